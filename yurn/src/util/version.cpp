@@ -1,0 +1,3 @@
+namespace yurn {
+const char *engineVersion() { return "1"; }
+} // namespace yurn
