@@ -1,0 +1,487 @@
+// yurn_bench: the storage engine against SQLite and LevelDB, and against raw
+// write+fdatasync and crc32 baselines, on the same machine, folder and records
+// (about 300 bytes each). Prints one table with ratios.
+//
+//   yurn_bench [--folder DIR] [--puts N] [--records N] [--gets N]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+#include <random>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#include "binary/binary_reader_impl.h"
+#include "binary/binary_writer_impl.h"
+#include "crypto/crc32.h"
+#include "registry/yurn.h"
+
+using namespace yurn;
+
+namespace {
+
+// ---------------------------------------------------------------- the record
+
+struct Ware : YurnObject {
+    std::string wareId, name, category, unit, description;
+    double cost = 0, sale = 0, quantity = 0;
+    StringList tags;
+};
+
+class WareAdapter : public TypeAdapter<Ware> {
+public:
+    int typeId() const override { return 0; }
+    std::shared_ptr<Ware> read(BinaryReader &r) override
+    {
+        auto w = std::make_shared<Ware>();
+        const int n = r.readByte();
+        for (int i = 0; i < n; ++i) {
+            const int field = r.readByte();
+            Value v = r.read();
+            switch (field) {
+            case 0: w->wareId = v.asString(); break;
+            case 1: w->name = v.asString(); break;
+            case 2: w->category = v.asString(); break;
+            case 3: w->unit = v.asString(); break;
+            case 4: w->description = v.asString(); break;
+            case 5: w->cost = v.asNumber(); break;
+            case 6: w->sale = v.asNumber(); break;
+            case 7: w->quantity = v.asNumber(); break;
+            case 8: w->tags = v.toStringList(); break;
+            default: break;
+            }
+        }
+        return w;
+    }
+    void write(BinaryWriter &w, const Ware &x) override
+    {
+        w.writeByte(9);
+        w.writeByte(0); w.write(Value(x.wareId));
+        w.writeByte(1); w.write(Value(x.name));
+        w.writeByte(2); w.write(Value(x.category));
+        w.writeByte(3); w.write(Value(x.unit));
+        w.writeByte(4); w.write(Value(x.description));
+        w.writeByte(5); w.write(Value(x.cost));
+        w.writeByte(6); w.write(Value(x.sale));
+        w.writeByte(7); w.write(Value(x.quantity));
+        w.writeByte(8); w.write(Value(x.tags));
+    }
+};
+
+std::string uuidLike(std::mt19937_64 &rng)
+{
+    static const char *hex = "0123456789abcdef";
+    std::string s(36, '-');
+    for (int i = 0; i < 36; ++i)
+        if (i != 8 && i != 13 && i != 18 && i != 23)
+            s[static_cast<std::size_t>(i)] = hex[rng() % 16];
+    return s;
+}
+
+std::shared_ptr<Ware> makeWare(std::mt19937_64 &rng, int i)
+{
+    auto w = std::make_shared<Ware>();
+    w->wareId = uuidLike(rng);
+    w->name = "Ware number " + std::to_string(i) + " with a longer name";
+    w->category = "Category " + std::to_string(i % 40);
+    w->unit = "kilogram";
+    w->description = std::string(120, static_cast<char>('a' + i % 26)) + " " + std::to_string(i);
+    w->cost = 1000.5 + i;
+    w->sale = 1500.25 + i;
+    w->quantity = i % 100;
+    w->tags = {"tag" + std::to_string(i % 7), "seasonal", "kitchen"};
+    return w;
+}
+
+// ---------------------------------------------------------------- timing and memory
+
+double seconds(const std::function<void()> &f)
+{
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+long statusKb(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::cerr << "sqlite: " << sqlite3_errmsg(db) << "\n";
+        std::exit(1);
+    }
+}
+
+void check(const leveldb::Status &s)
+{
+    if (!s.ok()) {
+        std::cerr << "leveldb: " << s.ToString() << "\n";
+        std::exit(1);
+    }
+}
+
+sqlite3 *openSqlite(const std::string &path)
+{
+    sqlite3 *db;
+    check(sqlite3_open(path.c_str(), &db), nullptr);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                           "CREATE TABLE kv(k TEXT PRIMARY KEY, v BLOB) WITHOUT ROWID;",
+                       nullptr, nullptr, nullptr),
+          db);
+    return db;
+}
+
+void sqlitePut(sqlite3 *db, sqlite3_stmt *st, const std::string &key, const std::string &blob)
+{
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_blob(st, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
+    check(sqlite3_step(st), db);
+    sqlite3_reset(st);
+}
+
+struct Row {
+    std::string workload, contender;
+    double seconds;
+    std::size_t ops;
+    std::string note;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--measure-open") {
+        YurnImpl engine;
+        engine.registerAdapter(std::make_shared<WareAdapter>());
+        const long before = statusKb("VmRSS:");
+        resetPeak();
+        auto box = engine.openBox<Ware>("bulk", argv[2]);
+        std::printf("%ld %ld %ld\n", before, statusKb("VmRSS:"), statusKb("VmHWM:"));
+        return 0;
+    }
+    std::string folder;
+    std::size_t puts = 10000, records = 100000, gets = 1000000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--folder")
+            folder = argv[i + 1];
+        else if (a == "--puts")
+            puts = std::stoul(argv[i + 1]);
+        else if (a == "--records")
+            records = std::stoul(argv[i + 1]);
+        else if (a == "--gets")
+            gets = std::stoul(argv[i + 1]);
+    }
+    if (folder.empty()) {
+        std::string tmpl = (std::filesystem::current_path() / "yurn-bench-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data()))
+            return 1;
+        folder = tmpl;
+    }
+    std::filesystem::create_directories(folder);
+    std::cout << "folder " << folder << ", " << puts << " durable puts, " << records << " records, " << gets
+              << " gets\n";
+
+    YurnImpl engine;
+    engine.registerAdapter(std::make_shared<WareAdapter>());
+    std::mt19937_64 rng(42);
+    std::vector<std::shared_ptr<Ware>> wares;
+    wares.reserve(records);
+    for (std::size_t i = 0; i < records; ++i)
+        wares.push_back(makeWare(rng, static_cast<int>(i)));
+    // The same bytes for every contender: the record as the engine codes it.
+    std::vector<std::string> blobs;
+    blobs.reserve(records);
+    for (const auto &w : wares) {
+        BinaryWriterImpl bw(&engine);
+        bw.write(Value::object(w));
+        blobs.emplace_back(reinterpret_cast<const char *>(bw.toBytes().data()), bw.size());
+    }
+    double avg = 0;
+    for (const auto &b : blobs)
+        avg += static_cast<double>(b.size());
+    std::cout << "average record " << avg / static_cast<double>(blobs.size()) << " bytes\n";
+    auto decode = [&](const std::string &blob) {
+        BinaryReaderImpl r(reinterpret_cast<const std::uint8_t *>(blob.data()), blob.size(), &engine);
+        return r.read().asObject<Ware>();
+    };
+
+    std::vector<Row> rows;
+    const std::size_t singles = std::min(puts, records);
+
+    // ---------------------------------------------------------------- durable single puts
+    {
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (std::size_t i = 0; i < singles; ++i) {
+            BinaryWriterImpl bw(&engine);
+            bw.writeFrame(Frame(Key(wares[i]->wareId), Value::object(makeWare(rng, 0))));
+            frames.emplace_back(bw.toBytes().begin(), bw.toBytes().end());
+        }
+        const std::string raw = folder + "/raw.bin";
+        const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        rows.push_back({"durable single puts", "raw write+fdatasync", seconds([&] {
+                            for (const auto &f : frames) {
+                                if (::write(fd, f.data(), f.size()) != static_cast<ssize_t>(f.size()) || ::fdatasync(fd))
+                                    std::exit(1);
+                            }
+                        }),
+                        singles, ""});
+        ::close(fd);
+        std::filesystem::remove(raw);
+    }
+    {
+        auto box = engine.openBox<Ware>("singles", folder);
+        rows.push_back({"durable single puts", "yurn", seconds([&] {
+                            for (std::size_t i = 0; i < singles; ++i)
+                                box.put(wares[i]->wareId, makeWare(rng, 0));
+                        }),
+                        singles, ""});
+        box.deleteFromDisk();
+    }
+    {
+        sqlite3 *db = openSqlite(folder + "/singles.sqlite");
+        sqlite3_stmt *st;
+        check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?, ?)", -1, &st, nullptr), db);
+        rows.push_back({"durable single puts", "SQLite (WAL, FULL)", seconds([&] {
+                            for (std::size_t i = 0; i < singles; ++i)
+                                sqlitePut(db, st, wares[i]->wareId, blobs[i]);
+                        }),
+                        singles, ""});
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    {
+        leveldb::DB *db;
+        leveldb::Options o;
+        o.create_if_missing = true;
+        check(leveldb::DB::Open(o, folder + "/singles.ldb", &db));
+        leveldb::WriteOptions wo;
+        wo.sync = true;
+        rows.push_back({"durable single puts", "LevelDB (sync)", seconds([&] {
+                            for (std::size_t i = 0; i < singles; ++i)
+                                check(db->Put(wo, wares[i]->wareId, blobs[i]));
+                        }),
+                        singles, ""});
+        delete db;
+    }
+
+    // ---------------------------------------------------------------- bulk load
+    std::vector<std::pair<Key, std::shared_ptr<Ware>>> entries;
+    entries.reserve(records);
+    for (const auto &w : wares)
+        entries.emplace_back(Key(w->wareId), w);
+    {
+        auto box = engine.openBox<Ware>("bulk", folder);
+        rows.push_back({"bulk load", "yurn (one putAll)", seconds([&] { box.putAll(entries); }), records, ""});
+        box.close();
+    }
+    sqlite3 *sdb = openSqlite(folder + "/bulk.sqlite");
+    {
+        sqlite3_stmt *st;
+        check(sqlite3_prepare_v2(sdb, "INSERT OR REPLACE INTO kv VALUES(?, ?)", -1, &st, nullptr), sdb);
+        rows.push_back({"bulk load", "SQLite (one transaction)", seconds([&] {
+                            check(sqlite3_exec(sdb, "BEGIN", nullptr, nullptr, nullptr), sdb);
+                            for (std::size_t i = 0; i < records; ++i)
+                                sqlitePut(sdb, st, wares[i]->wareId, blobs[i]);
+                            check(sqlite3_exec(sdb, "COMMIT", nullptr, nullptr, nullptr), sdb);
+                        }),
+                        records, ""});
+        sqlite3_finalize(st);
+    }
+    leveldb::DB *ldb;
+    {
+        leveldb::Options o;
+        o.create_if_missing = true;
+        check(leveldb::DB::Open(o, folder + "/bulk.ldb", &ldb));
+        leveldb::WriteOptions wo;
+        wo.sync = true;
+        rows.push_back({"bulk load", "LevelDB (one write batch)", seconds([&] {
+                            leveldb::WriteBatch batch;
+                            for (std::size_t i = 0; i < records; ++i)
+                                batch.Put(wares[i]->wareId, blobs[i]);
+                            check(ldb->Write(wo, &batch));
+                        }),
+                        records, ""});
+    }
+    wares.clear();
+    entries.clear();
+
+    // ---------------------------------------------------------------- opening
+    const std::string boxFile = folder + "/bulk.yurn";
+    const auto fileSize = std::filesystem::file_size(boxFile);
+    {
+        std::vector<std::uint8_t> bytes(fileSize);
+        std::ifstream(boxFile, std::ios::binary).read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(fileSize));
+        std::uint32_t c = 0;
+        rows.push_back({"open 100k-record box", "crc32 over the file (in memory)",
+                        seconds([&] { c = crc32(bytes.data(), bytes.size()); }), records, ""});
+        benchmark::DoNotOptimize(c);
+    }
+    // Memory is measured in a fresh process that only opens the box.
+    long rssBefore = 0, rssAfter = 0, peak = 0;
+    {
+        const std::string cmd = "/proc/" + std::to_string(::getpid()) + "/exe --measure-open " + folder;
+        if (FILE *p = ::popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%ld %ld %ld", &rssBefore, &rssAfter, &peak) != 3)
+                std::cerr << "memory measurement failed\n";
+            ::pclose(p);
+        }
+    }
+    Box<Ware> opened;
+    rows.push_back({"open 100k-record box", "yurn (read, check, decode)",
+                    seconds([&] { opened = engine.openBox<Ware>("bulk", folder); }), records, ""});
+    {
+        std::unordered_map<std::string, std::shared_ptr<Ware>> map;
+        rows.push_back({"open 100k-record box", "SQLite (select all, decode)", seconds([&] {
+                            sqlite3_stmt *st;
+                            check(sqlite3_prepare_v2(sdb, "SELECT k, v FROM kv", -1, &st, nullptr), sdb);
+                            while (sqlite3_step(st) == SQLITE_ROW) {
+                                std::string blob(static_cast<const char *>(sqlite3_column_blob(st, 1)),
+                                                 static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+                                map.emplace(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), decode(blob));
+                            }
+                            sqlite3_finalize(st);
+                        }),
+                        records, ""});
+    }
+    {
+        std::unordered_map<std::string, std::shared_ptr<Ware>> map;
+        rows.push_back({"open 100k-record box", "LevelDB (iterate, decode)", seconds([&] {
+                            std::unique_ptr<leveldb::Iterator> it(ldb->NewIterator(leveldb::ReadOptions()));
+                            for (it->SeekToFirst(); it->Valid(); it->Next())
+                                map.emplace(it->key().ToString(), decode(it->value().ToString()));
+                        }),
+                        records, ""});
+    }
+
+    // ---------------------------------------------------------------- random gets
+    std::vector<std::string> keys;
+    for (const auto &k : opened.keys())
+        keys.push_back(k.asString());
+    std::vector<std::size_t> order(gets);
+    for (auto &o : order)
+        o = rng() % keys.size();
+    {
+        std::size_t found = 0;
+        rows.push_back({"random gets", "yurn", seconds([&] {
+                            for (auto i : order)
+                                found += opened.get(keys[i]) != nullptr;
+                        }),
+                        gets, ""});
+        benchmark::DoNotOptimize(found);
+    }
+    {
+        sqlite3_stmt *st;
+        check(sqlite3_prepare_v2(sdb, "SELECT v FROM kv WHERE k = ?", -1, &st, nullptr), sdb);
+        std::size_t bytes = 0;
+        rows.push_back({"random gets", "SQLite (bytes only)", seconds([&] {
+                            for (auto i : order) {
+                                sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
+                                if (sqlite3_step(st) == SQLITE_ROW)
+                                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, 0));
+                                sqlite3_reset(st);
+                            }
+                        }),
+                        gets, ""});
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(bytes);
+    }
+    {
+        std::string value;
+        std::size_t bytes = 0;
+        rows.push_back({"random gets", "LevelDB (bytes only)", seconds([&] {
+                            for (auto i : order) {
+                                if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
+                                    bytes += value.size();
+                            }
+                        }),
+                        gets, ""});
+        benchmark::DoNotOptimize(bytes);
+    }
+
+    // ---------------------------------------------------------------- compaction of a half-dead box
+    {
+        std::vector<std::pair<Key, std::shared_ptr<Ware>>> half;
+        for (std::size_t i = 0; i < keys.size(); i += 2)
+            half.emplace_back(Key(keys[i]), makeWare(rng, static_cast<int>(i)));
+        // Keep the rule out of the way: overwrite half the records, then compact by hand.
+        opened.raw().setCompactionStrategy(nullptr);
+        opened.putAll(half);
+        const auto before = std::filesystem::file_size(boxFile);
+        rows.push_back({"compaction, half dead", "yurn", seconds([&] { opened.compact(); }), keys.size(),
+                        std::to_string(before / 1024) + " kB -> " +
+                            std::to_string(std::filesystem::file_size(boxFile) / 1024) + " kB"});
+    }
+    {
+        sqlite3_stmt *st;
+        check(sqlite3_prepare_v2(sdb, "INSERT OR REPLACE INTO kv VALUES(?, ?)", -1, &st, nullptr), sdb);
+        check(sqlite3_exec(sdb, "BEGIN", nullptr, nullptr, nullptr), sdb);
+        for (std::size_t i = 0; i < keys.size(); i += 2)
+            sqlitePut(sdb, st, keys[i], blobs[i]);
+        check(sqlite3_exec(sdb, "COMMIT", nullptr, nullptr, nullptr), sdb);
+        sqlite3_finalize(st);
+        rows.push_back({"compaction, half dead", "SQLite (VACUUM)",
+                        seconds([&] { check(sqlite3_exec(sdb, "VACUUM", nullptr, nullptr, nullptr), sdb); }),
+                        keys.size(), ""});
+    }
+    {
+        leveldb::WriteBatch batch;
+        for (std::size_t i = 0; i < keys.size(); i += 2)
+            batch.Put(keys[i], blobs[i]);
+        leveldb::WriteOptions wo;
+        wo.sync = true;
+        check(ldb->Write(wo, &batch));
+        rows.push_back({"compaction, half dead", "LevelDB (CompactRange)",
+                        seconds([&] { ldb->CompactRange(nullptr, nullptr); }), keys.size(), ""});
+    }
+    sqlite3_close(sdb);
+    delete ldb;
+
+    // ---------------------------------------------------------------- the table
+    std::printf("\n%-24s %-34s %12s %14s %8s  %s\n", "workload", "contender", "total ms", "ops/s", "ratio",
+                "note");
+    std::string group;
+    double base = 0;
+    for (const auto &r : rows) {
+        if (r.workload != group) {
+            group = r.workload;
+            base = r.seconds;
+        }
+        std::printf("%-24s %-34s %12.1f %14.0f %8.2f  %s\n", r.workload.c_str(), r.contender.c_str(),
+                    r.seconds * 1000, static_cast<double>(r.ops) / r.seconds, r.seconds / base, r.note.c_str());
+    }
+    std::printf("\nratio: time against the first line of its workload (lower is faster)\n");
+    std::printf("box file %.1f MB; opened box: RSS +%.1f MB, peak %.1f MB over the RSS before opening "
+                "(%.2fx / %.2fx the file)\n",
+                static_cast<double>(fileSize) / 1e6, (rssAfter - rssBefore) / 1024.0, (peak - rssBefore) / 1024.0,
+                (rssAfter - rssBefore) * 1024.0 / static_cast<double>(fileSize),
+                (peak - rssBefore) * 1024.0 / static_cast<double>(fileSize));
+    opened.close();
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the storage engine and its tests alone (no Qt) with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of its own, and runs the engine tests once.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${SANITIZE_BUILD_DIR:-"$root/build-engine-sanitize"}
+flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVR_ENGINE_ONLY=ON -DVR_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build_dir" --parallel "${JOBS:-4}"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build_dir" -L engine --output-on-failure --timeout 300 --parallel "${JOBS:-4}"

@@ -1,0 +1,396 @@
+// Boxes on real files: replay and recovery, writes, reads, key order, autoIncrement,
+// the compaction rule, clearing, closing, deletion and locks.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "backend/storage_backend.h"
+
+#include "backend/frame_helper.h"
+#include "binary/binary_writer_impl.h"
+#include "box/keystore.h"
+#include "crypto/crc32.h"
+#include "engine_test_support.h"
+
+using namespace yurn;
+using namespace yurn::test;
+using Bytes8 = std::vector<std::uint8_t>;
+
+namespace {
+
+class BoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine = std::make_unique<YurnImpl>(); }
+    Box<Value> open(const std::string &name = "box") { return engine->openBox(name, dir.path()); }
+    void reopen() { engine = std::make_unique<YurnImpl>(); }
+    std::string file(const std::string &name = "box") { return dir.file(name + ".yurn"); }
+
+    TempDir dir;
+    std::unique_ptr<YurnImpl> engine;
+};
+
+Bytes8 frameBytes(const Frame &f)
+{
+    TypeRegistryImpl reg;
+    BinaryWriterImpl w(&reg);
+    w.writeFrame(f);
+    auto b = w.toBytes();
+    return {b.begin(), b.end()};
+}
+
+Bytes8 concat(std::initializer_list<Bytes8> parts)
+{
+    Bytes8 out;
+    for (const auto &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- replay
+
+struct ReplayCase {
+    const char *name;
+    std::function<Bytes8()> file;
+    std::int64_t expected; // -1 whole, else first bad position
+    std::size_t keys;
+};
+
+TEST(Replay, ResultsOfGoodAndBadFiles)
+{
+    const Bytes8 a = frameBytes(Frame(1, "one"));
+    const Bytes8 b = frameBytes(Frame(2, "two"));
+    const auto n = static_cast<std::int64_t>(a.size());
+    auto flipped = [&] {
+        Bytes8 bad = b;
+        bad[6] ^= 0x10;
+        return concat({a, bad, a});
+    };
+    auto withLength = [&](std::uint32_t len) {
+        Bytes8 bad = b;
+        std::memcpy(bad.data(), &len, 4);
+        return concat({a, bad, a});
+    };
+    const std::vector<ReplayCase> cases = {
+        {"empty file", [] { return Bytes8{}; }, -1, 0},
+        {"two whole frames", [&] { return concat({a, b}); }, -1, 2},
+        {"torn tail of 1 byte", [&] { return concat({a, Bytes8(b.begin(), b.begin() + 1)}); }, n, 1},
+        {"torn tail of 2 bytes", [&] { return concat({a, Bytes8(b.begin(), b.begin() + 2)}); }, n, 1},
+        {"torn tail of 3 bytes", [&] { return concat({a, Bytes8(b.begin(), b.begin() + 3)}); }, n, 1},
+        {"last frame without its checksum", [&] { return concat({a, Bytes8(b.begin(), b.end() - 4)}); }, n, 1},
+        {"length 7", [&] { return withLength(7); }, n, 1},
+        {"length beyond the file", [&] { return withLength(5000); }, n, 1},
+        {"one flipped bit", flipped, n, 1},
+    };
+    for (const auto &c : cases) {
+        auto box = std::make_shared<BoxImpl>(nullptr, "t", nullptr, typeid(Value), "dynamic");
+        TypeRegistryImpl reg;
+        const Bytes8 bytes = c.file();
+        EXPECT_EQ(FrameHelper::framesFromBytes(bytes, &box->keystore(), &reg), c.expected) << c.name;
+        EXPECT_EQ(box->keystore().length(), c.keys) << c.name;
+    }
+}
+
+TEST(Replay, LaterFramesWinAndDeletionsRemove)
+{
+    auto box = std::make_shared<BoxImpl>(nullptr, "t", nullptr, typeid(Value), "dynamic");
+    TypeRegistryImpl reg;
+    const Bytes8 file = concat({frameBytes(Frame(1, "a")), frameBytes(Frame(1, "b")), frameBytes(Frame(2, "x")),
+                                frameBytes(Frame::deletion(2)), frameBytes(Frame::deletion(3)),
+                                frameBytes(Frame(3, "again"))});
+    EXPECT_EQ(FrameHelper::framesFromBytes(file, &box->keystore(), &reg), -1);
+    EXPECT_EQ(box->get(1), Value("b"));
+    EXPECT_FALSE(box->containsKey(2));
+    EXPECT_EQ(box->get(3), Value("again"));
+    EXPECT_EQ(box->keystore().deletedEntries(), 2u);
+    EXPECT_EQ(box->keystore().lastIntKey(), 3);
+}
+
+TEST_F(BoxTest, FrameOfLength8FailsTheOpeningAndKeepsTheFile)
+{
+    Bytes8 f{8, 0, 0, 0};
+    const auto c = crc32(f.data(), 4);
+    for (int i = 0; i < 4; ++i)
+        f.push_back(static_cast<std::uint8_t>(c >> (8 * i)));
+    writeBytes(file(), concat({frameBytes(Frame(1, "a")), f}));
+    const auto before = readBytes(file());
+    try {
+        open();
+        FAIL();
+    } catch (const std::out_of_range &e) {
+        EXPECT_STREQ(e.what(), "Not enough bytes available.");
+    }
+    EXPECT_EQ(readBytes(file()), before);
+    EXPECT_FALSE(engine->isBoxOpen("box"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("box.lock")));
+}
+
+TEST_F(BoxTest, TornTailIsCutKeptAsBackupAndReported)
+{
+    const Bytes8 a = frameBytes(Frame(1, "one"));
+    const Bytes8 b = frameBytes(Frame(2, "two"));
+    const Bytes8 torn = concat({a, Bytes8(b.begin(), b.begin() + 3)});
+    writeBytes(file(), torn);
+    std::vector<std::string> reports;
+    engine->setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + " " + m); });
+    auto box = open();
+    EXPECT_EQ(box.length(), 1u);
+    EXPECT_EQ(readBytes(file()), a);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(".corrupted_"), std::string::npos);
+    int backups = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path())) {
+        const auto name = e.path().filename().string();
+        if (name.rfind("box.yurn.corrupted_", 0) == 0 && name.ends_with(".bak")) {
+            ++backups;
+            EXPECT_EQ(readBytes(e.path().string()), torn);
+        }
+    }
+    EXPECT_EQ(backups, 1);
+    box.put(2, Value("two"));
+    EXPECT_EQ(readBytes(file()), concat({a, b}));
+}
+
+TEST_F(BoxTest, DamagedMiddleDropsEverythingBehindIt)
+{
+    const Bytes8 a = frameBytes(Frame(1, "one"));
+    Bytes8 b = frameBytes(Frame(2, "two"));
+    b[b.size() - 1] ^= 1;
+    writeBytes(file(), concat({a, b, frameBytes(Frame(3, "three"))}));
+    engine->setErrorHook([](const std::string &, const std::string &) {});
+    auto box = open();
+    EXPECT_EQ(box.keys(), std::vector<Key>{Key(1)});
+    EXPECT_EQ(readBytes(file()), a);
+}
+
+// ---------------------------------------------------------------- files and opening
+
+TEST_F(BoxTest, OpeningCreatesTheFileAndNamesAreLowerCase)
+{
+    auto box = engine->openBox("MyBox", dir.path() + "/");
+    EXPECT_EQ(box.name(), "mybox");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("mybox.yurn")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("mybox.lock")));
+    EXPECT_EQ(engine->box<Value>("MYBOX").impl(), box.impl());
+    EXPECT_EQ(engine->openBox("mybox", dir.path()).impl(), box.impl());
+}
+
+TEST_F(BoxTest, SecondOpenOfALockedBoxFails)
+{
+    auto box = open();
+    YurnImpl other;
+    try {
+        other.openBox("box", dir.path());
+        FAIL();
+    } catch (const FileError &e) {
+        EXPECT_NE(std::string(e.what()).find("lock failed"), std::string::npos);
+    }
+    EXPECT_EQ(box.length(), 0u);
+    box.close();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("box.lock")));
+    EXPECT_NO_THROW(other.openBox("box", dir.path()));
+}
+
+TEST_F(BoxTest, CompactionLeftoversAreSettled)
+{
+    writeBytes(file(), frameBytes(Frame(1, "box")));
+    writeBytes(dir.file("box.yurnc"), frameBytes(Frame(1, "half")));
+    EXPECT_EQ(open().get(1), Value("box"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("box.yurnc")));
+
+    writeBytes(dir.file("other.yurnc"), frameBytes(Frame(1, "compacted")));
+    EXPECT_EQ(open("other").get(1), Value("compacted"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("other.yurn")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("other.yurnc")));
+}
+
+TEST_F(BoxTest, TypedBoxesCheckTheirType)
+{
+    engine->registerAdapter(std::make_shared<NoteAdapter>());
+    engine->openBox<Note>("notes", dir.path());
+    try {
+        engine->box<Value>("notes");
+        FAIL();
+    } catch (const YurnError &e) {
+        EXPECT_EQ(e.message(), "The box \"notes\" is already open and of type Box<yurn::test::Note>.");
+    }
+    try {
+        engine->box<Note>("missing");
+        FAIL();
+    } catch (const YurnError &e) {
+        EXPECT_EQ(e.message(), "Box not found. Did you forget to call Yurn.openBox()?");
+    }
+}
+
+TEST_F(BoxTest, DeleteBoxFromDiskWhetherOpenOrNot)
+{
+    EXPECT_NO_THROW(engine->deleteBoxFromDisk("none", dir.path()));
+    for (const char *ext : {".yurn", ".yurnc", ".lock"})
+        writeBytes(dir.file(std::string("gone") + ext), {});
+    engine->deleteBoxFromDisk("gone", dir.path());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    auto box = open();
+    box.put(1, Value(1));
+    engine->deleteBoxFromDisk("box", dir.path());
+    EXPECT_FALSE(engine->isBoxOpen("box"));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("box.lock")));
+    EXPECT_THROW(box.get(1), YurnError);
+}
+
+// ---------------------------------------------------------------- reads and writes
+
+TEST_F(BoxTest, KeyOrderPositionsAndReopen)
+{
+    {
+        auto box = open();
+        for (const Key &k : {Key(10), Key(2), Key("b"), Key("a10"), Key("a9")})
+            box.put(k, Value(k.toString()));
+        EXPECT_EQ(box.keys(), (std::vector<Key>{Key(2), Key(10), Key("a10"), Key("a9"), Key("b")}));
+        EXPECT_EQ(box.getAt(0), Value("2"));
+        EXPECT_FALSE(box.containsKey("2"));
+        box.deleteKey(2);
+        EXPECT_EQ(box.getAt(0), Value("10"));
+        EXPECT_THROW(box.getAt(box.length()), std::out_of_range);
+        EXPECT_THROW(box.putAt(4, Value(1)), std::out_of_range);
+        box.putAt(0, Value("ten"));
+        box.close();
+    }
+    reopen();
+    auto box = open();
+    EXPECT_EQ(box.keys(), (std::vector<Key>{Key(10), Key("a10"), Key("a9"), Key("b")}));
+    EXPECT_EQ(box.get(10), Value("ten"));
+    EXPECT_EQ(box.get("absent", Value("simple")), Value("simple"));
+    EXPECT_EQ(box.get("absent"), Value());
+}
+
+TEST_F(BoxTest, ClearThenPutLeavesOneFrame)
+{
+    auto box = open();
+    box.putAll({{1, Value("a")}, {2, Value("b")}});
+    EXPECT_EQ(box.clear(), 2u);
+    EXPECT_EQ(box.length(), 0u);
+    EXPECT_EQ(box.add(Value("x")), 0);
+    EXPECT_EQ(readBytes(file()), frameBytes(Frame(0, "x")));
+}
+
+TEST_F(BoxTest, AutoIncrementRules)
+{
+    {
+        auto box = open();
+        EXPECT_EQ(box.add(Value("a")), 0);
+        EXPECT_EQ(box.add(Value("b")), 1);
+        box.put(41, Value("c"));
+        EXPECT_EQ(box.add(Value("d")), 42);
+        box.put("text", Value("e"));
+        box.deleteKey(42);
+        EXPECT_EQ(box.add(Value("f")), 43);
+        box.deleteKey(43);
+        box.close();
+    }
+    reopen();
+    auto box = open();
+    // 43 was put and later deleted; its put frame is still in the file.
+    EXPECT_EQ(box.add(Value("g")), 44);
+    box.clear();
+    EXPECT_EQ(box.add(Value("h")), 0);
+}
+
+TEST_F(BoxTest, DeletingAbsentKeysWritesNothing)
+{
+    auto box = open();
+    box.putAll({{1, Value(1)}, {3, Value(3)}});
+    const auto size = readBytes(file()).size();
+    box.deleteKey(2);
+    EXPECT_EQ(readBytes(file()).size(), size);
+    box.deleteAll({3, 2, 1});
+    EXPECT_EQ(readBytes(file()), concat({frameBytes(Frame(1, 1)), frameBytes(Frame(3, 3)),
+                                         frameBytes(Frame::deletion(3)), frameBytes(Frame::deletion(1))}));
+}
+
+TEST_F(BoxTest, ClosedBoxRefusesEverything)
+{
+    auto box = open();
+    box.close();
+    EXPECT_NO_THROW(box.close());
+    const std::vector<std::function<void()>> calls = {
+        [&] { box.get(1); },        [&] { box.put(1, Value(1)); }, [&] { box.length(); },
+        [&] { box.deleteKey(1); }, [&] { box.clear(); },          [&] { box.compact(); },
+        [&] { box.watch([](const BoxEvent &) {}); }};
+    for (const auto &call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const YurnError &e) {
+            EXPECT_EQ(e.message(), "Box has already been closed.");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- compaction
+
+TEST(CompactionRule, Edges)
+{
+    struct Case {
+        std::size_t entries, deleted;
+        bool compact;
+    };
+    for (const Case c : {Case{400, 61, true}, Case{400, 60, false}, Case{1, 60, false}, Case{700, 100, false},
+                         Case{0, 61, true}, Case{0, 0, false}, Case{407, 61, false}})
+        EXPECT_EQ(defaultCompactionStrategy(c.entries, c.deleted), c.compact) << c.entries << "/" << c.deleted;
+}
+
+TEST_F(BoxTest, CompactionRewritesLiveFramesInFileOrder)
+{
+    auto box = open();
+    std::vector<std::pair<Key, Value>> entries;
+    for (int i = 0; i < 400; ++i)
+        entries.emplace_back(i, Value("v" + std::to_string(i)));
+    box.putAll(entries);
+    for (int i = 0; i < 60; ++i)
+        box.put(i, Value("w" + std::to_string(i)));
+    EXPECT_EQ(box.raw().deletedEntries(), 60u);
+    const auto before = readBytes(file()).size();
+    box.put(399, Value("last")); // the 61st superseded frame: 61/400 > 0.15
+    EXPECT_EQ(box.raw().deletedEntries(), 0u);
+    const auto after = readBytes(file());
+    EXPECT_LT(after.size(), before);
+
+    // The new file holds frames 60..398 of the bulk load, then the 60 rewrites, then 399.
+    Bytes8 expected;
+    for (int i = 60; i < 399; ++i) {
+        const auto f = frameBytes(Frame(i, "v" + std::to_string(i)));
+        expected.insert(expected.end(), f.begin(), f.end());
+    }
+    for (int i = 0; i < 60; ++i) {
+        const auto f = frameBytes(Frame(i, "w" + std::to_string(i)));
+        expected.insert(expected.end(), f.begin(), f.end());
+    }
+    const auto last = frameBytes(Frame(399, "last"));
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_EQ(after, expected);
+
+    // Appends after the compaction land at the end of the new file, and the
+    // offsets are right: a second compaction copies the right bytes.
+    box.put(1000, Value("new"));
+    for (int i = 0; i < 61; ++i)
+        box.deleteKey(i + 100);
+    box.close();
+    reopen();
+    auto again = open();
+    EXPECT_EQ(again.length(), 401u - 61u);
+    EXPECT_EQ(again.get(1000), Value("new"));
+    EXPECT_EQ(again.get(0), Value("w0"));
+    EXPECT_EQ(again.get(399), Value("last"));
+}
+
+TEST_F(BoxTest, EmptyBoxCompactsToEmptyFile)
+{
+    auto box = open();
+    for (int i = 0; i < 61; ++i)
+        box.put(i, Value(i));
+    for (int i = 0; i < 61; ++i)
+        box.deleteKey(i); // 61 superseded with 0 entries left
+    EXPECT_TRUE(readBytes(file()).empty());
+}

@@ -1,0 +1,199 @@
+// Helpers shared by the engine's tests: temporary folders, a small record type
+// with its adapter, and a file layer that fails on request.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "io/env.h"
+#include "registry/yurn.h"
+
+namespace yurn {
+inline void PrintTo(const Value &v, std::ostream *os) { *os << v.typeName() << "(" << v.toString() << ")"; }
+inline void PrintTo(const Key &k, std::ostream *os) { *os << (k.isInt() ? "" : "\"") << k.toString() << (k.isInt() ? "" : "\""); }
+} // namespace yurn
+
+namespace yurn::test {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "yurn-test-XXXXXX").string();
+        path_ = ::mkdtemp(tmpl.data()) ? tmpl : throw std::runtime_error("mkdtemp failed");
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::vector<std::uint8_t> readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A record: a name, an amount and a list of nested records.
+struct Note : YurnObject {
+    std::string name;
+    double amount = 0;
+    std::vector<std::shared_ptr<Note>> children;
+};
+
+// A record type derived from Note without an adapter of its own.
+struct SpecialNote : Note {
+    bool special = true;
+};
+
+class NoteAdapter : public TypeAdapter<Note> {
+public:
+    explicit NoteAdapter(int id = 5) : id_(id) {}
+    int typeId() const override { return id_; }
+    std::shared_ptr<Note> read(BinaryReader &r) override
+    {
+        auto n = std::make_shared<Note>();
+        const int count = r.readByte();
+        for (int i = 0; i < count; ++i) {
+            const int field = r.readByte();
+            const Value v = r.read();
+            if (field == 0)
+                n->name = v.asString();
+            else if (field == 1)
+                n->amount = v.asNumber();
+            else if (field == 2)
+                for (const Value &c : v.asList())
+                    n->children.push_back(c.asObject<Note>());
+        }
+        return n;
+    }
+    void write(BinaryWriter &w, const Note &n) override
+    {
+        w.writeByte(3);
+        w.writeByte(0);
+        w.write(Value(n.name));
+        w.writeByte(1);
+        w.write(Value(n.amount));
+        w.writeByte(2);
+        List children;
+        for (const auto &c : n.children)
+            children.push_back(Value::object(c));
+        w.write(Value(std::move(children)));
+    }
+
+private:
+    int id_;
+};
+
+inline std::shared_ptr<Note> makeNote(const std::string &name, double amount = 0)
+{
+    auto n = std::make_shared<Note>();
+    n->name = name;
+    n->amount = amount;
+    return n;
+}
+
+// Wraps the POSIX file layer; each hook, when set, may throw before the real call.
+class FaultyEnv : public Env {
+public:
+    std::function<void(const std::string &path)> beforeWrite, beforeSync, beforeTruncate, beforeRename,
+        beforeOpen;
+    int writes = 0, syncs = 0;
+    bool skipSync = false; // for speed where durability is not under test
+
+    std::unique_ptr<File> open(const std::string &path, Mode mode) override
+    {
+        if (beforeOpen)
+            beforeOpen(path);
+        return std::make_unique<FaultyFile>(this, real_->open(path, mode), path);
+    }
+    bool fileExists(const std::string &p) override { return real_->fileExists(p); }
+    void createDirectories(const std::string &p) override { real_->createDirectories(p); }
+    void removeFile(const std::string &p) override { real_->removeFile(p); }
+    void renameFile(const std::string &a, const std::string &b) override
+    {
+        if (beforeRename)
+            beforeRename(a);
+        real_->renameFile(a, b);
+    }
+    void syncDirectory(const std::string &p) override
+    {
+        if (!skipSync)
+            real_->syncDirectory(p);
+    }
+    std::vector<std::uint8_t> readFile(const std::string &p) override { return real_->readFile(p); }
+    void copyFile(const std::string &a, const std::string &b) override
+    {
+        if (skipSync)
+            std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
+        else
+            real_->copyFile(a, b);
+    }
+    std::unique_ptr<FileLock> lockFile(const std::string &p) override { return real_->lockFile(p); }
+    std::int64_t nowMilliseconds() override { return real_->nowMilliseconds(); }
+
+private:
+    class FaultyFile : public File {
+    public:
+        FaultyFile(FaultyEnv *env, std::unique_ptr<File> real, std::string path)
+            : env_(env), real_(std::move(real)), path_(std::move(path))
+        {
+        }
+        std::size_t readAt(std::uint64_t o, std::uint8_t *b, std::size_t n) override { return real_->readAt(o, b, n); }
+        void writeAt(std::uint64_t o, const std::uint8_t *d, std::size_t n) override
+        {
+            ++env_->writes;
+            if (env_->beforeWrite)
+                env_->beforeWrite(path_);
+            real_->writeAt(o, d, n);
+        }
+        void sync() override
+        {
+            ++env_->syncs;
+            if (env_->beforeSync)
+                env_->beforeSync(path_);
+            if (!env_->skipSync)
+                real_->sync();
+        }
+        void truncate(std::uint64_t s) override
+        {
+            if (env_->beforeTruncate)
+                env_->beforeTruncate(path_);
+            real_->truncate(s);
+        }
+        std::uint64_t size() override { return real_->size(); }
+        void close() override { real_->close(); }
+
+    private:
+        FaultyEnv *env_;
+        std::unique_ptr<File> real_;
+        std::string path_;
+    };
+
+    std::shared_ptr<Env> real_ = Env::posix();
+};
+
+[[noreturn]] inline void injectedFault(const std::string &path)
+{
+    throw FileError("write failed: " + path + ": injected fault", 5);
+}
+
+} // namespace yurn::test

@@ -1,0 +1,106 @@
+// Change events and listenables: what is raised, when it is delivered, to whom.
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+
+using namespace yurn;
+using namespace yurn::test;
+
+namespace {
+
+class EventsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.setExecutor(executor);
+        box = engine.openBox("events", dir.path());
+        sub = box.watch([this](const BoxEvent &e) { events.push_back(e); });
+    }
+
+    TempDir dir;
+    YurnImpl engine;
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    Box<Value> box;
+    Subscription sub;
+    std::vector<BoxEvent> events;
+};
+
+} // namespace
+
+TEST_F(EventsTest, DeliveredAfterTheCallNeverInsideIt)
+{
+    box.put(1, Value("a"));
+    EXPECT_TRUE(events.empty());
+    executor->runAll();
+    EXPECT_EQ(events, (std::vector<BoxEvent>{{1, Value("a")}}));
+}
+
+TEST_F(EventsTest, OneEventPerChange)
+{
+    box.put(1, Value("a"));
+    box.put(1, Value("a"));
+    box.deleteKey(1);
+    box.deleteKey(1);
+    box.putAll({{2, Value(2)}, {3, Value(3)}});
+    executor->runAll();
+    EXPECT_EQ(events, (std::vector<BoxEvent>{{1, Value("a")}, {1, Value("a")}, {1, Value()}, {2, Value(2)}, {3, Value(3)}}));
+}
+
+TEST_F(EventsTest, ClearRaisesRemovalsInKeyOrderAndOpeningRaisesNone)
+{
+    box.putAll({{"b", Value(1)}, {2, Value(2)}});
+    executor->runAll();
+    events.clear();
+    box.clear();
+    executor->runAll();
+    EXPECT_EQ(events, (std::vector<BoxEvent>{{2, Value()}, {"b", Value()}}));
+    events.clear();
+    box.put(1, Value(1));
+    box.close();
+    executor->runAll();
+    EXPECT_TRUE(events.empty()); // the stream is closed
+    auto reopened = engine.openBox("events", dir.path());
+    EXPECT_EQ(executor->pending(), 0u);
+}
+
+TEST_F(EventsTest, ListenerSubscribedLaterSeesOnlyLaterEvents)
+{
+    box.put(1, Value(1));
+    std::vector<BoxEvent> late;
+    auto s = box.watch([&](const BoxEvent &e) { late.push_back(e); });
+    box.put(2, Value(2));
+    executor->runAll();
+    EXPECT_EQ(late, (std::vector<BoxEvent>{{2, Value(2)}}));
+    s.cancel();
+    box.put(3, Value(3));
+    executor->runAll();
+    EXPECT_EQ(late.size(), 1u);
+}
+
+TEST_F(EventsTest, ListenableSharesOneSubscription)
+{
+    auto listenable = box.listenable();
+    std::vector<std::string> calls;
+    const int a = listenable.addListener([&] { calls.push_back("a"); });
+    const int b = listenable.addListener([&] { calls.push_back("b"); });
+    EXPECT_TRUE(listenable.isListening());
+    box.put(1, Value(1));
+    executor->runAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    listenable.removeListener(a);
+    EXPECT_TRUE(listenable.isListening());
+    listenable.removeListener(b);
+    EXPECT_FALSE(listenable.isListening());
+    box.put(2, Value(2));
+    executor->runAll();
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(listenable.value(), box.impl());
+}
+
+TEST(BoxEventTest, EqualityAndHash)
+{
+    EXPECT_EQ((BoxEvent{1, Value("x")}), (BoxEvent{1, Value("x")}));
+    EXPECT_EQ((BoxEvent{1, Value("x")}).hash(), (BoxEvent{1, Value("x")}).hash());
+    EXPECT_EQ((BoxEvent{"k", Value()}), (BoxEvent{"k", Value(nullptr)}));
+    EXPECT_NE((BoxEvent{1, Value("x")}), (BoxEvent{"1", Value("x")}));
+}

@@ -1,0 +1,263 @@
+#include "backend/vm/storage_backend_vm.h"
+
+#include <algorithm>
+#include <iostream>
+#include <span>
+
+#include "backend/frame_helper.h"
+#include "binary/binary_writer_impl.h"
+#include "io/buffered_file.h"
+#include "box/keystore.h"
+#include "util/errors.h"
+
+namespace yurn {
+
+StorageBackendVm::StorageBackendVm(std::shared_ptr<Env> env, std::string path, std::string lockPath,
+                                   BackendReporter reporter)
+    : env_(std::move(env)), path_(std::move(path)), lockPath_(std::move(lockPath)), reporter_(std::move(reporter))
+{
+}
+
+StorageBackendVm::~StorageBackendVm()
+{
+    try {
+        closeInternal();
+    } catch (...) {
+    }
+}
+
+void StorageBackendVm::open()
+{
+    file_ = env_->open(path_, Env::Mode::ReadWrite);
+    writeOffset_ = file_->size();
+}
+
+File &StorageBackendVm::file()
+{
+    if (!file_)
+        throw YurnError("The box file " + path_ + " is not open; open the box again.");
+    return *file_;
+}
+
+std::string StorageBackendVm::compactionPath() const
+{
+    return path_.substr(0, path_.size() - 5) + ".yurnc";
+}
+
+void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keystore)
+{
+    registry_ = registry;
+    keystore_ = &keystore;
+    if (!lock_)
+        lock_ = env_->lockFile(lockPath_);
+    const auto size = static_cast<std::size_t>(file().size());
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size ? size : 1]);
+    const std::span<const std::uint8_t> bytes(buffer.get(), file().readAt(0, buffer.get(), size));
+    const std::int64_t bad = FrameHelper::framesFromBytes(bytes, &keystore, registry);
+    buffer.reset();
+    if (bad == -1)
+        return;
+    std::cout << "Recovering corrupted box." << std::endl;
+    // Keep the whole file before anything is cut from it.
+    const std::string backup = path_ + ".corrupted_" + std::to_string(env_->nowMilliseconds()) + ".bak";
+    env_->copyFile(path_, backup);
+    file().truncate(static_cast<std::uint64_t>(bad));
+    file().sync();
+    writeOffset_ = static_cast<std::uint64_t>(bad);
+    if (reporter_)
+        reporter_("Recovering corrupted box.",
+                  "The box file " + path_ + " was damaged from byte " + std::to_string(bad) + " of " +
+                      std::to_string(bytes.size()) + "; the damaged end was cut off and the whole file was kept as " +
+                      backup + ".");
+}
+
+EncodedBatch::EncodedBatch() = default;
+EncodedBatch::EncodedBatch(EncodedBatch &&) noexcept = default;
+EncodedBatch &EncodedBatch::operator=(EncodedBatch &&) noexcept = default;
+EncodedBatch::~EncodedBatch() = default;
+
+EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames)
+{
+    EncodedBatch batch;
+    batch.writer = std::make_unique<BinaryWriterImpl>(registry_);
+    std::uint64_t offset = writeOffset_;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        Frame &f = frames[i];
+        const std::int64_t length = batch.writer->writeFrame(f); // a value that cannot be coded stops here
+        if (i == 0 && frames.size() > 64) // room for frames of about this size
+            batch.writer->reserveTotal(static_cast<std::size_t>(length) * frames.size() * 5 / 4);
+        f.length = length;
+        f.offset = static_cast<std::int64_t>(offset);
+        offset += static_cast<std::uint64_t>(length);
+    }
+    return batch;
+}
+
+void StorageBackendVm::append(EncodedBatch &batch)
+{
+    BinaryWriterImpl &writer = *batch.writer;
+    File &f = file();
+    if (tailUncertain_) {
+        // An earlier failed append could not be cut back. Try again; if that still
+        // fails, cover every byte it may have left with this write, so that no frame
+        // of it can be read back behind ours.
+        try {
+            f.truncate(writeOffset_);
+            f.sync();
+            tailUncertain_ = false;
+        } catch (const std::exception &) {
+            const std::uint64_t end = f.size();
+            if (end > writeOffset_ + writer.size())
+                addFiller(writer, static_cast<std::size_t>(end - writeOffset_ - writer.size()));
+        }
+    }
+    const auto bytes = writer.toBytes();
+    try {
+        f.writeAt(writeOffset_, bytes.data(), bytes.size());
+        f.sync();
+    } catch (...) {
+        try {
+            f.truncate(writeOffset_);
+            f.sync();
+        } catch (const std::exception &) {
+            tailUncertain_ = true;
+        }
+        throw;
+    }
+    tailUncertain_ = false;
+    writeOffset_ += bytes.size(); // the frames, and filler frames if any
+}
+
+void StorageBackendVm::addFiller(BinaryWriterImpl &writer, std::size_t gap)
+{
+    // Deletion frames of keys the box does not hold change nothing when replayed.
+    while (gap > 0) {
+        const std::size_t n = gap < 10 ? 0 : std::min<std::size_t>(gap - 10, 255);
+        char fill = '~';
+        std::string key(n, fill);
+        while (keystore_ && keystore_->store().find(Key(key)) && fill > ' ')
+            key.assign(n, --fill);
+        writer.writeFrame(Frame::deletion(Key(key)));
+        gap = gap > 10 + n ? gap - 10 - n : 0;
+    }
+}
+
+void StorageBackendVm::compact(const std::vector<Frame *> &frames)
+{
+    if (compactionScheduled_)
+        return;
+    compactionScheduled_ = true;
+    struct Clear {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clearMark{compactionScheduled_};
+
+    std::vector<Frame *> sorted(frames);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Frame *a, const Frame *b) { return a->offset < b->offset; });
+
+    const std::string cpath = compactionPath();
+    File &source = file();
+    auto out = env_->open(cpath, Env::Mode::WriteTruncate);
+    try {
+        BufferedFileReader reader(source);
+        BufferedFileWriter writer(*out);
+        for (const Frame *fr : sorted) {
+            if (fr->offset < 0 || !fr->length)
+                continue;
+            const auto offset = static_cast<std::uint64_t>(fr->offset);
+            const auto length = static_cast<std::size_t>(*fr->length);
+            const std::uint64_t position = reader.position();
+            if (position != offset) {
+                if (offset < position)
+                    throw YurnError("Could not compact box: Unexpected EOF.");
+                const auto skip = static_cast<std::size_t>(offset - position);
+                if (reader.ready() < skip && reader.loadBytes(skip) < skip)
+                    throw YurnError("Could not compact box: Unexpected EOF.");
+                reader.consume(skip);
+            }
+            if (reader.ready() < length && reader.loadBytes(length) < length)
+                throw YurnError("Could not compact box: Unexpected EOF.");
+            writer.write(reader.peek(), length);
+            reader.consume(length);
+        }
+        writer.flush();
+        out->sync();
+        out->close();
+    } catch (...) {
+        try {
+            out->close();
+        } catch (...) {
+        }
+        try {
+            env_->removeFile(cpath);
+        } catch (...) {
+        }
+        throw;
+    }
+    out.reset();
+
+    // Swap the files: the old file stays whole until the rename replaces it.
+    try {
+        env_->renameFile(cpath, path_);
+    } catch (...) {
+        try {
+            env_->removeFile(cpath);
+        } catch (...) {
+        }
+        throw;
+    }
+    file_->close();
+    file_.reset();
+    env_->syncDirectory(parentFolder(path_));
+    open();
+
+    std::uint64_t offset = 0;
+    for (Frame *fr : sorted) {
+        if (fr->offset < 0 || !fr->length)
+            continue;
+        fr->offset = static_cast<std::int64_t>(offset);
+        offset += static_cast<std::uint64_t>(*fr->length);
+    }
+}
+
+void StorageBackendVm::clear()
+{
+    File &f = file();
+    f.truncate(0);
+    f.sync();
+    writeOffset_ = 0;
+    tailUncertain_ = false;
+}
+
+void StorageBackendVm::closeInternal()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    std::unique_ptr<File> f = std::move(file_);
+    if (f)
+        f->close();
+    if (lock_) {
+        // Remove the lock file while still holding the lock, then release it.
+        try {
+            if (env_->fileExists(lockPath_))
+                env_->removeFile(lockPath_);
+        } catch (...) {
+            lock_.reset();
+            throw;
+        }
+        lock_.reset();
+    }
+}
+
+void StorageBackendVm::close() { closeInternal(); }
+
+void StorageBackendVm::deleteFromDisk()
+{
+    closeInternal();
+    if (env_->fileExists(path_))
+        env_->removeFile(path_);
+    env_->syncDirectory(parentFolder(path_));
+}
+
+} // namespace yurn

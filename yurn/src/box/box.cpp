@@ -1,0 +1,270 @@
+#include "box/box.h"
+
+#include "backend/storage_backend.h"
+#include "box/keystore.h"
+#include "registry/yurn.h"
+
+namespace yurn {
+
+bool defaultCompactionStrategy(std::size_t entries, std::size_t deletedEntries)
+{
+    if (deletedEntries <= 60)
+        return false;
+    if (entries == 0)
+        return true;
+    return static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
+}
+
+BoxImpl::BoxImpl(YurnImpl *engine, std::string name, std::unique_ptr<StorageBackend> backend,
+                 std::type_index valueType, std::string valueTypeName)
+    : engine_(engine), name_(std::move(name)), backend_(std::move(backend)),
+      notifier_(std::make_unique<ChangeNotifier>(engine ? engine->executor() : nullptr)),
+      keystore_(std::make_unique<Keystore>(this, notifier_.get())), valueType_(valueType),
+      valueTypeName_(std::move(valueTypeName))
+{
+}
+
+BoxImpl::~BoxImpl() = default;
+
+std::string BoxImpl::path() const { return backend_->path(); }
+
+void BoxImpl::checkOpen() const
+{
+    if (!isOpen_)
+        throw YurnError("Box has already been closed.");
+}
+
+void BoxImpl::initialize() { backend_->initialize(engine_, *keystore_); }
+
+std::size_t BoxImpl::deletedEntries() const { return keystore_->deletedEntries(); }
+
+// ---------------------------------------------------------------- reads
+
+Value BoxImpl::get(const Key &key, const Value &defaultValue) const
+{
+    checkOpen();
+    const Frame *f = keystore_->store().find(key);
+    return f ? f->value : defaultValue;
+}
+
+Value BoxImpl::getAt(std::size_t index) const
+{
+    checkOpen();
+    return keystore_->store().getNodeAt(index)->frame.value;
+}
+
+Key BoxImpl::keyAt(std::size_t index) const
+{
+    checkOpen();
+    return keystore_->store().getNodeAt(index)->frame.key;
+}
+
+bool BoxImpl::containsKey(const Key &key) const
+{
+    checkOpen();
+    return keystore_->store().find(key) != nullptr;
+}
+
+std::size_t BoxImpl::length() const
+{
+    checkOpen();
+    return keystore_->length();
+}
+
+void BoxImpl::forEach(const std::function<bool(const Key &, const Value &)> &visit) const
+{
+    checkOpen();
+    for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
+        if (!visit(n->frame.key, n->frame.value))
+            return;
+}
+
+std::vector<Value> BoxImpl::values() const
+{
+    std::vector<Value> out;
+    out.reserve(length());
+    forEach([&](const Key &, const Value &v) {
+        out.push_back(v);
+        return true;
+    });
+    return out;
+}
+
+std::vector<Key> BoxImpl::keys() const
+{
+    std::vector<Key> out;
+    out.reserve(length());
+    forEach([&](const Key &k, const Value &) {
+        out.push_back(k);
+        return true;
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------- writes
+
+void BoxImpl::writeFrames(std::vector<Frame> frames)
+{
+    checkOpen();
+    // Refusals (binding, coding) come before anything changes.
+    keystore_->checkBatch(frames);
+    EncodedBatch batch = backend_->encode(frames);
+    if (!keystore_->beginTransaction(std::move(frames)))
+        return;
+    try {
+        backend_->append(batch);
+    } catch (...) {
+        UndoResult undo = keystore_->cancelTransaction();
+        if (backend_->tailUncertain())
+            writeAgain(undo);
+        throw;
+    }
+    keystore_->commitTransaction();
+    performCompactionIfNeeded();
+}
+
+void BoxImpl::writeAgain(const UndoResult &undo)
+{
+    // Bytes of the failed batch may still be in the file: write what memory holds
+    // again over them, so that a later opening reads what memory holds now.
+    std::vector<Frame> again;
+    for (const Frame &f : undo.restored)
+        again.emplace_back(f.key, f.value);
+    for (const Key &k : undo.removed)
+        again.push_back(Frame::deletion(k));
+    if (again.empty())
+        return;
+    try {
+        backend_->writeFrames(again);
+        keystore_->addDeletedEntries(again.size());
+        for (const Frame &f : again) {
+            if (f.deleted)
+                continue;
+            if (Frame *held = keystore_->store().find(f.key)) {
+                held->offset = f.offset;
+                held->length = f.length;
+            }
+        }
+    } catch (const std::exception &e) {
+        if (engine_)
+            engine_->reportError("Box \"" + name_ + "\": could not restore the box file after a failed write",
+                                 e.what());
+    }
+}
+
+void BoxImpl::put(const Key &key, Value value)
+{
+    std::vector<Frame> frames;
+    frames.emplace_back(key, std::move(value));
+    writeFrames(std::move(frames));
+}
+
+void BoxImpl::putAll(std::vector<std::pair<Key, Value>> entries)
+{
+    std::vector<Frame> frames;
+    frames.reserve(entries.size());
+    for (auto &[k, v] : entries)
+        frames.emplace_back(std::move(k), std::move(v));
+    writeFrames(std::move(frames));
+}
+
+void BoxImpl::putAt(std::size_t index, Value value)
+{
+    checkOpen();
+    put(keystore_->store().getNodeAt(index)->frame.key, std::move(value));
+}
+
+std::int64_t BoxImpl::add(Value value)
+{
+    checkOpen();
+    const std::int64_t key = keystore_->autoIncrement();
+    put(key, std::move(value));
+    return key;
+}
+
+void BoxImpl::deleteKey(const Key &key) { deleteAll({key}); }
+
+void BoxImpl::deleteAll(const std::vector<Key> &keys)
+{
+    checkOpen();
+    std::vector<Frame> frames;
+    for (const Key &k : keys)
+        if (keystore_->store().find(k))
+            frames.push_back(Frame::deletion(k));
+    if (frames.empty())
+        return;
+    writeFrames(std::move(frames));
+}
+
+// ---------------------------------------------------------------- maintenance
+
+void BoxImpl::performCompactionIfNeeded()
+{
+    if (!compactionStrategy_ || !compactionStrategy_(keystore_->length(), keystore_->deletedEntries()))
+        return;
+    // The write that triggered this is committed; a failed compaction does not
+    // turn it into a failure. The box file is left whole and the error is reported.
+    try {
+        compactInternal(false);
+    } catch (const std::exception &e) {
+        if (engine_)
+            engine_->reportError("Box \"" + name_ + "\": compaction failed", e.what());
+    }
+}
+
+void BoxImpl::compact()
+{
+    checkOpen();
+    compactInternal(false);
+}
+
+void BoxImpl::compactInternal(bool)
+{
+    if (!backend_->supportsCompaction() || keystore_->deletedEntries() == 0)
+        return;
+    std::vector<Frame *> frames;
+    frames.reserve(keystore_->length());
+    for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
+        frames.push_back(&n->frame);
+    backend_->compact(frames);
+    keystore_->resetDeletedEntries();
+}
+
+std::size_t BoxImpl::clear()
+{
+    checkOpen();
+    backend_->clear();
+    return keystore_->clear();
+}
+
+void BoxImpl::close()
+{
+    if (!isOpen_)
+        return;
+    isOpen_ = false;
+    notifier_->close();
+    if (engine_)
+        engine_->unregisterBox(name_);
+    backend_->close();
+}
+
+void BoxImpl::deleteFromDisk()
+{
+    if (isOpen_) {
+        isOpen_ = false;
+        notifier_->close();
+        if (engine_)
+            engine_->unregisterBox(name_);
+    }
+    backend_->deleteFromDisk();
+}
+
+Subscription BoxImpl::watch(ChangeNotifier::Listener listener)
+{
+    checkOpen();
+    return notifier_->watch(std::move(listener));
+}
+
+BoxListenable BoxImpl::listenable() { return BoxListenable(shared_from_this()); }
+
+} // namespace yurn

@@ -1,0 +1,194 @@
+// Box: an open box. Every value lives in memory; reads never touch the file.
+//
+// Writes change memory at once, queue their change events (delivered later through
+// the engine's executor), append their frames with one write and one fdatasync per
+// call, and return when the data is durable. A failed write throws and leaves memory
+// and file as they were. Every call on a closed box throws YurnError
+// "Box has already been closed.".
+//
+//   auto orders = yurn::Yurn::openBox<Order>("order_db", dbFolder);   // Box<Order>
+//   orders.put(order->orderId, order);
+//   std::shared_ptr<Order> o = orders.get(id);                       // nullptr when absent
+//   for (const auto &o : orders.values()) ...
+//
+//   auto settings = yurn::Yurn::openBox("category_settings_db", dbFolder); // untyped: Box<Value>
+//   settings.put("itemSort", Value("manual"));
+//   settings.get("itemSort", Value("simple")).asString();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "box/box_event.h"
+#include "box/box_listenable.h"
+#include "box/change_notifier.h"
+#include "util/value.h"
+
+namespace yurn {
+
+class YurnImpl;
+class StorageBackend;
+class Keystore;
+struct Frame;
+struct UndoResult;
+
+// True when a box with `entries` live keys and `deletedEntries` superseded frames
+// should be rewritten.
+bool defaultCompactionStrategy(std::size_t entries, std::size_t deletedEntries);
+
+class BoxImpl : public std::enable_shared_from_this<BoxImpl> {
+public:
+    BoxImpl(YurnImpl *engine, std::string name, std::unique_ptr<StorageBackend> backend,
+            std::type_index valueType, std::string valueTypeName);
+    ~BoxImpl();
+    BoxImpl(const BoxImpl &) = delete;
+    BoxImpl &operator=(const BoxImpl &) = delete;
+
+    const std::string &name() const { return name_; }
+    bool isOpen() const { return isOpen_; }
+    std::type_index valueType() const { return valueType_; }
+    const std::string &valueTypeName() const { return valueTypeName_; }
+    std::string path() const; // the box file
+
+    // ---- reads
+    Value get(const Key &key, const Value &defaultValue = Value()) const;
+    Value getAt(std::size_t index) const; // std::out_of_range when there is none
+    Key keyAt(std::size_t index) const;   // std::out_of_range when there is none
+    bool containsKey(const Key &key) const;
+    std::size_t length() const;
+    bool isEmpty() const { return length() == 0; }
+    bool isNotEmpty() const { return length() > 0; }
+    // Visits every value in key order; stop by returning false.
+    void forEach(const std::function<bool(const Key &, const Value &)> &visit) const;
+    std::vector<Value> values() const;
+    std::vector<Key> keys() const;
+
+    // ---- writes (each one batch: one write, one fdatasync)
+    void put(const Key &key, Value value);
+    void putAll(std::vector<std::pair<Key, Value>> entries);
+    void putAt(std::size_t index, Value value);
+    std::int64_t add(Value value);
+    void deleteKey(const Key &key);
+    void deleteAll(const std::vector<Key> &keys);
+
+    // ---- maintenance
+    std::size_t clear();
+    void compact();
+    void close();
+    void deleteFromDisk();
+    Subscription watch(ChangeNotifier::Listener listener);
+    BoxListenable listenable();
+
+    // The rule that decides when a write is followed by a compaction
+    // (defaultCompactionStrategy unless replaced, e.g. by a benchmark).
+    using CompactionStrategy = std::function<bool(std::size_t entries, std::size_t deletedEntries)>;
+    void setCompactionStrategy(CompactionStrategy strategy) { compactionStrategy_ = std::move(strategy); }
+
+    // ---- engine internals
+    void initialize();
+    Keystore &keystore() { return *keystore_; }
+    const Keystore &keystore() const { return *keystore_; }
+    std::size_t deletedEntries() const;
+
+private:
+    void checkOpen() const;
+    void writeFrames(std::vector<Frame> frames);
+    void writeAgain(const UndoResult &undo);
+    void performCompactionIfNeeded();
+    void compactInternal(bool reportOnly);
+
+    YurnImpl *engine_;
+    std::string name_;
+    std::unique_ptr<StorageBackend> backend_;
+    std::unique_ptr<ChangeNotifier> notifier_;
+    std::unique_ptr<Keystore> keystore_;
+    std::type_index valueType_;
+    std::string valueTypeName_;
+    bool isOpen_ = true;
+    CompactionStrategy compactionStrategy_ = defaultCompactionStrategy;
+};
+
+// How a typed box hands out its values: records as shared pointers, Value as itself.
+template <class E>
+struct BoxValueTraits {
+    using Ref = std::shared_ptr<E>;
+    static Value toValue(Ref r) { return Value::object(std::move(r)); }
+    static Ref fromValue(const Value &v) { return v.isNull() ? nullptr : v.asObject<E>(); }
+};
+template <>
+struct BoxValueTraits<Value> {
+    using Ref = Value;
+    static Value toValue(Value v) { return v; }
+    static Value fromValue(const Value &v) { return v; }
+};
+
+// A typed handle on an open box (cheap to copy).
+template <class E>
+class Box {
+public:
+    using Traits = BoxValueTraits<E>;
+    using Ref = typename Traits::Ref;
+
+    Box() = default;
+    explicit Box(std::shared_ptr<BoxImpl> impl) : impl_(std::move(impl)) {}
+
+    BoxImpl &raw() const { return *impl_; }
+    const std::shared_ptr<BoxImpl> &impl() const { return impl_; }
+    explicit operator bool() const { return impl_ != nullptr; }
+
+    const std::string &name() const { return impl_->name(); }
+    bool isOpen() const { return impl_->isOpen(); }
+    Ref get(const Key &key, Ref defaultValue = Ref()) const
+    {
+        Value v = impl_->get(key);
+        if (v.isNull() && !impl_->containsKey(key))
+            return defaultValue;
+        return Traits::fromValue(v);
+    }
+    Ref getAt(std::size_t index) const { return Traits::fromValue(impl_->getAt(index)); }
+    bool containsKey(const Key &key) const { return impl_->containsKey(key); }
+    std::size_t length() const { return impl_->length(); }
+    bool isEmpty() const { return impl_->isEmpty(); }
+    bool isNotEmpty() const { return impl_->isNotEmpty(); }
+    std::vector<Ref> values() const
+    {
+        std::vector<Ref> out;
+        out.reserve(impl_->length());
+        impl_->forEach([&](const Key &, const Value &v) {
+            out.push_back(Traits::fromValue(v));
+            return true;
+        });
+        return out;
+    }
+    std::vector<Key> keys() const { return impl_->keys(); }
+
+    void put(const Key &key, Ref value) { impl_->put(key, Traits::toValue(std::move(value))); }
+    void putAll(const std::vector<std::pair<Key, Ref>> &entries)
+    {
+        std::vector<std::pair<Key, Value>> raw;
+        raw.reserve(entries.size());
+        for (const auto &[k, v] : entries)
+            raw.emplace_back(k, Traits::toValue(v));
+        impl_->putAll(std::move(raw));
+    }
+    void putAt(std::size_t index, Ref value) { impl_->putAt(index, Traits::toValue(std::move(value))); }
+    std::int64_t add(Ref value) { return impl_->add(Traits::toValue(std::move(value))); }
+    void deleteKey(const Key &key) { impl_->deleteKey(key); }
+    void deleteAll(const std::vector<Key> &keys) { impl_->deleteAll(keys); }
+    std::size_t clear() { return impl_->clear(); }
+    void compact() { impl_->compact(); }
+    void close() { impl_->close(); }
+    void deleteFromDisk() { impl_->deleteFromDisk(); }
+    Subscription watch(ChangeNotifier::Listener listener) { return impl_->watch(std::move(listener)); }
+    BoxListenable listenable() { return impl_->listenable(); }
+
+private:
+    std::shared_ptr<BoxImpl> impl_;
+};
+
+} // namespace yurn

@@ -1,0 +1,114 @@
+// IndexableSkipList: the live frames of a box by key, in key order.
+//
+// Lookup by position walks the skip list (each link carries its width, the level-0
+// steps it spans, so positions take logarithmic time); lookup by key goes through a
+// hash index of the same nodes. Up to 12 levels; a new node rises at most one level
+// above the current top.
+//
+// Bulk mode (beginBulk/endBulk) serves large batches and the replay at opening:
+// new keys are only entered into the hash index, and endBulk sorts them and relinks
+// every level in one pass. Positions and iteration are only valid outside bulk mode.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "binary/frame.h"
+
+namespace yurn {
+
+class IndexableSkipList {
+public:
+    static constexpr int kMaxHeight = 12;
+
+    struct Node;
+    struct Link {
+        Node *next = nullptr;
+        std::size_t width = 0;
+    };
+    struct Node {
+        Frame frame;
+        std::uint64_t hash = 0;
+        int level = 0;
+        std::uint32_t mark = 0; // the batch that last wrote this node
+        bool linked = false;
+        Link *links = nullptr; // level + 1 links, stored right behind the node
+        const Key &key() const { return frame.key; }
+    };
+
+    IndexableSkipList();
+    ~IndexableSkipList();
+    IndexableSkipList(const IndexableSkipList &) = delete;
+    IndexableSkipList &operator=(const IndexableSkipList &) = delete;
+
+    // Stores the frame under its key. Returns the previous frame of the key, if any;
+    // *stored points at the frame as held by the list. The node takes `mark`;
+    // *previousMark receives the mark of the node it replaced.
+    std::optional<Frame> insert(Frame frame, Frame **stored = nullptr, std::uint32_t mark = 0,
+                                std::uint32_t *previousMark = nullptr);
+    std::optional<Frame> remove(const Key &key, std::uint32_t *previousMark = nullptr);
+    Node *getNode(const Key &key) const;
+    Frame *find(const Key &key) const
+    {
+        Node *n = getNode(key);
+        return n ? &n->frame : nullptr;
+    }
+    // std::out_of_range when index is not below length().
+    Node *getNodeAt(std::size_t index) const;
+    void clear();
+
+    void beginBulk() { bulk_ = true; }
+    // Makes room in the hash index for that many more keys.
+    void reserve(std::size_t entries);
+    void endBulk();
+    bool inBulk() const { return bulk_; }
+
+    std::size_t length() const { return length_; }
+    int height() const { return height_; }
+    Node *first() const { return head_.links[0].next; }
+    static Node *next(const Node *n) { return n->links[0].next; }
+
+    // Checks every invariant (tests).
+    bool checkInvariants() const;
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        Node *node = nullptr;
+    };
+
+    int randomLevel();
+    void freeAll();
+    Node *makeNode(Frame &&frame, std::uint64_t hash, int level);
+    static void destroyNode(Node *node);
+    void linkNode(Node *node);
+    void unlinkNode(Node *node);
+    void relinkAll(std::vector<Node *> &sorted);
+
+    static std::uint64_t hashOf(const Key &key);
+    Slot *findSlot(const Key &key, std::uint64_t hash) const;
+    void hashInsert(Node *node);
+    void hashErase(Node *node);
+    void growTable();
+    void rehash(std::size_t size);
+
+    Node head_;
+    Link headLinks_[kMaxHeight];
+    int height_ = 1;
+    std::size_t length_ = 0;
+    std::mt19937_64 random_;
+    std::uint64_t bits_ = 0;
+    int bitsLeft_ = 0;
+
+    std::vector<Slot> table_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+
+    bool bulk_ = false;
+    std::vector<Node *> pending_; // bulk mode: nodes not linked yet (or removed: level < 0)
+};
+
+} // namespace yurn

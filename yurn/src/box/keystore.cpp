@@ -1,0 +1,258 @@
+#include "box/keystore.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "box/box.h"
+#include "object/yurn_object.h"
+
+namespace yurn {
+
+const Frame *KeyTransaction::findSuperseded(const Key &k) const
+{
+    for (const auto &[key, frame] : superseded)
+        if (key == k)
+            return &frame;
+    return nullptr;
+}
+
+bool KeyTransaction::removeSuperseded(const Key &k)
+{
+    for (auto it = superseded.begin(); it != superseded.end(); ++it) {
+        if (it->first == k) {
+            superseded.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KeyTransaction::hasAdded(const Key &k) const
+{
+    for (const auto &key : added)
+        if (key == k)
+            return true;
+    return false;
+}
+
+Keystore::Keystore(BoxImpl *box, ChangeNotifier *notifier) : box_(box), notifier_(notifier) {}
+
+YurnObject *Keystore::storedObject(const Frame &f) const
+{
+    if (f.deleted || !f.value.isObject())
+        return nullptr;
+    return f.value.asObjectValue().object.get();
+}
+
+std::optional<Frame> Keystore::insert(Frame frame, bool notify, Frame **stored)
+{
+    return apply(std::move(frame), notify, stored, 0, nullptr);
+}
+
+std::optional<Frame> Keystore::apply(Frame &&frame, bool notify, Frame **stored, std::uint32_t mark,
+                                     std::uint32_t *previousMark)
+{
+    std::optional<Frame> superseded;
+    if (frame.deleted) {
+        superseded = store_.remove(frame.key, previousMark);
+        if (stored)
+            *stored = nullptr;
+        if (superseded) {
+            ++deletedEntries_;
+            if (YurnObject *old = storedObject(*superseded))
+                old->dispose();
+            if (notify && notifier_)
+                notifier_->notify(frame.key, Value());
+        }
+        return superseded;
+    }
+    if (frame.key.isInt() && frame.key.asInt() > lastIntKey_)
+        lastIntKey_ = frame.key.asInt();
+    YurnObject *incoming = storedObject(frame);
+    if (incoming)
+        incoming->init(frame.key, box_->shared_from_this());
+    if (notify && notifier_)
+        notifier_->notify(frame.key, frame.value);
+    superseded = store_.insert(std::move(frame), stored, mark, previousMark);
+    if (superseded) {
+        ++deletedEntries_;
+        YurnObject *old = storedObject(*superseded);
+        if (old && old != incoming)
+            old->dispose();
+    }
+    return superseded;
+}
+
+void Keystore::checkBatch(const std::vector<Frame> &frames) const
+{
+    // Fresh objects, each met once, can always be bound: nothing to simulate.
+    {
+        std::vector<const YurnObject *> incoming;
+        bool simulate = false;
+        for (const Frame &f : frames) {
+            if (const YurnObject *o = storedObject(f)) {
+                if (o->isInBox()) {
+                    simulate = true;
+                    break;
+                }
+                incoming.push_back(o);
+            }
+        }
+        if (!simulate) {
+            std::sort(incoming.begin(), incoming.end());
+            simulate = std::adjacent_find(incoming.begin(), incoming.end()) != incoming.end();
+        }
+        if (!simulate)
+            return;
+    }
+    // Simulates the bindings the batch would make, so that a refused frame stops the
+    // batch before any of it is applied.
+    std::unordered_map<const YurnObject *, std::optional<Key>> binding;
+    std::unordered_map<Key, const YurnObject *, KeyHash> atKey;
+    for (const Frame &f : frames) {
+        const YurnObject *previous;
+        if (auto it = atKey.find(f.key); it != atKey.end()) {
+            previous = it->second;
+        } else {
+            const Frame *current = store_.find(f.key);
+            previous = current ? storedObject(*current) : nullptr;
+        }
+        const YurnObject *incoming = storedObject(f);
+        if (incoming) {
+            auto it = binding.find(incoming);
+            if (it == binding.end()) {
+                incoming->checkBinding(f.key, box_);
+            } else if (it->second && !(*it->second == f.key)) {
+                throw YurnError("The same instance of an YurnObject cannot be stored with two different keys (\"" +
+                                it->second->toString() + "\" and \"" + f.key.toString() + "\").");
+            }
+            binding[incoming] = f.key;
+        }
+        if (previous && previous != incoming)
+            binding[previous] = std::nullopt;
+        atKey[f.key] = incoming;
+    }
+}
+
+bool Keystore::beginTransaction(std::vector<Frame> &&frames)
+{
+    checkBatch(frames);
+    KeyTransaction t;
+    // Large batches are ordered into the index once, at the end.
+    const bool bulk = frames.size() >= 256 && frames.size() * 4 >= store_.length();
+    if (bulk) {
+        store_.beginBulk();
+        store_.reserve(frames.size());
+    }
+    struct EndBulk {
+        IndexableSkipList &store;
+        bool on;
+        ~EndBulk()
+        {
+            if (on)
+                store.endBulk();
+        }
+    } endBulk{store_, bulk};
+    const std::uint32_t mark = ++batchMark_ == 0 ? ++batchMark_ : batchMark_;
+    for (Frame &f : frames) {
+        if (!f.deleted)
+            t.added.push_back(f.key);
+        std::uint32_t previousMark = 0;
+        auto superseded = apply(std::move(f), true, nullptr, mark, &previousMark);
+        // Only the frame a key had before the batch is worth restoring; a frame that
+        // an earlier frame of this batch wrote never reached the file.
+        if (superseded && previousMark != mark)
+            t.superseded.emplace_back(superseded->key, std::move(*superseded));
+    }
+    if (t.added.empty() && t.superseded.empty())
+        return false;
+    transactions_.push_back(std::move(t));
+    return true;
+}
+
+void Keystore::commitTransaction()
+{
+    if (!transactions_.empty())
+        transactions_.pop_front();
+}
+
+UndoResult Keystore::cancelTransaction()
+{
+    UndoResult undo;
+    if (transactions_.empty())
+        return undo;
+    KeyTransaction t = std::move(transactions_.front());
+    transactions_.pop_front();
+
+    for (auto &[key, frame] : t.superseded) {
+        bool handed = false;
+        for (auto &later : transactions_) {
+            if (later.findSuperseded(key) || later.hasAdded(key)) {
+                // The later batch now owns the frame to restore.
+                later.removeSuperseded(key);
+                later.superseded.emplace_back(key, frame);
+                handed = true;
+                break;
+            }
+        }
+        if (handed)
+            continue;
+        if (YurnObject *o = storedObject(frame)) {
+            // The restored object is bound to its key again.
+            if (!o->isInBox())
+                o->init(key, box_->shared_from_this());
+        }
+        if (const Frame *current = store_.find(key)) {
+            YurnObject *replaced = storedObject(*current);
+            if (replaced && replaced != storedObject(frame))
+                replaced->dispose();
+        }
+        store_.insert(frame);
+        if (notifier_)
+            notifier_->notify(key, frame.value);
+        undo.restored.push_back(frame);
+    }
+    for (const Key &key : t.added) {
+        const bool existedBefore = t.findSuperseded(key) != nullptr;
+        bool handled = false;
+        for (auto &later : transactions_) {
+            const bool inSuperseded = later.findSuperseded(key) != nullptr;
+            if (inSuperseded || later.hasAdded(key)) {
+                if (inSuperseded && !existedBefore)
+                    later.removeSuperseded(key);
+                handled = true;
+                break;
+            }
+        }
+        if (handled || existedBefore)
+            continue;
+        if (auto removed = store_.remove(key)) {
+            if (YurnObject *o = storedObject(*removed))
+                o->dispose();
+            if (notifier_)
+                notifier_->notify(key, Value());
+            undo.removed.push_back(key);
+        }
+    }
+    return undo;
+}
+
+std::size_t Keystore::clear()
+{
+    std::vector<Frame> frames;
+    frames.reserve(store_.length());
+    for (auto *n = store_.first(); n; n = IndexableSkipList::next(n))
+        frames.push_back(n->frame);
+    store_.clear();
+    for (const Frame &f : frames) {
+        if (YurnObject *o = storedObject(f))
+            o->dispose();
+        if (notifier_)
+            notifier_->notify(f.key, Value());
+    }
+    deletedEntries_ = 0;
+    lastIntKey_ = -1;
+    return frames.size();
+}
+
+} // namespace yurn

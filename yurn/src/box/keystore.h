@@ -1,0 +1,80 @@
+// Keystore: the whole content of an open box in memory, the count of superseded
+// file frames (input of the compaction rule), the integer keys handed out by
+// autoIncrement, and the batches applied in memory whose disk write has not
+// finished (KeyTransaction), so a failed write can be undone.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "box/change_notifier.h"
+#include "box/indexable_skip_list.h"
+
+namespace yurn {
+
+class BoxImpl;
+
+struct KeyTransaction {
+    std::vector<Key> added;                         // keys put by the batch, in order
+    std::vector<std::pair<Key, Frame>> superseded;  // frames to put back if the batch fails
+
+    const Frame *findSuperseded(const Key &k) const;
+    bool removeSuperseded(const Key &k);
+    bool hasAdded(const Key &k) const;
+};
+
+// What undoing a batch put back: frames restored into memory and keys removed again.
+struct UndoResult {
+    std::vector<Frame> restored;
+    std::vector<Key> removed;
+};
+
+class Keystore {
+public:
+    Keystore(BoxImpl *box, ChangeNotifier *notifier);
+
+    std::size_t length() const { return store_.length(); }
+    IndexableSkipList &store() { return store_; }
+    const IndexableSkipList &store() const { return store_; }
+
+    // Applies one frame; returns the frame it superseded. Binds a stored object to the
+    // box and key (YurnError when it belongs to another box or key).
+    std::optional<Frame> insert(Frame frame, bool notify = true, Frame **stored = nullptr);
+    // Many inserts in a row (the replay at opening): keys are ordered once at the end.
+    void beginBulk() { store_.beginBulk(); }
+    void endBulk() { store_.endBulk(); }
+    // Throws, before anything changes, when a frame of the batch would be refused.
+    void checkBatch(const std::vector<Frame> &frames) const;
+    // Applies the batch (checkBatch first); false when it changed nothing.
+    bool beginTransaction(std::vector<Frame> &&frames);
+    bool beginTransaction(const std::vector<Frame> &frames) { return beginTransaction(std::vector<Frame>(frames)); }
+    void commitTransaction();
+    UndoResult cancelTransaction();
+    std::size_t pendingTransactions() const { return transactions_.size(); }
+
+    std::int64_t autoIncrement() { return ++lastIntKey_; }
+    std::int64_t lastIntKey() const { return lastIntKey_; }
+    std::size_t deletedEntries() const { return deletedEntries_; }
+    void addDeletedEntries(std::size_t n) { deletedEntries_ += n; }
+    void resetDeletedEntries() { deletedEntries_ = 0; }
+    std::size_t clear();
+
+private:
+    YurnObject *storedObject(const Frame &f) const;
+    std::optional<Frame> apply(Frame &&frame, bool notify, Frame **stored, std::uint32_t mark,
+                               std::uint32_t *previousMark);
+
+    BoxImpl *box_;
+    ChangeNotifier *notifier_;
+    IndexableSkipList store_;
+    std::deque<KeyTransaction> transactions_;
+    std::size_t deletedEntries_ = 0;
+    std::int64_t lastIntKey_ = -1;
+    std::uint32_t batchMark_ = 0;
+};
+
+} // namespace yurn

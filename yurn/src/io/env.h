@@ -1,0 +1,64 @@
+// Env: every file call of the engine goes through this interface, so tests can
+// inject faults. Every failure throws FileError naming the call and the path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace yurn {
+
+class File {
+public:
+    virtual ~File() = default;
+    // Reads up to n bytes at offset; returns the count read (0 at the end).
+    virtual std::size_t readAt(std::uint64_t offset, std::uint8_t *buffer, std::size_t n) = 0;
+    // Writes all n bytes at offset.
+    virtual void writeAt(std::uint64_t offset, const std::uint8_t *data, std::size_t n) = 0;
+    // Makes written data durable (fdatasync).
+    virtual void sync() = 0;
+    virtual void truncate(std::uint64_t size) = 0;
+    virtual std::uint64_t size() = 0;
+    virtual void close() = 0;
+};
+
+// Held while the box is open; released when destroyed.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
+class Env {
+public:
+    enum class Mode {
+        Read,          // existing file, read only
+        ReadWrite,     // created when missing, kept as it is
+        WriteTruncate, // created, or emptied when it exists
+    };
+
+    virtual ~Env() = default;
+    virtual std::unique_ptr<File> open(const std::string &path, Mode mode) = 0;
+    virtual bool fileExists(const std::string &path) = 0;
+    virtual void createDirectories(const std::string &path) = 0;
+    virtual void removeFile(const std::string &path) = 0;
+    virtual void renameFile(const std::string &from, const std::string &to) = 0;
+    // Makes a folder's entries (new, renamed, removed files) durable.
+    virtual void syncDirectory(const std::string &path) = 0;
+    virtual std::vector<std::uint8_t> readFile(const std::string &path) = 0;
+    virtual void copyFile(const std::string &from, const std::string &to) = 0;
+    // Exclusive lock on the file (created, emptied), without waiting. A lock held
+    // elsewhere, also by another open in this process, fails with
+    // "lock failed: <path>: ...".
+    virtual std::unique_ptr<FileLock> lockFile(const std::string &path) = 0;
+    virtual std::int64_t nowMilliseconds() = 0;
+
+    static std::shared_ptr<Env> posix();
+};
+
+// Joins a folder and a file name with the platform's separator.
+std::string joinPath(const std::string &folder, const std::string &name);
+// The folder of a path (without the separator).
+std::string parentFolder(const std::string &path);
+
+} // namespace yurn

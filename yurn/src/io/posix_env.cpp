@@ -1,0 +1,253 @@
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/env.h"
+#include "util/errors.h"
+
+namespace yurn {
+
+namespace {
+
+[[noreturn]] void fail(const std::string &what, const std::string &path, int err)
+{
+    throw FileError(what + ": " + path + ": " + std::strerror(err), err);
+}
+
+class PosixFile : public File {
+public:
+    PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~PosixFile() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    std::size_t readAt(std::uint64_t offset, std::uint8_t *buffer, std::size_t n) override
+    {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t r = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("read failed", path_, errno);
+            }
+            if (r == 0)
+                break;
+            done += static_cast<std::size_t>(r);
+        }
+        return done;
+    }
+
+    void writeAt(std::uint64_t offset, const std::uint8_t *data, std::size_t n) override
+    {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("write failed", path_, errno);
+            }
+            done += static_cast<std::size_t>(w);
+        }
+    }
+
+    void sync() override
+    {
+        if (::fdatasync(fd_) != 0)
+            fail("sync failed", path_, errno);
+    }
+
+    void truncate(std::uint64_t size) override
+    {
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+            fail("truncate failed", path_, errno);
+    }
+
+    std::uint64_t size() override
+    {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            fail("stat failed", path_, errno);
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
+    void close() override
+    {
+        if (fd_ >= 0) {
+            const int fd = fd_;
+            fd_ = -1;
+            if (::close(fd) != 0 && errno != EINTR)
+                fail("close failed", path_, errno);
+        }
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+class PosixLock : public FileLock {
+public:
+    explicit PosixLock(int fd) : fd_(fd) {}
+    ~PosixLock() override { ::close(fd_); } // closing the descriptor releases the lock
+
+private:
+    int fd_;
+};
+
+class PosixEnv : public Env {
+public:
+    std::unique_ptr<File> open(const std::string &path, Mode mode) override
+    {
+        int flags = O_CLOEXEC;
+        switch (mode) {
+        case Mode::Read:
+            flags |= O_RDONLY;
+            break;
+        case Mode::ReadWrite:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        case Mode::WriteTruncate:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
+        }
+        const int fd = ::open(path.c_str(), flags, 0644);
+        if (fd < 0)
+            fail("open failed", path, errno);
+        return std::make_unique<PosixFile>(fd, path);
+    }
+
+    bool fileExists(const std::string &path) override
+    {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    void createDirectories(const std::string &path) override
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(path, ec);
+        if (ec)
+            fail("create folder failed", path, ec.value());
+    }
+
+    void removeFile(const std::string &path) override
+    {
+        if (::unlink(path.c_str()) != 0)
+            fail("delete failed", path, errno);
+    }
+
+    void renameFile(const std::string &from, const std::string &to) override
+    {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            fail("rename failed", from + " -> " + to, errno);
+    }
+
+    void syncDirectory(const std::string &path) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            fail("open folder failed", path, errno);
+        const int r = ::fsync(fd);
+        const int err = errno;
+        ::close(fd);
+        if (r != 0)
+            fail("sync folder failed", path, err);
+    }
+
+    std::vector<std::uint8_t> readFile(const std::string &path) override
+    {
+        auto f = open(path, Mode::Read);
+        const std::uint64_t n = f->size();
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+        const std::size_t got = f->readAt(0, bytes.data(), bytes.size());
+        bytes.resize(got);
+        return bytes;
+    }
+
+    void copyFile(const std::string &from, const std::string &to) override
+    {
+        auto src = open(from, Mode::Read);
+        auto dst = open(to, Mode::WriteTruncate);
+        std::vector<std::uint8_t> buffer(1 << 20);
+        std::uint64_t offset = 0;
+        for (;;) {
+            const std::size_t n = src->readAt(offset, buffer.data(), buffer.size());
+            if (n == 0)
+                break;
+            dst->writeAt(offset, buffer.data(), n);
+            offset += n;
+        }
+        dst->sync();
+        dst->close();
+        syncDirectory(parentFolder(to));
+    }
+
+    std::unique_ptr<FileLock> lockFile(const std::string &path) override
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0)
+                fail("lock failed", path, errno);
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int err = errno;
+                ::close(fd);
+                fail("lock failed", path, err);
+            }
+            // The holder before us may have deleted the file after we opened it:
+            // then our lock is on a file nobody else will see. Take the current one.
+            struct stat held {}, current {};
+            if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino &&
+                held.st_dev == current.st_dev)
+                return std::make_unique<PosixLock>(fd);
+            ::close(fd);
+        }
+        fail("lock failed", path, EAGAIN);
+    }
+
+    std::int64_t nowMilliseconds() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Env> Env::posix()
+{
+    static std::shared_ptr<Env> env = std::make_shared<PosixEnv>();
+    return env;
+}
+
+std::string joinPath(const std::string &folder, const std::string &name)
+{
+    const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (folder.empty())
+        return name;
+    if (folder.back() == sep)
+        return folder + name;
+    return folder + sep + name;
+}
+
+std::string parentFolder(const std::string &path)
+{
+    const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+    const auto pos = path.find_last_of(sep);
+    if (pos == std::string::npos)
+        return ".";
+    if (pos == 0)
+        return std::string(1, sep);
+    return path.substr(0, pos);
+}
+
+} // namespace yurn

@@ -1,0 +1,50 @@
+// Errors raised by the engine.
+//
+// YurnError is the engine's own refusal (an unknown box, a closed box, an
+// unregistered type, a corrupt key). Its what() text is "YurnError: " and the
+// message; message() is the bare message. Range problems (too few bytes, a
+// position past the end) are std::out_of_range, argument problems
+// std::invalid_argument, a value of the wrong kind TypeError, text that does
+// not parse FormatError, and failed file calls FileError (errno kept).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace yurn {
+
+class YurnError : public std::runtime_error {
+public:
+    explicit YurnError(const std::string &message)
+        : std::runtime_error("YurnError: " + message), message_(message) {}
+    const std::string &message() const noexcept { return message_; }
+
+private:
+    std::string message_;
+};
+
+// A value is not of the kind the caller asked for.
+class TypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text that should be UTF-8 or a decimal number is not.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file call failed. The text names the operation and the path, e.g.
+// "lock failed: /data/db/shop_db.lock: Resource temporarily unavailable".
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string &text, int errorNumber)
+        : std::runtime_error(text), errorNumber_(errorNumber) {}
+    int errorNumber() const noexcept { return errorNumber_; }
+
+private:
+    int errorNumber_;
+};
+
+} // namespace yurn
