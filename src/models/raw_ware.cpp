@@ -1,0 +1,166 @@
+#include "models/raw_ware.h"
+
+#include "models/price_level.h"
+
+using namespace JsonFields;
+
+JsonMap RawWare::toMap() const
+{
+    JsonMap m = JsonMap::object();
+    m["wareName"] = text(wareName);
+    m["unit"] = text(unit);
+    m["category"] = text(category);
+    m["description"] = text(description);
+    m["cost"] = number(cost);
+    m["quantity"] = number(quantity);
+    m["demand"] = number(demand);
+    m["modifiedDate"] = date(modifiedDate);
+    m["createDate"] = date(createDate);
+    m["wareId"] = text(wareId);
+    m["isChecked"] = isChecked;
+    m["imagePath"] = text(imagePath);
+    m["color"] = text(color);
+    m["warningQuantity"] = number(warningQuantity);
+    m["serial"] = text(serial);
+    m["sale"] = number(sale);
+    m["sale2"] = number(sale2);
+    m["sale3"] = number(sale3);
+    m["sale4"] = number(sale4);
+    m["sale5"] = number(sale5);
+    m["saleIndex"] = integer(saleIndex);
+    m["discount"] = number(discount);
+    m["weight"] = number(weight);
+    m["weightUnit"] = text(weightUnit);
+    m["size"] = text(size);
+    m["model"] = text(model);
+    m["subUnit"] = text(subUnit);
+    m["subQuantity"] = number(subQuantity);
+    m["saleHistory"] = records(saleHistory);
+    m["tags"] = texts(tags);
+    m["images"] = texts(images);
+    return m;
+}
+
+QString RawWare::toJson() const { return dump(toMap()); }
+
+RawWare RawWare::fromMap(const JsonMap &map)
+{
+    RawWare w;
+    w.wareName = textOr(map, "wareName");
+    w.unit = textOr(map, "unit");
+    w.category = textOr(map, "category");
+    w.description = textOr(map, "description");
+    w.cost = numberOr(map, "cost");
+    w.quantity = numberOr(map, "quantity");
+    w.demand = numberOr(map, "demand");
+    w.modifiedDate = dateOrNow(map, "modifiedDate");
+    w.createDate = dateOrNow(map, "createDate");
+    w.wareId = textOr(map, "wareId");
+    w.isChecked = flagAs1OrTrue(map, "isChecked");
+    w.imagePath = textOr(map, "imagePath");
+    w.color = textOr(map, "color");
+    w.warningQuantity = optNumber(map, "warningQuantity");
+    w.serial = optText(map, "serial");
+    w.sale = optNumber(map, "sale");
+    w.sale2 = optNumber(map, "sale2");
+    w.sale3 = optNumber(map, "sale3");
+    w.sale4 = optNumber(map, "sale4");
+    w.sale5 = optNumber(map, "sale5");
+    w.saleIndex = integerOr(map, "saleIndex");
+    w.discount = optNumber(map, "discount");
+    w.weight = optNumber(map, "weight");
+    w.weightUnit = optText(map, "weightUnit");
+    w.size = optText(map, "size");
+    w.model = optText(map, "model");
+    w.subUnit = optText(map, "subUnit");
+    w.subQuantity = optNumber(map, "subQuantity");
+    w.saleHistory = optRecords<PriceHistory>(map, "saleHistory", &PriceHistory::fromMap);
+    w.tags = optTexts(map, "tags");
+    w.images = optTexts(map, "images");
+    return w;
+}
+
+RawWare RawWare::fromJson(const QString &text) { return fromMap(parseObject(text)); }
+
+double RawWare::rawSelectedSale() const
+{
+    return PriceLevel::select(sale, sale2, sale3, sale4, sale5, saleIndex).value_or(0);
+}
+
+double RawWare::saleConverted() const { return PriceLevel::discounted(rawSelectedSale(), discount); }
+
+using FieldValues::of;
+
+void RawWareAdapter::write(yurn::BinaryWriter &writer, const RawWare &x)
+{
+    FieldWriter w(writer, 31);
+    w.field(0, of(x.wareName));
+    w.field(1, of(x.unit));
+    w.field(2, of(x.category));
+    w.field(3, of(x.description));
+    w.field(4, of(x.cost));
+    w.field(5, of(x.quantity));
+    w.field(6, of(x.demand));
+    w.field(7, of(x.modifiedDate));
+    w.field(8, of(x.createDate));
+    w.field(9, of(x.wareId));
+    w.field(10, of(x.isChecked));
+    w.field(11, of(x.imagePath));
+    w.field(12, of(x.color));
+    w.field(13, of(x.warningQuantity));
+    w.field(14, of(x.serial));
+    w.field(15, of(x.sale));
+    w.field(16, of(x.sale2));
+    w.field(17, of(x.sale3));
+    w.field(18, of(x.sale4));
+    w.field(19, of(x.sale5));
+    w.field(20, of(x.saleIndex));
+    w.field(21, of(x.discount));
+    w.field(22, of(x.weight));
+    w.field(23, of(x.weightUnit));
+    w.field(24, of(x.size));
+    w.field(25, of(x.model));
+    w.field(26, of(x.subUnit));
+    w.field(27, of(x.subQuantity));
+    w.field(28, of(x.saleHistory));
+    w.field(29, of(x.tags));
+    w.field(30, of(x.images));
+}
+
+std::shared_ptr<RawWare> RawWareAdapter::read(yurn::BinaryReader &reader)
+{
+    const FieldReader r(reader);
+    auto x = std::make_shared<RawWare>();
+    x->wareName = r.text(0);
+    x->unit = r.text(1);
+    x->category = r.text(2);
+    x->description = r.text(3);
+    x->cost = r.number(4);
+    x->quantity = r.number(5);
+    x->demand = r.number(6);
+    x->modifiedDate = r.date(7);
+    x->createDate = r.date(8);
+    x->wareId = r.text(9);
+    x->isChecked = r.flag(10);
+    x->imagePath = r.optText(11);
+    x->color = r.optText(12);
+    x->warningQuantity = r.optNumber(13);
+    x->serial = r.optText(14);
+    x->sale = r.optNumber(15);
+    x->sale2 = r.optNumber(16);
+    x->sale3 = r.optNumber(17);
+    x->sale4 = r.optNumber(18);
+    x->sale5 = r.optNumber(19);
+    x->saleIndex = r.optInteger(20);
+    x->discount = r.optNumber(21);
+    x->weight = r.optNumber(22);
+    x->weightUnit = r.optText(23);
+    x->size = r.optText(24);
+    x->model = r.optText(25);
+    x->subUnit = r.optText(26);
+    x->subQuantity = r.optNumber(27);
+    x->saleHistory = r.optRecords<PriceHistory>(28);
+    x->tags = r.optTexts(29);
+    x->images = r.optTexts(30);
+    return x;
+}
