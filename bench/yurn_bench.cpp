@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
+#include <zlib.h>
 
 #include "binary/binary_reader_impl.h"
 #include "binary/binary_writer_impl.h"
@@ -339,8 +340,13 @@ int main(int argc, char **argv)
         std::ifstream(boxFile, std::ios::binary).read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(fileSize));
         std::uint32_t c = 0;
         rows.push_back({"open 100k-record box", "crc32 over the file (in memory)",
-                        seconds([&] { c = crc32(bytes.data(), bytes.size()); }), records, ""});
+                        seconds([&] { c = crc32(bytes.data(), bytes.size()); }), records, "the engine's crc32"});
         benchmark::DoNotOptimize(c);
+        uLong z = 0;
+        rows.push_back({"open 100k-record box", "zlib crc32 over the file (in memory)",
+                        seconds([&] { z = ::crc32(0, bytes.data(), static_cast<uInt>(bytes.size())); }), records,
+                        "for reference"});
+        benchmark::DoNotOptimize(z);
     }
     // Memory is measured in a fresh process that only opens the box.
     long rssBefore = 0, rssAfter = 0, peak = 0;

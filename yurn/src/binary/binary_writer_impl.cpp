@@ -60,26 +60,26 @@ bool isValidUtf8(const std::uint8_t *s, std::size_t n)
 }
 
 BinaryWriterImpl::BinaryWriterImpl(const TypeRegistry *registry, std::size_t initialSize)
-    : registry_(registry), buffer_(new std::uint8_t[initialSize]()), capacity_(initialSize)
+    : registry_(registry), buffer_(initialSize)
 {
 }
 
 void BinaryWriterImpl::reserve(std::size_t n)
 {
-    if (capacity_ - offset_ >= n)
+    if (buffer_.size() - offset_ >= n)
         return;
     const std::size_t newSize = std::bit_ceil(2 * (offset_ + n));
-    std::unique_ptr<std::uint8_t[]> next(new std::uint8_t[newSize]);
-    std::memcpy(next.get(), buffer_.get(), offset_);
+    ByteBuffer next(newSize);
+    if (offset_)
+        std::memcpy(next.data(), buffer_.data(), offset_);
     buffer_ = std::move(next);
-    capacity_ = newSize;
 }
 
 void BinaryWriterImpl::addBytes(const void *data, std::size_t n)
 {
     reserve(n);
     if (n)
-        std::memcpy(buffer_.get() + offset_, data, n);
+        std::memcpy(buffer_.data() + offset_, data, n);
     offset_ += n;
 }
 
@@ -94,7 +94,7 @@ void BinaryWriterImpl::writeU32(std::uint64_t value, const char *what)
 
 void BinaryWriterImpl::putU32At(std::size_t at, std::uint32_t v)
 {
-    std::memcpy(buffer_.get() + at, &v, 4);
+    std::memcpy(buffer_.data() + at, &v, 4);
 }
 
 void BinaryWriterImpl::writeByte(int byte)
@@ -303,7 +303,7 @@ std::int64_t BinaryWriterImpl::writeFrame(const Frame &frame)
     if (length > 0xFFFFFFFFULL)
         throw std::invalid_argument("A frame is too long for the box format.");
     putU32At(start, static_cast<std::uint32_t>(length));
-    const std::uint32_t crc = crc32(buffer_.get() + start, offset_ - start);
+    const std::uint32_t crc = crc32(buffer_.data() + start, offset_ - start);
     reserve(4);
     putU32At(offset_, crc);
     offset_ += 4;

@@ -9,6 +9,7 @@
 
 #include "binary/binary_writer.h"
 #include "binary/frame.h"
+#include "util/byte_buffer.h"
 
 namespace yurn {
 
@@ -39,9 +40,9 @@ public:
 
     // Codes a whole frame; returns its length.
     std::int64_t writeFrame(const Frame &frame);
-    std::span<const std::uint8_t> toBytes() const { return {buffer_.get(), offset_}; }
+    std::span<const std::uint8_t> toBytes() const { return {buffer_.data(), offset_}; }
     std::size_t size() const { return offset_; }
-    std::size_t capacity() const { return capacity_; }
+    std::size_t capacity() const { return buffer_.size(); }
     void clear() { offset_ = 0; }
     // Grows the buffer to hold at least `total` bytes in all.
     void reserveTotal(std::size_t total)
@@ -57,8 +58,7 @@ private:
     void addBytes(const void *data, std::size_t n);
 
     const TypeRegistry *registry_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
-    std::size_t capacity_;
+    ByteBuffer buffer_;
     std::size_t offset_ = 0;
 };
 

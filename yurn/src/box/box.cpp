@@ -168,6 +168,16 @@ void BoxImpl::putAll(std::vector<std::pair<Key, Value>> entries)
     writeFrames(std::move(frames));
 }
 
+void BoxImpl::putFrames(std::vector<Frame> frames)
+{
+    for (Frame &f : frames) {
+        f.deleted = false;
+        f.length.reset();
+        f.offset = -1;
+    }
+    writeFrames(std::move(frames));
+}
+
 void BoxImpl::putAt(std::size_t index, Value value)
 {
     checkOpen();

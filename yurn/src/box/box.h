@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "binary/frame.h"
 #include "box/box_event.h"
 #include "box/box_listenable.h"
 #include "box/change_notifier.h"
@@ -71,6 +72,8 @@ public:
     // ---- writes (each one batch: one write, one fdatasync)
     void put(const Key &key, Value value);
     void putAll(std::vector<std::pair<Key, Value>> entries);
+    // putAll of frames made as Frame(key, value), in order (saves building the pairs).
+    void putFrames(std::vector<Frame> frames);
     void putAt(std::size_t index, Value value);
     std::int64_t add(Value value);
     void deleteKey(const Key &key);
@@ -170,11 +173,11 @@ public:
     void put(const Key &key, Ref value) { impl_->put(key, Traits::toValue(std::move(value))); }
     void putAll(const std::vector<std::pair<Key, Ref>> &entries)
     {
-        std::vector<std::pair<Key, Value>> raw;
-        raw.reserve(entries.size());
+        std::vector<Frame> frames;
+        frames.reserve(entries.size());
         for (const auto &[k, v] : entries)
-            raw.emplace_back(k, Traits::toValue(v));
-        impl_->putAll(std::move(raw));
+            frames.emplace_back(k, Traits::toValue(v));
+        impl_->putFrames(std::move(frames));
     }
     void putAt(std::size_t index, Ref value) { impl_->putAt(index, Traits::toValue(std::move(value))); }
     std::int64_t add(Ref value) { return impl_->add(Traits::toValue(std::move(value))); }

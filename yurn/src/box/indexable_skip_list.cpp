@@ -7,29 +7,9 @@
 
 namespace yurn {
 
-namespace {
-
-std::uint64_t mix64(std::uint64_t x)
+IndexableSkipList::Pending IndexableSkipList::pendingOf(Node *n)
 {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
-
-// A sort key that decides most comparisons without touching the nodes again.
-struct SortEntry {
-    std::uint64_t prefix; // integers: value + 2^63 ; texts: first 8 bytes, big-endian
-    bool isText;
-    bool fast;            // the prefix order equals the full order where prefixes differ
-    IndexableSkipList::Node *node;
-};
-
-SortEntry sortEntryOf(IndexableSkipList::Node *n)
-{
-    SortEntry e{0, false, true, n};
+    Pending e{0, false, true, n};
     const Key &k = n->key();
     if (k.isInt()) {
         e.prefix = static_cast<std::uint64_t>(k.asInt()) ^ 0x8000000000000000ULL;
@@ -37,8 +17,9 @@ SortEntry sortEntryOf(IndexableSkipList::Node *n)
     }
     e.isText = true;
     const std::string &s = k.asString();
+    const std::size_t m = std::min<std::size_t>(s.size(), 8);
     for (std::size_t i = 0; i < 8; ++i) {
-        const auto c = i < s.size() ? static_cast<unsigned char>(s[i]) : 0;
+        const auto c = i < m ? static_cast<unsigned char>(s[i]) : 0;
         if (c >= 0x80)
             e.fast = false; // UTF-16 order may differ from byte order beyond ASCII
         e.prefix = (e.prefix << 8) | c;
@@ -46,7 +27,7 @@ SortEntry sortEntryOf(IndexableSkipList::Node *n)
     return e;
 }
 
-bool sortLess(const SortEntry &a, const SortEntry &b)
+inline bool IndexableSkipList::pendingLess(const Pending &a, const Pending &b)
 {
     if (a.isText != b.isText)
         return !a.isText;
@@ -56,8 +37,6 @@ bool sortLess(const SortEntry &a, const SortEntry &b)
         return a.prefix < b.prefix;
     return compareKeys(a.node->key(), b.node->key()) < 0;
 }
-
-} // namespace
 
 IndexableSkipList::IndexableSkipList() : random_(std::random_device{}())
 {
@@ -77,8 +56,8 @@ void IndexableSkipList::freeAll()
         destroyNode(n);
         n = nx;
     }
-    for (Node *p : pending_)
-        destroyNode(p);
+    for (const Pending &p : pending_)
+        destroyNode(p.node);
     pending_.clear();
 }
 
@@ -113,7 +92,6 @@ int IndexableSkipList::randomLevel()
 
 // ---------------------------------------------------------------- hash index
 
-std::uint64_t IndexableSkipList::hashOf(const Key &key) { return mix64(key.hash()); }
 
 IndexableSkipList::Slot *IndexableSkipList::findSlot(const Key &key, std::uint64_t hash) const
 {
@@ -126,17 +104,6 @@ IndexableSkipList::Slot *IndexableSkipList::findSlot(const Key &key, std::uint64
             return const_cast<Slot *>(&s);
         i = (i + 1) & mask_;
     }
-}
-
-void IndexableSkipList::hashInsert(Node *node)
-{
-    if ((used_ + 1) * 2 > table_.size())
-        growTable();
-    std::size_t i = node->hash & mask_;
-    while (table_[i].node)
-        i = (i + 1) & mask_;
-    table_[i] = Slot{node->hash, node};
-    ++used_;
 }
 
 void IndexableSkipList::hashErase(Node *node)
@@ -208,10 +175,7 @@ IndexableSkipList::Node *IndexableSkipList::makeNode(Frame &&frame, std::uint64_
 {
     static_assert(alignof(Node) >= alignof(Link));
     void *memory = ::operator new(sizeof(Node) + sizeof(Link) * (static_cast<std::size_t>(level) + 1));
-    auto *node = new (memory) Node;
-    node->frame = std::move(frame);
-    node->hash = hash;
-    node->level = level;
+    auto *node = new (memory) Node{std::move(frame), hash, level};
     node->links = new (static_cast<char *>(memory) + sizeof(Node)) Link[static_cast<std::size_t>(level) + 1];
     return node;
 }
@@ -226,21 +190,31 @@ std::optional<Frame> IndexableSkipList::insert(Frame frame, Frame **stored, std:
                                                std::uint32_t *previousMark)
 {
     const std::uint64_t hash = hashOf(frame.key);
-    if (Slot *s = findSlot(frame.key, hash)) {
-        std::optional<Frame> old(std::move(s->node->frame));
-        s->node->frame = std::move(frame);
-        if (previousMark)
-            *previousMark = s->node->mark;
-        s->node->mark = mark;
-        if (stored)
-            *stored = &s->node->frame;
-        return old;
+    // One probe finds the key or the free slot a new key takes.
+    if ((used_ + 1) * 2 > table_.size())
+        growTable();
+    std::size_t slot = hash & mask_;
+    for (;;) {
+        Slot &s = table_[slot];
+        if (!s.node)
+            break;
+        if (s.hash == hash && s.node->key() == frame.key) {
+            std::optional<Frame> old(std::move(s.node->frame));
+            s.node->frame = std::move(frame);
+            if (previousMark)
+                *previousMark = s.node->mark;
+            s.node->mark = mark;
+            if (stored)
+                *stored = &s.node->frame;
+            return old;
+        }
+        slot = (slot + 1) & mask_;
     }
     int level = randomLevel();
     Node *node;
     if (bulk_) {
         node = makeNode(std::move(frame), hash, level);
-        pending_.push_back(node);
+        pending_.push_back(pendingOf(node));
     } else {
         if (level >= height_)
             level = height_;
@@ -248,7 +222,8 @@ std::optional<Frame> IndexableSkipList::insert(Frame frame, Frame **stored, std:
         linkNode(node);
     }
     node->mark = mark;
-    hashInsert(node);
+    table_[slot] = Slot{hash, node};
+    ++used_;
     ++length_;
     if (stored)
         *stored = &node->frame;
@@ -322,19 +297,23 @@ std::optional<Frame> IndexableSkipList::remove(const Key &key, std::uint32_t *pr
     if (previousMark)
         *previousMark = node->mark;
     hashErase(node);
-    std::optional<Frame> old(std::move(node->frame));
-    if (node->linked) {
+    // Unlinking finds the node's neighbours by its key: take the frame out only after.
+    const bool linked = node->linked;
+    if (linked)
         unlinkNode(node);
+    std::optional<Frame> old(std::move(node->frame));
+    if (linked)
         destroyNode(node);
-    } else {
+    else
         node->level = -1; // still listed in pending_; freed by endBulk
-    }
     --length_;
     return old;
 }
 
 void IndexableSkipList::reserve(std::size_t entries)
 {
+    if (bulk_)
+        pending_.reserve(pending_.size() + entries);
     std::size_t size = table_.size();
     while ((used_ + entries) * 2 > size)
         size *= 2;
@@ -345,18 +324,17 @@ void IndexableSkipList::reserve(std::size_t entries)
 void IndexableSkipList::endBulk()
 {
     bulk_ = false;
-    std::vector<SortEntry> fresh;
-    fresh.reserve(pending_.size());
-    for (Node *n : pending_) {
-        if (n->level < 0)
-            destroyNode(n);
-        else
-            fresh.push_back(sortEntryOf(n));
-    }
-    pending_.clear();
+    std::vector<Pending> fresh = std::move(pending_);
+    pending_ = {};
+    std::erase_if(fresh, [](const Pending &p) {
+        if (p.node->level >= 0)
+            return false;
+        destroyNode(p.node); // removed again while in bulk mode
+        return true;
+    });
     if (fresh.empty())
         return;
-    std::sort(fresh.begin(), fresh.end(), sortLess);
+    std::sort(fresh.begin(), fresh.end(), [](const Pending &a, const Pending &b) { return pendingLess(a, b); });
     // Merge with the nodes already linked, then relink every level.
     std::vector<Node *> all;
     all.reserve(length_);
@@ -373,28 +351,37 @@ void IndexableSkipList::endBulk()
 
 void IndexableSkipList::relinkAll(std::vector<Node *> &sorted)
 {
-    int top = 0;
-    for (Node *n : sorted)
-        top = std::max(top, n->level);
-    height_ = top + 1;
+    // One pass in key order: each node is linked behind the last node seen at each
+    // of its levels.
+    Node *prev[kMaxHeight];
+    std::size_t prevRank[kMaxHeight];
     for (int l = 0; l < kMaxHeight; ++l) {
-        Node *prev = &head_;
-        std::size_t prevRank = 0;
-        if (l < height_) {
-            for (std::size_t r = 0; r < sorted.size(); ++r) {
-                Node *n = sorted[r];
-                if (n->level < l)
-                    continue;
-                prev->links[l].next = n;
-                n->links[l].width = r + 1 - prevRank;
-                prev = n;
-                prevRank = r + 1;
-            }
-        }
-        prev->links[l].next = nullptr;
+        prev[l] = &head_;
+        prevRank[l] = 0;
     }
-    for (Node *n : sorted)
+    int top = 0;
+    std::size_t rank = 0;
+    constexpr std::size_t ahead = 8; // nodes lie all over the heap: ask for them early
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i + ahead < sorted.size()) {
+            prefetchLine(sorted[i + ahead]);
+            prefetchLine(sorted[i + ahead] + 1); // its links
+        }
+        Node *n = sorted[i];
+        ++rank;
+        const int level = n->level;
+        top = std::max(top, level);
+        for (int l = 0; l <= level; ++l) {
+            prev[l]->links[l].next = n;
+            n->links[l].width = rank - prevRank[l];
+            prev[l] = n;
+            prevRank[l] = rank;
+        }
         n->linked = true;
+    }
+    for (int l = 0; l < kMaxHeight; ++l)
+        prev[l]->links[l].next = nullptr;
+    height_ = top + 1;
 }
 
 bool IndexableSkipList::checkInvariants() const

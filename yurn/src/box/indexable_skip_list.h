@@ -51,6 +51,9 @@ public:
                                 std::uint32_t *previousMark = nullptr);
     std::optional<Frame> remove(const Key &key, std::uint32_t *previousMark = nullptr);
     Node *getNode(const Key &key) const;
+    // Asks the processor to fetch the index slot of the key with that hash
+    // (Key::hash), so that a later insert or lookup of the key need not wait for it.
+    void prefetch(std::size_t keyHash) const { prefetchLine(table_.data() + (mix(keyHash) & mask_)); }
     Frame *find(const Key &key) const
     {
         Node *n = getNode(key);
@@ -75,10 +78,29 @@ public:
     bool checkInvariants() const;
 
 private:
+    // Starts loading the cache line that holds `p`.
+    static void prefetchLine(const void *p)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(p)));
+#else
+        __builtin_prefetch(p);
+#endif
+    }
+
     struct Slot {
         std::uint64_t hash = 0;
         Node *node = nullptr;
     };
+    // A node waiting for endBulk, with a sort key taken while its key was at hand.
+    struct Pending {
+        std::uint64_t prefix; // integers: value + 2^63; texts: first 8 bytes, big-endian
+        bool isText;
+        bool fast; // where prefixes differ, their order is the key order
+        Node *node;
+    };
+    static Pending pendingOf(Node *node);
+    static bool pendingLess(const Pending &a, const Pending &b);
 
     int randomLevel();
     void freeAll();
@@ -88,9 +110,17 @@ private:
     void unlinkNode(Node *node);
     void relinkAll(std::vector<Node *> &sorted);
 
-    static std::uint64_t hashOf(const Key &key);
+    static std::uint64_t hashOf(const Key &key) { return mix(key.hash()); }
+    static std::uint64_t mix(std::uint64_t x)
+    {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        x ^= x >> 31;
+        return x;
+    }
     Slot *findSlot(const Key &key, std::uint64_t hash) const;
-    void hashInsert(Node *node);
     void hashErase(Node *node);
     void growTable();
     void rehash(std::size_t size);
@@ -108,7 +138,7 @@ private:
     std::size_t used_ = 0;
 
     bool bulk_ = false;
-    std::vector<Node *> pending_; // bulk mode: nodes not linked yet (or removed: level < 0)
+    std::vector<Pending> pending_; // bulk mode: nodes not linked yet (or removed: level < 0)
 };
 
 } // namespace yurn

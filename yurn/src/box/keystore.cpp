@@ -1,6 +1,7 @@
 #include "box/keystore.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "box/box.h"
@@ -44,6 +45,22 @@ YurnObject *Keystore::storedObject(const Frame &f) const
     return f.value.asObjectValue().object.get();
 }
 
+void Keystore::beginBulk(std::size_t expectedKeys)
+{
+    store_.beginBulk();
+    if (expectedKeys)
+        store_.reserve(expectedKeys);
+    // Every object bound in bulk mode takes the same box: look it up once.
+    if (box_)
+        bulkBox_ = box_->weak_from_this().lock();
+}
+
+void Keystore::endBulk()
+{
+    bulkBox_.reset();
+    store_.endBulk();
+}
+
 std::optional<Frame> Keystore::insert(Frame frame, bool notify, Frame **stored)
 {
     return apply(std::move(frame), notify, stored, 0, nullptr);
@@ -69,8 +86,12 @@ std::optional<Frame> Keystore::apply(Frame &&frame, bool notify, Frame **stored,
     if (frame.key.isInt() && frame.key.asInt() > lastIntKey_)
         lastIntKey_ = frame.key.asInt();
     YurnObject *incoming = storedObject(frame);
-    if (incoming)
-        incoming->init(frame.key, box_->shared_from_this());
+    if (incoming) {
+        if (bulkBox_)
+            incoming->init(frame.key, bulkBox_);
+        else
+            incoming->init(frame.key, box_->shared_from_this());
+    }
     if (notify && notifier_)
         notifier_->notify(frame.key, frame.value);
     superseded = store_.insert(std::move(frame), stored, mark, previousMark);
@@ -98,7 +119,9 @@ void Keystore::checkBatch(const std::vector<Frame> &frames) const
                 incoming.push_back(o);
             }
         }
-        if (!simulate) {
+        // Objects made one after another usually lie at rising addresses: then they
+        // are all distinct without sorting.
+        if (!simulate && !std::is_sorted(incoming.begin(), incoming.end(), std::less_equal<>())) {
             std::sort(incoming.begin(), incoming.end());
             simulate = std::adjacent_find(incoming.begin(), incoming.end()) != incoming.end();
         }
@@ -140,21 +163,24 @@ bool Keystore::beginTransaction(std::vector<Frame> &&frames)
     KeyTransaction t;
     // Large batches are ordered into the index once, at the end.
     const bool bulk = frames.size() >= 256 && frames.size() * 4 >= store_.length();
-    if (bulk) {
-        store_.beginBulk();
-        store_.reserve(frames.size());
-    }
+    if (bulk)
+        beginBulk(frames.size());
     struct EndBulk {
-        IndexableSkipList &store;
+        Keystore &keystore;
         bool on;
         ~EndBulk()
         {
             if (on)
-                store.endBulk();
+                keystore.endBulk();
         }
-    } endBulk{store_, bulk};
+    } endBulk{*this, bulk};
     const std::uint32_t mark = ++batchMark_ == 0 ? ++batchMark_ : batchMark_;
-    for (Frame &f : frames) {
+    t.added.reserve(frames.size());
+    constexpr std::size_t ahead = 8; // index slots are fetched this many frames early
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (i + ahead < frames.size())
+            store_.prefetch(frames[i + ahead].key.hash());
+        Frame &f = frames[i];
         if (!f.deleted)
             t.added.push_back(f.key);
         std::uint32_t previousMark = 0;

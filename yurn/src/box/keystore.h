@@ -45,8 +45,9 @@ public:
     // box and key (YurnError when it belongs to another box or key).
     std::optional<Frame> insert(Frame frame, bool notify = true, Frame **stored = nullptr);
     // Many inserts in a row (the replay at opening): keys are ordered once at the end.
-    void beginBulk() { store_.beginBulk(); }
-    void endBulk() { store_.endBulk(); }
+    // `expectedKeys` makes room in the index for that many keys at once.
+    void beginBulk(std::size_t expectedKeys = 0);
+    void endBulk();
     // Throws, before anything changes, when a frame of the batch would be refused.
     void checkBatch(const std::vector<Frame> &frames) const;
     // Applies the batch (checkBatch first); false when it changed nothing.
@@ -75,6 +76,7 @@ private:
     std::size_t deletedEntries_ = 0;
     std::int64_t lastIntKey_ = -1;
     std::uint32_t batchMark_ = 0;
+    std::shared_ptr<BoxImpl> bulkBox_; // the owning box, held while in bulk mode
 };
 
 } // namespace yurn

@@ -4,14 +4,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace yurn {
 
+// The bytes of a whole file, held in memory for as long as this object lives.
+class FileContents {
+public:
+    virtual ~FileContents() = default;
+    virtual std::span<const std::uint8_t> bytes() const = 0;
+};
+
 class File {
 public:
     virtual ~File() = default;
+    // The whole file at once (the replay at opening). The default reads it through
+    // readAt into one buffer; a file may map it instead.
+    virtual std::unique_ptr<FileContents> readAll();
     // Reads up to n bytes at offset; returns the count read (0 at the end).
     virtual std::size_t readAt(std::uint64_t offset, std::uint8_t *buffer, std::size_t n) = 0;
     // Writes all n bytes at offset.

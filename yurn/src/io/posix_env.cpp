@@ -4,15 +4,43 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "io/env.h"
+#include "util/byte_buffer.h"
 #include "util/errors.h"
 
 namespace yurn {
 
 namespace {
+
+class BufferContents : public FileContents {
+public:
+    BufferContents(ByteBuffer buffer, std::size_t size) : buffer_(std::move(buffer)), size_(size) {}
+    std::span<const std::uint8_t> bytes() const override { return {buffer_.data(), size_}; }
+
+private:
+    ByteBuffer buffer_;
+    std::size_t size_;
+};
+
+// A read-only private mapping of a whole file, its pages mapped in at once. The box
+// file is locked while it is mapped, and the mapping is dropped right after the replay.
+class MappedContents : public FileContents {
+public:
+    MappedContents(void *address, std::size_t size) : address_(address), size_(size) {}
+    ~MappedContents() override { ::munmap(address_, size_); }
+    std::span<const std::uint8_t> bytes() const override
+    {
+        return {static_cast<const std::uint8_t *>(address_), size_};
+    }
+
+private:
+    void *address_;
+    std::size_t size_;
+};
 
 [[noreturn]] void fail(const std::string &what, const std::string &path, int err)
 {
@@ -69,6 +97,17 @@ public:
     {
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
             fail("truncate failed", path_, errno);
+    }
+
+    std::unique_ptr<FileContents> readAll() override
+    {
+        const std::uint64_t n = size();
+        if (n > 0) {
+            void *p = ::mmap(nullptr, static_cast<std::size_t>(n), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+            if (p != MAP_FAILED)
+                return std::make_unique<MappedContents>(p, static_cast<std::size_t>(n));
+        }
+        return File::readAll(); // mapping refused (e.g. not a regular file): read it
     }
 
     std::uint64_t size() override
@@ -222,6 +261,14 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<FileContents> File::readAll()
+{
+    const auto n = static_cast<std::size_t>(size());
+    ByteBuffer buffer(n);
+    const std::size_t got = n ? readAt(0, buffer.data(), n) : 0;
+    return std::make_unique<BufferContents>(std::move(buffer), got);
+}
 
 std::shared_ptr<Env> Env::posix()
 {

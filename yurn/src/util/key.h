@@ -31,6 +31,9 @@ public:
 
     friend bool operator==(const Key &a, const Key &b) { return a.v_ == b.v_; }
     std::size_t hash() const;
+    // The hash of the key of that integer or text, without making the key.
+    static std::size_t hashOfInt(std::int64_t i);
+    static std::size_t hashOfText(std::string_view s);
 
 private:
     std::variant<std::int64_t, std::string> v_;

@@ -71,10 +71,11 @@ std::string Key::toString() const
     return isInt() ? std::to_string(std::get<0>(v_)) : std::get<1>(v_);
 }
 
-std::size_t Key::hash() const
-{
-    return isInt() ? std::hash<std::int64_t>()(std::get<0>(v_)) : std::hash<std::string>()(std::get<1>(v_)) ^ 0x5bd1e995;
-}
+std::size_t Key::hashOfInt(std::int64_t i) { return std::hash<std::int64_t>()(i); }
+
+std::size_t Key::hashOfText(std::string_view s) { return std::hash<std::string_view>()(s) ^ 0x5bd1e995; }
+
+std::size_t Key::hash() const { return isInt() ? hashOfInt(std::get<0>(v_)) : hashOfText(std::get<1>(v_)); }
 
 int compareUtf16Order(std::string_view a, std::string_view b)
 {

@@ -260,15 +260,17 @@ Value Value::object(std::shared_ptr<T> p)
     if (!p)
         return Value();
     ObjectValue o;
-    if constexpr (std::is_polymorphic_v<T>) {
-        o.type = std::type_index(typeid(*p));
-        o.ptr = std::shared_ptr<void>(p, dynamic_cast<void *>(p.get()));
-    } else {
-        o.type = std::type_index(typeid(T));
-        o.ptr = std::static_pointer_cast<void>(p);
-    }
     if constexpr (std::is_base_of_v<YurnObject, T>)
         o.object = std::static_pointer_cast<YurnObject>(p);
+    // p is handed on, not copied: one reference count change fewer per record.
+    if constexpr (std::is_polymorphic_v<T>) {
+        o.type = std::type_index(typeid(*p));
+        void *most = dynamic_cast<void *>(p.get());
+        o.ptr = std::shared_ptr<void>(std::move(p), most);
+    } else {
+        o.type = std::type_index(typeid(T));
+        o.ptr = std::static_pointer_cast<void>(std::move(p));
+    }
     return Value(std::move(o));
 }
 

@@ -50,11 +50,11 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     keystore_ = &keystore;
     if (!lock_)
         lock_ = env_->lockFile(lockPath_);
-    const auto size = static_cast<std::size_t>(file().size());
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size ? size : 1]);
-    const std::span<const std::uint8_t> bytes(buffer.get(), file().readAt(0, buffer.get(), size));
+    std::unique_ptr<FileContents> contents = file().readAll();
+    const std::span<const std::uint8_t> bytes = contents->bytes();
+    const std::size_t fileSize = bytes.size();
     const std::int64_t bad = FrameHelper::framesFromBytes(bytes, &keystore, registry);
-    buffer.reset();
+    contents.reset();
     if (bad == -1)
         return;
     std::cout << "Recovering corrupted box." << std::endl;
@@ -67,7 +67,7 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     if (reporter_)
         reporter_("Recovering corrupted box.",
                   "The box file " + path_ + " was damaged from byte " + std::to_string(bad) + " of " +
-                      std::to_string(bytes.size()) + "; the damaged end was cut off and the whole file was kept as " +
+                      std::to_string(fileSize) + "; the damaged end was cut off and the whole file was kept as " +
                       backup + ".");
 }
 
