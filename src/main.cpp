@@ -1,13 +1,37 @@
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "app_setup.h"
+#include "constants/start_up.h"
+#include "constants/user_messages.h"
+#include "constants/utils_ui.h"
 #include "main_window.h"
+#include "navigator.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     AppSetup::configureApplication(app);
+
+    StartUp startUp;
+    if (!startUp.run()) {
+        QMessageBox::critical(nullptr, QString::fromLatin1(AppSetup::applicationTitle),
+                              startUp.stopMessage() + QStringLiteral("\n\n") + startUp.stopMessageEnglish());
+        return 1;
+    }
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { StartUp::shutdown(); });
+    utils::installUiSeams();
+
     MainWindow window;
     window.show();
+    window.navigator()->open(StartUp::initialRoute());
+
+    // Boxes that had to be started anew are named once the window is up.
+    const auto recovered = startUp.recoveredBoxes();
+    QTimer::singleShot(0, &window, [recovered] {
+        for (const auto &box : recovered)
+            UserMessages::showSnack(nullptr, StartUp::recoveryMessage(box), SnackType::warning);
+    });
     return app.exec();
 }

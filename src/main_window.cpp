@@ -1,6 +1,20 @@
 #include "main_window.h"
 
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QStackedWidget>
+
 #include "app_setup.h"
+#include "navigator.h"
+#include "router.h"
+
+namespace {
+MainWindow *&currentWindow()
+{
+    static MainWindow *window = nullptr;
+    return window;
+}
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -8,4 +22,51 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setLayoutDirection(Qt::RightToLeft);
     setMinimumSize(360, 560);
     resize(1280, 800);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("routeStack"));
+    setCentralWidget(m_stack);
+    m_navigator = new RouteNavigator(m_stack, &router::generateRoute, this);
+    connect(m_navigator, &RouteNavigator::rootPopped, this, &MainWindow::destroyWindow);
+
+    // The keyboard's back action.
+    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(back, &QShortcut::activated, m_navigator, [this] { m_navigator->maybePop(); });
+
+    currentWindow() = this;
+}
+
+MainWindow::~MainWindow()
+{
+    if (currentWindow() == this)
+        currentWindow() = nullptr;
+}
+
+MainWindow *MainWindow::instance() { return currentWindow(); }
+
+void MainWindow::addWindowListener(WindowCloseListener *listener)
+{
+    if (listener && !m_listeners.contains(listener))
+        m_listeners.append(listener);
+}
+
+void MainWindow::removeWindowListener(WindowCloseListener *listener) { m_listeners.removeAll(listener); }
+
+void MainWindow::destroyWindow()
+{
+    m_destroying = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Without a listener nobody would ever answer: the window closes as usual.
+    if (m_destroying || !m_preventClose || m_listeners.isEmpty()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    const auto listeners = m_listeners;
+    for (WindowCloseListener *listener : listeners)
+        listener->onWindowClose();
 }

@@ -1,10 +1,47 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
-// The program's one window. Screens are shown inside it.
+class RouteNavigator;
+class QStackedWidget;
+
+// Told when the user asks to close the main window while closing is intercepted.
+class WindowCloseListener {
+public:
+    virtual ~WindowCloseListener() = default;
+    virtual void onWindowClose() = 0;
+};
+
+// The program's one window. Screens are shown inside it, one stack of them, through
+// its navigator. A listener (the home screen) may intercept the close request: the
+// window then stays until the listener calls destroyWindow(). While no listener is
+// registered (the home screen has been left), closing is never held up.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    RouteNavigator *navigator() const { return m_navigator; }
+
+    void addWindowListener(WindowCloseListener *listener);
+    void removeWindowListener(WindowCloseListener *listener);
+    void setPreventClose(bool prevent) { m_preventClose = prevent; }
+    bool isPreventClose() const { return m_preventClose; }
+    // Closes the window without asking anyone.
+    void destroyWindow();
+
+    // The program's window, if one exists.
+    static MainWindow *instance();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QStackedWidget *m_stack;
+    RouteNavigator *m_navigator;
+    QList<WindowCloseListener *> m_listeners;
+    bool m_preventClose = false;
+    bool m_destroying = false;
 };

@@ -1,0 +1,24 @@
+#include "common/widgets/c_list_tile.h"
+
+namespace {
+MyListTile::Options customerOptions(bool selected, const QString &title, const QString &subTitle,
+                                    const QString &caption, const QString &date, const QString &phone)
+{
+    MyListTile::Options o;
+    o.enable = false; // no tap action of its own
+    o.icon = QStringLiteral("person");
+    o.title = title;
+    o.subTitle = subTitle;
+    o.caption = caption;
+    o.trailingText = date;
+    o.trailingValue = phone;
+    o.selected = selected;
+    return o;
+}
+} // namespace
+
+CListTile::CListTile(bool selected, const QString &title, const QString &subTitle, const QString &caption,
+                     const QString &date, const QString &phone, QWidget *parent)
+    : MyListTile(customerOptions(selected, title, subTitle, caption, date, phone), parent)
+{
+}

@@ -1,0 +1,85 @@
+#include "common/widgets/custom_alert.h"
+
+#include "common/widgets/action_button.h"
+#include "common/widgets/kit_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CustomAlert::CustomAlert(const QString &title, std::function<void()> onYes, std::function<void()> onNo,
+                         QWidget *extra, QWidget *parent)
+    : QDialog(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setStyleSheet(QStringLiteral("CustomAlert{background:white;border-radius:10px;}"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto *top = new QHBoxLayout;
+    auto *close = new QToolButton(this);
+    close->setIcon(KitStyle::icon(QStringLiteral("close"), Qt::white, 22));
+    close->setFixedSize(30, 30);
+    close->setToolTip(QStringLiteral("بستن"));
+    close->setStyleSheet(QStringLiteral("QToolButton{background:#F44336;border:none;border-radius:3px;}"));
+    connect(close, &QToolButton::clicked, this, [this] { closeWith(QVariant()); });
+    m_close = close;
+    top->addWidget(close, 0, Qt::AlignRight | Qt::AlignAbsolute);
+    top->addStretch(1);
+    column->addLayout(top);
+
+    auto *question = new QLabel(title, this);
+    question->setWordWrap(true);
+    question->setStyleSheet(QStringLiteral("font-size:15px;color:#212121;"));
+    question->setContentsMargins(8, 0, 8, 0);
+    column->addWidget(question);
+    if (extra) {
+        extra->setParent(this);
+        column->addWidget(extra);
+    }
+
+    const QColor nearBlack(0x21, 0x21, 0x21);
+    ActionButton::Options yes;
+    yes.label = QStringLiteral("بله");
+    yes.icon = QStringLiteral("done");
+    yes.iconColor = KitStyle::teal();
+    yes.bgColor = nearBlack;
+    yes.borderRadius = 5;
+    yes.margin = QMargins(0, 0, 0, 0);
+    m_yes = new ActionButton([fn = std::move(onYes)] { if (fn) fn(); }, yes, this);
+    ActionButton::Options no = yes;
+    no.label = QStringLiteral("خیر");
+    no.icon = QStringLiteral("close");
+    no.iconColor = QColor(0xF4, 0x43, 0x36);
+    m_no = new ActionButton(
+        [this, fn = std::move(onNo)] {
+            if (fn)
+                fn();
+            else
+                closeWith(false);
+        },
+        no, this);
+
+    auto *answers = new QWidget(this);
+    answers->setFixedSize(300, 70);
+    auto *row = new QHBoxLayout(answers);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(5);
+    row->addStretch(1);
+    row->addWidget(m_yes, 0, Qt::AlignBottom);
+    row->addWidget(m_no, 0, Qt::AlignBottom);
+    column->addWidget(answers, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+}
+
+void CustomAlert::closeWith(const QVariant &value)
+{
+    m_answer = value;
+    done(value.isValid() && value.toBool() ? Accepted : Rejected);
+}
+
+void CustomAlert::done(int r)
+{
+    QDialog::done(r);
+    emit answered(m_answer);
+}

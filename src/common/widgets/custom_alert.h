@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QVariant>
+
+#include <functional>
+
+class ActionButton;
+
+// The yes/no confirmation: a close mark, the question, an optional extra view and the
+// buttons "بله" and "خیر". "بله" runs onYes and leaves closing to it; "خیر" runs onNo,
+// or without one closes with false; the close mark closes with no result.
+class CustomAlert : public QDialog {
+    Q_OBJECT
+public:
+    CustomAlert(const QString &title, std::function<void()> onYes, std::function<void()> onNo = {},
+                QWidget *extra = nullptr, QWidget *parent = nullptr);
+
+    void closeWith(const QVariant &value);
+    // false, true, or invalid when closed with no result.
+    QVariant answer() const { return m_answer; }
+    ActionButton *yesButton() const { return m_yes; }
+    ActionButton *noButton() const { return m_no; }
+    QWidget *closeMark() const { return m_close; }
+
+signals:
+    void answered(const QVariant &answer);
+
+protected:
+    void done(int r) override;
+
+private:
+    ActionButton *m_yes;
+    ActionButton *m_no;
+    QWidget *m_close;
+    QVariant m_answer;
+};

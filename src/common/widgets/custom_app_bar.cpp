@@ -1,0 +1,77 @@
+#include "common/widgets/custom_app_bar.h"
+
+#include "common/widgets/flow_layout.h"
+#include "common/widgets/kit_style.h"
+#include "constants/utils.h"
+#include "navigator.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+CustomAppBar::CustomAppBar(const QString &title, const QList<QWidget *> &actions, const QList<QWidget *> &leading,
+                           int height, QWidget *parent)
+    : QWidget(parent), m_title(title), m_height(height)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 5, 10, 5);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
+    column->addWidget(titleLabel);
+    auto *flow = new FlowLayout(5, 5);
+    flow->setLineAlignment(Qt::AlignTrailing);
+    for (QWidget *w : leading) {
+        w->setParent(this);
+        flow->addWidget(w);
+    }
+    for (QWidget *w : actions) {
+        w->setParent(this);
+        flow->addWidget(w);
+    }
+    column->addLayout(flow);
+    column->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(preferredHeight(window() ? window()->width() : 1000));
+}
+
+int CustomAppBar::preferredHeight(double windowWidth) const
+{
+    return utils::screenType(windowWidth) == ScreenType::desktop ? m_height : 100;
+}
+
+bool CustomAppBar::roundedCorners() const
+{
+    const RouteSettings *settings = RoutePage::settingsOf(this);
+    return settings && settings->name == QLatin1String("/home-screen");
+}
+
+QSize CustomAppBar::sizeHint() const { return QSize(400, preferredHeight(window()->width())); }
+
+bool CustomAppBar::event(QEvent *e)
+{
+    if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show)
+        setFixedHeight(preferredHeight(window()->width()));
+    return QWidget::event(e);
+}
+
+void CustomAppBar::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const int h = preferredHeight(window()->width());
+    if (h != height())
+        setFixedHeight(h);
+}
+
+void CustomAppBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    QPainterPath path;
+    const double r = roundedCorners() ? 20 : 0;
+    path.addRoundedRect(box, r, r);
+    p.fillPath(path, KitStyle::brandGradient(box));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+// The gradient page head: the title over a box filled with the brand gradient, the
+// leading views and the actions wrapped at the end of the line. Its height is
+// `height` on a desktop-wide window and 100 otherwise; its corners are rounded only on
+// the home screen.
+class CustomAppBar : public QWidget {
+    Q_OBJECT
+public:
+    CustomAppBar(const QString &title, const QList<QWidget *> &actions = {}, const QList<QWidget *> &leading = {},
+                 int height = 130, QWidget *parent = nullptr);
+
+    // The height for a window of the given width.
+    int preferredHeight(double windowWidth) const;
+    bool roundedCorners() const;
+    QString title() const { return m_title; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    bool event(QEvent *e) override;
+
+private:
+    QString m_title;
+    int m_height;
+};

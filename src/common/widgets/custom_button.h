@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+#include <optional>
+
+// The options of CustomButton, with their usual values.
+struct CustomButtonOptions {
+    std::optional<int> width;
+    int height = 40;
+    std::optional<QColor> color;
+    double borderRadius = 5;
+    QString icon;
+};
+
+// The form button: a rounded box filled with the brand gradient (or a gradient of the
+// given colour), its text in white shrunk to fit on one line, and an optional icon.
+class CustomButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Options = CustomButtonOptions;
+    CustomButton(const QString &text, std::function<void()> onPressed, Options options = {}, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    Options m_options;
+};

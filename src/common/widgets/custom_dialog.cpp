@@ -1,0 +1,152 @@
+#include "common/widgets/custom_dialog.h"
+
+#include "common/widgets/kit_style.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+class GradientStrip : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), KitStyle::brandGradient(rect()));
+        QFont f = font();
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 0, 140));
+        p.drawText(rect().translated(1, 1), Qt::AlignCenter, text());
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+} // namespace
+
+CustomDialog::CustomDialog(const QString &title, QWidget *content, Options options, QWidget *parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 10, 20, 10);
+    outer->addStretch(1);
+
+    m_box = new QFrame(this);
+    m_box->setObjectName(QStringLiteral("customDialogBox"));
+    m_box->setFixedWidth(550);
+    if (options.height)
+        m_box->setFixedHeight(*options.height);
+    m_box->setStyleSheet(QStringLiteral("#customDialogBox{background:white;border-radius:%1px;}").arg(int(options.borderRadius)));
+    auto *shadow = new QGraphicsDropShadowEffect(m_box);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 80));
+    m_box->setGraphicsEffect(shadow);
+
+    auto *column = new QVBoxLayout(m_box);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(6);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 8, 0);
+    auto *close = new QToolButton(m_box);
+    close->setIcon(KitStyle::icon(QStringLiteral("close"), QColor(0xF4, 0x43, 0x36), 20));
+    close->setFixedSize(28, 28);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(QStringLiteral("بستن"));
+    close->setStyleSheet(QStringLiteral("QToolButton{border:1.5px solid #F44336;border-radius:14px;background:white;}"));
+    connect(close, &QToolButton::clicked, this, [this] { closeWith(QVariant()); });
+    m_close = close;
+    // The header is laid out left to right: leading at the left end, the mark at the right.
+    auto *headerBox = new QWidget(m_box);
+    headerBox->setLayoutDirection(Qt::LeftToRight);
+    auto *headerRow = new QHBoxLayout(headerBox);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    if (options.leading) {
+        options.leading->setParent(headerBox);
+        headerRow->addWidget(options.leading);
+    }
+    headerRow->addStretch(1);
+    headerRow->addWidget(close);
+    header->addWidget(headerBox);
+    column->addLayout(header);
+
+    m_title = new GradientStrip(title, m_box);
+    m_title->setFixedHeight(34);
+    column->addWidget(m_title);
+
+    auto *scroll = new QScrollArea(m_box);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *holder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(16, 16, 16, 16);
+    if (content)
+        holderLayout->addWidget(content);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+
+    if (!options.actions.isEmpty()) {
+        auto *actions = new QHBoxLayout;
+        actions->setContentsMargins(8, 0, 8, 0);
+        actions->addStretch(1);
+        for (QWidget *a : options.actions) {
+            a->setParent(m_box);
+            actions->addWidget(a);
+        }
+        column->addLayout(actions);
+    }
+
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(m_box);
+    centre->addStretch(1);
+    outer->addLayout(centre);
+    outer->addStretch(1);
+}
+
+QString CustomDialog::title() const { return m_title->text(); }
+
+void CustomDialog::showOver()
+{
+    m_backdrop = KitStyle::coverWithBackdrop(this, QSize(700, 600));
+    open();
+}
+
+void CustomDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_backdrop.isNull())
+        p.drawPixmap(rect(), m_backdrop);
+    p.fillRect(rect(), QColor(0, 0, 0, 60));
+}
+
+void CustomDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_box->geometry().contains(event->position().toPoint()))
+        closeWith(QVariant());
+    else
+        QDialog::mousePressEvent(event);
+}
+
+void CustomDialog::closeWith(const QVariant &value)
+{
+    m_result = value;
+    done(value.isValid() ? Accepted : Rejected);
+}
+
+void CustomDialog::done(int r)
+{
+    QDialog::done(r);
+    emit closedWith(m_result);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// The options of CustomFloatActionButton, with their usual values.
+struct CustomFloatActionButtonOptions {
+    QString icon = QStringLiteral("add");
+    int iconSize = 35;
+    QString label;
+    QString tooltip;
+    QColor bgColor = QColor(0xED, 0x92, 0x1B);
+    QColor iconColor = QColor(0x64, 0xFF, 0xDA);
+};
+
+// The floating save or add button of editors and lists: radius 15, a thin teal-accent
+// outline; with a label 50 high showing icon and label, without one 60 wide with the
+// icon alone.
+class CustomFloatActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Options = CustomFloatActionButtonOptions;
+    CustomFloatActionButton(std::function<void()> onPressed, Options options = {}, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    const Options &options() const { return m_options; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    Options m_options;
+};

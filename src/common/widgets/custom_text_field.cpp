@@ -1,0 +1,181 @@
+#include "common/widgets/custom_text_field.h"
+
+#include "common/widgets/first_tap_select.h"
+#include "common/widgets/kit_style.h"
+#include "common/widgets/price_formatter.h"
+#include "constants/utils.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+PriceValidator::PriceValidator(int decimals, QObject *parent) : QValidator(parent), m_decimals(decimals) {}
+
+QValidator::State PriceValidator::validate(QString &input, int &pos) const
+{
+    const QString formatted = PriceFormatter(m_decimals).format(input);
+    if (formatted.isNull())
+        return Invalid;
+    input = formatted;
+    pos = int(formatted.size());
+    return Acceptable;
+}
+
+CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(m_options.margin);
+    outer->setSpacing(2);
+
+    m_label = new QLabel(this);
+    m_label->setStyleSheet(QStringLiteral("color:#424242;font-size:12px;"));
+    outer->addWidget(m_label);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    if (m_options.prefix) {
+        m_options.prefix->setParent(this);
+        row->addWidget(m_options.prefix);
+    }
+    m_edit = new QLineEdit(this);
+    m_edit->setMaxLength(m_options.maxLength);
+    m_edit->setPlaceholderText(m_options.hint);
+    m_edit->setAlignment(m_options.textAlign | Qt::AlignBottom);
+    m_edit->setEnabled(m_options.enable);
+    m_edit->setMinimumHeight(34);
+    if (m_options.obscure)
+        m_edit->setEchoMode(QLineEdit::Password);
+    if (!m_options.prefixIcon.isEmpty() && !m_options.prefix)
+        m_edit->addAction(KitStyle::icon(m_options.prefixIcon, QColor(0x61, 0x61, 0x61), 18), QLineEdit::LeadingPosition);
+    QFont f = m_edit->font();
+    f.setPixelSize(13);
+    m_edit->setFont(f);
+    if (m_options.textFormat == TextFormatter::price) {
+        m_priceValidator = new PriceValidator(m_options.decimals.value_or(0), this);
+        m_edit->setValidator(m_priceValidator);
+        m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    } else if (m_options.textFormat == TextFormatter::number) {
+        m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    if (m_options.maxLine > 1 && m_options.textFormat == TextFormatter::normal && !m_options.obscure) {
+        // Several lines: a plain-text box in place of the one-line field.
+        m_multi = new QPlainTextEdit(this);
+        m_multi->setPlaceholderText(m_options.hint);
+        m_multi->setEnabled(m_options.enable);
+        m_multi->setFont(f);
+        m_multi->setFixedHeight(m_multi->fontMetrics().lineSpacing() * m_options.maxLine + 14);
+        m_multi->setStyleSheet(QStringLiteral("QPlainTextEdit{background:#F7F3EE;border:1px solid #9E9E9E;border-radius:%1px;}")
+                                   .arg(int(m_options.borderRadius)));
+        m_edit->hide();
+        row->addWidget(m_multi, 1);
+        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
+            QString text = m_multi->toPlainText();
+            if (text.size() > m_options.maxLength) {
+                text.truncate(m_options.maxLength);
+                const QSignalBlocker block(m_multi);
+                m_multi->setPlainText(text);
+                m_multi->moveCursor(QTextCursor::End);
+            }
+            if (m_options.onChanged)
+                m_options.onChanged(text);
+            emit textChanged(text);
+        });
+    } else {
+        row->addWidget(m_edit, 1);
+    }
+    if (m_options.suffixIcon) {
+        m_options.suffixIcon->setParent(this);
+        m_options.suffixIcon->setToolTip(m_options.suffixTooltip);
+        row->addWidget(m_options.suffixIcon);
+    }
+    outer->addLayout(row);
+
+    m_error = new QLabel(this);
+    m_error->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;"));
+    m_error->hide();
+    outer->addWidget(m_error);
+
+    if (m_options.width)
+        setFixedWidth(*m_options.width);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_firstTap = new FirstTapSelect(m_edit);
+    setLabel(m_options.label);
+    applyStyle(false);
+
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_options.onChanged)
+            m_options.onChanged(text);
+        emit textChanged(text);
+    });
+}
+
+QString CustomTextField::text() const { return m_multi ? m_multi->toPlainText() : m_edit->text(); }
+
+void CustomTextField::setText(const QString &text)
+{
+    if (m_multi) {
+        const QSignalBlocker block(m_multi);
+        m_multi->setPlainText(text);
+        return;
+    }
+    const QSignalBlocker block(m_edit);
+    m_edit->setText(text);
+}
+
+QString CustomTextField::labelText() const { return m_label->text(); }
+
+void CustomTextField::setLabel(const QString &label)
+{
+    m_options.label = label;
+    QString shown = label;
+    if (m_options.textFormat == TextFormatter::price && !label.isEmpty())
+        shown = PriceFormatter::priceLabel(label, utils::currentCurrency());
+    m_label->setText(shown);
+    m_label->setVisible(!shown.isEmpty());
+}
+
+void CustomTextField::setDecimals(int decimals)
+{
+    m_options.decimals = decimals;
+    if (m_priceValidator)
+        m_priceValidator->setDecimals(decimals);
+}
+
+void CustomTextField::applyStyle(bool error)
+{
+    const int r = int(m_options.borderRadius);
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit{background:#F7F3EE;border:1px solid %1;border-radius:%2px;padding:4px 8px;}"
+                                         "QLineEdit:focus{border:1px solid %3;border-radius:%4px;}")
+                              .arg(error ? QStringLiteral("#D32F2F") : QStringLiteral("#9E9E9E"))
+                              .arg(r)
+                              .arg(error ? QStringLiteral("#D32F2F") : QStringLiteral("#1E88E5"))
+                              .arg(r + 5));
+}
+
+bool CustomTextField::validate()
+{
+    std::optional<QString> error;
+    if (m_options.validate)
+        error = FieldValidator::validateRequired(text(), m_options.extraValidate);
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+    applyStyle(error.has_value());
+    return !error.has_value();
+}
+
+QString CustomTextField::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+
+bool CustomTextField::validateAll(QWidget *root)
+{
+    bool ok = true;
+    for (CustomTextField *field : root->findChildren<CustomTextField *>())
+        ok = field->validate() && ok;
+    return ok;
+}
+
+void CustomTextField::rebuild() { m_firstTap->arm(); }

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "common/widgets/field_validator.h"
+#include "constants/enums.h"
+
+#include <QIcon>
+#include <QMargins>
+#include <QValidator>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class FirstTapSelect;
+
+// The options of CustomTextField, with their usual values.
+struct CustomTextFieldOptions {
+    QString label;
+    int maxLine = 1;
+    int maxLength = 35;
+    std::optional<int> width;
+    double borderRadius = 10;
+    QString hint;
+    QWidget *suffixIcon = nullptr;
+    QString suffixTooltip;
+    QString prefixIcon;
+    QWidget *prefix = nullptr;
+    TextFormatter textFormat = TextFormatter::normal;
+    std::function<void(const QString &)> onChanged;
+    bool validate = false;
+    FieldValidator::ExtraCheck extraValidate;
+    bool enable = true;
+    bool obscure = false;
+    QMargins margin;
+    std::optional<int> decimals;
+    BorderType border = BorderType::outline;
+    // Where the text sits; right by default, as Persian text reads.
+    Qt::Alignment textAlign = Qt::AlignRight | Qt::AlignAbsolute;
+};
+
+// The price formatter as a validator: refused edits keep the old text, accepted ones
+// are grouped by thousands with the caret at the end.
+class PriceValidator : public QValidator {
+    Q_OBJECT
+public:
+    explicit PriceValidator(int decimals, QObject *parent = nullptr);
+    void setDecimals(int decimals) { m_decimals = decimals; }
+    int decimals() const { return m_decimals; }
+    State validate(QString &input, int &pos) const override;
+
+private:
+    int m_decimals;
+};
+
+// The kit's labelled text field: optional requirement, numeric or price input, an icon
+// or a view at either end, a password mode. The text lives in the field; the caller
+// reads it back and reacts to textChanged / onChanged.
+class CustomTextField : public QWidget {
+    Q_OBJECT
+public:
+    using Options = CustomTextFieldOptions;
+
+    explicit CustomTextField(Options options, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    // The one-line editor; for a field of several lines, textEdit() holds the text.
+    QLineEdit *lineEdit() const { return m_edit; }
+    QPlainTextEdit *textEdit() const { return m_multi; }
+    QString labelText() const;
+    void setLabel(const QString &label);
+    void setDecimals(int decimals);
+    const Options &options() const { return m_options; }
+
+    // The required check; shows the message under the field. True when valid.
+    bool validate();
+    QString errorText() const;
+    // Validates every kit field under `root`; true when all are valid.
+    static bool validateAll(QWidget *root);
+
+    // Re-arms the first-tap selection, as a rebuild of the field does.
+    void rebuild();
+
+signals:
+    void textChanged(const QString &text);
+
+private:
+    void applyStyle(bool error);
+    Options m_options;
+    QLabel *m_label = nullptr;
+    QLineEdit *m_edit = nullptr;
+    QPlainTextEdit *m_multi = nullptr;
+    QLabel *m_error = nullptr;
+    PriceValidator *m_priceValidator = nullptr;
+    FirstTapSelect *m_firstTap = nullptr;
+};

@@ -1,0 +1,145 @@
+#include "common/widgets/drop_list_model.h"
+
+#include "common/widgets/check_button.h"
+#include "common/widgets/drop_list_logic.h"
+#include "common/widgets/kit_style.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QWidgetAction>
+
+DropListModel::DropListModel(const QStringList &items, std::function<void(const QString &)> onChanged,
+                             const QString &selectedValue, Options options, QWidget *parent)
+    : QWidget(parent), m_items(items), m_selected(selectedValue), m_onChanged(std::move(onChanged)),
+      m_options(std::move(options))
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    if (!m_options.label.isEmpty())
+        row->addWidget(new QLabel(m_options.label, this));
+    m_button = new QPushButton(this);
+    m_button->setFixedSize(m_options.width, m_options.height);
+    m_button->setCursor(Qt::PointingHandCursor);
+    if (m_options.icon) {
+        auto *inner = new QHBoxLayout(m_button);
+        inner->setContentsMargins(0, 0, 0, 0);
+        m_options.icon->setParent(m_button);
+        m_options.icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inner->addWidget(m_options.icon, 0, Qt::AlignCenter);
+        m_button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+    } else {
+        m_button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #BDBDBD;border-radius:10px;background:#F5F5F5;"
+                                               "text-align:right;padding:0 10px;}"));
+    }
+    row->addWidget(m_button);
+    m_menu = new QMenu(this);
+    m_menu->setLayoutDirection(Qt::RightToLeft);
+    m_menu->setFixedWidth(m_options.width);
+    m_menu->setStyleSheet(QStringLiteral("QMenu{border-radius:10px;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+                                         "stop:0 white, stop:1 #EEEEEE);}"));
+    connect(m_button, &QPushButton::clicked, this, &DropListModel::openMenu);
+    connect(m_menu, &QMenu::aboutToHide, this, &DropListModel::refreshFace);
+    if (m_options.showInvertSortCheckBox)
+        connect(&AppProviders::value(), &ValueProvider::changed, this, [this] {
+            if (m_invert)
+                m_invert->setValue(AppProviders::value().invertSort());
+        });
+    rebuildMenu();
+}
+
+void DropListModel::setSelectedValue(const QString &value)
+{
+    m_selected = value;
+    rebuildMenu();
+}
+
+void DropListModel::setItems(const QStringList &items, const QStringList &translated)
+{
+    m_items = items;
+    m_options.translatedList = translated;
+    rebuildMenu();
+}
+
+QString DropListModel::currentValue() const
+{
+    const int i = DropListLogic::currentIndex(m_items, m_selected);
+    return i < 0 ? QString() : m_items.at(i);
+}
+
+QString DropListModel::faceText() const { return m_button->text(); }
+
+void DropListModel::refreshFace()
+{
+    if (m_options.icon)
+        return;
+    const int i = DropListLogic::currentIndex(m_items, m_selected);
+    const QString arrow = m_menu->isVisible() ? QStringLiteral("  ▴") : QStringLiteral("  ▾");
+    if (i < 0) {
+        m_button->setText(DropListLogic::emptyHint());
+        m_button->setStyleSheet(m_button->styleSheet() + QStringLiteral("QPushButton{color:#9E9E9E;}"));
+        return;
+    }
+    m_button->setText(DropListLogic::displayText(m_items, m_options.translatedList, i) + arrow);
+}
+
+void DropListModel::rebuildMenu()
+{
+    m_menu->clear();
+    if (m_options.showInvertSortCheckBox) {
+        auto *action = new QWidgetAction(m_menu);
+        m_invert = new CheckButton(QStringLiteral("معکوس کردن"), AppProviders::value().invertSort(),
+                                   [](bool value) { AppProviders::value().setInvertSort(value); });
+        action->setDefaultWidget(m_invert);
+        m_menu->addAction(action);
+    }
+    const int current = DropListLogic::currentIndex(m_items, m_selected);
+    for (int i = 0; i < m_items.size(); ++i) {
+        auto *action = new QWidgetAction(m_menu);
+        auto *entry = new QPushButton;
+        entry->setFlat(true);
+        entry->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:7px;}"
+                                            "QPushButton:hover{background:#E0E0E0;}"));
+        auto *row = new QHBoxLayout(entry);
+        row->setContentsMargins(8, 4, 8, 4);
+        auto *text = new QLabel(DropListLogic::displayText(m_items, m_options.translatedList, i), entry);
+        text->setWordWrap(true);
+        text->setMaximumHeight(4 * text->fontMetrics().lineSpacing() + 4);
+        QString style = QStringLiteral("font-size:13px;");
+        if (m_options.icon && i == current)
+            style += QStringLiteral("background:%1;color:white;border-radius:7px;padding:2px 6px;").arg(KitStyle::accent().name());
+        text->setStyleSheet(style);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(text, 1);
+        if (m_options.subWidget && m_items.at(i) == m_options.valueSubWidget) {
+            m_options.subWidget->setParent(entry);
+            row->addWidget(m_options.subWidget);
+        }
+        entry->setMinimumHeight(row->sizeHint().height());
+        action->setDefaultWidget(entry);
+        connect(entry, &QPushButton::clicked, this, [this, i] { choose(i); });
+        entry->setCursor(Qt::PointingHandCursor);
+        m_menu->addAction(action);
+    }
+    refreshFace();
+}
+
+void DropListModel::openMenu()
+{
+    m_menu->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
+    refreshFace();
+}
+
+void DropListModel::choose(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_menu->hide();
+    if (m_onChanged)
+        m_onChanged(m_items.at(index));
+}

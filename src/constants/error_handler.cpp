@@ -1,0 +1,161 @@
+#include "constants/error_handler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QVariant>
+
+#include <stdexcept>
+
+#include "common/time/clock.h"
+#include "constants/device_info.h"
+#include "constants/user_messages.h"
+#include "models/bug.h"
+#include "models/device.h"
+#include "models/record_id.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "services/address.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+ErrorHandler::LineSink &lineSink()
+{
+    static ErrorHandler::LineSink sink;
+    return sink;
+}
+
+void printLine(const QString &line)
+{
+    if (lineSink())
+        lineSink()(line);
+    else
+        QTextStream(stdout) << line << Qt::endl;
+}
+
+QString orNull(const std::optional<QString> &v) { return v ? *v : QStringLiteral("null"); }
+
+void storeBug(const ErrorOptions &options, const QString &text, const std::optional<QString> &route)
+{
+    if (!YurnBoxes::isOpen(YurnBoxes::bugDb))
+        return;
+    auto bug = std::make_shared<Bug>();
+    bug->title = options.title;
+    bug->errorText = text;
+    bug->count = 1;
+    bug->directory = route;
+    bug->bugDate = DateTimes::fromQDateTime(Clock::now());
+    bug->stacktrace = options.stacktrace;
+    bug->bugId = newRecordId();
+    YurnBoxes::getBugs().put(bug->bugId.toStdString(), bug);
+}
+
+} // namespace
+
+void ErrorHandler::setLineSink(LineSink sink) { lineSink() = std::move(sink); }
+
+std::optional<QString> ErrorHandler::routeNameOf(const QObject *context)
+{
+    for (const QObject *o = context; o; o = o->parent()) {
+        const QVariant name = o->property("routeName");
+        if (name.isValid() && !name.toString().isEmpty())
+            return name.toString();
+    }
+    return std::nullopt;
+}
+
+void ErrorHandler::errorManger(QObject *context, const std::exception &error, const Options &options)
+{
+    errorManger(context, QString::fromUtf8(error.what()), options);
+}
+
+void ErrorHandler::errorManger(QObject *context, const QString &error, const Options &options)
+{
+    try {
+        const std::optional<QString> currentRoute = routeNameOf(context);
+        const QString text = options.errorText.value_or(error);
+        printLine(QStringLiteral("title: ") + orNull(options.title));
+        printLine(QStringLiteral("error route :") + orNull(options.route ? options.route : currentRoute));
+        printLine(QStringLiteral("error content :") + text);
+        printLine(QStringLiteral("stacktrace :") + orNull(options.stacktrace));
+        // A failure met while a record is being stored (the engine reports through this
+        // path too) is printed only, so the error path never feeds itself.
+        static bool storing = false;
+        if (!storing) {
+            storing = true;
+            try {
+                storeBug(options, text, currentRoute);
+            } catch (const std::exception &e) {
+                printLine(QStringLiteral("error record not stored: ") + QString::fromUtf8(e.what()));
+            }
+            storing = false;
+        }
+        if (options.showSnackbar && context)
+            UserMessages::showSnack(context, options.title.value_or(text), SnackType::error);
+    } catch (...) {
+        // The error path never fails on its own account.
+    }
+}
+
+ErrorHandler::ErrorHandler(const QDateTime &now)
+{
+    const QDateTime t = (now.isValid() ? now : Clock::now()).toLocalTime();
+    const int hour = t.time().hour() == 0 ? 24 : t.time().hour();
+    timeStamp_ = t.toString(QStringLiteral("yyyyMMdd-")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
+        + t.toString(QStringLiteral("mmss"));
+}
+
+QString ErrorHandler::outPutName() const
+{
+    return QLatin1String(Address::appFolderName) + QLatin1Char('-') + timeStamp_ + QStringLiteral("-errors.json");
+}
+
+QString ErrorHandler::reportJson(const QString &appVersion)
+{
+    const Device device = utils::getDeviceInfo();
+    JsonMap bugs = JsonMap::array();
+    if (YurnBoxes::isOpen(YurnBoxes::bugDb)) {
+        for (const auto &bug : YurnBoxes::getBugs().values()) {
+            if (bug)
+                bugs.push_back(bug->toMap());
+        }
+    }
+    JsonMap report = JsonMap::object();
+    report["appVersion"] = appVersion.toStdString();
+    report["device"] = device.toMap();
+    report["bugList"] = std::move(bugs);
+    return JsonFields::dump(report);
+}
+
+QString ErrorHandler::createErrorFile() const
+{
+    const std::optional<QString> documents = Address::documentsDirectory();
+    if (!documents || !QDir().mkpath(*documents))
+        throw std::runtime_error("the documents folder is not available");
+    const QString path = QDir(*documents).filePath(outPutName());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    file.write(reportJson(AppProviders::user().appVersion).toUtf8());
+    if (!file.commit())
+        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    return QDir::toNativeSeparators(path);
+}
+
+std::optional<QString> ErrorHandler::shareErrors(const std::function<std::optional<QString>()> &chooseFolder) const
+{
+    const QString report = createErrorFile();
+    const std::optional<QString> folder = chooseFolder ? chooseFolder() : std::nullopt;
+    if (!folder)
+        return std::nullopt;
+    const QString target = QDir(*folder).filePath(outPutName());
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        throw std::runtime_error(("cannot replace " + target).toStdString());
+    if (!QFile::copy(report, target))
+        throw std::runtime_error(("cannot copy the report to " + target).toStdString());
+    return QDir::toNativeSeparators(target);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// The program's single error path. Each action catches its own failure and hands it
+// here: the failure is printed to the console, kept as an error record in "bug_db"
+// (when that box is open) and, when asked and a context is given, shown to the user
+// as an error message.
+//
+//   catch (const std::exception &e) {
+//       ErrorHandler::errorManger(this, e, {.title = QStringLiteral("OrderTools save error")});
+//   }
+// The named arguments of ErrorHandler::errorManger, in their order.
+struct ErrorOptions {
+    std::optional<QString> errorText;  // kept instead of the error's own text
+    std::optional<QString> route;      // a place text, only printed
+    bool showSnackbar = false;
+    std::optional<QString> stacktrace;
+    std::optional<QString> title;
+};
+
+class ErrorHandler {
+public:
+    using Options = ErrorOptions;
+
+    // A handler for one export of the error list, named by the time it was made.
+    explicit ErrorHandler(const QDateTime &now = QDateTime());
+
+    // "yyyyMMdd-kkmmss" in local time; the hour runs from 01 to 24 (24 after midnight).
+    QString timeStamp() const { return timeStamp_; }
+
+    // The report's file name: "vemko-cafe-<time stamp>-errors.json".
+    QString outPutName() const;
+
+    // The report as JSON text: "appVersion", "device" and "bugList" (every record of
+    // "bug_db" in key order), in this order, without indentation.
+    static QString reportJson(const QString &appVersion);
+
+    // Writes the report into the documents folder, replacing a file of the same name,
+    // and returns its path. Throws std::runtime_error when it cannot be written.
+    QString createErrorFile() const;
+
+    // Writes the report, then copies it into the folder `chooseFolder` gives, replacing
+    // a file of the same name. Returns the copy's path, or none when the user chose no
+    // folder (the report stays in the documents folder). Throws when writing or copying
+    // fails.
+    std::optional<QString> shareErrors(const std::function<std::optional<QString>()> &chooseFolder) const;
+
+    // `context` is the reporting view (or any object under it), or null.
+    static void errorManger(QObject *context, const QString &error, const Options &options = {});
+    static void errorManger(QObject *context, const std::exception &error, const Options &options = {});
+
+    // The name of the route that encloses `context`: the "routeName" property of the
+    // object or its nearest parent that has one; none without a context.
+    static std::optional<QString> routeNameOf(const QObject *context);
+
+    // Where the lines are printed; stdout unless replaced (tests capture them).
+    using LineSink = std::function<void(const QString &line)>;
+    static void setLineSink(LineSink sink);
+
+private:
+    QString timeStamp_;
+};

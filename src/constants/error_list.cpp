@@ -1,0 +1,44 @@
+#include "constants/error_list.h"
+
+#include <algorithm>
+
+#include "models/bug.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+QList<std::shared_ptr<Bug>> sortedNewestFirst()
+{
+    QList<std::shared_ptr<Bug>> list;
+    for (const auto &bug : YurnBoxes::getBugs().values()) {
+        if (bug)
+            list.append(bug);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+        return DateTimes::toQDateTime(a->bugDate) > DateTimes::toQDateTime(b->bugDate);
+    });
+    return list;
+}
+
+} // namespace
+
+QList<std::shared_ptr<Bug>> ErrorList::rows()
+{
+    const QList<std::shared_ptr<Bug>> list = sortedNewestFirst();
+    if (list.size() > cap)
+        YurnBoxes::getBugs().deleteKey(list.last()->bugId.toStdString());
+    return list;
+}
+
+int ErrorList::trimToCap()
+{
+    const QList<std::shared_ptr<Bug>> list = sortedNewestFirst();
+    std::vector<yurn::Key> oldest;
+    for (qsizetype i = cap; i < list.size(); ++i)
+        oldest.push_back(list.at(i)->bugId.toStdString());
+    if (!oldest.empty())
+        YurnBoxes::getBugs().deleteAll(oldest);
+    return int(oldest.size());
+}
+
+void ErrorList::clear() { YurnBoxes::getBugs().clear(); }

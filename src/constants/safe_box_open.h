@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "registry/yurn.h"
+
+// Stops start-up with a message for the user, in Persian and in English.
+class StartUpError : public std::runtime_error {
+public:
+    StartUpError(const QString &persian, const QString &english)
+        : std::runtime_error(english.toStdString()), persian_(persian), english_(english)
+    {
+    }
+    const QString &persian() const { return persian_; }
+    const QString &english() const { return english_; }
+
+private:
+    QString persian_;
+    QString english_;
+};
+
+// Opens one box of the store so that a damaged box file never stops the program and
+// never loses data silently:
+// - a box locked by another process (a second running copy of the program) is tried
+//   once more after 300 ms; still locked, start-up stops with "the program is already
+//   running" and the files are left as they are;
+// - any other failure keeps a copy of the box file beside it as
+//   "<box>.corrupted_<ms>.bak", removes the box's files and opens the box again empty;
+//   if the copy cannot be made nothing is deleted and start-up stops.
+// Every failure is recorded through the error handler.
+namespace SafeBoxOpen {
+
+struct Report {
+    bool recovered = false;              // the box was emptied after a failure
+    std::optional<QString> backupPath;   // where the damaged file's copy lies
+    QString error;                       // the failure that led to the recovery
+    bool recorded = false;               // an error record was stored ("bug_db" was open)
+};
+
+// How start-up waits before the retry; tests replace it.
+void setSleep(std::function<void(int ms)> sleep);
+
+// The general routine: `open` opens the box and throws on failure.
+void openWith(const QString &name, const QString &folder, const std::function<void()> &open, Report *report);
+
+// True when an open failed because another process holds the box.
+bool isLockConflict(const std::exception &error);
+
+template <class E>
+yurn::Box<E> openBoxSafe(const QString &name, const QString &folder, Report *report = nullptr)
+{
+    const std::string n = name.toStdString();
+    openWith(name, folder, [&] { yurn::Yurn::openBox<E>(n, folder.toStdString()); }, report);
+    return yurn::Yurn::box<E>(n);
+}
+
+} // namespace SafeBoxOpen

@@ -1,0 +1,201 @@
+#include "constants/start_up.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include "constants/error_handler.h"
+#include "constants/safe_box_open.h"
+#include "constants/utils.h"
+#include "models/bill.h"
+#include "models/bug.h"
+#include "models/category.h"
+#include "models/invoice_print_model.h"
+#include "models/item.h"
+#include "models/note.h"
+#include "models/notice.h"
+#include "models/order.h"
+#include "models/server_models/pack.h"
+#include "models/payment.h"
+#include "models/print_settings.h"
+#include "models/raw_ware.h"
+#include "models/register_adapters.h"
+#include "models/shop.h"
+#include "models/user.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "services/address.h"
+#include "services/yurn_boxes.h"
+#include "qt_executor.h"
+#include "util/executor.h"
+
+namespace {
+
+void print(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
+
+// The kept copy named in an engine message, if any.
+QString backupPathIn(const QString &message)
+{
+    static const QRegularExpression re(QStringLiteral("(\\S+\\.corrupted_\\d+\\.bak)"));
+    const auto m = re.match(message);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString boxNameOfBackup(const QString &path)
+{
+    QString file = path;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    file = file.left(file.indexOf(QStringLiteral(".corrupted_")));
+    if (file.endsWith(QStringLiteral(".yurn")))
+        file.chop(5);
+    return file;
+}
+
+QPointer<StartUp> &activeStartUp()
+{
+    static QPointer<StartUp> s;
+    return s;
+}
+
+} // namespace
+
+StartUp::StartUp(QObject *parent) : QObject(parent), registration_([] { RecordAdapters::registerAllAdapters(); }) {}
+
+StartUp::~StartUp() = default;
+
+void StartUp::setExecutor(std::shared_ptr<yurn::Executor> executor) { executor_ = std::move(executor); }
+
+void StartUp::fail(const QString &persian, const QString &english)
+{
+    stopPersian_ = persian;
+    stopEnglish_ = english;
+    print(QStringLiteral("Start-up stopped: ") + english);
+}
+
+void StartUp::onEngineError(const QString &title, const QString &message)
+{
+    const QString backup = backupPathIn(message);
+    if (!backup.isEmpty())
+        recovered_.append({boxNameOfBackup(backup), backup, message});
+    if (starting_ && !YurnBoxes::isOpen(YurnBoxes::bugDb)) {
+        // Printed now, stored once "bug_db" is open.
+        print(QStringLiteral("title: ") + title);
+        print(QStringLiteral("error content :") + message);
+        deferredErrors_.append({title, message});
+    } else {
+        ErrorHandler::errorManger(nullptr, message, {.title = title});
+    }
+    if (!starting_)
+        emit engineProblem(title, message);
+}
+
+bool StartUp::run()
+{
+    recovered_.clear();
+    deferredErrors_.clear();
+    stopPersian_.clear();
+    stopEnglish_.clear();
+    starting_ = true;
+    activeStartUp() = this;
+
+    utils::reSizeImage();
+
+    QString folder = storeFolder_;
+    if (folder.isEmpty()) {
+        const std::optional<QString> db = Address::yurnDirectory();
+        if (!db) {
+            starting_ = false;
+            fail(QStringLiteral("پوشه داده‌های برنامه ساخته نشد."),
+                 QStringLiteral("The program's data folder could not be created."));
+            return false;
+        }
+        folder = *db;
+    }
+
+    yurn::Yurn::setExecutor(executor_ ? executor_ : std::make_shared<QtExecutor>());
+    yurn::Yurn::setErrorHook([](const std::string &title, const std::string &message) {
+        const QString t = QString::fromStdString(title);
+        const QString m = QString::fromStdString(message);
+        if (StartUp *s = activeStartUp())
+            s->onEngineError(t, m);
+        else
+            ErrorHandler::errorManger(nullptr, m, {.title = t});
+    });
+
+    try {
+        if (registration_)
+            registration_();
+    } catch (const std::exception &e) {
+        starting_ = false;
+        fail(QStringLiteral("راه‌اندازی پایگاه داده ناموفق بود: ") + QString::fromUtf8(e.what()),
+             QStringLiteral("The record types could not be registered: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+
+    using namespace SafeBoxOpen;
+    auto openOne = [&](const char *name, auto opener) {
+        Report report;
+        opener(QString::fromLatin1(name), report);
+        if (report.recovered)
+            recovered_.append({QString::fromLatin1(name), report.backupPath.value_or(QString()), report.error});
+        if (!report.recorded && report.recovered)
+            deferredErrors_.append({QStringLiteral("Error opening Yurn box '") + QLatin1String(name) + QLatin1Char('\''),
+                                    report.error});
+    };
+#define VR_OPEN(NAME, TYPE) \
+    openOne(NAME, [&](const QString &n, Report &r) { openBoxSafe<TYPE>(n, folder, &r); })
+
+    try {
+        VR_OPEN(YurnBoxes::wareDb, RawWare);
+        VR_OPEN(YurnBoxes::itemDb, Item);
+        VR_OPEN(YurnBoxes::itemCategoriesDb, Category);
+        VR_OPEN(YurnBoxes::rawCategoriesDb, Category);
+        VR_OPEN(YurnBoxes::categorySettingsDb, yurn::Value);
+        VR_OPEN(YurnBoxes::printSettingsDb, PrintSettings);
+        VR_OPEN(YurnBoxes::invoicePrintSettingsDb, InvoicePrintModel);
+        VR_OPEN(YurnBoxes::orderDb, Order);
+        VR_OPEN(YurnBoxes::billDb, Bill);
+        VR_OPEN(YurnBoxes::shopDb, Shop);
+        VR_OPEN(YurnBoxes::bugDb, Bug);
+        // Failures met before "bug_db" was open are kept now.
+        for (const auto &[title, text] : deferredErrors_)
+            ErrorHandler::errorManger(nullptr, text, {.title = title});
+        deferredErrors_.clear();
+        VR_OPEN(YurnBoxes::userDb, User);
+        VR_OPEN(YurnBoxes::customerDb, User);
+        VR_OPEN(YurnBoxes::packDb, Pack);
+        VR_OPEN(YurnBoxes::noticeDb, Notice);
+        VR_OPEN(YurnBoxes::noteDb, Note);
+        VR_OPEN(YurnBoxes::expenseDb, Payment);
+    } catch (const StartUpError &e) {
+        starting_ = false;
+        fail(e.persian(), e.english());
+        return false;
+    } catch (const std::exception &e) {
+        starting_ = false;
+        fail(QStringLiteral("باز کردن داده‌های برنامه ناموفق بود: ") + QString::fromUtf8(e.what()),
+             QStringLiteral("The program's data could not be opened: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+#undef VR_OPEN
+
+    AppProviders::createAll();
+    AppProviders::user().setFontFromYurn();
+    // Every box is closed at quit, so the locks are released and the lock files go.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &StartUp::shutdown);
+    starting_ = false;
+    return true;
+}
+
+QString StartUp::recoveryMessage(const RecoveredBox &box)
+{
+    QString text = QStringLiteral("فایل داده «") + box.boxName + QStringLiteral("» آسیب دیده بود و بازیابی شد.");
+    if (!box.backupPath.isEmpty())
+        text += QStringLiteral(" نسخه‌ای از فایل آسیب‌دیده در این مسیر نگه داشته شد: ") + box.backupPath;
+    return text;
+}
+
+void StartUp::shutdown() { yurn::Yurn::instance().closeAll(); }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace yurn {
+class Executor;
+}
+
+// The program's start: sets the storage engine up in the store folder, registers the
+// record adapters, opens the seventeen boxes one after the other through the safe-open
+// routine, makes the app-wide state objects and names the first route. The window
+// calls run() before it shows anything, shows the stop message when run() fails,
+// otherwise opens initialRoute() and tells the user about recoveredBoxes(). At quit it
+// calls shutdown(), which closes every box (releasing the locks).
+class StartUp : public QObject {
+    Q_OBJECT
+public:
+    struct RecoveredBox {
+        QString boxName;
+        QString backupPath;   // the kept copy of the damaged file (empty when none)
+        QString error;
+    };
+
+    explicit StartUp(QObject *parent = nullptr);
+    ~StartUp() override;
+
+    // The store folder; by default the program's "db" folder under the documents folder.
+    void setStoreFolder(const QString &folder) { storeFolder_ = folder; }
+    // Registers every record adapter; by default the records' own registration.
+    void setAdapterRegistration(std::function<void()> registration) { registration_ = std::move(registration); }
+    // Where the engine delivers change events; by default Qt's event loop.
+    void setExecutor(std::shared_ptr<yurn::Executor> executor);
+
+    // Runs the start. False when the program must stop: stopMessage() says why.
+    bool run();
+
+    QString stopMessage() const { return stopPersian_; }
+    QString stopMessageEnglish() const { return stopEnglish_; }
+
+    // Boxes that were damaged and started anew (or cut back by the engine) in this run.
+    const QList<RecoveredBox> &recoveredBoxes() const { return recovered_; }
+    // The user's message about one of them, in Persian.
+    static QString recoveryMessage(const RecoveredBox &box);
+
+    static QString initialRoute() { return QStringLiteral("/splash-screen"); }
+
+    // Closes every open box; the lock files are removed.
+    static void shutdown();
+
+signals:
+    // A problem the engine met after start-up (a failed compaction, a box cut back).
+    void engineProblem(const QString &title, const QString &message);
+
+private:
+    void onEngineError(const QString &title, const QString &message);
+    void fail(const QString &persian, const QString &english);
+
+    QString storeFolder_;
+    std::function<void()> registration_;
+    std::shared_ptr<yurn::Executor> executor_;
+    QList<RecoveredBox> recovered_;
+    QList<std::pair<QString, QString>> deferredErrors_; // met before "bug_db" was open
+    bool starting_ = false;
+    QString stopPersian_;
+    QString stopEnglish_;
+};

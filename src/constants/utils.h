@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "constants/enums.h"
+#include "constants/global_task.h"
+
+// The program's common helpers: money formatting, reading typed numbers, digit
+// conversion, the window's size class and small file helpers. Widget-bound helpers
+// (snack bars, guarded navigation, the divider) are in constants/utils_ui.h.
+namespace utils {
+
+// Formats an amount with thousands separators and Persian digits: two decimals
+// ("#,##0.00" with ',' and '.'), or no decimals for rial and toman ("IRT", "IRR",
+// "ریال", "تومان") or when showDecimal is false. Dropped decimals are cut after the
+// two-decimal rounding (1234.999 in toman gives ۱,۲۳۵). A null currencyCode means the
+// current shop currency (see currentCurrency).
+QString addSeparator(double value, const QString &currencyCode = QString(), bool showDecimal = true);
+
+// Puts ',' between groups of three digits of a run of digits ("1234567" -> "1,234,567").
+QString groupThousands(const QString &digits);
+
+// Whether amounts of this currency are shown without decimals.
+bool isWholeCurrency(const QString &currencyCode);
+
+// Reads a number typed by the user: Persian and Arabic-Indic digits count as digits,
+// every character other than a digit, '.' or '-' is dropped (separators, currency
+// words), and the rest must be a decimal number. The empty text gives 0. Leftovers
+// that are no number ("-", ".", "1.2.3", "1-2") give no value.
+std::optional<double> stringToDouble(const QString &text);
+
+// The same, with a fallback for texts that are no number.
+double stringToDoubleOr(const QString &text, double fallback);
+
+// Digit conversions: Latin 0-9 to Persian ۰-۹, and Persian or Arabic-Indic digits to
+// Latin. Other characters are left alone.
+QString toPersianDigits(const QString &text);
+QString toLatinDigits(const QString &text);
+
+// The size class of a window of the given width in logical pixels: below 500 mobile,
+// below 1000 tablet, otherwise desktop.
+ScreenType screenType(double width);
+
+// The currency shown beside amounts when no currency is given. Falls back to "ریال"
+// until the app-wide user state sets a source.
+QString currentCurrency();
+void setCurrentCurrencySource(QString (*source)());
+
+// The file name of a path ('\\' counts as '/'): the part after the last '/', the
+// empty text for a path ending in '/', the path itself when it has no '/'. None for
+// a null or empty path.
+std::optional<QString> getFileName(const QString &path);
+
+// Copies an image into a folder, reusing an earlier copy of the same name. Returns the
+// copy's path, or none when there is no source or copying fails (logged).
+std::optional<QString> saveImage(const std::optional<QString> &sourcePath, const QString &targetFolder);
+
+// Deletes an image file. True when a file was deleted; a failure is logged.
+bool deleteImageFile(const std::optional<QString> &path);
+
+// The latest and the earliest date-time of a list, compared as instants; of equal ones
+// the first wins. The list must not be empty (std::out_of_range).
+QDateTime findMaxDate(const QList<QDateTime> &dates);
+QDateTime findMinDate(const QList<QDateTime> &dates);
+
+// Keeps a private copy of a picked picture in `cacheFolder` under the numbered names
+// "<n> shop_logo.png" (see the helper's notes in utils.cpp). Returns the copy's path,
+// or none on failure (printed).
+std::optional<QString> keepPickedFile(const QString &pickedPath, const QString &cacheFolder);
+
+// Opens a route behind the permission check: asks the check for the route name (the
+// access-denied dialog shows on a denial) and, when allowed, pushes the route through
+// the installed navigator. Returns false, calling `onResult` with none at once, when
+// the check refuses or no navigator is installed. ("goto" is a reserved word in C++.)
+bool goTo(QObject *context, const QString &route, const QVariant &arguments = QVariant(),
+          Navigator::ResultCallback onResult = {});
+
+// Closes the current route when the navigator can go back.
+void popFunction(QObject *context = nullptr);
+
+// Does nothing; kept for the callers that wait for it.
+void reSizeImage();
+
+} // namespace utils

@@ -1,0 +1,106 @@
+#include "constants/utils_ui.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QTextStream>
+#include <QUrl>
+
+#include "constants/global_task.h"
+#include "constants/snack_bar.h"
+#include "constants/user_messages.h"
+#include "constants/utils.h"
+#include "services/access_denied_dialog.h"
+#include "services/address.h"
+#include "services/user_permission.h"
+
+namespace utils {
+
+namespace {
+
+QWidget *widgetOf(QObject *context)
+{
+    if (auto *w = qobject_cast<QWidget *>(context))
+        return w;
+    return qobject_cast<QWidget *>(GlobalTask::context());
+}
+
+} // namespace
+
+void showSnackBar(QObject *context, const QString &message, SnackType type)
+{
+    QWidget *widget = widgetOf(context);
+    if (!widget) {
+        QTextStream(stdout) << enumText(type) << ": " << message << Qt::endl;
+        return;
+    }
+    SnackBarHost::of(widget)->enqueue(message, type);
+}
+
+ScreenType screenType(const QWidget *context)
+{
+    const QWidget *window = context ? context->window() : nullptr;
+    return screenType(window ? double(window->width()) : 0.0);
+}
+
+QFrame *customDivider(QWidget *context)
+{
+    auto *line = new QFrame(context);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    const int indent = context && context->window() ? context->window()->width() / 7 : 0;
+    line->setContentsMargins(indent, 0, indent, 0);
+    return line;
+}
+
+void chooseDirectory(QWidget *parent, std::function<void(std::optional<QString>)> done)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (done)
+            done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional<QString>(chosen.first())
+                                                                  : std::nullopt);
+    });
+    dialog->open();
+}
+
+void pickFile(QWidget *parent, std::function<void(std::optional<QString>)> done)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        std::optional<QString> copy;
+        if (result == QDialog::Accepted && !chosen.isEmpty()) {
+            if (const std::optional<QString> documents = Address::documentsDirectory())
+                copy = keepPickedFile(chosen.first(), QDir(*documents).filePath(QStringLiteral("cache/images")));
+        }
+        if (done)
+            done(copy);
+    });
+    dialog->open();
+}
+
+void urlLauncher(QObject *context, const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || !QDesktopServices::openUrl(url))
+        showSnackBar(context, QStringLiteral("Could not open this url!"), SnackType::error);
+}
+
+void installUiSeams()
+{
+    UserMessages::setSnackSink([](QObject *context, const QString &message, SnackType type) {
+        showSnackBar(context, message, type);
+    });
+    UserTools::setDenialPresenter([](QObject *context) { AccessDeniedDialog::showOver(widgetOf(context)); });
+}
+
+} // namespace utils

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "constants/enums.h"
+
+class QObject;
+class QWidget;
+class QFrame;
+
+// The common helpers that need widgets.
+namespace utils {
+
+// Shows a short message of one of the four kinds at the bottom of the context's window
+// (the current screen's window when the context is null), digits in Persian. Without a
+// window the message is printed.
+void showSnackBar(QObject *context, const QString &message, SnackType type = SnackType::normal);
+
+// The size class of the context's window.
+ScreenType screenType(const QWidget *context);
+
+// A thin horizontal line, indented at both ends by a seventh of the window's width.
+QFrame *customDivider(QWidget *context);
+
+// Opens the system's folder picker; `done` receives the chosen folder, or none.
+void chooseDirectory(QWidget *parent, std::function<void(std::optional<QString>)> done);
+
+// Lets the user pick a picture and keeps a private numbered copy of it in the program's
+// "cache/images" folder; `done` receives the copy's path, or none.
+void pickFile(QWidget *parent, std::function<void(std::optional<QString>)> done);
+
+// Opens a web address in the default browser; shows "Could not open this url!" when
+// the system cannot.
+void urlLauncher(QObject *context, const QString &address);
+
+// Connects the widget-free code to the window: messages become snack bars and a
+// refused permission opens the access-denied dialog.
+void installUiSeams();
+
+} // namespace utils

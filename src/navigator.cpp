@@ -1,0 +1,171 @@
+#include "navigator.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+RouteNavigator *&currentNavigator()
+{
+    static RouteNavigator *navigator = nullptr;
+    return navigator;
+}
+} // namespace
+
+RoutePage::RoutePage(const RouteSettings &settings, QWidget *screen, QWidget *parent)
+    : QWidget(parent), m_settings(settings), m_screen(screen)
+{
+    setObjectName(QStringLiteral("routePage"));
+    // The error handler reads the enclosing route's name from this property.
+    setProperty("routeName", settings.name);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (m_screen)
+        layout->addWidget(m_screen);
+}
+
+RoutePage *RoutePage::pageOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *page = qobject_cast<const RoutePage *>(w))
+            return const_cast<RoutePage *>(page);
+    }
+    return nullptr;
+}
+
+const RouteSettings *RoutePage::settingsOf(const QWidget *widget)
+{
+    RoutePage *page = pageOf(widget);
+    return page ? &page->settings() : nullptr;
+}
+
+RouteNavigator::RouteNavigator(QStackedWidget *host, RouteBuilder builder, QObject *parent)
+    : QObject(parent), m_host(host), m_builder(std::move(builder))
+{
+    currentNavigator() = this;
+    GlobalTask::setNavigator(this);
+}
+
+RouteNavigator::~RouteNavigator()
+{
+    if (currentNavigator() == this)
+        currentNavigator() = nullptr;
+    if (GlobalTask::navigator() == this)
+        GlobalTask::setNavigator(nullptr);
+}
+
+RouteNavigator *RouteNavigator::instance() { return currentNavigator(); }
+
+RoutePage *RouteNavigator::makePage(const QString &name, const QVariant &arguments)
+{
+    const RouteSettings settings{name, arguments};
+    QWidget *screen = m_builder ? m_builder(settings) : nullptr;
+    auto *page = new RoutePage(settings, screen);
+    m_host->addWidget(page);
+    return page;
+}
+
+void RouteNavigator::showTop()
+{
+    if (RoutePage *page = currentPage()) {
+        m_host->setCurrentWidget(page);
+        if (QWidget *focus = page->screen())
+            focus->setFocus(Qt::OtherFocusReason);
+        GlobalTask::setContext(page);
+    }
+    emit routesChanged();
+}
+
+void RouteNavigator::removeEntry(Entry entry, const std::optional<QVariant> &result)
+{
+    if (entry.page) {
+        m_host->removeWidget(entry.page);
+        entry.page->hide();
+        entry.page->deleteLater();
+    }
+    if (entry.onResult)
+        entry.onResult(result);
+}
+
+void RouteNavigator::pushNamed(const QString &route, const QVariant &arguments, ResultCallback onResult)
+{
+    open(route, arguments, std::move(onResult));
+}
+
+RoutePage *RouteNavigator::open(const QString &name, const QVariant &arguments, ResultHandler onResult)
+{
+    RoutePage *page = makePage(name, arguments);
+    m_entries.push_back({page, std::move(onResult)});
+    showTop();
+    return page;
+}
+
+RoutePage *RouteNavigator::replace(const QString &name, const QVariant &arguments, ResultHandler onResult)
+{
+    RoutePage *page = makePage(name, arguments);
+    std::vector<Entry> removed;
+    if (!m_entries.empty()) {
+        removed.push_back(std::move(m_entries.back()));
+        m_entries.pop_back();
+    }
+    m_entries.push_back({page, std::move(onResult)});
+    showTop();
+    for (auto &e : removed)
+        removeEntry(std::move(e), std::nullopt);
+    return page;
+}
+
+RoutePage *RouteNavigator::openAndRemoveAll(const QString &name, const QVariant &arguments)
+{
+    RoutePage *page = makePage(name, arguments);
+    std::vector<Entry> removed;
+    removed.swap(m_entries);
+    m_entries.push_back({page, {}});
+    showTop();
+    // Top first, as a stack unwinds.
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        removeEntry(std::move(*it), std::nullopt);
+    return page;
+}
+
+void RouteNavigator::pop(const QVariant &result)
+{
+    if (!canPop())
+        return;
+    Entry top = std::move(m_entries.back());
+    m_entries.pop_back();
+    showTop();
+    removeEntry(std::move(top), result.isValid() ? std::optional<QVariant>(result) : std::nullopt);
+}
+
+bool RouteNavigator::maybePop()
+{
+    RoutePage *page = currentPage();
+    if (!page || !page->willPop())
+        return false;
+    if (canPop()) {
+        pop();
+        return true;
+    }
+    emit rootPopped();
+    return false;
+}
+
+RoutePage *RouteNavigator::currentPage() const
+{
+    return m_entries.empty() ? nullptr : m_entries.back().page.data();
+}
+
+RouteSettings RouteNavigator::currentSettings() const
+{
+    RoutePage *page = currentPage();
+    return page ? page->settings() : RouteSettings{};
+}
+
+QStringList RouteNavigator::routeNames() const
+{
+    QStringList names;
+    for (const auto &e : m_entries)
+        names << (e.page ? e.page->settings().name : QString());
+    return names;
+}

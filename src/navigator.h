@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "constants/global_task.h"
+
+class QStackedWidget;
+
+// The name and the argument of one navigation. Every page the navigator shows keeps
+// the settings it was built for, so a screen (and the error handler) can tell in which
+// route it is shown.
+struct RouteSettings {
+    QString name;
+    QVariant arguments;
+};
+
+// The frame of one page on the navigator's stack: holds the screen and its settings.
+class RoutePage : public QWidget {
+    Q_OBJECT
+public:
+    RoutePage(const RouteSettings &settings, QWidget *screen, QWidget *parent = nullptr);
+
+    const RouteSettings &settings() const { return m_settings; }
+    QWidget *screen() const { return m_screen; }
+
+    // Asked before a back action pops this page; returning false keeps the page.
+    void setWillPop(std::function<bool()> willPop) { m_willPop = std::move(willPop); }
+    bool willPop() const { return m_willPop ? m_willPop() : true; }
+
+    // The settings of the page that encloses a widget, or none when the widget is not
+    // shown inside a page.
+    static const RouteSettings *settingsOf(const QWidget *widget);
+    static RoutePage *pageOf(const QWidget *widget);
+
+private:
+    RouteSettings m_settings;
+    QWidget *m_screen;
+    std::function<bool()> m_willPop;
+};
+
+// One stack of screens shown in the main window. Screens are opened by route name
+// through a route table (the builder); the top of the stack is the one shown. While it
+// exists it is the program's navigator (GlobalTask::navigator()), and the current
+// page is GlobalTask::context().
+class RouteNavigator : public QObject, public Navigator {
+    Q_OBJECT
+public:
+    using RouteBuilder = std::function<QWidget *(const RouteSettings &)>;
+    using ResultHandler = Navigator::ResultCallback;
+
+    RouteNavigator(QStackedWidget *host, RouteBuilder builder, QObject *parent = nullptr);
+    ~RouteNavigator() override;
+
+    // Opens the named route on top. `onResult` is called once, with the value the page
+    // is popped with (none when it is popped without one or removed otherwise).
+    RoutePage *open(const QString &name, const QVariant &arguments = {}, ResultHandler onResult = {});
+    // Replaces the top page by the named route.
+    RoutePage *replace(const QString &name, const QVariant &arguments = {}, ResultHandler onResult = {});
+    // Opens the named route and removes every page below it.
+    RoutePage *openAndRemoveAll(const QString &name, const QVariant &arguments = {});
+
+    // Navigator
+    void pushNamed(const QString &route, const QVariant &arguments, ResultCallback onResult) override;
+    bool canPop() const override { return m_entries.size() > 1; }
+    // Pops the top page with a result; nothing happens when it is the last page.
+    void pop(const QVariant &result = QVariant()) override;
+
+    // A back action: asks the top page first; when it agrees and the page is the last
+    // one, rootPopped() is emitted instead of popping. True when a page was popped.
+    bool maybePop();
+
+    int depth() const { return int(m_entries.size()); }
+    RoutePage *currentPage() const;
+    RouteSettings currentSettings() const;
+    QStringList routeNames() const;
+    QStackedWidget *host() const { return m_host; }
+
+    // The navigator of the running program, if one was made.
+    static RouteNavigator *instance();
+
+signals:
+    void routesChanged();
+    // A back action reached the last page and was let through: the program should end.
+    void rootPopped();
+
+private:
+    struct Entry {
+        QPointer<RoutePage> page;
+        ResultHandler onResult;
+    };
+    RoutePage *makePage(const QString &name, const QVariant &arguments);
+    void removeEntry(Entry entry, const std::optional<QVariant> &result);
+    void showTop();
+
+    QStackedWidget *m_host;
+    RouteBuilder m_builder;
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,243 @@
+#include "screens/backup_screen/services/backup_tools.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "constants/error_handler.h"
+#include "constants/user_messages.h"
+#include "models/server_models/db.h"
+#include "services/address.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !");
+const QString kNoFolder = QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!");
+const QString kCreateBackupError = QStringLiteral("BackupTools - createBackup error");
+const QString kCreateZipError = QStringLiteral("BackupTools - createZipFile error");
+
+struct ZipError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString zipErrorText(zip_t *zip)
+{
+    return QString::fromLocal8Bit(zip_strerror(zip));
+}
+
+// Adds every sub-folder and file under `root` as entries named "<prefix>/<relative>",
+// folders before their contents, names in sorted order.
+void addTree(zip_t *zip, const QString &root, const QString &prefix, const QString &relative = QString())
+{
+    const QDir dir(relative.isEmpty() ? root : QDir(root).filePath(relative));
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &info : entries) {
+        const QString rel = relative.isEmpty() ? info.fileName() : relative + QLatin1Char('/') + info.fileName();
+        const QByteArray name = (prefix + QLatin1Char('/') + rel).toUtf8();
+        if (info.isDir()) {
+            if (zip_dir_add(zip, (name + '/').constData(), ZIP_FL_ENC_UTF_8) < 0)
+                throw ZipError("could not add folder " + name.toStdString() + ": " + zip_strerror(zip));
+            addTree(zip, root, prefix, rel);
+        } else {
+            const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+            zip_source_t *src = zip_source_file(zip, path.constData(), 0, -1);
+            if (!src)
+                throw ZipError("could not read " + path.toStdString() + ": " + zip_strerror(zip));
+            if (zip_file_add(zip, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+                zip_source_free(src);
+                throw ZipError("could not add " + name.toStdString() + ": " + zip_strerror(zip));
+            }
+        }
+    }
+}
+
+QString ensureFolder(const QString &path)
+{
+    if (!path.isEmpty())
+        QDir().mkpath(path);
+    return path;
+}
+
+qint64 micros(const DateTime &d) { return DateTimes::micros(d); }
+
+template <class R>
+QList<R> allRecords(const yurn::Box<R> &box)
+{
+    QList<R> out;
+    for (const auto &r : box.values())
+        if (r)
+            out.append(*r);
+    return out;
+}
+
+template <class R, class Keep>
+void keepOnly(QList<R> &list, Keep keep)
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const R &r) { return !keep(r); }), list.end());
+}
+
+} // namespace
+
+DB BackupTools::collect(const BackupFilterOptions &o)
+{
+    DB db;
+    if (o.includeOrders)
+        db.orders = allRecords(YurnBoxes::getOrders());
+    if (o.includeBills)
+        db.bills = allRecords(YurnBoxes::getBills());
+    if (o.includeItems)
+        db.items = allRecords(YurnBoxes::getItem());
+    if (o.includeWares)
+        db.wares = allRecords(YurnBoxes::getRawWare());
+    QList<User> customers;
+    if (o.includeCustomers) {
+        // A backup never carries a credential.
+        for (const User &u : allRecords(YurnBoxes::getCustomers()))
+            customers.append(u.withoutCredential());
+    }
+    QList<Note> notes = o.includeNotes ? allRecords(YurnBoxes::getNotes()) : QList<Note>();
+    QList<Payment> expenses = o.includeExpenses ? allRecords(YurnBoxes::getExpenses()) : QList<Payment>();
+
+    if (o.useCategoryFilter) {
+        if (o.includeItems && !o.itemCategories.isEmpty())
+            keepOnly(db.items, [&](const Item &i) { return o.itemCategories.contains(i.category); });
+        if (o.includeWares && !o.wareCategories.isEmpty())
+            keepOnly(db.wares, [&](const RawWare &w) { return o.wareCategories.contains(w.category); });
+    }
+    if (o.useDateFilter && o.fromDate) {
+        const qint64 start = QDateTime(o.fromDate->toLocalTime().date(), QTime(0, 0), Qt::LocalTime)
+                                 .toMSecsSinceEpoch() * 1000;
+        auto atOrAfter = [start](const DateTime &d) { return micros(d) >= start; };
+        keepOnly(db.items, [&](const Item &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.createDate); });
+        keepOnly(db.wares, [&](const RawWare &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.createDate); });
+        keepOnly(customers, [&](const User &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.createDate); });
+        keepOnly(db.orders, [&](const Order &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.orderDate); });
+        keepOnly(db.bills, [&](const Bill &r) { return r.modifiedDate && atOrAfter(*r.modifiedDate); });
+        keepOnly(notes, [&](const Note &r) { return atOrAfter(r.registrationDate); });
+        keepOnly(expenses, [&](const Payment &r) { return atOrAfter(r.deliveryDate); });
+    }
+    db.customers = customers;
+    db.notes = notes;
+    db.expenses = expenses;
+    return db;
+}
+
+void BackupFilterOptions::toggleSelectAll(bool value)
+{
+    includeItems = includeWares = includeBills = includeOrders = value;
+    includeCustomers = includeNotes = includeExpenses = value;
+}
+
+BackupTools::BackupTools(bool quickBackup, std::optional<QString> backupFileName, bool appendDateTime,
+                         const QDateTime &now)
+    : m_quickBackup(quickBackup), m_backupFileName(std::move(backupFileName)), m_appendDateTime(appendDateTime),
+      m_dateStamp(dateStampOf(now))
+{
+}
+
+BackupTools BackupTools::exitBackup(const QDateTime &now)
+{
+    return BackupTools(true, QString::fromLatin1(defaultFileName) + QLatin1Char('-'), true, now);
+}
+
+QString BackupTools::dateStampOf(const QDateTime &moment)
+{
+    const QDateTime local = moment.toLocalTime();
+    const int hour = local.time().hour() == 0 ? 24 : local.time().hour();
+    return local.toString(QStringLiteral("yyyyMMdd-")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
+           + local.toString(QStringLiteral("mmss"));
+}
+
+QString BackupTools::zipFileName() const
+{
+    QString name = m_backupFileName.value_or(QString::fromLatin1(defaultFileName));
+    if (m_appendDateTime)
+        name += m_dateStamp;
+    name += m_quickBackup ? QStringLiteral("-database.vcqsv") : QStringLiteral("-full.vcqsv");
+    return name;
+}
+
+void BackupTools::setImageFolders(const QString &itemsFolder, const QString &customersFolder)
+{
+    m_itemsFolder = itemsFolder;
+    m_customersFolder = customersFolder;
+}
+
+std::optional<QString> BackupTools::createBackup(QObject *context, const std::optional<QString> &folder,
+                                                const std::optional<BackupFilterOptions> &filterOptions)
+{
+    QByteArray json;
+    try {
+        json = collect(filterOptions.value_or(BackupFilterOptions{})).toJson().toUtf8();
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(context, e, {.showSnackbar = true, .title = kCreateBackupError});
+        return std::nullopt;
+    }
+    if (!folder || folder->isEmpty()) {
+        UserMessages::showSnack(context, kNoFolder, SnackType::warning);
+        return std::nullopt;
+    }
+    if (!m_quickBackup && (m_itemsFolder.isEmpty() || m_customersFolder.isEmpty()))
+        setImageFolders(Address::itemsDirectory().value_or(QString()), Address::customersDirectory().value_or(QString()));
+    return createZipFile(json, context, *folder);
+}
+
+std::optional<QString> BackupTools::createZipFile(const QByteArray &json, QObject *context, const QString &folder)
+{
+    const QString path = folder + QLatin1Char('/') + zipFileName();
+    zip_t *zip = nullptr;
+    try {
+        if (!m_quickBackup) {
+            if (m_itemsFolder.isEmpty() || m_customersFolder.isEmpty())
+                throw ZipError("the image folders of a full backup are not known");
+            ensureFolder(m_itemsFolder);
+            ensureFolder(m_customersFolder);
+        }
+        int code = 0;
+        // libzip writes the archive into a temporary file beside the target and renames
+        // it over the target in zip_close, only once everything was written.
+        zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!zip) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            const std::string text = zip_error_strerror(&error);
+            zip_error_fini(&error);
+            throw ZipError("could not create " + path.toStdString() + ": " + text);
+        }
+        if (!m_quickBackup) {
+            addTree(zip, m_itemsFolder, QStringLiteral("items"));
+            addTree(zip, m_customersFolder, QStringLiteral("customers"));
+        }
+        // The data is copied into the source, so it outlives this call's buffer.
+        zip_source_t *data = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+        if (!data)
+            throw ZipError("out of memory");
+        if (zip_source_begin_write(data) < 0 || zip_source_write(data, json.constData(), json.size()) < 0
+            || zip_source_commit_write(data) < 0) {
+            zip_source_free(data);
+            throw ZipError("could not buffer the data entry");
+        }
+        if (zip_file_add(zip, dataEntryName, data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(data);
+            throw ZipError(std::string("could not add the data entry: ") + zip_strerror(zip));
+        }
+        if (m_beforeFinish)
+            m_beforeFinish();
+        if (zip_close(zip) < 0)
+            throw ZipError("could not write " + path.toStdString() + ": " + zipErrorText(zip).toStdString());
+        zip = nullptr;
+    } catch (const std::exception &e) {
+        if (zip)
+            zip_discard(zip);
+        ErrorHandler::errorManger(context, e, {.showSnackbar = true, .title = kCreateZipError});
+        return std::nullopt;
+    }
+    UserMessages::showSnack(context, kSuccess, SnackType::success);
+    return path;
+}

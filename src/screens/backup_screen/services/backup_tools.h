@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class DB;
+class QObject;
+
+// The options of one backup: which of the seven sections go in, and the optional
+// date and category filters.
+struct BackupFilterOptions {
+    bool includeItems = true;
+    bool includeWares = true;
+    bool includeBills = true;
+    bool includeOrders = true;
+    bool includeCustomers = true;
+    bool includeNotes = true;
+    bool includeExpenses = true;
+    bool useDateFilter = false;
+    std::optional<QDateTime> fromDate;
+    bool useCategoryFilter = false;
+    QStringList itemCategories;
+    QStringList wareCategories;
+
+    // Sets all seven section flags.
+    void toggleSelectAll(bool value);
+};
+
+// Writes backup archives: a ZIP file holding the data entry "data-file.qsv" (the JSON
+// of the backup container) and, for a full backup, the item and customer image
+// folders. One object per backup run.
+//
+// The archive is built in a temporary file beside its target and renamed into place
+// only when it is complete, so a failed run never replaces or damages an earlier
+// archive, and a failed run returns no path.
+class BackupTools {
+public:
+    static constexpr const char *defaultFileName = "vemko-cafe";
+    static constexpr const char *dataEntryName = "data-file.qsv";
+
+    // `now` is the moment of the run (the date stamp is taken from it once).
+    explicit BackupTools(bool quickBackup = false, std::optional<QString> backupFileName = std::nullopt,
+                         bool appendDateTime = false, const QDateTime &now = QDateTime::currentDateTime());
+
+    // The writer the shell uses on exit and on a back action at the home screen: a
+    // data-only archive whose name always carries the date and time, so it never
+    // replaces the previous exit backup.
+    static BackupTools exitBackup(const QDateTime &now = QDateTime::currentDateTime());
+
+    bool quickBackup() const { return m_quickBackup; }
+    const QString &dateStamp() const { return m_dateStamp; }
+    // The archive's file name: the stem, the stamp when asked for, and the suffix.
+    QString zipFileName() const;
+
+    // Where a full backup takes its image folders from. Both default to the program's
+    // items and customers folders; a missing folder is created.
+    void setImageFolders(const QString &itemsFolder, const QString &customersFolder);
+
+    // Runs just before the archive is finished (a seam for tests that make the last
+    // step fail).
+    void setBeforeFinish(std::function<void()> hook) { m_beforeFinish = std::move(hook); }
+
+    // Collects the seven sections from their boxes, filters them and writes the
+    // archive into `folder`. Returns the archive's path, or none when no folder was
+    // given or the backup failed (each case is reported to the user).
+    std::optional<QString> createBackup(QObject *context, const std::optional<QString> &folder,
+                                        const std::optional<BackupFilterOptions> &filterOptions = std::nullopt);
+
+    // Writes the archive for a ready JSON text. Returns its path, or none on failure
+    // (reported through the error handler and an error message).
+    std::optional<QString> createZipFile(const QByteArray &json, QObject *context, const QString &folder);
+
+    // The backup container of the chosen sections, filtered, read from the boxes.
+    static DB collect(const BackupFilterOptions &options);
+
+    // The stamp "yyyyMMdd-kkmmss" of a local date-time; the hour runs from 01 to 24, so
+    // the hour after midnight is written 24.
+    static QString dateStampOf(const QDateTime &moment);
+
+private:
+    bool m_quickBackup;
+    std::optional<QString> m_backupFileName;
+    bool m_appendDateTime;
+    QString m_dateStamp;
+    QString m_itemsFolder;
+    QString m_customersFolder;
+    std::function<void()> m_beforeFinish;
+};

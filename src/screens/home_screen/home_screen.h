@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/widgets/custom_alert.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "main_window.h"
+
+class BoxWatcher;
+class QGridLayout;
+class QLabel;
+class QStackedLayout;
+class SideBarPanel;
+class NoticeCarousel;
+class NoteCarouselSlider;
+
+// The main screen of the main edition: today's date, the maker's notices, the reminder
+// carousel and the eight section cards. On a window 1000 logical pixels wide or more
+// the chosen section is shown in a panel beside the cards (covered by a notice when
+// the active user may not open it); on narrower windows a card opens the section's
+// route behind the permission check. The screen also owns the close confirmation with
+// the exit backup, and the backup and the second-back guard of a back action.
+class HomeScreen : public QWidget, public WindowCloseListener {
+    Q_OBJECT
+public:
+    explicit HomeScreen(QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    int selectedIndex() const { return m_selected; }
+    // A card's tap: selects the section; on a narrow window also opens its route.
+    void onTapFunction(int index);
+
+    bool isDesktop() const;
+    bool isPanelShown() const;
+    // Whether the panel's section is covered by the no-access notice.
+    bool isSectionDenied() const { return m_denied; }
+    QWidget *sectionView() const { return m_sectionView; }
+    QWidget *card(int index) const;
+    SideBarPanel *sideBar() const { return m_sideBar; }
+    void openSideBar();
+    void openActiveUserPanel();
+
+    // The main window asks before it closes.
+    void onWindowClose() override;
+    CustomAlert *closeAlert() const { return m_closeAlert; }
+
+    // A back action that reached this screen: starts the backup when the backup-on-exit
+    // flag is set, and lets the action through only as the second one within 4 s.
+    bool onBackAction();
+    static constexpr int backGuardMs = 4000;
+
+    // The path of the last backup this screen wrote, if any.
+    const std::optional<QString> &lastBackupPath() const { return m_lastBackup; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildCards();
+    void layoutCards(bool narrow);
+    void rebuildPanel();
+    void refreshNotices();
+    void runExitBackup();
+    void placeSideBar();
+
+    int m_selected = 0;
+    bool m_denied = false;
+    QWidget *m_leftPart = nullptr;
+    QWidget *m_panel = nullptr;
+    QStackedLayout *m_panelStack = nullptr;
+    QPointer<QWidget> m_sectionView;
+    QWidget *m_noAccess = nullptr;
+    QLabel *m_dateLabel = nullptr;
+    NoticeCarousel *m_notices = nullptr;
+    NoteCarouselSlider *m_notes = nullptr;
+    SideBarPanel *m_sideBar = nullptr;
+    QWidget *m_scrim = nullptr;
+    BoxWatcher *m_noticeWatcher = nullptr;
+    QList<QWidget *> m_cards;
+    QGridLayout *m_cardGrid = nullptr;
+    QWidget *m_smallCards = nullptr;
+    QPointer<CustomAlert> m_closeAlert;
+    QDateTime m_lastBack;
+    std::optional<QString> m_lastBackup;
+    bool m_listening = false;
+};

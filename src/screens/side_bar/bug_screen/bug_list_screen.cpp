@@ -1,0 +1,208 @@
+#include "screens/side_bar/bug_screen/bug_list_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "screens/home_screen/widgets/layout_tools.h"
+#include "common/time/jalali_tools.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/app_icon.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
+#include "common/widgets/dynamic_button.h"
+#include "common/widgets/empty_holder.h"
+#include "constants/error_handler.h"
+#include "constants/error_list.h"
+#include "constants/user_messages.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "models/bug.h"
+#include "screens/home_screen/services/box_watcher.h"
+#include "screens/side_bar/widgets/screen_frame.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+QDateTime localMoment(const Bug &bug) { return DateTimes::toQDateTime(bug.bugDate).toLocalTime(); }
+
+QString digitsDate(const Bug &bug) { return utils::toPersianDigits(JalaliTools::formatDigits(localMoment(bug).date())); }
+
+QString plainTime(const Bug &bug)
+{
+    const QTime t = localMoment(bug).time();
+    return QStringLiteral("%1:%2").arg(t.hour()).arg(t.minute());
+}
+
+// One record: the date and time at the start, the title and two lines of the error.
+class ErrorTile : public QWidget {
+public:
+    ErrorTile(const Bug &bug, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("errorTile"));
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        auto *lead = new QVBoxLayout;
+        lead->addWidget(new AppIcon(QStringLiteral("warning"), QColor(0xF4, 0x43, 0x36), 20), 0, Qt::AlignHCenter);
+        auto *date = new QLabel(digitsDate(bug));
+        auto *time = new QLabel(plainTime(bug));
+        for (QLabel *l : {date, time}) {
+            QFont f = l->font();
+            f.setPointSizeF(f.pointSizeF() * 0.8);
+            l->setFont(f);
+            l->setAlignment(Qt::AlignCenter);
+            lead->addWidget(l);
+        }
+        row->addLayout(lead);
+        auto *texts = new QVBoxLayout;
+        auto *title = new QLabel(bug.title.value_or(QString()));
+        title->setObjectName(QStringLiteral("errorTitle"));
+        QFont tf = title->font();
+        tf.setBold(true);
+        title->setFont(tf);
+        texts->addWidget(title);
+        auto *error = new QLabel(bug.errorText.value_or(QString()));
+        error->setObjectName(QStringLiteral("errorText"));
+        error->setWordWrap(true);
+        error->setMaximumHeight(error->fontMetrics().lineSpacing() * 2 + 2);
+        error->setStyleSheet(QStringLiteral("color: #616161;"));
+        texts->addWidget(error);
+        row->addLayout(texts, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+        p.fillPath(path, Qt::white);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+BugListScreen::BugListScreen(QWidget *parent) : QWidget(parent), m_watcher(new BoxWatcher(this))
+{
+    setObjectName(QStringLiteral("bugListScreen"));
+    auto *frame = new ScreenFrame(QStringLiteral("لیست خطا ها"), {}, this);
+    auto *body = new QWidget;
+    body->setMinimumWidth(320);
+    body->setMaximumWidth(640);
+    auto *column = new QVBoxLayout(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    DynamicButtonOptions s;
+    s.label = QStringLiteral(" اشتراک گذاری");
+    s.icon = QStringLiteral("share");
+    auto *shareButton = new DynamicButton([this](std::function<void()> done) { share(std::move(done)); }, s);
+    shareButton->setObjectName(QStringLiteral("shareErrors"));
+    buttons->addWidget(shareButton);
+    ActionButtonOptions c;
+    c.label = QStringLiteral("پاک کردن");
+    c.icon = QStringLiteral("delete");
+    c.bgColor = QColor(0xF4, 0x43, 0x36);
+    c.height = 35;
+    auto *clearButton = new ActionButton([this] { askClear(); }, c);
+    clearButton->setObjectName(QStringLiteral("clearErrors"));
+    buttons->addWidget(clearButton);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(6);
+    column->addLayout(m_list);
+    frame->setBody(body);
+
+    if (YurnBoxes::isOpen(YurnBoxes::bugDb))
+        m_watcher->watch(YurnBoxes::getBugs());
+    connect(m_watcher, &BoxWatcher::changed, this, &BugListScreen::rebuild);
+    rebuild();
+}
+
+void BugListScreen::rebuild()
+{
+    LayoutTools::clearLayout(m_list);
+    const auto rows = YurnBoxes::isOpen(YurnBoxes::bugDb) ? ErrorList::rows() : QList<std::shared_ptr<Bug>>();
+    if (rows.isEmpty()) {
+        EmptyHolderOptions o;
+        o.color = Qt::white;
+        auto *empty = new EmptyHolder(QStringLiteral("خطایی یافت نشد"), QStringLiteral("warning"), o);
+        empty->setObjectName(QStringLiteral("noErrors"));
+        m_list->addWidget(empty);
+        return;
+    }
+    for (const auto &bug : rows) {
+        if (!bug)
+            continue;
+        const Bug copy(*bug);
+        m_list->addWidget(new ErrorTile(copy, [this, copy] {
+            CustomDialog *panel = bugDetailPanel(copy, window());
+            panel->showOver();
+        }));
+    }
+}
+
+int BugListScreen::rowCount() const { return findChildren<QWidget *>(QStringLiteral("errorTile")).size(); }
+
+void BugListScreen::askClear()
+{
+    if (m_clearAlert)
+        return;
+    auto *alert = new CustomAlert(QStringLiteral("آیا از پاک کردن لیست خطا ها مطمئن هستید؟"),
+                                  [] { ErrorList::clear(); }, {}, nullptr, window());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_clearAlert = alert;
+    alert->open();
+}
+
+void BugListScreen::share(std::function<void()> done)
+{
+    QPointer<BugListScreen> self(this);
+    utils::chooseDirectory(this, [self, done](std::optional<QString> folder) {
+        try {
+            const ErrorHandler handler(QDateTime::currentDateTime());
+            handler.shareErrors([folder] { return folder; });
+        } catch (const std::exception &e) {
+            if (self)
+                UserMessages::showSnack(self, QString::fromUtf8(e.what()), SnackType::error);
+        }
+        if (done)
+            done();
+    });
+}
+
+CustomDialog *BugListScreen::bugDetailPanel(const Bug &bug, QWidget *parent)
+{
+    auto *content = new QWidget;
+    content->setLayoutDirection(Qt::LeftToRight);
+    auto *column = new QVBoxLayout(content);
+    auto *title = new QLabel(bug.title.value_or(QString()));
+    title->setWordWrap(true);
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 4 + 4);
+    QFont tf = title->font();
+    tf.setBold(true);
+    title->setFont(tf);
+    column->addWidget(title);
+    auto *text = new QLabel(bug.errorText.value_or(QString()));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(text);
+    column->addWidget(new QLabel(digitsDate(bug) + QStringLiteral("  ") + plainTime(bug)));
+    auto *dialog = new CustomDialog(JalaliTools::formatWords(localMoment(bug).date()), content, {}, parent);
+    dialog->setObjectName(QStringLiteral("bugDetailPanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}

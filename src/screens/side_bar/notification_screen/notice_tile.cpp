@@ -1,0 +1,144 @@
+#include "screens/side_bar/notification_screen/notice_tile.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include "common/widgets/card_button.h"
+#include "common/widgets/kit_style.h"
+
+namespace {
+
+constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
+
+QHash<QString, QPixmap> &pictures()
+{
+    static QHash<QString, QPixmap> cache;
+    return cache;
+}
+
+QNetworkAccessManager *pictureNetwork()
+{
+    static QPointer<QNetworkAccessManager> network;
+    if (!network)
+        network = new QNetworkAccessManager(QCoreApplication::instance());
+    return network;
+}
+
+} // namespace
+
+QPixmap NoticeTile::cachedPicture(const QString &address) { return pictures().value(address); }
+
+void NoticeTile::loadPicture()
+{
+    if (usesAssetPicture(m_notice))
+        return;
+    const QUrl url(*m_notice.image);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return;
+    if (pictures().contains(url.toString()))
+        return;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(10000);
+    QNetworkReply *reply = pictureNetwork()->get(request);
+    QPointer<NoticeTile> self(this);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxPictureBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, reply, [reply, self, key = url.toString()] {
+        reply->deleteLater();
+        QPixmap picture;
+        if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->read(kMaxPictureBytes))) {
+            pictures().insert(key, picture);
+            if (self)
+                self->update();
+        }
+    });
+}
+
+NoticeTile::NoticeTile(const Notice &notice, std::function<void()> onTap, int height, QWidget *parent)
+    : QAbstractButton(parent), m_notice(notice), m_height(height)
+{
+    setObjectName(QStringLiteral("noticeTile"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    if (!notice.seen) {
+        auto *shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(12);
+        shadow->setOffset(0, 3);
+        shadow->setColor(QColor(0, 0, 0, 90));
+        setGraphicsEffect(shadow);
+    }
+    loadPicture();
+}
+
+bool NoticeTile::usesAssetPicture(const Notice &notice)
+{
+    return !notice.image || notice.image->isEmpty() || *notice.image == QLatin1String("null");
+}
+
+void NoticeTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_notice.seen)
+        p.setOpacity(0.7);
+    const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QPainterPath path;
+    path.addRoundedRect(r, 14, 14);
+    p.fillPath(path, KitStyle::brandGradient(r));
+    p.setClipPath(path);
+
+    // The picture at the right end, fading out towards the left.
+    const double picWidth = std::min(r.height() * 1.3, r.width() * 0.35);
+    const QRectF pic(r.right() - picWidth, r.top(), picWidth, r.height());
+    const QPixmap web = usesAssetPicture(m_notice) ? QPixmap() : cachedPicture(QUrl(*m_notice.image).toString());
+    const QPixmap asset = !web.isNull() ? web
+                                        : CardButton::assetPixmap(QStringLiteral("icons"), QStringLiteral("notification.png"));
+    if (!asset.isNull()) {
+        p.drawPixmap(pic.toRect(), asset.scaled(pic.size().toSize(), Qt::KeepAspectRatioByExpanding,
+                                                Qt::SmoothTransformation));
+    } else {
+        p.setPen(QPen(QColor(255, 255, 255, 160), 3));
+        const QRectF bell = QRectF(0, 0, pic.height() * 0.45, pic.height() * 0.45);
+        p.drawEllipse(bell.translated(pic.center() - bell.center()));
+    }
+    QLinearGradient fade(pic.topLeft(), pic.topLeft() + QPointF(picWidth * 0.6, 0));
+    fade.setColorAt(0, QColor(0xC9, 0x5E, 0x00, 255));
+    fade.setColorAt(1, QColor(0xC9, 0x5E, 0x00, 0));
+    p.fillRect(pic, fade);
+
+    // Title and content at the start side.
+    const QRectF textBox(r.left() + 12, r.top() + 8, r.width() - picWidth - 20, r.height() - 16);
+    QFont title = font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.1);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    const QFontMetrics tm(title);
+    const QRectF titleBox(textBox.left(), textBox.top(), textBox.width(), tm.height() + 4);
+    p.drawText(titleBox, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
+               tm.elidedText(m_notice.title, Qt::ElideRight, int(textBox.width())));
+    QFont body = font();
+    p.setFont(body);
+    p.setPen(QColor(255, 255, 255, 220));
+    QTextOption option(Qt::AlignRight | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFontMetrics bm(body);
+    const QRectF bodyBox(textBox.left(), titleBox.bottom() + 2, textBox.width(), bm.lineSpacing() * 2 + 2);
+    p.drawText(bodyBox, m_notice.content.value_or(QString()), option);
+}

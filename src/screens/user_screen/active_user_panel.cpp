@@ -1,0 +1,143 @@
+#include "screens/user_screen/active_user_panel.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "common/widgets/action_button.h"
+#include "common/widgets/app_icon.h"
+#include "common/widgets/custom_alert.h"
+#include "constants/utils.h"
+#include "navigator.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/side_bar/services/shop_record.h"
+
+namespace {
+
+QWidget *infoRow(const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 4);
+    auto *l = new QLabel(label);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    layout->addWidget(l);
+    layout->addStretch();
+    auto *v = new QLabel(value);
+    v->setObjectName(QStringLiteral("value"));
+    layout->addWidget(v);
+    return row;
+}
+
+void replaceStack(const QString &route)
+{
+    if (RouteNavigator *nav = RouteNavigator::instance())
+        nav->openAndRemoveAll(route);
+}
+
+QWidget *buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    const auto &active = AppProviders::user().activeUser;
+    if (active) {
+        column->addWidget(new AppIcon(QStringLiteral("person"), QColor(0x75, 0x75, 0x75), 100), 0, Qt::AlignHCenter);
+        column->addWidget(infoRow(QStringLiteral("نام"), active->name));
+        column->addWidget(infoRow(QStringLiteral("سمت"), UserType::englishToPersian(active->userType)));
+        column->addWidget(infoRow(QStringLiteral("شماره تماس"), active->phone.value_or(QString())));
+    } else {
+        auto *none = new QLabel(QStringLiteral("حساب کاربری یافت نشد"));
+        none->setObjectName(QStringLiteral("noActiveUser"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+    }
+    return content;
+}
+
+QWidget *changeButton()
+{
+    ActionButtonOptions o;
+    o.label = QStringLiteral("تغییر برنامه");
+    o.icon = QStringLiteral("settings");
+    auto *b = new ActionButton({}, o);
+    b->setObjectName(QStringLiteral("changeAppType"));
+    return b;
+}
+
+QList<QWidget *> actionButtons()
+{
+    ActionButtonOptions o;
+    o.height = 36;
+    if (AppProviders::user().activeUser) {
+        o.label = QStringLiteral("خروج کاربر");
+        o.icon = QStringLiteral("arrow_back");
+        o.bgColor = QColor(0xF4, 0x43, 0x36);
+        auto *b = new ActionButton({}, o);
+        b->setObjectName(QStringLiteral("logOut"));
+        return {b};
+    }
+    o.label = QStringLiteral("افزودن اکانت ادمین");
+    o.icon = QStringLiteral("add");
+    auto *b = new ActionButton({}, o);
+    b->setObjectName(QStringLiteral("addAdmin"));
+    return {b};
+}
+
+CustomDialogOptions panelOptions()
+{
+    CustomDialogOptions o;
+    o.actions = actionButtons();
+    o.leading = changeButton();
+    return o;
+}
+
+} // namespace
+
+ActiveUserPanel::ActiveUserPanel(QWidget *parent)
+    : CustomDialog(QStringLiteral("کاربر حاضر"), buildContent(), panelOptions(), parent)
+{
+    setObjectName(QStringLiteral("activeUserPanel"));
+    if (auto *b = findChild<ActionButton *>(QStringLiteral("changeAppType")))
+        b->setOnPress([this] { askChangeAppType(); });
+    if (auto *b = findChild<ActionButton *>(QStringLiteral("logOut")))
+        b->setOnPress([this] { logOut(); });
+    if (auto *b = findChild<ActionButton *>(QStringLiteral("addAdmin")))
+        b->setOnPress([this] {
+            closeWith(QVariant());
+            utils::goTo(this, QStringLiteral("/add-user-screen"));
+        });
+}
+
+void ActiveUserPanel::logOut()
+{
+    AppProviders::user().setUser(std::nullopt);
+    if (auto shop = ShopRecord::load(); shop && shop->activeUser) {
+        shop->activeUser.reset();
+        ShopRecord::store(*shop);
+    }
+    closeWith(QVariant());
+    replaceStack(QStringLiteral("/choose-user-screen"));
+}
+
+void ActiveUserPanel::askChangeAppType()
+{
+    if (m_changeAlert)
+        return;
+    QPointer<ActiveUserPanel> self(this);
+    auto *alert = new CustomAlert(
+        QString::fromUtf8(changeQuestion),
+        [self] {
+            if (!self)
+                return;
+            if (self->m_changeAlert)
+                self->m_changeAlert->closeWith(true);
+            self->closeWith(QVariant());
+            replaceStack(QStringLiteral("/app-type-screen"));
+        },
+        {}, nullptr, parentWidget() ? parentWidget() : this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_changeAlert = alert;
+    alert->open();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// The permission check that every guarded screen and deletion passes.
+namespace UserTools {
+
+// Whether the active user may open this route or perform this action. Reads the roles
+// from the shop record, the active user from the user state and whether staff users
+// exist from "user_db". A denial with `show` opens the access-denied dialog over the
+// current screen (without waiting for it).
+bool userPermission(QObject *context, const QString &permissionId, bool show = true);
+
+// How a denial is shown; the window installs the access-denied dialog.
+using DenialPresenter = std::function<void(QObject *context)>;
+void setDenialPresenter(DenialPresenter presenter);
+
+} // namespace UserTools

@@ -1,0 +1,143 @@
+#include "common/widgets/counter_text_field.h"
+#include "common/widgets/custom_text_field.h"
+#include "common/widgets/mini_button.h"
+#include "common/widgets/price_text_field.h"
+#include "constants/utils.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString gCurrency = QStringLiteral("ریال");
+QString currentTestCurrency() { return gCurrency; }
+
+class FieldsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gCurrency = QStringLiteral("ریال");
+        utils::setCurrentCurrencySource(&currentTestCurrency);
+    }
+    void TearDown() override { utils::setCurrentCurrencySource(nullptr); }
+};
+
+TEST_F(FieldsTest, PriceFieldGroupsWhatIsTypedAndRefusesOtherKeys)
+{
+    QStringList reported;
+    CustomTextField field({.label = QStringLiteral("مبلغ"), .textFormat = TextFormatter::price,
+                           .onChanged = [&](const QString &t) { reported << t; }});
+    field.show();
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("1234567"));
+    EXPECT_EQ(field.text(), QStringLiteral("1,234,567"));
+    EXPECT_EQ(field.lineEdit()->cursorPosition(), field.text().size());
+    EXPECT_EQ(reported.last(), QStringLiteral("1,234,567"));
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("a-."));
+    EXPECT_EQ(field.text(), QStringLiteral("1,234,567")) << "no decimals: the point is dropped";
+    EXPECT_EQ(field.labelText(), QStringLiteral("مبلغ (ریال)"));
+}
+
+TEST_F(FieldsTest, RequiredFieldShowsItsMessage)
+{
+    CustomTextField field({.label = QStringLiteral("نام"), .validate = true});
+    EXPECT_FALSE(field.validate());
+    EXPECT_EQ(field.errorText(), QStringLiteral(" ضروری !"));
+    field.setText(QStringLiteral("چای"));
+    EXPECT_TRUE(field.validate());
+    EXPECT_TRUE(field.errorText().isEmpty());
+
+    QWidget form;
+    auto *a = new CustomTextField({.validate = true}, &form);
+    auto *b = new CustomTextField({.validate = true,
+                                   .extraValidate = [](const QString &) { return std::optional<QString>(QStringLiteral("bad")); }},
+                                  &form);
+    b->setText(QStringLiteral("x"));
+    EXPECT_FALSE(CustomTextField::validateAll(&form));
+    EXPECT_EQ(a->errorText(), QStringLiteral(" ضروری !"));
+    EXPECT_EQ(b->errorText(), QStringLiteral("bad"));
+}
+
+TEST_F(FieldsTest, FirstClickSelectsAllThenPlacesTheCaret)
+{
+    CustomTextField field({.label = QStringLiteral("نام")});
+    field.setText(QStringLiteral("espresso"));
+    field.show();
+    QTest::mouseClick(field.lineEdit(), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(field.lineEdit()->selectedText(), QStringLiteral("espresso"));
+    QTest::mouseClick(field.lineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(20);
+    EXPECT_TRUE(field.lineEdit()->selectedText().isEmpty());
+    field.rebuild();
+    QTest::mouseClick(field.lineEdit(), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(field.lineEdit()->selectedText(), QStringLiteral("espresso")) << "a rebuild arms it again";
+}
+
+TEST_F(FieldsTest, PriceRowFollowsTheShopCurrency)
+{
+    AppProviders::reset();
+    utils::setCurrentCurrencySource(&currentTestCurrency);
+    gCurrency = QStringLiteral("USD");
+    PriceTextField price(QStringLiteral("قیمت"));
+    price.show();
+    EXPECT_EQ(price.decimals(), 2);
+    EXPECT_EQ(price.field()->labelText(), QStringLiteral("قیمت ($)"));
+    QTest::keyClicks(price.lineEdit(), QStringLiteral("12.345"));
+    EXPECT_EQ(price.text(), QStringLiteral("12.34"));
+
+    gCurrency = QStringLiteral("IRT");
+    emit AppProviders::user().changed();
+    EXPECT_EQ(price.decimals(), 0);
+    price.setText(QString());
+    QTest::keyClicks(price.lineEdit(), QStringLiteral("12.5"));
+    EXPECT_EQ(price.text(), QStringLiteral("125"));
+    QTest::keyClicks(price.lineEdit(), QStringLiteral("1234567890123456"));
+    EXPECT_EQ(price.text().size(), 17) << "seventeen characters at most, separators counted";
+    AppProviders::reset();
+}
+
+TEST_F(FieldsTest, CounterArrowsStepAndLeavingClamps)
+{
+    QStringList reported;
+    CounterTextfield counter({.isDouble = false, .onChanged = [&](const QString &t) { reported << t; },
+                              .step = 1, .minValue = 0, .maxValue = 100});
+    QLineEdit other;
+    counter.show();
+    other.show();
+    counter.setText(QStringLiteral("1"));
+    QTest::mouseClick(counter.downButton(), Qt::LeftButton);
+    EXPECT_EQ(counter.text(), QStringLiteral("0"));
+    QTest::mouseClick(counter.downButton(), Qt::LeftButton);
+    EXPECT_EQ(counter.text(), QStringLiteral("0"));
+    QTest::mouseClick(counter.upButton(), Qt::LeftButton);
+    EXPECT_EQ(counter.text(), QStringLiteral("1"));
+    EXPECT_EQ(reported, (QStringList{"0", "0", "1"}));
+
+    counter.lineEdit()->setFocus();
+    counter.lineEdit()->selectAll();
+    QTest::keyClicks(counter.lineEdit(), QStringLiteral("150"));
+    EXPECT_EQ(reported.last(), QStringLiteral("150")) << "typing is reported as typed";
+    reported.clear();
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(counter.lineEdit(), &out);
+    EXPECT_EQ(counter.text(), QStringLiteral("100"));
+    EXPECT_TRUE(reported.isEmpty()) << "leaving reports nothing";
+}
+
+TEST_F(FieldsTest, DecimalCounterTextForms)
+{
+    CounterTextfield counter({.isDouble = true, .step = 0.5, .minValue = 8, .maxValue = 24});
+    counter.setText(QStringLiteral("2"));
+    counter.stepUp();
+    EXPECT_EQ(counter.text(), QStringLiteral("2.50"));
+    counter.setText(QStringLiteral("23.5"));
+    counter.stepUp();
+    EXPECT_EQ(counter.text(), QStringLiteral("24.0"));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "common/image/compression_dialog.h"
+#include "common/image/compression_session.h"
+#include "common/image/image_canvas.h"
+#include "common/image/image_editor_screen.h"
+#include "common/image/multi_image_holder.h"
+#include "common/widgets/action_button.h"
+#include "kit_test_util.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writePicture(const QTemporaryDir &dir, const QString &name, QSize size, const char *format = "PNG")
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path, format));
+    return path;
+}
+
+TEST(CompressionDialogWidget, AcceptWritesAJpegIntoTheImageFolder)
+{
+    QTemporaryDir picked, images;
+    const QString source = writePicture(picked, QStringLiteral("cake.png"), {1200, 1200});
+    std::optional<QString> saved;
+    ImageCompressionDialog dialog(source, [&](const QString &p) { saved = p; }, images.path());
+    dialog.open();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isReady(); }));
+    EXPECT_FALSE(dialog.acceptButton()->isDisabled());
+    EXPECT_TRUE(dialog.originalSizeText().startsWith(QStringLiteral("حجم: ")));
+
+    // Zero, negative and text widths are ignored; 300 recompresses.
+    for (const char *bad : {"0", "-4", "abc"}) {
+        dialog.widthField()->setText(QString::fromLatin1(bad));
+        emit dialog.widthField()->textEdited(dialog.widthField()->text());
+    }
+    EXPECT_EQ(dialog.session()->maxWidth(), 800);
+    dialog.widthField()->setText(QStringLiteral("300"));
+    emit dialog.widthField()->textEdited(QStringLiteral("300"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog.session()->isCompressing(); }));
+
+    dialog.acceptResult();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->startsWith(images.path() + QStringLiteral("/cake-")));
+    EXPECT_TRUE(saved->endsWith(QStringLiteral("-edited.jpg")));
+    EXPECT_EQ(QImageReader(*saved).size(), QSize(300, 300));
+    EXPECT_EQ(QDir(picked.path()).entryList(QDir::Files), QStringList{QStringLiteral("cake.png")})
+        << "nothing written beside the picked file";
+}
+
+TEST(CompressionDialogWidget, SwitchingOffHidesTheControlsAndCloseLeavesNothing)
+{
+    QTemporaryDir picked, images;
+    const QString source = writePicture(picked, QStringLiteral("a.png"), {200, 100});
+    ImageCompressionDialog dialog(source, {}, images.path());
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isReady(); }));
+    dialog.compressionSwitch()->setChecked(false);
+    EXPECT_FALSE(dialog.qualitySlider()->isVisible());
+    ASSERT_TRUE(dialog.session()->compressedBytes().has_value());
+    EXPECT_EQ(dialog.session()->compressedBytes()->size(), dialog.session()->originalSize());
+    const QString working = dialog.session()->workingPath();
+    EXPECT_TRUE(QFile::exists(working));
+    dialog.closeDialog();
+    EXPECT_FALSE(QFile::exists(working));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(CompressionDialogWidget, EditingReplacesTheWorkingCopy)
+{
+    QTemporaryDir picked, images;
+    const QString source = writePicture(picked, QStringLiteral("b.png"), {300, 200});
+    ImageCompressionDialog dialog(source, {}, images.path());
+    dialog.open();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isReady(); }));
+    const QString firstCopy = dialog.session()->workingPath();
+    QString editedPath;
+    ImageEditorScreen::setOpener([&](QWidget *, const QString &path, auto done) {
+        // The editor starts from the compressed picture and writes beside it.
+        EXPECT_EQ(path, firstCopy);
+        EXPECT_EQ(QImageReader(path).format(), QByteArray("jpeg"));
+        ImageEditDocument doc;
+        EXPECT_TRUE(doc.load(path));
+        doc.crop(QRect(0, 0, 100, 100));
+        editedPath = doc.saveJpeg(QFileInfo(path).absolutePath()).value_or(QString());
+        done(editedPath);
+    });
+    dialog.editImage();
+    ImageEditorScreen::setOpener({});
+    ASSERT_FALSE(editedPath.isEmpty());
+    EXPECT_EQ(dialog.session()->workingPath(), editedPath);
+    EXPECT_FALSE(QFile::exists(firstCopy)) << "the previous working copy is removed";
+    ASSERT_TRUE(waitUntil([&] { return !dialog.session()->isCompressing(); }));
+    EXPECT_EQ(QImage::fromData(*dialog.session()->compressedBytes()).size(), QSize(100, 100));
+    dialog.closeDialog();
+    EXPECT_FALSE(QFile::exists(editedPath));
+}
+
+class HolderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QList<ImageChange> changes;
+    void TearDown() override
+    {
+        MultiImageHolder::setFilePicker({});
+        MultiImageHolder::setCompressor({});
+        ImageEditorScreen::setOpener({});
+    }
+    QString at(const QString &name) const { return dir.path() + u'/' + name; }
+};
+
+TEST_F(HolderTest, AddingToAnEmptyHolderMakesTheMainImage)
+{
+    MultiImageHolder holder(std::nullopt, dir.path(), {}, [&](const ImageChange &c) { changes << c; });
+    MultiImageHolder::setFilePicker([](QWidget *, auto done) { done(QStringLiteral("/picked/photo.png")); });
+    MultiImageHolder::setCompressor([this](QWidget *, const QString &, auto done) { done(at(QStringLiteral("photo-edited.jpg"))); });
+    holder.pickImage();
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).newImageList, QStringList{at(QStringLiteral("photo-edited.jpg"))});
+    EXPECT_EQ(changes.at(0).newMainImagePath, at(QStringLiteral("photo-edited.jpg")));
+
+    MultiImageHolder::setFilePicker([](QWidget *, auto done) { done(std::nullopt); });
+    holder.pickImage();
+    EXPECT_EQ(changes.size(), 1) << "nothing picked, nothing changes";
+}
+
+TEST_F(HolderTest, SheetRowsAndRemoval)
+{
+    MultiImageHolder holder(QStringLiteral("C:\\old\\a.jpg"), dir.path(),
+                            {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")},
+                            [&](const ImageChange &c) { changes << c; });
+    EXPECT_EQ(holder.imagePath(), at(QStringLiteral("a.jpg")));
+    EXPECT_EQ(holder.thumbnails().size(), 3);
+
+    ImageActionSheet *mainSheet = holder.showActionSheet(at(QStringLiteral("a.jpg")));
+    EXPECT_FALSE(mainSheet->rowTitles().contains(QStringLiteral("تعیین به عنوان تصویر اصلی")));
+    mainSheet->close();
+    ImageActionSheet *sheet = holder.showActionSheet(at(QStringLiteral("b.jpg")));
+    EXPECT_EQ(sheet->rowTitles().first(), QStringLiteral("تعیین به عنوان تصویر اصلی"));
+    sheet->runRow(QStringLiteral("تعیین به عنوان تصویر اصلی"));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_FALSE(changes.last().newImageList.has_value());
+    EXPECT_EQ(changes.last().newMainImagePath, at(QStringLiteral("b.jpg")));
+
+    holder.deleteImage(at(QStringLiteral("a.jpg")));
+    EXPECT_EQ(changes.last().newMainImagePath, at(QStringLiteral("b.jpg")));
+    EXPECT_EQ(changes.last().deletedImagePath, at(QStringLiteral("a.jpg")));
+
+    ImageEditorScreen::setOpener([this](QWidget *, const QString &, auto done) { done(at(QStringLiteral("n.jpg"))); });
+    holder.editImage(at(QStringLiteral("a.jpg")));
+    EXPECT_EQ(changes.last().newImageList,
+              (QStringList{at(QStringLiteral("n.jpg")), at(QStringLiteral("b.jpg")), at(QStringLiteral("c.jpg"))}));
+    EXPECT_EQ(changes.last().newMainImagePath, at(QStringLiteral("n.jpg")));
+    const int before = int(changes.size());
+    ImageEditorScreen::setOpener([](QWidget *, const QString &, auto done) { done(std::nullopt); });
+    holder.editImage(at(QStringLiteral("a.jpg")));
+    EXPECT_EQ(changes.size(), before) << "leaving the editor changes nothing";
+}
+
+TEST(ImageEditorWidget, EditedPictureIsWrittenBesideTheSource)
+{
+    QTemporaryDir dir;
+    const QString source = writePicture(dir, QStringLiteral("item.jpg"), {400, 300}, "JPEG");
+    const QByteArray before = fileDigest(source);
+    std::optional<std::optional<QString>> result;
+    ImageEditorScreen editor(source);
+    QObject::connect(&editor, &ImageEditorScreen::finished, [&](const std::optional<QString> &p) { result = p; });
+    editor.resize(900, 700);
+    editor.show();
+    ASSERT_TRUE(editor.isLoaded());
+    EXPECT_EQ(editor.toolLabels().first(), QStringLiteral("نقاشی"));
+    EXPECT_EQ(editor.paintMode(), ImageOperations::PaintMode::freeStyle);
+
+    editor.document().crop(QRect(0, 0, 200, 100));
+    editor.document().rotate(1);
+    // A stroke drawn with the mouse.
+    auto *canvas = editor.findChild<ImageCanvas *>();
+    ASSERT_NE(canvas, nullptr);
+    const QRectF area = canvas->imageArea();
+    ASSERT_FALSE(area.isEmpty());
+    editor.setPaintMode(ImageOperations::PaintMode::line);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, area.center().toPoint() - QPoint(20, 0));
+    QMouseEvent move(QEvent::MouseMove, area.center() + QPointF(20, 0), canvas->mapToGlobal(area.center() + QPointF(20, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, area.center().toPoint() + QPoint(20, 0));
+    EXPECT_EQ(editor.document().layers().size(), 1);
+
+    editor.finish();
+    ASSERT_TRUE(result.has_value() && result->has_value());
+    const QString written = **result;
+    EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(source).absolutePath());
+    EXPECT_TRUE(QFileInfo(written).fileName().startsWith(QStringLiteral("edited_")));
+    QImageReader reader(written);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(100, 200));
+    EXPECT_EQ(fileDigest(source), before);
+}
+
+TEST(ImageEditorWidget, LeavingReturnsNothing)
+{
+    QTemporaryDir dir;
+    const QString source = writePicture(dir, QStringLiteral("item.png"), {64, 64});
+    std::optional<std::optional<QString>> result;
+    ImageEditorScreen editor(source);
+    QObject::connect(&editor, &ImageEditorScreen::finished, [&](const std::optional<QString> &p) { result = p; });
+    editor.document().blur(3);
+    editor.leave();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("item.png")});
+}
+
+} // namespace

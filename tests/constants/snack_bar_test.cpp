@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QMainWindow>
+
+#include "constants/global_task.h"
+#include "constants/snack_bar.h"
+#include "constants/user_messages.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+
+namespace {
+
+class SnackBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 600);
+        window.show();
+        utils::installUiSeams();
+    }
+    void TearDown() override
+    {
+        UserMessages::setSnackSink({});
+        GlobalTask::setContext(nullptr);
+    }
+    QMainWindow window;
+};
+
+TEST_F(SnackBarTest, MessagesQueueOneAtATime)
+{
+    utils::showSnackBar(&window, QStringLiteral("ذخیره شد 12"), SnackType::success);
+    utils::showSnackBar(&window, QStringLiteral("second"), SnackType::error);
+    SnackBarHost *host = SnackBarHost::of(&window);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(host->isShowing());
+    EXPECT_EQ(host->currentMessage(), QStringLiteral("ذخیره شد ۱۲"));
+    EXPECT_EQ(host->currentType(), SnackType::success);
+    EXPECT_EQ(host->queued(), 1);
+    EXPECT_LE(host->width(), SnackBarHost::barWidth);
+
+    host->dismissCurrent();
+    EXPECT_EQ(host->currentMessage(), QStringLiteral("second"));
+    EXPECT_EQ(host->currentType(), SnackType::error);
+    host->dismissCurrent();
+    EXPECT_FALSE(host->isShowing());
+    EXPECT_FALSE(host->isVisible());
+}
+
+TEST_F(SnackBarTest, NoContextUsesTheCurrentScreenAndTheSeam)
+{
+    GlobalTask::setContext(&window);
+    UserMessages::showSnack(nullptr, QStringLiteral("hello"), SnackType::warning);
+    SnackBarHost *host = SnackBarHost::of(&window);
+    EXPECT_EQ(host->currentMessage(), QStringLiteral("hello"));
+    EXPECT_EQ(host->currentType(), SnackType::warning);
+}
+
+TEST_F(SnackBarTest, WindowWidthHelpers)
+{
+    window.resize(999, 600);
+    EXPECT_EQ(utils::screenType(&window), ScreenType::tablet);
+    window.resize(1000, 600);
+    EXPECT_EQ(utils::screenType(&window), ScreenType::desktop);
+    window.resize(700, 600);
+    QFrame *line = utils::customDivider(&window);
+    EXPECT_EQ(line->contentsMargins().left(), 100);
+    EXPECT_EQ(line->frameShape(), QFrame::HLine);
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_alert.h"
+#include "main_window.h"
+#include "models/note.h"
+#include "models/order.h"
+#include "models/record_id.h"
+#include "models/shop.h"
+#include "models/user.h"
+#include "providers/user_provider.h"
+#include "screens/home_screen/home_screen.h"
+#include "services/yurn_boxes.h"
+#include "shell_fixture.h"
+#include "zip_reader.h"
+
+using shell_test::ShellTest;
+
+namespace {
+
+User staffUser(const QString &type)
+{
+    User u;
+    u.name = QStringLiteral("سارا");
+    u.userType = type;
+    u.userId = newRecordId();
+    return u;
+}
+
+// A cashier whose role denies the analytics section, logged in.
+void loginDeniedCashier()
+{
+    auto shop = std::make_shared<Shop>();
+    shop->userTypes = QList<QVariantMap>{
+        {{QStringLiteral("name"), QStringLiteral("cashier")},
+         {QStringLiteral("routes"), QVariantList{QStringLiteral("/analytics-screen")}}}};
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    const User cashier = staffUser(QStringLiteral("cashier"));
+    YurnBoxes::getUsers().put(cashier.userId.toStdString(), std::make_shared<User>(cashier));
+    AppProviders::user().setUser(cashier);
+}
+
+} // namespace
+
+TEST_F(ShellTest, DesktopPanelCoversADeniedSectionWithoutTheDialog)
+{
+    loginDeniedCashier();
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isDesktop());
+    EXPECT_TRUE(home->isPanelShown());
+    EXPECT_EQ(home->selectedIndex(), 0);
+    EXPECT_FALSE(home->isSectionDenied());
+    // The section's view inside the panel finds the home screen's route.
+    ASSERT_NE(home->sectionView(), nullptr);
+    EXPECT_EQ(RoutePage::settingsOf(home->sectionView())->name, QStringLiteral("/home-screen"));
+
+    home->onTapFunction(5); // "آنالیز"
+    EXPECT_EQ(home->selectedIndex(), 5);
+    EXPECT_TRUE(home->isSectionDenied());
+    EXPECT_EQ(denials, 0);
+    EXPECT_EQ(nav->depth(), 1);
+
+    home->onTapFunction(4); // "فاکتورها" is allowed
+    EXPECT_FALSE(home->isSectionDenied());
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(ShellTest, NarrowWindowOpensSectionsBehindThePermissionCheck)
+{
+    loginDeniedCashier();
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"), {}, QSize(999, 800));
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->isDesktop());
+    EXPECT_FALSE(home->isPanelShown());
+
+    home->onTapFunction(5);
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/home-screen"));
+
+    home->onTapFunction(4);
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/billListScreen"));
+}
+
+TEST_F(ShellTest, WithoutStaffEverySectionOpens)
+{
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
+    ASSERT_NE(home, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        home->onTapFunction(i);
+        EXPECT_FALSE(home->isSectionDenied()) << i;
+    }
+    EXPECT_EQ(denials, 0);
+}
+
+namespace {
+
+class CloseTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(backups()));
+    }
+    QString backups() const { return dir.filePath(QStringLiteral("backups")); }
+    QStringList archives() const { return QDir(backups()).entryList({QStringLiteral("*.vcqsv")}, QDir::Files); }
+
+    void setBackupOnExit(bool on, const std::optional<QString> &folder)
+    {
+        auto shop = std::make_shared<Shop>();
+        shop->backupOnExit = on;
+        shop->backupDirectory = folder;
+        shop->appType = QStringLiteral("main");
+        YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+        AppProviders::user().getData(*shop);
+    }
+
+    // Opens the home screen in a real window and asks it to close.
+    HomeScreen *closeWindow(MainWindow &window)
+    {
+        window.resize(1280, 800);
+        window.show();
+        window.navigator()->open(QStringLiteral("/home-screen"));
+        testing_store::drainEvents();
+        auto *home = qobject_cast<HomeScreen *>(window.navigator()->currentPage()->screen());
+        window.close();
+        testing_store::drainEvents();
+        return home;
+    }
+};
+
+} // namespace
+
+TEST_F(CloseTest, YesWritesADataOnlyBackupThenClosesTheWindow)
+{
+    Order order;
+    order.orderId = newRecordId();
+    User cashier = staffUser(QStringLiteral("admin"));
+    cashier.setPassword(QStringLiteral("pin"), 1000);
+    order.user = cashier;
+    YurnBoxes::getOrders().put(order.orderId.toStdString(), std::make_shared<Order>(order));
+    User customer = staffUser(QStringLiteral("customer"));
+    customer.setPassword(QStringLiteral("secret"), 1000);
+    YurnBoxes::getCustomers().put(customer.userId.toStdString(), std::make_shared<User>(customer));
+    Note note;
+    note.title = QStringLiteral("یادداشت");
+    note.noteId = newRecordId();
+    YurnBoxes::getNotes().put(note.noteId->toStdString(), std::make_shared<Note>(note));
+    setBackupOnExit(true, backups());
+
+    MainWindow window;
+    HomeScreen *home = closeWindow(window);
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(window.isVisible()); // the question comes first
+    CustomAlert *alert = home->closeAlert();
+    ASSERT_NE(alert, nullptr);
+    QTest::mouseClick(alert->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(window.isVisible());
+
+    const QStringList files = archives();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("vemko-cafe-")));
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("-database.vcqsv")));
+    ZipReader zip(QDir(backups()).filePath(files[0]));
+    ASSERT_TRUE(zip.ok);
+    EXPECT_EQ(zip.names, QStringList{QStringLiteral("data-file.qsv")});
+    const JsonMap data = JsonMap::parse(zip.entry(QStringLiteral("data-file.qsv")).toStdString());
+    std::vector<std::string> keys;
+    for (auto it = data.begin(); it != data.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"orders", "bills", "items", "wares", "customers", "notes", "expenses",
+                                              "databaseId"}));
+    ASSERT_EQ(data["orders"].size(), 1u);
+    ASSERT_EQ(data["customers"].size(), 1u);
+    EXPECT_EQ(data["customers"][0]["password"], ""); // never a credential in a backup
+    EXPECT_EQ(data["orders"][0]["user"]["password"], "");
+    EXPECT_EQ(data["notes"][0]["title"], "یادداشت");
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !")));
+}
+
+TEST_F(CloseTest, NoKeepsTheWindowAndFlagOffWritesNothing)
+{
+    setBackupOnExit(false, backups());
+    MainWindow window;
+    HomeScreen *home = closeWindow(window);
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->closeAlert(), nullptr);
+    QTest::mouseClick(home->closeAlert()->noButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(home->closeAlert(), nullptr);
+
+    window.close();
+    testing_store::drainEvents();
+    ASSERT_NE(home->closeAlert(), nullptr);
+    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(archives().isEmpty());
+}
+
+TEST_F(CloseTest, MissingFolderWarnsAndStillCloses)
+{
+    setBackupOnExit(true, std::nullopt);
+    MainWindow window;
+    HomeScreen *home = closeWindow(window);
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!")));
+}
+
+TEST_F(CloseTest, SecondBackWithinFourSecondsLeavesAndEachBackBacksUp)
+{
+    setBackupOnExit(true, backups());
+    QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0));
+    Clock::setSource([&] { return now; });
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
+    ASSERT_NE(home, nullptr);
+
+    EXPECT_FALSE(home->onBackAction());
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("برای خروج دوباره ضربه بزنید")));
+    EXPECT_EQ(archives().size(), 1);
+    now = now.addMSecs(4500); // too late: a first back again
+    EXPECT_FALSE(home->onBackAction());
+    now = now.addMSecs(3000);
+    EXPECT_TRUE(home->onBackAction());
+    EXPECT_EQ(archives().size(), 3); // one per back action, none overwritten
+
+    // Through the navigator: the last page is left only by the second back action.
+    QSignalSpy ended(nav.get(), &RouteNavigator::rootPopped);
+    now = now.addSecs(60);
+    EXPECT_FALSE(nav->maybePop());
+    EXPECT_EQ(ended.count(), 0);
+    now = now.addSecs(1);
+    nav->maybePop();
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(CloseTest, WithoutTheHomeScreenTheWindowClosesAtOnce)
+{
+    setBackupOnExit(false, backups());
+    MainWindow window;
+    HomeScreen *home = closeWindow(window);
+    ASSERT_NE(home, nullptr);
+    QTest::mouseClick(home->closeAlert()->noButton(), Qt::LeftButton);
+    // Logging out replaces the home screen; closing must not be held up forever.
+    window.navigator()->openAndRemoveAll(QStringLiteral("/choose-user-screen"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.close();
+    testing_store::drainEvents();
+    EXPECT_FALSE(window.isVisible());
+}

@@ -1,0 +1,161 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "navigator.h"
+#include "router.h"
+
+namespace {
+
+// A navigator over the real route table, in a stack widget of its own.
+struct NavFixture : ::testing::Test {
+    QStackedWidget host;
+    RouteNavigator nav{&host, &router::generateRoute};
+
+    template <class T> T *screenAs(RoutePage *page) { return qobject_cast<T *>(page ? page->screen() : nullptr); }
+};
+
+} // namespace
+
+TEST_F(NavFixture, PushKeepsNameAndArgumentOnThePage)
+{
+    RoutePage *page = nav.open(QStringLiteral("/add-user-screen"), QVariant(42));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->settings().name, QStringLiteral("/add-user-screen"));
+    EXPECT_EQ(page->settings().arguments.toInt(), 42);
+    EXPECT_EQ(nav.currentPage(), page);
+    EXPECT_EQ(host.currentWidget(), page);
+
+    // A widget deep inside the screen finds the route it is shown in.
+    auto *inner = new QLabel(page->screen());
+    const RouteSettings *found = RoutePage::settingsOf(inner);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, QStringLiteral("/add-user-screen"));
+    QLabel outside;
+    EXPECT_EQ(RoutePage::settingsOf(&outside), nullptr);
+}
+
+TEST_F(NavFixture, NamesOutsideTheTableOpenTheUnlistedPage)
+{
+    const QStringList names = {QString(), QStringLiteral("/Home-screen"), QStringLiteral("home-screen"),
+                               QStringLiteral("/backup-screen"), QStringLiteral("/notification-screen "),
+                               QStringLiteral("/nowhere")};
+    nav.open(QStringLiteral("/NoteListScreen"));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(router::isListed(name));
+        RoutePage *page = nav.open(name);
+        auto *unlisted = screenAs<UnlistedRoutePage>(page);
+        ASSERT_NE(unlisted, nullptr);
+        EXPECT_EQ(page->settings().name, name);
+        auto *text = unlisted->findChild<QLabel *>(QStringLiteral("unlistedText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), QStringLiteral("the Screen is not exist."));
+        auto *back = unlisted->findChild<QPushButton *>(QStringLiteral("unlistedBack"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->text(), QStringLiteral("Back"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_EQ(nav.depth(), 1);
+        EXPECT_EQ(nav.currentSettings().name, QStringLiteral("/NoteListScreen"));
+    }
+}
+
+TEST_F(NavFixture, EveryTableNameIsListedAndOpensAScreen)
+{
+    const QStringList names = router::routeNames();
+    EXPECT_EQ(names.size(), 39);
+    EXPECT_TRUE(names.contains(QStringLiteral("quick-add-screen")));
+    EXPECT_TRUE(names.contains(QStringLiteral("backup-screen")));
+    EXPECT_TRUE(names.contains(QStringLiteral("load-backup-screen")));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(router::isListed(name));
+        // Every screen can be made even before the store is open.
+        std::unique_ptr<QWidget> screen(router::generateRoute({name, {}}));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(qobject_cast<UnlistedRoutePage *>(screen.get()), nullptr);
+        if (auto *pending = qobject_cast<PendingScreen *>(screen.get()))
+            EXPECT_EQ(pending->routeName(), name);
+    }
+}
+
+TEST_F(NavFixture, PopHandsTheResultToThePusher)
+{
+    nav.open(QStringLiteral("/order-screen"));
+    std::optional<QVariant> got;
+    int calls = 0;
+    nav.open(QStringLiteral("/CustomerListScreen"), QStringLiteral("addBook"), [&](const std::optional<QVariant> &r) {
+        got = r;
+        ++calls;
+    });
+    EXPECT_EQ(nav.currentSettings().arguments.toString(), QStringLiteral("addBook"));
+    nav.pop(QStringLiteral("chosen"));
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->toString(), QStringLiteral("chosen"));
+    EXPECT_EQ(nav.currentSettings().name, QStringLiteral("/order-screen"));
+    // The last page is never popped.
+    nav.pop();
+    EXPECT_EQ(nav.depth(), 1);
+
+    // Through the program-wide navigator interface, popped without a value.
+    ASSERT_EQ(GlobalTask::navigator(), &nav);
+    got = QVariant(1);
+    GlobalTask::navigator()->pushNamed(QStringLiteral("/bug-screen"), {}, [&](const std::optional<QVariant> &r) {
+        got = r;
+    });
+    EXPECT_EQ(GlobalTask::context(), nav.currentPage());
+    GlobalTask::navigator()->pop();
+    EXPECT_FALSE(got.has_value());
+}
+
+TEST_F(NavFixture, ReplaceAndRemoveAll)
+{
+    nav.open(QStringLiteral("/splash-screen"));
+    int removedResults = 0;
+    nav.open(QStringLiteral("/SettingScreen"), {}, [&](const std::optional<QVariant> &r) {
+        EXPECT_FALSE(r.has_value());
+        ++removedResults;
+    });
+    nav.replace(QStringLiteral("/bug-screen"));
+    EXPECT_EQ(removedResults, 1);
+    EXPECT_EQ(nav.routeNames(), (QStringList{QStringLiteral("/splash-screen"), QStringLiteral("/bug-screen")}));
+
+    nav.openAndRemoveAll(QStringLiteral("/home-screen"));
+    EXPECT_EQ(nav.routeNames(), QStringList{QStringLiteral("/home-screen")});
+    EXPECT_FALSE(nav.canPop());
+    // Removed pages leave the host once the event loop has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.count(), 1);
+}
+
+TEST_F(NavFixture, BackActionAsksThePageAndEndsAtTheRoot)
+{
+    QSignalSpy rootPopped(&nav, &RouteNavigator::rootPopped);
+    RoutePage *home = nav.open(QStringLiteral("/home-screen"));
+    bool allow = false;
+    home->setWillPop([&] { return allow; });
+    nav.open(QStringLiteral("/SettingScreen"));
+
+    EXPECT_TRUE(nav.maybePop());
+    EXPECT_EQ(nav.currentPage(), home);
+    EXPECT_FALSE(nav.maybePop());
+    EXPECT_EQ(rootPopped.count(), 0);
+    allow = true;
+    EXPECT_FALSE(nav.maybePop());
+    EXPECT_EQ(rootPopped.count(), 1);
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST_F(NavFixture, LaterScreensOpenAPlainPageNamingTheRoute)
+{
+    RoutePage *page = nav.open(QStringLiteral("/analytics-screen"));
+    auto *pending = screenAs<PendingScreen>(page);
+    ASSERT_NE(pending, nullptr);
+    auto *title = pending->findChild<QLabel *>(QStringLiteral("pendingRouteName"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("/analytics-screen"));
+}

@@ -1,0 +1,178 @@
+#include <QCheckBox>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_dialog.h"
+#include "common/widgets/custom_text_field.h"
+#include "models/record_id.h"
+#include "screens/home_screen/widgets/carousel.h"
+#include "screens/note_list_screen/add_task_panel.h"
+#include "screens/note_list_screen/note_carousel_slider.h"
+#include "screens/note_list_screen/note_list_screen.h"
+#include "screens/note_list_screen/note_views.h"
+#include "screens/note_list_screen/to_do_tile.h"
+#include "screens/note_list_screen/to_do_tools.h"
+#include "services/yurn_boxes.h"
+#include "shell_fixture.h"
+
+namespace {
+
+QDateTime at(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute), Qt::LocalTime);
+}
+
+std::shared_ptr<Note> note(const QString &title, const QDateTime &deadline)
+{
+    auto n = std::make_shared<Note>(ToDoTools::makeNote(title, QString(), deadline, deadline.addDays(-1)));
+    return n;
+}
+
+std::shared_ptr<RawWare> ware(const QString &name, double quantity, std::optional<double> warning)
+{
+    auto w = std::make_shared<RawWare>();
+    w->wareName = name;
+    w->quantity = quantity;
+    w->warningQuantity = warning;
+    w->wareId = newRecordId();
+    return w;
+}
+
+QStringList titles(const QList<Reminder> &list)
+{
+    QStringList out;
+    for (const Reminder &r : list)
+        out << (r.note ? r.note->title : ToDoTools::wareTitle(*r.ware));
+    return out;
+}
+
+// Lets the box's change events rebuild the screen and the replaced rows go.
+void settle()
+{
+    testing_store::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(ToDoToolsTest, TheDaysRemindersAndThePastNotes)
+{
+    const std::vector<std::shared_ptr<Note>> notes = {
+        note(QStringLiteral("late tonight"), at(10, 23, 59)), note(QStringLiteral("afternoon"), at(10, 16)),
+        note(QStringLiteral("evening"), at(10, 18)), note(QStringLiteral("yesterday"), at(9, 12)),
+        note(QStringLiteral("tomorrow"), at(11, 0, 1))};
+    const std::vector<std::shared_ptr<RawWare>> wares = {
+        ware(QStringLiteral("milk"), 2, 5.0), ware(QStringLiteral("sugar"), 2, std::nullopt),
+        ware(QStringLiteral("debt"), -1, std::nullopt), ware(QStringLiteral("tea"), 5, 5.0)};
+
+    EXPECT_EQ(titles(ToDoTools::getCurrentDayToDoList(at(10, 10), notes, wares)),
+              (QStringList{"late tonight", "afternoon", "evening", "کمبود موجودی کالا milk", "کمبود موجودی کالا debt"}));
+    EXPECT_EQ(titles(ToDoTools::getCurrentDayToDoList(at(11, 23, 30), notes, {})), QStringList{"tomorrow"});
+    // The screen's past list reaches 7 hours past the selected moment.
+    EXPECT_EQ(titles(ToDoTools::getPastDaysToDoList(at(10, 10).addSecs(25200), notes)),
+              (QStringList{"afternoon", "yesterday"}));
+}
+
+TEST(ToDoToolsTest, WareRowTexts)
+{
+    const QList<std::pair<double, QString>> numbers = {{2, "2.0"}, {5, "5.0"}, {2.5, "2.5"}, {-1, "-1.0"}, {0, "0.0"}};
+    for (const auto &[value, text] : numbers)
+        EXPECT_EQ(ToDoTools::decimalText(value), text);
+    const auto milk = ware(QStringLiteral("شیر"), 2, 5.0);
+    EXPECT_EQ(ToDoTools::wareTitle(*milk), QStringLiteral("کمبود موجودی کالا شیر"));
+    EXPECT_EQ(ToDoTools::wareSubtitle(*milk), QStringLiteral("تعداد کالا حاضر 2.0"));
+}
+
+using NotesTest = shell_test::ShellTest;
+
+TEST_F(NotesTest, AddTickAndRemoveANote)
+{
+    const QDateTime opened = at(10, 9, 30);
+    Clock::setSource([&] { return opened; });
+    auto *screen = open<NoteListScreen>(QStringLiteral("/NoteListScreen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->dayRowCount(), 0);
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("noDayReminders")), nullptr);
+
+    // Added: the title is required; the deadline is one day after the panel opened.
+    screen->openAddTask();
+    AddTaskPanel *panel = screen->addTaskPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->save());
+    EXPECT_TRUE(YurnBoxes::getNotes().isEmpty());
+    panel->titleField()->setText(QStringLiteral("خرید شیر"));
+    panel->textField()->setText(QStringLiteral("دو کارتن"));
+    QTest::mouseClick(panel->findChild<ActionButton *>(QStringLiteral("addNote")), Qt::LeftButton);
+    testing_store::drainEvents();
+    ASSERT_EQ(YurnBoxes::getNotes().length(), 1u);
+    const auto stored = YurnBoxes::getNotes().getAt(0);
+    EXPECT_EQ(stored->title, QStringLiteral("خرید شیر"));
+    EXPECT_EQ(stored->subTitle, QStringLiteral("دو کارتن"));
+    EXPECT_EQ(DateTimes::toQDateTime(stored->deadline), opened.addSecs(86400));
+    EXPECT_EQ(DateTimes::toQDateTime(stored->registrationDate), opened);
+    EXPECT_FALSE(stored->isDone);
+    EXPECT_FALSE(stored->noteId.value_or(QString()).isEmpty());
+
+    // Edited: on its day the note's row ticks it off, and back on.
+    screen->setSelectedMoment(opened.addDays(1));
+    testing_store::drainEvents();
+    ASSERT_EQ(screen->dayRowCount(), 1);
+    auto *tile = screen->findChild<ToDoTile *>(QStringLiteral("toDoTile"));
+    ASSERT_NE(tile, nullptr);
+    tile->checkBox()->click();
+    settle();
+    EXPECT_TRUE(YurnBoxes::getNotes().getAt(0)->isDone);
+    tile = screen->findChild<ToDoTile *>(QStringLiteral("toDoTile"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->options().done);
+    tile->checkBox()->click();
+    settle();
+    EXPECT_FALSE(YurnBoxes::getNotes().getAt(0)->isDone);
+
+    // Removed from its details, without a question.
+    CustomDialog *details = noteInfoPanel(screen, *YurnBoxes::getNotes().getAt(0));
+    details->showOver();
+    QTest::mouseClick(details->findChild<ActionButton *>(QStringLiteral("deleteNote")), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(YurnBoxes::getNotes().isEmpty());
+    EXPECT_EQ(screen->dayRowCount(), 0);
+}
+
+TEST_F(NotesTest, CarouselShowsTodaysRemindersOrItsEmptyText)
+{
+    const QDateTime now = at(10, 9);
+    Clock::setSource([&] { return now; });
+    NoteCarouselSlider empty({}, 600);
+    EXPECT_TRUE(empty.isEmptyShown());
+
+    auto n = note(QStringLiteral("today"), at(10, 23, 59));
+    YurnBoxes::getNotes().put(n->noteId->toStdString(), n);
+    auto w = ware(QStringLiteral("milk"), 2, 5.0);
+    YurnBoxes::getRawWare().put(w->wareId.toStdString(), w);
+    testing_store::drainEvents();
+    EXPECT_FALSE(empty.isEmptyShown());
+}
+
+TEST(CarouselTest, TurnsAroundEndlesslyInItsDirection)
+{
+    for (bool reverse : {false, true}) {
+        Carousel carousel(reverse);
+        carousel.resize(500, 100);
+        carousel.setPages({new QWidget, new QWidget, new QWidget});
+        EXPECT_EQ(carousel.currentIndex(), 0);
+        QList<int> seen;
+        for (int i = 0; i < 4; ++i) {
+            carousel.advance();
+            seen << carousel.currentIndex();
+        }
+        EXPECT_EQ(seen, reverse ? (QList<int>{2, 1, 0, 2}) : (QList<int>{1, 2, 0, 1}));
+        // The current page takes 80 % of the width, in the middle.
+        EXPECT_EQ(carousel.currentPage()->width(), 400);
+        EXPECT_EQ(carousel.currentPage()->x(), 50);
+    }
+    Carousel single;
+    single.setPages({new QWidget});
+    single.advance();
+    EXPECT_EQ(single.currentIndex(), 0);
+}

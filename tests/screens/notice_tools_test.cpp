@@ -1,0 +1,188 @@
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "local_http_server.h"
+#include "screens/side_bar/notification_screen/notice_detail_panel.h"
+#include "screens/side_bar/notification_screen/notice_tile.h"
+#include "screens/side_bar/notification_screen/notice_screen.h"
+#include "services/backend_services.h"
+#include "services/yurn_boxes.h"
+#include "shell_fixture.h"
+
+namespace {
+
+const QByteArray kNoticePath = "/db/notification/read_notice.php";
+
+QByteArray reply(const QStringList &ids, bool success = true)
+{
+    JsonMap body = JsonMap::object();
+    body["success"] = success;
+    body["notification-list"] = JsonMap::array();
+    for (const QString &id : ids) {
+        JsonMap notice = JsonMap::object();
+        notice["title"] = ("notice " + id).toStdString();
+        notice["noticeId"] = id.toStdString();
+        JsonMap element = JsonMap::object();
+        element["notice_object"] = notice.dump();
+        body["notification-list"].push_back(element);
+    }
+    return QByteArray::fromStdString(body.dump());
+}
+
+class NoticeTest : public shell_test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        BackendConfig config;
+        config.baseUrl = server.baseUrl();
+        BackendConfig::setCurrent(config);
+    }
+    void TearDown() override
+    {
+        BackendConfig::setCurrent(std::nullopt);
+        ShellTest::TearDown();
+    }
+
+    void download(int timeout = 5)
+    {
+        bool finished = false;
+        NoticeTools::readNotifications(nullptr, [&] { finished = true; }, timeout);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 15000));
+    }
+
+    void store(const QString &id, bool seen)
+    {
+        auto n = std::make_shared<Notice>();
+        n->title = QStringLiteral("stored ") + id;
+        n->noticeId = id;
+        n->seen = seen;
+        YurnBoxes::getNotice().put(id.toStdString(), n);
+    }
+
+    // id -> (title, seen) of what the box holds, in key order.
+    QList<std::tuple<QString, QString, bool>> stored() const
+    {
+        QList<std::tuple<QString, QString, bool>> out;
+        for (const auto &n : YurnBoxes::getNotice().values())
+            out.append({n->noticeId, n->title, n->seen});
+        return out;
+    }
+
+    LocalHttpServer server;
+};
+
+using Row = std::tuple<QString, QString, bool>;
+
+} // namespace
+
+TEST_F(NoticeTest, DownloadedNoticesAreStoredUnderTheirIds)
+{
+    server.answer(kNoticePath, {200, reply({"a", "b", "c"})});
+    download();
+    EXPECT_EQ(stored(), (QList<Row>{{"a", "notice a", false}, {"b", "notice b", false}, {"c", "notice c", false}}));
+    EXPECT_TRUE(NoticeTools::checkNewNotifications());
+}
+
+TEST_F(NoticeTest, StoredNoticesKeepTheirReadMarkAndVanishWhenNoLongerListed)
+{
+    store(QStringLiteral("1"), true);
+    store(QStringLiteral("2"), true);
+    server.answer(kNoticePath, {200, reply({"2", "3"})});
+    download();
+    EXPECT_EQ(stored(), (QList<Row>{{"2", "stored 2", true}, {"3", "notice 3", false}}));
+}
+
+TEST_F(NoticeTest, AFailedDownloadKeepsWhatIsStored)
+{
+    const QList<std::pair<const char *, LocalHttpServer::Reply>> failures = {
+        {"refused", {200, reply({"9"}, false)}},
+        {"server error", {500, "{}"}},
+        {"not JSON", {200, "oops"}},
+        {"time-out", {200, "", true}},
+    };
+    store(QStringLiteral("1"), true);
+    store(QStringLiteral("2"), false);
+    const auto before = stored();
+    for (const auto &[what, answer] : failures) {
+        SCOPED_TRACE(what);
+        server.answer(kNoticePath, answer);
+        download(1);
+        EXPECT_EQ(stored(), before);
+    }
+    // Only a successful, empty list clears the box.
+    server.answer(kNoticePath, {200, reply({})});
+    download();
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_FALSE(NoticeTools::checkNewNotifications());
+}
+
+TEST_F(NoticeTest, ClosingTheDetailsMarksTheNoticeRead)
+{
+    store(QStringLiteral("1"), true);
+    store(QStringLiteral("2"), false);
+    EXPECT_TRUE(NoticeTools::checkNewNotifications());
+    auto *screen = open<NoticeScreen>(QStringLiteral("/notification-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tileCount(), 2);
+    screen->openNotice(QStringLiteral("2"));
+    ASSERT_NE(screen->openPanel(), nullptr);
+    screen->openPanel()->close();
+    testing_store::drainEvents();
+    EXPECT_FALSE(NoticeTools::checkNewNotifications());
+    EXPECT_EQ(std::get<2>(stored().at(1)), true);
+
+    // The refresh button downloads again; an empty successful list empties the screen.
+    server.answer(kNoticePath, {200, reply({})});
+    QSignalSpy refreshed(screen, &NoticeScreen::refreshed);
+    screen->refresh();
+    EXPECT_TRUE(screen->isLoading());
+    ASSERT_TRUE(refreshed.wait(15000));
+    EXPECT_FALSE(screen->isLoading());
+    testing_store::drainEvents();
+    EXPECT_EQ(screen->tileCount(), 0);
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("noNotices")), nullptr);
+}
+
+TEST(NoticeDetailPanelTest, PictureAndLinkRules)
+{
+    Notice n;
+    EXPECT_TRUE(NoticeDetailPanel::pictureAddress(n).isEmpty());
+    n.image = QStringLiteral("null"); // an address to the details, the asset to the tile
+    EXPECT_EQ(NoticeDetailPanel::pictureAddress(n), QStringLiteral("null"));
+    EXPECT_FALSE(NoticeDetailPanel::hasLink(n));
+    n.link = QString();
+    EXPECT_FALSE(NoticeDetailPanel::hasLink(n));
+    n.link = QStringLiteral("https://a.b");
+    EXPECT_TRUE(NoticeDetailPanel::hasLink(n));
+}
+
+TEST(NoticeTileTest, LoadsItsPictureFromTheWebOnce)
+{
+    LocalHttpServer server;
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    server.answer("/pic.png", {200, png});
+
+    Notice notice;
+    notice.image = server.baseUrl().toString() + QStringLiteral("/pic.png");
+    NoticeTile tile(notice, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !NoticeTile::cachedPicture(*notice.image).isNull(); }, 10000));
+    EXPECT_EQ(NoticeTile::cachedPicture(*notice.image).size(), QSize(4, 3));
+    NoticeTile again(notice, {});
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests.size(), 1);
+
+    for (const QString &none : {QString(), QStringLiteral("null")}) {
+        Notice plain;
+        plain.image = none;
+        EXPECT_TRUE(NoticeTile::usesAssetPicture(plain));
+    }
+}

@@ -1,0 +1,363 @@
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "common/widgets/custom_text_field.h"
+#include "models/record_id.h"
+#include "models/shop.h"
+#include "models/user.h"
+#include "providers/user_provider.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/bar_button.h"
+#include "common/widgets/custom_alert.h"
+#include "models/notice.h"
+#include "constants/error_handler.h"
+#include "screens/side_bar/bug_screen/bug_list_screen.h"
+#include "screens/side_bar/services/shop_record.h"
+#include "screens/user_screen/active_user_panel.h"
+#include "screens/side_bar/setting/setting_rows.h"
+#include "screens/side_bar/setting/setting_screen.h"
+#include "screens/side_bar/setting/setting_values.h"
+#include "screens/side_bar/shop_info/logo_files.h"
+#include "screens/side_bar/shop_info/shop_info_screen.h"
+#include "screens/side_bar/side_bar_panel.h"
+#include "screens/splash_screen/splash_screen.h"
+#include "services/yurn_boxes.h"
+#include "shell_fixture.h"
+
+using shell_test::ShellTest;
+
+namespace {
+
+class SplashTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SplashScreen::setDelayMs(0);
+    }
+    void TearDown() override
+    {
+        SplashScreen::setDelayMs(1100);
+        ShellTest::TearDown();
+    }
+    // Starts at the splash and waits for the screen that replaces it.
+    QString firstScreen()
+    {
+        navigator().open(QStringLiteral("/splash-screen"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nav->currentSettings().name != QLatin1String("/splash-screen"); },
+                                    5000));
+        EXPECT_EQ(nav->depth(), 1); // nothing to go back to
+        return nav->currentSettings().name;
+    }
+    void storeShop(const std::optional<QString> &appType, const std::optional<User> &remembered = std::nullopt)
+    {
+        auto shop = std::make_shared<Shop>();
+        shop->appType = appType;
+        shop->activeUser = remembered;
+        YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    }
+    void storeStaff()
+    {
+        auto u = std::make_shared<User>();
+        u->name = QStringLiteral("علی");
+        u->userType = QStringLiteral("waiter");
+        u->userId = newRecordId();
+        YurnBoxes::getUsers().put(u->userId.toStdString(), u);
+    }
+};
+
+} // namespace
+
+TEST_F(SplashTest, FirstStartStoresADefaultShopAndAsksForTheAppType)
+{
+    ASSERT_TRUE(YurnBoxes::getShopInfo().isEmpty());
+    EXPECT_EQ(firstScreen(), QStringLiteral("/app-type-screen"));
+    ASSERT_EQ(YurnBoxes::getShopInfo().length(), 1u);
+    EXPECT_TRUE(YurnBoxes::getShopInfo().containsKey(std::int64_t(0)));
+    EXPECT_FALSE(AppProviders::user().appType.has_value());
+    EXPECT_FALSE(AppProviders::user().appVersion.isEmpty());
+}
+
+TEST_F(SplashTest, MainWithoutStaffGoesHome)
+{
+    storeShop(QStringLiteral("main"));
+    EXPECT_EQ(firstScreen(), QStringLiteral("/home-screen"));
+}
+
+TEST_F(SplashTest, MainWithStaffAndNobodyRememberedGoesToLogin)
+{
+    storeShop(QStringLiteral("main"));
+    storeStaff();
+    EXPECT_EQ(firstScreen(), QStringLiteral("/choose-user-screen"));
+}
+
+TEST_F(SplashTest, MainWithARememberedUserGoesHome)
+{
+    User remembered;
+    remembered.name = QStringLiteral("مدیر");
+    remembered.userType = QStringLiteral("admin");
+    remembered.userId = newRecordId();
+    storeShop(QStringLiteral("main"), remembered);
+    storeStaff();
+    EXPECT_EQ(firstScreen(), QStringLiteral("/home-screen"));
+}
+
+TEST_F(SplashTest, WaiterGoesToItsOwnHome)
+{
+    storeShop(QStringLiteral("waiter"));
+    EXPECT_EQ(firstScreen(), QStringLiteral("/waiter-home-screen"));
+}
+
+TEST(SettingValuesTest, ReadAndWriteTheShopRecord)
+{
+    const SettingValues fresh = SettingValues::fromShop(std::nullopt);
+    EXPECT_EQ(fresh.currency, QStringLiteral("ریال"));
+    EXPECT_TRUE(fresh.printerIp.isEmpty());
+
+    Shop shop;
+    shop.printerIp.reset();
+    shop.printerIp2.reset();
+    SettingValues v = SettingValues::fromShop(shop);
+    EXPECT_EQ(v.discountText, QStringLiteral("0.0"));
+    EXPECT_EQ(v.printerIp, QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(v.printerIp2, QStringLiteral("192.168.1.2"));
+    EXPECT_EQ(v.fontFamily, QStringLiteral("Shabnam"));
+    EXPECT_EQ(v.printFrame, QStringLiteral("p80mm"));
+
+    v.printerIp.clear();
+    v.discountText.clear();
+    v.applyTo(shop);
+    EXPECT_FALSE(shop.printerIp.has_value());
+    EXPECT_EQ(shop.printerIp2, QStringLiteral("192.168.1.2"));
+    EXPECT_EQ(shop.preDiscount, 0.0);
+    shop.preDiscount = 12.5;
+    v.discountText = QStringLiteral("-"); // no number: the stored discount stays
+    v.applyTo(shop);
+    EXPECT_EQ(shop.preDiscount, 12.5);
+
+    const QList<std::pair<QString, std::optional<QString>>> clamps = {
+        {"150", QStringLiteral("99")}, {"100", std::nullopt}, {"", std::nullopt}, {"۱۰۱", QStringLiteral("99")}};
+    for (const auto &[typed, expected] : clamps)
+        EXPECT_EQ(SettingValues::clampedDiscount(typed), expected) << typed.toStdString();
+    EXPECT_EQ(SettingValues::printerLabel(std::nullopt), QStringLiteral("انتخاب نشده"));
+}
+
+TEST_F(ShellTest, SettingsAreWrittenWhenTheScreenCloses)
+{
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<SettingScreen>(QStringLiteral("/SettingScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->printerIpRow(1)->control()->setText(QString());
+    screen->discountRow()->control()->lineEdit()->setText(QStringLiteral("150"));
+    EXPECT_EQ(screen->discountRow()->text(), QStringLiteral("99"));
+    nav->pop();
+    testing_store::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto shop = ShopRecord::load();
+    ASSERT_TRUE(shop.has_value());
+    EXPECT_EQ(shop->preDiscount, 99.0);
+    EXPECT_FALSE(shop->printerIp.has_value());
+    EXPECT_EQ(AppProviders::user().preDiscount, 99.0);
+}
+
+namespace {
+
+class ShopInfoTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        picked = dir.filePath(QStringLiteral("picked.png"));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(picked));
+        ShopInfoScreen::setFilePicker([this](QWidget *, std::function<void(std::optional<QString>)> done) {
+            done(answer);
+        });
+    }
+    void TearDown() override
+    {
+        ShopInfoScreen::setFilePicker({});
+        ShellTest::TearDown();
+    }
+    QStringList cached() const { return QDir(LogoFiles::cacheFolder()).entryList(QDir::Files); }
+
+    QString picked;
+    std::optional<QString> answer;
+};
+
+} // namespace
+
+TEST_F(ShopInfoTest, EachPickIsANewFileAndTheOldLogoGoesOnlyAfterSaving)
+{
+    answer = picked;
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<ShopInfoScreen>(QStringLiteral("/ShopInfoScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->field(QStringLiteral("shopName"))->setText(QStringLiteral("کافه نو"));
+    screen->pickLogo();
+    ASSERT_TRUE(screen->logo().has_value());
+    const QString first = *screen->logo();
+    screen->storeInfoShop();
+    EXPECT_EQ(ShopRecord::load()->logoImage, first);
+    EXPECT_EQ(ShopRecord::load()->shopName, QStringLiteral("کافه نو"));
+    EXPECT_EQ(AppProviders::user().logoImage, first);
+
+    screen->pickLogo();
+    const QString second = *screen->logo();
+    EXPECT_NE(second, first);
+    // Not saved yet: the stored logo's file is still there.
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(picked));
+    screen->storeInfoShop();
+    EXPECT_EQ(ShopRecord::load()->logoImage, second);
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
+
+    // A pick left unsaved is dropped with the screen; the stored logo stays.
+    screen->pickLogo();
+    const QString unsaved = *screen->logo();
+    QPointer<ShopInfoScreen> gone(screen);
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(gone.isNull());
+    EXPECT_FALSE(QFile::exists(unsaved));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(ShopRecord::load()->logoImage, second);
+    EXPECT_TRUE(QFile::exists(picked));
+}
+
+TEST_F(ShopInfoTest, CancelledPickThenSaveRemovesTheLogoPath)
+{
+    answer = picked;
+    auto *screen = open<ShopInfoScreen>(QStringLiteral("/ShopInfoScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->pickLogo();
+    screen->storeInfoShop();
+    ASSERT_TRUE(ShopRecord::load()->logoImage.has_value());
+    answer.reset();
+    screen->pickLogo();
+    EXPECT_FALSE(screen->logo().has_value());
+    screen->storeInfoShop();
+    EXPECT_FALSE(ShopRecord::load()->logoImage.has_value());
+    // The side bar then shows the brand picture.
+    SideBarPanel bar;
+    EXPECT_FALSE(bar.findChild<AvatarHolder *>()->showsLogo());
+}
+
+namespace {
+
+void storeNotice(const QString &id, bool seen)
+{
+    auto n = std::make_shared<Notice>();
+    n->noticeId = id;
+    n->title = id;
+    n->seen = seen;
+    YurnBoxes::getNotice().put(id.toStdString(), n);
+}
+
+} // namespace
+
+TEST_F(ShellTest, SideBarMarksNewNoticesAndGuardsItsEntries)
+{
+    storeNotice(QStringLiteral("1"), true);
+    navigator().open(QStringLiteral("/home-screen"));
+    SideBarPanel bar;
+    EXPECT_FALSE(bar.hasNoticeDot());
+    EXPECT_FALSE(bar.entry(3)->badge());
+    storeNotice(QStringLiteral("2"), false);
+    bar.refresh();
+    EXPECT_TRUE(bar.hasNoticeDot());
+    EXPECT_TRUE(bar.entry(3)->badge());
+
+    // A cashier whose role denies the settings.
+    auto shop = std::make_shared<Shop>();
+    shop->userTypes = QList<QVariantMap>{{{QStringLiteral("name"), QStringLiteral("cashier")},
+                                          {QStringLiteral("routes"), QVariantList{QStringLiteral("/SettingScreen")}}}};
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    User cashier;
+    cashier.userType = QStringLiteral("cashier");
+    cashier.userId = newRecordId();
+    YurnBoxes::getUsers().put(cashier.userId.toStdString(), std::make_shared<User>(cashier));
+    AppProviders::user().setUser(cashier);
+
+    bar.entry(4)->click();
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/home-screen"));
+    bar.entry(3)->click(); // the notices always open
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/notification-screen"));
+}
+
+TEST_F(ShellTest, ActiveUserPanelLogsOutAndForgetsTheRememberedUser)
+{
+    navigator().open(QStringLiteral("/home-screen"));
+    {
+        ActiveUserPanel nobody;
+        EXPECT_NE(nobody.findChild<QWidget *>(QStringLiteral("addAdmin")), nullptr);
+        EXPECT_EQ(nobody.findChild<QWidget *>(QStringLiteral("logOut")), nullptr);
+        EXPECT_NE(nobody.findChild<QWidget *>(QStringLiteral("noActiveUser")), nullptr);
+    }
+    User admin;
+    admin.name = QStringLiteral("مدیر");
+    admin.userType = QStringLiteral("admin");
+    admin.userId = newRecordId();
+    auto shop = std::make_shared<Shop>();
+    shop->activeUser = admin;
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    AppProviders::user().setUser(admin);
+
+    auto *panel = new ActiveUserPanel;
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("addAdmin")), nullptr);
+    ASSERT_NE(panel->findChild<QWidget *>(QStringLiteral("logOut")), nullptr);
+    panel->logOut();
+    testing_store::drainEvents();
+    EXPECT_FALSE(AppProviders::user().activeUser.has_value());
+    EXPECT_FALSE(ShopRecord::load()->activeUser.has_value());
+    EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/choose-user-screen")});
+}
+
+TEST_F(ShellTest, ChangingTheAppTypeAsksFirst)
+{
+    navigator().open(QStringLiteral("/home-screen"));
+    ActiveUserPanel panel;
+    panel.askChangeAppType();
+    ASSERT_NE(panel.changeAlert(), nullptr);
+    QTest::mouseClick(panel.changeAlert()->noButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/home-screen")});
+    panel.askChangeAppType();
+    QTest::mouseClick(panel.changeAlert()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/app-type-screen")});
+}
+
+TEST_F(ShellTest, ErrorListShowsClearsAndStaysAsked)
+{
+    auto *screen = open<BugListScreen>(QStringLiteral("/bug-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->rowCount(), 0);
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("noErrors")), nullptr);
+
+    ErrorHandler::setLineSink([](const QString &) {});
+    ErrorHandler::errorManger(nullptr, QStringLiteral("first"), {.title = QStringLiteral("A error")});
+    ErrorHandler::errorManger(nullptr, QStringLiteral("second"), {.title = QStringLiteral("B error")});
+    ErrorHandler::setLineSink({});
+    testing_store::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen->rowCount(), 2);
+
+    screen->askClear();
+    ASSERT_NE(screen->clearAlert(), nullptr);
+    QTest::mouseClick(screen->clearAlert()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(YurnBoxes::getBugs().isEmpty());
+    EXPECT_EQ(screen->rowCount(), 0);
+    EXPECT_NE(screen->clearAlert(), nullptr); // "بله" leaves the question open
+}

@@ -1,0 +1,113 @@
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "common/time/jalali_tools.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_alert.h"
+#include "models/order.h"
+#include "models/raw_ware.h"
+#include "models/record_id.h"
+#include "screens/side_bar/setting/storage_manage_screen/storage_manage_screen.h"
+#include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
+#include "services/yurn_boxes.h"
+#include "shell_fixture.h"
+
+namespace {
+
+QDateTime jalali(int y, int m, int d, int hour = 0)
+{
+    return QDateTime(JalaliTools::fromJalali(y, m, d), QTime(hour, 0), Qt::LocalTime);
+}
+
+void putOrder(const QString &id, const QDateTime &date)
+{
+    auto o = std::make_shared<Order>();
+    o->orderId = id;
+    o->orderDate = DateTimes::fromQDateTime(date);
+    YurnBoxes::getOrders().put(id.toStdString(), o);
+}
+
+QStringList orderIds()
+{
+    QStringList ids;
+    for (const auto &o : YurnBoxes::getOrders().values())
+        ids << o->orderId;
+    return ids;
+}
+
+class StorageTest : public shell_test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        putOrder(QStringLiteral("a-start-midnight"), jalali(1402, 1, 1));
+        putOrder(QStringLiteral("b-inside"), jalali(1402, 1, 5, 12));
+        putOrder(QStringLiteral("c-end-day-morning"), jalali(1402, 1, 10, 9));
+        putOrder(QStringLiteral("d-before"), jalali(1401, 12, 29, 12));
+    }
+    const std::optional<QDateTime> start = jalali(1402, 1, 1);
+    const std::optional<QDateTime> end = jalali(1402, 1, 10);
+};
+
+} // namespace
+
+TEST_F(StorageTest, RangeIsStrictAndTheEndDayCountsFromItsMidnight)
+{
+    EXPECT_EQ(StorageTools::countInRange(StorageTools::Kind::orders, start, end), 1);
+    EXPECT_EQ(StorageTools::deleteOrders(std::nullopt, end), 0);
+    EXPECT_EQ(StorageTools::deleteOrders(start, std::nullopt), 0);
+    EXPECT_EQ(orderIds().size(), 4);
+    EXPECT_EQ(StorageTools::deleteOrders(start, end), 1);
+    EXPECT_EQ(orderIds(), (QStringList{"a-start-midnight", "c-end-day-morning", "d-before"}));
+}
+
+TEST_F(StorageTest, WaresGoByCreationDateNotByLastChange)
+{
+    auto w = std::make_shared<RawWare>();
+    w->wareId = newRecordId();
+    w->createDate = DateTimes::fromQDateTime(jalali(1402, 1, 3, 8));
+    w->modifiedDate = DateTimes::fromQDateTime(jalali(1403, 1, 3, 8));
+    YurnBoxes::getRawWare().put(w->wareId.toStdString(), w);
+    auto later = std::make_shared<RawWare>();
+    later->wareId = newRecordId();
+    later->createDate = DateTimes::fromQDateTime(jalali(1403, 1, 3, 8));
+    later->modifiedDate = DateTimes::fromQDateTime(jalali(1402, 1, 3, 8));
+    YurnBoxes::getRawWare().put(later->wareId.toStdString(), later);
+    EXPECT_EQ(StorageTools::deleteWares(start, end), 1);
+    ASSERT_EQ(YurnBoxes::getRawWare().length(), 1u);
+    EXPECT_EQ(YurnBoxes::getRawWare().getAt(0)->wareId, later->wareId);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 4u);
+}
+
+TEST_F(StorageTest, ScreenAsksWithTheCountAndReportsTheResult)
+{
+    navigator().open(QStringLiteral("/SettingScreen")); // reached from the settings
+    auto *screen = open<StorageManageScreen>(QStringLiteral("/storage-manage-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->kind(), QStringLiteral("سفارش ها"));
+
+    // No range: nothing is deleted and the screen says why.
+    screen->operationButtonFunc();
+    EXPECT_EQ(screen->confirmation(), nullptr);
+    EXPECT_EQ(orderIds().size(), 4);
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("محدوده زمانی انتخاب نشده است")));
+
+    screen->setRange(JalaliTools::fromJalali(1402, 1, 1), JalaliTools::fromJalali(1402, 1, 10));
+    screen->operationButtonFunc();
+    CustomAlert *alert = screen->confirmation();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(StorageManageScreen::confirmationText(1),
+              QStringLiteral("۱ رکورد حذف خواهد شد و قابل بازگشت نیست. آیا مطمئن هستید؟"));
+    // "خیر" deletes nothing.
+    QTest::mouseClick(alert->noButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_EQ(orderIds().size(), 4);
+
+    screen->operationButtonFunc();
+    ASSERT_NE(screen->confirmation(), nullptr);
+    QTest::mouseClick(screen->confirmation()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_EQ(orderIds().size(), 3);
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("۱ رکورد حذف شد")));
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/SettingScreen"));
+}

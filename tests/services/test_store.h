@@ -1,0 +1,60 @@
+#pragma once
+
+// A real store in a temporary folder, opened the way the program starts, for tests of
+// code that reads and writes the program's boxes.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "constants/start_up.h"
+#include "models/register_adapters.h"
+#include "providers/app_providers.h"
+#include "registry/yurn.h"
+#include "services/address.h"
+
+namespace testing_store {
+
+// Registers the record adapters afresh (a second registration of an id is refused).
+inline void registerAdapters()
+{
+    yurn::Yurn::instance().resetAdapters();
+    RecordAdapters::registerAllAdapters();
+}
+
+// Lets queued events (change notifications, single-shot timers) run.
+inline void drainEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
+                                                     dir.filePath(QStringLiteral("downloads"))});
+        startUp.setAdapterRegistration(&registerAdapters);
+        ASSERT_TRUE(startUp.run()) << startUp.stopMessageEnglish().toStdString();
+    }
+
+    void TearDown() override
+    {
+        drainEvents();
+        StartUp::shutdown();
+        AppProviders::reset();
+        Address::setBaseFolders(std::nullopt);
+    }
+
+    QString storeFolder() const { return *Address::yurnDirectory(); }
+
+    QTemporaryDir dir;
+    StartUp startUp;
+};
+
+} // namespace testing_store
