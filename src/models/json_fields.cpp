@@ -178,14 +178,10 @@ std::optional<std::int64_t> optInteger(const JsonMap &map, const char *key)
         return std::nullopt;
     if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
         wrongKind(key, "an integer within 64 bits");
-    if (value->is_number_integer())
-        return value->get<std::int64_t>();
-    if (value->is_number_float()) {
-        const double d = value->get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
-            return std::int64_t(d);
-    }
-    wrongKind(key, "an integer");
+    // A floating-point value, even a whole one (3.0), is a number, not an integer.
+    if (!value->is_number_integer())
+        wrongKind(key, "an integer");
+    return value->get<std::int64_t>();
 }
 
 std::optional<bool> optBool(const JsonMap &map, const char *key)

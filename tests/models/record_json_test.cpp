@@ -140,9 +140,33 @@ TEST(RecordJson, KeysStandInTheRecordsOrder)
               QStringLiteral("serviceId,title,amount,serviceDate,description,isAddition,deliveryDate,modifiedDate"));
     EXPECT_EQ(keysOf(samples::pack().toMap()), QStringLiteral("type,message,device,object,date,packId"));
     EXPECT_EQ(keysOf(samples::device().toMap()), QStringLiteral("platform,name,brand,id"));
-    EXPECT_EQ(keysOf(samples::rawWare().toMap()).count(QLatin1Char(',')), 30);
-    EXPECT_EQ(keysOf(samples::user().toMap()).count(QLatin1Char(',')), 20);
-    EXPECT_EQ(keysOf(PrintSettings().toJson()).count(QLatin1Char(',')), 37);
+    EXPECT_EQ(keysOf(samples::rawWare().toMap()),
+              QStringLiteral("wareName,unit,category,description,cost,quantity,demand,modifiedDate,"
+                             "createDate,wareId,isChecked,imagePath,color,warningQuantity,serial,sale,"
+                             "sale2,sale3,sale4,sale5,saleIndex,discount,weight,weightUnit,size,model,"
+                             "subUnit,subQuantity,saleHistory,tags,images"));
+    EXPECT_EQ(keysOf(samples::user().toMap()),
+              QStringLiteral("name,userName,password,accessList,userType,image,socialCode,email,phone,"
+                             "description,score,createDate,modifiedDate,userId,userDevice,lastName,"
+                             "nickName,phoneNumbers,preDiscount,address,isChecked"));
+    EXPECT_EQ(keysOf(samples::payment().toMap()),
+              QStringLiteral("amount,method,paymentId,deliveryDate,chequeDate,chequeSerial,ownerName,"
+                             "ownerPhone,description,isDone,isChecked,type"));
+    EXPECT_EQ(keysOf(samples::priceHistory().toMap()), QStringLiteral("date,cost,sale,sale2,sale3,sale4,sale5"));
+    EXPECT_EQ(keysOf(samples::note().toMap()),
+              QStringLiteral("title,subTitle,deadline,registrationDate,noteId,isDone"));
+    EXPECT_EQ(keysOf(samples::db().toMap()),
+              QStringLiteral("orders,bills,items,wares,customers,notes,expenses,databaseId"));
+    EXPECT_EQ(keysOf(PrintSettings().toJson()),
+              QStringLiteral("showMap,showHeader,showFooter,separateGroups,printType,pageOrientation,"
+                             "pdfFont,textScale,headerTextBright,tableBorderColor,tableBackgroundColor,"
+                             "backgroundImagePath,useBrightText,headerImagePath,columnWidths,sortItem,"
+                             "watermarkImagePath,alternateRowColor,showCurrentDate,showHeaderBorder,"
+                             "fileName,coverPagePath,separatePagesForGroups,pageSize,containerWidth,"
+                             "containerHeight,isCircle,itemBackgroundColor,pdfTextDirection,"
+                             "showPageNumbers,imageFitMode,imagesOnlyShowName,imagesOnlyShowPrice,"
+                             "imagesOnlyColumns,margin,showAlternativeCurrency,alternativeCurrencyMode,"
+                             "showCategoryImage"));
 }
 
 TEST(RecordJson, NumberThatIsNotFiniteCannotBeWritten)
@@ -388,6 +412,11 @@ TEST(RecordFromMap, ValuesOfTheWrongKindFail)
     EXPECT_THROW(RawWare::fromMap(parse(R"({"cost":"1"})")), RecordTypeError);
     EXPECT_THROW(Bill::fromMap(parse(R"({"billId":3})")), RecordTypeError);
     EXPECT_THROW(Bill::fromMap(parse(R"({"billNumber":"3"})")), RecordTypeError);
+    // a floating-point value under an integer key, even a whole one
+    EXPECT_THROW(Bill::fromMap(parse(R"({"billNumber":3.0})")), RecordTypeError);
+    EXPECT_THROW(Order::fromMap(parse(R"({"tableNumber":2.0})")), RecordTypeError);
+    EXPECT_THROW(RawWare::fromMap(parse(R"({"saleIndex":1.5})")), RecordTypeError);
+    EXPECT_THROW(PrintSettings::fromJson(parse(R"({"imagesOnlyColumns":2.0})")), RecordTypeError);
     EXPECT_THROW(ExpenseItem::fromMap(parse(R"({"isAddition":1})")), RecordTypeError);
     EXPECT_THROW(Pack::fromMap(parse(R"({"type":1})")), RecordTypeError);
     EXPECT_THROW(Pack::fromMap(parse(R"({"object":{}})")), RecordTypeError);
