@@ -39,7 +39,10 @@ void CardButton::paintEvent(QPaintEvent *)
     p.fillPath(path.translated(0, 2), QColor(0, 0, 0, 40));
     p.fillPath(path, Qt::white);
     p.setClipPath(path);
-    if (!m_picture.isNull()) {
+    if (m_picture.isNull()) {
+        // No picture shipped for this card: the brand gradient keeps the white title readable.
+        p.fillPath(path, KitStyle::brandGradient(box));
+    } else {
         const QPixmap scaled = m_picture.scaled(box.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         p.drawPixmap(QPointF(box.center().x() - scaled.width() / 2.0, box.center().y() - scaled.height() / 2.0), scaled);
     }
