@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,101 @@ TEST_F(HolderTest, SheetRowsAndRemoval)
     ImageEditorScreen::setOpener([](QWidget *, const QString &, auto done) { done(std::nullopt); });
     holder.editImage(at(QStringLiteral("a.jpg")));
     EXPECT_EQ(changes.size(), before) << "leaving the editor changes nothing";
+}
+
+void dragOn(QWidget *canvas, QPointF from, QPointF to)
+{
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from.toPoint());
+    QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to.toPoint());
+}
+
+void wheelOn(QWidget *canvas, QPointF at, int notches, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+}
+
+// An editor shown on a 400 x 300 picture, with its canvas.
+class EditorOnCanvas : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source = writePicture(dir, QStringLiteral("item.png"), {400, 300});
+        editor.emplace(source);
+        editor->resize(900, 700);
+        editor->show();
+        canvas = editor->findChild<ImageCanvas *>();
+        ASSERT_NE(canvas, nullptr);
+    }
+
+    QTemporaryDir dir;
+    QString source;
+    std::optional<ImageEditorScreen> editor;
+    ImageCanvas *canvas = nullptr;
+};
+
+TEST_F(EditorOnCanvas, ZoomedCanvasStillDrawsOnTheRightPixels)
+{
+    const QPointF pointer = canvas->imageArea().center() + QPointF(30, 10);
+    const QPointF held = canvas->toImage(pointer);
+    wheelOn(canvas, pointer, 3, Qt::ControlModifier);
+    EXPECT_NEAR(canvas->zoom(), 1.25 * 1.25 * 1.25, 1e-9);
+    EXPECT_NEAR(canvas->toImage(pointer).x(), held.x(), 1e-6);
+    EXPECT_NEAR(canvas->toImage(pointer).y(), held.y(), 1e-6);
+
+    // A line drawn at this zoom runs between the picture points under the pointer.
+    editor->setPaintMode(ImageOperations::PaintMode::line);
+    const QPointF from = canvas->toWidget({200, 150}), to = canvas->toWidget({230, 150});
+    dragOn(canvas, from, to);
+    ASSERT_EQ(editor->document().layers().size(), 1);
+    const auto &line = std::get<ImageOperations::PaintStroke>(editor->document().layers().at(0));
+    EXPECT_NEAR(line.points.first().x(), 200, 0.5);
+    EXPECT_NEAR(line.points.last().x(), 230, 0.5);
+    EXPECT_NEAR(line.points.last().y(), 150, 0.5);
+
+    // A crop frame drawn at this zoom, too.
+    editor->selectTool(ImageEditorScreen::Tool::cropRotate);
+    dragOn(canvas, canvas->toWidget({190, 140}), canvas->toWidget({250, 170}));
+    const QRectF crop = canvas->cropRect();
+    EXPECT_NEAR(crop.left(), 190, 0.5);
+    EXPECT_NEAR(crop.bottom(), 170, 0.5);
+
+    canvas->resetZoom();
+    EXPECT_DOUBLE_EQ(canvas->zoom(), 1);
+}
+
+TEST_F(EditorOnCanvas, TextLayerIsTurnedAndSizedWithTheMouse)
+{
+    ImageOperations::TextLayer text;
+    text.text = QStringLiteral("Latte");
+    text.position = QPointF(200, 150);
+    editor->document().addText(text);
+    auto layer = [&] { return std::get<ImageOperations::TextLayer>(editor->document().layers().at(0)); };
+
+    // "Rotate and Scale", then a drag from right of the centre to twice as far below it.
+    editor->selectTool(ImageEditorScreen::Tool::text);
+    editor->startRotateScale(0);
+    EXPECT_EQ(editor->rotateScaleLayer(), 0);
+    dragOn(canvas, canvas->toWidget({250, 150}), canvas->toWidget({200, 250}));
+    EXPECT_NEAR(layer().rotation, 90, 0.5);
+    EXPECT_NEAR(layer().scale, 2, 0.02);
+    EXPECT_EQ(editor->rotateScaleLayer(), -1);
+    EXPECT_EQ(editor->document().layers().size(), 1) << "the click did not place another text";
+
+    // The wheel over the layer sizes it, Shift+wheel turns it; elsewhere it does not.
+    const double scale = layer().scale;
+    wheelOn(canvas, canvas->toWidget({200, 150}), 1, Qt::NoModifier);
+    EXPECT_NEAR(layer().scale, scale * 1.1, 1e-9);
+    wheelOn(canvas, canvas->toWidget({200, 150}), -2, Qt::ShiftModifier);
+    EXPECT_NEAR(layer().rotation, 60, 1e-9);
+    wheelOn(canvas, canvas->toWidget({20, 20}), 1, Qt::NoModifier);
+    EXPECT_NEAR(layer().scale, scale * 1.1, 1e-9);
+
+    editor->document().undo();
+    EXPECT_NEAR(layer().rotation, 90, 1e-9);
 }
 
 TEST(ImageEditorWidget, EditedPictureIsWrittenBesideTheSource)

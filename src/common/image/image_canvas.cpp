@@ -1,7 +1,13 @@
 #include "common/image/image_canvas.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,11 +15,14 @@ ImageCanvas::ImageCanvas(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(200, 200);
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::WheelFocus);
+    m_view.setViewSize(size());
 }
 
 void ImageCanvas::setImage(const QImage &image)
 {
     m_image = image;
+    m_view.setImageSize(image.size());
     if (m_cropMode && (m_crop.isEmpty() || !QRectF(image.rect()).contains(m_crop)))
         m_crop = QRectF(image.rect());
     update();
@@ -33,21 +42,16 @@ void ImageCanvas::setCropRect(const QRectF &rect)
     update();
 }
 
-QRectF ImageCanvas::imageArea() const
+void ImageCanvas::zoomAt(const QPointF &widgetPoint, double factor)
 {
-    if (m_image.isNull())
-        return {};
-    const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()) - QSizeF(16, 16), Qt::KeepAspectRatio);
-    return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    m_view.zoomAt(widgetPoint, factor);
+    update();
 }
 
-QPointF ImageCanvas::toImage(const QPointF &p) const
+void ImageCanvas::resetZoom()
 {
-    const QRectF area = imageArea();
-    if (area.isEmpty())
-        return {};
-    return QPointF((p.x() - area.left()) * m_image.width() / area.width(),
-                   (p.y() - area.top()) * m_image.height() / area.height());
+    m_view.reset();
+    update();
 }
 
 void ImageCanvas::paintEvent(QPaintEvent *)
@@ -59,8 +63,7 @@ void ImageCanvas::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF area = imageArea();
     p.drawImage(area, m_image);
-    const double sx = area.width() / m_image.width(), sy = area.height() / m_image.height();
-    auto toWidget = [&](const QPointF &ip) { return QPointF(area.left() + ip.x() * sx, area.top() + ip.y() * sy); };
+    auto toWidget = [this](const QPointF &ip) { return m_view.toView(ip); };
     if (m_preview.size() > 1) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(255, 255, 255, 180), 1, Qt::DashLine));
@@ -81,6 +84,12 @@ void ImageCanvas::paintEvent(QPaintEvent *)
 
 void ImageCanvas::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        m_panning = true;
+        m_panFrom = event->position();
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     m_pressed = true;
@@ -89,6 +98,12 @@ void ImageCanvas::mousePressEvent(QMouseEvent *event)
 
 void ImageCanvas::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_panning) {
+        m_view.panBy(event->position() - m_panFrom);
+        m_panFrom = event->position();
+        update();
+        return;
+    }
     if (!m_pressed)
         return;
     m_path << toImage(event->position());
@@ -108,6 +123,11 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void ImageCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_panning && event->button() == Qt::MiddleButton) {
+        m_panning = false;
+        setCursor(Qt::CrossCursor);
+        return;
+    }
     if (!m_pressed || event->button() != Qt::LeftButton)
         return;
     m_pressed = false;
@@ -122,4 +142,76 @@ void ImageCanvas::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!m_image.isNull() && imageArea().contains(event->pos()))
         emit layerMenuRequested(toImage(event->pos()), event->globalPos());
+}
+
+void ImageCanvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton)
+        resetZoom();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+void ImageCanvas::wheelEvent(QWheelEvent *event)
+{
+    if (m_image.isNull())
+        return;
+    const QPoint steps = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // One notch zooms by a quarter.
+        zoomAt(event->position(), std::pow(1.25, steps.y() / 120.0));
+        event->accept();
+        return;
+    }
+    const double notches = (steps.y() ? steps.y() : steps.x()) / 120.0;
+    if (m_wheelHandler && imageArea().contains(event->position())
+        && m_wheelHandler(toImage(event->position()), notches, event->modifiers())) {
+        event->accept();
+        return;
+    }
+    // Scroll a zoomed picture; Shift turns the wheel sideways.
+    QPointF offset = event->pixelDelta().isNull() ? QPointF(steps) / 2.0 : QPointF(event->pixelDelta());
+    if (event->modifiers() & Qt::ShiftModifier)
+        offset = QPointF(offset.y(), offset.x());
+    m_view.panBy(offset);
+    update();
+    event->accept();
+}
+
+void ImageCanvas::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        switch (event->key()) {
+        case Qt::Key_0: resetZoom(); return;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: zoomAt(centre, 1.25); return;
+        case Qt::Key_Minus: zoomAt(centre, 0.8); return;
+        default: break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ImageCanvas::resizeEvent(QResizeEvent *event)
+{
+    m_view.setViewSize(event->size());
+    QWidget::resizeEvent(event);
+}
+
+bool ImageCanvas::event(QEvent *event)
+{
+    // A touchpad pinch zooms like Ctrl+wheel; a double tap fits the picture again.
+    if (event->type() == QEvent::NativeGesture) {
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomAt(gesture->position(), 1.0 + gesture->value());
+            return true;
+        }
+        if (gesture->gestureType() == Qt::SmartZoomNativeGesture) {
+            resetZoom();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }

@@ -7,6 +7,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace ImageOperations;
 
 ImageEditDocument::ImageEditDocument() { m_states.push_back({}); }
@@ -32,10 +35,12 @@ void ImageEditDocument::setImage(const QImage &image)
     m_dropped = false;
 }
 
-QImage ImageEditDocument::render() const
+QImage ImageEditDocument::render() const { return renderState(current()); }
+
+QImage ImageEditDocument::renderState(const State &state)
 {
-    QImage out = current().base;
-    for (const Layer &layer : current().layers) {
+    QImage out = state.base;
+    for (const Layer &layer : state.layers) {
         if (const auto *stroke = std::get_if<PaintStroke>(&layer))
             out = drawStroke(out, *stroke);
         else
@@ -138,7 +143,7 @@ int ImageEditDocument::layerAt(const QPointF &point) const
     const QList<Layer> &layers = current().layers;
     for (int i = int(layers.size()) - 1; i >= 0; --i) {
         if (const auto *text = std::get_if<TextLayer>(&layers.at(i))) {
-            if (textBounds(size(), *text).adjusted(-6, -4, 6, 4).contains(point))
+            if (textOutline(size(), *text, 6).containsPoint(point, Qt::OddEvenFill))
                 return i;
         } else if (strokeTouched(std::get<PaintStroke>(layers.at(i)), {point}, 4)) {
             return i;
@@ -170,6 +175,36 @@ void ImageEditDocument::removeLayer(int index)
     State next = current();
     next.layers.removeAt(index);
     push(next);
+}
+
+std::optional<ImageEditDocument::State> ImageEditDocument::transformed(int index, double rotation, double scale) const
+{
+    if (index < 0 || index >= current().layers.size() || !std::holds_alternative<TextLayer>(current().layers.at(index))
+        || !std::isfinite(rotation) || !std::isfinite(scale))
+        return std::nullopt;
+    State next = current();
+    auto &text = std::get<TextLayer>(next.layers[index]);
+    text.rotation = normalizedDegrees(rotation);
+    text.scale = std::clamp(scale, minLayerScale, maxLayerScale);
+    return next;
+}
+
+void ImageEditDocument::transformLayer(int index, double rotation, double scale)
+{
+    std::optional<State> next = transformed(index, rotation, scale);
+    if (!next)
+        return;
+    const auto &before = std::get<TextLayer>(current().layers.at(index));
+    const auto &after = std::get<TextLayer>(next->layers.at(index));
+    if (qFuzzyCompare(before.rotation + 1000, after.rotation + 1000) && qFuzzyCompare(before.scale, after.scale))
+        return;
+    push(std::move(*next));
+}
+
+QImage ImageEditDocument::renderTransformed(int index, double rotation, double scale) const
+{
+    const std::optional<State> next = transformed(index, rotation, scale);
+    return next ? renderState(*next) : render();
 }
 
 void ImageEditDocument::undo()

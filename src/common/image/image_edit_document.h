@@ -54,6 +54,13 @@ public:
     // Moves a layer by an offset; removes a layer. Each is one undo step.
     void moveLayer(int index, const QPointF &offset);
     void removeLayer(int index);
+    // Turns a text or emoji layer to `rotation` degrees (clockwise) and sizes it to
+    // `scale` (held within minLayerScale..maxLayerScale), about its centre. One undo
+    // step; nothing for a stroke, an unknown index or no change.
+    void transformLayer(int index, double rotation, double scale);
+    // The picture as it would look with that change, leaving the history alone (for a
+    // live view while the user drags).
+    QImage renderTransformed(int index, double rotation, double scale) const;
 
     bool canUndo() const { return m_index > 0; }
     bool canRedo() const { return m_index + 1 < int(m_states.size()); }
@@ -77,6 +84,8 @@ private:
     void push(State state);
     void pushBase(const QImage &base);
     QImage flattened() const;
+    static QImage renderState(const State &state);
+    std::optional<State> transformed(int index, double rotation, double scale) const;
     void trim();
 
     std::deque<State> m_states;

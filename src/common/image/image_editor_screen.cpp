@@ -20,6 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <utility>
+
 using namespace ImageOperations;
 
 namespace {
@@ -192,11 +195,31 @@ ImageEditorScreen::ImageEditorScreen(const QString &sourcePath, QWidget *parent)
     m_pages->addWidget(saving);
 
     connect(m_canvas, &ImageCanvas::pathGrowing, this, [this](const QList<QPointF> &points) {
+        if (m_transformLayer >= 0) {
+            // Show the layer turning and growing while the drag goes on.
+            if (const auto *text = std::get_if<TextLayer>(&m_doc.layers().at(m_transformLayer))) {
+                const RotateScale change = rotateScaleFromDrag(text->position, points.first(), points.last());
+                m_canvas->setImage(m_doc.renderTransformed(m_transformLayer, text->rotation + change.degrees,
+                                                           text->scale * change.factor));
+            }
+            return;
+        }
         if (m_tool == Tool::paint)
             m_canvas->setPreviewPath(points);
     });
     connect(m_canvas, &ImageCanvas::pathDrawn, this, [this](const QList<QPointF> &points) {
         m_canvas->setPreviewPath({});
+        if (m_transformLayer >= 0) {
+            const int index = std::exchange(m_transformLayer, -1);
+            if (points.size() > 1) {
+                if (const auto *text = std::get_if<TextLayer>(&m_doc.layers().at(index))) {
+                    const RotateScale change = rotateScaleFromDrag(text->position, points.first(), points.last());
+                    m_doc.transformLayer(index, text->rotation + change.degrees, text->scale * change.factor);
+                }
+            }
+            refresh();
+            return;
+        }
         if (m_tool != Tool::paint)
             return;
         if (m_paintMode == PaintMode::moveAndZoom) {
@@ -227,6 +250,8 @@ ImageEditorScreen::ImageEditorScreen(const QString &sourcePath, QWidget *parent)
             refresh();
         });
         const auto layer = m_doc.layers().at(index);
+        if (std::holds_alternative<TextLayer>(layer))
+            menu->addAction(QStringLiteral("Rotate and Scale"), this, [this, index] { startRotateScale(index); });
         if (const auto *text = std::get_if<TextLayer>(&layer); text && !text->emoji) {
             const QString words = text->text;
             menu->addAction(QStringLiteral("Edit"), this, [this, index, words] {
@@ -240,7 +265,38 @@ ImageEditorScreen::ImageEditorScreen(const QString &sourcePath, QWidget *parent)
         }
         menu->popup(globalPos);
     });
+    m_canvas->setWheelHandler([this](const QPointF &at, double notches, Qt::KeyboardModifiers modifiers) {
+        return wheelOverLayer(at, notches, modifiers);
+    });
     refresh();
+}
+
+void ImageEditorScreen::startRotateScale(int layerIndex)
+{
+    if (m_tool == Tool::cropRotate || layerIndex < 0 || layerIndex >= m_doc.layers().size()
+        || !std::holds_alternative<TextLayer>(m_doc.layers().at(layerIndex)))
+        return;
+    m_transformLayer = layerIndex;
+    m_canvas->setCursor(Qt::SizeAllCursor);
+}
+
+bool ImageEditorScreen::wheelOverLayer(const QPointF &imagePoint, double notches, Qt::KeyboardModifiers modifiers)
+{
+    const bool moving = m_tool == Tool::paint && m_paintMode == PaintMode::moveAndZoom;
+    if ((!moving && m_tool != Tool::text && m_tool != Tool::emoji) || notches == 0)
+        return false;
+    const int index = m_doc.layerAt(imagePoint);
+    if (index < 0)
+        return false;
+    const auto *text = std::get_if<TextLayer>(&m_doc.layers().at(index));
+    if (!text)
+        return false;
+    if (modifiers & Qt::ShiftModifier)
+        m_doc.transformLayer(index, text->rotation + 15 * notches, text->scale);
+    else
+        m_doc.transformLayer(index, text->rotation, text->scale * std::pow(1.1, notches));
+    refresh();
+    return true;
 }
 
 QStringList ImageEditorScreen::toolLabels() const
@@ -304,7 +360,7 @@ QWidget *ImageEditorScreen::buildTextPanel()
     align->addItem(QStringLiteral("تراز متن: چپ"), int(Qt::AlignLeft | Qt::AlignAbsolute));
     row->addWidget(align);
     auto place = [this, text, scale, background, align](const QPointF &at) {
-        if (m_tool != Tool::text || text->text().trimmed().isEmpty())
+        if (m_tool != Tool::text || m_transformLayer >= 0 || text->text().trimmed().isEmpty())
             return;
         TextLayer layer;
         layer.text = text->text();
@@ -475,6 +531,7 @@ void ImageEditorScreen::busy(const std::function<void()> &work)
 void ImageEditorScreen::selectTool(Tool tool)
 {
     m_tool = tool;
+    m_transformLayer = -1;
     m_panels->setCurrentIndex(int(tool));
     m_canvas->setCropMode(tool == Tool::cropRotate, m_aspect);
 }
@@ -488,6 +545,8 @@ void ImageEditorScreen::setPaintMode(PaintMode mode)
 
 void ImageEditorScreen::refresh()
 {
+    m_transformLayer = -1;
+    m_canvas->setCursor(Qt::CrossCursor);
     m_canvas->setImage(m_doc.render());
     m_undo->setEnabled(m_doc.canUndo());
     m_redo->setEnabled(m_doc.canRedo());

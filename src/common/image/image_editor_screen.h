@@ -44,6 +44,14 @@ public:
     void setPaintMode(ImageOperations::PaintMode mode);
     QStringList toolLabels() const;
 
+    // "Rotate and Scale" on a text or emoji layer: the next drag on the picture turns
+    // and sizes it about its centre (a click without a drag leaves it as it was).
+    void startRotateScale(int layerIndex);
+    int rotateScaleLayer() const { return m_transformLayer; }
+    // The wheel over a text or emoji layer, in the move tool or the text and emoji
+    // tools: sizes it (Shift: turns it by 15 degrees a notch). True when it did.
+    bool wheelOverLayer(const QPointF &imagePoint, double notches, Qt::KeyboardModifiers modifiers);
+
     // The editor's done action: writes the edited picture and closes with its path.
     // A failed write is logged and the editor stays open.
     void finish();
@@ -85,4 +93,5 @@ private:
     double m_aspect = 0;
     bool m_saving = false;
     bool m_ended = false;
+    int m_transformLayer = -1;
 };

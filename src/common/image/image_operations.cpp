@@ -374,6 +374,41 @@ QRectF textBounds(const QSize &imageSize, const TextLayer &text)
     return QRectF(text.position.x() - width / 2, text.position.y() - height / 2, width, height);
 }
 
+double normalizedDegrees(double degrees)
+{
+    double d = std::fmod(degrees, 360.0);
+    if (d <= -180)
+        d += 360;
+    else if (d > 180)
+        d -= 360;
+    return d;
+}
+
+RotateScale rotateScaleFromDrag(const QPointF &centre, const QPointF &from, const QPointF &to)
+{
+    const QLineF a(centre, from), b(centre, to);
+    if (a.length() < 1e-6 || b.length() < 1e-6)
+        return {};
+    // QLineF angles run counter-clockwise with y up; on a picture y runs down, so the
+    // drop in angle is a clockwise turn.
+    return {normalizedDegrees(a.angle() - b.angle()), b.length() / a.length()};
+}
+
+QTransform textTransform(const TextLayer &text)
+{
+    QTransform t;
+    t.translate(text.position.x(), text.position.y());
+    t.rotate(text.rotation);
+    t.scale(text.scale, text.scale);
+    t.translate(-text.position.x(), -text.position.y());
+    return t;
+}
+
+QPolygonF textOutline(const QSize &imageSize, const TextLayer &text, double margin)
+{
+    return textTransform(text).map(QPolygonF(textBounds(imageSize, text).adjusted(-margin, -margin, margin, margin)));
+}
+
 QImage drawText(const QImage &image, const TextLayer &text)
 {
     if (text.text.isEmpty())
@@ -382,6 +417,8 @@ QImage drawText(const QImage &image, const TextLayer &text)
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(textTransform(text));
     p.setFont(textFont(out.size(), text));
     const QRectF box = textBounds(out.size(), text);
     if (text.background != TextBackground::none) {

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 // Picture operations of the image editor: each takes a picture and gives a new one,
 // leaving its input alone.
@@ -33,7 +35,8 @@ struct PaintStroke {
 
 enum class TextBackground { none, solid, translucent };
 
-// A text (or an emoji) placed over the picture, centred on `position`.
+// A text (or an emoji) placed over the picture, centred on `position`, turned by
+// `rotation` degrees (clockwise) and sized by `scale` about that centre.
 struct TextLayer {
     QString text;
     QPointF position;
@@ -42,7 +45,24 @@ struct TextLayer {
     TextBackground background = TextBackground::none;
     Qt::Alignment alignment = Qt::AlignHCenter;
     bool emoji = false;
+    double rotation = 0;
+    double scale = 1.0;
 };
+
+// The smallest and largest size factor a layer may be given.
+inline constexpr double minLayerScale = 0.1;
+inline constexpr double maxLayerScale = 20.0;
+// A rotation brought into (-180, 180] degrees.
+double normalizedDegrees(double degrees);
+
+// The turn and size change a drag about `centre` from `from` to `to` asks for: the
+// change of angle in degrees (clockwise, the short way round) and the ratio of the
+// distances from the centre (1 when either point sits on the centre).
+struct RotateScale {
+    double degrees = 0;
+    double factor = 1;
+};
+RotateScale rotateScaleFromDrag(const QPointF &centre, const QPointF &from, const QPointF &to);
 
 // Crop and rotate.
 QImage crop(const QImage &image, const QRect &area);
@@ -80,8 +100,13 @@ QImage blurArea(const QImage &image, const QRect &area, double radius);
 QImage drawStroke(const QImage &image, const PaintStroke &stroke);
 QImage drawText(const QImage &image, const TextLayer &text);
 
-// The box a text layer covers on a picture of `imageSize`.
+// The box a text layer covers on a picture of `imageSize` before it is turned and sized.
 QRectF textBounds(const QSize &imageSize, const TextLayer &text);
+// Maps the upright box onto the picture: turned and sized about the layer's position.
+QTransform textTransform(const TextLayer &text);
+// The outline the layer covers on the picture, widened by `margin` on every side of
+// the upright box.
+QPolygonF textOutline(const QSize &imageSize, const TextLayer &text, double margin = 0);
 
 // Whether an eraser path passes within `tolerance` of a stroke.
 bool strokeTouched(const PaintStroke &stroke, const QList<QPointF> &eraserPath, double tolerance);
