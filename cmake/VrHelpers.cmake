@@ -13,3 +13,19 @@ function(vr_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# vr_add_subdirs([EXCEPT dir ...])
+# Adds every immediate subfolder of the current source folder that has a CMakeLists.txt,
+# in name order, so a new area only needs a folder of its own.
+function(vr_add_subdirs)
+  cmake_parse_arguments(S "" "" "EXCEPT" ${ARGN})
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt
+       AND NOT child IN_LIST S_EXCEPT)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -4,4 +4,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$root/build"}
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+# ccache (when installed) keys on paths relative to the tree, so clones share their cache.
+export CCACHE_BASEDIR="$root"
+cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"

@@ -34,6 +34,7 @@
 #include "screens/splash_screen/splash_screen.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
+#include "shot_registry.h"
 
 namespace {
 
@@ -95,15 +96,6 @@ void fillSampleData()
     YurnBoxes::getBugs().put(bug->bugId.toStdString(), bug);
 }
 
-struct Shot {
-    QString file;
-    QString route;
-    // Optional: runs after the route is shown and returns the widget to capture (a
-    // dialog), or null for the window.
-    std::function<QWidget *(MainWindow &)> then;
-    // Optional: undoes what `then` changed in the store.
-    std::function<void()> after;
-};
 
 // A cashier whose role denies the analytics section, logged in.
 void loginDeniedCashier()
@@ -160,7 +152,7 @@ int main(int argc, char **argv)
     fillSampleData();
     SplashScreen::setDelayMs(60 * 60 * 1000); // stay on the splash while it is captured
 
-    const QList<Shot> shots = {
+    QList<Shot> shots = {
         {QStringLiteral("splash"), QStringLiteral("/splash-screen"), {}},
         {QStringLiteral("home"), QStringLiteral("/home-screen"), {}},
         {QStringLiteral("home-side-bar"), QStringLiteral("/home-screen"),
@@ -225,6 +217,12 @@ int main(int argc, char **argv)
         {QStringLiteral("pending"), QStringLiteral("/analytics-screen"), {}},
         {QStringLiteral("unlisted"), QStringLiteral("/no-such-screen"), {}},
     };
+    // Each area's file (shots_<area>.cpp) adds its sample records and its screens.
+    for (const ShotArea *area : ShotArea::all()) {
+        if (area->fillSample)
+            area->fillSample();
+        area->addShots(shots);
+    }
     const QList<QSize> sizes = {QSize(1280, 800), QSize(400, 800)};
 
     QTextStream out(stdout);
@@ -236,7 +234,7 @@ int main(int argc, char **argv)
             window->setMinimumSize(0, 0);
             window->resize(size);
             window->show();
-            window->navigator()->open(shot.route);
+            window->navigator()->open(shot.route, shot.argument);
             settle(300);
             QWidget *target = shot.then ? shot.then(*window) : nullptr;
             settle(150);
