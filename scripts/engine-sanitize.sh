@@ -8,6 +8,8 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recove
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVR_ENGINE_ONLY=ON -DVR_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 export CCACHE_BASEDIR="$root"
+# Debug info names the build folder; leave it out of the key so other clones hit too.
+export CCACHE_NOHASHDIR=true
 cmake --build "$build_dir" --parallel "${JOBS:-4}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "screens/analytics/analytics_screen.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/note_list_screen/note_list_screen.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
@@ -59,7 +60,7 @@ const std::vector<Row> &table()
         {"/sort-ware-screen", {}},
         {"/ShopInfoScreen", plain<ShopInfoScreen>()},
         {"/SettingScreen", plain<SettingScreen>()},
-        {"/analytics-screen", {}},
+        {"/analytics-screen", plain<AnalyticsScreen>()},
         {"/notification-screen", plain<NoticeScreen>()},
         {"/bug-screen", plain<BugListScreen>()},
         {"/NoteListScreen", plain<NoteListScreen>()},

@@ -152,10 +152,10 @@ TEST_F(NavFixture, BackActionAsksThePageAndEndsAtTheRoot)
 
 TEST_F(NavFixture, LaterScreensOpenAPlainPageNamingTheRoute)
 {
-    RoutePage *page = nav.open(QStringLiteral("/analytics-screen"));
+    RoutePage *page = nav.open(QStringLiteral("/billListScreen"));
     auto *pending = screenAs<PendingScreen>(page);
     ASSERT_NE(pending, nullptr);
     auto *title = pending->findChild<QLabel *>(QStringLiteral("pendingRouteName"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("/analytics-screen"));
+    EXPECT_EQ(title->text(), QStringLiteral("/billListScreen"));
 }

@@ -1,0 +1,125 @@
+#include "screens/analytics/charts/sales_chart.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/time/jalali_tools.h"
+
+namespace {
+
+void sortByDate(QList<ChartData> &points)
+{
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ChartData &a, const ChartData &b) { return a.date < b.date; });
+}
+
+QList<QPointF> toPoints(const QList<ChartData> &points)
+{
+    QList<QPointF> out;
+    out.reserve(points.size());
+    for (const ChartData &p : points)
+        out.append(QPointF(double(p.date.toMSecsSinceEpoch()), p.value));
+    return out;
+}
+
+} // namespace
+
+SalesChart::SalesChart(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("salesChart"));
+    m_chart = new QChart;
+    m_chart->setTitle(QStringLiteral(" نمودار وضعیت معاملات "));
+    m_chart->setTitleBrush(QColor(0xEE, 0xEE, 0xEE));
+    m_chart->setBackgroundVisible(false);
+    m_chart->setPlotAreaBackgroundVisible(false);
+    m_chart->setAnimationOptions(QChart::SeriesAnimations);
+    m_chart->setAnimationDuration(500);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->legend()->setLabelColor(QColor(0xEE, 0xEE, 0xEE));
+    m_chart->setLocale(QLocale(QLocale::Persian, QLocale::Iran));
+    m_chart->setLocalizeNumbers(true);
+
+    m_sales = new QLineSeries;
+    m_sales->setName(QStringLiteral("فروش"));
+    m_sales->setPen(QPen(QColor(0x5C, 0x6B, 0xC0), 2)); // indigo
+    m_receipts = new QLineSeries;
+    m_receipts->setName(QStringLiteral("درآمد"));
+    m_receipts->setPen(QPen(QColor(0xE5, 0x39, 0x35), 2)); // red
+    m_chart->addSeries(m_sales);
+    m_chart->addSeries(m_receipts);
+
+    m_timeAxis = new QCategoryAxis;
+    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_timeAxis->setLabelsColor(QColor(0xCC, 0xCC, 0xCC));
+    m_timeAxis->setGridLineColor(QColor(255, 255, 255, 30));
+    m_valueAxis = new QValueAxis;
+    m_valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_valueAxis->setLabelsColor(QColor(0xCC, 0xCC, 0xCC));
+    m_valueAxis->setLinePen(QPen(Qt::transparent));
+    m_valueAxis->setGridLineColor(QColor(255, 255, 255, 30));
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (QLineSeries *series : {m_sales, m_receipts}) {
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_valueAxis);
+    }
+
+    m_view = new QChartView(m_chart);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setStyleSheet(QStringLiteral("background: transparent"));
+    m_view->setLayoutDirection(Qt::LeftToRight); // time runs left to right
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_view);
+}
+
+QList<QPair<qint64, QString>> SalesChart::timeLabels(const ReportPeriod &period, int count)
+{
+    QList<QPair<qint64, QString>> labels;
+    const QDate first = period.start.date();
+    const QDate last = AnalyticsPeriod::lastDay(period);
+    const qint64 days = std::max<qint64>(0, first.daysTo(last));
+    const int steps = int(std::min<qint64>(days, std::max(1, count - 1)));
+    for (int i = 0; i <= steps; ++i) {
+        const QDate day = steps == 0 ? first : first.addDays(days * i / steps);
+        labels.append({QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch(), JalaliTools::formatDigits(day)});
+    }
+    return labels;
+}
+
+void SalesChart::setData(QList<ChartData> salesPoints, QList<ChartData> receiptPoints, const ReportPeriod &period)
+{
+    sortByDate(salesPoints);
+    sortByDate(receiptPoints);
+    m_sales->replace(toPoints(salesPoints));
+    m_receipts->replace(toPoints(receiptPoints));
+
+    const auto oldLabels = m_timeAxis->categoriesLabels();
+    for (const QString &label : oldLabels)
+        m_timeAxis->remove(label);
+    const int labelCount = std::max(2, width() / 110);
+    for (const auto &[at, text] : timeLabels(period, labelCount))
+        m_timeAxis->append(text, double(at));
+    m_timeAxis->setStartValue(double(period.start.toMSecsSinceEpoch()));
+    m_timeAxis->setRange(double(period.start.toMSecsSinceEpoch()), double(period.end.toMSecsSinceEpoch()));
+
+    double low = 0;
+    double high = 0;
+    for (const QList<ChartData> *list : {&salesPoints, &receiptPoints}) {
+        for (const ChartData &p : *list) {
+            low = std::min(low, p.value);
+            high = std::max(high, p.value);
+        }
+    }
+    if (high <= low)
+        high = low + 1;
+    m_valueAxis->setRange(low, high);
+    m_valueAxis->applyNiceNumbers();
+}

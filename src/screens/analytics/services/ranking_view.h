@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "screens/analytics/services/analytics_calculator.h"
+
+// What the ranking dialog lists: the period's ranking narrowed by a search text and a
+// kind, ordered by amount or quantity, with totals over what is listed.
+class RankingView {
+public:
+    enum class SortType { revenue, quantity };
+    enum class FilterType { all, items, wares };
+
+    struct Result {
+        QList<ItemSaleRank> entries;
+        int count = 0;
+        double quantitySum = 0;
+        double amountSum = 0;
+    };
+
+    static Result build(const QList<ItemSaleRank> &ranking, const QString &search, SortType sort, FilterType filter);
+
+    // A quantity as text: whole numbers without decimals, others with exactly two.
+    static QString cleanNumber(double value);
+
+    // The share shown on a bar: percent clamped to 0..100.
+    static double barShare(double percent);
+};

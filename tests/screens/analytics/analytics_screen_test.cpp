@@ -1,0 +1,166 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "analytics_records.h"
+#include "common/time/clock.h"
+#include "common/time/jalali_date_dialog.h"
+#include "models/user.h"
+#include "screens/analytics/analytics_screen.h"
+#include "screens/analytics/panels/analytics_guide_dialog.h"
+#include "screens/analytics/panels/item_ranking_dialog.h"
+#include "services/yurn_boxes.h"
+#include "shell_fixture.h"
+
+using namespace analytics_records;
+
+namespace {
+
+class AnalyticsScreenTest : public shell_test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        shell_test::ShellTest::SetUp();
+        Clock::setSource([] { return QDateTime(QDate(2024, 5, 10), QTime(15, 0)); });
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        shell_test::ShellTest::TearDown();
+    }
+
+    void putOrder(const std::shared_ptr<Order> &order, const QString &id)
+    {
+        order->orderId = id;
+        YurnBoxes::getOrders().put(id.toStdString(), order);
+    }
+
+    static QString row(const AnalyticsScreen &screen, const QString &labelStart)
+    {
+        for (const QString &text : screen.figureTexts())
+            if (text.startsWith(labelStart))
+                return text.section(QLatin1Char('|'), 1);
+        return QStringLiteral("<missing>");
+    }
+};
+
+} // namespace
+
+TEST_F(AnalyticsScreenTest, EmptyStoreShowsZerosAndThePlaceholder)
+{
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->preset(), DatePreset::today);
+    EXPECT_EQ(screen->periodText(), QStringLiteral("۱۴۰۳/۰۲/۲۱  تا  ۱۴۰۳/۰۲/۲۱"));
+    EXPECT_EQ(screen->heroTitle(), QStringLiteral("سود خالص دوره:"));
+    EXPECT_EQ(screen->heroValue(), QStringLiteral("۰"));
+    for (const QString &text : screen->figureTexts()) {
+        if (text.startsWith(QStringLiteral("توضیح:")))
+            continue;
+        EXPECT_EQ(text.section(QLatin1Char('|'), 1), QStringLiteral("۰")) << text.toStdString();
+    }
+    EXPECT_EQ(row(*screen, QStringLiteral("برگشتی از فروش (")), QStringLiteral("۰"));
+    EXPECT_FALSE(screen->chartShown());
+    EXPECT_FALSE(screen->pieShown());
+
+    screen->applyPreset(DatePreset::allTime);
+    EXPECT_EQ(screen->periodText(), QStringLiteral("۱۴۰۳/۰۱/۲۲  تا  ۱۴۰۳/۰۲/۲۱")); // the last 30 days
+}
+
+TEST_F(AnalyticsScreenTest, FiguresFollowTheBoxesOnceForManyChanges)
+{
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    const int before = screen->recomputeCount();
+    putOrder(order(at(2024, 5, 10, 9), {line("A", "چای", 100, 2)}, {pay(PayMethod::cash, 200)}, QStringLiteral("سارا")),
+             QStringLiteral("o1"));
+    putOrder(order(at(2024, 5, 10, 10), {line("B", "کیک", 50, 1)}, {pay(PayMethod::atm, 50)}), QStringLiteral("o2"));
+    auto bills = YurnBoxes::getBills();
+    auto purchase = bill(at(2024, 5, 10, 11), {QStringLiteral("cost")}, {ware("W", "شیر", 400, 1)}, {});
+    purchase->billId = QStringLiteral("b1");
+    bills.put("b1", purchase);
+    testing_store::drainEvents();
+    EXPECT_EQ(screen->recomputeCount(), before + 1);
+
+    EXPECT_EQ(row(*screen, QStringLiteral("فروش سفارشات")), QStringLiteral("۲۵۰"));
+    EXPECT_EQ(row(*screen, QStringLiteral("جمع کل هزینه")), QStringLiteral("۴۰۰"));
+    EXPECT_EQ(screen->heroTitle(), QStringLiteral("زیان خالص دوره:"));
+    EXPECT_EQ(screen->heroValue(), QStringLiteral("۱۵۰"));
+    EXPECT_TRUE(screen->chartShown());
+    EXPECT_TRUE(screen->pieShown());
+
+    // Yesterday holds none of it.
+    screen->applyPreset(DatePreset::yesterday);
+    EXPECT_EQ(row(*screen, QStringLiteral("فروش سفارشات")), QStringLiteral("۰"));
+    screen->setCustomRange(QDate(2024, 5, 9), QDate(2024, 5, 10));
+    EXPECT_EQ(screen->preset(), DatePreset::custom);
+    EXPECT_EQ(row(*screen, QStringLiteral("فروش سفارشات")), QStringLiteral("۲۵۰"));
+}
+
+TEST_F(AnalyticsScreenTest, CardsStackOnNarrowWindowsAndDialogsFit)
+{
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, QSize(400, 800));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+    EXPECT_FALSE(screen->cardsPaired());
+
+    AnalyticsGuideDialog *guide = screen->openGuide();
+    testing_store::drainEvents();
+    EXPECT_LE(guide->width(), 400);
+    EXPECT_EQ(AnalyticsGuideDialog::cards().size(), 6);
+    QTest::keyClick(guide, Qt::Key_Escape);
+    testing_store::drainEvents();
+
+    ItemRankingDialog *ranking = screen->openRanking();
+    testing_store::drainEvents();
+    EXPECT_LE(ranking->width(), 400);
+    EXPECT_EQ(ranking->shown().count, 0);
+    EXPECT_EQ(ranking->totalTexts().value(0), QStringLiteral("۰ نوع"));
+    ranking->close();
+
+    auto *wide = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, QSize(1280, 800));
+    testing_store::drainEvents();
+    EXPECT_TRUE(wide->cardsPaired());
+}
+
+TEST_F(AnalyticsScreenTest, RankingDialogSearchesAndFilters)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("A", "Latte", 100, 3), line("B", "Espresso", 50, 1)}, {}), QStringLiteral("o1"));
+    auto sale = bill(at(2024, 5, 10, 11), {QStringLiteral("sale")}, {ware("W", "Milk", 10, 30)}, {});
+    sale->billId = QStringLiteral("s1");
+    YurnBoxes::getBills().put("s1", sale);
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    ItemRankingDialog *dialog = screen->openRanking();
+    testing_store::drainEvents();
+    EXPECT_EQ(dialog->shown().count, 3);
+    QTest::keyClicks(dialog->searchField(), QStringLiteral("LAT"));
+    EXPECT_EQ(dialog->shown().count, 1);
+    dialog->searchField()->clear();
+    dialog->setFilter(RankingView::FilterType::wares);
+    ASSERT_EQ(dialog->shown().count, 1);
+    EXPECT_EQ(dialog->shown().entries[0].name, QStringLiteral("Milk"));
+    dialog->setFilter(RankingView::FilterType::all);
+    dialog->setSort(RankingView::SortType::quantity);
+    EXPECT_EQ(dialog->shown().entries[0].name, QStringLiteral("Milk"));
+    EXPECT_EQ(dialog->totalTexts().value(1), QStringLiteral("۳۴"));
+    dialog->close();
+}
+
+TEST_F(AnalyticsScreenTest, CustomRangeComesFromThePicker)
+{
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    screen->pickCustomDateRange();
+    testing_store::drainEvents();
+    auto *picker = screen->findChild<JalaliRangeDialog *>(QStringLiteral("analyticsRangeDialog"));
+    ASSERT_NE(picker, nullptr);
+    picker->clickDay(QDate(2024, 5, 1));
+    picker->clickDay(QDate(2024, 5, 3));
+    picker->accept();
+    testing_store::drainEvents();
+    EXPECT_EQ(screen->preset(), DatePreset::custom);
+    EXPECT_EQ(screen->period().start, QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    EXPECT_EQ(screen->period().end, QDateTime(QDate(2024, 5, 4), QTime(0, 0)));
+}
