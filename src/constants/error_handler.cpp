@@ -101,6 +101,19 @@ void ErrorHandler::errorManger(QObject *context, const QString &error, const Opt
     }
 }
 
+bool ErrorHandler::guardWrite(QObject *context, const QString &userMessage, const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (const std::exception &e) {
+        errorManger(context, e, {.showSnackbar = true, .title = userMessage});
+    } catch (...) {
+        errorManger(context, QStringLiteral("unknown failure"), {.showSnackbar = true, .title = userMessage});
+    }
+    return false;
+}
+
 ErrorHandler::ErrorHandler(const QDateTime &now)
 {
     const QDateTime t = (now.isValid() ? now : Clock::now()).toLocalTime();
