@@ -12,6 +12,12 @@ packages=(
   poppler-utils xvfb xauth fontconfig
 )
 
+# --list prints the list, one package a line (the install-list check reads it).
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)

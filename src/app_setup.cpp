@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 static void initAssets() { Q_INIT_RESOURCE(assets); }
 
@@ -18,6 +20,24 @@ QString &loadedFamily()
 } // namespace
 
 QString fontFamily() { return loadedFamily(); }
+
+bool loadQtTranslations(QCoreApplication &app)
+{
+    // Qt's own texts (context menus, file dialogs, buttons of message boxes) in Persian,
+    // from Qt's translations (the qt6-translations-l10n package on Debian).
+    static QTranslator *translator = nullptr;
+    if (translator)
+        return true;
+    auto *loaded = new QTranslator(&app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!loaded->load(QLocale(QLocale::Persian, QLocale::Iran), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete loaded;
+        return false;
+    }
+    app.installTranslator(loaded);
+    translator = loaded;
+    return true;
+}
 
 bool loadFonts()
 {
@@ -43,6 +63,10 @@ void configureApplication(QApplication &app)
     QApplication::setOrganizationName(QStringLiteral("vemko"));
     QApplication::setApplicationVersion(QStringLiteral(VR_APP_VERSION));
     app.setLayoutDirection(Qt::RightToLeft);
+    // Qt's own file and colour dialogs follow the right-to-left layout and the Persian
+    // texts; the system's native dialogs would do neither.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    loadQtTranslations(app);
     if (loadFonts()) {
         QFont font(fontFamily());
         font.setPointSizeF(10);

@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QCoreApplication;
 class QString;
 
 // Process-wide set-up of the window toolkit: the Persian (Iran) locale, right-to-left
@@ -15,7 +16,11 @@ QString fontFamily();
 // Loads the shipped fonts from the resources; true when both faces loaded.
 bool loadFonts();
 
-// Applies locale, layout direction, names and font to the running application.
+// Installs Qt's Persian translations of its own texts; false when they are not found.
+bool loadQtTranslations(QCoreApplication &app);
+
+// Applies locale, layout direction, names, Qt's Persian texts, Qt's own (non-native)
+// dialogs and the font to the running application.
 void configureApplication(QApplication &app);
 
 } // namespace AppSetup

@@ -1,6 +1,9 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
 
@@ -21,7 +24,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QString::fromLatin1(AppSetup::applicationTitle));
     setLayoutDirection(Qt::RightToLeft);
     setMinimumSize(360, 560);
-    resize(1280, 800);
+    restorePlacement();
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("routeStack"));
@@ -35,6 +38,33 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     currentWindow() = this;
 }
+
+QSize MainWindow::firstRunSize(const QRect &available)
+{
+    // The whole available screen; 1280x800 where no screen is known.
+    return available.isEmpty() ? QSize(1280, 800) : available.size();
+}
+
+void MainWindow::restorePlacement()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QByteArray saved = QSettings().value(QStringLiteral("window/geometry")).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        // Kept from the last run; never larger than the screen it opens on.
+        if (!available.isEmpty()) {
+            resize(size().boundedTo(available.size()));
+            if (!available.intersects(geometry()))
+                move(available.topLeft());
+        }
+        return;
+    }
+    resize(firstRunSize(available));
+    if (!available.isEmpty())
+        move(available.topLeft());
+}
+
+void MainWindow::savePlacement() { QSettings().setValue(QStringLiteral("window/geometry"), saveGeometry()); }
 
 MainWindow::~MainWindow()
 {
@@ -62,6 +92,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Without a listener nobody would ever answer: the window closes as usual.
     if (m_destroying || !m_preventClose || m_listeners.isEmpty()) {
+        savePlacement();
         event->accept();
         return;
     }

@@ -35,10 +35,17 @@ public:
     // The program's window, if one exists.
     static MainWindow *instance();
 
+    // The window opens at the size and place kept from the last run (never larger than
+    // the screen, and on it); the first time at the screen's whole available area.
+    static QSize firstRunSize(const QRect &available);
+    // Keeps the window's size and place for the next run (the program's settings).
+    void savePlacement();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void restorePlacement();
     QStackedWidget *m_stack;
     RouteNavigator *m_navigator;
     QList<WindowCloseListener *> m_listeners;

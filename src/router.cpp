@@ -152,16 +152,75 @@ UnlistedRoutePage::UnlistedRoutePage(QWidget *parent) : QWidget(parent)
     column->addStretch();
 }
 
+namespace {
+
+// The Persian names of the sections that come later, for their stand-in pages.
+const std::vector<std::pair<const char *, const char *>> &pendingTitles()
+{
+    static const std::vector<std::pair<const char *, const char *>> titles = {
+        {"/order-screen", "تاریخچه سفارشات"},
+        {"/present-order-screen", "سفارشات حاضر"},
+        {"/AddOrderScreen", "ثبت سفارش"},
+        {"quick-add-screen", "افزودن سریع سفارش"},
+        {"/AddBill", "ثبت فاکتور"},
+        {"/add-shopping-bill-screen", "فاکتور خرید"},
+        {"/AddPurchaseScreen", "ثبت خرید"},
+        {"/billListScreen", "فاکتورها"},
+        {"/OtherExpensesScreen", "هزینه و درآمد فرعی"},
+        {"/CategoryManagementScreen", "مدیریت دسته بندی ها"},
+        {"/ware-list-screen", "لیست مواد خام"},
+        {"/print-screen", "چاپ"},
+        {"/items-screen", "لیست آیتم ها"},
+        {"/add-item-screen", "افزودن آیتم"},
+        {"/add-ware-screen", "افزودن کالا"},
+        {"/sort-ware-screen", "مرتب سازی"},
+        {"/analytics-screen", "آنالیز"},
+        {"/add-user-screen", "افزودن کاربر"},
+        {"/user-list-screen", "کاربران"},
+        {"/user-types-screen", "نقش های کاربران"},
+        {"/choose-user-screen", "انتخاب کاربر"},
+        {"/local-server-screen", "سرور شبکه محلی"},
+        {"/addCustomerScreen", "افزودن مشتری"},
+        {"/CustomerListScreen", "مشتری ها"},
+        {"/waiter-home-screen", "سفارشگیر"},
+        {"/waiter-setting-screen", "تنظیمات سفارشگیر"},
+        {"/WaiterAddOrderScreen", "ثبت سفارش سفارشگیر"},
+        {"/waiter-app-setting-screen", "تنظیمات برنامه سفارشگیر"},
+        {"backup-screen", "پشتیبانگیری و اشتراکگذاری"},
+        {"load-backup-screen", "بازیابی پشتیبان"},
+    };
+    return titles;
+}
+
+QPushButton *pageButton(const QString &text, const char *name)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumHeight(36);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+QString PendingScreen::sectionTitle(const QString &routeName)
+{
+    for (const auto &[route, title] : pendingTitles()) {
+        if (routeName == QLatin1String(route))
+            return QString::fromUtf8(title);
+    }
+    return QStringLiteral("این بخش");
+}
+
 PendingScreen::PendingScreen(const QString &routeName, bool withBack, QWidget *parent)
-    : QWidget(parent), m_routeName(routeName)
+    : QWidget(parent), m_routeName(routeName), m_withBack(withBack)
 {
     setObjectName(QStringLiteral("pendingScreen"));
     auto *column = new QVBoxLayout(this);
     column->addStretch();
-    auto *title = new QLabel(routeName);
+    auto *title = new QLabel(sectionTitle(routeName));
     title->setObjectName(QStringLiteral("pendingRouteName"));
     title->setAlignment(Qt::AlignCenter);
-    title->setLayoutDirection(Qt::LeftToRight); // a route name reads left to right
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.4);
     f.setBold(true);
@@ -173,10 +232,43 @@ PendingScreen::PendingScreen(const QString &routeName, bool withBack, QWidget *p
     column->addWidget(note);
     if (withBack) {
         column->addSpacing(20);
-        auto *back = new QPushButton(QStringLiteral("برگشت"));
-        back->setObjectName(QStringLiteral("pendingBack"));
-        connect(back, &QPushButton::clicked, this, [this] { popEnclosingPage(this); });
-        column->addWidget(back, 0, Qt::AlignHCenter);
+        // Back to the page below; on the first page (nothing below it) back to the
+        // choice of the app type, or out of the program.
+        m_back = pageButton(QStringLiteral("برگشت"), "pendingBack");
+        connect(m_back, &QPushButton::clicked, this, [this] { popEnclosingPage(this); });
+        column->addWidget(m_back, 0, Qt::AlignHCenter);
+        m_changeType = pageButton(QStringLiteral("برگشت به انتخاب نوع برنامه"), "pendingChangeAppType");
+        connect(m_changeType, &QPushButton::clicked, this, [] {
+            if (RouteNavigator *nav = RouteNavigator::instance())
+                nav->openAndRemoveAll(QStringLiteral("/app-type-screen"));
+        });
+        column->addWidget(m_changeType, 0, Qt::AlignHCenter);
+        m_leave = pageButton(QStringLiteral("خروج از برنامه"), "pendingLeave");
+        connect(m_leave, &QPushButton::clicked, this, [this] { window()->close(); });
+        column->addWidget(m_leave, 0, Qt::AlignHCenter);
+        refreshWays();
     }
     column->addStretch();
+}
+
+bool PendingScreen::isFirstPage() const
+{
+    RouteNavigator *nav = RouteNavigator::instance();
+    return !(nav && nav->canPop());
+}
+
+void PendingScreen::refreshWays()
+{
+    if (!m_withBack)
+        return;
+    const bool first = isFirstPage();
+    m_back->setVisible(!first);
+    m_changeType->setVisible(first);
+    m_leave->setVisible(first);
+}
+
+void PendingScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshWays();
 }

@@ -34,14 +34,31 @@ public:
     explicit UnlistedRoutePage(QWidget *parent = nullptr);
 };
 
+class QPushButton;
+
 // A plain page standing in for a screen that is not part of this build yet; it names
-// the route. `withBack` adds a button that closes the page.
+// the section in Persian. `withBack` gives it a way out: "برگشت" closes the page, and
+// on the first page (nothing below it, e.g. the order-taker edition or the staff
+// choice at start) it offers the app-type choice and leaving the program instead.
 class PendingScreen : public QWidget {
     Q_OBJECT
 public:
     PendingScreen(const QString &routeName, bool withBack, QWidget *parent = nullptr);
     const QString &routeName() const { return m_routeName; }
+    // The Persian name of a section to come ("این بخش" for one without a name).
+    static QString sectionTitle(const QString &routeName);
+    // Whether no page lies below this one.
+    bool isFirstPage() const;
+    // Shows the ways out that fit where the page stands.
+    void refreshWays();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QString m_routeName;
+    bool m_withBack;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_changeType = nullptr;
+    QPushButton *m_leave = nullptr;
 };

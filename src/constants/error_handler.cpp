@@ -1,11 +1,14 @@
 #include "constants/error_handler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 #include <QVariant>
 
 #include <stdexcept>
@@ -75,6 +78,15 @@ void ErrorHandler::errorManger(QObject *context, const std::exception &error, co
 
 void ErrorHandler::errorManger(QObject *context, const QString &error, const Options &options)
 {
+    // A failure met off the window's thread is handled on it: the boxes and the views
+    // belong to that thread.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QPointer<QObject> guarded(context);
+        QMetaObject::invokeMethod(app, [guarded, error, options] { errorManger(guarded.data(), error, options); },
+                                  Qt::QueuedConnection);
+        return;
+    }
     try {
         const std::optional<QString> currentRoute = routeNameOf(context);
         const QString text = options.errorText.value_or(error);
@@ -99,6 +111,19 @@ void ErrorHandler::errorManger(QObject *context, const QString &error, const Opt
     } catch (...) {
         // The error path never fails on its own account.
     }
+}
+
+bool ErrorHandler::guardWrite(QObject *context, const QString &userMessage, const std::function<void()> &write)
+{
+    try {
+        write();
+        return true;
+    } catch (const std::exception &e) {
+        errorManger(context, e, {.showSnackbar = true, .title = userMessage});
+    } catch (...) {
+        errorManger(context, QStringLiteral("unknown failure"), {.showSnackbar = true, .title = userMessage});
+    }
+    return false;
 }
 
 ErrorHandler::ErrorHandler(const QDateTime &now)

@@ -57,6 +57,12 @@ public:
     static void errorManger(QObject *context, const QString &error, const Options &options = {});
     static void errorManger(QObject *context, const std::exception &error, const Options &options = {});
 
+    // Runs a write a screen makes (a box put or delete, a file written) and reports its
+    // failure here, shown to the user as `userMessage`. True when the write went through.
+    //   if (!ErrorHandler::guardWrite(this, QStringLiteral("ذخیره انجام نشد"), [&] { box.put(k, v); }))
+    //       return;
+    static bool guardWrite(QObject *context, const QString &userMessage, const std::function<void()> &write);
+
     // The name of the route that encloses `context`: the "routeName" property of the
     // object or its nearest parent that has one; none without a context.
     static std::optional<QString> routeNameOf(const QObject *context);

@@ -8,6 +8,7 @@
 
 #include "common/widgets/card_button.h"
 #include "common/widgets/kit_style.h"
+#include "constants/error_handler.h"
 #include "navigator.h"
 #include "screens/side_bar/services/shop_record.h"
 
@@ -39,10 +40,10 @@ AppTypeScreen::AppTypeScreen(QWidget *parent) : QWidget(parent)
     o.width = 200;
     o.height = 150;
     m_waiter = new CardButton(QStringLiteral("سفارشگیر"), QStringLiteral("waiter.png"),
-                              [] { choose(QStringLiteral("waiter")); }, o);
+                              [this] { choose(QStringLiteral("waiter"), this); }, o);
     m_waiter->setObjectName(QStringLiteral("waiterCard"));
     m_main = new CardButton(QStringLiteral("برنامه اصلی"), QStringLiteral("accountancy.png"),
-                            [] { choose(QStringLiteral("main")); }, o);
+                            [this] { choose(QStringLiteral("main"), this); }, o);
     m_main->setObjectName(QStringLiteral("mainCard"));
     cards->addStretch();
     cards->addWidget(m_waiter);
@@ -62,15 +63,18 @@ AppTypeScreen::AppTypeScreen(QWidget *parent) : QWidget(parent)
     column->addStretch();
 }
 
-void AppTypeScreen::choose(const QString &appType)
+bool AppTypeScreen::choose(const QString &appType, QObject *context)
 {
     Shop shop = ShopRecord::loadOrDefault();
     shop.appType = appType;
-    ShopRecord::store(shop);
+    // A choice that cannot be kept is reported and the screen stays.
+    if (!ErrorHandler::guardWrite(context, QStringLiteral("ذخیره نوع برنامه انجام نشد"), [&] { ShopRecord::store(shop); }))
+        return false;
     const QString next = appType == QLatin1String("waiter") ? QStringLiteral("/waiter-home-screen")
                                                             : QStringLiteral("/splash-screen");
     if (RouteNavigator *nav = RouteNavigator::instance())
         nav->openAndRemoveAll(next);
+    return true;
 }
 
 void AppTypeScreen::paintEvent(QPaintEvent *)

@@ -12,8 +12,9 @@ public:
     explicit AppTypeScreen(QWidget *parent = nullptr);
 
     // Stores the app type ("main" or "waiter") and goes on: the order-taker edition to
-    // its home screen, the main program through the splash screen again.
-    static void choose(const QString &appType);
+    // its home screen, the main program through the splash screen again. A failed write
+    // is reported through the error path (shown over `context`) and nothing moves; false then.
+    static bool choose(const QString &appType, QObject *context = nullptr);
 
     CardButton *waiterCard() const { return m_waiter; }
     CardButton *mainCard() const { return m_main; }

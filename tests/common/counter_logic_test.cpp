@@ -53,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Table, CounterSteps, ::testing::Values(
     CounterCase{true, 0.1, 0.1, 1, "", Action::up, "0.20"},
     CounterCase{true, 0.1, 0.1, 1, "0.15", Action::down, "0.1"},
     CounterCase{true, 0.5, 8, 24, "", Action::leave, "8.0"},
-    CounterCase{true, 1, 0, 100, "3.25", Action::down, "2.25"}));
+    CounterCase{true, 1, 0, 100, "3.25", Action::down, "2.25"},
+    // Typed on a Persian keyboard: the value, not the lower bound.
+    CounterCase{false, 1, 0, 100, "۱۲", Action::leave, "12"},
+    CounterCase{false, 1, 0, 100, "۱۲", Action::up, "13"},
+    CounterCase{false, 1, 0, 100, "٤٥", Action::down, "44"},
+    CounterCase{true, 0.5, 0, 24, "۲٫۵", Action::leave, "2.5"},
+    CounterCase{true, 1, 0, 100, "۱۵۰", Action::leave, "100.0"}));
 
 } // namespace

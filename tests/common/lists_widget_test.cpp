@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,7 +33,8 @@ TEST(DropListWidget, ShowsTheSelectionOrTheFirstKey)
     EXPECT_TRUE(drop.faceText().startsWith(QStringLiteral("عدد")));
     drop.choose(1);
     EXPECT_EQ(chosen, QStringList{QStringLiteral("متر")});
-    EXPECT_EQ(drop.currentValue(), QStringLiteral("عدد")) << "the caller rebuilds with the new selection";
+    EXPECT_EQ(drop.currentValue(), QStringLiteral("متر")) << "the choice shows without the caller's help";
+    EXPECT_TRUE(drop.faceText().startsWith(QStringLiteral("متر"))) << drop.faceText().toStdString();
 
     DropListModel empty({}, {}, QString());
     EXPECT_EQ(empty.faceText(), QStringLiteral("هیچ آیتمی"));
@@ -40,6 +42,24 @@ TEST(DropListWidget, ShowsTheSelectionOrTheFirstKey)
     DropListModel translated({QStringLiteral("name")}, {}, QStringLiteral("name"),
                              {.translatedList = {QStringLiteral("نام")}});
     EXPECT_TRUE(translated.faceText().startsWith(QStringLiteral("نام")));
+}
+
+TEST(DropListWidget, TheOpenMenuIsChosenFromByKeyboard)
+{
+    QStringList chosen;
+    DropListModel drop({QStringLiteral("کالا ها"), QStringLiteral("آیتم ها"), QStringLiteral("سفارش ها")},
+                       [&](const QString &k) { chosen << k; }, QStringLiteral("سفارش ها"));
+    drop.show();
+    drop.openMenu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(drop.menu()));
+    ASSERT_NE(drop.menu()->activeAction(), nullptr);
+    EXPECT_EQ(drop.menu()->activeAction()->text(), QStringLiteral("سفارش ها")) << "the menu opens on the chosen key";
+    QTest::keyClick(drop.menu(), Qt::Key_Up);
+    QTest::keyClick(drop.menu(), Qt::Key_Up);
+    QTest::keyClick(drop.menu(), Qt::Key_Return);
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("کالا ها")});
+    EXPECT_TRUE(drop.faceText().startsWith(QStringLiteral("کالا ها")));
+    EXPECT_FALSE(drop.menu()->isVisible());
 }
 
 TEST(DropListWidget, InvertSortBoxIsShared)

@@ -39,15 +39,20 @@ INSTANTIATE_TEST_SUITE_P(Table, PriceEntry, ::testing::Values(
     PriceCase{"", 0, ""},
     PriceCase{"12.345", 2, "12.34"},
     PriceCase{"12.", 2, "12."},
-    PriceCase{"12.", 0, "12"},
-    PriceCase{"12.5", 0, "12"},
+    PriceCase{"12.", 0, nullptr},               // a whole amount refuses the point
+    PriceCase{"12.5", 0, nullptr},
     PriceCase{".5", 2, ".5"},
     PriceCase{"1234.5", 2, "1,234.5"},
     PriceCase{"1234567890123", 0, "1,234,567,890,123"},
     PriceCase{"12a", 0, nullptr},
     PriceCase{"-5", 0, nullptr},
     PriceCase{"1 2", 0, nullptr},
-    PriceCase{"۱۲", 0, nullptr},                 // Persian digits are refused
+    PriceCase{"۱۲", 0, "12"},                    // Persian digits
+    PriceCase{"۱۲۳۴۵", 0, "12,345"},
+    PriceCase{"٤٥٦", 0, "456"},                  // Arabic-Indic digits
+    PriceCase{"۱۲٫۵", 2, "12.5"},                // Arabic decimal separator
+    PriceCase{"۱۲.۵۶۷", 2, "12.56"},
+    PriceCase{"۱۲a", 0, nullptr},
     PriceCase{"1.2.3", 2, nullptr}));
 
 TEST(PriceEntry, DeletingASeparatorGivesBackTheGroupedText)

@@ -12,6 +12,7 @@
 #include "models/shop.h"
 #include "models/user.h"
 #include "providers/user_provider.h"
+#include "common/widgets/small_card_button.h"
 #include "screens/home_screen/home_screen.h"
 #include "services/yurn_boxes.h"
 #include "shell_fixture.h"
@@ -159,8 +160,9 @@ TEST_F(CloseTest, YesWritesADataOnlyBackupThenClosesTheWindow)
     CustomAlert *alert = home->closeAlert();
     ASSERT_NE(alert, nullptr);
     QTest::mouseClick(alert->yesButton(), Qt::LeftButton);
-    testing_store::drainEvents();
-    EXPECT_FALSE(window.isVisible());
+    // The archive is written off the window's thread, under a progress dialog.
+    EXPECT_NE(home->exitProgress(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
 
     const QStringList files = archives();
     ASSERT_EQ(files.size(), 1);
@@ -216,31 +218,95 @@ TEST_F(CloseTest, MissingFolderWarnsAndStillCloses)
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!")));
 }
 
-TEST_F(CloseTest, SecondBackWithinFourSecondsLeavesAndEachBackBacksUp)
+TEST_F(CloseTest, BackAtHomeAsksAsClosingDoesAndOneExitWritesOneBackup)
 {
     setBackupOnExit(true, backups());
-    QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0));
-    Clock::setSource([&] { return now; });
-    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    window.navigator()->open(QStringLiteral("/home-screen"));
+    testing_store::drainEvents();
+    auto *home = qobject_cast<HomeScreen *>(window.navigator()->currentPage()->screen());
     ASSERT_NE(home, nullptr);
+    QSignalSpy ended(window.navigator(), &RouteNavigator::rootPopped);
 
-    EXPECT_FALSE(home->onBackAction());
-    EXPECT_TRUE(snackTexts().contains(QStringLiteral("برای خروج دوباره ضربه بزنید")));
-    EXPECT_EQ(archives().size(), 1);
-    now = now.addMSecs(4500); // too late: a first back again
-    EXPECT_FALSE(home->onBackAction());
-    now = now.addMSecs(3000);
-    EXPECT_TRUE(home->onBackAction());
-    EXPECT_EQ(archives().size(), 3); // one per back action, none overwritten
-
-    // Through the navigator: the last page is left only by the second back action.
-    QSignalSpy ended(nav.get(), &RouteNavigator::rootPopped);
-    now = now.addSecs(60);
-    EXPECT_FALSE(nav->maybePop());
+    // Quick back actions: one question, no backup yet, nothing left.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(window.navigator()->maybePop());
+    testing_store::drainEvents();
     EXPECT_EQ(ended.count(), 0);
-    now = now.addSecs(1);
-    nav->maybePop();
-    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(archives().isEmpty());
+    ASSERT_NE(home->closeAlert(), nullptr);
+    EXPECT_EQ(window.findChildren<CustomAlert *>().size(), 1);
+
+    // "خیر" stays, and writes nothing.
+    QTest::mouseClick(home->closeAlert()->noButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(archives().isEmpty());
+
+    // "بله" writes one archive and ends the program.
+    EXPECT_FALSE(home->onBackAction());
+    ASSERT_NE(home->closeAlert(), nullptr);
+    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
+    EXPECT_EQ(archives().size(), 1);
+}
+
+TEST_F(CloseTest, AFailedExitBackupKeepsTheWindowAndOffersToCloseAnyway)
+{
+    // A folder that cannot take the archive: a file stands where the folder should be.
+    const QString blocked = dir.filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile f(blocked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    setBackupOnExit(true, blocked + QStringLiteral("/backups"));
+    MainWindow window;
+    HomeScreen *home = closeWindow(window);
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->closeAlert(), nullptr);
+    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->exitFailureAlert() != nullptr; }, 20000));
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible()) << "the window stays after a failed backup";
+    bool errorShown = false;
+    for (const auto &s : snacks)
+        errorShown = errorShown || s.type == SnackType::error;
+    EXPECT_TRUE(errorShown);
+    EXPECT_FALSE(snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !")));
+
+    // "خیر": the window stays; asked again and "بله" twice: it closes without a backup.
+    QTest::mouseClick(home->exitFailureAlert()->noButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    window.close();
+    testing_store::drainEvents();
+    ASSERT_NE(home->closeAlert(), nullptr);
+    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->exitFailureAlert() != nullptr; }, 20000));
+    QTest::mouseClick(home->exitFailureAlert()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(CloseTest, SmallCardsShowTheirIconAndAreReachedByKeyboard)
+{
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"), {}, QSize(800, 800));
+    ASSERT_NE(home, nullptr);
+    for (int index : {7, 4, 5}) {
+        auto *card = qobject_cast<SmallCardButton *>(home->card(index));
+        ASSERT_NE(card, nullptr) << index;
+        EXPECT_TRUE(card->showsPicture()) << index;
+        EXPECT_EQ(card->focusPolicy(), Qt::StrongFocus);
+    }
+    // Enter on a focused small card opens its section (a narrow window: its route).
+    auto *analytics = home->card(5);
+    analytics->setFocus();
+    QTest::keyClick(analytics, Qt::Key_Return);
+    testing_store::drainEvents();
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/analytics-screen"));
 }
 
 TEST_F(CloseTest, WithoutTheHomeScreenTheWindowClosesAtOnce)

@@ -1,9 +1,11 @@
+#include <QLabel>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "common/time/jalali_tools.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
+#include "common/widgets/drop_list_model.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
 #include "models/record_id.h"
@@ -92,12 +94,22 @@ TEST_F(StorageTest, ScreenAsksWithTheCountAndReportsTheResult)
     EXPECT_EQ(orderIds().size(), 4);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("محدوده زمانی انتخاب نشده است")));
 
+    // The chosen days count whole: the morning of the last day is inside the range.
     screen->setRange(JalaliTools::fromJalali(1402, 1, 1), JalaliTools::fromJalali(1402, 1, 10));
+    EXPECT_EQ(screen->rangeLabel()->text(), QStringLiteral("از ۱۴۰۲/۰۱/۰۱ تا پایان ۱۴۰۲/۰۱/۱۰"));
     screen->operationButtonFunc();
     CustomAlert *alert = screen->confirmation();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(StorageManageScreen::confirmationText(1),
-              QStringLiteral("۱ رکورد حذف خواهد شد و قابل بازگشت نیست. آیا مطمئن هستید؟"));
+    const QString asked = QStringLiteral("۲ رکورد از «سفارش ها» از ۱۴۰۲/۰۱/۰۱ تا پایان ۱۴۰۲/۰۱/۱۰"
+                                         " حذف خواهد شد و قابل بازگشت نیست. آیا مطمئن هستید؟");
+    EXPECT_EQ(StorageManageScreen::confirmationText(2, QStringLiteral("سفارش ها"), JalaliTools::fromJalali(1402, 1, 1),
+                                                    JalaliTools::fromJalali(1402, 1, 10)),
+              asked);
+    EXPECT_FALSE(alert->findChildren<QLabel *>().isEmpty());
+    bool shown = false;
+    for (QLabel *l : alert->findChildren<QLabel *>())
+        shown = shown || l->text() == asked;
+    EXPECT_TRUE(shown) << "the question names the count, the kind and the range";
     // "خیر" deletes nothing.
     QTest::mouseClick(alert->noButton(), Qt::LeftButton);
     testing_store::drainEvents();
@@ -107,7 +119,33 @@ TEST_F(StorageTest, ScreenAsksWithTheCountAndReportsTheResult)
     ASSERT_NE(screen->confirmation(), nullptr);
     QTest::mouseClick(screen->confirmation()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
-    EXPECT_EQ(orderIds().size(), 3);
-    EXPECT_TRUE(snackTexts().contains(QStringLiteral("۱ رکورد حذف شد")));
+    EXPECT_EQ(orderIds(), (QStringList{"a-start-midnight", "d-before"}));
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("۲ رکورد حذف شد")));
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/SettingScreen"));
+}
+
+TEST_F(StorageTest, TheChosenKindIsWhatTheFaceShowsAndWhatIsDeleted)
+{
+    auto *screen = open<StorageManageScreen>(QStringLiteral("/storage-manage-screen"));
+    ASSERT_NE(screen, nullptr);
+    auto w = std::make_shared<RawWare>();
+    w->wareId = newRecordId();
+    w->createDate = DateTimes::fromQDateTime(jalali(1402, 1, 3, 8));
+    YurnBoxes::getRawWare().put(w->wareId.toStdString(), w);
+
+    screen->kindChoice()->choose(0);
+    EXPECT_EQ(screen->kind(), QStringLiteral("کالا ها"));
+    EXPECT_TRUE(screen->kindChoice()->faceText().startsWith(QStringLiteral("کالا ها")))
+        << screen->kindChoice()->faceText().toStdString();
+    screen->setRange(JalaliTools::fromJalali(1402, 1, 1), JalaliTools::fromJalali(1402, 1, 10));
+    screen->operationButtonFunc();
+    ASSERT_NE(screen->confirmation(), nullptr);
+    bool namesKind = false;
+    for (QLabel *l : screen->confirmation()->findChildren<QLabel *>())
+        namesKind = namesKind || l->text().contains(QStringLiteral("«کالا ها»"));
+    EXPECT_TRUE(namesKind);
+    QTest::mouseClick(screen->confirmation()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_EQ(YurnBoxes::getRawWare().length(), 0u);
+    EXPECT_EQ(orderIds().size(), 4) << "orders stay when wares are chosen";
 }

@@ -1,8 +1,10 @@
 #include "common/widgets/action_button.h"
+#include "common/widgets/kit_style.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -135,6 +137,8 @@ void ActionButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).marginsRemoved(m_options.margin);
     KitStyle::drawButtonBox(p, box, m_options.borderRadius, currentBackground(), m_options.borderColor);
+    if (hasFocus())
+        KitStyle::drawFocusRing(p, box, m_options.borderRadius);
     if (m_options.loading) {
         const double side = m_options.height;
         KitStyle::drawSpinner(p, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side),
@@ -148,4 +152,13 @@ void ActionButton::paintEvent(QPaintEvent *)
     p.setFont(f);
     KitStyle::drawLabelAndIcon(p, box.marginsRemoved(effectivePadding()), m_options.label, m_options.labelColor,
                                m_options.icon, m_options.iconColor, m_options.iconSize, 5);
+}
+
+void ActionButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() && !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -57,6 +57,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter taps the focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 

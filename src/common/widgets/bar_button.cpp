@@ -2,6 +2,7 @@
 
 #include "common/widgets/kit_style.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -36,6 +37,10 @@ void BarButton::paintEvent(QPaintEvent *)
     p.setOpacity(0.7);
     p.fillPath(path, KitStyle::brandGradient(box));
     p.setOpacity(1);
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::white, 2.5));
+        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+    }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int pad = 10;
     const QRect iconRect(rtl ? int(box.right()) - pad - m_iconSize : int(box.left()) + pad,
@@ -54,4 +59,13 @@ void BarButton::paintEvent(QPaintEvent *)
         const double cx = rtl ? box.left() + 15 : box.right() - 15;
         p.drawEllipse(QPointF(cx, box.center().y()), 7.5, 7.5);
     }
+}
+
+void BarButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() && !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -17,6 +17,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    // Enter taps the focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_icon;

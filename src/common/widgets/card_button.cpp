@@ -3,6 +3,7 @@
 #include "common/widgets/kit_style.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,6 +21,7 @@ CardButton::CardButton(const QString &title, const QString &image, std::function
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(60, 60);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(this, &QAbstractButton::clicked, this, [fn = std::move(onTap)] {
@@ -63,4 +65,17 @@ void CardButton::paintEvent(QPaintEvent *)
     p.drawText(textBox.translated(1, 1), Qt::AlignRight | Qt::AlignBottom | Qt::AlignAbsolute, text());
     p.setPen(Qt::white);
     p.drawText(textBox, Qt::AlignRight | Qt::AlignBottom | Qt::AlignAbsolute, text());
+    if (hasFocus()) {
+        p.setClipping(false);
+        KitStyle::drawFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 10);
+    }
+}
+
+void CardButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() && !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

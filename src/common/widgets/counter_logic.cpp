@@ -1,5 +1,7 @@
 #include "common/widgets/counter_logic.h"
 
+#include "constants/utils.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -30,7 +32,10 @@ CounterLogic::CounterLogic(bool isDouble, double step, double minValue, double m
 double CounterLogic::valueOf(const QString &text) const
 {
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    // Persian and Arabic-Indic digits, and the Arabic decimal separator, read as Latin.
+    QString latin = utils::toLatinDigits(text.trimmed());
+    latin.replace(QChar(0x066B), u'.');
+    const double v = latin.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return m_min;
     return v;

@@ -4,6 +4,7 @@
 #include "common/widgets/kit_style.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +71,17 @@ CustomAlert::CustomAlert(const QString &title, std::function<void()> onYes, std:
     row->addWidget(m_yes, 0, Qt::AlignBottom);
     row->addWidget(m_no, 0, Qt::AlignBottom);
     column->addWidget(answers, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    // Enter answers "بله" unless another button has the focus; Escape closes.
+    m_yes->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomAlert::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        m_yes->animateClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CustomAlert::closeWith(const QVariant &value)

@@ -9,7 +9,8 @@ class ActionButton;
 
 // The yes/no confirmation: a close mark, the question, an optional extra view and the
 // buttons "بله" and "خیر". "بله" runs onYes and leaves closing to it; "خیر" runs onNo,
-// or without one closes with false; the close mark closes with no result.
+// or without one closes with false; the close mark closes with no result. Enter answers
+// "بله" (or the focused button), Escape closes with no result.
 class CustomAlert : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ signals:
 
 protected:
     void done(int r) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     ActionButton *m_yes;

@@ -3,6 +3,7 @@
 #include "common/widgets/kit_style.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,6 +47,8 @@ void CustomButton::paintEvent(QPaintEvent *)
     } else {
         p.fillPath(path, KitStyle::brandGradient(box));
     }
+    if (hasFocus())
+        KitStyle::drawFocusRing(p, box, m_options.borderRadius);
     const int iconSide = m_options.icon.isEmpty() ? 0 : 17;
     const double room = box.width() - 16 - (iconSide ? iconSide + 5 : 0);
     QFont f = font();
@@ -69,4 +72,13 @@ void CustomButton::paintEvent(QPaintEvent *)
         KitStyle::icon(m_options.icon, Qt::white, iconSide)
             .paint(&p, QRect(int(x - iconSide), int(box.center().y() - iconSide / 2.0), iconSide, iconSide));
     }
+}
+
+void CustomButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() && !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 class GradientStrip : public QLabel {
 public:
@@ -43,7 +45,8 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
 
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("customDialogBox"));
-    m_box->setFixedWidth(550);
+    m_box->setFixedWidth(kBoxWidth);
+    m_boxHeight = options.height;
     if (options.height)
         m_box->setFixedHeight(*options.height);
     m_box->setStyleSheet(QStringLiteral("#customDialogBox{background:white;border-radius:%1px;}").arg(int(options.borderRadius)));
@@ -121,6 +124,19 @@ void CustomDialog::showOver()
 {
     m_backdrop = KitStyle::coverWithBackdrop(this, QSize(700, 600));
     open();
+}
+
+void CustomDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // At most 550 wide, and never wider (or, with a set height, taller) than the window
+    // less its margins: on a narrow window the content scrolls instead of being cut off.
+    const QMargins m = layout()->contentsMargins();
+    m_box->setFixedWidth(std::clamp(width() - m.left() - m.right(), 160, kBoxWidth));
+    if (m_boxHeight)
+        m_box->setFixedHeight(std::clamp(height() - m.top() - m.bottom(), 120, *m_boxHeight));
+    else
+        m_box->setMaximumHeight(std::max(120, height() - m.top() - m.bottom()));
 }
 
 void CustomDialog::paintEvent(QPaintEvent *)

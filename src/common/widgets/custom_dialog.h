@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QVariant>
 
+#include <optional>
+
 class QLabel;
 class QScrollArea;
 class QFrame;
@@ -16,7 +18,8 @@ struct CustomDialogOptions {
     double borderRadius = 12;
 };
 
-// The dialog frame of the kit: a centred 550-wide box over the blurred window, with a
+// The dialog frame of the kit: a centred box over the blurred window, 550 wide or the
+// window's width less a margin when that is narrower (its content scrolls), with a
 // close mark, a title strip on the brand gradient, scrolling content and an optional
 // row of actions. A tap outside the box or on the close mark closes it with no result;
 // closeWith() closes it with a value. Open it with open() and listen to closedWith.
@@ -41,6 +44,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void done(int r) override;
 
@@ -50,4 +54,6 @@ private:
     QLabel *m_title;
     QPixmap m_backdrop;
     QVariant m_result;
+    std::optional<int> m_boxHeight;
+    static constexpr int kBoxWidth = 550;
 };

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 PriceValidator::PriceValidator(int decimals, QObject *parent) : QValidator(parent), m_decimals(decimals) {}
@@ -68,6 +70,13 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
         m_multi->setEnabled(m_options.enable);
         m_multi->setFont(f);
         m_multi->setFixedHeight(m_multi->fontMetrics().lineSpacing() * m_options.maxLine + 14);
+        // Tab moves on to the next field, as in every other field; lines start at the right.
+        m_multi->setTabChangesFocus(true);
+        m_multi->setLayoutDirection(Qt::RightToLeft);
+        QTextOption paragraph = m_multi->document()->defaultTextOption();
+        paragraph.setTextDirection(Qt::RightToLeft);
+        paragraph.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        m_multi->document()->setDefaultTextOption(paragraph);
         m_multi->setStyleSheet(QStringLiteral("QPlainTextEdit{background:#F7F3EE;border:1px solid #9E9E9E;border-radius:%1px;}")
                                    .arg(int(m_options.borderRadius)));
         m_edit->hide();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,18 +45,9 @@ CustomDateRangePicker::CustomDateRangePicker(const QString &title, const std::op
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(10, 14, 10, 8);
     column->setAlignment(Qt::AlignCenter);
-    if (startDate && endDate) {
-        m_showsDates = true;
-        auto *row = new QHBoxLayout;
-        row->addWidget(dateColumn(QStringLiteral(" تا تاریخ"), *endDate, m_body));
-        row->addWidget(dateColumn(QStringLiteral("از تاریخ"), *startDate, m_body));
-        column->addLayout(row);
-    } else {
-        auto *icon = new QLabel(m_body);
-        icon->setObjectName(QStringLiteral("rangeIcon"));
-        icon->setPixmap(KitStyle::icon(QStringLiteral("date_range"), QColor(0x61, 0x61, 0x61), 28).pixmap(28, 28));
-        column->addWidget(icon, 0, Qt::AlignHCenter);
-    }
+    m_dates = new QWidget(m_body);
+    column->addWidget(m_dates);
+    setDates(startDate, endDate);
     auto *titleLabel = new QLabel(title, m_body);
     titleLabel->setObjectName(QStringLiteral("rangeTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
@@ -74,6 +66,40 @@ CustomDateRangePicker::CustomDateRangePicker(const QString &title, const std::op
         connect(m_switch, &QCheckBox::toggled, this, [onSwitch](bool on) { onSwitch(on); });
     }
     setCursor(m_active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_active ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void CustomDateRangePicker::setDates(const std::optional<QDateTime> &startDate, const std::optional<QDateTime> &endDate)
+{
+    delete m_dates->layout();
+    qDeleteAll(m_dates->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *column = new QVBoxLayout(m_dates);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_showsDates = startDate && endDate;
+    if (m_showsDates) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(dateColumn(QStringLiteral(" تا تاریخ"), *endDate, m_dates));
+        row->addWidget(dateColumn(QStringLiteral("از تاریخ"), *startDate, m_dates));
+        column->addLayout(row);
+    } else {
+        auto *icon = new QLabel(m_dates);
+        icon->setObjectName(QStringLiteral("rangeIcon"));
+        icon->setPixmap(KitStyle::icon(QStringLiteral("date_range"), QColor(0x61, 0x61, 0x61), 28).pixmap(28, 28));
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+    }
+}
+
+void CustomDateRangePicker::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        openPicker();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 QStringList CustomDateRangePicker::shownTexts() const
@@ -95,6 +121,9 @@ JalaliRangeDialog *CustomDateRangePicker::openPicker()
                                          JalaliTools::rangeLastDay(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &JalaliRangeDialog::rangeChosen, this, [this](const Range &chosen) {
+        // The chosen days show at once; a cancelled choice leaves the field as it was.
+        if (chosen)
+            setDates(QDateTime(chosen->first, QTime(0, 0)), QDateTime(chosen->second, QTime(0, 0)));
         if (m_onChange)
             m_onChange(chosen);
     });
@@ -117,6 +146,10 @@ void CustomDateRangePicker::paintEvent(QPaintEvent *)
         border.setAlphaF(0.5f);
     p.setPen(QPen(border, 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 8, -1, -1), 10, 10);
+    if (hasFocus()) {
+        p.setPen(QPen(KitStyle::focusColor(), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 9, -2, -2), 9, 9);
+    }
 }
 
 void CustomDateRangePicker::resizeEvent(QResizeEvent *event)

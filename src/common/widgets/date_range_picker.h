@@ -13,7 +13,8 @@ class JalaliRangeDialog;
 // A date-range field: the two dates under "از تاریخ" and " تا تاریخ" (or a calendar icon
 // while either is missing) over the title; an optional switch at its top corner. While
 // active a click opens the Jalali range picker (1385/8/1 to 1450/9/1, proposing the
-// five days before today up to today) and reports the chosen range, or none.
+// five days before today up to today) and reports the chosen range, or none; a chosen
+// range shows at once. Enter or Space opens the picker too.
 class CustomDateRangePicker : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
                           std::function<void(bool)> onSwitch = {}, bool isActive = true, QWidget *parent = nullptr);
 
     bool showsDates() const { return m_showsDates; }
+    // Shows another range (or the calendar icon without one).
+    void setDates(const std::optional<QDateTime> &startDate, const std::optional<QDateTime> &endDate);
     QCheckBox *activeSwitch() const { return m_switch; }
     bool isActive() const { return m_active; }
     QStringList shownTexts() const;
@@ -32,6 +35,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -41,4 +45,5 @@ private:
     bool m_showsDates = false;
     QCheckBox *m_switch = nullptr;
     QWidget *m_body;
+    QWidget *m_dates;
 };

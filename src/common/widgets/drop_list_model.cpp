@@ -40,9 +40,11 @@ DropListModel::DropListModel(const QStringList &items, std::function<void(const 
     row->addWidget(m_button);
     m_menu = new QMenu(this);
     m_menu->setLayoutDirection(Qt::RightToLeft);
-    m_menu->setFixedWidth(m_options.width);
+    m_menu->setMinimumWidth(m_options.width);
     m_menu->setStyleSheet(QStringLiteral("QMenu{border-radius:10px;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
-                                         "stop:0 white, stop:1 #EEEEEE);}"));
+                                         "stop:0 white, stop:1 #EEEEEE);color:#212121;font-size:13px;}"
+                                         "QMenu::item{padding:6px 24px 6px 12px;border-radius:7px;}"
+                                         "QMenu::item:selected{background:#E0E0E0;color:#212121;}"));
     connect(m_button, &QPushButton::clicked, this, &DropListModel::openMenu);
     connect(m_menu, &QMenu::aboutToHide, this, &DropListModel::refreshFace);
     if (m_options.showInvertSortCheckBox)
@@ -100,6 +102,16 @@ void DropListModel::rebuildMenu()
     }
     const int current = DropListLogic::currentIndex(m_items, m_selected);
     for (int i = 0; i < m_items.size(); ++i) {
+        const QString shown = DropListLogic::displayText(m_items, m_options.translatedList, i);
+        if (!(m_options.subWidget && m_items.at(i) == m_options.valueSubWidget)) {
+            // A plain entry: the menu's own arrows, Enter and typed letters reach it, and
+            // the chosen key carries a mark.
+            auto *action = m_menu->addAction(shown);
+            action->setCheckable(true);
+            action->setChecked(i == current);
+            connect(action, &QAction::triggered, this, [this, i] { choose(i); });
+            continue;
+        }
         auto *action = new QWidgetAction(m_menu);
         auto *entry = new QPushButton;
         entry->setFlat(true);
@@ -107,22 +119,21 @@ void DropListModel::rebuildMenu()
                                             "QPushButton:hover{background:#E0E0E0;}"));
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(8, 4, 8, 4);
-        auto *text = new QLabel(DropListLogic::displayText(m_items, m_options.translatedList, i), entry);
+        auto *text = new QLabel(shown, entry);
         text->setWordWrap(true);
         text->setMaximumHeight(4 * text->fontMetrics().lineSpacing() + 4);
         QString style = QStringLiteral("font-size:13px;");
-        if (m_options.icon && i == current)
+        if (i == current)
             style += QStringLiteral("background:%1;color:white;border-radius:7px;padding:2px 6px;").arg(KitStyle::accent().name());
         text->setStyleSheet(style);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(text, 1);
-        if (m_options.subWidget && m_items.at(i) == m_options.valueSubWidget) {
-            m_options.subWidget->setParent(entry);
-            row->addWidget(m_options.subWidget);
-        }
+        m_options.subWidget->setParent(entry);
+        row->addWidget(m_options.subWidget);
         entry->setMinimumHeight(row->sizeHint().height());
         action->setDefaultWidget(entry);
         connect(entry, &QPushButton::clicked, this, [this, i] { choose(i); });
+        connect(action, &QAction::triggered, this, [this, i] { choose(i); });
         entry->setCursor(Qt::PointingHandCursor);
         m_menu->addAction(action);
     }
@@ -132,6 +143,12 @@ void DropListModel::rebuildMenu()
 void DropListModel::openMenu()
 {
     m_menu->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
+    // Keyboard choice starts on the chosen key.
+    const int current = DropListLogic::currentIndex(m_items, m_selected);
+    const int offset = m_options.showInvertSortCheckBox ? 1 : 0;
+    const auto actions = m_menu->actions();
+    if (current >= 0 && current + offset < actions.size())
+        m_menu->setActiveAction(actions.at(current + offset));
     refreshFace();
 }
 
@@ -139,7 +156,10 @@ void DropListModel::choose(int index)
 {
     if (index < 0 || index >= m_items.size())
         return;
+    // The face shows the choice at once; a caller that rebuilds with it changes nothing.
+    m_selected = m_items.at(index);
     m_menu->hide();
+    rebuildMenu();
     if (m_onChanged)
         m_onChanged(m_items.at(index));
 }

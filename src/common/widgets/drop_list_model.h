@@ -25,9 +25,9 @@ struct DropListModelOptions {
 };
 
 // The kit's dropdown of keys. It shows the selected key (or the first key when the
-// selection is not among them; "هیچ آیتمی" when there are none) and reports the chosen
-// key; the caller rebuilds it with the new selection. It can start its menu with the
-// lists' shared invert-sort box.
+// selection is not among them; "هیچ آیتمی" when there are none); a chosen key shows at
+// once and is reported. The open menu is driven by the arrows and Enter too. It can
+// start its menu with the lists' shared invert-sort box.
 class DropListModel : public QWidget {
     Q_OBJECT
 public:

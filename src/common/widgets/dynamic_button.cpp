@@ -3,6 +3,7 @@
 #include "common/widgets/kit_style.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -67,6 +68,8 @@ void DynamicButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).marginsRemoved(m_options.margin);
     KitStyle::drawButtonBox(p, box, m_options.borderRadius, isDown() ? m_options.bgColor.darker(110) : m_options.bgColor, m_options.borderColor);
+    if (hasFocus())
+        KitStyle::drawFocusRing(p, box, m_options.borderRadius);
     if (m_loading) {
         const double side = m_options.height;
         QColor c(Qt::white);
@@ -77,4 +80,13 @@ void DynamicButton::paintEvent(QPaintEvent *)
     }
     KitStyle::drawLabelAndIcon(p, box.marginsRemoved(effectivePadding()), labelShown() ? m_options.label : QString(),
                                m_options.labelColor, m_options.icon, m_options.iconColor, 17, 5);
+}
+
+void DynamicButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() && !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -41,6 +41,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    // Enter taps the focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void press();

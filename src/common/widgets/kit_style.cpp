@@ -70,6 +70,20 @@ void drawGlyph(QPainter &p, const QString &name, double s)
         p.drawArc(QRectF(r.left(), r.top() + r.height() * 0.5, r.width(), r.height()), 0, 180 * 16);
     } else if (name == QLatin1String("check_circle")) {
         p.drawEllipse(r); line(0.2, 0.5, 0.42, 0.72); line(0.42, 0.72, 0.8, 0.3);
+    } else if (name == QLatin1String("analytics")) {
+        line(0, 1, 1, 1);
+        line(0.15, 1, 0.15, 0.6); line(0.4, 1, 0.4, 0.3); line(0.65, 1, 0.65, 0.5); line(0.9, 1, 0.9, 0.1);
+    } else if (name == QLatin1String("receipt")) {
+        QPolygonF paper;
+        paper << QPointF(r.left() + 0.15 * r.width(), r.top()) << QPointF(r.left() + 0.85 * r.width(), r.top());
+        for (int i = 0; i <= 4; ++i)
+            paper << QPointF(r.left() + (0.85 - i * 0.175) * r.width(), r.bottom() - (i % 2 ? 0.08 * r.height() : 0));
+        p.drawPolygon(paper);
+        line(0.3, 0.25, 0.7, 0.25); line(0.3, 0.45, 0.7, 0.45); line(0.3, 0.65, 0.55, 0.65);
+    } else if (name == QLatin1String("wallet")) {
+        p.drawRoundedRect(QRectF(r.left(), r.top() + 0.2 * r.height(), r.width(), 0.8 * r.height()), s * 0.06, s * 0.06);
+        p.drawRect(QRectF(r.left() + 0.6 * r.width(), r.top() + 0.45 * r.height(), 0.4 * r.width(), 0.3 * r.height()));
+        line(0.1, 0.2, 0.75, 0);
     } else if (name == QLatin1String("star")) {
         QPolygonF star;
         for (int i = 0; i < 10; ++i) {
@@ -132,6 +146,15 @@ QPixmap coverWithBackdrop(QWidget *dialog, const QSize &fallback)
     const QImage small = grab.scaled(grab.size() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return QPixmap::fromImage(
         ImageOperations::blur(small, 2.5).scaled(grab.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void drawFocusRing(QPainter &painter, const QRectF &box, double radius)
+{
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(focusColor(), 2.5));
+    painter.drawRoundedRect(box.adjusted(1.25, 1.25, -1.25, -1.25), radius, radius);
+    painter.restore();
 }
 
 void drawButtonBox(QPainter &painter, const QRectF &box, double radius, const QColor &fill,

@@ -19,6 +19,12 @@ namespace KitStyle {
 inline QColor accent() { return QColor(0xED, 0x92, 0x1B); }
 inline QColor teal() { return QColor(0x00, 0x96, 0x88); }
 inline QColor tealAccent() { return QColor(0x64, 0xFF, 0xDA); }
+// The ring of the control that has the keyboard focus: dark blue, readable on white,
+// on the light cards and on the brand colour.
+inline QColor focusColor() { return QColor(0x0D, 0x47, 0xA1); }
+
+// The keyboard-focus ring around a control's box.
+void drawFocusRing(QPainter &painter, const QRectF &box, double radius);
 
 // The brand gradient over a rectangle, from its top right to its bottom left through
 // 543000, ED921B, C95E00 and BF9200.
@@ -27,7 +33,7 @@ QLinearGradient brandGradient(const QRectF &rect);
 // A named icon of the kit ("add", "close", "search", "edit", "delete", "share", "done",
 // "settings", "calendar", "date_range", "arrow_back", "arrow_forward", "sort", "image",
 // "person", "info", "warning", "check_circle", "star", "barcode", "add_photo", "up",
-// "down", "undo", "redo", "crop", ...), drawn in `color`.
+// "down", "undo", "redo", "crop", "analytics", "receipt", "wallet", ...), drawn in `color`.
 QIcon icon(const QString &name, const QColor &color = Qt::white, int size = 24);
 
 // The window behind a dialog, blurred, for the dialog to paint as its backdrop; the

@@ -1,6 +1,7 @@
 #include "common/widgets/price_formatter.h"
 
 #include "constants/currency_services.h"
+#include "constants/utils.h"
 
 #include <QRegularExpression>
 
@@ -8,7 +9,10 @@ PriceFormatter::PriceFormatter(int decimals) : m_decimals(decimals < 0 ? 0 : dec
 
 QString PriceFormatter::format(const QString &text) const
 {
-    QString plain = text;
+    // A Persian keyboard types Persian (or Arabic-Indic) digits and the Arabic decimal
+    // separator: they mean the same as the Latin ones.
+    QString plain = utils::toLatinDigits(text);
+    plain.replace(QChar(0x066B), u'.'); // Arabic decimal separator
     plain.remove(u',');
     plain.remove(QChar(0x066C)); // Arabic thousands separator
 
@@ -17,15 +21,16 @@ QString PriceFormatter::format(const QString &text) const
         return QString();
 
     const qsizetype point = plain.indexOf(u'.');
+    // A whole amount has no fraction: a point is refused rather than dropped, so "12.5"
+    // never turns into 125 or 12 without the user seeing it.
+    if (m_decimals == 0 && point >= 0)
+        return QString();
     QString whole = point < 0 ? plain : plain.left(point);
     QString fraction;
     bool hasFraction = point >= 0;
     if (hasFraction)
         fraction = plain.mid(point + 1);
-    if (m_decimals == 0) {
-        hasFraction = false;
-        fraction.clear();
-    } else if (fraction.size() > m_decimals) {
+    if (fraction.size() > m_decimals) {
         fraction.truncate(m_decimals);
     }
 

@@ -9,9 +9,10 @@ struct TextEditValue {
     bool operator==(const TextEditValue &) const = default;
 };
 
-// Formats a price while it is typed: only Latin digits and one point are accepted
-// (thousands separators typed or pasted are dropped first), leading zeros go, the whole
-// part is grouped by thousands and the fraction is cut to the allowed digits. A refused
+// Formats a price while it is typed: digits (Latin, Persian or Arabic-Indic, shown as
+// Latin) and one point are accepted (thousands separators typed or pasted are dropped
+// first), leading zeros go, the whole part is grouped by thousands and the fraction is
+// cut to the allowed digits; a field without fraction digits refuses the point. A refused
 // edit gives back the old value; an accepted one puts the caret at the end.
 class PriceFormatter {
 public:

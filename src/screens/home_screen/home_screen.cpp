@@ -2,9 +2,11 @@
 
 #include <QGraphicsBlurEffect>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -41,7 +43,6 @@ namespace {
 
 const QString kNoAccess = QStringLiteral("شما اجازه دسترسی به این بخش را ندارید");
 const QString kExitQuestion = QStringLiteral("آیا از بستن برنامه مطمئن هستید؟");
-const QString kBackHint = QStringLiteral("برای خروج دوباره ضربه بزنید");
 
 // The frosted layer over a section the active user may not open.
 class NoAccessNotice : public QWidget {
@@ -191,6 +192,8 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     refreshNotices();
     rebuildPanel();
 
+    connect(&m_exitBackup, &ExitBackup::finished, this, &HomeScreen::onExitBackupFinished);
+
     // Closing the window now asks this screen first.
     if (MainWindow *window = MainWindow::instance()) {
         window->addWindowListener(this);
@@ -244,9 +247,12 @@ QWidget *HomeScreen::buildCards()
     auto *smallRow = new QWidget;
     auto *smallLayout = new QHBoxLayout(smallRow);
     smallLayout->setContentsMargins(0, 0, 0, 0);
+    // Drawn with a kit icon where no picture is shipped.
+    const QHash<int, QString> icons = {{7, QStringLiteral("wallet")}, {4, QStringLiteral("receipt")},
+                                       {5, QStringLiteral("analytics")}};
     for (int index : HomeSections::smallCards()) {
         auto *card = new SmallCardButton(sections[index].title, sections[index].picture,
-                                         [this, index] { onTapFunction(index); });
+                                         [this, index] { onTapFunction(index); }, nullptr, icons.value(index));
         card->setObjectName(QStringLiteral("card%1").arg(index));
         m_cards[index] = card;
         smallLayout->addWidget(card);
@@ -403,50 +409,104 @@ void HomeScreen::showEvent(QShowEvent *event)
     rebuildPanel();
 }
 
-void HomeScreen::runExitBackup()
-{
-    UserProvider &u = user();
-    if (!u.backupOnExit)
-        return;
-    m_lastBackup = BackupTools::exitBackup(Clock::now()).createBackup(this, u.backupDirectory);
-}
-
 bool HomeScreen::onBackAction()
 {
     if (m_sideBar->isVisible()) {
         m_sideBar->hide();
         return false;
     }
-    runExitBackup();
-    const QDateTime now = Clock::now();
-    if (m_lastBack.isValid() && m_lastBack.msecsTo(now) >= 0 && m_lastBack.msecsTo(now) < backGuardMs) {
-        m_lastBack = QDateTime();
-        return true;
-    }
-    m_lastBack = now;
-    UserMessages::showSnack(this, kBackHint, SnackType::normal);
+    // Leaving the program from its first screen asks first, as closing the window does;
+    // the backup (one per exit) is written only once the user has said yes.
+    askToLeave();
     return false;
 }
 
 void HomeScreen::onWindowClose()
 {
     MainWindow *window = MainWindow::instance();
-    if (!window || !window->isPreventClose() || m_closeAlert)
+    if (!window || !window->isPreventClose())
+        return;
+    askToLeave();
+}
+
+void HomeScreen::askToLeave()
+{
+    if (m_closeAlert || m_failureAlert || m_exitBackup.isRunning())
         return;
     QPointer<HomeScreen> self(this);
     auto *alert = new CustomAlert(
         kExitQuestion,
-        [self, window] {
-            if (self) {
-                self->runExitBackup();
-                if (self->m_closeAlert)
-                    self->m_closeAlert->closeWith(true);
-            }
-            // The archive is complete here; the window goes whatever the backup's outcome.
-            window->destroyWindow();
+        [self] {
+            if (!self)
+                return;
+            if (self->m_closeAlert)
+                self->m_closeAlert->closeWith(true);
+            self->leave();
         },
-        {}, nullptr, window);
+        {}, nullptr, window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     m_closeAlert = alert;
     alert->open();
+}
+
+void HomeScreen::leave()
+{
+    UserProvider &u = user();
+    if (!u.backupOnExit) {
+        closeProgram();
+        return;
+    }
+    const QString folder = u.backupDirectory.value_or(QString());
+    if (folder.isEmpty()) {
+        // Nothing to write into: the user is told, and the program ends as asked.
+        UserMessages::showSnack(this, QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!"), SnackType::warning);
+        closeProgram();
+        return;
+    }
+    auto *progress = new QProgressDialog(QStringLiteral("در حال ذخیره فایل پشتیبان..."), QString(), 0, 0, window());
+    progress->setObjectName(QStringLiteral("exitBackupProgress"));
+    progress->setWindowTitle(QStringLiteral("پشتیبانگیری"));
+    progress->setLayoutDirection(Qt::RightToLeft);
+    progress->setCancelButton(nullptr);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    m_progress = progress;
+    progress->show();
+    m_exitBackup.start(folder, Clock::now());
+}
+
+void HomeScreen::onExitBackupFinished(const std::optional<QString> &path)
+{
+    if (m_progress)
+        m_progress->close();
+    if (path) {
+        m_lastBackup = path;
+        closeProgram();
+        return;
+    }
+    // The archive could not be written (a read-only folder, a full disk): the window
+    // stays, the error has been shown, and the user may still leave without it.
+    QPointer<HomeScreen> self(this);
+    auto *alert = new CustomAlert(
+        QStringLiteral("فایل پشتیبان ذخیره نشد. آیا بدون پشتیبان از برنامه خارج می‌شوید؟"),
+        [self] {
+            if (!self)
+                return;
+            if (self->m_failureAlert)
+                self->m_failureAlert->closeWith(true);
+            self->closeProgram();
+        },
+        {}, nullptr, window());
+    alert->setObjectName(QStringLiteral("exitBackupFailed"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_failureAlert = alert;
+    alert->open();
+}
+
+void HomeScreen::closeProgram()
+{
+    if (MainWindow *window = MainWindow::instance())
+        window->destroyWindow();
+    emit programLeft();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "main_window.h"
+#include "screens/home_screen/services/exit_backup.h"
 
 class BoxWatcher;
 class QGridLayout;
@@ -22,8 +23,8 @@ class NoteCarouselSlider;
 // carousel and the eight section cards. On a window 1000 logical pixels wide or more
 // the chosen section is shown in a panel beside the cards (covered by a notice when
 // the active user may not open it); on narrower windows a card opens the section's
-// route behind the permission check. The screen also owns the close confirmation with
-// the exit backup, and the backup and the second-back guard of a back action.
+// route behind the permission check. The screen also owns the close confirmation (also
+// asked by a back action) with the exit backup, written off the window's thread.
 class HomeScreen : public QWidget, public WindowCloseListener {
     Q_OBJECT
 public:
@@ -48,13 +49,21 @@ public:
     void onWindowClose() override;
     CustomAlert *closeAlert() const { return m_closeAlert; }
 
-    // A back action that reached this screen: starts the backup when the backup-on-exit
-    // flag is set, and lets the action through only as the second one within 4 s.
+    // A back action that reached this screen: closes the side bar, or asks whether to
+    // leave the program, as closing the window does. Never lets the action through.
     bool onBackAction();
-    static constexpr int backGuardMs = 4000;
 
     // The path of the last backup this screen wrote, if any.
     const std::optional<QString> &lastBackupPath() const { return m_lastBackup; }
+    // While the exit backup is written: the progress dialog; after a failed one: the
+    // question whether to leave without it.
+    QWidget *exitProgress() const { return m_progress; }
+    CustomAlert *exitFailureAlert() const { return m_failureAlert; }
+    ExitBackup &exitBackup() { return m_exitBackup; }
+
+signals:
+    // The user chose to leave and the exit work is done (the window is being destroyed).
+    void programLeft();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -66,7 +75,10 @@ private:
     void layoutCards(bool narrow);
     void rebuildPanel();
     void refreshNotices();
-    void runExitBackup();
+    void askToLeave();
+    void leave();
+    void onExitBackupFinished(const std::optional<QString> &path);
+    void closeProgram();
     void placeSideBar();
 
     int m_selected = 0;
@@ -86,7 +98,9 @@ private:
     QGridLayout *m_cardGrid = nullptr;
     QWidget *m_smallCards = nullptr;
     QPointer<CustomAlert> m_closeAlert;
-    QDateTime m_lastBack;
+    QPointer<CustomAlert> m_failureAlert;
+    QPointer<QWidget> m_progress;
+    ExitBackup m_exitBackup;
     std::optional<QString> m_lastBackup;
     bool m_listening = false;
 };

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "common/time/time.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_text_field.h"
+#include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "screens/note_list_screen/to_do_tools.h"
 #include "services/yurn_boxes.h"
@@ -51,6 +53,9 @@ AddTaskPanel::Parts AddTaskPanel::buildParts()
     parts.deadline->setObjectName(QStringLiteral("noteDeadline"));
     parts.deadline->setFlat(true);
     parts.deadline->setCursor(Qt::PointingHandCursor);
+    // Not a default button: Enter in the title must not open the date picker.
+    parts.deadline->setAutoDefault(false);
+    parts.deadline->setDefault(false);
     row->addWidget(parts.deadline);
     row->addStretch();
     column->addLayout(row);
@@ -78,6 +83,8 @@ AddTaskPanel::AddTaskPanel(const Parts &parts, QWidget *parent)
             closeWith(QString(""));
     });
     connect(m_deadlineButton, &QPushButton::clicked, this, &AddTaskPanel::pickDeadline);
+    // Enter in the title adds the note.
+    connect(m_title->lineEdit(), &QLineEdit::returnPressed, add, [add] { add->animateClick(); });
 }
 
 void AddTaskPanel::setDeadline(const QDateTime &deadline)
@@ -91,8 +98,8 @@ bool AddTaskPanel::save()
     if (!m_title->validate())
         return false;
     const Note note = ToDoTools::makeNote(m_title->text(), m_text->text(), m_deadline, m_registered);
-    ToDoTools::saveNote(YurnBoxes::getNotes(), note);
-    return true;
+    return ErrorHandler::guardWrite(this, QStringLiteral("ذخیره یادداشت انجام نشد"),
+                                    [&] { ToDoTools::saveNote(YurnBoxes::getNotes(), note); });
 }
 
 void AddTaskPanel::pickDeadline()

@@ -6,6 +6,7 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/info_panel_row.h"
+#include "constants/error_handler.h"
 #include "screens/note_list_screen/to_do_tile.h"
 #include "services/yurn_boxes.h"
 
@@ -26,8 +27,10 @@ QList<QWidget *> generateNoteList(const QList<Reminder> &list, QWidget *context,
             o.subtitle = note.subTitle;
             o.done = note.isDone;
             o.icon = QStringLiteral("calendar");
-            o.onChanged = [note, onChanged](bool done) {
-                setDone(YurnBoxes::getNotes(), note, done);
+            o.onChanged = [note, context, onChanged](bool done) {
+                // A failed write is reported; the rebuild then shows the stored state.
+                ErrorHandler::guardWrite(context, QStringLiteral("ذخیره یادداشت انجام نشد"),
+                                         [&] { setDone(YurnBoxes::getNotes(), note, done); });
                 if (onChanged)
                     onChanged();
             };
@@ -80,7 +83,9 @@ CustomDialog *noteInfoPanel(QWidget *context, const Note &note)
     dialog->setObjectName(QStringLiteral("noteInfoPanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     remove->setOnPress([dialog, note] {
-        ToDoTools::deleteNote(YurnBoxes::getNotes(), note);
+        if (!ErrorHandler::guardWrite(dialog, QStringLiteral("حذف یادداشت انجام نشد"),
+                                      [&] { ToDoTools::deleteNote(YurnBoxes::getNotes(), note); }))
+            return;
         dialog->closeWith(QString(""));
     });
     return dialog;

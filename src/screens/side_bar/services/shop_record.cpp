@@ -20,8 +20,9 @@ Shop loadOrDefault() { return load().value_or(Shop()); }
 
 void store(const Shop &shop)
 {
-    AppProviders::user().getData(shop);
+    // Stored first: a failed write throws and leaves the app-wide state as it was.
     YurnBoxes::getShopInfo().put(yurn::Key(Shop::storageKey), std::make_shared<Shop>(shop));
+    AppProviders::user().getData(shop);
 }
 
 } // namespace ShopRecord

@@ -7,14 +7,17 @@
 #include <QVBoxLayout>
 
 #include "common/widgets/custom_alert.h"
+#include "constants/error_handler.h"
 #include "constants/global_task.h"
 #include "constants/utils.h"
+#include "main_window.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/side_bar/setting/setting_rows.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "services/yurn_boxes.h"
 
 namespace {
 
@@ -116,20 +119,24 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
     frame->setBody(body);
 }
 
-SettingScreen::~SettingScreen() { storeInfoShop(); }
+// Leaving the screen writes what it holds; the message of a failure is shown over the
+// window, as the screen is on its way out.
+SettingScreen::~SettingScreen() { storeInfoShop(MainWindow::instance()); }
 
-void SettingScreen::storeInfoShop()
+void SettingScreen::storeInfoShop() { storeInfoShop(this); }
+
+void SettingScreen::storeInfoShop(QObject *context)
 {
     if (m_stored)
         return;
     m_stored = true;
-    try {
-        Shop shop = ShopRecord::loadOrDefault();
-        m_values.applyTo(shop);
-        ShopRecord::store(shop);
-    } catch (const std::exception &) {
-        // The store is gone (the program is ending); nothing to write into.
-    }
+    // The store is gone when the program is ending: nothing to write into.
+    if (!YurnBoxes::isOpen(YurnBoxes::shopDb))
+        return;
+    Shop shop = ShopRecord::loadOrDefault();
+    m_values.applyTo(shop);
+    ErrorHandler::guardWrite(context, QStringLiteral("ذخیره تنظیمات انجام نشد"),
+                             [&] { ShopRecord::store(shop); });
 }
 
 void SettingScreen::askChangeAppType()

@@ -28,6 +28,7 @@ public:
     void askChangeAppType();
 
 private:
+    void storeInfoShop(QObject *context);
     void pickPrinter(int slot);
 
     SettingValues m_values;

@@ -9,6 +9,7 @@
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/image_picker_holder.h"
+#include "constants/error_handler.h"
 #include "navigator.h"
 #include "screens/home_screen/widgets/gradient_panel.h"
 #include "screens/side_bar/services/shop_record.h"
@@ -143,7 +144,7 @@ void ShopInfoScreen::removeLogo()
     m_picker->setFile(m_logo);
 }
 
-void ShopInfoScreen::storeInfoShop()
+bool ShopInfoScreen::storeInfoShop()
 {
     std::optional<Shop> stored = ShopRecord::load();
     Shop shop = stored.value_or(Shop());
@@ -159,16 +160,21 @@ void ShopInfoScreen::storeInfoShop()
     shop.description = m_fields[5]->text();
     const std::optional<QString> previous = stored ? stored->logoImage : std::nullopt;
     shop.logoImage = m_logo;
-    ShopRecord::store(shop);
+    // A failed write keeps the screen open with what was typed, and the old logo file.
+    if (!ErrorHandler::guardWrite(this, QStringLiteral("ذخیره اطلاعات فروشگاه انجام نشد"),
+                                  [&] { ShopRecord::store(shop); }))
+        return false;
     // The record now names the new logo; the one it replaced can go.
     LogoFiles::removeReplaced(previous, m_logo);
     m_storedLogo = m_logo;
     m_unsavedCopies.removeAll(m_logo.value_or(QString()));
+    return true;
 }
 
 void ShopInfoScreen::save()
 {
-    storeInfoShop();
+    if (!storeInfoShop())
+        return;
     if (RouteNavigator *nav = RouteNavigator::instance())
         if (nav->currentPage() == RoutePage::pageOf(this))
             nav->pop();

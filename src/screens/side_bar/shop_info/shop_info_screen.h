@@ -25,7 +25,8 @@ public:
     void pickLogo();
     void removeLogo();
     // Saves into the shop record (the button also closes the screen).
-    void storeInfoShop();
+    // False when the record could not be written (reported to the user).
+    bool storeInfoShop();
     void save();
 
 private:

@@ -8,6 +8,8 @@
 #include "common/widgets/custom_button.h"
 #include "common/widgets/date_range_picker.h"
 #include "common/widgets/drop_list_model.h"
+#include "common/time/jalali_tools.h"
+#include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "navigator.h"
@@ -47,6 +49,7 @@ StorageManageScreen::StorageManageScreen(QWidget *parent) : QWidget(parent)
     o.width = 150;
     o.showInvertSortCheckBox = false;
     auto *kinds = new DropListModel(StorageTools::kindLabels(), [this](const QString &v) { m_kind = v; }, m_kind, o);
+    m_kindChoice = kinds;
     kinds->setObjectName(QStringLiteral("kindChoice"));
     column->addWidget(choiceRow(kinds, QStringLiteral("انتخاب نوع داده")));
     auto *operations = new DropListModel({QStringLiteral("حذف")}, [this](const QString &v) { m_operation = v; },
@@ -60,6 +63,11 @@ StorageManageScreen::StorageManageScreen(QWidget *parent) : QWidget(parent)
                                             });
     range->setObjectName(QStringLiteral("rangePicker"));
     column->addWidget(range);
+    m_rangeText = new QLabel(QStringLiteral("محدوده زمانی انتخاب نشده است"));
+    m_rangeText->setObjectName(QStringLiteral("rangeText"));
+    m_rangeText->setAlignment(Qt::AlignCenter);
+    m_rangeText->setStyleSheet(QStringLiteral("color:#212121;"));
+    column->addWidget(m_rangeText);
     CustomButtonOptions b;
     b.height = 44;
     auto *run = new CustomButton(QStringLiteral("اجرا عملیات"), [this] { operationButtonFunc(); }, b);
@@ -69,14 +77,23 @@ StorageManageScreen::StorageManageScreen(QWidget *parent) : QWidget(parent)
 
 void StorageManageScreen::setRange(const QDate &first, const QDate &last)
 {
+    // The last day counts whole: the range ends at the midnight after it.
     m_start = QDateTime(first, QTime(0, 0), Qt::LocalTime);
-    m_end = QDateTime(last, QTime(0, 0), Qt::LocalTime);
+    m_end = QDateTime(last.addDays(1), QTime(0, 0), Qt::LocalTime);
+    if (m_rangeText)
+        m_rangeText->setText(rangeText(first, last));
 }
 
-QString StorageManageScreen::confirmationText(int count)
+QString StorageManageScreen::rangeText(const QDate &first, const QDate &last)
 {
-    return utils::toPersianDigits(QString::number(count))
-           + QStringLiteral(" رکورد حذف خواهد شد و قابل بازگشت نیست. آیا مطمئن هستید؟");
+    return QStringLiteral("از ") + utils::toPersianDigits(JalaliTools::formatDigits(first)) + QStringLiteral(" تا پایان ")
+           + utils::toPersianDigits(JalaliTools::formatDigits(last));
+}
+
+QString StorageManageScreen::confirmationText(int count, const QString &kind, const QDate &first, const QDate &last)
+{
+    return utils::toPersianDigits(QString::number(count)) + QStringLiteral(" رکورد از «") + kind + QStringLiteral("» ")
+           + rangeText(first, last) + QStringLiteral(" حذف خواهد شد و قابل بازگشت نیست. آیا مطمئن هستید؟");
 }
 
 QString StorageManageScreen::resultText(int count)
@@ -103,7 +120,7 @@ void StorageManageScreen::operationButtonFunc()
     if (m_confirm)
         return;
     QPointer<StorageManageScreen> self(this);
-    auto *alert = new CustomAlert(confirmationText(count), [self] {
+    auto *alert = new CustomAlert(confirmationText(count, m_kind, m_start->date(), m_end->date().addDays(-1)), [self] {
         if (!self)
             return;
         if (self->m_confirm)
@@ -120,7 +137,11 @@ void StorageManageScreen::runDeletion()
     const auto kind = StorageTools::kindFromLabel(m_kind);
     if (!kind)
         return;
-    const int deleted = StorageTools::deleteInRange(*kind, m_start, m_end);
+    int deleted = 0;
+    // A failed deletion removes nothing (one batch); the screen stays for another try.
+    if (!ErrorHandler::guardWrite(this, QStringLiteral("حذف داده ها انجام نشد"),
+                                  [&] { deleted = StorageTools::deleteInRange(*kind, m_start, m_end); }))
+        return;
     UserMessages::showSnack(this, resultText(deleted), SnackType::success);
     closeScreen(this);
 }

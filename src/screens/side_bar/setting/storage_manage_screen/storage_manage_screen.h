@@ -9,10 +9,13 @@
 #include <optional>
 
 class CustomDateRangePicker;
+class DropListModel;
+class QLabel;
 
 // Bulk removal of old records: a kind of data, an operation (deletion) and a Jalali
-// date range. The deletion asks first, naming how many records it will remove, and
-// reports how many it removed.
+// date range (the whole of its first and last day). The chosen range is shown; the
+// deletion asks first, naming how many records of which kind and what range it will
+// remove, and reports how many it removed, or the failure.
 class StorageManageScreen : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +23,7 @@ public:
 
     void setKind(const QString &kind) { m_kind = kind; }
     const QString &kind() const { return m_kind; }
-    // The range as chosen days: from the start day's midnight to the end day's midnight.
+    // The range as chosen days: from the first day's midnight to the midnight after the last day.
     void setRange(const QDate &first, const QDate &last);
     const std::optional<QDateTime> &start() const { return m_start; }
     const std::optional<QDateTime> &end() const { return m_end; }
@@ -29,7 +32,10 @@ public:
     void operationButtonFunc();
     CustomAlert *confirmation() const { return m_confirm; }
 
-    static QString confirmationText(int count);
+    static QString rangeText(const QDate &first, const QDate &last);
+    static QString confirmationText(int count, const QString &kind, const QDate &first, const QDate &last);
+    DropListModel *kindChoice() const { return m_kindChoice; }
+    QLabel *rangeLabel() const { return m_rangeText; }
     static QString resultText(int count);
 
 private:
@@ -40,4 +46,6 @@ private:
     std::optional<QDateTime> m_start;
     std::optional<QDateTime> m_end;
     QPointer<CustomAlert> m_confirm;
+    DropListModel *m_kindChoice = nullptr;
+    QLabel *m_rangeText = nullptr;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The data-only backup written when the program is left. The records are read from the
+// boxes on the window's thread (a copy, quickly); the archive's text is built and written
+// on a worker thread, so the window keeps drawing (a progress dialog) while a large shop
+// is archived. finished() tells the outcome on the window's thread; a failure has already
+// gone through the error path.
+class ExitBackup : public QObject {
+    Q_OBJECT
+public:
+    explicit ExitBackup(QObject *parent = nullptr);
+    ~ExitBackup() override;
+
+    // Starts one backup into `folder`. False (and nothing started) when one is running.
+    bool start(const QString &folder, const QDateTime &now);
+    bool isRunning() const { return m_watcher.isRunning(); }
+    // Waits for a running backup (tests, and the program's end).
+    void waitForFinished();
+
+signals:
+    // The archive's path, or none when the backup failed.
+    void finished(const std::optional<QString> &path);
+
+private:
+    QFutureWatcher<std::optional<QString>> m_watcher;
+};
