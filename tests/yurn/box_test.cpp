@@ -112,13 +112,16 @@ TEST_F(BoxTest, FrameOfLength8FailsTheOpeningAndKeepsTheFile)
     const auto c = crc32(f.data(), 4);
     for (int i = 0; i < 4; ++i)
         f.push_back(static_cast<std::uint8_t>(c >> (8 * i)));
-    writeBytes(file(), concat({frameBytes(Frame(1, "a")), f}));
+    const Bytes8 a = frameBytes(Frame(1, "a"));
+    writeBytes(file(), concat({a, f}));
     const auto before = readBytes(file());
     try {
         open();
         FAIL();
-    } catch (const std::out_of_range &e) {
-        EXPECT_STREQ(e.what(), "Not enough bytes available.");
+    } catch (const UndecodableFrameError &e) {
+        EXPECT_EQ(e.reason(), "Not enough bytes available.");
+        EXPECT_EQ(e.offset(), a.size());
+        EXPECT_EQ(e.path(), file());
     }
     EXPECT_EQ(readBytes(file()), before);
     EXPECT_FALSE(engine->isBoxOpen("box"));
@@ -151,16 +154,17 @@ TEST_F(BoxTest, TornTailIsCutKeptAsBackupAndReported)
     EXPECT_EQ(readBytes(file()), concat({a, b}));
 }
 
-TEST_F(BoxTest, DamagedMiddleDropsEverythingBehindIt)
+TEST_F(BoxTest, DamagedMiddleKeepsTheWholeFramesBehindIt)
 {
     const Bytes8 a = frameBytes(Frame(1, "one"));
     Bytes8 b = frameBytes(Frame(2, "two"));
     b[b.size() - 1] ^= 1;
-    writeBytes(file(), concat({a, b, frameBytes(Frame(3, "three"))}));
+    const Bytes8 c = frameBytes(Frame(3, "three"));
+    writeBytes(file(), concat({a, b, c}));
     engine->setErrorHook([](const std::string &, const std::string &) {});
     auto box = open();
-    EXPECT_EQ(box.keys(), std::vector<Key>{Key(1)});
-    EXPECT_EQ(readBytes(file()), a);
+    EXPECT_EQ(box.keys(), (std::vector<Key>{Key(1), Key(3)}));
+    EXPECT_EQ(readBytes(file()), concat({a, c}));
 }
 
 // ---------------------------------------------------------------- files and opening

@@ -145,7 +145,7 @@ public:
         if (skipSync)
             std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
         else
-            real_->copyFile(a, b);
+            durableCopy(*this, a, b); // through this layer, so its faults reach the copy
     }
     std::unique_ptr<FileLock> lockFile(const std::string &p) override { return real_->lockFile(p); }
     std::int64_t nowMilliseconds() override { return real_->nowMilliseconds(); }

@@ -19,7 +19,7 @@ Value DateTimeWithTimezoneAdapter::readValue(BinaryReader &reader)
 void DateTimeWithTimezoneAdapter::writeValue(BinaryWriter &writer, const Value &value)
 {
     const DateTime d = value.asDateTime();
-    writer.writeInt(d.millisecondsSinceEpoch());
+    writer.writeInt(checkedMilliseconds(d.millisecondsSinceEpoch()));
     writer.writeBool(d.isUtc);
 }
 
@@ -31,7 +31,7 @@ Value DateTimeAdapter::readValue(BinaryReader &reader)
 
 void DateTimeAdapter::writeValue(BinaryWriter &writer, const Value &value)
 {
-    writer.writeInt(value.asDateTimeWithoutTZ().millisecondsSinceEpoch());
+    writer.writeInt(checkedMilliseconds(value.asDateTimeWithoutTZ().millisecondsSinceEpoch()));
 }
 
 Value BigIntAdapter::readValue(BinaryReader &reader)

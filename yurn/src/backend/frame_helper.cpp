@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "binary/binary_reader_impl.h"
 #include "box/keystore.h"
+#include "crypto/crc32.h"
+#include "util/errors.h"
 
 namespace yurn {
 
@@ -31,37 +34,152 @@ bool peekKeyHash(std::span<const std::uint8_t> bytes, std::size_t at, std::size_
     return false;
 }
 
+std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// Keeps the keystore in bulk mode (keys ordered once at the end) while it lives.
+struct BulkScope {
+    Keystore *keystore = nullptr;
+    BulkScope(Keystore *k, std::size_t bytes)
+    {
+        if (k && k->length() == 0) {
+            keystore = k;
+            // Room in the key index for a key per 512 bytes of file: most boxes hold
+            // larger records than that, so the index rarely has to grow while it is filled.
+            keystore->beginBulk(bytes / 512);
+        }
+    }
+    ~BulkScope()
+    {
+        if (keystore)
+            keystore->endBulk();
+    }
+};
+
+// Applies frames from the reader's position to the end; returns -1 at the end, else
+// the start of the first bad frame.
+std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
+                         std::size_t &count, const std::string *path)
+{
+    while (reader.availableBytes() > 0) {
+        const std::size_t start = reader.offset();
+        // The index slot of the key arrives while the frame is checked and decoded.
+        if (std::size_t hash; keystore && peekKeyHash(bytes, start, hash))
+            keystore->store().prefetch(hash);
+        std::optional<Frame> frame;
+        if (path) {
+            try {
+                frame = reader.readFrame();
+            } catch (const std::exception &e) {
+                throw UndecodableFrameError(*path, start, e.what());
+            }
+        } else {
+            frame = reader.readFrame();
+        }
+        if (!frame)
+            return static_cast<std::int64_t>(start);
+        if (keystore)
+            keystore->insert(std::move(*frame), false);
+        ++count;
+    }
+    return -1;
+}
+
 } // namespace
 
 std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, Keystore *keystore,
                                           const TypeRegistry *registry)
 {
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
-    const bool bulk = keystore && keystore->length() == 0;
-    // Room in the key index for a key per 512 bytes of file: most boxes hold larger
-    // records than that, so the index rarely has to grow while it is filled.
-    if (bulk)
-        keystore->beginBulk(bytes.size() / 512);
-    struct EndBulk {
-        Keystore *keystore;
-        ~EndBulk()
-        {
-            if (keystore)
-                keystore->endBulk();
-        }
-    } endBulk{bulk ? keystore : nullptr};
-    while (reader.availableBytes() > 0) {
-        const std::size_t start = reader.offset();
-        // The index slot of the key arrives while the frame is checked and decoded.
-        if (std::size_t hash; keystore && peekKeyHash(bytes, start, hash))
-            keystore->store().prefetch(hash);
-        auto frame = reader.readFrame();
-        if (!frame)
-            return static_cast<std::int64_t>(start);
-        if (keystore)
-            keystore->insert(std::move(*frame), false);
+    BulkScope bulk(keystore, bytes.size());
+    std::size_t count = 0;
+    return applyFrames(reader, bytes, keystore, count, nullptr);
+}
+
+std::size_t FrameHelper::findChainToEnd(std::span<const std::uint8_t> bytes, std::size_t bad)
+{
+    const std::size_t n = bytes.size();
+    constexpr std::size_t kSmallest = 10; // a deletion frame of the empty text key
+    if (bad >= n || n - bad <= kSmallest)
+        return n;
+    // reaches[q - bad]: following plausible frame lengths from q lands exactly on the
+    // end. Filled from the back, so each position is looked at once.
+    std::vector<bool> reaches(n - bad + 1, false);
+    reaches[n - bad] = true;
+    for (std::size_t q = n - kSmallest; q > bad; --q) {
+        const std::uint32_t length = u32At(bytes, q);
+        if (length < kSmallest || length > n - q)
+            continue;
+        const std::uint8_t kind = bytes[q + 4];
+        if (kind == 0 ? length < 13 : kind != 1 || length < 10u + bytes[q + 5])
+            continue;
+        reaches[q - bad] = reaches[q + length - bad];
     }
-    return -1;
+    // The first such chain whose every frame passes its checksum. A failed frame dooms
+    // every position whose chain runs through it, so no checksum is computed twice.
+    std::vector<std::size_t> walked;
+    for (std::size_t q = bad + 1; q + kSmallest <= n; ++q) {
+        if (!reaches[q - bad])
+            continue;
+        walked.clear();
+        std::size_t at = q;
+        bool whole = true;
+        while (at < n) {
+            if (!reaches[at - bad]) {
+                whole = false;
+                break;
+            }
+            walked.push_back(at);
+            const std::uint32_t length = u32At(bytes, at);
+            if (u32At(bytes, at + length - 4) != crc32(bytes.data() + at, length - 4)) {
+                whole = false;
+                break;
+            }
+            at += length;
+        }
+        if (whole)
+            return q;
+        for (std::size_t w : walked)
+            reaches[w - bad] = false;
+    }
+    return n;
+}
+
+FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Keystore *keystore,
+                                        const TypeRegistry *registry, const std::string &path)
+{
+    Replay r;
+    BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
+    BulkScope bulk(keystore, bytes.size());
+    r.badFrom = applyFrames(reader, bytes, keystore, r.frames, &path);
+    if (r.badFrom < 0) {
+        r.keptFrom = bytes.size();
+        return r;
+    }
+    const auto bad = static_cast<std::size_t>(r.badFrom);
+    r.keptFrom = findChainToEnd(bytes, bad);
+    // Count the frames in the cut bytes as far as their length fields lead.
+    for (std::size_t at = bad; at < r.keptFrom;) {
+        ++r.framesCut;
+        if (r.keptFrom - at < 4)
+            break;
+        const std::uint32_t length = u32At(bytes, at);
+        if (length < 8 || length > r.keptFrom - at)
+            break;
+        at += length;
+    }
+    if (r.keptFrom < bytes.size()) {
+        reader.seek(r.keptFrom);
+        const std::int64_t again = applyFrames(reader, bytes, keystore, r.framesBehindDamage, &path);
+        if (again >= 0) // the chain was checked whole; nothing can stop it
+            throw YurnError("The frames behind the damage of " + path + " could not be read again.");
+        r.frames += r.framesBehindDamage;
+    }
+    return r;
 }
 
 } // namespace yurn

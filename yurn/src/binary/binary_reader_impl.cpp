@@ -37,6 +37,13 @@ std::uint32_t BinaryReaderImpl::readU32()
     return v;
 }
 
+void BinaryReaderImpl::seek(std::size_t offset)
+{
+    if (offset > limit_)
+        throw std::out_of_range("Not enough bytes available.");
+    offset_ = offset;
+}
+
 int BinaryReaderImpl::readByte()
 {
     require(1);
@@ -187,8 +194,25 @@ Key BinaryReaderImpl::readKey()
     throw YurnError("Unsupported key type. Frame might be corrupted.");
 }
 
+namespace {
+// Counts one level of nesting while a value is read or written.
+struct NestingGuard {
+    int &depth;
+    NestingGuard(int &d, int max) : depth(d)
+    {
+        if (++depth > max) {
+            --depth;
+            throw FormatError("Values are nested more than " + std::to_string(max) +
+                              " levels deep. Frame might be corrupted.");
+        }
+    }
+    ~NestingGuard() { --depth; }
+};
+} // namespace
+
 Value BinaryReaderImpl::read()
 {
+    NestingGuard nesting(depth_, kMaxNesting);
     const int type = readByte();
     switch (type) {
     case 0:
@@ -255,6 +279,7 @@ std::optional<Frame> BinaryReaderImpl::readFrame()
     } catch (...) {
         limit_ = savedLimit;
         offset_ = start;
+        depth_ = 0;
         throw;
     }
     frame.length = length;

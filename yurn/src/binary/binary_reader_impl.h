@@ -20,6 +20,8 @@ public:
     std::size_t availableBytes() const override { return limit_ - offset_; }
     std::size_t usedBytes() const override { return offset_; }
     void skip(std::size_t bytes) override;
+    // Moves to a position of the buffer (at most its end).
+    void seek(std::size_t offset);
 
     int readByte() override;
     std::int64_t readInt() override;
@@ -37,6 +39,11 @@ public:
     Key readKey() override;
     Value read() override;
 
+    // Values nest (lists, maps, records holding values) at most this many levels deep.
+    // Real records nest a handful of levels; the cap keeps a crafted frame from
+    // exhausting the stack of any thread that reads it, sanitizers included.
+    static constexpr int kMaxNesting = 256;
+
     // One frame at the current offset; nullopt for a bad frame (nothing consumed).
     std::optional<Frame> readFrame();
     std::size_t offset() const { return offset_; }
@@ -51,6 +58,7 @@ private:
     const TypeRegistry *registry_;
     std::size_t limit_;
     std::size_t offset_ = 0;
+    int depth_ = 0;
 };
 
 } // namespace yurn

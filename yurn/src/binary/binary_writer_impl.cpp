@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "binary/binary_reader_impl.h"
 #include "crypto/crc32.h"
 #include "object/yurn_list.h"
 #include "registry/type_registry.h"
@@ -182,9 +183,9 @@ void BinaryWriterImpl::writeYurnList(YurnListImpl &list)
         while (i < name.size()) {
             if (s[i] < 0x80) {
                 nameBytes.push_back(s[i++]);
-            } else if ((s[i] & 0xE0) == 0xC0 && i + 1 < name.size()) {
+            } else if ((s[i] & 0xE0) == 0xC0 && i + 1 < name.size() && (s[i + 1] & 0xC0) == 0x80) {
                 const std::uint32_t cp = ((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F);
-                if (cp > 0xFF)
+                if (cp > 0xFF || cp < 0x80)
                     throw std::invalid_argument("A box name of a reference list holds a character above code 255.");
                 nameBytes.push_back(static_cast<std::uint8_t>(cp));
                 i += 2;
@@ -228,6 +229,15 @@ void BinaryWriterImpl::writeKey(const Key &key)
 
 void BinaryWriterImpl::write(const Value &value)
 {
+    // What a reader refuses is refused here, before anything reaches a file.
+    if (depth_ >= BinaryReaderImpl::kMaxNesting)
+        throw std::invalid_argument("Values nested more than " + std::to_string(BinaryReaderImpl::kMaxNesting) +
+                                    " levels deep cannot be stored.");
+    ++depth_;
+    struct Leave {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{depth_};
     using K = Value::Kind;
     switch (value.kind()) {
     case K::Null:

@@ -60,6 +60,7 @@ private:
     const TypeRegistry *registry_;
     ByteBuffer buffer_;
     std::size_t offset_ = 0;
+    int depth_ = 0;
 };
 
 } // namespace yurn

@@ -57,7 +57,12 @@ public:
     // Makes a folder's entries (new, renamed, removed files) durable.
     virtual void syncDirectory(const std::string &path) = 0;
     virtual std::vector<std::uint8_t> readFile(const std::string &path) = 0;
+    // A durable copy: written under a temporary name beside `to`, synced, renamed to
+    // `to`, and the folder synced. On failure the temporary file is removed and `to`
+    // is not touched.
     virtual void copyFile(const std::string &from, const std::string &to) = 0;
+    // The names of the regular files in a folder.
+    virtual std::vector<std::string> listFolder(const std::string &path);
     // Exclusive lock on the file (created, emptied), without waiting. A lock held
     // elsewhere, also by another open in this process, fails with
     // "lock failed: <path>: ...".
@@ -71,5 +76,16 @@ public:
 std::string joinPath(const std::string &folder, const std::string &name);
 // The folder of a path (without the separator).
 std::string parentFolder(const std::string &path);
+
+// The durable copy every Env's copyFile may use, made through the Env's own calls.
+void durableCopy(Env &env, const std::string &from, const std::string &to);
+
+// Copies of damaged box files kept per box: "<box>.yurn.corrupted_<ms>.bak" (made by the
+// engine) and "<box>.corrupted_<ms>.bak" (made by the program's start-up).
+constexpr std::size_t kKeptDamagedCopies = 5;
+// Removes all but the `keep` newest such copies of the box `boxName` in `folder`;
+// returns the paths removed.
+std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder, const std::string &boxName,
+                                            std::size_t keep = kKeptDamagedCopies);
 
 } // namespace yurn

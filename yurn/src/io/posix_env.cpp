@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -212,23 +214,7 @@ public:
         return bytes;
     }
 
-    void copyFile(const std::string &from, const std::string &to) override
-    {
-        auto src = open(from, Mode::Read);
-        auto dst = open(to, Mode::WriteTruncate);
-        std::vector<std::uint8_t> buffer(1 << 20);
-        std::uint64_t offset = 0;
-        for (;;) {
-            const std::size_t n = src->readAt(offset, buffer.data(), buffer.size());
-            if (n == 0)
-                break;
-            dst->writeAt(offset, buffer.data(), n);
-            offset += n;
-        }
-        dst->sync();
-        dst->close();
-        syncDirectory(parentFolder(to));
-    }
+    void copyFile(const std::string &from, const std::string &to) override { durableCopy(*this, from, to); }
 
     std::unique_ptr<FileLock> lockFile(const std::string &path) override
     {
@@ -268,6 +254,82 @@ std::unique_ptr<FileContents> File::readAll()
     ByteBuffer buffer(n);
     const std::size_t got = n ? readAt(0, buffer.data(), n) : 0;
     return std::make_unique<BufferContents>(std::move(buffer), got);
+}
+
+void durableCopy(Env &env, const std::string &from, const std::string &to)
+{
+    // Under a temporary name until it is whole and durable: a copy cut short (a full
+    // disk) never lies beside the box under the final name.
+    const std::string part = to + ".part";
+    try {
+        auto src = env.open(from, Env::Mode::Read);
+        auto dst = env.open(part, Env::Mode::WriteTruncate);
+        std::vector<std::uint8_t> buffer(1 << 20);
+        std::uint64_t offset = 0;
+        for (;;) {
+            const std::size_t n = src->readAt(offset, buffer.data(), buffer.size());
+            if (n == 0)
+                break;
+            dst->writeAt(offset, buffer.data(), n);
+            offset += n;
+        }
+        dst->sync();
+        dst->close();
+        env.renameFile(part, to);
+        env.syncDirectory(parentFolder(to));
+    } catch (...) {
+        try {
+            if (env.fileExists(part))
+                env.removeFile(part);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+std::vector<std::string> Env::listFolder(const std::string &path)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError))
+            names.push_back(it->path().filename().string());
+    }
+    if (ec)
+        fail("list folder failed", path, ec.value());
+    return names;
+}
+
+std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder, const std::string &boxName,
+                                            std::size_t keep)
+{
+    // (milliseconds, file name) of every copy of this box.
+    std::vector<std::pair<std::uint64_t, std::string>> copies;
+    for (const std::string &name : env.listFolder(folder)) {
+        for (const std::string prefix : {boxName + ".yurn.corrupted_", boxName + ".corrupted_"}) {
+            if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+                !name.ends_with(".bak"))
+                continue;
+            const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+            if (digits.empty() || digits.size() > 19 ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            copies.emplace_back(std::stoull(digits), name);
+            break;
+        }
+    }
+    std::vector<std::string> removed;
+    if (copies.size() <= keep)
+        return removed;
+    std::sort(copies.begin(), copies.end(), std::greater<>());
+    for (std::size_t i = keep; i < copies.size(); ++i) {
+        const std::string path = joinPath(folder, copies[i].second);
+        env.removeFile(path);
+        removed.push_back(path);
+    }
+    env.syncDirectory(folder);
+    return removed;
 }
 
 std::shared_ptr<Env> Env::posix()

@@ -56,6 +56,13 @@ std::shared_ptr<BoxImpl> YurnImpl::openBoxInternal(const std::string &rawName, c
         return getBoxInternal(name, valueType);
     BackendManager manager(env_);
     auto backend = manager.open(name, folder, [this](const std::string &t, const std::string &m) { reportError(t, m); });
+    backend->setDamageHook([this, name](const DamageReport &report) {
+        if (damageHook_) {
+            DamageReport named = report;
+            named.boxName = name;
+            damageHook_(named);
+        }
+    });
     auto box = std::make_shared<BoxImpl>(this, name, std::move(backend), valueType, typeName);
     try {
         box->initialize();

@@ -19,6 +19,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "backend/damage_report.h"
 #include "box/box.h"
 #include "registry/type_registry.h"
 #include "util/executor.h"
@@ -44,6 +45,9 @@ public:
     void setExecutor(std::shared_ptr<Executor> executor) { executor_ = std::move(executor); }
     const std::shared_ptr<Executor> &executor() const { return executor_; }
     void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
+    // Told when an opening found a damaged box file and cut what could not be read
+    // (box name, kept copy, records kept and cut), before the error hook gets its text.
+    void setDamageHook(DamageHook hook) { damageHook_ = std::move(hook); }
     void reportError(const std::string &title, const std::string &message) const;
 
     template <class E>
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<Env> env_;
     std::shared_ptr<Executor> executor_;
     ErrorHook errorHook_;
+    DamageHook damageHook_;
     std::unordered_map<std::string, std::shared_ptr<BoxImpl>> boxes_;
 };
 
@@ -119,6 +124,7 @@ public:
     }
     static void setExecutor(std::shared_ptr<Executor> executor) { instance().setExecutor(std::move(executor)); }
     static void setErrorHook(ErrorHook hook) { instance().setErrorHook(std::move(hook)); }
+    static void setDamageHook(DamageHook hook) { instance().setDamageHook(std::move(hook)); }
 };
 
 } // namespace yurn

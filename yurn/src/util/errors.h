@@ -8,6 +8,7 @@
 // not parse FormatError, and failed file calls FileError (errno kept).
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,27 @@ public:
 
 private:
     int errorNumber_;
+};
+
+// A frame of a box file passed its checksum but could not be decoded: a record of a
+// type this version does not know, a crafted or garbled frame. Its bytes were written
+// whole, so they are not cut off: the box does not open and its file is left as it is.
+class UndecodableFrameError : public YurnError {
+public:
+    UndecodableFrameError(const std::string &path, std::uint64_t offset, const std::string &reason)
+        : YurnError("The box file " + path + " holds a frame at byte " + std::to_string(offset) +
+                    " that cannot be read: " + reason),
+          path_(path), offset_(offset), reason_(reason)
+    {
+    }
+    const std::string &path() const noexcept { return path_; }
+    std::uint64_t offset() const noexcept { return offset_; }
+    const std::string &reason() const noexcept { return reason_; }
+
+private:
+    std::string path_;
+    std::uint64_t offset_;
+    std::string reason_;
 };
 
 } // namespace yurn

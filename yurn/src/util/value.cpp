@@ -16,6 +16,17 @@ std::size_t mix(std::size_t h, std::size_t v)
     return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
+// Spreads a hash over all bits, so that the low bits pick a well-mixed slot.
+std::size_t spread(std::size_t x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x;
+}
+
 // Decodes the code point that contains byte i (walking back over continuation bytes).
 std::uint32_t codePointAround(std::string_view s, std::size_t &i)
 {
@@ -162,36 +173,82 @@ ValueMap::ValueMap(std::initializer_list<std::pair<Value, Value>> entries)
         set(k, v);
 }
 
+std::ptrdiff_t ValueMap::indexOf(const Value &key, std::size_t hash) const
+{
+    if (index_.empty()) {
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key)
+                return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t at = index_[slot];
+        if (at == 0)
+            return -1;
+        if (keys_[at - 1] == key)
+            return static_cast<std::ptrdiff_t>(at - 1);
+    }
+}
+
+void ValueMap::insertIndex(std::size_t position, std::size_t hash)
+{
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (index_[slot] != 0)
+        slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void ValueMap::rebuildIndex()
+{
+    index_.clear();
+    if (keys_.size() < kIndexFrom)
+        return;
+    std::size_t slots = 64;
+    while (slots < keys_.size() * 2)
+        slots *= 2;
+    index_.assign(slots, 0);
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        insertIndex(i, spread(keys_[i].hash()));
+}
+
 void ValueMap::set(Value key, Value value)
 {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] == key) {
-            values_[i] = std::move(value);
-            return;
-        }
+    const std::size_t hash = index_.empty() ? 0 : spread(key.hash());
+    if (const std::ptrdiff_t at = indexOf(key, hash); at >= 0) {
+        values_[static_cast<std::size_t>(at)] = std::move(value);
+        return;
     }
+    if (keys_.size() >= 0xFFFFFFFEu)
+        throw std::length_error("A map cannot hold more entries.");
     keys_.push_back(std::move(key));
     values_.push_back(std::move(value));
+    if (index_.empty()) {
+        if (keys_.size() >= kIndexFrom)
+            rebuildIndex();
+    } else if (keys_.size() * 2 > index_.size()) {
+        rebuildIndex();
+    } else {
+        insertIndex(keys_.size() - 1, hash);
+    }
 }
 
 const Value *ValueMap::find(const Value &key) const
 {
-    for (std::size_t i = 0; i < keys_.size(); ++i)
-        if (keys_[i] == key)
-            return &values_[i];
-    return nullptr;
+    const std::ptrdiff_t at = indexOf(key, index_.empty() ? 0 : spread(key.hash()));
+    return at < 0 ? nullptr : &values_[static_cast<std::size_t>(at)];
 }
 
 bool ValueMap::remove(const Value &key)
 {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] == key) {
-            keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
-            values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
-            return true;
-        }
-    }
-    return false;
+    const std::ptrdiff_t at = indexOf(key, index_.empty() ? 0 : spread(key.hash()));
+    if (at < 0)
+        return false;
+    keys_.erase(keys_.begin() + at);
+    values_.erase(values_.begin() + at);
+    rebuildIndex();
+    return true;
 }
 
 const Value &ValueMap::at(const Value &key) const

@@ -110,7 +110,9 @@ using StringList = std::vector<std::string>;
 using List = std::vector<Value>;
 
 // A map from values to values that keeps the order in which keys were first inserted.
-// Setting a key that is present replaces its value in place.
+// Setting a key that is present replaces its value in place. Small maps are searched
+// in order; from 16 entries on, a hash index of the positions makes lookups constant
+// time, so reading or building a map of n entries takes linear time.
 class ValueMap {
 public:
     ValueMap() = default;
@@ -133,8 +135,15 @@ public:
     friend bool operator==(const ValueMap &a, const ValueMap &b);
 
 private:
+    static constexpr std::size_t kIndexFrom = 16;
+    std::ptrdiff_t indexOf(const Value &key, std::size_t hash) const;
+    void insertIndex(std::size_t position, std::size_t hash);
+    void rebuildIndex();
+
     std::vector<Value> keys_;
     std::vector<Value> values_;
+    // Open addressing: position + 1 of a key, 0 for a free slot; empty below kIndexFrom.
+    std::vector<std::uint32_t> index_;
 };
 
 // ---------------------------------------------------------------- values

@@ -53,22 +53,53 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     std::unique_ptr<FileContents> contents = file().readAll();
     const std::span<const std::uint8_t> bytes = contents->bytes();
     const std::size_t fileSize = bytes.size();
-    const std::int64_t bad = FrameHelper::framesFromBytes(bytes, &keystore, registry);
+    const FrameHelper::Replay replay = FrameHelper::replay(bytes, &keystore, registry, path_);
     contents.reset();
-    if (bad == -1)
+    if (replay.badFrom == -1)
         return;
     std::cout << "Recovering corrupted box." << std::endl;
-    // Keep the whole file before anything is cut from it.
+    const auto bad = static_cast<std::uint64_t>(replay.badFrom);
+    // Keep the whole file, durably, before anything is cut from it.
     const std::string backup = path_ + ".corrupted_" + std::to_string(env_->nowMilliseconds()) + ".bak";
     env_->copyFile(path_, backup);
-    file().truncate(static_cast<std::uint64_t>(bad));
-    file().sync();
-    writeOffset_ = static_cast<std::uint64_t>(bad);
-    if (reporter_)
-        reporter_("Recovering corrupted box.",
-                  "The box file " + path_ + " was damaged from byte " + std::to_string(bad) + " of " +
-                      std::to_string(fileSize) + "; the damaged end was cut off and the whole file was kept as " +
-                      backup + ".");
+    if (replay.keptFrom < fileSize) {
+        // Frames behind the damage are kept: the file is rewritten with the live
+        // frames only, which leaves the unreadable bytes out.
+        std::vector<Frame *> live;
+        live.reserve(keystore.length());
+        for (auto *n = keystore.store().first(); n; n = IndexableSkipList::next(n))
+            live.push_back(&n->frame);
+        compact(live);
+        keystore.resetDeletedEntries();
+    } else {
+        file().truncate(bad);
+        file().sync();
+        writeOffset_ = bad;
+    }
+    DamageReport report;
+    report.path = path_;
+    report.backupPath = backup;
+    report.fileSize = fileSize;
+    report.damagedFrom = bad;
+    report.damagedTo = replay.keptFrom;
+    report.recordsKept = replay.frames;
+    report.recordsKeptBehindDamage = replay.framesBehindDamage;
+    report.recordsCut = replay.framesCut;
+    // Only the newest copies of a box are kept; a failure here loses nothing.
+    std::string pruneError;
+    try {
+        const std::string file = path_.substr(parentFolder(path_).size() + 1);
+        pruneDamagedCopies(*env_, parentFolder(path_), file.substr(0, file.size() - 5));
+    } catch (const std::exception &e) {
+        pruneError = e.what();
+    }
+    if (damageHook_)
+        damageHook_(report);
+    if (reporter_) {
+        reporter_("Recovering corrupted box.", report.message());
+        if (!pruneError.empty())
+            reporter_("Old copies of a damaged box could not be removed.", pruneError);
+    }
 }
 
 EncodedBatch::EncodedBatch() = default;

@@ -2,15 +2,22 @@
 //
 // Durability: every append is one write of all frames of a batch and one fdatasync.
 // A failed append is cut back to the write offset. Compaction writes the ".yurnc"
-// file, syncs it, renames it over the box file and syncs the folder. Before a
-// damaged tail is cut off at opening, the whole file is copied beside it as
-// "<file>.corrupted_<ms>.bak" and the error hook is told.
+// file, syncs it, renames it over the box file and syncs the folder.
+//
+// Damage at opening: before anything is cut, the whole file is copied durably beside
+// it as "<file>.corrupted_<ms>.bak" (the five newest copies of a box are kept). A
+// damaged tail is cut off; when whole frames follow the damage up to the end of the
+// file, the file is rewritten without the unreadable bytes and those frames stay.
+// The damage hook gets a DamageReport, the error hook its text. A frame that passes
+// its checksum but does not decode fails the opening (UndecodableFrameError) and the
+// file is not changed.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "backend/damage_report.h"
 #include "backend/storage_backend.h"
 #include "io/env.h"
 
@@ -29,6 +36,8 @@ public:
     void open();
     // Hands over a lock taken before the files were looked at.
     void adoptLock(std::unique_ptr<FileLock> lock) { lock_ = std::move(lock); }
+    // Told, at opening, what was done about a damaged file.
+    void setDamageHook(DamageHook hook) { damageHook_ = std::move(hook); }
 
     std::string path() const override { return path_; }
     bool supportsCompaction() const override { return true; }
@@ -54,6 +63,7 @@ private:
     std::string path_;
     std::string lockPath_;
     BackendReporter reporter_;
+    DamageHook damageHook_;
     std::unique_ptr<File> file_;
     std::unique_ptr<FileLock> lock_;
     const TypeRegistry *registry_ = nullptr;
