@@ -582,6 +582,34 @@ void Wrap::paint(QPainter &p, const QPointF &at) const
         children_[i]->paint(p, at + pos_[i]);
 }
 
+// ---- Stack ------------------------------------------------------------------------------
+
+QSizeF Stack::layout(double maxWidth)
+{
+    QSizeF s(0, 0);
+    for (auto &c : children_) s = s.expandedTo(c->layout(maxWidth));
+    size_ = s;
+    return size_;
+}
+
+double Stack::naturalWidth()
+{
+    double w = 0;
+    for (auto &c : children_) w = std::max(w, c->naturalWidth());
+    return w;
+}
+
+void Stack::stretchTo(const QSizeF &size)
+{
+    size_ = size;
+    for (auto &c : children_) c->stretchTo(size);
+}
+
+void Stack::paint(QPainter &p, const QPointF &at) const
+{
+    for (auto &c : children_) c->paint(p, at);
+}
+
 // ---- Spacer, Rule -----------------------------------------------------------------------
 
 QSizeF Spacer::layout(double maxWidth)

@@ -267,6 +267,20 @@ private:
     std::vector<QPointF> pos_;
 };
 
+// Children over one another, each stretched to the stack's size (page layers).
+class Stack : public Block {
+public:
+    explicit Stack(std::vector<BlockPtr> children) : children_(std::move(children)) {}
+    QSizeF layout(double maxWidth) override;
+    double naturalWidth() override;
+    void paint(QPainter &p, const QPointF &at) const override;
+    void stretchTo(const QSizeF &size) override;
+    std::vector<BlockPtr> children() const override { return children_; }
+
+private:
+    std::vector<BlockPtr> children_;
+};
+
 class Spacer : public Block {
 public:
     Spacer(double width, double height) : w_(width), h_(height) {}

@@ -19,6 +19,7 @@ void addLayer(std::vector<Page::Placed> &to, const PageBuilder &builder, int pag
     if (!builder) return;
     if (BlockPtr b = builder(page, count)) {
         b->layout(size.width());
+        b->stretchTo(size); // page layers cover the whole page
         to.push_back(place(b, 0, 0));
     }
 }

@@ -278,7 +278,13 @@ TEST(DocDocument, BackgroundIgnoresMarginsAndForegroundPaintsOver)
     Document d;
     PageTheme theme{QSizeF(100, 100), QMarginsF(20, 20, 20, 20),
                     [](int, int) { return BlockPtr(std::make_shared<Image>(solid(4, 4, Qt::yellow), 100, 100, Fit::cover)); },
-                    [](int, int) { auto b = box(); b->fixedSize(10, 10).fill(Qt::blue); return BlockPtr(b); }};
+                    [](int, int) {
+                        auto b = box();
+                        b->fixedSize(10, 10).fill(Qt::blue);
+                        auto corner = box(b);
+                        corner->align(Qt::AlignLeft | Qt::AlignTop);
+                        return BlockPtr(corner);
+                    }};
     d.flows.push_back(Flow::multiPage(theme, {spacer(1, 1)}));
     const QList<QImage> imgs = d.toImages();
     ASSERT_EQ(imgs.size(), 1);
