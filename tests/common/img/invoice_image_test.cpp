@@ -1,0 +1,59 @@
+// The invoice picture: widths, margins, colours and the written file.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/img/invoice_image_builder.h"
+#include "services/address.h"
+
+TEST(InvoiceImage, WidthsAndMargins)
+{
+    struct Case { const char *size; const char *orientation; double marginMm; int width; double margin; };
+    for (const Case &c : {Case{"a4", "portrait", 20, 302, 16}, Case{"pA4", "portrait", 20, 794, 75.6},
+                          Case{"pA4", "landscape", 20, 1123, 75.6}, Case{"pA4", "portrait", 60, 794, 151.2},
+                          Case{"pA5", "landscape", 2, 794, 15.12}, Case{"p72mm", "landscape", 20, 272, 16},
+                          Case{"p57mm", "portrait", 20, 215, 16}, Case{"p80mm", "portrait", 20, 302, 16}}) {
+        const int w = InvoiceImageBuilder::pageWidth(QString::fromUtf8(c.size), QString::fromUtf8(c.orientation));
+        EXPECT_EQ(w, c.width) << c.size;
+        EXPECT_NEAR(InvoiceImageBuilder::pageMargin(w, c.marginMm), c.margin, 1e-9) << c.size;
+    }
+}
+
+TEST(InvoiceImage, TextColours)
+{
+    EXPECT_EQ(InvoiceImageBuilder::resolveTextColor(0xFF000000, std::nullopt, std::nullopt), QColor(0, 0, 0, 0xDD));
+    EXPECT_EQ(InvoiceImageBuilder::resolveTextColor(0xFF000000, std::nullopt, 0xFF202020), QColor(Qt::white));
+    EXPECT_EQ(InvoiceImageBuilder::resolveTextColor(0xFF123456, std::nullopt, 0xFF202020), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(InvoiceImageBuilder::resolveTextColor(0xFF000000, 0xFFFF0000, 0xFF202020), QColor(Qt::red));
+}
+
+TEST(InvoiceImage, RendersAtThePageWidthAndWritesAPng)
+{
+    QTemporaryDir dir;
+    Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")), std::nullopt});
+    QDir().mkpath(dir.filePath(QStringLiteral("documents")));
+    Bill b;
+    Purchase p;
+    p.wareName = QStringLiteral("قهوه");
+    p.quantity = 2;
+    p.price = 1000;
+    p.sale = 1000;
+    b.purchases = {p, p}; // stays two rows
+    ShopInfo shop;
+    shop.shopName = QStringLiteral("کافه");
+    shop.currencyCode = QStringLiteral("ریال");
+    for (const char *size : {"a4", "pA4", "p57mm"}) {
+        InvoicePrintModel s;
+        s.pageSize = QString::fromUtf8(size);
+        InvoiceImageBuilder builder(b, s, shop);
+        const QImage img = builder.render();
+        EXPECT_EQ(img.width(), InvoiceImageBuilder::pageWidth(s.pageSize, s.pageOrientation)) << size;
+        EXPECT_GT(img.height(), 200) << size;
+    }
+    InvoiceImageBuilder builder(b, InvoicePrintModel(), shop);
+    const QString path = InvoiceImageBuilder::writeImage(builder.render(), 1700000000123);
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("invoice_1700000000123.png"));
+    EXPECT_FALSE(QImage(path).isNull());
+    Address::setBaseFolders(std::nullopt);
+}

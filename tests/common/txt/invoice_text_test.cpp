@@ -1,0 +1,91 @@
+// The text receipt: which lines stand under which switches.
+#include <gtest/gtest.h>
+
+#include "common/txt/invoice_text_builder.h"
+#include "models/payment.h"
+
+namespace {
+
+InvoiceTextShop shop()
+{
+    return {QStringLiteral("کافه"), QString(), QStringLiteral("قهوه تازه"), QStringLiteral("تهران"), QStringLiteral("021"),
+            QStringLiteral("ریال")};
+}
+
+Bill bill()
+{
+    Bill b;
+    b.billNumber = 12;
+    b.billDate = DateTimes::local(2024, 3, 5, 9, 5);
+    Purchase p;
+    p.wareName = QStringLiteral("قهوه");
+    p.quantity = 2;
+    p.unit = QStringLiteral("piece");
+    p.price = 1000;
+    p.sale = 1000;
+    b.purchases = {p};
+    return b;
+}
+
+const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+} // namespace
+
+TEST(InvoiceText, FinalAmountOnlyIsTenLines)
+{
+    InvoiceTextOptions o;
+    o.finalAmountOnly = true;
+    const QString text = InvoiceTextBuilder::generate(bill(), shop(), o, now);
+    ASSERT_TRUE(text.endsWith(QLatin1Char('\n')));
+    const QStringList lines = text.chopped(1).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 10) << text.toStdString();
+    EXPECT_EQ(lines[0], QString(27, QChar(0x2550)));
+    EXPECT_EQ(lines[1], QStringLiteral("        فاکتور فروش        "));
+    EXPECT_EQ(lines[1].size(), 27);
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_EQ(lines[5], QStringLiteral("💳 قابل پرداخت: ۲,۰۰۰ ریال"));
+    EXPECT_EQ(lines[6], QStringLiteral("به حروف: دو هزار ریال"));
+    EXPECT_TRUE(lines[9].startsWith(QStringLiteral("تاریخ صدور: ")));
+    EXPECT_TRUE(lines[9].endsWith(QStringLiteral("۱۴:۰۷")));
+}
+
+TEST(InvoiceText, DefaultSwitches)
+{
+    const QString text = InvoiceTextBuilder::generate(bill(), shop(), InvoiceTextOptions(), now);
+    struct Case { const char *part; bool present; };
+    for (const Case &c : {Case{"📍 کافه\n", true}, Case{"کد: ", false}, Case{"👤 مشتری:   ()\n", true},
+                          Case{"🔢 شماره فاکتور: ۱۲\n", true}, Case{"⏰", false}, Case{"🎫", false}, Case{"📊", false},
+                          Case{"✅", false}, Case{"💰 جمع خرید: ۲,۰۰۰ ریال\n", true}, Case{"۱. قهوه\n", true},
+                          Case{"   تعداد: ۲.۰ piece\n", true}, Case{"   قیمت واحد: ۱,۰۰۰ ریال\n", true},
+                          Case{"   جمع: ۲,۰۰۰ ریال\n", true}, Case{"📍 آدرس: تهران\n📞 021\n", true},
+                          Case{"           اقلام           \n", true}})
+        EXPECT_EQ(text.contains(QString::fromUtf8(c.part)), c.present) << c.part;
+}
+
+TEST(InvoiceText, PurchaseBillsAndNegativePayable)
+{
+    Bill b = bill();
+    b.type = QStringLiteral("cost");
+    Payment cash;
+    cash.method = PayMethod::cash;
+    cash.amount = 3500.5;
+    b.payments = {cash};
+    const QString text = InvoiceTextBuilder::generate(b, shop(), InvoiceTextOptions(), now);
+    EXPECT_TRUE(text.contains(QStringLiteral("        فاکتور خرید        \n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("به حروف: منفی یک هزار و پانصد ریال\n"))) << text.toStdString();
+}
+
+TEST(InvoiceText, SwitchesRemoveBlocks)
+{
+    InvoiceTextOptions o;
+    o.withItems = false;
+    o.withAddress = false;
+    InvoiceTextShop s = shop();
+    QString text = InvoiceTextBuilder::generate(bill(), s, o, now);
+    EXPECT_FALSE(text.contains(QStringLiteral("اقلام")));
+    EXPECT_FALSE(text.contains(QStringLiteral("📍 آدرس")));
+    s.address.clear();
+    text = InvoiceTextBuilder::generate(bill(), s, InvoiceTextOptions(), now);
+    EXPECT_FALSE(text.contains(QStringLiteral("📞 021")));
+    EXPECT_EQ(InvoiceTextBuilder::plainNumber(1.5), QStringLiteral("۱.۵"));
+}
