@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QLocale>
 
+#include "screens/side_bar/setting/print_services/system_print_roads.h"
+
 static void initAssets() { Q_INIT_RESOURCE(assets); }
 
 namespace AppSetup {
@@ -43,6 +45,7 @@ void configureApplication(QApplication &app)
     QApplication::setOrganizationName(QStringLiteral("vemko"));
     QApplication::setApplicationVersion(QStringLiteral(VR_APP_VERSION));
     app.setLayoutDirection(Qt::RightToLeft);
+    SystemPrintRoads::installForApp();
     if (loadFonts()) {
         QFont font(fontFamily());
         font.setPointSizeF(10);

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "constants/utils.h"
+
 #include <cmath>
 
 namespace {
@@ -30,7 +32,8 @@ CounterLogic::CounterLogic(bool isDouble, double step, double minValue, double m
 double CounterLogic::valueOf(const QString &text) const
 {
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    // Persian and Arabic-Indic digits read like Latin ones.
+    const double v = utils::toLatinDigits(text.trimmed()).toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return m_min;
     return v;
