@@ -1,22 +1,23 @@
 #include <gtest/gtest.h>
 
-#include "../shell_fixture.h"
+#include "print_store_fixture.h"
 #include "print_test_util.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/side_bar/setting/print_services/esc_pos_job.h"
 #include "screens/side_bar/setting/print_services/print_services.h"
+#include "models/bug.h"
 #include "services/yurn_boxes.h"
 
 using print_test::PrinterStandIn;
 using print_test::waitFor;
 
 // The network road of the print service, with the real sender and a real store.
-class NetworkRoadTest : public shell_test::ShellTest {
+class NetworkRoadTest : public print_test::PrintStoreTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        PrintStoreTest::SetUp();
         UserProvider &user = AppProviders::user();
         user.useIpPrinting = true;
         // A system printer is chosen too: the network road still wins.

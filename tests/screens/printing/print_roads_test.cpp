@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell_fixture.h"
+#include "print_store_fixture.h"
 #include "print_test_util.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/side_bar/setting/print_services/pdf_page_printer.h"
 #include "screens/side_bar/setting/print_services/print_roads.h"
 #include "screens/side_bar/setting/print_services/print_services.h"
+#include "models/bug.h"
 #include "services/yurn_boxes.h"
 
 using print_test::makePdf;
@@ -62,11 +63,11 @@ QVariantMap printerMap(const QString &queue) { return {{"url", queue}, {"name", 
 
 } // namespace
 
-class PrintRoadChoiceTest : public shell_test::ShellTest {
+class PrintRoadChoiceTest : public print_test::PrintStoreTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        PrintStoreTest::SetUp();
         pdf = makePdf(print_test::roll80(), 1);
     }
 
