@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "common/pdf/doc_document.h"
+
+// Puts documents into the user's documents folder and opens files with their program.
+class PdfApi {
+public:
+    // Writes the document (or the bytes) to "<documents>/<fileName>", replacing a file of
+    // that name only once the new one is complete. Gives the file's path; throws
+    // std::runtime_error when it cannot be written (the old file stays).
+    static QString saveDocument(const QString &fileName, doc::Document &document);
+    static QString saveUni8File(const QString &fileName, const QByteArray &bytes);
+    // Opens a file with the program the system associates with it; a failure is reported
+    // through the error handler.
+    static void openFile(const QString &path);
+
+    // Writes bytes to a path through QSaveFile; throws std::runtime_error on failure.
+    static void writeFile(const QString &path, const QByteArray &bytes);
+    // Replaces how files are opened (tests); an empty function restores the system's way.
+    static void setOpener(std::function<bool(const QString &path)> opener);
+};
+
+// The file name of an exported invoice and its export through a save dialog.
+class PdfExportTools {
+public:
+    // "<safe name>-<number>-<yyyy-MM-dd-HH-mm-ss>.pdf" at the time of `Clock`.
+    static QString invoiceFileName(qint64 billNumber, const QString &name);
+    // The name as it may stand in a file name: trimmed, characters that files cannot hold
+    // and runs of blanks become single "-"; "بدون-نام" when nothing is left.
+    static QString safeName(const QString &name);
+    // Asks `choosePath` (given the title and the suggested name) where to save; writes the
+    // bytes there and gives the file's location as a file URL, or none when cancelled.
+    using PathChooser = std::function<std::optional<QString>(const QString &title, const QString &suggested)>;
+    static std::optional<QString> shareOrSave(const QByteArray &bytes, const QString &suggestedName,
+                                              const PathChooser &choosePath);
+    static QString dialogTitle() { return QStringLiteral("انتخاب مسیر ذخیره PDF"); }
+};

@@ -1,0 +1,90 @@
+#include "common/txt/invoice_text_builder.h"
+
+#include "common/pdf/persian_words.h"
+#include "common/time/jalali_tools.h"
+#include "constants/currency_services.h"
+#include "constants/utils.h"
+
+namespace {
+
+QString fa(const QString &s) { return utils::toPersianDigits(s); }
+
+QString dateWithTime(const QDateTime &dt)
+{
+    return JalaliTools::formatDigits(dt.date()) + QLatin1Char(' ') + fa(dt.time().toString(QStringLiteral("HH:mm")));
+}
+
+} // namespace
+
+QString InvoiceTextBuilder::title(const Bill &bill)
+{
+    return bill.type.value_or(QString()) == QLatin1String("cost") ? QStringLiteral("فاکتور خرید") : QStringLiteral("فاکتور فروش");
+}
+
+QString InvoiceTextBuilder::plainNumber(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1String("inf"))
+        && !s.contains(QLatin1String("nan")))
+        s += QStringLiteral(".0");
+    return fa(s);
+}
+
+QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &shop, const InvoiceTextOptions &o,
+                                     const QDateTime &now)
+{
+    const QString doubleRule(27, QChar(0x2550));
+    const QString singleRule(27, QChar(0x2500));
+    const QString cur = CurrencyServices::getCurrency(shop.currencyCode);
+    auto amount = [&](double v) { return utils::addSeparator(v, shop.currencyCode) + QLatin1Char(' ') + cur; };
+    auto pad = [](const QString &word, int side) { return QString(side, QLatin1Char(' ')) + word + QString(side, QLatin1Char(' ')); };
+    QStringList lines;
+    lines << doubleRule << pad(title(bill), 8) << doubleRule << QString();
+    if (o.withShopInfo && !o.finalAmountOnly) {
+        lines << QStringLiteral("📍 ") + shop.shopName;
+        if (!shop.shopCode.isEmpty()) lines << QStringLiteral("کد: ") + shop.shopCode;
+        if (!shop.description.isEmpty()) lines << shop.description;
+        lines << QString();
+    }
+    if (o.withCustomerInfo && !o.finalAmountOnly) {
+        const User u = bill.customer();
+        lines << QStringLiteral("👤 مشتری: ") + u.fullName() + QStringLiteral(" (") + u.nickName.value_or(QString()) + QLatin1Char(')');
+        lines << fa(QStringLiteral("📞 تماس: ") + u.phone.value_or(QString()));
+        lines << fa(QStringLiteral("🔢 شماره فاکتور: ") + QString::number(bill.billNumber.value_or(0)));
+        lines << QStringLiteral("📅 تاریخ: ") + dateWithTime(DateTimes::toQDateTime(bill.billDate).toLocalTime());
+        if (bill.dueDate)
+            lines << QStringLiteral("⏰ سررسید: ") + JalaliTools::formatDigits(DateTimes::toQDateTime(*bill.dueDate).toLocalTime().date());
+        lines << QString();
+    }
+    if (o.withItems && !o.finalAmountOnly) {
+        lines << singleRule << pad(QStringLiteral("اقلام"), 11) << singleRule;
+        int n = 0;
+        for (const Purchase &p : bill.purchases) {
+            lines << QString();
+            lines << fa(QString::number(++n)) + QStringLiteral(". ") + p.wareName;
+            if (o.withQuantity)
+                lines << QStringLiteral("   تعداد: ") + plainNumber(p.quantity) + (p.unit.isEmpty() ? QString() : QLatin1Char(' ') + p.unit);
+            if (o.withUnitPrice) lines << QStringLiteral("   قیمت واحد: ") + amount(p.sale.value_or(0));
+            if (o.withLineTotal) lines << QStringLiteral("   جمع: ") + amount(p.effectivePrice() * p.quantity);
+        }
+        lines << QString();
+    }
+    lines << doubleRule;
+    if (o.withPaymentInfo && !o.finalAmountOnly) {
+        lines << QStringLiteral("💰 جمع خرید: ") + amount(bill.purchasesSum());
+        if (bill.discountSum() > 0) lines << QStringLiteral("🎫 تخفیف: ") + amount(bill.discountSum());
+        if (bill.taxSum() > 0) lines << QStringLiteral("📊 مالیات: ") + amount(bill.taxSum());
+        if (bill.paymentsSum() > 0) lines << QStringLiteral("✅ پرداخت شده: ") + amount(bill.paymentsSum());
+        lines << singleRule;
+    }
+    lines << QStringLiteral("💳 قابل پرداخت: ") + amount(bill.payable());
+    lines << QStringLiteral("به حروف: ") + PersianWords::fromAmount(bill.payable()) + QLatin1Char(' ') + cur;
+    lines << doubleRule;
+    if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
+        lines << QString() << QStringLiteral("📍 آدرس: ") + shop.address;
+        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + shop.phoneNumber;
+    }
+    lines << QString();
+    lines << QStringLiteral("تاریخ صدور: ") + dateWithTime(now);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}

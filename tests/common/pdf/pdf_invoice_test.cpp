@@ -1,0 +1,409 @@
+// The invoice and the kitchen ticket: block trees, page sizes and rendered pages.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/pdf/pdf_invoice_api.h"
+#include "common/time/clock.h"
+#include "models/payment.h"
+
+using namespace doc;
+
+namespace {
+
+struct FoundText {
+    QString text;
+    double size;
+    QColor color;
+};
+
+void collect(const BlockPtr &b, std::vector<FoundText> &out)
+{
+    if (!b) return;
+    if (auto t = std::dynamic_pointer_cast<Text>(b)) out.push_back({t->text(), t->style().size, t->style().color});
+    for (auto &c : b->children()) collect(c, out);
+}
+
+std::vector<FoundText> textsOf(const BlockPtr &b)
+{
+    std::vector<FoundText> out;
+    collect(b, out);
+    return out;
+}
+
+std::optional<FoundText> find(const std::vector<FoundText> &all, const QString &s)
+{
+    for (auto &t : all)
+        if (t.text == s) return t;
+    return std::nullopt;
+}
+
+bool has(const std::vector<FoundText> &all, const QString &s) { return find(all, s).has_value(); }
+
+ShopInfo shop()
+{
+    ShopInfo s;
+    s.shopName = QStringLiteral("کافه نمونه");
+    s.description = QStringLiteral("بهترین قهوه");
+    s.address = QStringLiteral("تهران، خیابان آزادی");
+    s.phoneNumber = QStringLiteral("021-1234");
+    s.phoneNumber2 = QStringLiteral("0912");
+    s.currencyCode = QStringLiteral("ریال");
+    return s;
+}
+
+Purchase line(const QString &name, double qty, double price, double discount = 0, double tax = 0)
+{
+    Purchase p;
+    p.wareName = name;
+    p.wareId = name;
+    p.quantity = qty;
+    p.price = price;
+    p.sale = price;
+    p.discount = discount;
+    p.tax = tax;
+    p.unit = QStringLiteral("piece");
+    return p;
+}
+
+Payment pay(const QString &method, double amount)
+{
+    Payment p;
+    p.method = method;
+    p.amount = amount;
+    return p;
+}
+
+Bill sampleBill()
+{
+    Bill b;
+    b.billNumber = 7;
+    b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
+    b.purchases = {line(QStringLiteral("قهوه"), 3, 1000, 10), line(QStringLiteral("کیک"), 2, 500, 0, 9)};
+    ExpenseItem plus, minus;
+    plus.title = QStringLiteral("سرویس");
+    plus.amount = 2000;
+    minus.title = QStringLiteral("کسر");
+    minus.amount = 500;
+    minus.isAddition = false;
+    b.services = {plus, minus};
+    b.payments = {pay(PayMethod::cash, 1000), pay(PayMethod::atm, 500), pay(PayMethod::discount, 200), pay(PayMethod::other, 300)};
+    return b;
+}
+
+PdfInvoiceApi api(const Bill &bill, InvoicePrintModel settings)
+{
+    PdfInvoiceApi a(bill, shop());
+    a.setSettingsLoader([settings] { return settings; });
+    a.setSettings(settings);
+    return a;
+}
+
+QString writeTemp(QTemporaryDir &dir, const QByteArray &pdf, const QString &name = QStringLiteral("x.pdf"))
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+    f.close();
+    // VR_DOCUMENTS_DUMP=<folder> keeps a copy of every document for looking at.
+    static int serial = 0;
+    if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
+        QDir().mkpath(dump);
+        QFile::copy(path, dump + QStringLiteral("/doc-%1.pdf").arg(++serial, 2, 10, QLatin1Char('0')));
+    }
+    return path;
+}
+
+QString pdfInfo(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("100"), path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// Page images at 72 dpi (one pixel per point) through pdftoppm.
+QList<QImage> renderPdf(QTemporaryDir &dir, const QString &path)
+{
+    QProcess p;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
+    p.waitForFinished(60000);
+    QList<QImage> pages;
+    QDir d(dir.path());
+    for (const QString &f : d.entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        pages.append(QImage(d.filePath(f)));
+    return pages;
+}
+
+bool whiteArea(const QImage &img, const QRect &r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 245) return false;
+    return true;
+}
+
+int darkPixels(const QImage &img, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+}
+
+class InvoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }); }
+    void TearDown() override { Clock::reset(); }
+};
+
+} // namespace
+
+TEST_F(InvoiceTest, PaperSizesFromTheSettings)
+{
+    QTemporaryDir dir;
+    struct Case { const char *key; const char *orientation; const char *size; };
+    for (const Case &c : {Case{"pA4", "portrait", "595.276 x 841.89"}, Case{"pA4", "landscape", "841.89 x 595.276"},
+                          Case{"pA5", "portrait", "419.528 x 595.276"}, Case{"p72mm", "portrait", "204.094 x"},
+                          Case{"p57mm", "portrait", "161.575 x"}, Case{"p80mm", "landscape", "226.772 x"},
+                          Case{"a4", "portrait", "226.772 x"}, Case{"A4", "portrait", "226.772 x"}, Case{"", "portrait", "226.772 x"}}) {
+        InvoicePrintModel s;
+        s.pageSize = QString::fromUtf8(c.key);
+        s.pageOrientation = QString::fromUtf8(c.orientation);
+        PdfInvoiceApi a = api(sampleBill(), s);
+        const QString info = pdfInfo(writeTemp(dir, a.generateConfiguredPdf()));
+        EXPECT_TRUE(info.contains(QStringLiteral("Page 1 size: ") + QString::fromUtf8(c.size))) << c.key << "\n" << info.toStdString();
+        if (QString::fromUtf8(c.key) != QLatin1String("pA4") && QString::fromUtf8(c.key) != QLatin1String("pA5"))
+            EXPECT_TRUE(info.contains(QStringLiteral("Pages: 1"))) << c.key;
+    }
+}
+
+TEST_F(InvoiceTest, KitchenTicketIgnoresTheSettings)
+{
+    QTemporaryDir dir;
+    InvoicePrintModel s;
+    s.pageSize = QStringLiteral("pA4");
+    s.fontFamily = QStringLiteral("titr");
+    s.templateName = QStringLiteral("مدرن");
+    Order order;
+    order.tableNumber = 0;
+    PdfInvoiceApi a(order, shop());
+    a.setSettingsLoader([s] { return s; });
+    a.setSettings(s);
+    const QString info = pdfInfo(writeTemp(dir, a.generateOrderPdf()));
+    EXPECT_TRUE(info.contains(QStringLiteral("Page 1 size: 226.772 x"))) << info.toStdString();
+    EXPECT_EQ(a.settings(), InvoicePrintModel());
+}
+
+TEST_F(InvoiceTest, KitchenTicketRows)
+{
+    Bill b;
+    b.billNumber = 0;
+    b.tableNumber = 0;
+    PdfInvoiceApi a(b, shop());
+    a.kitchenDocument(false);
+    auto info = std::dynamic_pointer_cast<Table>(a.buildKitchenInvoiceInfo(false));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->rows().size(), 1u);
+    auto t = textsOf(info);
+    EXPECT_TRUE(has(t, QStringLiteral("شماره سفارش:")));
+    EXPECT_TRUE(has(t, QStringLiteral("شماره میز:")));
+    EXPECT_TRUE(has(t, QStringLiteral("۰")));
+
+    auto again = std::dynamic_pointer_cast<Table>(a.buildKitchenInvoiceInfo(true));
+    ASSERT_EQ(again->rows().size(), 2u);
+    t = textsOf(again);
+    EXPECT_TRUE(has(t, QStringLiteral("تاریخ سفارش:")));
+    EXPECT_TRUE(has(t, QStringLiteral("وضعیت:")));
+    EXPECT_TRUE(has(t, QStringLiteral("چاپ مجدد")));
+
+    b.takeaway = true;
+    b.orderType = QStringLiteral("سالن");
+    PdfInvoiceApi take(b, shop());
+    take.kitchenDocument(false);
+    t = textsOf(take.buildKitchenInvoiceInfo(false));
+    EXPECT_TRUE(has(t, QStringLiteral("بیرون بر")));
+    EXPECT_TRUE(has(t, QStringLiteral("نوع سفارش:")));
+}
+
+TEST_F(InvoiceTest, KitchenTicketLines)
+{
+    Bill b;
+    b.purchases = {line(QStringLiteral("قهوه"), 1, 10), line(QStringLiteral("قهوه"), 2, 10)};
+    PdfInvoiceApi a(b, shop());
+    a.kitchenDocument(false);
+    auto list = a.buildBillList();
+    auto t = textsOf(list);
+    for (const char *h : {"#", "نام آیتم", "تعداد", "توضیحات"}) {
+        auto f = find(t, QString::fromUtf8(h));
+        ASSERT_TRUE(f) << h;
+        EXPECT_DOUBLE_EQ(f->size, 10.8);
+        EXPECT_EQ(f->color, QColor(Qt::white));
+    }
+    EXPECT_DOUBLE_EQ(find(t, QStringLiteral("قهوه"))->size, 9.9);
+    EXPECT_TRUE(has(t, QStringLiteral("۱")));
+    EXPECT_TRUE(has(t, QStringLiteral("۲")));
+    EXPECT_TRUE(has(t, QStringLiteral("توضیحات کلی سفارش:")));
+    auto table = std::dynamic_pointer_cast<Table>(list->children().front());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows().size(), 3u); // never merged
+    table->layout(190);
+    EXPECT_EQ(table->columnWidths(), (std::vector<double>{80, 30, 60, 20})); // 8:3:6:2 from the left
+}
+
+TEST_F(InvoiceTest, KitchenTicketHasABlackHeaderBand)
+{
+    QTemporaryDir dir;
+    Bill b;
+    b.purchases = {line(QStringLiteral("قهوه"), 1, 10)};
+    PdfInvoiceApi a(b, shop());
+    const QList<QImage> pages = renderPdf(dir, writeTemp(dir, a.generateOrderPdf()));
+    ASSERT_EQ(pages.size(), 1);
+    const QImage &img = pages.front();
+    // Somewhere below the information rows a full-width row is dark across the page.
+    int darkRows = 0;
+    for (int y = 0; y < img.height(); ++y)
+        if (darkPixels(img, QRect(20, y, img.width() - 40, 1)) > (img.width() - 40) * 0.8) ++darkRows;
+    EXPECT_GE(darkRows, 10);
+}
+
+TEST_F(InvoiceTest, SmallRollSizes)
+{
+    InvoicePrintModel s;
+    s.pageSize = QStringLiteral("p57mm");
+    PdfInvoiceApi a = api(sampleBill(), s);
+    a.invoiceDocument(InvoiceRules::Paper::roll57);
+    auto title = textsOf(a.buildTitle80(0.7));
+    EXPECT_NEAR(find(title, QStringLiteral("کافه نمونه"))->size, 11.2, 1e-9);
+    auto cells = textsOf(a.buildInvoice(0.7, true));
+    EXPECT_NEAR(find(cells, QStringLiteral("قهوه"))->size, 7.7, 1e-9);
+    auto info = textsOf(a.buildHeader(0.7));
+    EXPECT_NEAR(find(info, QStringLiteral("شماره فاکتور:"))->size, 6.16, 1e-9);
+    EXPECT_NEAR(find(info, QStringLiteral("۷"))->size, 6.72, 1e-9);
+}
+
+TEST_F(InvoiceTest, HeaderColourRules)
+{
+    InvoicePrintModel s;
+    s.headerBackgroundColor = 0xFF202020;
+    PdfInvoiceApi opaque = api(sampleBill(), s);
+    opaque.invoiceDocument(InvoiceRules::Paper::a4);
+    auto title = opaque.buildTitle();
+    EXPECT_EQ(find(textsOf(title), QStringLiteral(" کافه نمونه"))->color, QColor(Qt::white));
+    s.headerBackgroundColor = 0x80202020;
+    PdfInvoiceApi half = api(sampleBill(), s);
+    half.invoiceDocument(InvoiceRules::Paper::a4);
+    auto t2 = half.buildTitle();
+    EXPECT_EQ(find(textsOf(t2), QStringLiteral(" کافه نمونه"))->color, QColor(Qt::black));
+    auto frame = std::dynamic_pointer_cast<Box>(t2->children().back());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->fillStyle().visible());
+}
+
+TEST_F(InvoiceTest, TotalsAndWords)
+{
+    InvoicePrintModel s;
+    PdfInvoiceApi a = api(sampleBill(), s);
+    a.invoiceDocument(InvoiceRules::Paper::a4);
+    auto t = textsOf(a.buildTotal());
+    for (const char *v : {"۵,۲۹۰ ریال", "۱,۵۰۰ ریال", "۵۰۰ ریال", "۹۰ ریال", "۳,۵۹۰ ریال"})
+        EXPECT_TRUE(has(t, QString::fromUtf8(v))) << v;
+    EXPECT_TRUE(has(t, QStringLiteral(" به حروف: سه هزار و پانصد و نود ریال ")));
+    EXPECT_EQ(PdfInvoiceApi::payableWords(-3590.5), QStringLiteral("منفی سه هزار و پانصد و نود"));
+}
+
+TEST_F(InvoiceTest, LinesTableColumnsAndRows)
+{
+    InvoicePrintModel s;
+    Bill b = sampleBill();
+    b.purchases.append(line(QStringLiteral("قهوه"), 1, 1000, 10)); // merges with the first line
+    PdfInvoiceApi a = api(b, s);
+    a.invoiceDocument(InvoiceRules::Paper::a4);
+    auto table = a.buildInvoice(1, false);
+    // Header from the left: total, unit price, description, quantity, name, number.
+    auto header = textsOf(table->rows()[0].cells.back());
+    EXPECT_EQ(header.front().text, QStringLiteral("#"));
+    EXPECT_EQ(textsOf(table->rows()[0].cells.front()).front().text, QStringLiteral("جمع (ریال)"));
+    EXPECT_EQ(table->rows().size(), 1u + 2 + 2); // two merged lines, two charges
+    EXPECT_EQ(textsOf(table->rows()[3].cells.back()).front().text, QStringLiteral("۳"));
+    EXPECT_EQ(textsOf(table->rows()[4].cells.front()).front().text, QStringLiteral("-۵۰۰"));
+    // Every data row in the data style, shaded alternately.
+    for (size_t r = 1; r < table->rows().size(); ++r) {
+        auto cell = textsOf(table->rows()[r].cells[2]);
+        EXPECT_DOUBLE_EQ(cell.front().size, 11) << r;
+        EXPECT_EQ(table->rows()[r].fill.color, r % 2 ? QColor(232, 234, 246) : QColor(Qt::white)) << r;
+    }
+    auto rollTable = a.buildInvoice(1, true);
+    EXPECT_EQ(rollTable->rows()[0].cells.size(), 5u); // no unit price on rolls
+}
+
+TEST_F(InvoiceTest, A4MarginsStayEmpty)
+{
+    QTemporaryDir dir;
+    InvoicePrintModel s;
+    s.pageSize = QStringLiteral("pA4");
+    s.showFooter = false;
+    PdfInvoiceApi a = api(sampleBill(), s);
+    const QList<QImage> pages = renderPdf(dir, writeTemp(dir, a.generateConfiguredPdf()));
+    ASSERT_EQ(pages.size(), 1);
+    const QImage &img = pages.front();
+    const int m = 55; // 20 mm
+    EXPECT_TRUE(whiteArea(img, QRect(0, 0, img.width(), m)));
+    EXPECT_TRUE(whiteArea(img, QRect(0, 0, m, img.height())));
+    EXPECT_TRUE(whiteArea(img, QRect(img.width() - m, 0, m, img.height())));
+    EXPECT_TRUE(whiteArea(img, QRect(0, img.height() - m, img.width(), m)));
+    EXPECT_GT(darkPixels(img, QRect(m, m, img.width() - 2 * m, img.height() - 2 * m)), 500);
+}
+
+TEST_F(InvoiceTest, LongA4InvoiceHasTheFooterOnEveryPage)
+{
+    QTemporaryDir dir;
+    InvoicePrintModel s;
+    s.pageSize = QStringLiteral("pA4");
+    Bill b;
+    for (int i = 0; i < 80; ++i) b.purchases.append(line(QStringLiteral("کالا ") + QString::number(i), 1, 100 + i));
+    PdfInvoiceApi a = api(b, s);
+    Document d = a.invoiceDocument(InvoiceRules::Paper::a4);
+    const auto pages = d.layoutPages();
+    ASSERT_GE(pages.size(), 3u);
+    int dataRows = 0;
+    for (const Page &p : pages) {
+        bool footer = false;
+        for (auto &placed : p.content) {
+            for (auto &t : textsOf(placed.block))
+                if (t.text == QStringLiteral("آدرس:")) {
+                    footer = true;
+                    EXPECT_GT(placed.at.y(), 600);
+                }
+            if (auto table = std::dynamic_pointer_cast<Table>(placed.block)) {
+                if (table->headerRows() == 1 && table->rows().size() > 1 && textsOf(table->rows()[0].cells.back()).front().text == QStringLiteral("#"))
+                    dataRows += int(table->rows().size()) - 1;
+            }
+        }
+        EXPECT_TRUE(footer);
+    }
+    EXPECT_EQ(dataRows, 80);
+    const QList<QImage> images = renderPdf(dir, writeTemp(dir, a.generatePdfA4()));
+    ASSERT_EQ(images.size(), int(pages.size()));
+    for (const QImage &img : images)
+        EXPECT_GT(darkPixels(img, QRect(56, img.height() - 110, img.width() - 112, 55)), 50);
+}
+
+TEST_F(InvoiceTest, OtherArgumentsAndEmptyBills)
+{
+    PdfInvoiceApi a(Bill(), shop());
+    InvoicePrintModel s;
+    a.setSettingsLoader([s] { return s; });
+    EXPECT_FALSE(a.generateConfiguredPdf().isEmpty());
+    for (const char *name : {"مینیمال", "مدرن", "رسید فروشگاهی", "فاکتور رسمی", "ناشناخته"}) {
+        InvoicePrintModel t;
+        t.templateName = QString::fromUtf8(name);
+        t.pageSize = QStringLiteral("pA5");
+        PdfInvoiceApi b = api(sampleBill(), t);
+        EXPECT_FALSE(b.generateConfiguredPdf().isEmpty()) << name;
+    }
+}
