@@ -10,6 +10,7 @@ packages=(
   libzint-dev libzxing-dev uuid-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libleveldb-dev
   poppler-utils xvfb xauth fontconfig
+  cups printer-driver-cups-pdf
 )
 
 # --list prints the list, one package a line (the install-list check reads it).

@@ -13,6 +13,7 @@ if [ $# -eq 0 ]; then
   tail -n 3 "${TMPDIR:-/tmp}/vr-engine-sanitize.log"
 fi
 "$root/scripts/build.sh"
+"$root/scripts/cups-pdf-queue.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-$root/build}"
 echo "== all tests"

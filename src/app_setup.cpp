@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "screens/side_bar/setting/print_services/system_print_roads.h"
+
 static void initAssets() { Q_INIT_RESOURCE(assets); }
 
 namespace AppSetup {
@@ -67,6 +69,7 @@ void configureApplication(QApplication &app)
     // texts; the system's native dialogs would do neither.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     loadQtTranslations(app);
+    SystemPrintRoads::installForApp();
     if (loadFonts()) {
         QFont font(fontFamily());
         font.setPointSizeF(10);

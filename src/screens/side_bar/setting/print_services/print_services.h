@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class PrintRoads;
+class QObject;
+class UserProvider;
+
+// Puts one finished PDF document on paper, on printer 1 (invoices) or printer 2 (kitchen
+// tickets; any number other than 1). The road is chosen from the shop's settings at the
+// moment of printing:
+//  - network printing on: every page as one ESC/POS job to the slot's address;
+//  - else the slot's system printer, without a dialog ("پرینتر «name» پیدا نشد" and the
+//    dialog when the system no longer lists it);
+//  - else the system print dialog.
+// Failures end in the error handler with an error snack bar; nothing is passed on.
+class PrintServices {
+public:
+    static inline const QString escPosErrorTitle = QStringLiteral("PrintServices-escPosPrint error");
+    static inline const QString printErrorTitle = QStringLiteral("PrintServices-printPriority error");
+
+    PrintServices(QObject *context, QByteArray bytes, int printerNumber, PrintRoads *roads = nullptr);
+
+    // Starts the print; `done` (optional) is called once when the job was handed over or
+    // has failed.
+    void printPriority(std::function<void()> done = {});
+
+    std::optional<QVariantMap> selectedPrinter() const;
+    QString printerIp() const;
+
+private:
+    void escPosPrint(const QString &address, std::function<void()> done);
+    void systemPrint(const std::optional<QVariantMap> &printer, std::function<void()> done);
+
+    QPointer<QObject> context_;
+    QByteArray bytes_;
+    int printerNumber_;
+    PrintRoads *roads_;
+};
