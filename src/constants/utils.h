@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -40,6 +41,10 @@ double stringToDoubleOr(const QString &text, double fallback);
 // Latin. Other characters are left alone.
 QString toPersianDigits(const QString &text);
 QString toLatinDigits(const QString &text);
+
+// Whether an address from outside (a notice's picture or link, the maker's service)
+// may be fetched or opened: HTTPS, or plain HTTP only to this machine (tests).
+bool isSafeWebAddress(const QUrl &url);
 
 // The size class of a window of the given width in logical pixels: below 500 mobile,
 // below 1000 tablet, otherwise desktop.

@@ -1,5 +1,6 @@
 #include "common/widgets/notification_dialog.h"
 
+#include "constants/utils.h"
 #include "common/widgets/kit_style.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -74,7 +75,8 @@ NotificationDialog::NotificationDialog(const QString &caption, QWidget *content,
 void NotificationDialog::load()
 {
     const QUrl url(m_url);
-    if (m_url.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    // Only over HTTPS (or to this machine in tests), as the maker's service itself.
+    if (m_url.isEmpty() || !utils::isSafeWebAddress(url))
         return;
     m_net = new QNetworkAccessManager(this);
     QNetworkRequest request(url);

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include "constants/utils.h"
 #include "common/widgets/card_button.h"
 #include "common/widgets/kit_style.h"
 
@@ -40,8 +41,8 @@ void NoticeTile::loadPicture()
     if (usesAssetPicture(m_notice))
         return;
     const QUrl url(*m_notice.image);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    // Only over HTTPS (or to this machine in tests), as the maker's service itself.
+    if (!utils::isSafeWebAddress(url))
         return;
     if (pictures().contains(url.toString()))
         return;
