@@ -173,11 +173,15 @@ TEST_F(NavFixture, EveryStandInPageHasAWayOut)
     host.show();
     int standIns = 0;
     for (const QString &name : router::routeNames()) {
+        {
+            std::unique_ptr<QWidget> probe(router::generateRoute({name, {}}));
+            if (!qobject_cast<PendingScreen *>(probe.get()))
+                continue; // a real screen
+        }
         nav.openAndRemoveAll(QStringLiteral("/order-screen"));
         RoutePage *page = nav.open(name);
         auto *pending = screenAs<PendingScreen>(page);
-        if (!pending)
-            continue;
+        ASSERT_NE(pending, nullptr);
         ++standIns;
         SCOPED_TRACE(name.toStdString());
         const QString title = pending->findChild<QLabel *>(QStringLiteral("pendingRouteName"))->text();
