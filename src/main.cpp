@@ -5,6 +5,7 @@
 #include "app_setup.h"
 #include "constants/start_up.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "main_window.h"
 #include "navigator.h"
@@ -30,8 +31,13 @@ int main(int argc, char *argv[])
     // Boxes that had to be started anew are named once the window is up.
     const auto recovered = startUp.recoveredBoxes();
     QTimer::singleShot(0, &window, [recovered] {
-        for (const auto &box : recovered)
-            UserMessages::showSnack(nullptr, StartUp::recoveryMessage(box), SnackType::warning);
+        for (const auto &box : recovered) {
+            // The kept copy's path is shown as it is, digits and direction included.
+            QString message = StartUp::recoveryMessage(box);
+            if (!box.backupPath.isEmpty())
+                message.replace(box.backupPath, utils::verbatim(box.backupPath));
+            UserMessages::showSnack(nullptr, message, SnackType::warning);
+        }
     });
     return app.exec();
 }

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -92,13 +94,21 @@ QString addSeparator(double value, const QString &currencyCode, bool showDecimal
 QString toPersianDigits(const QString &text)
 {
     QString out = text;
+    int isolated = 0; // inside a verbatim part: its digits stay as they are
     for (QChar &c : out) {
         const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
+        if (u == 0x2066) {
+            ++isolated;
+        } else if (u == 0x2069) {
+            isolated = std::max(0, isolated - 1);
+        } else if (!isolated && u >= u'0' && u <= u'9') {
             c = QChar(char16_t(0x06F0 + (u - u'0')));
+        }
     }
     return out;
 }
+
+QString verbatim(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
 
 QString toLatinDigits(const QString &text)
 {
@@ -111,6 +121,22 @@ QString toLatinDigits(const QString &text)
             c = QChar(char16_t(u'0' + (u - 0x0660)));
     }
     return out;
+}
+
+bool isSafeWebAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 std::optional<double> stringToDouble(const QString &text)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -39,7 +40,16 @@ double stringToDoubleOr(const QString &text, double fallback);
 // Digit conversions: Latin 0-9 to Persian ۰-۹, and Persian or Arabic-Indic digits to
 // Latin. Other characters are left alone.
 QString toPersianDigits(const QString &text);
+
+// A text shown as it is inside a Persian one: a path, an address. It reads left to
+// right within the right-to-left line (a Unicode isolate), and toPersianDigits leaves
+// its digits alone.
+QString verbatim(const QString &text);
 QString toLatinDigits(const QString &text);
+
+// Whether an address from outside (a notice's picture or link, the maker's service)
+// may be fetched or opened: HTTPS, or plain HTTP only to this machine (tests).
+bool isSafeWebAddress(const QUrl &url);
 
 // The size class of a window of the given width in logical pixels: below 500 mobile,
 // below 1000 tablet, otherwise desktop.

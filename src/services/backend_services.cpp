@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "constants/error_handler.h"
+#include "constants/utils.h"
 #include "models/json_fields.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -49,6 +50,15 @@ QUrl endpoint(const BackendConfig &config, const QString &path)
     return url;
 }
 
+// Stops a download that passes `limit` bytes (by what arrived or what the server announced).
+void abortWhenLargerThan(QNetworkReply *reply, qint64 limit)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
+        if (received > limit || total > limit)
+            reply->abort();
+    });
+}
+
 QByteArray formField(const QString &key, const QString &value)
 {
     return QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
@@ -58,21 +68,7 @@ QByteArray formField(const QString &key, const QString &value)
 
 // ---------------------------------------------------------------- BackendConfig
 
-bool BackendConfig::isAllowedBaseUrl(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
+bool BackendConfig::isAllowedBaseUrl(const QUrl &url) { return utils::isSafeWebAddress(url); }
 
 bool BackendConfig::isEnabled() const { return isAllowedBaseUrl(baseUrl); }
 
@@ -161,6 +157,8 @@ void readNotice(QObject *context, int timeoutSeconds, const QString &appVersion,
     request.setTransferTimeout(qMax(1, timeoutSeconds) * 1000);
     QNetworkReply *reply = (network ? network : defaultNetwork())
                                ->post(request, noticeRequestBody(config, executableName(), appVersion));
+    // The reply is read whole into memory: one far larger than any notice list is cut off.
+    abortWhenLargerThan(reply, maxReplyBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
         reply->deleteLater();
         const QString title = QStringLiteral("BackendServices-readNotice error");
@@ -174,9 +172,18 @@ void readNotice(QObject *context, int timeoutSeconds, const QString &appVersion,
             done(std::nullopt);
             return;
         }
+        if (reply->error() == QNetworkReply::OperationCanceledError) {
+            ErrorHandler::errorManger(nullptr, QStringLiteral("the notices reply was cut off: larger than 1 MB"),
+                                      {.title = title});
+            done(std::nullopt);
+            return;
+        }
         NoticeResult result;
         try {
-            result = parseNoticeReply(reply->readAll());
+            const QByteArray body = reply->read(maxReplyBytes + 1);
+            if (body.size() > maxReplyBytes)
+                throw std::runtime_error("the notices reply is larger than 1 MB");
+            result = parseNoticeReply(body);
         } catch (const std::exception &e) {
             ErrorHandler::errorManger(nullptr, e, {.title = title});
             done(std::nullopt);
@@ -205,6 +212,7 @@ void fetchUserData(QObject *context, const Device &device, std::function<void()>
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply *reply = (network ? network : defaultNetwork())
                                ->post(request, usageReportBody(config, device, start, QDateTime::currentDateTime()));
+    abortWhenLargerThan(reply, maxReplyBytes);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -214,7 +222,10 @@ void fetchUserData(QObject *context, const Device &device, std::function<void()>
             if (status.toInt() != 200) {
                 printLine(QStringLiteral("HTTP Error: ") + QString::number(status.toInt()));
             } else {
-                const JsonMap body = JsonFields::parseObject(QString::fromUtf8(reply->readAll()));
+                const QByteArray bytes = reply->read(maxReplyBytes + 1);
+                if (bytes.size() > maxReplyBytes)
+                    throw std::runtime_error("the reply is larger than 1 MB");
+                const JsonMap body = JsonFields::parseObject(QString::fromUtf8(bytes));
                 const auto success = body.find("success");
                 const auto message = body.find("message");
                 const QString text = message != body.end() && message->is_string()

@@ -48,6 +48,10 @@ struct BackendConfig {
 // Every call is asynchronous on the event loop and reports through its callback.
 namespace BackendServices {
 
+// The most the program reads of a reply of the maker's service (1 MB); a larger one is
+// cut off and counts as failed.
+inline constexpr qint64 maxReplyBytes = 1024 * 1024;
+
 using NoticeResult = std::optional<QList<Notice>>;
 
 // Downloads the current notices, waiting at most `timeoutSeconds`. The callback gets

@@ -127,6 +127,58 @@ TEST(DialogWidgets, CustomAlertAnswers)
     EXPECT_TRUE(withNo.isVisible());
 }
 
+TEST(DialogWidgets, ADialogFitsANarrowWindowAndItsContentScrolls)
+{
+    for (const int width : {400, 1280}) {
+        SCOPED_TRACE(width);
+        QWidget host;
+        host.resize(width, 800);
+        host.show();
+        auto *tall = new QLabel(QString(40, QChar(u'ب')) + QStringLiteral("\n").repeated(80));
+        auto *dialog = new CustomDialog(QStringLiteral("یادداشت"), tall, {}, &host);
+        dialog->showOver();
+        ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+        QTest::qWait(20);
+        EXPECT_LE(dialog->box()->width(), std::min(550, width - 20)) << "never wider than the window less a margin";
+        EXPECT_LE(dialog->box()->geometry().right(), dialog->width());
+        EXPECT_GE(dialog->box()->geometry().left(), 0);
+        EXPECT_LE(dialog->box()->height(), 800);
+        delete dialog;
+    }
+}
+
+TEST(DialogWidgets, EnterAnswersYesAndEscapeCloses)
+{
+    int yes = 0;
+    CustomAlert alert(QStringLiteral("حذف شود؟"), [&] { ++yes; });
+    alert.open();
+    ASSERT_TRUE(waitUntil([&] { return alert.isVisible(); }));
+    QTest::keyClick(&alert, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return yes == 1; }, 2000));
+
+    std::optional<QVariant> answer;
+    CustomAlert other(QStringLiteral("؟"), [] {});
+    QObject::connect(&other, &CustomAlert::answered, [&](const QVariant &v) { answer = v; });
+    other.open();
+    ASSERT_TRUE(waitUntil([&] { return other.isVisible(); }));
+    QTest::keyClick(&other, Qt::Key_Escape);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->isValid());
+}
+
+TEST(ButtonWidgets, KitButtonsTakeTheFocusAndEnter)
+{
+    int taps = 0;
+    ActionButtonOptions o;
+    o.label = QStringLiteral("ذخیره");
+    ActionButton button([&] { ++taps; }, o);
+    button.show();
+    EXPECT_NE(button.focusPolicy() & Qt::TabFocus, 0);
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return taps == 1; }, 2000));
+}
+
 TEST(DynamicButtonWidget, ShowsProgressUntilTheActionEnds)
 {
     std::function<void()> finish;

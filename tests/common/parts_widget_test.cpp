@@ -37,11 +37,15 @@ TEST(PartsWidgets, AppBarHeightFollowsTheWindowClass)
     EXPECT_FALSE(bar.roundedCorners()) << "square outside the home screen";
 }
 
-TEST(PartsWidgets, NotificationWithoutPictureKeepsTheArea)
+TEST(PartsWidgets, NotificationWithoutPictureShowsOnlyItsCaptionStrip)
 {
     NotificationDialog dialog(QStringLiteral("اطلاعیه"), new QLabel(QStringLiteral("متن")), QString());
     EXPECT_TRUE(dialog.pictureArea()->pixmap().isNull());
-    EXPECT_EQ(dialog.pictureArea()->size(), QSize(444, 250));
+    EXPECT_LE(dialog.pictureArea()->height(), 40) << "no large empty box without a picture";
+    QPixmap picture(160, 90);
+    picture.fill(Qt::blue);
+    dialog.setPicture(picture);
+    EXPECT_EQ(dialog.pictureArea()->height(), 250);
     dialog.open();
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());

@@ -105,6 +105,7 @@ TEST_F(BackendFixture, RefusedOrFailedDownloadsGiveNone)
         {"not JSON", {200, "<html>"}, 5, true},
         {"element without text", {200, R"({"success":true,"notification-list":[{"x":1}]})"}, 5, true},
         {"time-out", {200, "", true}, 1, true},
+        {"larger than 1 MB", {200, QByteArray(2 * 1024 * 1024, ' ')}, 5, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -150,12 +150,82 @@ TEST_F(NavFixture, BackActionAsksThePageAndEndsAtTheRoot)
     EXPECT_EQ(nav.depth(), 1);
 }
 
-TEST_F(NavFixture, LaterScreensOpenAPlainPageNamingTheRoute)
+TEST_F(NavFixture, LaterScreensOpenAPlainPageNamingTheSectionInPersian)
 {
     RoutePage *page = nav.open(QStringLiteral("/billListScreen"));
     auto *pending = screenAs<PendingScreen>(page);
     ASSERT_NE(pending, nullptr);
     auto *title = pending->findChild<QLabel *>(QStringLiteral("pendingRouteName"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("/billListScreen"));
+    EXPECT_EQ(title->text(), QStringLiteral("فاکتورها"));
+    // Shown inside the home screen's panel: named the same.
+    std::unique_ptr<QWidget> section(router::buildSection(QStringLiteral("/order-screen")));
+    auto *sectionTitle = section->findChild<QLabel *>(QStringLiteral("pendingRouteName"));
+    ASSERT_NE(sectionTitle, nullptr);
+    EXPECT_EQ(sectionTitle->text(), QStringLiteral("تاریخچه سفارشات"));
+}
+
+// Every stand-in page has a way out: "برگشت" over another page, and the app-type
+// choice or leaving the program where it is the first page (nothing to go back to).
+TEST_F(NavFixture, EveryStandInPageHasAWayOut)
+{
+    host.resize(800, 600);
+    host.show();
+    int standIns = 0;
+    for (const QString &name : router::routeNames()) {
+        {
+            std::unique_ptr<QWidget> probe(router::generateRoute({name, {}}));
+            if (!qobject_cast<PendingScreen *>(probe.get()))
+                continue; // a real screen
+        }
+        nav.openAndRemoveAll(QStringLiteral("/order-screen"));
+        RoutePage *page = nav.open(name);
+        auto *pending = screenAs<PendingScreen>(page);
+        ASSERT_NE(pending, nullptr);
+        ++standIns;
+        SCOPED_TRACE(name.toStdString());
+        const QString title = pending->findChild<QLabel *>(QStringLiteral("pendingRouteName"))->text();
+        EXPECT_FALSE(title.startsWith(QLatin1Char('/'))) << "named in Persian, not by its route";
+        EXPECT_NE(title, name);
+
+        auto *back = pending->findChild<QPushButton *>(QStringLiteral("pendingBack"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->isHidden());
+        back->click();
+        EXPECT_EQ(nav.depth(), 1);
+        EXPECT_EQ(nav.currentSettings().name, QStringLiteral("/order-screen"));
+
+        // As the first page: the way back is to the app-type choice, or out.
+        page = nav.openAndRemoveAll(name);
+        pending = screenAs<PendingScreen>(page);
+        ASSERT_NE(pending, nullptr);
+        auto *change = pending->findChild<QPushButton *>(QStringLiteral("pendingChangeAppType"));
+        auto *leave = pending->findChild<QPushButton *>(QStringLiteral("pendingLeave"));
+        ASSERT_NE(change, nullptr);
+        ASSERT_NE(leave, nullptr);
+        EXPECT_TRUE(pending->isFirstPage());
+        EXPECT_FALSE(change->isHidden());
+        EXPECT_FALSE(leave->isHidden());
+        EXPECT_TRUE(pending->findChild<QPushButton *>(QStringLiteral("pendingBack"))->isHidden());
+        change->click();
+        EXPECT_EQ(nav.currentSettings().name, QStringLiteral("/app-type-screen"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_GT(standIns, 0);
+}
+
+TEST_F(NavFixture, TheFirstStandInPageCanLeaveTheProgram)
+{
+    QWidget window;
+    auto *stack = new QStackedWidget(&window);
+    RouteNavigator own(stack, &router::generateRoute);
+    window.show();
+    RoutePage *page = own.open(QStringLiteral("/choose-user-screen"));
+    auto *pending = screenAs<PendingScreen>(page);
+    ASSERT_NE(pending, nullptr);
+    auto *leave = pending->findChild<QPushButton *>(QStringLiteral("pendingLeave"));
+    ASSERT_NE(leave, nullptr);
+    EXPECT_FALSE(leave->isHidden());
+    leave->click();
+    EXPECT_FALSE(window.isVisible());
 }

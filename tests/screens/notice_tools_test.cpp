@@ -2,7 +2,10 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <QLabel>
 #include <gtest/gtest.h>
+
+#include "constants/utils.h"
 
 #include "local_http_server.h"
 #include "screens/side_bar/notification_screen/notice_detail_panel.h"
@@ -158,6 +161,32 @@ TEST(NoticeDetailPanelTest, PictureAndLinkRules)
     EXPECT_FALSE(NoticeDetailPanel::hasLink(n));
     n.link = QStringLiteral("https://a.b");
     EXPECT_TRUE(NoticeDetailPanel::hasLink(n));
+    // Links and pictures from outside follow the rule of the service's own address.
+    n.link = QStringLiteral("http://a.b");
+    EXPECT_FALSE(NoticeDetailPanel::hasLink(n));
+    n.link = QStringLiteral("file:///etc/passwd");
+    EXPECT_FALSE(NoticeDetailPanel::hasLink(n));
+    const QList<std::pair<const char *, bool>> addresses = {
+        {"https://example.com/p.png", true}, {"http://example.com/p.png", false}, {"http://127.0.0.1:8080/p.png", true},
+        {"http://localhost/p.png", true},    {"ftp://example.com/p.png", false},  {"file:///tmp/p.png", false},
+        {"javascript:alert(1)", false},      {"https:///nohost", false}};
+    for (const auto &[address, allowed] : addresses)
+        EXPECT_EQ(utils::isSafeWebAddress(QUrl(QString::fromLatin1(address))), allowed) << address;
+}
+
+TEST(NoticeDetailPanelTest, TitlesAreShownAsPlainText)
+{
+    Notice n;
+    n.title = QStringLiteral("<b>خبر</b><img src=x>");
+    n.content = QStringLiteral("<a href='x'>متن</a>");
+    NoticeDetailPanel panel(n);
+    auto *title = panel.findChild<QLabel *>(QStringLiteral("noticeTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), n.title);
+    auto *content = panel.findChild<QLabel *>(QStringLiteral("noticeContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->textFormat(), Qt::PlainText);
 }
 
 TEST(NoticeTileTest, LoadsItsPictureFromTheWebOnce)

@@ -26,6 +26,7 @@
 #include "screens/side_bar/side_bar_panel.h"
 #include "screens/splash_screen/splash_screen.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 #include "shell_fixture.h"
 
 using shell_test::ShellTest;
@@ -229,6 +230,39 @@ TEST_F(ShopInfoTest, EachPickIsANewFileAndTheOldLogoGoesOnlyAfterSaving)
     EXPECT_TRUE(QFile::exists(second));
     EXPECT_EQ(ShopRecord::load()->logoImage, second);
     EXPECT_TRUE(QFile::exists(picked));
+}
+
+TEST_F(ShopInfoTest, AFileThatIsNoPictureIsRefusedWithAMessage)
+{
+    answer = picked;
+    auto *screen = open<ShopInfoScreen>(QStringLiteral("/ShopInfoScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->pickLogo();
+    ASSERT_TRUE(screen->logo().has_value());
+    const QString kept = *screen->logo();
+    const QStringList before = cached();
+
+    const QString fake = dir.filePath(QStringLiteral("notes.png"));
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some text, not a picture\n");
+    }
+    answer = fake;
+    screen->pickLogo();
+    EXPECT_EQ(screen->logo(), kept) << "the logo stays as it was";
+    EXPECT_EQ(cached(), before) << "nothing is copied";
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("فایل انتخاب شده تصویر نیست")));
+    EXPECT_FALSE(LogoFiles::keepCopy(fake).has_value());
+}
+
+TEST(PathTexts, APathShownInAPersianMessageKeepsItsDigits)
+{
+    const QString path = QStringLiteral("/home/u/db/order_db.yurn.corrupted_1700000000000.bak");
+    const QString shown = utils::toPersianDigits(QStringLiteral("نسخه ۱: ") + utils::verbatim(path) + QStringLiteral(" 2"));
+    EXPECT_TRUE(shown.contains(path));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" ۲"))) << "digits outside the path still turn Persian";
+    EXPECT_EQ(utils::toPersianDigits(QStringLiteral("12")), QStringLiteral("۱۲"));
 }
 
 TEST_F(ShopInfoTest, CancelledPickThenSaveRemovesTheLogoPath)

@@ -1,9 +1,12 @@
 // Renders the shell's screens offscreen, at a desktop and a narrow size, into PNG
 // files, over a store in a temporary folder filled with a little sample data, so that
-// their look can be judged without running the program by hand.
+// their look can be judged without running the program by hand. Exits with 1 when a
+// picture could not be written or shows one flat colour (a screen that drew nothing);
+// the test suite runs it so.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -116,6 +119,22 @@ void logoutCashier()
 {
     AppProviders::user().setUser(std::nullopt);
     YurnBoxes::getUsers().clear();
+}
+
+// A picture of one colour is a screen that drew nothing (or only its background).
+bool isFlat(const QImage &image)
+{
+    if (image.isNull())
+        return true;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            if (line[x] != first)
+                return false;
+    }
+    return true;
 }
 
 template <class Screen>
@@ -241,7 +260,11 @@ int main(int argc, char **argv)
             const QString path = QDir(outDir).filePath(
                 QStringLiteral("%1-%2x%3.png").arg(shot.file).arg(size.width()).arg(size.height()));
             const QPixmap picture = target ? target->grab() : window->grab();
-            if (picture.save(path)) {
+            if (isFlat(picture.toImage())) {
+                ++failed;
+                out << "drew nothing (one flat colour): " << path << '\n';
+            }
+            if (picture.save(path) && QImage(path).size() == picture.size()) {
                 ++written;
                 out << path << '\n';
             } else {

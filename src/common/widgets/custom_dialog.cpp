@@ -14,6 +14,8 @@
 #include <algorithm>
 
 namespace {
+void fitBox(QDialog *dialog, QFrame *box, const std::optional<int> &boxHeight, int boxWidth);
+
 class GradientStrip : public QLabel {
 public:
     using QLabel::QLabel;
@@ -122,21 +124,32 @@ QString CustomDialog::title() const { return m_title->text(); }
 
 void CustomDialog::showOver()
 {
+    fitBox(this, m_box, m_boxHeight, kBoxWidth);
     m_backdrop = KitStyle::coverWithBackdrop(this, QSize(700, 600));
     open();
 }
 
+namespace {
+void fitBox(QDialog *dialog, QFrame *box, const std::optional<int> &boxHeight, int boxWidth)
+{
+    // At most 550 wide, and never wider (or, with a set height, taller) than the window
+    // it covers less the margins: on a narrow window the content scrolls instead of
+    // being cut off.
+    const QWidget *host = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    const QSize room = host ? host->size() : dialog->size();
+    const QMargins m = dialog->layout()->contentsMargins();
+    box->setFixedWidth(std::clamp(room.width() - m.left() - m.right(), 160, boxWidth));
+    if (boxHeight)
+        box->setFixedHeight(std::clamp(room.height() - m.top() - m.bottom(), 120, *boxHeight));
+    else
+        box->setMaximumHeight(std::max(120, room.height() - m.top() - m.bottom()));
+}
+} // namespace
+
 void CustomDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // At most 550 wide, and never wider (or, with a set height, taller) than the window
-    // less its margins: on a narrow window the content scrolls instead of being cut off.
-    const QMargins m = layout()->contentsMargins();
-    m_box->setFixedWidth(std::clamp(width() - m.left() - m.right(), 160, kBoxWidth));
-    if (m_boxHeight)
-        m_box->setFixedHeight(std::clamp(height() - m.top() - m.bottom(), 120, *m_boxHeight));
-    else
-        m_box->setMaximumHeight(std::max(120, height() - m.top() - m.bottom()));
+    fitBox(this, m_box, m_boxHeight, kBoxWidth);
 }
 
 void CustomDialog::paintEvent(QPaintEvent *)

@@ -157,9 +157,11 @@ void DropListModel::choose(int index)
     if (index < 0 || index >= m_items.size())
         return;
     // The face shows the choice at once; a caller that rebuilds with it changes nothing.
+    // The menu is rebuilt later: the entry that was triggered is still in use now.
     m_selected = m_items.at(index);
     m_menu->hide();
-    rebuildMenu();
+    refreshFace();
+    QMetaObject::invokeMethod(this, &DropListModel::rebuildMenu, Qt::QueuedConnection);
     if (m_onChanged)
         m_onChanged(m_items.at(index));
 }

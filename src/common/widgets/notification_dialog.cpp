@@ -1,5 +1,6 @@
 #include "common/widgets/notification_dialog.h"
 
+#include "constants/utils.h"
 #include "common/widgets/kit_style.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -33,7 +34,9 @@ NotificationDialog::NotificationDialog(const QString &caption, QWidget *content,
 
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("notificationCard"));
-    card->setFixedWidth(500);
+    card->setMaximumWidth(500);
+    card->setMinimumWidth(260);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card->setMaximumHeight(500);
     card->setStyleSheet(QStringLiteral("#notificationCard{background:white;border-radius:18px;}"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
@@ -50,10 +53,14 @@ NotificationDialog::NotificationDialog(const QString &caption, QWidget *content,
     capShadow->setOffset(0, 0);
     captionLabel->setGraphicsEffect(capShadow);
     m_picture = new QLabel(card);
-    m_picture->setFixedSize(444, 250); // 16:9 at most 500 × 250
+    // A strip for the caption until a picture arrives; a notice without one keeps the
+    // strip, not an empty dark box.
+    m_picture->setMaximumWidth(444);
+    m_picture->setFixedHeight(36);
+    m_picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_picture->setAlignment(Qt::AlignCenter);
-    m_picture->setStyleSheet(QStringLiteral("background:#263238;border-top-left-radius:18px;border-top-right-radius:18px;"));
-    column->addWidget(m_picture, 0, Qt::AlignHCenter);
+    m_picture->setStyleSheet(QStringLiteral("background:#543000;border-top-left-radius:18px;border-top-right-radius:18px;"));
+    column->addWidget(m_picture);
     captionLabel->setParent(m_picture);
     captionLabel->move(8, 6);
     if (content) {
@@ -74,7 +81,8 @@ NotificationDialog::NotificationDialog(const QString &caption, QWidget *content,
 void NotificationDialog::load()
 {
     const QUrl url(m_url);
-    if (m_url.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    // Only over HTTPS (or to this machine in tests), as the maker's service itself.
+    if (m_url.isEmpty() || !utils::isSafeWebAddress(url))
         return;
     m_net = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
@@ -98,6 +106,8 @@ void NotificationDialog::load()
 
 void NotificationDialog::setPicture(const QPixmap &picture)
 {
+    m_picture->setFixedHeight(250); // 16:9 at most 500 × 250
+    m_picture->setStyleSheet(QStringLiteral("background:#263238;border-top-left-radius:18px;border-top-right-radius:18px;"));
     m_picture->setPixmap(picture.scaledToHeight(m_picture->height(), Qt::SmoothTransformation));
 }
 

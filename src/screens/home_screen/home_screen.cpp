@@ -486,7 +486,8 @@ void HomeScreen::onExitBackupFinished(const std::optional<QString> &path)
         return;
     }
     // The archive could not be written (a read-only folder, a full disk): the window
-    // stays, the error has been shown, and the user may still leave without it.
+    // stays, the user is told, and may still leave without it.
+    UserMessages::showSnack(this, QStringLiteral("ذخیره فایل پشتیبان انجام نشد"), SnackType::error);
     QPointer<HomeScreen> self(this);
     auto *alert = new CustomAlert(
         QStringLiteral("فایل پشتیبان ذخیره نشد. آیا بدون پشتیبان از برنامه خارج می‌شوید؟"),

@@ -108,13 +108,16 @@ BugListScreen::BugListScreen(QWidget *parent) : QWidget(parent), m_watcher(new B
     DynamicButtonOptions s;
     s.label = QStringLiteral(" اشتراک گذاری");
     s.icon = QStringLiteral("share");
+    // Dark on the orange page, so the white label reads (contrast above 4.5:1).
+    s.bgColor = QColor(0x21, 0x21, 0x21);
+    s.iconColor = QColor(0x64, 0xFF, 0xDA);
     auto *shareButton = new DynamicButton([this](std::function<void()> done) { share(std::move(done)); }, s);
     shareButton->setObjectName(QStringLiteral("shareErrors"));
     buttons->addWidget(shareButton);
     ActionButtonOptions c;
     c.label = QStringLiteral("پاک کردن");
     c.icon = QStringLiteral("delete");
-    c.bgColor = QColor(0xF4, 0x43, 0x36);
+    c.bgColor = QColor(0xC6, 0x28, 0x28); // a red dark enough for its white label
     c.height = 35;
     auto *clearButton = new ActionButton([this] { askClear(); }, c);
     clearButton->setObjectName(QStringLiteral("clearErrors"));

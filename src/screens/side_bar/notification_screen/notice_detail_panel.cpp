@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "constants/utils.h"
 #include "common/time/jalali_tools.h"
 #include "common/widgets/custom_button.h"
 #include "constants/utils_ui.h"
@@ -15,6 +16,8 @@ QWidget *content(const Notice &notice)
     auto *column = new QVBoxLayout(box);
     auto *title = new QLabel(notice.title);
     title->setObjectName(QStringLiteral("noticeTitle"));
+    // Texts from outside are shown as they are, never as markup.
+    title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     QFont tf = title->font();
     tf.setBold(true);
@@ -22,6 +25,7 @@ QWidget *content(const Notice &notice)
     title->setFont(tf);
     column->addWidget(title);
     auto *text = new QLabel(notice.content.value_or(QString()));
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("noticeContent"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -65,4 +69,8 @@ QString NoticeDetailPanel::pictureAddress(const Notice &notice)
     return notice.image && !notice.image->isEmpty() ? *notice.image : QString();
 }
 
-bool NoticeDetailPanel::hasLink(const Notice &notice) { return notice.link && !notice.link->isEmpty(); }
+bool NoticeDetailPanel::hasLink(const Notice &notice)
+{
+    // A link from outside is offered only over HTTPS, as the maker's service itself.
+    return notice.link && !notice.link->isEmpty() && utils::isSafeWebAddress(QUrl(*notice.link, QUrl::StrictMode));
+}

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include "constants/utils.h"
 #include "common/widgets/card_button.h"
 #include "common/widgets/kit_style.h"
 
@@ -40,8 +41,8 @@ void NoticeTile::loadPicture()
     if (usesAssetPicture(m_notice))
         return;
     const QUrl url(*m_notice.image);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    // Only over HTTPS (or to this machine in tests), as the maker's service itself.
+    if (!utils::isSafeWebAddress(url))
         return;
     if (pictures().contains(url.toString()))
         return;
@@ -94,12 +95,17 @@ void NoticeTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_notice.seen)
-        p.setOpacity(0.7);
+    // A read notice is set apart by a quiet light tile with dark text, not by fading
+    // (white on a faded orange cannot be read).
+    const bool seen = m_notice.seen;
+    const QColor ground = seen ? QColor(0xEC, 0xEF, 0xF1) : QColor(0xC9, 0x5E, 0x00);
     const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
     QPainterPath path;
     path.addRoundedRect(r, 14, 14);
-    p.fillPath(path, KitStyle::brandGradient(r));
+    if (seen)
+        p.fillPath(path, ground);
+    else
+        p.fillPath(path, KitStyle::brandGradient(r));
     p.setClipPath(path);
 
     // The picture at the right end, fading out towards the left.
@@ -117,24 +123,34 @@ void NoticeTile::paintEvent(QPaintEvent *)
         p.drawEllipse(bell.translated(pic.center() - bell.center()));
     }
     QLinearGradient fade(pic.topLeft(), pic.topLeft() + QPointF(picWidth * 0.6, 0));
-    fade.setColorAt(0, QColor(0xC9, 0x5E, 0x00, 255));
-    fade.setColorAt(1, QColor(0xC9, 0x5E, 0x00, 0));
+    QColor fadeFrom = ground;
+    fade.setColorAt(0, fadeFrom);
+    fadeFrom.setAlpha(0);
+    fade.setColorAt(1, fadeFrom);
     p.fillRect(pic, fade);
 
     // Title and content at the start side.
     const QRectF textBox(r.left() + 12, r.top() + 8, r.width() - picWidth - 20, r.height() - 16);
+    if (!seen) {
+        // A dark veil under the white text keeps it readable on every part of the gradient.
+        QPainterPath veil;
+        veil.addRoundedRect(textBox.adjusted(-6, -4, 6, 4), 10, 10);
+        p.fillPath(veil, QColor(0, 0, 0, 115));
+    }
+    const QColor titleColor = seen ? QColor(0x21, 0x21, 0x21) : QColor(Qt::white);
+    const QColor bodyColor = seen ? QColor(0x42, 0x42, 0x42) : QColor(Qt::white);
     QFont title = font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.1);
     p.setFont(title);
-    p.setPen(Qt::white);
+    p.setPen(titleColor);
     const QFontMetrics tm(title);
     const QRectF titleBox(textBox.left(), textBox.top(), textBox.width(), tm.height() + 4);
     p.drawText(titleBox, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter,
                tm.elidedText(m_notice.title, Qt::ElideRight, int(textBox.width())));
     QFont body = font();
     p.setFont(body);
-    p.setPen(QColor(255, 255, 255, 220));
+    p.setPen(bodyColor);
     QTextOption option(Qt::AlignRight | Qt::AlignAbsolute);
     option.setTextDirection(Qt::RightToLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

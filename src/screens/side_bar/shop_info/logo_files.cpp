@@ -1,5 +1,7 @@
 #include "screens/side_bar/shop_info/logo_files.h"
 
+#include <QImageReader>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +19,17 @@ QString cacheFolder()
     return folder;
 }
 
+bool isPicture(const QString &path)
+{
+    // Judged by the bytes, not by the name: a text file named .png is no picture.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return !reader.read().isNull();
+}
+
 std::optional<QString> keepCopy(const QString &pickedPath, const QString &folder)
 {
-    if (pickedPath.isEmpty() || !QFileInfo(pickedPath).isFile())
+    if (pickedPath.isEmpty() || !QFileInfo(pickedPath).isFile() || !isPicture(pickedPath))
         return std::nullopt;
     QDir().mkpath(folder);
     const QString suffix = QFileInfo(pickedPath).suffix().isEmpty() ? QStringLiteral("png")

@@ -12,7 +12,11 @@ namespace LogoFiles {
 // The folder of the copies: "cache/images" under the documents folder (created).
 QString cacheFolder();
 
-// Copies a picked picture into the folder under a new name; none when copying fails.
+// Whether a file decodes as a picture.
+bool isPicture(const QString &path);
+
+// Copies a picked picture into the folder under a new name; none when the file is no
+// picture or copying fails.
 std::optional<QString> keepCopy(const QString &pickedPath, const QString &folder = cacheFolder());
 
 // After a save: removes the replaced copy when it lies in the folder and is not the

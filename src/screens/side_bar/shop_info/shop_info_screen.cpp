@@ -10,6 +10,7 @@
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/image_picker_holder.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 #include "navigator.h"
 #include "screens/home_screen/widgets/gradient_panel.h"
 #include "screens/side_bar/services/shop_record.h"
@@ -118,12 +119,20 @@ CustomTextField *ShopInfoScreen::field(const QString &name) const
 
 void ShopInfoScreen::pickLogo()
 {
+    const std::optional<QString> previous = m_logo;
     m_logo.reset();
     m_picker->setFile(m_logo);
     QPointer<ShopInfoScreen> self(this);
-    auto done = [self](std::optional<QString> picked) {
+    auto done = [self, previous](std::optional<QString> picked) {
         if (!self)
             return;
+        if (picked && !LogoFiles::isPicture(*picked)) {
+            // Refused: the logo stays as it was and the user is told why.
+            UserMessages::showSnack(self, QStringLiteral("فایل انتخاب شده تصویر نیست"), SnackType::error);
+            self->m_logo = previous;
+            self->m_picker->setFile(previous);
+            return;
+        }
         std::optional<QString> copy;
         if (picked)
             copy = LogoFiles::keepCopy(*picked);
