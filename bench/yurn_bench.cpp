@@ -165,6 +165,14 @@ void sqlitePut(sqlite3 *db, sqlite3_stmt *st, const std::string &key, const std:
     sqlite3_reset(st);
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 struct Row {
     std::string workload, contender;
     double seconds;
@@ -177,12 +185,29 @@ struct Row {
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--measure-open") {
+        // A fresh process: the box is opened (timed, with memory), then crc32 runs over
+        // the same bytes read from the file, then every value is decoded once more.
         YurnImpl engine;
         engine.registerAdapter(std::make_shared<WareAdapter>());
         const long before = statusKb("VmRSS:");
         resetPeak();
-        auto box = engine.openBox<Ware>("bulk", argv[2]);
-        std::printf("%ld %ld %ld\n", before, statusKb("VmRSS:"), statusKb("VmHWM:"));
+        Box<Ware> box;
+        const double open = seconds([&] { box = engine.openBox<Ware>("bulk", argv[2]); });
+        const long after = statusKb("VmRSS:"), peak = statusKb("VmHWM:");
+        std::vector<std::uint8_t> bytes;
+        const double read = seconds([&] {
+            const std::string path = std::string(argv[2]) + "/bulk.yurn";
+            bytes.resize(std::filesystem::file_size(path));
+            std::ifstream(path, std::ios::binary)
+                .read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+        std::uint32_t c = 0;
+        const double crc = seconds([&] { c = crc32(bytes.data(), bytes.size()); });
+        benchmark::DoNotOptimize(c);
+        std::size_t n = 0;
+        const double values = seconds([&] { n = box.values().size(); });
+        benchmark::DoNotOptimize(n);
+        std::printf("%ld %ld %ld %.9f %.9f %.9f %.9f\n", before, after, peak, open, read, crc, values);
         return 0;
     }
     std::string folder;
@@ -236,59 +261,67 @@ int main(int argc, char **argv)
     const std::size_t singles = std::min(puts, records);
 
     // ---------------------------------------------------------------- durable single puts
+    // The disk's speed drifts a lot between runs and within one, so the contenders take
+    // turns in short blocks and each one's median block is reported.
     {
+        constexpr std::size_t kBlock = 50;
+        const std::size_t blocks = std::max<std::size_t>(1, singles / kBlock);
         std::vector<std::vector<std::uint8_t>> frames;
-        for (std::size_t i = 0; i < singles; ++i) {
+        for (std::size_t i = 0; i < blocks * kBlock; ++i) {
             BinaryWriterImpl bw(&engine);
-            bw.writeFrame(Frame(Key(wares[i]->wareId), Value::object(makeWare(rng, 0))));
+            bw.writeFrame(Frame(Key(wares[i % records]->wareId), Value::object(makeWare(rng, 0))));
             frames.emplace_back(bw.toBytes().begin(), bw.toBytes().end());
         }
         const std::string raw = folder + "/raw.bin";
         const int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        rows.push_back({"durable single puts", "raw write+fdatasync", seconds([&] {
-                            for (const auto &f : frames) {
-                                if (::write(fd, f.data(), f.size()) != static_cast<ssize_t>(f.size()) || ::fdatasync(fd))
-                                    std::exit(1);
-                            }
-                        }),
-                        singles, ""});
-        ::close(fd);
-        std::filesystem::remove(raw);
-    }
-    {
         auto box = engine.openBox<Ware>("singles", folder);
-        rows.push_back({"durable single puts", "yurn", seconds([&] {
-                            for (std::size_t i = 0; i < singles; ++i)
-                                box.put(wares[i]->wareId, makeWare(rng, 0));
-                        }),
-                        singles, ""});
-        box.deleteFromDisk();
-    }
-    {
         sqlite3 *db = openSqlite(folder + "/singles.sqlite");
         sqlite3_stmt *st;
         check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?, ?)", -1, &st, nullptr), db);
-        rows.push_back({"durable single puts", "SQLite (WAL, FULL)", seconds([&] {
-                            for (std::size_t i = 0; i < singles; ++i)
-                                sqlitePut(db, st, wares[i]->wareId, blobs[i]);
-                        }),
-                        singles, ""});
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-    {
-        leveldb::DB *db;
+        leveldb::DB *ldb;
         leveldb::Options o;
         o.create_if_missing = true;
-        check(leveldb::DB::Open(o, folder + "/singles.ldb", &db));
+        check(leveldb::DB::Open(o, folder + "/singles.ldb", &ldb));
         leveldb::WriteOptions wo;
         wo.sync = true;
-        rows.push_back({"durable single puts", "LevelDB (sync)", seconds([&] {
-                            for (std::size_t i = 0; i < singles; ++i)
-                                check(db->Put(wo, wares[i]->wareId, blobs[i]));
-                        }),
-                        singles, ""});
-        delete db;
+        std::vector<double> tRaw, tYurn, tSqlite, tLevel;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::size_t first = b * kBlock;
+            tRaw.push_back(seconds([&] {
+                for (std::size_t i = first; i < first + kBlock; ++i)
+                    if (::write(fd, frames[i].data(), frames[i].size()) != static_cast<ssize_t>(frames[i].size()) ||
+                        ::fdatasync(fd))
+                        std::exit(1);
+            }));
+            tYurn.push_back(seconds([&] {
+                for (std::size_t i = first; i < first + kBlock; ++i)
+                    box.put(wares[i % records]->wareId, makeWare(rng, 0));
+            }));
+            tSqlite.push_back(seconds([&] {
+                for (std::size_t i = first; i < first + kBlock; ++i)
+                    sqlitePut(db, st, wares[i % records]->wareId, blobs[i % records]);
+            }));
+            tLevel.push_back(seconds([&] {
+                for (std::size_t i = first; i < first + kBlock; ++i)
+                    check(ldb->Put(wo, wares[i % records]->wareId, blobs[i % records]));
+            }));
+        }
+        const std::string note = "median of " + std::to_string(blocks) + " interleaved blocks of " +
+                                 std::to_string(kBlock);
+        auto row = [&](const char *name, std::vector<double> &t) {
+            rows.push_back({"durable single puts", name, median(t) * static_cast<double>(blocks), blocks * kBlock,
+                            note});
+        };
+        row("raw write+fdatasync", tRaw);
+        row("yurn", tYurn);
+        row("SQLite (WAL, FULL)", tSqlite);
+        row("LevelDB (sync)", tLevel);
+        ::close(fd);
+        std::filesystem::remove(raw);
+        box.deleteFromDisk();
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        delete ldb;
     }
 
     // ---------------------------------------------------------------- bulk load
@@ -348,19 +381,51 @@ int main(int argc, char **argv)
                         "for reference"});
         benchmark::DoNotOptimize(z);
     }
-    // Memory is measured in a fresh process that only opens the box.
+    // Opening, crc32 over the same bytes and a full decode are timed in fresh processes
+    // (a warm process hides much of the opening's cost); medians of five.
     long rssBefore = 0, rssAfter = 0, peak = 0;
-    {
+    std::vector<double> tOpen, tRead, tCrc, tValues;
+    for (int run = 0; run < 5; ++run) {
         const std::string cmd = "/proc/" + std::to_string(::getpid()) + "/exe --measure-open " + folder;
         if (FILE *p = ::popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%ld %ld %ld", &rssBefore, &rssAfter, &peak) != 3)
-                std::cerr << "memory measurement failed\n";
+            double o = 0, r = 0, c = 0, v = 0;
+            if (std::fscanf(p, "%ld %ld %ld %lf %lf %lf %lf", &rssBefore, &rssAfter, &peak, &o, &r, &c, &v) == 7) {
+                tOpen.push_back(o);
+                tRead.push_back(r);
+                tCrc.push_back(c);
+                tValues.push_back(v);
+            } else {
+                std::cerr << "fresh-process measurement failed\n";
+            }
             ::pclose(p);
         }
     }
+    if (!tOpen.empty()) {
+        rows.push_back({"open, fresh process", "crc32 over the file's bytes", median(tCrc), records,
+                        "the bytes already in memory"});
+        rows.push_back({"open, fresh process", "read the file + crc32", median(tRead) + median(tCrc), records, ""});
+        rows.push_back({"open, fresh process", "yurn open", median(tOpen), records, "median of 5 processes"});
+        rows.push_back({"open, fresh process", "yurn values() after open", median(tValues), records,
+                        "every value once more"});
+    }
+    {
+        // A map of 100,000 entries: reading it must take linear time.
+        ValueMap m;
+        for (int i = 0; i < 100000; ++i)
+            m.set(Value(i), Value(i * 2.0));
+        BinaryWriterImpl w(&engine);
+        w.write(Value(std::move(m)));
+        std::size_t n = 0;
+        rows.push_back({"read a 100k-entry map", "yurn reader", seconds([&] {
+                            BinaryReaderImpl r(w.toBytes().data(), w.size(), &engine);
+                            n = r.read().asMap().size();
+                        }),
+                        100000, std::to_string(w.size() / 1024) + " kB"});
+        benchmark::DoNotOptimize(n);
+    }
     Box<Ware> opened;
     rows.push_back({"open 100k-record box", "yurn (read, check, decode)",
-                    seconds([&] { opened = engine.openBox<Ware>("bulk", folder); }), records, ""});
+                    seconds([&] { opened = engine.openBox<Ware>("bulk", folder); }), records, "warm process"});
     {
         std::unordered_map<std::string, std::shared_ptr<Ware>> map;
         rows.push_back({"open 100k-record box", "SQLite (select all, decode)", seconds([&] {

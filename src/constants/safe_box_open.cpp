@@ -11,6 +11,7 @@
 
 #include "constants/error_handler.h"
 #include "services/yurn_boxes.h"
+#include "io/env.h"
 #include "util/errors.h"
 
 namespace SafeBoxOpen {
@@ -37,12 +38,66 @@ void setSleep(std::function<void(int)> sleep)
 bool isLockConflict(const std::exception &error)
 {
     if (const auto *file = dynamic_cast<const yurn::FileError *>(&error)) {
-        if (file->errorNumber() == EACCES || file->errorNumber() == EPERM)
-            return true;
+        // Only a lock held elsewhere; a refused or read-only file is no conflict.
+        const int e = file->errorNumber();
+        return e == EWOULDBLOCK || e == EAGAIN;
     }
     const QString text = textOf(error);
     return text.contains(QLatin1String("lock failed")) || text.contains(QLatin1String("used by another process"));
 }
+
+namespace {
+
+// Why an open failed, when the failure must stop start-up with every file left as it is.
+std::optional<StartUpError> stopWithoutRecovery(const QString &name, const std::exception &error)
+{
+    const QString what = textOf(error);
+    if (const auto *frame = dynamic_cast<const yurn::UndecodableFrameError *>(&error)) {
+        // Its frames passed their checksums: the data is whole, only unreadable to this
+        // version (a record written by a newer one, say). Emptying the box would lose it.
+        return StartUpError(
+            QStringLiteral("فایل داده «") + name
+                + QStringLiteral("» رکوردی دارد که این نسخه برنامه نمی‌تواند بخواند (شاید نسخه تازه‌تری از برنامه آن را نوشته است). "
+                                 "برای حفظ داده‌ها هیچ چیز تغییر داده نشد. برنامه را به‌روز کنید یا با پشتیبانی تماس بگیرید. علت: ")
+                + QString::fromStdString(frame->reason()),
+            QStringLiteral("Box '") + name + QStringLiteral("' holds a record this version cannot read (at byte ")
+                + QString::number(frame->offset()) + QStringLiteral(": ") + QString::fromStdString(frame->reason())
+                + QStringLiteral("). Nothing was changed. File: ") + QString::fromStdString(frame->path()));
+    }
+    if (const auto *file = dynamic_cast<const yurn::FileError *>(&error)) {
+        const int e = file->errorNumber();
+        if (e == EACCES || e == EPERM) {
+            return StartUpError(
+                QStringLiteral("برنامه اجازه دسترسی به فایل داده «") + name
+                    + QStringLiteral("» را ندارد. دسترسی پوشه داده‌ها را درست کنید و دوباره امتحان کنید. هیچ چیز تغییر داده نشد. (")
+                    + what + QLatin1Char(')'),
+                QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: permission denied (") + what
+                    + QStringLiteral("). Nothing was changed."));
+        }
+        if (e == EROFS) {
+            return StartUpError(
+                QStringLiteral("پوشه داده‌ها فقط‌خواندنی است و فایل داده «") + name
+                    + QStringLiteral("» باز نشد. هیچ چیز تغییر داده نشد. (") + what + QLatin1Char(')'),
+                QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: the file system is read-only (")
+                    + what + QStringLiteral("). Nothing was changed."));
+        }
+        if (e == ENOSPC) {
+            return StartUpError(
+                QStringLiteral("فضای دیسک پر است و فایل داده «") + name
+                    + QStringLiteral("» باز نشد. کمی فضا آزاد کنید و دوباره امتحان کنید. هیچ چیز تغییر داده نشد. (") + what
+                    + QLatin1Char(')'),
+                QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: the disk is full (") + what
+                    + QStringLiteral("). Nothing was changed."));
+        }
+        return StartUpError(QStringLiteral("فایل داده «") + name + QStringLiteral("» باز نشد (خطای فایل). هیچ چیز تغییر داده نشد. (")
+                                + what + QLatin1Char(')'),
+                            QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened because of a file error (")
+                                + what + QStringLiteral("). Nothing was changed."));
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void openWith(const QString &name, const QString &folder, const std::function<void()> &open, Report *report)
 {
@@ -53,6 +108,7 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
 
     QString firstError;
     bool lockConflict = false;
+    std::optional<StartUpError> stop;
     try {
         open();
         return;
@@ -60,6 +116,8 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
         firstError = textOf(e);
         print(QStringLiteral("Error opening Yurn box '") + name + QStringLiteral("': ") + firstError);
         lockConflict = isLockConflict(e);
+        if (!lockConflict)
+            stop = stopWithoutRecovery(name, e);
     }
 
     if (lockConflict) {
@@ -82,21 +140,29 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
     if (lockConflict) {
         throw StartUpError(
             QStringLiteral("برنامه هم‌اکنون در حال اجراست. نسخه دیگر برنامه را ببندید و دوباره امتحان کنید. (فایل «")
-                + name + QStringLiteral("» در اختیار برنامه دیگری است یا دسترسی به آن ممکن نیست.)"),
+                + name + QStringLiteral("» در اختیار برنامه دیگری است.)"),
             QStringLiteral("The program is already running: box '") + name
-                + QStringLiteral("' is in use by another process (or access to it was refused). Close the other copy "
-                                 "and start again."));
+                + QStringLiteral("' is in use by another process. Close the other copy and start again."));
     }
 
-    // Keep the damaged file before anything is removed.
+    if (stop)
+        throw *stop;
+
+    // Keep the damaged file before anything is removed: a durable copy (written under a
+    // temporary name, synced, renamed, the folder synced), so that a power cut between
+    // the copy and the deletion cannot lose both.
     const QString boxFile = QDir(folder).filePath(name + QStringLiteral(".yurn"));
     if (QFileInfo::exists(boxFile)) {
         const QString copy = QDir(folder).filePath(name + QStringLiteral(".corrupted_")
                                                    + QString::number(QDateTime::currentMSecsSinceEpoch())
                                                    + QStringLiteral(".bak"));
-        QFile source(boxFile);
-        if (!source.copy(copy)) {
-            const QString why = source.errorString();
+        QString why;
+        try {
+            yurn::Yurn::instance().env().copyFile(boxFile.toStdString(), copy.toStdString());
+        } catch (const std::exception &e) {
+            why = textOf(e);
+        }
+        if (!why.isEmpty()) {
             print(QStringLiteral("Failed to copy corrupted box '") + name + QStringLiteral("': ") + why);
             throw StartUpError(
                 QStringLiteral("فایل داده «") + name
@@ -108,6 +174,11 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
         }
         r.backupPath = QDir::toNativeSeparators(copy);
         print(QStringLiteral("Created backup for corrupted box '") + name + QStringLiteral("' at: ") + *r.backupPath);
+        try {
+            yurn::pruneDamagedCopies(yurn::Yurn::instance().env(), folder.toStdString(), name.toStdString());
+        } catch (const std::exception &e) {
+            print(QStringLiteral("Old copies of box '") + name + QStringLiteral("' could not be removed: ") + textOf(e));
+        }
     }
 
     try {

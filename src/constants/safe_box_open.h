@@ -23,15 +23,20 @@ private:
     QString english_;
 };
 
-// Opens one box of the store so that a damaged box file never stops the program and
-// never loses data silently:
+// Opens one box of the store so that a damaged box file never loses data silently:
 // - a box locked by another process (a second running copy of the program) is tried
 //   once more after 300 ms; still locked, start-up stops with "the program is already
 //   running" and the files are left as they are;
-// - any other failure keeps a copy of the box file beside it as
-//   "<box>.corrupted_<ms>.bak", removes the box's files and opens the box again empty;
-//   if the copy cannot be made nothing is deleted and start-up stops.
-// Every failure is recorded through the error handler.
+// - a box with a frame that passes its checksum but cannot be read (a record of a newer
+//   version, say) is never emptied: start-up stops naming the box and the reason;
+// - a file error (no permission, a read-only or full disk, ...) stops start-up with
+//   its real cause; nothing is touched;
+// - any other failure keeps a durable copy of the box file beside it as
+//   "<box>.corrupted_<ms>.bak" (the five newest copies of a box are kept), removes the
+//   box's files and opens the box again empty; if the copy cannot be made nothing is
+//   deleted and start-up stops.
+// A damaged tail or damaged frames are repaired by the engine itself when it opens
+// the box (see yurn::DamageReport). Every failure is recorded through the error handler.
 namespace SafeBoxOpen {
 
 struct Report {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include "constants/error_handler.h"
@@ -34,25 +33,6 @@ namespace {
 
 void print(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
 
-// The kept copy named in an engine message, if any.
-QString backupPathIn(const QString &message)
-{
-    static const QRegularExpression re(QStringLiteral("(\\S+\\.corrupted_\\d+\\.bak)"));
-    const auto m = re.match(message);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-QString boxNameOfBackup(const QString &path)
-{
-    QString file = path;
-    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
-    file = file.left(file.indexOf(QStringLiteral(".corrupted_")));
-    if (file.endsWith(QStringLiteral(".yurn")))
-        file.chop(5);
-    return file;
-}
-
 QPointer<StartUp> &activeStartUp()
 {
     static QPointer<StartUp> s;
@@ -74,11 +54,19 @@ void StartUp::fail(const QString &persian, const QString &english)
     print(QStringLiteral("Start-up stopped: ") + english);
 }
 
+void StartUp::onDamage(const yurn::DamageReport &report)
+{
+    RecoveredBox box;
+    box.boxName = QString::fromStdString(report.boxName);
+    box.backupPath = QString::fromStdString(report.backupPath);
+    box.error = QString::fromStdString(report.message());
+    box.recordsKept = static_cast<qint64>(report.recordsKept);
+    box.recordsCut = static_cast<qint64>(report.recordsCut);
+    recovered_.append(box);
+}
+
 void StartUp::onEngineError(const QString &title, const QString &message)
 {
-    const QString backup = backupPathIn(message);
-    if (!backup.isEmpty())
-        recovered_.append({boxNameOfBackup(backup), backup, message});
     if (starting_ && !YurnBoxes::isOpen(YurnBoxes::bugDb)) {
         // Printed now, stored once "bug_db" is open.
         print(QStringLiteral("title: ") + title);
@@ -115,6 +103,11 @@ bool StartUp::run()
     }
 
     yurn::Yurn::setExecutor(executor_ ? executor_ : std::make_shared<QtExecutor>());
+    // A damaged box the engine repaired while opening it: which box, where the copy lies.
+    yurn::Yurn::setDamageHook([](const yurn::DamageReport &report) {
+        if (StartUp *s = activeStartUp())
+            s->onDamage(report);
+    });
     yurn::Yurn::setErrorHook([](const std::string &title, const std::string &message) {
         const QString t = QString::fromStdString(title);
         const QString m = QString::fromStdString(message);
@@ -193,6 +186,9 @@ bool StartUp::run()
 QString StartUp::recoveryMessage(const RecoveredBox &box)
 {
     QString text = QStringLiteral("فایل داده «") + box.boxName + QStringLiteral("» آسیب دیده بود و بازیابی شد.");
+    if (box.recordsKept >= 0 && box.recordsCut >= 0)
+        text += QStringLiteral(" ") + QString::number(box.recordsKept) + QStringLiteral(" رکورد سالم ماند و ")
+              + QString::number(box.recordsCut) + QStringLiteral(" رکورد خوانده نشد.");
     if (!box.backupPath.isEmpty())
         text += QStringLiteral(" نسخه‌ای از فایل آسیب‌دیده در این مسیر نگه داشته شد: ") + box.backupPath;
     return text;

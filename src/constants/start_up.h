@@ -9,6 +9,7 @@
 
 namespace yurn {
 class Executor;
+struct DamageReport;
 }
 
 // The program's start: sets the storage engine up in the store folder, registers the
@@ -24,6 +25,8 @@ public:
         QString boxName;
         QString backupPath;   // the kept copy of the damaged file (empty when none)
         QString error;
+        qint64 recordsKept = -1; // when the engine repaired the box: records read back
+        qint64 recordsCut = -1;  // and records that could not be read
     };
 
     explicit StartUp(QObject *parent = nullptr);
@@ -57,6 +60,7 @@ signals:
     void engineProblem(const QString &title, const QString &message);
 
 private:
+    void onDamage(const yurn::DamageReport &report);
     void onEngineError(const QString &title, const QString &message);
     void fail(const QString &persian, const QString &english);
 

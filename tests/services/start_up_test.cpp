@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,6 +27,7 @@
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
 #include "test_store.h"
+#include "../yurn/engine_test_support.h"
 
 using testing_store::registerAdapters;
 
@@ -178,39 +182,91 @@ TEST_F(StartUpTest, DamagedFrameInTheMiddleKeepsACopyAndTheOtherBoxes)
     EXPECT_GE(YurnBoxes::getBugs().length(), 1u);
 }
 
-TEST_F(StartUpTest, UnreadableBoxIsCopiedAsideAndStartsEmpty)
+TEST_F(StartUpTest, UnreadableBoxStopsTheStartAndIsNeverEmptied)
 {
     fillStore(2);
-    // Leave a record of a type the program does not register in "note_db" and "item_db".
-    for (const char *name : {"note_db", "item_db"}) {
-        QFile::remove(boxFile(QString::fromLatin1(name)));
+    // 50 notes, then a record of a type this version does not register (a newer
+    // version wrote it, say): every frame passes its checksum.
+    {
         yurn::Yurn::instance().resetAdapters();
+        registerAdapters();
+        auto notes = yurn::Yurn::openBox<Note>("note_db", folder.toStdString());
+        for (int i = 0; i < 50; ++i) {
+            auto n = std::make_shared<Note>();
+            n->title = QStringLiteral("note %1").arg(i);
+            notes.put(std::int64_t(i), n);
+        }
+        notes.close();
         yurn::Yurn::registerAdapter(std::make_shared<StrangerAdapter>());
-        auto box = yurn::Yurn::openBox(name, folder.toStdString());
+        auto box = yurn::Yurn::openBox("note_db", folder.toStdString());
         auto s = std::make_shared<Stranger>();
         s->x = 7;
         box.put("k", yurn::Value::object(s));
         box.close();
+        yurn::Yurn::instance().resetAdapters();
     }
-    const QByteArray noteBytes = readAll(boxFile(QStringLiteral("note_db")));
+    QMap<QString, QByteArray> before;
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        before.insert(f, readAll(QDir(folder).filePath(f)));
 
     StartUp s;
-    ASSERT_TRUE(start(s)) << s.stopMessageEnglish().toStdString();
-    EXPECT_EQ(YurnBoxes::getNotes().length(), 0u);
-    EXPECT_EQ(YurnBoxes::getItem().length(), 0u);
-    EXPECT_EQ(YurnBoxes::getShopInfo().getAt(0)->shopName, QStringLiteral("کافه"));
+    EXPECT_FALSE(start(s));
+    EXPECT_TRUE(s.stopMessage().contains(QStringLiteral("note_db"))) << s.stopMessage().toStdString();
+    EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("cannot read"))) << s.stopMessageEnglish().toStdString();
+    EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("unknown typeId: 182")))
+        << s.stopMessageEnglish().toStdString();
+    EXPECT_TRUE(bugTitles().contains(QStringLiteral("Error opening Yurn box 'note_db'")));
+    StartUp::shutdown();
+    EXPECT_TRUE(backupsOf(QStringLiteral("note_db")).isEmpty());
+    // Only the error list ("bug_db") and the lock files may differ.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!it.key().endsWith(QStringLiteral(".lock")) && !it.key().startsWith(QStringLiteral("bug_db")))
+            EXPECT_EQ(readAll(QDir(folder).filePath(it.key())), it.value()) << it.key().toStdString();
+    }
+}
 
-    const QStringList copies = backupsOf(QStringLiteral("note_db"));
-    ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(readAll(QDir(folder).filePath(copies.first())), noteBytes);
-    EXPECT_EQ(backupsOf(QStringLiteral("item_db")).size(), 1);
+TEST_F(StartUpTest, RefusedOrReadOnlyBoxStopsWithItsRealCause)
+{
+    registerAdapters();
+    struct Case {
+        int error;
+        const char *english;
+    };
+    for (const Case &c : {Case{EACCES, "permission denied"}, Case{EPERM, "permission denied"},
+                          Case{EROFS, "read-only"}, Case{ENOSPC, "disk is full"}, Case{EIO, "file error"}}) {
+        QFile f(boxFile(QStringLiteral("note_db")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("data");
+        f.close();
+        try {
+            SafeBoxOpen::openWith(QStringLiteral("note_db"), folder, [&] {
+                throw yurn::FileError("open failed: note_db.yurn: " + std::string(std::strerror(c.error)), c.error);
+            }, nullptr);
+            FAIL() << c.english;
+        } catch (const StartUpError &e) {
+            EXPECT_TRUE(e.english().contains(QLatin1String(c.english))) << e.english().toStdString();
+            EXPECT_FALSE(e.english().contains(QStringLiteral("already running"))) << e.english().toStdString();
+            EXPECT_TRUE(e.persian().contains(QStringLiteral("note_db")));
+        }
+        EXPECT_EQ(slept, 0) << c.english;
+        EXPECT_EQ(readAll(boxFile(QStringLiteral("note_db"))), QByteArray("data")) << c.english;
+        EXPECT_TRUE(backupsOf(QStringLiteral("note_db")).isEmpty()) << c.english;
+    }
+}
 
-    // Both failures are in the error list: "item_db" (opened before "bug_db") once
-    // "bug_db" was open, "note_db" at once.
-    const QStringList titles = bugTitles();
-    EXPECT_TRUE(titles.contains(QStringLiteral("Error opening Yurn box 'note_db'"))) << titles.join('|').toStdString();
-    EXPECT_TRUE(titles.contains(QStringLiteral("Error opening Yurn box 'item_db'"))) << titles.join('|').toStdString();
-    EXPECT_EQ(s.recoveredBoxes().size(), 2);
+TEST_F(StartUpTest, ReadOnlyStoreFolderIsNotReportedAsARunningCopy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    fillStore(2);
+    QFile::remove(QDir(folder).filePath(QStringLiteral("shop_db.lock")));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    StartUp s;
+    const bool started = start(s);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(s.stopMessageEnglish().contains(QStringLiteral("already running"))) << s.stopMessageEnglish().toStdString();
+    EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("permission denied"))) << s.stopMessageEnglish().toStdString();
 }
 
 TEST_F(StartUpTest, BoxLockedByAnotherProcessStopsWithoutTouchingFiles)
@@ -304,6 +360,51 @@ TEST_F(StartUpTest, SafeOpenDeletesNothingWhenTheCopyFails)
     EXPECT_FALSE(report.recovered);
 }
 
+TEST_F(StartUpTest, SafeOpenCopiesDurablyBeforeDeleting)
+{
+    registerAdapters();
+    const QString file = boxFile(QStringLiteral("note_db"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("damaged box");
+    }
+    auto env = std::make_shared<yurn::test::FaultyEnv>();
+    yurn::Yurn::instance().setEnv(env);
+    struct ResetEnv {
+        ~ResetEnv() { yurn::Yurn::instance().setEnv(nullptr); }
+    } reset;
+    auto failingOpen = [] { throw std::runtime_error("bad frame"); };
+
+    // The copy's sync fails (a full disk): nothing is deleted, no partial copy is left.
+    env->beforeSync = [](const std::string &path) {
+        if (path.ends_with(".part"))
+            throw yurn::FileError("sync failed: " + path + ": No space left on device", ENOSPC);
+    };
+    SafeBoxOpen::Report report;
+    EXPECT_THROW(SafeBoxOpen::openWith(QStringLiteral("note_db"), folder, failingOpen, &report), StartUpError);
+    EXPECT_EQ(readAll(file), QByteArray("damaged box"));
+    EXPECT_TRUE(backupsOf(QStringLiteral("note_db")).isEmpty());
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        EXPECT_FALSE(f.endsWith(QStringLiteral(".part"))) << f.toStdString();
+    EXPECT_FALSE(report.recovered);
+
+    // With the copy synced, the box is deleted and opened again empty.
+    env->beforeSync = {};
+    env->syncs = 0;
+    int calls = 0;
+    SafeBoxOpen::openWith(QStringLiteral("note_db"), folder, [&] {
+        if (++calls == 1)
+            throw std::runtime_error("bad frame");
+        yurn::Yurn::openBox<Note>("note_db", folder.toStdString());
+    }, &report);
+    EXPECT_TRUE(report.recovered);
+    ASSERT_TRUE(report.backupPath.has_value());
+    EXPECT_EQ(readAll(*report.backupPath), QByteArray("damaged box"));
+    EXPECT_GE(env->syncs, 1);
+    EXPECT_EQ(YurnBoxes::getNotes().length(), 0u);
+}
+
 TEST_F(StartUpTest, EngineProblemsAfterStartGoToTheErrorList)
 {
     StartUp s;
@@ -315,17 +416,41 @@ TEST_F(StartUpTest, EngineProblemsAfterStartGoToTheErrorList)
     EXPECT_TRUE(bugTitles().contains(QStringLiteral("Compaction failed")));
     EXPECT_TRUE(s.recoveredBoxes().isEmpty());
 
+    // A text that merely names a kept copy is no recovery.
     yurn::Yurn::instance().reportError("Recovering corrupted box.", "copy kept at /x/db/bill_db.yurn.corrupted_17.bak");
+    EXPECT_TRUE(s.recoveredBoxes().isEmpty());
+
+    // A box the engine repairs later is reported by name with its real copy.
+    const QString extra = boxFile(QStringLiteral("extra_db"));
+    {
+        auto box = yurn::Yurn::openBox("extra_db", folder.toStdString());
+        box.put(1, yurn::Value("one"));
+        box.put(2, yurn::Value("two"));
+        box.close();
+        QFile f(extra);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\x20\x00");
+    }
+    auto box = yurn::Yurn::openBox("extra_db", folder.toStdString());
+    EXPECT_EQ(box.length(), 2u);
     ASSERT_EQ(s.recoveredBoxes().size(), 1);
-    EXPECT_EQ(s.recoveredBoxes().first().boxName, QStringLiteral("bill_db"));
-    EXPECT_EQ(s.recoveredBoxes().first().backupPath, QStringLiteral("/x/db/bill_db.yurn.corrupted_17.bak"));
+    const StartUp::RecoveredBox &r = s.recoveredBoxes().first();
+    EXPECT_EQ(r.boxName, QStringLiteral("extra_db"));
+    EXPECT_TRUE(QFileInfo::exists(r.backupPath)) << r.backupPath.toStdString();
+    EXPECT_TRUE(r.backupPath.startsWith(extra + QStringLiteral(".corrupted_")));
+    EXPECT_EQ(r.recordsKept, 2);
+    EXPECT_EQ(r.recordsCut, 1);
+    EXPECT_TRUE(StartUp::recoveryMessage(r).contains(r.backupPath));
 }
 
 TEST_F(StartUpTest, LockTestRecognisesLockFailures)
 {
     EXPECT_TRUE(SafeBoxOpen::isLockConflict(std::runtime_error("lock failed: x.lock: busy")));
     EXPECT_TRUE(SafeBoxOpen::isLockConflict(std::runtime_error("it is used by another process")));
-    EXPECT_TRUE(SafeBoxOpen::isLockConflict(yurn::FileError("open failed: x", EACCES)));
+    EXPECT_TRUE(SafeBoxOpen::isLockConflict(yurn::FileError("lock failed: x.lock: Resource temporarily unavailable", EWOULDBLOCK)));
+    // Refused access and a read-only disk are their own causes, not a running copy.
+    EXPECT_FALSE(SafeBoxOpen::isLockConflict(yurn::FileError("lock failed: x.lock: Permission denied", EACCES)));
+    EXPECT_FALSE(SafeBoxOpen::isLockConflict(yurn::FileError("lock failed: x.lock: Read-only file system", EROFS)));
     EXPECT_FALSE(SafeBoxOpen::isLockConflict(yurn::FileError("read failed: x", EIO)));
     EXPECT_FALSE(SafeBoxOpen::isLockConflict(std::runtime_error("YurnError: unknown type id 150")));
 }
