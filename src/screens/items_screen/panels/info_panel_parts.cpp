@@ -164,6 +164,7 @@ InfoPanelBody::InfoPanelBody(const InfoPanelContent &c, bool compact, QWidget *p
         line->addWidget(dot, 0, Qt::AlignTop);
         auto *value = new QLabel(r.value, content);
         value->setWordWrap(true);
+        value->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->addWidget(value, 1);
         rows->addLayout(line);

@@ -122,6 +122,7 @@ RecordListScreen::RecordListScreen(const Config &config, const QString &key, QWi
     m_view->viewport()->setAutoFillBackground(false);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
+    m_listArea->installEventFilter(this);
     areaLayout->addWidget(m_view);
     m_stack->addWidget(m_listArea);
 
@@ -530,6 +531,10 @@ bool RecordListScreen::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event); // still being set up
     if (watched == m_body && event->type() == QEvent::Resize) {
         updateLayoutMode();
+        return false;
+    }
+    if (watched == m_listArea && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        layoutOverlays();
         return false;
     }
     if (watched == m_view->viewport()) {

@@ -103,7 +103,7 @@ int ItemPriceWidget::paint(QPainter &p, const QRect &rect, const Item &item, dou
     auto draw = [&](const QString &text, const QFont &font, const QColor &c) {
         p.setFont(font);
         const QFontMetrics fm(font);
-        const int w = qMin(fm.horizontalAdvance(text), qMax(0, x - rect.left()));
+        const int w = qMin(fm.horizontalAdvance(text) + 4, qMax(0, x - rect.left()));
         const QRect box(x - w, rect.top(), w, rect.height());
         p.setPen(c);
         p.drawText(box, Qt::AlignVCenter | Qt::AlignRight, fm.elidedText(text, Qt::ElideRight, w));

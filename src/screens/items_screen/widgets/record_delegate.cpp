@@ -45,13 +45,13 @@ QRectF chip(QPainter &p, const QPointF &anchor, bool fromRight, const QString &t
     f.setPointSizeF(8.5);
     p.setFont(f);
     const QFontMetrics fm(f);
-    const double w = qMin(maxWidth, double(fm.horizontalAdvance(text) + 12));
+    const double w = qMin(maxWidth, double(fm.horizontalAdvance(text) + 16));
     const QRectF box(fromRight ? anchor.x() - w : anchor.x(), anchor.y(), w, fm.height() + 4);
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRoundedRect(box, 7, 7);
     p.setPen(fg);
-    p.drawText(box.adjusted(6, 0, -6, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, int(w - 12)));
+    p.drawText(box.adjusted(6, 0, -6, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, int(w - 10)));
     return box;
 }
 
@@ -165,7 +165,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
     const double contentWidth = pic.left() - 10 - left;
     const bool priceAtEnd = contentWidth >= widePriceRow;
     const double textRight = pic.left() - 10;
-    const double priceWidth = priceAtEnd ? 150 : 0;
+    const double priceWidth = priceAtEnd ? qMin(260.0, contentWidth / 2) : 0;
     const double textWidth = textRight - left - priceWidth;
     const double top = priceAtEnd ? r.center().y() - 20 : r.top() + 6;
 
@@ -191,7 +191,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
         f.setBold(bold);
         p.setFont(f);
         const QFontMetrics fm(f);
-        const double w = qMin(double(fm.horizontalAdvance(text)), x - left - priceWidth);
+        const double w = qMin(double(fm.horizontalAdvance(text) + 6), x - left - priceWidth);
         p.setPen(color);
         p.drawText(QRectF(x - w, y, w, 18), Qt::AlignVCenter | Qt::AlignRight, fm.elidedText(text, Qt::ElideRight, int(w)));
         x -= w + 8;
