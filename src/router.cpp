@@ -6,6 +6,8 @@
 
 #include "screens/analytics/analytics_screen.h"
 #include "screens/home_screen/home_screen.h"
+#include "screens/items_screen/items_screen.h"
+#include "screens/raw_ware_screen/ware_list_screen.h"
 #include "screens/note_list_screen/note_list_screen.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
 #include "screens/side_bar/notification_screen/notice_screen.h"
@@ -30,6 +32,13 @@ Builder plain()
     return [](const QVariant &) -> QWidget * { return new Screen; };
 }
 
+// List screens whose argument, a key text, makes them pickers.
+template <class Screen>
+Builder keyed()
+{
+    return [](const QVariant &key) -> QWidget * { return new Screen(key.toString()); };
+}
+
 struct Row {
     const char *name;
     Builder build; // null: the screen comes with a later part of the program
@@ -52,9 +61,9 @@ const std::vector<Row> &table()
         {"/billListScreen", {}},
         {"/OtherExpensesScreen", {}},
         {"/CategoryManagementScreen", {}},
-        {"/ware-list-screen", {}},
+        {"/ware-list-screen", keyed<WareListScreen>()},
         {"/print-screen", {}},
-        {"/items-screen", {}},
+        {"/items-screen", keyed<ItemsScreen>()},
         {"/add-item-screen", {}},
         {"/add-ware-screen", {}},
         {"/sort-ware-screen", {}},

@@ -47,6 +47,7 @@ struct ListTraits<Item> {
     // Item sort keys (Persian labels and their English twins).
     static bool less(const ListRow &a, const ListRow &b, int sortKind);
     static int sortKind(const QString &sort);
+    static constexpr int nameKind = 1;
 };
 
 template <>
@@ -56,6 +57,7 @@ struct ListTraits<RawWare> {
     static ListRow row(const RawWare &w);
     static bool less(const ListRow &a, const ListRow &b, int sortKind);
     static int sortKind(const QString &sort);
+    static constexpr int nameKind = 1;
 };
 
 // Every record of one box in key order, with its list row, kept up to date one put or
@@ -74,9 +76,14 @@ public:
         m_entries.reserve(records.size());
         for (const Ref &r : records)
             if (r)
-                m_entries.push_back({keyOf(*r), r, Traits::row(*r)});
+                m_entries.push_back(std::make_unique<Entry>(Entry{keyOf(*r), r, Traits::row(*r)}));
         std::stable_sort(m_entries.begin(), m_entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.key < b.key; });
+                         [](const auto &a, const auto &b) { return a->key < b->key; });
+        m_byName.clear();
+        m_byName.reserve(m_entries.size());
+        for (const auto &e : m_entries)
+            m_byName.push_back(e.get());
+        std::sort(m_byName.begin(), m_byName.end(), nameLess);
     }
 
     // A record put under its id: added in key order, or replacing the one stored.
@@ -86,28 +93,34 @@ public:
             return;
         const std::string key = keyOf(*record);
         auto it = lowerBound(key);
-        if (it != m_entries.end() && it->key == key) {
-            it->record = record;
-            it->row = Traits::row(*record);
+        Entry *entry = nullptr;
+        if (it != m_entries.end() && (*it)->key == key) {
+            entry = it->get();
+            eraseFromNameOrder(entry);
+            entry->record = record;
+            entry->row = Traits::row(*record);
         } else {
-            m_entries.insert(it, Entry{key, record, Traits::row(*record)});
+            entry = m_entries.insert(it, std::make_unique<Entry>(Entry{key, record, Traits::row(*record)}))->get();
         }
+        m_byName.insert(std::lower_bound(m_byName.begin(), m_byName.end(), entry, nameLess), entry);
     }
 
     void remove(const QString &id)
     {
         const std::string key = id.toStdString();
         auto it = lowerBound(key);
-        if (it != m_entries.end() && it->key == key)
+        if (it != m_entries.end() && (*it)->key == key) {
+            eraseFromNameOrder(it->get());
             m_entries.erase(it);
+        }
     }
 
     Ref find(const QString &id) const
     {
         const std::string key = id.toStdString();
         auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                   [](const Entry &e, const std::string &k) { return e.key < k; });
-        return it != m_entries.end() && it->key == key ? it->record : nullptr;
+                                   [](const auto &e, const std::string &k) { return e->key < k; });
+        return it != m_entries.end() && (*it)->key == key ? (*it)->record : nullptr;
     }
 
     std::size_t size() const { return m_entries.size(); }
@@ -115,8 +128,8 @@ public:
     {
         std::vector<Ref> out;
         out.reserve(m_entries.size());
-        for (const Entry &e : m_entries)
-            out.push_back(e.record);
+        for (const auto &e : m_entries)
+            out.push_back(e->record);
         return out;
     }
 
@@ -125,22 +138,30 @@ public:
         const bool byCategory = !ItemTools::isAllCategory(q.category);
         const bool bySearch = q.search && !q.search->trimmed().isEmpty();
         const QString needle = bySearch ? ItemTools::foldForSearch(*q.search).remove(QChar(1)) : QString();
-        std::vector<const Entry *> kept;
-        kept.reserve(m_entries.size());
-        for (const Entry &e : m_entries) {
+        const int kind = Traits::sortKind(q.sort);
+        auto keep = [&](const Entry &e) {
             if (byCategory) {
                 const bool in = q.isTag ? (e.row.tags && e.row.tags->contains(q.category)) : e.row.category == q.category;
                 if (!in)
-                    continue;
+                    return false;
             }
-            if (bySearch && !e.row.folded.contains(needle))
-                continue;
-            kept.push_back(&e);
+            return !bySearch || e.row.folded.contains(needle);
+        };
+        std::vector<const Entry *> kept;
+        kept.reserve(m_entries.size());
+        if (kind == Traits::nameKind) {
+            // The name order is kept up to date: walking it needs no sort.
+            for (const Entry *e : m_byName)
+                if (keep(*e))
+                    kept.push_back(e);
+        } else {
+            for (const auto &e : m_entries)
+                if (keep(*e))
+                    kept.push_back(e.get());
+            if (kind != 0)
+                std::stable_sort(kept.begin(), kept.end(),
+                                 [kind](const Entry *a, const Entry *b) { return Traits::less(a->row, b->row, kind); });
         }
-        const int kind = Traits::sortKind(q.sort);
-        if (kind != 0)
-            std::stable_sort(kept.begin(), kept.end(),
-                             [kind](const Entry *a, const Entry *b) { return Traits::less(a->row, b->row, kind); });
         std::vector<Ref> out;
         out.reserve(kept.size());
         for (const Entry *e : kept)
@@ -154,11 +175,26 @@ private:
         Ref record;
         ListRow row;
     };
+    // Name order; ties in key order, as a stable sort of the key-ordered list gives.
+    static bool nameLess(const Entry *a, const Entry *b)
+    {
+        const int c = a->row.nameKey.compare(b->row.nameKey);
+        return c != 0 ? c < 0 : a->key < b->key;
+    }
+    void eraseFromNameOrder(Entry *entry)
+    {
+        auto it = std::lower_bound(m_byName.begin(), m_byName.end(), entry, nameLess);
+        while (it != m_byName.end() && *it != entry)
+            ++it;
+        if (it != m_byName.end())
+            m_byName.erase(it);
+    }
     static std::string keyOf(const R &r) { return Traits::id(r).toStdString(); }
-    typename std::vector<Entry>::iterator lowerBound(const std::string &key)
+    typename std::vector<std::unique_ptr<Entry>>::iterator lowerBound(const std::string &key)
     {
         return std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                [](const Entry &e, const std::string &k) { return e.key < k; });
+                                [](const auto &e, const std::string &k) { return e->key < k; });
     }
-    std::vector<Entry> m_entries;
+    std::vector<std::unique_ptr<Entry>> m_entries; // key order; entries never move
+    std::vector<Entry *> m_byName;
 };

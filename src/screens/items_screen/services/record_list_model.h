@@ -104,7 +104,7 @@ public:
     Ref recordAt(int row) const { return row >= 0 && row < int(m_shown.size()) ? m_shown[row] : nullptr; }
     Ref find(const QString &id) const { return m_index.find(id); }
     std::vector<Ref> all() const { return m_index.all(); }
-    const ListIndex<R> &index() const { return m_index; }
+    const ListIndex<R> &listIndex() const { return m_index; }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_shown.size()); }
     QString idAt(int row) const override

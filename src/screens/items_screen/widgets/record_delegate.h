@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+
+#include "models/item.h"
+
+// What one card or row shows of its record.
+struct CardData {
+    QString name;
+    QString category;
+    std::optional<QStringList> tags;
+    std::optional<QString> imagePath;
+    Item priceItem;          // the item, or the price view of a raw ware
+    bool isWare = false;
+    QString stock;           // raw wares: quantity and unit
+    bool lowStock = false;
+};
+
+// Paints the cards of the grid and the rows of the list of the item and raw-ware lists:
+// picture (or placeholder), name, category, tags, price, stock, and the marks of the
+// selected and the highlighted record.
+class RecordDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using Source = std::function<CardData(int row)>;
+
+    RecordDelegate(Source source, QObject *parent = nullptr);
+
+    void setGrid(bool grid) { m_grid = grid; }
+    bool isGrid() const { return m_grid; }
+    void setCellSize(const QSize &size) { m_cell = size; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Rows narrower than this put the price under the name.
+    static constexpr int widePriceRow = 360;
+
+private:
+    void paintCard(QPainter &p, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
+    void paintRow(QPainter &p, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
+    Source m_source;
+    bool m_grid = false;
+    QSize m_cell = QSize(160, 213);
+};

@@ -1,0 +1,397 @@
+// The item and raw-ware list screens on real boxes, offscreen: the 700-pixel rule,
+// marks and the back guard, the add button, picker results, guarded deletion with the
+// question, the category bar, the sheets and the price history view.
+#include <gtest/gtest.h>
+
+#include <QChart>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "../shell_fixture.h"
+#include "common/category/category_slider.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_search_field.h"
+#include "constants/utils.h"
+#include "models/shop.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "providers/ware_provider.h"
+#include "screens/items_screen/items_screen.h"
+#include "screens/items_screen/panels/details_panel.h"
+#include "screens/items_screen/panels/item_info_panel.h"
+#include "screens/items_screen/services/price_history_logic.h"
+#include "screens/items_screen/widgets/list_sheets.h"
+#include "screens/items_screen/widgets/price_history_widget.h"
+#include "screens/items_screen/widgets/selection_action_bar.h"
+#include "screens/raw_ware_screen/panels/info_panel.h"
+#include "screens/raw_ware_screen/ware_list_screen.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+class ItemScreensTest : public shell_test::ShellTest {
+protected:
+    void addItems(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            auto item = std::make_shared<Item>();
+            item->itemId = QStringLiteral("i%1").arg(i, 3, 10, QLatin1Char('0'));
+            item->itemName = QStringLiteral("آیتم %1").arg(i);
+            item->sale = 1000 * (i + 1);
+            item->modifiedDate = DateTimes::local(2024, 1, 1 + i % 28);
+            YurnBoxes::getItem().put(item->itemId.toStdString(), item);
+        }
+    }
+    void addWare(const QString &id, const QString &name, double quantity)
+    {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = id;
+        w->wareName = name;
+        w->quantity = quantity;
+        w->unit = QStringLiteral("کیلو");
+        YurnBoxes::getRawWare().put(id.toStdString(), w);
+    }
+    void denyDeleteItem()
+    {
+        auto shop = std::make_shared<Shop>();
+        shop->userTypes = QList<QVariantMap>{{{QStringLiteral("name"), QStringLiteral("waiter")},
+                                              {QStringLiteral("routes"), QStringList{QStringLiteral("deleteItem")}}}};
+        YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+        auto staff = std::make_shared<User>();
+        staff->userId = QStringLiteral("staff-1");
+        staff->userType = QStringLiteral("waiter");
+        YurnBoxes::getUsers().put(staff->userId.toStdString(), staff);
+        AppProviders::user().activeUser = *staff;
+    }
+    void allowAll()
+    {
+        YurnBoxes::getShopInfo().clear();
+        YurnBoxes::getUsers().clear();
+        AppProviders::user().activeUser.reset();
+    }
+    ItemsScreen *openItems(QSize size, const QVariant &key = {})
+    {
+        auto *screen = open<ItemsScreen>(QStringLiteral("/items-screen"), key, size);
+        testing_store::drainEvents();
+        return screen;
+    }
+};
+
+} // namespace
+
+TEST_F(ItemScreensTest, SevenHundredIsNarrowSevenHundredOneIsWide)
+{
+    addItems(5);
+    AppProviders::user().listViewMode = QStringLiteral("grid");
+    ItemsScreen *narrow = openItems(QSize(700, 800));
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_FALSE(narrow->isWide());
+    EXPECT_EQ(narrow->columns(), 2);
+    EXPECT_EQ(narrow->viewMode(), ListViewMode::grid);
+    narrow->tapRow(0);
+    ASSERT_NE(narrow->detailsDialog(), nullptr);
+    EXPECT_NE(qobject_cast<ItemInfoPanel *>(narrow->detailsDialog()), nullptr);
+    EXPECT_EQ(narrow->sidePanel(), nullptr);
+    narrow->detailsDialog()->close();
+
+    nav.reset();
+    ItemsScreen *wide = openItems(QSize(701, 800));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_TRUE(wide->isWide());
+    EXPECT_EQ(wide->columns(), 3);
+    wide->tapRow(1);
+    testing_store::drainEvents();
+    EXPECT_EQ(wide->detailsDialog(), nullptr);
+    ASSERT_NE(qobject_cast<ItemInfoPanelDesktop *>(wide->sidePanel()), nullptr);
+    EXPECT_EQ(wide->model()->highlighted(), wide->model()->idAt(1));
+}
+
+TEST_F(ItemScreensTest, MarksBackGuardAndAddButton)
+{
+    addItems(40);
+    AppProviders::user().listViewMode = QStringLiteral("list");
+    navigator(QSize(500, 800)).open(QStringLiteral("/SettingScreen"));
+    ItemsScreen *screen = openItems(QSize(500, 800));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->countBadge()->text(), QStringLiteral("۴۰"));
+    EXPECT_TRUE(screen->isAddButtonShown());
+
+    screen->longPressRow(0);
+    screen->longPressRow(0); // again: nothing
+    screen->tapRow(2);       // while marking a tap marks
+    EXPECT_EQ(screen->model()->selection().size(), 2);
+    EXPECT_TRUE(screen->selectionBar()->isVisibleTo(screen));
+    EXPECT_EQ(screen->selectionBar()->countText(), QStringLiteral("۲ انتخاب شده"));
+    EXPECT_FALSE(screen->isAddButtonShown());
+    EXPECT_EQ(screen->detailsDialog(), nullptr);
+
+    const int depth = nav->depth();
+    EXPECT_FALSE(nav->maybePop()); // first back clears the marks
+    EXPECT_EQ(nav->depth(), depth);
+    EXPECT_TRUE(screen->model()->selection().isEmpty());
+    EXPECT_TRUE(screen->isAddButtonShown());
+
+    QScrollBar *bar = screen->listView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(59);
+    EXPECT_TRUE(screen->isAddButtonShown());
+    bar->setValue(60);
+    EXPECT_FALSE(screen->isAddButtonShown());
+    bar->setValue(70);
+    EXPECT_FALSE(screen->isAddButtonShown());
+    bar->setValue(65); // any upward move shows it
+    EXPECT_TRUE(screen->isAddButtonShown());
+
+    EXPECT_TRUE(nav->maybePop()); // second back leaves
+    EXPECT_EQ(nav->depth(), depth - 1);
+}
+
+TEST_F(ItemScreensTest, PickerReturnsTheTappedItemUnlessMarking)
+{
+    addItems(3);
+    navigator().open(QStringLiteral("/SettingScreen"));
+    std::optional<QVariant> result;
+    nav->open(QStringLiteral("/items-screen"), QStringLiteral("itemToBill"),
+              [&](const std::optional<QVariant> &r) { result = r; });
+    testing_store::drainEvents();
+    auto *screen = qobject_cast<ItemsScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isPicker());
+    screen->longPressRow(0);
+    screen->tapRow(1);
+    EXPECT_FALSE(result.has_value());
+    screen->model()->clearSelection();
+    const QString id = screen->model()->idAt(1);
+    screen->tapRow(1);
+    testing_store::drainEvents();
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->canConvert<Item>());
+    EXPECT_EQ(result->value<Item>().itemId, id);
+}
+
+TEST_F(ItemScreensTest, DeleteIsGuardedAndAsksFirst)
+{
+    addItems(5);
+    ItemsScreen *screen = openItems(QSize(500, 800));
+    screen->longPressRow(0);
+    screen->longPressRow(3);
+    const QString first = screen->model()->idAt(0);
+    const QString fourth = screen->model()->idAt(3);
+
+    denyDeleteItem();
+    screen->selectionBar()->deleteButton()->click();
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(screen->confirmation(), nullptr);
+    EXPECT_EQ(YurnBoxes::getItem().length(), 5u);
+
+    allowAll();
+    screen->selectionBar()->deleteButton()->click();
+    auto *alert = qobject_cast<CustomAlert *>(screen->confirmation());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->findChildren<QLabel *>().size() > 0);
+    bool asked = false;
+    for (QLabel *l : alert->findChildren<QLabel *>())
+        asked |= l->text() == QStringLiteral("آیا از حذف 2 مورد انتخاب شده مطمئن هستید؟");
+    EXPECT_TRUE(asked);
+    alert->yesButton()->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(YurnBoxes::getItem().length(), 3u);
+    EXPECT_FALSE(YurnBoxes::getItem().containsKey(first.toStdString()));
+    EXPECT_FALSE(YurnBoxes::getItem().containsKey(fourth.toStdString()));
+    ASSERT_FALSE(snacks.isEmpty());
+    EXPECT_EQ(snacks.last().type, SnackType::success);
+    EXPECT_EQ(utils::toPersianDigits(snacks.last().message), QStringLiteral("۲ آیتم حذف شد"));
+    EXPECT_TRUE(screen->model()->selection().isEmpty());
+    EXPECT_EQ(screen->countBadge()->text(), QStringLiteral("۳"));
+}
+
+TEST_F(ItemScreensTest, FailedDeleteIsNotReportedAsSuccess)
+{
+    addItems(2);
+    ItemsScreen *screen = openItems(QSize(500, 800));
+    screen->longPressRow(0);
+    screen->selectionBar()->deleteButton()->click();
+    auto *alert = qobject_cast<CustomAlert *>(screen->confirmation());
+    ASSERT_NE(alert, nullptr);
+    YurnBoxes::getItem().close();
+    alert->yesButton()->click();
+    ASSERT_FALSE(snacks.isEmpty());
+    EXPECT_EQ(snacks.last().type, SnackType::error);
+}
+
+TEST_F(ItemScreensTest, SearchCategoryAndSliderKeepTheTypedText)
+{
+    addItems(12);
+    auto tagged = std::make_shared<Item>();
+    tagged->itemId = QStringLiteral("tagged");
+    tagged->itemName = QStringLiteral("كيك شکلاتی");
+    tagged->category = QStringLiteral("دسر");
+    YurnBoxes::getItem().put(std::string("tagged"), tagged);
+    AppProviders::ware().loadCategories();
+    testing_store::drainEvents();
+    ItemsScreen *screen = openItems(QSize(900, 800));
+    // As typed: the field reports edits, not programmatic changes.
+    screen->searchField()->lineEdit()->setText(QStringLiteral("کیک"));
+    emit screen->searchField()->lineEdit()->textEdited(QStringLiteral("کیک"));
+    testing_store::drainEvents();
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+
+    CategorySlider *slider = screen->slider();
+    slider->openMenu();
+    EXPECT_TRUE(slider->menu()->isVisible());
+    EXPECT_TRUE(slider->menu()->visibleKeys().contains(QStringLiteral("group:دسر")));
+    slider->menu()->searchField()->setText(QStringLiteral("zzz"));
+    EXPECT_TRUE(slider->menu()->visibleKeys().isEmpty());
+    slider->menu()->hide(); // closing clears its text and reports an empty query
+    EXPECT_TRUE(slider->menu()->searchField()->text().isEmpty());
+    EXPECT_EQ(screen->searchField()->text(), QStringLiteral("کیک"));
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+
+    screen->setSearchText(QString());
+    QPushButton *chip = nullptr;
+    for (QPushButton *c : slider->chips())
+        if (c->property("entryKey").toString() == QStringLiteral("group:دسر"))
+            chip = c;
+    ASSERT_NE(chip, nullptr);
+    chip->click();
+    EXPECT_EQ(screen->listQuery().category, QStringLiteral("دسر"));
+    EXPECT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_TRUE(chip->property("selectedEntry").toBool());
+    slider->openMenu();
+    slider->menu()->searchField()->setText(QStringLiteral("همه"));
+    slider->menu()->pickCurrent();
+    EXPECT_EQ(screen->listQuery().category, QStringLiteral("همه"));
+    EXPECT_FALSE(screen->listQuery().isTag);
+    EXPECT_EQ(screen->model()->rowCount(), 13);
+}
+
+TEST_F(ItemScreensTest, SheetsChooseSortAndViewMode)
+{
+    addWare("w1", "ب", 1);
+    addWare("w2", "ا", 9);
+    addWare("w3", "پ", 5);
+    auto shop = std::make_shared<Shop>();
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    auto *screen = open<WareListScreen>(QStringLiteral("/ware-list-screen"), {}, QSize(500, 800));
+    ASSERT_NE(screen, nullptr);
+    screen->sortButton()->click();
+    ChoiceSheet *sheet = screen->sortButton()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->rows().size(), 4);
+    EXPECT_EQ(sheet->rows()[3]->property("choice").toString(), QStringLiteral("موجودی کالا"));
+    sheet->rows()[3]->click();
+    QStringList order;
+    for (const auto &w : screen->model()->shown())
+        order << w->wareName;
+    EXPECT_EQ(order, (QStringList{"ا", "پ", "ب"}));
+
+    screen->viewModeButton()->click();
+    ChoiceSheet *modes = screen->viewModeButton()->sheet();
+    ASSERT_NE(modes, nullptr);
+    modes->rows()[0]->click();
+    EXPECT_EQ(screen->viewMode(), ListViewMode::grid);
+    EXPECT_EQ(AppProviders::user().listViewMode, QStringLiteral("grid"));
+    EXPECT_EQ(YurnBoxes::getShopInfo().getAt(0)->listViewMode, QStringLiteral("grid"));
+
+    // The item list opens in the same mode.
+    auto *items = open<ItemsScreen>(QStringLiteral("/items-screen"), {}, QSize(500, 800));
+    EXPECT_EQ(items->viewMode(), ListViewMode::grid);
+}
+
+TEST_F(ItemScreensTest, WareSelectionDeletesUnderItsOwnPermission)
+{
+    addWare("w1", "ب", 1);
+    addWare("w2", "ا", 9);
+    auto *screen = open<WareListScreen>(QStringLiteral("/ware-list-screen"), {}, QSize(500, 800));
+    screen->longPressRow(0);
+    EXPECT_TRUE(screen->selectionBar()->isVisibleTo(screen));
+    denyDeleteItem(); // denies items only
+    screen->selectionBar()->deleteButton()->click();
+    EXPECT_EQ(denials, 0);
+    auto *alert = qobject_cast<CustomAlert *>(screen->confirmation());
+    ASSERT_NE(alert, nullptr);
+    alert->yesButton()->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(YurnBoxes::getRawWare().length(), 1u);
+}
+
+TEST_F(ItemScreensTest, PanelFollowsTheRecordAndDeletesBehindTheCheck)
+{
+    addItems(2);
+    ItemsScreen *screen = openItems(QSize(1000, 800));
+    const QString id = screen->model()->idAt(0);
+    screen->tapRow(0);
+    auto *panel = qobject_cast<ItemInfoPanelDesktop *>(screen->sidePanel());
+    ASSERT_NE(panel, nullptr);
+
+    auto edited = std::make_shared<Item>(*YurnBoxes::getItem().get(id.toStdString()));
+    edited->itemName = QStringLiteral("نام تازه");
+    YurnBoxes::getItem().put(id.toStdString(), edited);
+    testing_store::drainEvents();
+    auto *current = qobject_cast<ItemInfoPanelDesktop *>(screen->sidePanel());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->panel()->body()->shownRows().first().value, QStringLiteral("نام تازه"));
+
+    denyDeleteItem();
+    current->panel()->body()->deleteButton()->click();
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(current->panel()->confirmation(), nullptr);
+
+    allowAll();
+    current->panel()->body()->deleteButton()->click();
+    ASSERT_NE(current->panel()->confirmation(), nullptr);
+    current->panel()->confirmation()->yesButton()->click();
+    testing_store::drainEvents();
+    EXPECT_FALSE(YurnBoxes::getItem().containsKey(id.toStdString()));
+    EXPECT_TRUE(screen->model()->highlighted().isEmpty());
+    EXPECT_EQ(screen->sidePanel(), nullptr);
+    ASSERT_FALSE(snacks.isEmpty());
+    EXPECT_EQ(snacks.last().message, QStringLiteral("آیتم مورد نظر حذف شد!"));
+}
+
+TEST_F(ItemScreensTest, WarePanelRows)
+{
+    addWare("w1", "شیر", 3);
+    auto ware = std::make_shared<RawWare>(*YurnBoxes::getRawWare().get(std::string("w1")));
+    ware->cost = 50;
+    ware->warningQuantity = 5;
+    YurnBoxes::getRawWare().put(std::string("w1"), ware);
+    InfoPanelDesktop panel(QStringLiteral("w1"));
+    QStringList labels;
+    for (const auto &row : panel.panel()->body()->shownRows())
+        labels << row.label;
+    EXPECT_TRUE(labels.contains(QStringLiteral("قیمت خرید")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("ارزش کل موجودی (خرید)")));
+    EXPECT_FALSE(labels.contains(QStringLiteral("جمع کل")));
+    EXPECT_TRUE(panel.panel()->body()->statTexts().contains(QStringLiteral("موجودی:۳.۰ کیلو")));
+}
+
+TEST_F(ItemScreensTest, PriceHistoryView)
+{
+    const QList<PriceHistory> entries{PriceHistory(DateTimes::local(2024, 3, 21, 12), 0, 120),
+                                      PriceHistory(DateTimes::local(2024, 3, 20, 9), 0, 100)};
+    PriceHistoryWidget view(entries);
+    EXPECT_EQ(view.footerText(), QStringLiteral("بازه نمایش: از ۱۴۰۳/۰۱/۰۱ تا ۱۴۰۳/۰۱/۰۲ (۲ ثبت)"));
+    EXPECT_EQ(view.shownLevels(), QList<int>{0});
+    EXPECT_EQ(view.axisLabels().size(), 2);
+    EXPECT_TRUE(view.axisLabels()[0].startsWith(QStringLiteral("۱۴۰۳/۰۱/۰۱")));
+    EXPECT_TRUE(view.axisLabels()[1].startsWith(QStringLiteral("۱۴۰۳/۰۱/۰۲")));
+    EXPECT_EQ(view.chart()->series().size(), 1);
+    view.setMode(1);
+    const QList<QStringList> rows = view.rowTexts();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("آخرین قیمت")));
+    EXPECT_TRUE(rows[0].last().endsWith(QStringLiteral("(+۲۰)")));
+    EXPECT_FALSE(rows[1].last().contains(QLatin1Char('(')));
+    view.setLevelOn(0, false);
+    EXPECT_EQ(view.chart()->series().size(), 0);
+    EXPECT_EQ(view.rowTexts()[0].size(), 2); // date and the latest badge only
+
+    PriceHistoryWidget empty({});
+    EXPECT_TRUE(empty.isHidden());
+}
