@@ -177,7 +177,7 @@ BlockPtr InvoiceImageBuilder::header()
                                  style(8, false, c), Qt::AlignHCenter)});
         date->cross(CrossAlign::center);
         auto r = row(items, std::vector<double>(items.size(), 0));
-        r->cross(CrossAlign::center);
+        r->cross(CrossAlign::center).expand(false);
         auto whole = row({r, date});
         whole->main(MainAlign::spaceBetween).cross(CrossAlign::center);
         auto frame = box(whole);
