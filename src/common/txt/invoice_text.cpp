@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -53,6 +55,9 @@ void InvoiceTextPage::build()
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(14);
     view_->setFont(mono);
+    QTextOption rtl(Qt::AlignRight);
+    rtl.setTextDirection(Qt::RightToLeft);
+    view_->document()->setDefaultTextOption(rtl);
     auto *share = new ActionButton([this] { shareText(); }, {.label = QStringLiteral("اشتراکگذاری"), .icon = QStringLiteral("share"), .height = 40});
     auto *copy = new ActionButton([this] { copyText(); }, {.label = QStringLiteral("کپی متن"), .icon = QStringLiteral("copy"), .height = 40});
     auto *buttons = new QHBoxLayout;
