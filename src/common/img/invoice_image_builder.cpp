@@ -65,6 +65,7 @@ InvoiceImageBuilder::InvoiceImageBuilder(Bill bill, InvoicePrintModel settings, 
     width_ = pageWidth(s_.pageSize, s_.pageOrientation);
     margin_ = pageMargin(width_, s_.pageMargin);
     family_ = familyFor(s_.fontFamily);
+    fallback_ = DocumentFonts::fallbackFamily();
     scale_ = std::clamp(s_.fontSize / 12.0, 0.5, 2.0);
 }
 
@@ -122,7 +123,7 @@ QColor InvoiceImageBuilder::resolveTextColor(std::int64_t fontColor, std::option
 TextStyle InvoiceImageBuilder::style(double base, bool bold, const QColor &color) const
 {
     TextStyle t;
-    t.families = {family_, DocumentFonts::fallbackFamily()};
+    t.families = {family_, fallback_};
     t.size = base * scale_;
     t.weight = (bold || s_.fontBold) ? 700 : 400;
     t.color = color;
@@ -176,7 +177,7 @@ BlockPtr InvoiceImageBuilder::header()
                                  style(8, false, c), Qt::AlignHCenter)});
         date->cross(CrossAlign::center);
         auto r = row(items, std::vector<double>(items.size(), 0));
-        r->cross(CrossAlign::center);
+        r->cross(CrossAlign::center).expand(false);
         auto whole = row({r, date});
         whole->main(MainAlign::spaceBetween).cross(CrossAlign::center);
         auto frame = box(whole);

@@ -47,5 +47,6 @@ private:
     int width_;
     double margin_;
     QString family_;
+    QString fallback_;
     double scale_;
 };

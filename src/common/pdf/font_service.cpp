@@ -116,6 +116,19 @@ QString registerBytes(const QByteArray &bytes)
 
 } // namespace
 
+static QString loadPackaged(const QString &assetPath)
+{
+    // Packaged files never change while the program runs: each is read once.
+    static QHash<QString, QString> loaded;
+    auto it = loaded.constFind(assetPath);
+    if (it != loaded.constEnd())
+        return *it;
+    const QString family = registerBytes(FontService::readFontBytes(assetPath));
+    if (!family.isEmpty())
+        loaded.insert(assetPath, family);
+    return family;
+}
+
 QString loadFamily(const QString &name)
 {
     const std::optional<QString> path = FontService::getFontPath(name);
@@ -127,10 +140,10 @@ QString loadFamily(const QString &name)
             ? *path
             : (FontService::isSafeCustomKey(name) ? QStringLiteral("assets/fonts/") + name + QStringLiteral(".ttf") : QString());
         if (!packaged.isEmpty())
-            family = registerBytes(FontService::readFontBytes(packaged));
+            family = loadPackaged(packaged);
     }
     if (family.isEmpty())
-        family = registerBytes(FontService::readFontBytes(QStringLiteral("assets/fonts/mitra.ttf")));
+        family = loadPackaged(QStringLiteral("assets/fonts/mitra.ttf"));
     return family;
 }
 

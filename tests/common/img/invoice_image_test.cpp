@@ -50,6 +50,10 @@ TEST(InvoiceImage, RendersAtThePageWidthAndWritesAPng)
         const QImage img = builder.render();
         EXPECT_EQ(img.width(), InvoiceImageBuilder::pageWidth(s.pageSize, s.pageOrientation)) << size;
         EXPECT_GT(img.height(), 200) << size;
+        if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
+            QDir().mkpath(dump);
+            img.save(dump + QStringLiteral("/image-") + QString::fromUtf8(size) + QStringLiteral(".png"));
+        }
     }
     InvoiceImageBuilder builder(b, InvoicePrintModel(), shop);
     const QString path = InvoiceImageBuilder::writeImage(builder.render(), 1700000000123);
