@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "common/pdf_grok/modern_settings_widgets/font_manager_dialog.h"
+#include "common/pdf_grok/modern_settings_widgets/modern_selector_field.h"
 #include "main_window.h"
 #include "models/order.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"

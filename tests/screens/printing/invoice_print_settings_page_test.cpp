@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -108,7 +109,11 @@ TEST_F(InvoicePrintSettingsPageTest, FontSizeFieldStoresAndClamps)
     EXPECT_DOUBLE_EQ(stored().fontSize, 24);
 
     edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("۱۴"));
+    for (const QString &digit : {QStringLiteral("۱"), QStringLiteral("۴")}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, digit);
+        QCoreApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral("۱۴"));
     p.editor().flush();
     EXPECT_DOUBLE_EQ(stored().fontSize, 14);
 }
@@ -142,10 +147,12 @@ TEST_F(InvoicePrintSettingsPageTest, LineColourCannotBeCleared)
     EXPECT_EQ(card->chips().at(5)->text(), QStringLiteral("خطوط جدول"));
     EXPECT_FALSE(card->removeButton()->isVisibleTo(card));
     card->selectSlot(0);
+    testing_store::drainEvents(); // lay out the shown button
     EXPECT_TRUE(card->removeButton()->isVisibleTo(card));
     EXPECT_EQ(card->removeButton()->text(), QStringLiteral("شفاف"));
     QTest::mouseClick(card->swatchButtons().at(9), Qt::LeftButton);
     EXPECT_EQ(p.editor().fields().headerBackgroundColor, std::optional<std::int64_t>(0xFF2196F3));
+    testing_store::drainEvents();
     QTest::mouseClick(card->removeButton(), Qt::LeftButton);
     EXPECT_EQ(p.editor().fields().headerBackgroundColor, std::nullopt);
 }

@@ -172,8 +172,11 @@ ColorEditorCard::ColorEditorCard(QList<ColorSlot> slotList, const QColor &accent
     head->addWidget(remove_);
     inner->addLayout(head);
     connect(remove_, &QPushButton::clicked, this, [this] {
-        if (const ColorSlot *slot = current(); slot && slot->onRemove)
-            slot->onRemove();
+        // A copy: the owner may hand new slots in while the callback runs.
+        if (const ColorSlot *slot = current(); slot && slot->onRemove) {
+            const std::function<void()> remove = slot->onRemove;
+            remove();
+        }
     });
 
     auto *opacityRow = new QHBoxLayout;
@@ -267,8 +270,11 @@ void ColorEditorCard::setSlots(QList<ColorSlot> slotList)
 
 void ColorEditorCard::report(QRgb color)
 {
-    if (const ColorSlot *slot = current(); slot && slot->onChanged)
-        slot->onChanged(color);
+    // A copy: the owner may hand new slots in while the callback runs.
+    if (const ColorSlot *slot = current(); slot && slot->onChanged) {
+        const std::function<void(QRgb)> changed = slot->onChanged;
+        changed(color);
+    }
 }
 
 void ColorEditorCard::rebuildChips()

@@ -14,15 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/pdf/font_service.h"
 #include "constants/enums.h"
 #include "constants/user_messages.h"
 #include "common/widgets/kit_style.h"
 #include "services/address.h"
 
 namespace {
-
-const QStringList builtInFonts{"mitra", "sahel",    "sahel-Bold", "koodak", "roya",  "royab",  "terafik",
-                               "terafikb", "elham", "titr",       "lalezar", "arial", "arialbd"};
 
 FontManagerDialog::FilePicker &filePicker()
 {
@@ -58,7 +56,11 @@ void FontManagerDialog::setFilePicker(FilePicker picker)
 
 QString FontManagerDialog::fontsFolder()
 {
-    return QDir(Address::documentsDirectory().value_or(QDir::homePath())).filePath(QStringLiteral("custom_fonts"));
+    try {
+        return FontService::getFontsDirectory();
+    } catch (const std::exception &) {
+        return QDir(Address::documentsDirectory().value_or(QDir::homePath())).filePath(QStringLiteral("custom_fonts"));
+    }
 }
 
 FontManagerDialog::FontManagerDialog(QWidget *parent) : QDialog(parent)
@@ -92,7 +94,7 @@ FontManagerDialog::FontManagerDialog(QWidget *parent) : QDialog(parent)
     column->addWidget(customList_, 1);
     column->addWidget(sectionHeader(QStringLiteral("فونتهای پیشفرض"), this));
     builtInList_ = new QListWidget(this);
-    for (const QString &name : builtInFonts) {
+    for (const QString &name : FontService::builtInKeys()) {
         auto *item = new QListWidgetItem(KitStyle::icon(QStringLiteral("lock"), QColor(0x1E, 0x88, 0xE5), 16),
                                          name + QStringLiteral("  ·  فونت سیستم"), builtInList_);
         item->setData(Qt::UserRole, name);
@@ -161,9 +163,13 @@ QString FontManagerDialog::addFontFile(const QString &path)
     QString name = QFileInfo(path).fileName();
     if (name.toLower().endsWith(QLatin1String(".ttf")))
         name.chop(4);
-    if (name.isEmpty() || custom_.contains(name)) {
+    if (custom_.contains(name)) {
         message(alreadyAdded, true);
         return alreadyAdded;
+    }
+    if (!FontService::isSafeCustomKey(name)) {
+        message(addFailed, true);
+        return addFailed;
     }
     const QString target = QDir(fontsFolder()).filePath(name + QStringLiteral(".ttf"));
     if (!QDir().mkpath(fontsFolder()) || (QFile::exists(target) && !QFile::remove(target)) ||

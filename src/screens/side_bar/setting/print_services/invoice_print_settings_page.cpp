@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/pdf/pdf_invoice_api.h"
 #include "common/pdf_grok/modern_settings_widgets/color_editor_card.h"
 #include "common/pdf_grok/modern_settings_widgets/font_manager_dialog.h"
 #include "common/pdf_grok/modern_settings_widgets/modern_image_picker.h"
@@ -38,9 +39,15 @@ namespace {
 
 const QColor cardAccent(0xED, 0x92, 0x1B);
 
+InvoicePrintSettingsPage::PdfBuilder defaultBuilder()
+{
+    // The invoice in the configured paper, drawn with the stored settings.
+    return [](const Bill &bill) { return PdfInvoiceApi(bill).generateConfiguredPdf(); };
+}
+
 InvoicePrintSettingsPage::PdfBuilder &invoiceBuilder()
 {
-    static InvoicePrintSettingsPage::PdfBuilder builder;
+    static InvoicePrintSettingsPage::PdfBuilder builder = defaultBuilder();
     return builder;
 }
 
@@ -83,7 +90,7 @@ QWidget *labelled(const QString &label, QWidget *control, QWidget *parent)
 
 void InvoicePrintSettingsPage::setInvoiceBuilder(PdfBuilder builder)
 {
-    invoiceBuilder() = std::move(builder);
+    invoiceBuilder() = builder ? std::move(builder) : defaultBuilder();
 }
 
 InvoicePrintSettingsPage::InvoicePrintSettingsPage(Source source, QWidget *parent)

@@ -30,7 +30,8 @@ public:
     using Source = InvoiceSettingsEditor::Source;
     using PdfBuilder = InvoiceSettingsEditor::PdfBuilder;
 
-    // Builds the invoice PDF of a bill for the preview; set by the document kit.
+    // Builds the invoice PDF of a bill for the preview (the invoice builder unless replaced;
+    // an empty function restores it).
     static void setInvoiceBuilder(PdfBuilder builder);
 
     explicit InvoicePrintSettingsPage(Source source = {}, QWidget *parent = nullptr);

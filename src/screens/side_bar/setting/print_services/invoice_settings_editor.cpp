@@ -6,28 +6,15 @@
 
 #include <cmath>
 
+#include "common/pdf/font_service.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "services/address.h"
 
 using Fields = InvoiceSettingsEditor::Fields;
 
-QStringList invoiceFontKeys()
-{
-    static const QStringList builtIn{"mitra", "sahel",    "sahel-Bold", "koodak", "roya",  "royab",  "terafik",
-                                     "terafikb", "elham", "titr",       "lalezar", "arial", "arialbd"};
-    QStringList keys;
-    if (const std::optional<QString> documents = Address::documentsDirectory()) {
-        const QDir folder(QDir(*documents).filePath(QStringLiteral("custom_fonts")));
-        for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
-            if (name.endsWith(QLatin1String(".ttf")))
-                keys << name.chopped(4);
-    }
-    return keys + builtIn;
-}
-
 InvoiceSettingsEditor::InvoiceSettingsEditor(yurn::Box<InvoicePrintModel> box, FontLister fonts, QObject *parent)
-    : QObject(parent), box_(std::move(box)), fontLister_(fonts ? std::move(fonts) : FontLister(&invoiceFontKeys))
+    : QObject(parent), box_(std::move(box)), fontLister_(fonts ? std::move(fonts) : FontLister(&FontService::getAllFonts))
 {
     timer_.setSingleShot(true);
     timer_.setInterval(saveDelayMs);

@@ -37,8 +37,8 @@ public:
     static inline const QString saved = QStringLiteral("تنظیمات چاپ ذخیره شد");
     static inline const QString previewFileName = QStringLiteral("invoice-preview.pdf");
 
-    // `fonts` lists the font keys offered (custom fonts first); without one the built-in
-    // keys and the custom fonts folder are read.
+    // `fonts` lists the font keys offered (custom fonts first); the font service's list by
+    // default.
     explicit InvoiceSettingsEditor(yurn::Box<InvoicePrintModel> box, FontLister fonts = {},
                                    QObject *parent = nullptr);
     ~InvoiceSettingsEditor() override;
@@ -147,6 +147,3 @@ private:
     QStringList fonts_;
     QTimer timer_;
 };
-
-// The built-in font keys and those of the custom fonts folder, custom ones first.
-QStringList invoiceFontKeys();

@@ -1,0 +1,126 @@
+#include "invoice_print_actions.h"
+
+#include "common/pdf/pdf_api.h"
+#include "common/pdf/pdf_invoice_api.h"
+#include "constants/error_handler.h"
+#include "constants/user_messages.h"
+#include "print_services.h"
+
+InvoicePrintActions::Titles InvoicePrintActions::orderPanelTitles()
+{
+    return {QStringLiteral("printPanel-printPdf function error"), QStringLiteral("printPanel-printPdf2 function error"),
+            QStringLiteral("printPanel-sharePdf function error")};
+}
+
+InvoicePrintActions::InvoicePrintActions(QObject *context, Source source, bool reOrder, Titles titles,
+                                         PrintRoads *roads)
+    : context_(context), source_(std::move(source)), reOrder_(reOrder), titles_(std::move(titles)), roads_(roads)
+{
+}
+
+void InvoicePrintActions::fail(const QString &title, const QString &text)
+{
+    // A panel closed meanwhile shows nothing.
+    if (!context_)
+        return;
+    ErrorHandler::errorManger(context_.data(), text, {.showSnackbar = true, .title = title});
+}
+
+Bill InvoicePrintActions::bill() const
+{
+    if (const Order *order = std::get_if<Order>(&source_))
+        return order->toBill();
+    return std::get<Bill>(source_);
+}
+
+std::optional<QByteArray> InvoicePrintActions::invoiceBytes()
+{
+    try {
+        if (const Order *order = std::get_if<Order>(&source_))
+            return PdfInvoiceApi(*order).generateConfiguredPdf();
+        return PdfInvoiceApi(std::get<Bill>(source_)).generateConfiguredPdf();
+    } catch (const std::exception &e) {
+        fail(titles_.printPdf, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> InvoicePrintActions::kitchenBytes()
+{
+    try {
+        if (const Order *order = std::get_if<Order>(&source_))
+            return PdfInvoiceApi(*order).generateOrderPdf(reOrder_);
+        return PdfInvoiceApi(std::get<Bill>(source_)).generateOrderPdf(reOrder_);
+    } catch (const std::exception &e) {
+        fail(titles_.printPdf2, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+void InvoicePrintActions::print(const std::optional<QByteArray> &bytes, int printerNumber, Done done)
+{
+    if (!bytes || !context_) {
+        if (done)
+            done();
+        return;
+    }
+    PrintServices(context_.data(), *bytes, printerNumber, roads_).printPriority(std::move(done));
+}
+
+void InvoicePrintActions::printInvoice(Done done)
+{
+    print(invoiceBytes(), 1, std::move(done));
+}
+
+void InvoicePrintActions::printKitchen(Done done)
+{
+    print(kitchenBytes(), 2, std::move(done));
+}
+
+std::optional<QString> InvoicePrintActions::preview(const std::optional<QByteArray> &bytes, const QString &title)
+{
+    if (!bytes)
+        return std::nullopt;
+    try {
+        const QString path = PdfApi::saveUni8File(previewFileName, *bytes);
+        PdfApi::openFile(path);
+        return path;
+    } catch (const std::exception &e) {
+        fail(title, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> InvoicePrintActions::previewInvoice()
+{
+    return preview(invoiceBytes(), titles_.printPdf);
+}
+
+std::optional<QString> InvoicePrintActions::previewKitchen()
+{
+    return preview(kitchenBytes(), titles_.printPdf2);
+}
+
+QString InvoicePrintActions::exportFileName() const
+{
+    const Bill b = bill();
+    QString name;
+    if (b.user)
+        name = b.user->fullName();
+    return PdfExportTools::invoiceFileName(b.billNumber.value_or(0), name);
+}
+
+std::optional<QString> InvoicePrintActions::exportInvoice(const PathChooser &choosePath)
+{
+    try {
+        const Bill b = bill();
+        const QByteArray bytes = PdfInvoiceApi(b).generateConfiguredPdf();
+        const std::optional<QString> saved = PdfExportTools::shareOrSave(bytes, exportFileName(), choosePath);
+        if (saved && context_)
+            UserMessages::showSnack(context_.data(), savedPrefix + *saved, SnackType::success);
+        return saved;
+    } catch (const std::exception &e) {
+        fail(titles_.sharePdf, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
