@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "screens/analytics/analytics_screen.h"
+#include "screens/customer_screen/add_customer_screen.h"
+#include "screens/customer_screen/customer_list_screen.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/items_screen/items_screen.h"
 #include "screens/raw_ware_screen/ware_list_screen.h"
@@ -15,6 +17,10 @@
 #include "screens/side_bar/setting/storage_manage_screen/storage_manage_screen.h"
 #include "screens/side_bar/shop_info/shop_info_screen.h"
 #include "screens/splash_screen/splash_screen.h"
+#include "screens/user_screen/add_user_screen.h"
+#include "screens/user_screen/choose_user_screen.h"
+#include "screens/user_screen/user_list_screen.h"
+#include "screens/user_screen/user_types_screen.h"
 #include "waiter_app/app_type_screen.h"
 
 #include <functional>
@@ -37,6 +43,13 @@ template <class Screen>
 Builder keyed()
 {
     return [](const QVariant &key) -> QWidget * { return new Screen(key.toString()); };
+}
+
+// Screens built with the route's argument.
+template <class Screen>
+Builder withArgument()
+{
+    return [](const QVariant &argument) -> QWidget * { return new Screen(argument); };
 }
 
 struct Row {
@@ -74,13 +87,13 @@ const std::vector<Row> &table()
         {"/bug-screen", plain<BugListScreen>()},
         {"/NoteListScreen", plain<NoteListScreen>()},
         {"/storage-manage-screen", plain<StorageManageScreen>()},
-        {"/add-user-screen", {}},
-        {"/user-list-screen", {}},
-        {"/user-types-screen", {}},
-        {"/choose-user-screen", {}},
+        {"/add-user-screen", withArgument<AddUserScreen>()},
+        {"/user-list-screen", plain<UserListScreen>()},
+        {"/user-types-screen", plain<UserTypesScreen>()},
+        {"/choose-user-screen", plain<ChooseUserScreen>()},
         {"/local-server-screen", {}},
-        {"/addCustomerScreen", {}},
-        {"/CustomerListScreen", {}},
+        {"/addCustomerScreen", withArgument<AddCustomerScreen>()},
+        {"/CustomerListScreen", withArgument<CustomerListScreen>()},
         {"/app-type-screen", plain<AppTypeScreen>()},
         {"/waiter-home-screen", {}},
         {"/waiter-setting-screen", {}},

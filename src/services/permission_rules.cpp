@@ -54,12 +54,22 @@ bool isAdministrator(const QString &userType)
     return userType == QLatin1String("admin") || userType == QStringLiteral("ادمین");
 }
 
+const QStringList &sensitiveIds()
+{
+    static const QStringList ids = {
+        QStringLiteral("/user-list-screen"), QStringLiteral("/add-user-screen"), QStringLiteral("/user-types-screen"),
+        QStringLiteral("/SettingScreen"),    QStringLiteral("/ShopInfoScreen"),  QStringLiteral("backup-screen"),
+        QStringLiteral("deleteWare"),        QStringLiteral("deleteItem"),       QStringLiteral("deleteBill"),
+        QStringLiteral("deleteOrder"),       QStringLiteral("deleteExpense"),    QStringLiteral("deleteCustomer"),
+        QStringLiteral("deleteUser"),
+    };
+    return ids;
+}
+
 bool isAllowed(const Input &input, const QString &id)
 {
-    if (!input.staffExists)
-        return true;
     if (!input.activeUserType)
-        return !isGuardedId(id);
+        return !input.staffExists || !isGuardedId(id);
     if (input.roles.isEmpty())
         return true;
     const QString &type = *input.activeUserType;
@@ -73,8 +83,9 @@ bool isAllowed(const Input &input, const QString &id)
             continue;
         return !role.value(QStringLiteral("routes")).toStringList().contains(id);
     }
-    // The user's type names no stored role.
-    return !isGuardedId(id);
+    // The user's type names no stored role: the staff and shop settings and every
+    // deletion stay closed, the daily work stays open.
+    return !sensitiveIds().contains(id);
 }
 
 } // namespace PermissionRules

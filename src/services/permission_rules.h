@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -9,10 +10,12 @@
 // The rules of the permission check, apart from where its inputs come from.
 //
 // A role is a map with "name" and "routes": the permission ids the role DENIES. A user
-// whose type is "admin" or "ادمین" may do everything. While no staff user exists
-// everything is allowed (the program is used by its owner alone). Once staff users
-// exist, a guarded id (one of the permission table's 27 ids) is denied when nobody is
-// logged in or when the user's type matches no stored role; other ids stay allowed.
+// whose type is "admin" or "ادمین" may do everything. While nobody is logged in and no
+// staff user exists everything is allowed (the program is used by its owner alone);
+// once staff users exist, nobody logged in may open no guarded id (one of the
+// permission table's 27 ids). A logged-in user's role applies whether or not staff
+// users are stored; with roles stored, a type that matches none of them is denied the
+// sensitive ids (the staff and shop settings, the backup and every deletion).
 namespace PermissionRules {
 
 struct Entry {
@@ -26,6 +29,10 @@ const QList<Entry> &permissionTable();
 bool isGuardedId(const QString &id);
 
 bool isAdministrator(const QString &userType);
+
+// The staff screens, the shop settings, the backup and the seven deletions: what a new
+// role denies besides the customer list, and what a type without a stored role may not do.
+const QStringList &sensitiveIds();
 
 struct Input {
     QVariantList roles;                     // the shop record's roles (maps), in order

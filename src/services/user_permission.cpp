@@ -19,6 +19,12 @@ DenialPresenter &presenter()
 
 void setDenialPresenter(DenialPresenter p) { presenter() = std::move(p); }
 
+void showDenial(QObject *context)
+{
+    if (presenter())
+        presenter()(context);
+}
+
 bool userPermission(QObject *context, const QString &permissionId, bool show)
 {
     PermissionRules::Input input;

@@ -15,6 +15,10 @@ namespace UserTools {
 // current screen (without waiting for it).
 bool userPermission(QObject *context, const QString &permissionId, bool show = true);
 
+// Shows the access-denied dialog over the current screen, for refusals decided elsewhere
+// (the staff editor's own rules).
+void showDenial(QObject *context);
+
 // How a denial is shown; the window installs the access-denied dialog.
 using DenialPresenter = std::function<void(QObject *context)>;
 void setDenialPresenter(DenialPresenter presenter);

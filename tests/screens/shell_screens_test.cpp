@@ -104,7 +104,21 @@ TEST_F(SplashTest, MainWithARememberedUserGoesHome)
     remembered.userId = newRecordId();
     storeShop(QStringLiteral("main"), remembered);
     storeStaff();
+    YurnBoxes::getUsers().put(remembered.userId.toStdString(), std::make_shared<User>(remembered));
     EXPECT_EQ(firstScreen(), QStringLiteral("/home-screen"));
+}
+
+TEST_F(SplashTest, ARememberedUserDeletedSinceIsForgotten)
+{
+    User remembered;
+    remembered.name = QStringLiteral("مدیر");
+    remembered.userType = QStringLiteral("admin");
+    remembered.userId = newRecordId();
+    storeShop(QStringLiteral("main"), remembered);
+    storeStaff();
+    EXPECT_EQ(firstScreen(), QStringLiteral("/choose-user-screen"));
+    EXPECT_FALSE(AppProviders::user().activeUser.has_value());
+    EXPECT_FALSE(YurnBoxes::getShopInfo().get(std::int64_t(0))->activeUser.has_value());
 }
 
 TEST_F(SplashTest, WaiterGoesToItsOwnHome)

@@ -53,7 +53,8 @@ const QVariantList kRoles = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, PermissionRulesTest, ::testing::Values(
     RuleCase{"no staff yet: everything", kRoles, std::nullopt, false, "/SettingScreen", true},
-    RuleCase{"no staff, a role user", kRoles, QStringLiteral("فروشنده"), false, "deleteOrder", true},
+    RuleCase{"no staff, a role user's role still applies", kRoles, QStringLiteral("فروشنده"), false, "deleteOrder", false},
+    RuleCase{"no staff, a role user's other ids", kRoles, QStringLiteral("فروشنده"), false, "/AddBill", true},
     RuleCase{"staff, nobody logged in: guarded id denied", kRoles, std::nullopt, true, "/SettingScreen", false},
     RuleCase{"staff, nobody logged in: action denied", {}, std::nullopt, true, "deleteUser", false},
     RuleCase{"staff, nobody logged in: login screen open", kRoles, std::nullopt, true, "/choose-user-screen", true},
@@ -63,10 +64,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, PermissionRulesTest, ::testing::Values(
     RuleCase{"English type matches Persian role", kRoles, QStringLiteral("manager"), true, "/analytics-screen", false},
     RuleCase{"role allows other ids", kRoles, QStringLiteral("manager"), true, "/billListScreen", true},
     RuleCase{"first of two same-named roles counts", kRoles, QStringLiteral("seller"), true, "deleteOrder", false},
-    RuleCase{"unmatched role: guarded id denied", kRoles, QStringLiteral("انباردار"), true, "/AddBill", false},
+    RuleCase{"unmatched role: daily work allowed", kRoles, QStringLiteral("انباردار"), true, "/AddBill", true},
+    RuleCase{"unmatched role: staff editor denied", kRoles, QStringLiteral("انباردار"), true, "/add-user-screen", false},
+    RuleCase{"unmatched role: role editor denied", kRoles, QStringLiteral("انباردار"), true, "/user-types-screen", false},
+    RuleCase{"unmatched role: deletions denied", kRoles, QStringLiteral("انباردار"), true, "deleteCustomer", false},
+    RuleCase{"manager without a stored role keeps the analytics", {role(QStringLiteral("فروشنده"), {})},
+             QStringLiteral("مدیر"), true, "/analytics-screen", true},
+    RuleCase{"manager without a stored role: no settings", {role(QStringLiteral("فروشنده"), {})},
+             QStringLiteral("مدیر"), true, "/SettingScreen", false},
     RuleCase{"unmatched role: other id allowed", kRoles, QStringLiteral("انباردار"), true, "/home-screen", true},
-    RuleCase{"names compare exactly", {role(QStringLiteral("Manager"), {"/AddBill"})}, QStringLiteral("Manager "), true,
-             "/AddBill", false},
+    RuleCase{"names compare exactly: a trailing blank matches no role", {role(QStringLiteral("Manager"), {"/AddBill"})},
+             QStringLiteral("Manager "), true, "/AddBill", true},
+    RuleCase{"names compare exactly: the same name matches", {role(QStringLiteral("Manager"), {"/AddBill"})},
+             QStringLiteral("Manager"), true, "/AddBill", false},
     RuleCase{"unguarded id listed by a role is denied", {role(QStringLiteral("x"), {"/bug-screen"})},
              QStringLiteral("x"), true, "/bug-screen", false}));
 
@@ -146,9 +156,14 @@ protected:
 TEST_F(PermissionCheckTest, EverythingIsOpenWhileNoStaffExists)
 {
     EXPECT_TRUE(UserTools::userPermission(&window, QStringLiteral("/SettingScreen")));
-    logIn(QStringLiteral("فروشنده"));
-    EXPECT_TRUE(UserTools::userPermission(&window, QStringLiteral("/SettingScreen")));
     EXPECT_EQ(dialogs(), 0);
+}
+
+TEST_F(PermissionCheckTest, ActiveUsersRoleAppliesWithoutStoredStaff)
+{
+    logIn(QStringLiteral("فروشنده"));
+    EXPECT_FALSE(UserTools::userPermission(&window, QStringLiteral("/SettingScreen"), false));
+    EXPECT_TRUE(UserTools::userPermission(&window, QStringLiteral("/AddBill"), false));
 }
 
 TEST_F(PermissionCheckTest, DenialShowsTheDialogUnlessSilent)

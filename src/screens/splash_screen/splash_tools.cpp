@@ -11,6 +11,7 @@
 #include "providers/user_provider.h"
 #include "providers/value_provider.h"
 #include "providers/ware_provider.h"
+#include "screens/user_screen/services/staff_session.h"
 #include "services/backend_services.h"
 #include "services/yurn_boxes.h"
 
@@ -36,6 +37,8 @@ void loadStartData()
     if (shops.isNotEmpty()) {
         if (const auto shop = shops.getAt(0))
             AppProviders::user().getData(*shop);
+        // The remembered user as stored now: renamed, another role, or deleted.
+        StaffSession::refreshRemembered();
     } else {
         // The first start: a default record under key 0; the user state keeps its
         // defaults, which are the same values.

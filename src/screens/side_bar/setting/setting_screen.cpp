@@ -18,6 +18,7 @@
 #include "screens/side_bar/setting/setting_rows.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/yurn_boxes.h"
+#include "screens/user_screen/panels/sms_gateway_panel.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(sectionTitle(QStringLiteral("تنظیمات شبکه")));
     column->addWidget(new ButtonTile(QStringLiteral("تنظیمات سرور"), QStringLiteral("تعیین سرور"),
                                      [] { openDirect(QStringLiteral("/local-server-screen")); }));
+    // The gateway's account lives outside the store; only an administrator sets it.
+    column->addWidget(new ButtonTile(QStringLiteral("ورود با پیامک"), QStringLiteral("تنظیم"),
+                                     [this] { SmsGatewayPanel::openFrom(this); }));
     column->addWidget(sectionTitle(QStringLiteral("متفرقه")));
     // Bulk deletion is guarded like any other guarded screen.
     column->addWidget(new ButtonTile(QStringLiteral("مدیریت داده ها"), QStringLiteral("رفتن به صفحه مدیریت"),

@@ -1,0 +1,321 @@
+#include "screens/customer_screen/customer_list_screen.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_float_action_button.h"
+#include "common/widgets/custom_search_bar.h"
+#include "common/widgets/empty_holder.h"
+#include "common/widgets/kit_style.h"
+#include "constants/user_messages.h"
+#include "constants/error_handler.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "navigator.h"
+#include "screens/customer_screen/panels/customer_info_panel.h"
+#include "screens/customer_screen/services/customer_list_model.h"
+#include "screens/customer_screen/services/customer_tools.h"
+#include "screens/customer_screen/widgets/customer_tile.h"
+#include "screens/home_screen/widgets/layout_tools.h"
+#include "screens/side_bar/widgets/screen_frame.h"
+#include "services/user_permission.h"
+
+namespace {
+
+QToolButton *barButton(const QString &icon, const QString &tip, const char *name)
+{
+    auto *b = new QToolButton;
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(KitStyle::icon(icon, Qt::white, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent)
+    : QWidget(parent), m_picker(argument.toString() == QStringLiteral("addBook")),
+      m_model(new CustomerListModel(this)), m_pressTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("customerListScreen"));
+    m_pressTimer->setSingleShot(true);
+    m_pressTimer->setInterval(500);
+    connect(m_pressTimer, &QTimer::timeout, this, [this] {
+        m_longPressed = true;
+        longPressRow(m_pressRow);
+    });
+
+    auto *frame = new ScreenFrame(QStringLiteral("مشتریان"), {}, this);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    CustomSearchBarOptions so;
+    so.hint = QStringLiteral("جست و جو مشتری");
+    so.sortList = CustomerTools::sortLabels();
+    so.selectedSort = m_model->sort();
+    so.onChange = [this](const QString &text) { m_model->setSearch(text); };
+    so.onSort = [this](const QString &sort) {
+        m_model->setSort(sort);
+        m_search->setSelectedSort(sort);
+    };
+    m_search = new CustomSearchBar(so);
+    m_search->setObjectName(QStringLiteral("customerSearch"));
+    column->addWidget(m_search);
+
+    auto *row = new QHBoxLayout;
+    auto *listColumn = new QVBoxLayout;
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(4);
+    listColumn->addLayout(m_list);
+    listColumn->addStretch();
+
+    m_marksBar = new QFrame;
+    m_marksBar->setObjectName(QStringLiteral("marksBar"));
+    m_marksBar->setStyleSheet(QStringLiteral("#marksBar{background:#37474F;border-radius:12px;} QLabel{color:white;}"));
+    m_marksBar->setMaximumHeight(0);
+    auto *marks = new QHBoxLayout(m_marksBar);
+    auto *clear = barButton(QStringLiteral("close"), QStringLiteral("لغو انتخاب"), "clearMarks");
+    connect(clear, &QToolButton::clicked, this, [this] { m_model->clearMarks(); });
+    marks->addWidget(clear);
+    m_marksCount = new QLabel;
+    m_marksCount->setObjectName(QStringLiteral("marksCount"));
+    marks->addWidget(m_marksCount);
+    marks->addStretch();
+    auto *del = barButton(QStringLiteral("delete"), QStringLiteral("حذف"), "deleteMarks");
+    connect(del, &QToolButton::clicked, this, [this] { askDeleteMarked(); });
+    marks->addWidget(del);
+    listColumn->addWidget(m_marksBar);
+
+    auto *listHost = new QWidget;
+    listHost->setMaximumWidth(550);
+    listHost->setLayout(listColumn);
+    row->addWidget(listHost, 1);
+    m_sideHost = new QHBoxLayout;
+    row->addLayout(m_sideHost);
+    column->addLayout(row);
+    frame->setBody(body);
+
+    CustomFloatActionButtonOptions fo;
+    fo.label = QStringLiteral("افزودن مشتری");
+    fo.icon = QStringLiteral("add");
+    auto *fab = new CustomFloatActionButton([this] { utils::goTo(this, QStringLiteral("/addCustomerScreen")); }, fo, this);
+    fab->setObjectName(QStringLiteral("addCustomer"));
+    m_fab = fab;
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CustomerListScreen::rebuildList);
+    connect(m_model, &CustomerListModel::marksChanged, this, [this] {
+        rebuildList();
+        refreshMarks();
+    });
+    connect(m_model, &CustomerListModel::shownChanged, this, [this] {
+        rebuildList();
+        refreshSide();
+    });
+    rebuildList();
+    refreshMarks();
+}
+
+QList<CustomerTile *> CustomerListScreen::tiles() const
+{
+    QList<CustomerTile *> out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (auto *t = qobject_cast<CustomerTile *>(m_list->itemAt(i)->widget()))
+            out.append(t);
+    return out;
+}
+
+void CustomerListScreen::rebuildList()
+{
+    LayoutTools::clearLayout(m_list);
+    const auto &rows = m_model->shownCustomers();
+    if (rows.isEmpty()) {
+        EmptyHolderOptions o;
+        o.height = 200;
+        auto *empty = new EmptyHolder(QStringLiteral("مشتری ای یافت نشد"), QStringLiteral("person"), o);
+        empty->setObjectName(QStringLiteral("noCustomers"));
+        m_list->addWidget(empty);
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *tile = new CustomerTile(rows.at(i), utils::toPersianDigits(QString::number(i + 1)), m_model->isSelected(i));
+        tile->setProperty("row", i);
+        tile->installEventFilter(this);
+        connect(tile, &MyListTile::tapped, this, [this, i] {
+            if (m_longPressed) {
+                m_longPressed = false;
+                return;
+            }
+            tapRow(i);
+        });
+        m_list->addWidget(tile);
+    }
+}
+
+bool CustomerListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *tile = qobject_cast<CustomerTile *>(watched);
+    if (!tile)
+        return QWidget::eventFilter(watched, event);
+    const int row = tile->property("row").toInt();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_longPressed = false;
+            m_pressRow = row;
+            m_pressTimer->start();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        m_pressTimer->stop();
+        break;
+    case QEvent::ContextMenu:
+        longPressRow(row);
+        return true;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            tapRow(row);
+            return true;
+        }
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Menu) {
+            longPressRow(row);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomerListScreen::tapRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const User customer = m_model->customerAt(row);
+    switch (m_model->tap(row, m_picker)) {
+    case CustomerListModel::Tap::picked:
+        if (RouteNavigator *nav = RouteNavigator::instance())
+            if (nav->currentPage() && nav->currentPage() == RoutePage::pageOf(this))
+                nav->pop(QVariant::fromValue(customer));
+        break;
+    case CustomerListModel::Tap::shown:
+        if (utils::screenType(this) == ScreenType::mobile) {
+            auto *dialog = new CustomerInfoPanel(customer, CustomerInfoPanel::Mode::list, window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            m_dialog = dialog;
+            dialog->showOver();
+        }
+        break;
+    case CustomerListModel::Tap::toggled:
+        break;
+    }
+}
+
+void CustomerListScreen::longPressRow(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        m_model->longPress(row);
+}
+
+void CustomerListScreen::refreshMarks()
+{
+    const int n = int(m_model->marks().size());
+    m_marksCount->setText(utils::toPersianDigits(QString::number(n)));
+    auto *anim = new QPropertyAnimation(m_marksBar, "maximumHeight", m_marksBar);
+    anim->setDuration(200);
+    anim->setEndValue(n > 0 ? 50 : 0);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fab->setVisible(n == 0);
+}
+
+void CustomerListScreen::refreshSide()
+{
+    if (m_side)
+        m_side->deleteLater();
+    m_side = nullptr;
+    const auto &shown = m_model->shownCustomer();
+    if (!shown || utils::screenType(this) == ScreenType::mobile)
+        return;
+    m_side = new CustomerInfoPanelDesktop(*shown);
+    m_side->setFixedWidth(360);
+    connect(m_side, &CustomerInfoPanelDesktop::deleted, this, [this] { m_model->setShownCustomer(std::nullopt); });
+    m_sideHost->addWidget(m_side);
+}
+
+void CustomerListScreen::askDeleteMarked()
+{
+    if (m_model->marks().isEmpty() || m_alert)
+        return;
+    if (!UserTools::userPermission(this, QStringLiteral("deleteCustomer")))
+        return;
+    QPointer<CustomerListScreen> self(this);
+    auto *alert = new CustomAlert(
+        CustomerListModel::deleteQuestion(),
+        [self] {
+            if (!self)
+                return;
+            try {
+                const int n = self->m_model->deleteMarked();
+                UserMessages::showSnack(self, CustomerListModel::deletedMessage(n), SnackType::success);
+            } catch (const std::exception &e) {
+                ErrorHandler::errorManger(self, e, {.showSnackbar = true, .title = QStringLiteral("خطا در حذف مشتری")});
+            }
+            if (self->m_alert)
+                self->m_alert->closeWith(true);
+        },
+        {}, nullptr, window());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_alert = alert;
+    alert->open();
+}
+
+bool CustomerListScreen::handleBack()
+{
+    if (m_model->marks().isEmpty())
+        return true;
+    m_model->clearMarks();
+    return false;
+}
+
+void CustomerListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (RoutePage *page = RoutePage::pageOf(this)) {
+        if (page->screen() == this) {
+            QPointer<CustomerListScreen> self(this);
+            page->setWillPop([self] { return !self || self->handleBack(); });
+        } else if (auto *back = findChild<QWidget *>(QStringLiteral("screenBack"))) {
+            // Shown inside the home screen's panel: the home screen has its own way back.
+            back->hide();
+        }
+    }
+    placeFab();
+}
+
+void CustomerListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFab();
+    if (m_model->shownCustomer() && !m_side && utils::screenType(this) != ScreenType::mobile)
+        refreshSide();
+}
+
+void CustomerListScreen::placeFab()
+{
+    const QSize size = m_fab->sizeHint();
+    const int x = layoutDirection() == Qt::RightToLeft ? 24 : width() - size.width() - 24;
+    m_fab->setGeometry(x, height() - size.height() - 24, size.width(), size.height());
+    m_fab->raise();
+}

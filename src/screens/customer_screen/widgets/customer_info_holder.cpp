@@ -1,0 +1,164 @@
+#include "screens/customer_screen/widgets/customer_info_holder.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "common/widgets/action_button.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "screens/customer_screen/panels/customer_info_panel.h"
+#include "screens/customer_screen/services/customer_tools.h"
+#include "screens/customer_screen/widgets/avatar.h"
+#include "screens/home_screen/widgets/layout_tools.h"
+
+namespace {
+
+QLabel *line(const QString &text, const char *name, bool bold = false)
+{
+    auto *l = new QLabel(text);
+    l->setObjectName(QLatin1String(name));
+    l->setWordWrap(true);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+} // namespace
+
+CustomerInfoHolder::CustomerInfoHolder(const std::optional<User> &customer, QWidget *parent)
+    : QWidget(parent), m_customer(customer)
+{
+    setObjectName(QStringLiteral("customerInfoHolder"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(4, 4, 4, 4);
+    rebuild();
+}
+
+void CustomerInfoHolder::setCustomer(const std::optional<User> &customer)
+{
+    m_customer = customer;
+    rebuild();
+}
+
+void CustomerInfoHolder::choose(const std::optional<User> &customer)
+{
+    setCustomer(customer);
+    emit customerChanged(customer);
+}
+
+void CustomerInfoHolder::pick()
+{
+    QPointer<CustomerInfoHolder> self(this);
+    utils::goTo(this, QStringLiteral("/CustomerListScreen"), QVariant(QStringLiteral("addBook")),
+                [self](const std::optional<QVariant> &result) {
+                    if (self && result && result->canConvert<User>())
+                        self->choose(result->value<User>());
+                });
+}
+
+void CustomerInfoHolder::openDetails()
+{
+    if (!m_customer)
+        return;
+    auto *panel = new CustomerInfoPanel(*m_customer, CustomerInfoPanel::Mode::holder, window());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<CustomerInfoHolder> self(this);
+    connect(panel, &CustomDialog::closedWith, this, [self](const QVariant &value) {
+        if (!self)
+            return;
+        if (value.canConvert<User>() && value.metaType() == QMetaType::fromType<User>())
+            self->choose(value.value<User>());
+        else if (value.typeId() == QMetaType::QString && value.toString() == QStringLiteral("delete"))
+            self->choose(std::nullopt);
+    });
+    panel->showOver();
+}
+
+QStringList CustomerInfoHolder::lines() const
+{
+    QStringList out;
+    for (auto *l : findChildren<QLabel *>()) {
+        if (l->objectName().startsWith(QStringLiteral("holderLine")))
+            out << l->text();
+    }
+    return out;
+}
+
+void CustomerInfoHolder::rebuild()
+{
+    LayoutTools::clearLayout(m_column);
+    if (!m_customer) {
+        ActionButtonOptions o;
+        o.label = QStringLiteral("انتخاب طرف حساب");
+        o.icon = QStringLiteral("person");
+        o.height = 36;
+        auto *button = new ActionButton([this] { pick(); }, o);
+        button->setObjectName(QStringLiteral("pickCustomer"));
+        m_column->addWidget(button, 0, Qt::AlignCenter);
+        return;
+    }
+    const User &c = *m_customer;
+    auto *textBox = new QWidget;
+    auto *texts = new QVBoxLayout(textBox);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addWidget(line(c.fullName(), "holderLineName", true));
+    if (c.nickName && !c.nickName->isEmpty())
+        texts->addWidget(line(*c.nickName, "holderLineNick"));
+    if (c.phone && !c.phone->isEmpty()) {
+        QString phones = utils::toPersianDigits(*c.phone);
+        const QString others = CustomerTools::otherPhonesLine(c);
+        if (c.phoneNumbers && !c.phoneNumbers->isEmpty())
+            phones += QLatin1Char(' ') + others;
+        texts->addWidget(line(phones, "holderLinePhones"));
+    }
+    if (c.description && !c.description->isEmpty())
+        texts->addWidget(line(*c.description, "holderLineDescription"));
+
+    auto *avatar = new Avatar(c.image, 48);
+    if (m_wide) {
+        m_column->addWidget(avatar, 0, Qt::AlignHCenter);
+        m_column->addWidget(textBox);
+    } else {
+        auto *rowBox = new QWidget;
+        auto *row = new QHBoxLayout(rowBox);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(avatar);
+        row->addWidget(textBox, 1);
+        m_column->addWidget(rowBox);
+    }
+    setToolTip(QStringLiteral("جزئیات مشتری"));
+}
+
+void CustomerInfoHolder::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (m_customer && rect().contains(event->position().toPoint()))
+        openDetails();
+}
+
+void CustomerInfoHolder::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        m_customer ? openDetails() : pick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CustomerInfoHolder::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = utils::screenType(this) != ScreenType::mobile;
+    if (wide != m_wide) {
+        m_wide = wide;
+        rebuild();
+    }
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QUrlQuery>
+
+#include "../local_http_server.h"
+#include "../shell_fixture.h"
+#include "../zip_reader.h"
+#include "models/bug.h"
+#include "screens/backup_screen/services/backup_tools.h"
+#include "services/sms/sms_gateway.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("a1b2+&=c3-secret-0000-000000000000");
+
+QMap<QString, QString> formFields(const QByteArray &body)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray &pair : body.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        fields.insert(QUrl::fromPercentEncoding(pair.left(eq)), QUrl::fromPercentEncoding(pair.mid(eq + 1)));
+    }
+    return fields;
+}
+
+class SmsGatewayTest : public shell_test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SmsGatewayConfig::setFolder(dir.filePath(QStringLiteral("config")));
+        config.baseUrl = server.baseUrl();
+        config.userName = QStringLiteral("9876543210");
+        config.password = kPassword;
+    }
+    void TearDown() override
+    {
+        SmsGatewayConfig::setFolder(std::nullopt);
+        ShellTest::TearDown();
+    }
+    SmsGateway::Result send(int waitMs = 20000)
+    {
+        SmsGateway gateway(config, &network);
+        bool finished = false;
+        SmsGateway::Result result;
+        gateway.sentMessage(nullptr, QStringLiteral("9123456789"), QStringLiteral("789888"),
+                            [&](const SmsGateway::Result &r) {
+                                result = r;
+                                finished = true;
+                            });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, waitMs));
+        return result;
+    }
+
+    LocalHttpServer server;
+    QNetworkAccessManager network;
+    SmsGatewayConfig config;
+};
+
+TEST_F(SmsGatewayTest, PostsTheFormAndAnswersTheCode)
+{
+    server.answer(SmsGateway::sendPath, {200, R"({"RetStatus":1})"});
+    const auto result = send();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(server.requests.size(), 1);
+    const auto &request = server.requests.first();
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.path, QByteArray("/api/SendSMS/BaseServiceNumber"));
+    EXPECT_TRUE(request.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+    const auto fields = formFields(request.body);
+    EXPECT_EQ(fields.value("username"), config.userName);
+    EXPECT_EQ(fields.value("password"), kPassword);
+    EXPECT_EQ(fields.value("to"), QStringLiteral("9123456789"));
+    EXPECT_EQ(fields.value("bodyId"), QStringLiteral("789888"));
+    const QString code = result->value("authCode").toString();
+    EXPECT_EQ(fields.value("text"), code + QLatin1Char(';'));
+    EXPECT_TRUE(result->value("isRight").toBool());
+    EXPECT_GE(code.toInt(), 1001);
+    EXPECT_LE(code.toInt(), 9998);
+}
+
+TEST_F(SmsGatewayTest, RefusalsAndOtherStatusesGiveNothing)
+{
+    server.answer(SmsGateway::sendPath, {200, R"({"RetStatus":0})"});
+    EXPECT_EQ(send(), std::nullopt);
+    server.answer(SmsGateway::sendPath, {500, R"({"RetStatus":1})"});
+    EXPECT_EQ(send(), std::nullopt);
+    server.answer(SmsGateway::sendPath, {200, "not json"});
+    EXPECT_EQ(send(), std::nullopt);
+}
+
+TEST_F(SmsGatewayTest, SilentPeerTimesOutAndLeaksNoPassword)
+{
+    server.answer(SmsGateway::sendPath, {200, {}, true});
+    ASSERT_TRUE(SmsGatewayConfig::save(config));
+    EXPECT_EQ(send(SmsGateway::timeoutMs + 10000), std::nullopt);
+    testing_store::drainEvents();
+    auto bugs = YurnBoxes::getBugs().values();
+    ASSERT_FALSE(bugs.empty());
+    bool titled = false;
+    for (const auto &bug : bugs) {
+        titled = titled || bug->title == QString::fromLatin1(SmsGateway::errorTitle);
+        EXPECT_FALSE(bug->toJson().contains(kPassword));
+    }
+    EXPECT_TRUE(titled);
+
+    // An exit backup, then every file the program wrote is searched.
+    const QString backups = dir.filePath(QStringLiteral("backups"));
+    QDir().mkpath(backups);
+    const auto archive = BackupTools::exitBackup().createBackup(nullptr, backups);
+    ASSERT_TRUE(archive);
+    const ZipReader zip(*archive);
+    ASSERT_TRUE(zip.ok);
+    for (const QByteArray &entry : zip.contents)
+        EXPECT_FALSE(entry.contains(kPassword.toUtf8()));
+    const QByteArray encoded = QUrl::toPercentEncoding(kPassword);
+    QDirIterator it(dir.filePath(QStringLiteral("documents")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(kPassword.toUtf8()) || bytes.contains(encoded)) << f.fileName().toStdString();
+    }
+}
+
+TEST_F(SmsGatewayTest, ConfigIsPrivateAndKeepsThePasswordWhenLeftEmpty)
+{
+    EXPECT_FALSE(PayamitoApi::isConfigured());
+    ASSERT_TRUE(SmsGatewayConfig::save(config));
+    const QFileInfo info(SmsGatewayConfig::filePath());
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                    | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(PayamitoApi::isConfigured());
+    SmsGatewayConfig changed = config;
+    changed.password.clear();
+    changed.userName = QStringLiteral("1111111111");
+    ASSERT_TRUE(SmsGatewayConfig::save(changed));
+    const auto loaded = SmsGatewayConfig::load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->password, kPassword);
+    EXPECT_EQ(loaded->userName, QStringLiteral("1111111111"));
+
+    SmsGatewayConfig plain = config;
+    plain.baseUrl = QUrl(QStringLiteral("http://example.com"));
+    EXPECT_FALSE(plain.isUsable());
+    plain.baseUrl = QUrl(QStringLiteral("https://example.com"));
+    EXPECT_TRUE(plain.isUsable());
+}
+
+TEST(SmsCode, StaysWithinItsRange)
+{
+    for (int i = 0; i < 2000; ++i) {
+        const int code = SmsGateway::drawCode().toInt();
+        ASSERT_GE(code, 1001);
+        ASSERT_LE(code, 9998);
+    }
+    SmsGatewayConfig c;
+    c.userName = QStringLiteral("u");
+    c.password = QStringLiteral("+&=");
+    EXPECT_EQ(SmsGateway::formBody(c, QStringLiteral("12;"), QStringLiteral("9"), QStringLiteral("7")),
+              QByteArray("username=u&password=%2B%26%3D&text=12%3B&to=9&bodyId=7"));
+}
+
+} // namespace

@@ -1,0 +1,533 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "../local_http_server.h"
+#include "../shell_fixture.h"
+#include "common/time/clock.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_search_bar.h"
+#include "common/widgets/custom_text_field.h"
+#include "common/widgets/drop_list_model.h"
+#include "constants/utils.h"
+#include "models/shop.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/customer_screen/add_customer_screen.h"
+#include "screens/customer_screen/customer_list_screen.h"
+#include "screens/customer_screen/panels/customer_info_panel.h"
+#include "screens/customer_screen/services/customer_list_model.h"
+#include "screens/customer_screen/widgets/customer_info_holder.h"
+#include "screens/customer_screen/widgets/customer_tile.h"
+#include "screens/user_screen/add_user_screen.h"
+#include "screens/user_screen/choose_user_screen.h"
+#include "screens/user_screen/panels/set_password_panel.h"
+#include "screens/user_screen/services/role_editor_model.h"
+#include "screens/user_screen/services/staff_session.h"
+#include "screens/user_screen/user_list_screen.h"
+#include "screens/user_screen/user_types_screen.h"
+#include "screens/user_screen/widgets/pass_text_field.h"
+#include "screens/user_screen/widgets/user_tile.h"
+#include "services/sms/sms_gateway.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+using testing_store::drainEvents;
+
+class StaffScreensTest : public shell_test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SmsGatewayConfig::setFolder(dir.filePath(QStringLiteral("config")));
+        Shop shop;
+        shop.appType = QStringLiteral("main");
+        putShop(shop);
+        AppProviders::user().getData(shop);
+    }
+    void TearDown() override
+    {
+        SmsGatewayConfig::setFolder(std::nullopt);
+        ShellTest::TearDown();
+    }
+    void putShop(const Shop &s) { YurnBoxes::getShopInfo().put(yurn::Key(Shop::storageKey), std::make_shared<Shop>(s)); }
+    Shop shop() { return *YurnBoxes::getShopInfo().get(yurn::Key(Shop::storageKey)); }
+    User putCustomer(const QString &id, const QString &name, const QString &last, int day)
+    {
+        User c;
+        c.userId = id;
+        c.name = name;
+        c.lastName = last;
+        c.userType = QStringLiteral("customer");
+        c.createDate = DateTimes::local(2024, 1, day);
+        c.modifiedDate = DateTimes::local(2024, 1, day);
+        YurnBoxes::getCustomers().put(yurn::Key(id.toStdString()), std::make_shared<User>(c));
+        return c;
+    }
+    User putStaff(const QString &id, const QString &type, const QString &password = {})
+    {
+        User u;
+        u.userId = id;
+        u.name = id;
+        u.userName = id;
+        u.userType = type;
+        u.phone = QStringLiteral("9123456789");
+        if (!password.isEmpty())
+            u.setPassword(password, 1000);
+        YurnBoxes::getUsers().put(yurn::Key(id.toStdString()), std::make_shared<User>(u));
+        return u;
+    }
+    void setRoles(const QList<QVariantMap> &roles)
+    {
+        Shop s = shop();
+        s.userTypes = roles;
+        putShop(s);
+    }
+    std::optional<User> customer(const QString &id)
+    {
+        const auto c = YurnBoxes::getCustomers().get(yurn::Key(id.toStdString()));
+        return c ? std::optional<User>(*c) : std::nullopt;
+    }
+};
+
+// ---------------------------------------------------------------- customers
+
+TEST_F(StaffScreensTest, CustomerListSearchesMarksAndDeletes)
+{
+    putCustomer("a", QStringLiteral("Ali"), QStringLiteral("Rezaei"), 1);
+    putCustomer("b", QStringLiteral("Sara"), QStringLiteral("Nori"), 2);
+    putCustomer("c", QStringLiteral("Reza"), QStringLiteral("Ahmadi"), 3);
+    putCustomer("d", QStringLiteral("Mina"), QStringLiteral("Karimi"), 4);
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->isPicker());
+    EXPECT_EQ(screen->tiles().size(), 4);
+
+    screen->searchBar()->setText(QStringLiteral("ali rezaei"));
+    drainEvents();
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    screen->searchBar()->setText(QString());
+    drainEvents();
+
+    screen->longPressRow(0);
+    screen->longPressRow(0);
+    screen->longPressRow(1);
+    screen->tapRow(2); // with marks a tap marks too
+    drainEvents();
+    EXPECT_EQ(screen->model()->marks().size(), 3);
+    EXPECT_EQ(screen->marksBar()->findChild<QLabel *>(QStringLiteral("marksCount"))->text(), QStringLiteral("۳"));
+    EXPECT_FALSE(screen->addButton()->isVisible());
+
+    // Back with marks clears them and stays.
+    EXPECT_FALSE(nav->maybePop());
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_TRUE(screen->model()->marks().isEmpty());
+
+    for (int row : {0, 1, 2})
+        screen->longPressRow(row);
+    screen->askDeleteMarked();
+    ASSERT_NE(screen->deleteAlert(), nullptr);
+    screen->deleteAlert()->yesButton()->click();
+    drainEvents();
+    EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral(" 3 آیتمهای انتخابشده حذف شده")));
+    EXPECT_EQ(screen->tiles().size(), 1);
+}
+
+TEST_F(StaffScreensTest, CustomerDeletionNeedsThePermission)
+{
+    putStaff("s1", QStringLiteral("فروشنده"));
+    setRoles({RoleEditorModel::newRole(QStringLiteral("فروشنده"))});
+    AppProviders::user().activeUser = StaffSession::storedUser(QStringLiteral("s1"));
+    putCustomer("a", QStringLiteral("Ali"), QStringLiteral("R"), 1);
+    auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->longPressRow(0);
+    screen->askDeleteMarked();
+    EXPECT_EQ(screen->deleteAlert(), nullptr);
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
+}
+
+TEST_F(StaffScreensTest, PickerReturnsTheTappedCustomerToTheHolder)
+{
+    putCustomer("a", QStringLiteral("Ali"), QStringLiteral("Rezaei"), 1);
+    navigator().open(QStringLiteral("/home-screen"));
+    CustomerInfoHolder holder;
+    std::optional<User> changed;
+    int calls = 0;
+    QObject::connect(&holder, &CustomerInfoHolder::customerChanged, [&](const std::optional<User> &c) {
+        changed = c;
+        ++calls;
+    });
+    ASSERT_NE(holder.findChild<ActionButton *>(QStringLiteral("pickCustomer")), nullptr);
+    holder.pick();
+    drainEvents();
+    auto *picker = qobject_cast<CustomerListScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isPicker());
+    picker->tapRow(0);
+    drainEvents();
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->userId, QStringLiteral("a"));
+    EXPECT_EQ(holder.customer()->userId, QStringLiteral("a"));
+    EXPECT_EQ(nav->depth(), 1);
+
+    // Leaving the picker without a tap changes nothing.
+    holder.pick();
+    drainEvents();
+    nav->maybePop();
+    drainEvents();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(StaffScreensTest, HolderShowsThePhoneThenTheOthers)
+{
+    User c = putCustomer("a", QStringLiteral("Ali"), QStringLiteral("Rezaei"), 1);
+    c.phone = QStringLiteral("0912");
+    c.phoneNumbers = QStringList{QStringLiteral("0935")};
+    CustomerInfoHolder holder(c);
+    drainEvents();
+    const QStringList lines = holder.lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Ali Rezaei"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("۰۹۱۲"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral("۰۹۳۵")));
+}
+
+TEST_F(StaffScreensTest, HolderDialogRemovesOrKeeps)
+{
+    const User c = putCustomer("a", QStringLiteral("Ali"), QStringLiteral("Rezaei"), 1);
+    CustomerInfoHolder holder(c);
+    std::optional<std::optional<User>> changed;
+    QObject::connect(&holder, &CustomerInfoHolder::customerChanged, [&](const std::optional<User> &v) { changed = v; });
+    holder.openDetails();
+    auto *panel = holder.window()->findChild<CustomerInfoPanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mode(), CustomerInfoPanel::Mode::holder);
+    panel->closeWith(false);
+    drainEvents();
+    EXPECT_FALSE(changed);
+    holder.openDetails();
+    drainEvents();
+    panel = nullptr;
+    for (auto *p : holder.window()->findChildren<CustomerInfoPanel *>())
+        if (p->isVisible())
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    panel->removeOrDelete();
+    drainEvents();
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(changed->has_value());
+    EXPECT_TRUE(customer("a")) << "the record stays";
+}
+
+TEST_F(StaffScreensTest, DetailsRowsAndSidePanelFollowTheBox)
+{
+    User c = putCustomer("a", QStringLiteral("Ali"), QString(), 1);
+    c.phoneNumbers = QStringList{QStringLiteral("0935")};
+    c.score = 10.0;
+    YurnBoxes::getCustomers().put(yurn::Key(std::string("a")), std::make_shared<User>(c));
+    auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    screen->tapRow(0);
+    drainEvents();
+    ASSERT_NE(screen->sidePanel(), nullptr);
+    const auto rows = screen->sidePanel()->details()->rows();
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows.at(4).second, QStringLiteral("[۰۹۳۵]"));
+    EXPECT_TRUE(rows.at(8).second.startsWith(QStringLiteral("۱۰"))) << rows.at(8).second.toStdString();
+
+    c.name = QStringLiteral("Renamed");
+    YurnBoxes::getCustomers().put(yurn::Key(std::string("a")), std::make_shared<User>(c));
+    drainEvents();
+    ASSERT_NE(screen->sidePanel(), nullptr);
+    EXPECT_EQ(screen->sidePanel()->details()->customer().name, QStringLiteral("Renamed"));
+    YurnBoxes::getCustomers().deleteKey(yurn::Key(std::string("a")));
+    drainEvents();
+    drainEvents();
+    EXPECT_EQ(screen->sidePanel(), nullptr);
+}
+
+TEST_F(StaffScreensTest, AddCustomerStoresFirstThenClears)
+{
+    auto *screen = open<AddCustomerScreen>(QStringLiteral("/addCustomerScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->field(QStringLiteral("name"))->setText(QStringLiteral("   "));
+    EXPECT_FALSE(screen->save());
+    EXPECT_TRUE(YurnBoxes::getCustomers().isEmpty());
+    screen->field(QStringLiteral("name"))->setText(QStringLiteral("Ali"));
+    screen->field(QStringLiteral("phone2"))->setText(QStringLiteral("0935"));
+    EXPECT_TRUE(screen->save());
+    EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
+    EXPECT_TRUE(screen->field(QStringLiteral("name"))->text().isEmpty());
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("مشتری به لیست افزوده شد!")));
+    const User stored = *YurnBoxes::getCustomers().getAt(0);
+    EXPECT_EQ(stored.phoneNumbers, QStringList{QStringLiteral("0935")});
+
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *edit = open<AddCustomerScreen>(QStringLiteral("/addCustomerScreen"), QVariant::fromValue(stored));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->field(QStringLiteral("phone2"))->text(), QStringLiteral("0935"));
+    edit->field(QStringLiteral("lastName"))->setText(QStringLiteral("Rezaei"));
+    const int depth = nav->depth();
+    EXPECT_TRUE(edit->save());
+    drainEvents();
+    EXPECT_EQ(nav->depth(), depth - 1);
+    EXPECT_EQ(customer(stored.userId)->lastName, QStringLiteral("Rezaei"));
+    EXPECT_EQ(customer(stored.userId)->createDate, stored.createDate);
+}
+
+// ---------------------------------------------------------------- roles and users
+
+TEST_F(StaffScreensTest, RoleEditorStoresWhenLeft)
+{
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<UserTypesScreen>(QStringLiteral("/user-types-screen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->isDenied());
+    screen->nameField()->setText(QStringLiteral("  "));
+    EXPECT_FALSE(screen->addRole());
+    EXPECT_EQ(screen->refusal(), QStringLiteral(" ضروری !"));
+    screen->nameField()->setText(QStringLiteral("فروشنده"));
+    EXPECT_FALSE(screen->addRole());
+    EXPECT_EQ(screen->refusal(), QStringLiteral("این نام قبلا ثبت شده است"));
+    screen->nameField()->setText(QStringLiteral("صندوقدار"));
+    EXPECT_TRUE(screen->addRole());
+    screen->selectRole(1);
+    screen->setAllowed(QStringLiteral("/CustomerListScreen"), true);
+    nav->maybePop();
+    drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto roles = shop().userTypes;
+    ASSERT_TRUE(roles);
+    ASSERT_EQ(roles->size(), 2);
+    EXPECT_EQ(roles->at(1).value("name").toString(), QStringLiteral("صندوقدار"));
+    EXPECT_FALSE(roles->at(1).value("routes").toStringList().contains(QStringLiteral("/CustomerListScreen")));
+    EXPECT_TRUE(roles->at(1).value("routes").toStringList().contains(QStringLiteral("deleteUser")));
+}
+
+TEST_F(StaffScreensTest, FirstUserIsAnAdministratorWithAPassword)
+{
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<AddUserScreen>(QStringLiteral("/add-user-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->roleMenu()->currentValue(), QStringLiteral("ادمین"));
+    EXPECT_EQ(screen->deleteButton(), nullptr);
+    screen->field(QStringLiteral("name"))->setText(QStringLiteral("Owner"));
+    screen->field(QStringLiteral("phone"))->setText(QStringLiteral("0912345678"));
+    EXPECT_FALSE(screen->saveUser());
+    EXPECT_EQ(screen->field(QStringLiteral("phone"))->errorText(), QStringLiteral("شماره معتبر نیست"));
+    screen->field(QStringLiteral("phone"))->setText(QStringLiteral("09123456789"));
+    EXPECT_FALSE(screen->saveUser()) << "no password for the administrator";
+    EXPECT_TRUE(YurnBoxes::getUsers().isEmpty());
+    screen->openPasswordPanel();
+    ASSERT_NE(screen->passwordPanel(), nullptr);
+    screen->passwordPanel()->newPassword()->setText(QStringLiteral("pw"));
+    screen->passwordPanel()->repeatPassword()->setText(QStringLiteral("px"));
+    EXPECT_FALSE(screen->passwordPanel()->confirm());
+    screen->passwordPanel()->repeatPassword()->setText(QStringLiteral("pw"));
+    EXPECT_TRUE(screen->passwordPanel()->confirm());
+    drainEvents();
+    EXPECT_EQ(screen->newPassword(), QStringLiteral("pw"));
+    EXPECT_TRUE(screen->saveUser());
+    drainEvents();
+    ASSERT_EQ(YurnBoxes::getUsers().length(), 1u);
+    const User saved = *YurnBoxes::getUsers().getAt(0);
+    EXPECT_EQ(saved.phone, QStringLiteral("9123456789"));
+    EXPECT_EQ(saved.userType, QStringLiteral("ادمین"));
+    EXPECT_TRUE(saved.checkPassword(QStringLiteral("pw")));
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("کاربر جدید ایجاد شد!")));
+}
+
+TEST_F(StaffScreensTest, SellerCannotReachTheAdministratorOrTheRoles)
+{
+    const User admin = putStaff("admin1", QStringLiteral("ادمین"), QStringLiteral("pw"));
+    const User seller = putStaff("seller1", QStringLiteral("فروشنده"));
+    setRoles({RoleEditorModel::defaultRole()});
+    AppProviders::user().activeUser = seller;
+    navigator().open(QStringLiteral("/home-screen"));
+    EXPECT_FALSE(StaffSession::openUserEditor(nav->currentPage(), admin));
+    EXPECT_FALSE(utils::goTo(nav->currentPage(), QStringLiteral("/user-types-screen")));
+    EXPECT_FALSE(UserTools::userPermission(nav->currentPage(), QStringLiteral("deleteUser")));
+    EXPECT_EQ(denials, 3);
+
+    // A manager whose type has no stored role is refused the staff screens too, and a
+    // manager with a role that allows the editor still may not open someone else.
+    User manager = putStaff("manager1", QStringLiteral("مدیر"));
+    AppProviders::user().activeUser = manager;
+    EXPECT_FALSE(StaffSession::openUserEditor(nav->currentPage(), admin));
+    setRoles({RoleEditorModel::defaultRole(), QVariantMap{{"name", QStringLiteral("مدیر")}, {"routes", QStringList{}}}});
+    EXPECT_FALSE(StaffSession::openUserEditor(nav->currentPage(), admin));
+    EXPECT_TRUE(StaffSession::openUserEditor(nav->currentPage(), manager));
+    drainEvents();
+    auto *editor = qobject_cast<AddUserScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->roleMenu()->isEnabled());
+    EXPECT_EQ(editor->deleteButton(), nullptr);
+}
+
+TEST_F(StaffScreensTest, AdministratorDeletesAUserAndForgetsTheLogin)
+{
+    const User admin = putStaff("admin1", QStringLiteral("ادمین"), QStringLiteral("pw"));
+    const User seller = putStaff("seller1", QStringLiteral("فروشنده"));
+    Shop s = shop();
+    s.activeUser = seller;
+    putShop(s);
+    AppProviders::user().activeUser = admin;
+    navigator().open(QStringLiteral("/home-screen"));
+    ASSERT_TRUE(StaffSession::openUserEditor(nav->currentPage(), seller));
+    drainEvents();
+    auto *editor = qobject_cast<AddUserScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->deleteButton(), nullptr);
+    EXPECT_TRUE(editor->roleMenu()->isEnabled());
+    editor->askDelete();
+    ASSERT_NE(editor->deleteAlert(), nullptr);
+    editor->deleteAlert()->yesButton()->click();
+    drainEvents();
+    EXPECT_FALSE(StaffSession::storedUser(QStringLiteral("seller1")));
+    EXPECT_FALSE(shop().activeUser);
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(StaffScreensTest, UserListFiltersAndShowsNobody)
+{
+    putStaff("Ali", QStringLiteral("ادمین"), QStringLiteral("pw"));
+    putStaff("Sara", QStringLiteral("مدیر"));
+    AppProviders::user().activeUser = StaffSession::storedUser(QStringLiteral("Ali"));
+    auto *screen = open<UserListScreen>(QStringLiteral("/user-list-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tiles().size(), 2);
+    screen->setSearch(QStringLiteral("sa ra"));
+    EXPECT_EQ(screen->tiles().size(), 1);
+    screen->setSearch(QStringLiteral("nobody"));
+    EXPECT_TRUE(screen->tiles().isEmpty());
+    EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("noUsers")), nullptr);
+}
+
+// ---------------------------------------------------------------- login
+
+TEST_F(StaffScreensTest, PasswordLoginRemembersOnlyWhenTicked)
+{
+    User u = putStaff("u1", QStringLiteral("مدیر"), QStringLiteral("pw"));
+    Shop s = shop();
+    s.activeUser = u;
+    putShop(s);
+    auto *screen = open<ChooseUserScreen>(QStringLiteral("/choose-user-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tileCount(), 1);
+    EXPECT_EQ(screen->tabs(), nullptr);
+    // A renamed user still logs in with the same password.
+    u.name = QStringLiteral("Renamed");
+    u.userName = QStringLiteral("renamed");
+    YurnBoxes::getUsers().put(yurn::Key(std::string("u1")), std::make_shared<User>(u));
+    drainEvents();
+    screen->selectUser(u);
+    ASSERT_NE(screen->tabs(), nullptr);
+    ASSERT_NE(screen->passwordField(), nullptr);
+    screen->passwordField()->setText(QStringLiteral("wrong"));
+    EXPECT_FALSE(screen->logInWithPassword());
+    EXPECT_EQ(screen->passwordField()->field()->errorText(), QStringLiteral("رمز اشتباه است"));
+    screen->passwordField()->setText(QStringLiteral("pw"));
+    EXPECT_FALSE(screen->rememberBox()->isChecked());
+    EXPECT_TRUE(screen->logInWithPassword());
+    drainEvents();
+    EXPECT_FALSE(shop().activeUser);
+    EXPECT_EQ(AppProviders::user().activeUser->name, QStringLiteral("Renamed"));
+    EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/home-screen")});
+}
+
+TEST_F(StaffScreensTest, AdministratorWithoutPasswordMustSetOne)
+{
+    putStaff("admin1", QStringLiteral("ادمین"));
+    auto *screen = open<ChooseUserScreen>(QStringLiteral("/choose-user-screen"));
+    screen->selectUser(*StaffSession::storedUser(QStringLiteral("admin1")));
+    EXPECT_EQ(screen->passwordField(), nullptr);
+    EXPECT_FALSE(screen->logInWithPassword());
+    ASSERT_NE(screen->passwordPanel(), nullptr);
+    EXPECT_FALSE(AppProviders::user().activeUser);
+    screen->passwordPanel()->newPassword()->setText(QStringLiteral("new"));
+    screen->passwordPanel()->repeatPassword()->setText(QStringLiteral("new"));
+    EXPECT_TRUE(screen->passwordPanel()->confirm());
+    drainEvents();
+    EXPECT_TRUE(StaffSession::storedUser(QStringLiteral("admin1"))->checkPassword(QStringLiteral("new")));
+    ASSERT_TRUE(AppProviders::user().activeUser);
+    EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/home-screen")});
+}
+
+TEST_F(StaffScreensTest, CodeTabWithoutGatewaySaysSo)
+{
+    putStaff("u1", QStringLiteral("مدیر"));
+    auto *screen = open<ChooseUserScreen>(QStringLiteral("/choose-user-screen"));
+    screen->selectUser(*StaffSession::storedUser(QStringLiteral("u1")));
+    EXPECT_EQ(screen->sendButton(), nullptr);
+    EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("smsNotSet")), nullptr);
+}
+
+TEST_F(StaffScreensTest, CodeLoginThroughTheStandInGateway)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    Clock::setSource([&] { return now; });
+    LocalHttpServer server;
+    server.answer(SmsGateway::sendPath, {200, R"({"RetStatus":1})"});
+    SmsGatewayConfig config;
+    config.baseUrl = server.baseUrl();
+    config.userName = QStringLiteral("9876543210");
+    config.password = QStringLiteral("secret");
+    ASSERT_TRUE(SmsGatewayConfig::save(config));
+    User u = putStaff("u1", QStringLiteral("مدیر"));
+    u.phone = QStringLiteral("0912345678");
+    YurnBoxes::getUsers().put(yurn::Key(std::string("u1")), std::make_shared<User>(u));
+    putStaff("u2", QStringLiteral("مدیر"));
+
+    auto *screen = open<ChooseUserScreen>(QStringLiteral("/choose-user-screen"));
+    screen->selectUser(*StaffSession::storedUser(QStringLiteral("u1")));
+    ASSERT_NE(screen->sendButton(), nullptr);
+    screen->tabs()->setCurrentIndex(1);
+    drainEvents();
+    screen->sendCode();
+    EXPECT_EQ(int(screen->flow().state()), int(LoginFlow::SendState::refused));
+    EXPECT_TRUE(screen->refusedLine()->isVisibleTo(screen));
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    screen->selectUser(*StaffSession::storedUser(QStringLiteral("u2")));
+    screen->tabs()->setCurrentIndex(1);
+    drainEvents();
+    EXPECT_FALSE(screen->refusedLine()->isVisibleTo(screen)) << "another user: nothing left of the last send";
+    screen->sendCode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->verifyButton()->isVisibleTo(screen); }, 20000));
+    ASSERT_EQ(server.requests.size(), 1);
+    QString code;
+    for (const QByteArray &pair : server.requests.first().body.split('&'))
+        if (pair.startsWith("text="))
+            code = QUrl::fromPercentEncoding(pair.mid(5)).chopped(1);
+    EXPECT_TRUE(screen->sendButton()->isDisabled());
+
+    // After the minute the code is void.
+    now = now.addSecs(61);
+    QTest::qWait(1100);
+    EXPECT_FALSE(screen->verifyButton()->isVisibleTo(screen));
+    now = now.addSecs(-61);
+
+    screen->sendCode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->verifyButton()->isVisibleTo(screen); }, 20000));
+    for (const QByteArray &pair : server.requests.last().body.split('&'))
+        if (pair.startsWith("text="))
+            code = QUrl::fromPercentEncoding(pair.mid(5)).chopped(1);
+    screen->codeField()->setText(QStringLiteral("0000"));
+    EXPECT_FALSE(screen->logInWithCode());
+    screen->codeField()->setText(utils::toPersianDigits(code));
+    EXPECT_TRUE(screen->logInWithCode());
+    drainEvents();
+    ASSERT_TRUE(shop().activeUser);
+    EXPECT_EQ(shop().activeUser->userId, QStringLiteral("u2"));
+    EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/home-screen")});
+}
+
+} // namespace
