@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "screens/backup_screen/backup_screen.h"
+#include "screens/backup_screen/load_backup_screen.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/note_list_screen/note_list_screen.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
@@ -76,8 +78,12 @@ const std::vector<Row> &table()
         {"/waiter-setting-screen", {}},
         {"/WaiterAddOrderScreen", {}},
         {"/waiter-app-setting-screen", {}},
-        {"backup-screen", {}},
-        {"load-backup-screen", {}},
+        {"backup-screen", plain<BackupScreen>()},
+        {"load-backup-screen",
+         [](const QVariant &argument) -> QWidget * {
+             const QString path = argument.toString();
+             return new LoadBackupScreen(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+         }},
     };
     return rows;
 }
