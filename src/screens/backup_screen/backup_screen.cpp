@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QToolButton>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,10 +18,8 @@
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
 #include "common/time/time.h"
-#include "common/widgets/check_button.h"
 #include "common/widgets/custom_button.h"
 #include "common/widgets/custom_text_field.h"
-#include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
@@ -90,6 +90,28 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
+
+// A section or category chip: filled with the accent and a check mark when selected,
+// dark when not. A tap (or Space) flips it.
+QToolButton *chip(const QString &label, bool selected, std::function<void()> onTap)
+{
+    auto *b = new QToolButton;
+    b->setText(label);
+    b->setCheckable(true);
+    b->setChecked(selected);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIcon(KitStyle::icon(selected ? QStringLiteral("check_circle") : QStringLiteral("close"),
+                              selected ? Qt::white : QColor(0xBD, 0xBD, 0xBD), 16));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(32);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(selected ? QStringLiteral("QToolButton { background: #ED921B; color: white; border-radius: 14px; padding: 4px 10px; }"
+                                               "QToolButton:focus { border: 2px solid #5D4037; }")
+                              : QStringLiteral("QToolButton { background: #424242; color: #EEEEEE; border-radius: 14px; padding: 4px 10px; }"
+                                               "QToolButton:focus { border: 2px solid #ED921B; }"));
+    QObject::connect(b, &QToolButton::clicked, b, [onTap] { onTap(); });
+    return b;
+}
 
 int sectionsOn(const BackupFilterOptions &o)
 {
@@ -439,15 +461,16 @@ void BackupScreen::rebuildDrawer()
         {"expenses", QStringLiteral("هزینهها و پرداختها"), &BackupFilterOptions::includeExpenses},
     };
     auto *chips = new QWidget;
-    auto *flow = new FlowLayout(6, 6, chips);
-    for (const Section &s : sections) {
+    auto *grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    for (int i = 0; i < sections.size(); ++i) {
+        const Section &s = sections[i];
         auto flag = s.flag;
-        auto *chip = new CheckButton(s.label, m_options.*flag,
-                                     change([flag](BackupFilterOptions &o) { o.*flag = !(o.*flag); }),
-                                     m_options.*flag ? QStringLiteral("check_circle") : QString());
-        chip->setObjectName(QStringLiteral("section_") + QLatin1String(s.id));
-        chip->checkBox()->setObjectName(QStringLiteral("sectionBox_") + QLatin1String(s.id));
-        flow->addWidget(chip);
+        auto *c = chip(s.label, m_options.*flag,
+                       [change, flag] { change([flag](BackupFilterOptions &o) { o.*flag = !(o.*flag); })(true); });
+        c->setObjectName(QStringLiteral("section_") + QLatin1String(s.id));
+        grid->addWidget(c, i / 2, i % 2);
     }
     body->addWidget(chips);
 
@@ -521,19 +544,22 @@ void BackupScreen::rebuildDrawer()
                 row->addWidget(allBox);
                 body->addLayout(row);
                 auto *box = new QWidget;
-                auto *chipFlow = new FlowLayout(6, 6, box);
+                auto *chipGrid = new QGridLayout(box);
+                chipGrid->setContentsMargins(0, 0, 0, 0);
+                chipGrid->setSpacing(6);
                 for (int i = 0; i < available.size(); ++i) {
                     const QString category = available[i];
                     const bool on = (m_options.*chosen).contains(category);
-                    auto *chip = new CheckButton(category, on, change([chosen, category](BackupFilterOptions &o) {
-                                                     if ((o.*chosen).contains(category))
-                                                         (o.*chosen).removeAll(category);
-                                                     else
-                                                         (o.*chosen).append(category);
-                                                 }));
-                    chip->setObjectName(id + QStringLiteral("Chip%1").arg(i));
-                    chip->checkBox()->setObjectName(id + QStringLiteral("ChipBox%1").arg(i));
-                    chipFlow->addWidget(chip);
+                    auto *c = chip(category, on, [change, chosen, category] {
+                        change([chosen, category](BackupFilterOptions &o) {
+                            if ((o.*chosen).contains(category))
+                                (o.*chosen).removeAll(category);
+                            else
+                                (o.*chosen).append(category);
+                        })(true);
+                    });
+                    c->setObjectName(id + QStringLiteral("Chip%1").arg(i));
+                    chipGrid->addWidget(c, i / 3, i % 3);
                 }
                 body->addWidget(box);
             };

@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include "screens/backup_screen/services/backup_jobs.h"
 #include "screens/backup_screen/services/backup_tools.h"
 
-#include "screens/backup_screen/services/backup_jobs.h"
 class CustomTextField;
 class QCheckBox;
 class QLabel;

@@ -93,7 +93,7 @@ public:
         bold.setBold(true);
         p->setFont(bold);
         p->setPen(QColor(0x21, 0x21, 0x21));
-        const Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter;
+        const Qt::Alignment align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
         p->drawText(QRectF(text.left(), text.top(), text.width(), line + 2), align,
                     QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideLeft, int(text.width())));
         p->setFont(option.font);

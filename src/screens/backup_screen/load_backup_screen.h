@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "screens/backup_screen/services/backup_jobs.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/backup_screen/services/restore_selection.h"
 
@@ -17,7 +18,6 @@ class QListView;
 class QProgressDialog;
 class QTabBar;
 class QWidget;
-#include "screens/backup_screen/services/backup_jobs.h"
 
 // The records of one kind of a backup, as rows of the restore preview: the title and
 // two lines, tinted by whether the record is stored, and a check box while the load

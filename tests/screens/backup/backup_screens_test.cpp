@@ -10,7 +10,7 @@
 
 #include "../shell_fixture.h"
 #include "backup_test_support.h"
-#include "common/widgets/check_button.h"
+#include <QToolButton>
 #include "common/widgets/custom_text_field.h"
 #include "models/shop.h"
 #include "screens/backup_screen/backup_screen.h"
@@ -113,7 +113,7 @@ TEST_F(BackupScreensTest, FilterDrawerTicksSectionsAndCategories)
     auto *header = screen->findChild<QWidget *>(QStringLiteral("filterHeader"));
     QTest::mouseClick(header, Qt::LeftButton);
     ASSERT_TRUE(screen->filtersOpen());
-    auto *notes = screen->findChild<CheckButton *>(QStringLiteral("section_notes"));
+    auto *notes = screen->findChild<QToolButton *>(QStringLiteral("section_notes"));
     ASSERT_NE(notes, nullptr);
     QTest::mouseClick(notes, Qt::LeftButton);
     testing_store::drainEvents();
@@ -129,7 +129,7 @@ TEST_F(BackupScreensTest, FilterDrawerTicksSectionsAndCategories)
     screen->findChild<QCheckBox *>(QStringLiteral("categoryFilter"))->click();
     testing_store::drainEvents();
     ASSERT_TRUE(screen->filterOptions().useCategoryFilter);
-    auto *chip = screen->findChild<CheckButton *>(QStringLiteral("itemCategoriesChip0"));
+    auto *chip = screen->findChild<QToolButton *>(QStringLiteral("itemCategoriesChip0"));
     ASSERT_NE(chip, nullptr);
     QTest::mouseClick(chip, Qt::LeftButton);
     testing_store::drainEvents();
