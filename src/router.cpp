@@ -7,6 +7,8 @@
 #include "screens/analytics/analytics_screen.h"
 #include "screens/customer_screen/add_customer_screen.h"
 #include "screens/customer_screen/customer_list_screen.h"
+#include "screens/backup_screen/backup_screen.h"
+#include "screens/backup_screen/load_backup_screen.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/items_screen/items_screen.h"
 #include "screens/raw_ware_screen/ware_list_screen.h"
@@ -99,8 +101,12 @@ const std::vector<Row> &table()
         {"/waiter-setting-screen", {}},
         {"/WaiterAddOrderScreen", {}},
         {"/waiter-app-setting-screen", {}},
-        {"backup-screen", {}},
-        {"load-backup-screen", {}},
+        {"backup-screen", plain<BackupScreen>()},
+        {"load-backup-screen",
+         [](const QVariant &argument) -> QWidget * {
+             const QString path = argument.toString();
+             return new LoadBackupScreen(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+         }},
     };
     return rows;
 }

@@ -63,8 +63,9 @@ TEST(BackupToolsNames, StampAndArchiveNames)
         {false, std::nullopt, false, local(2024, 3, 1, 10, 5, 9), QStringLiteral("vemko-cafe-full.vcqsv")},
         {false, QStringLiteral("shop"), true, local(2024, 3, 1, 10, 5, 9),
          QStringLiteral("shop20240301-100509-full.vcqsv")},
-        // The hour after midnight is written 24, beside the same day.
-        {true, QStringLiteral("b"), true, local(2024, 3, 1, 0, 15, 0), QStringLiteral("b20240301-241500-database.vcqsv")},
+        // Hours run from 00 to 23, so a night's archive sorts after the evening's.
+        {true, QStringLiteral("b"), true, local(2024, 3, 1, 0, 15, 0), QStringLiteral("b20240301-001500-database.vcqsv")},
+        {true, QStringLiteral("b"), true, local(2024, 2, 29, 23, 59, 59), QStringLiteral("b20240229-235959-database.vcqsv")},
     };
     for (const Case &c : cases) {
         BackupTools tools(c.quick, c.name, c.stamp, c.when);

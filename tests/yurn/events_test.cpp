@@ -97,6 +97,20 @@ TEST_F(EventsTest, ListenableSharesOneSubscription)
     EXPECT_EQ(listenable.value(), box.impl());
 }
 
+TEST_F(EventsTest, ListenableRunsOncePerBatchOfChanges)
+{
+    auto listenable = box.listenable();
+    int calls = 0;
+    const int id = listenable.addListener([&] { ++calls; });
+    box.putAll({{1, Value(1)}, {2, Value(2)}, {3, Value(3)}});
+    executor->runAll();
+    EXPECT_EQ(calls, 1);
+    box.put(4, Value(4));
+    executor->runAll();
+    EXPECT_EQ(calls, 2);
+    listenable.removeListener(id);
+}
+
 TEST(BoxEventTest, EqualityAndHash)
 {
     EXPECT_EQ((BoxEvent{1, Value("x")}), (BoxEvent{1, Value("x")}));

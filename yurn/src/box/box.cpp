@@ -34,6 +34,8 @@ void BoxImpl::checkOpen() const
         throw YurnError("Box has already been closed.");
 }
 
+std::shared_ptr<Executor> BoxImpl::executor() const { return engine_ ? engine_->executor() : nullptr; }
+
 void BoxImpl::initialize() { backend_->initialize(engine_, *keystore_); }
 
 std::size_t BoxImpl::deletedEntries() const { return keystore_->deletedEntries(); }

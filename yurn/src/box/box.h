@@ -86,6 +86,8 @@ public:
     void deleteFromDisk();
     Subscription watch(ChangeNotifier::Listener listener);
     BoxListenable listenable();
+    // Where the box's change events are delivered (none without an engine executor).
+    std::shared_ptr<Executor> executor() const;
 
     // The rule that decides when a write is followed by a compaction
     // (defaultCompactionStrategy unless replaced, e.g. by a benchmark).

@@ -1,6 +1,7 @@
 #include "box/box_listenable.h"
 
 #include "box/box.h"
+#include "util/executor.h"
 
 namespace yurn {
 
@@ -8,13 +9,29 @@ int BoxListenable::addListener(std::function<void()> listener)
 {
     if (listeners_->empty()) {
         std::weak_ptr<Listeners> weak = listeners_;
-        subscription_ = box_->watch([weak](const BoxEvent &) {
+        auto run = [weak] {
             auto listeners = weak.lock();
             if (!listeners)
                 return;
             const Listeners snapshot = *listeners; // listeners may change the list
             for (const auto &[id, l] : snapshot)
                 l();
+        };
+        std::shared_ptr<Executor> executor = box_->executor();
+        auto pending = std::make_shared<bool>(false);
+        subscription_ = box_->watch([run, executor, pending](const BoxEvent &) {
+            if (!executor) {
+                run();
+                return;
+            }
+            // The events already queued arrive before this step: one call for all.
+            if (*pending)
+                return;
+            *pending = true;
+            executor->post([run, pending] {
+                *pending = false;
+                run();
+            });
         });
     }
     const int id = nextId_++;

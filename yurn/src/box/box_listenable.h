@@ -1,4 +1,7 @@
-// BoxListenable: listeners without arguments that run after every change of a box.
+// BoxListenable: listeners without arguments that run after the changes of a box.
+// Changes delivered together (the keys of one putAll, or puts made one after the other
+// before the event loop turns) wake the listeners once, in the step after the last of
+// them, so a view rebuilds once per batch and not once per record.
 // The first listener subscribes to the box's events, the last removal cancels the
 // subscription; events raised while no listener was registered are not delivered.
 #pragma once

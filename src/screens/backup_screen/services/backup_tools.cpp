@@ -148,10 +148,8 @@ BackupTools BackupTools::exitBackup(const QDateTime &now)
 
 QString BackupTools::dateStampOf(const QDateTime &moment)
 {
-    const QDateTime local = moment.toLocalTime();
-    const int hour = local.time().hour() == 0 ? 24 : local.time().hour();
-    return local.toString(QStringLiteral("yyyyMMdd-")) + QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
-           + local.toString(QStringLiteral("mmss"));
+    // Hours 00 to 23, so names sort by time across midnight.
+    return moment.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 QString BackupTools::zipFileName() const
@@ -183,13 +181,25 @@ std::optional<QString> BackupTools::createBackup(QObject *context, const std::op
         UserMessages::showSnack(context, kNoFolder, SnackType::warning);
         return std::nullopt;
     }
-    if (!m_quickBackup && (m_itemsFolder.isEmpty() || m_customersFolder.isEmpty()))
-        setImageFolders(Address::itemsDirectory().value_or(QString()), Address::customersDirectory().value_or(QString()));
+    prepareImageFolders();
     return createZipFile(json, context, *folder);
 }
 
 std::optional<QString> BackupTools::createZipFile(const QByteArray &json, QObject *context, const QString &folder)
 {
+    const ArchiveResult result = writeArchive(json, folder);
+    if (!result.path) {
+        ErrorHandler::errorManger(context, result.error, {.showSnackbar = true, .title = kCreateZipError});
+        return std::nullopt;
+    }
+    UserMessages::showSnack(context, kSuccess, SnackType::success);
+    return result.path;
+}
+
+BackupTools::ArchiveResult BackupTools::writeArchive(const QByteArray &json, const QString &folder,
+                                                     const Progress &progress) const
+{
+    ArchiveResult result;
     const QString path = folder + QLatin1Char('/') + zipFileName();
     zip_t *zip = nullptr;
     try {
@@ -227,6 +237,15 @@ std::optional<QString> BackupTools::createZipFile(const QByteArray &json, QObjec
             zip_source_free(data);
             throw ZipError(std::string("could not add the data entry: ") + zip_strerror(zip));
         }
+        if (progress) {
+            // libzip reads and compresses every entry while closing: report its share.
+            zip_register_progress_callback_with_state(
+                zip, 0.01,
+                [](zip_t *, double share, void *state) {
+                    (*static_cast<const Progress *>(state))(qint64(share * 1000), 1000);
+                },
+                nullptr, const_cast<Progress *>(&progress));
+        }
         if (m_beforeFinish)
             m_beforeFinish();
         if (zip_close(zip) < 0)
@@ -235,9 +254,30 @@ std::optional<QString> BackupTools::createZipFile(const QByteArray &json, QObjec
     } catch (const std::exception &e) {
         if (zip)
             zip_discard(zip);
-        ErrorHandler::errorManger(context, e, {.showSnackbar = true, .title = kCreateZipError});
-        return std::nullopt;
+        result.error = QString::fromUtf8(e.what());
+        return result;
     }
-    UserMessages::showSnack(context, kSuccess, SnackType::success);
-    return path;
+    result.path = path;
+    return result;
+}
+
+std::optional<QString> BackupTools::nameError(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("/\\<>:\"|?*");
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c == QChar(0x7f) || forbidden.contains(c))
+            return QStringLiteral("نام فایل نمی‌تواند این نویسه‌ها را داشته باشد: / \\ < > : \" | ? *");
+    }
+    const QString trimmed = name.trimmed();
+    if (trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
+        return QStringLiteral("این نام برای فایل پذیرفته نیست");
+    if (name.toUtf8().size() > 200)
+        return QStringLiteral("نام فایل بیش از اندازه بلند است");
+    return std::nullopt;
+}
+
+void BackupTools::prepareImageFolders()
+{
+    if (!m_quickBackup && (m_itemsFolder.isEmpty() || m_customersFolder.isEmpty()))
+        setImageFolders(Address::itemsDirectory().value_or(QString()), Address::customersDirectory().value_or(QString()));
 }

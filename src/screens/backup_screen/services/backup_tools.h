@@ -78,9 +78,25 @@ public:
     // The backup container of the chosen sections, filtered, read from the boxes.
     static DB collect(const BackupFilterOptions &options);
 
-    // The stamp "yyyyMMdd-kkmmss" of a local date-time; the hour runs from 01 to 24, so
-    // the hour after midnight is written 24.
+    // The stamp "yyyyMMdd-HHmmss" of a local date-time (hours 00 to 23).
     static QString dateStampOf(const QDateTime &moment);
+
+    // Why a typed name cannot be a file name stem ("/", "\\", control characters and the
+    // characters other systems refuse), or none when it can.
+    static std::optional<QString> nameError(const QString &name);
+
+    // The archive written without any message: its path, or the reason it failed.
+    // Safe on a worker thread (it touches no box); `progress` gets (done, total).
+    struct ArchiveResult {
+        std::optional<QString> path;
+        QString error;
+    };
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    ArchiveResult writeArchive(const QByteArray &json, const QString &folder, const Progress &progress = {}) const;
+
+    // Takes the program's items and customers folders for a full backup when none were
+    // set.
+    void prepareImageFolders();
 
 private:
     bool m_quickBackup;

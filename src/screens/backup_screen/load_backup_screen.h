@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "screens/backup_screen/services/backup_jobs.h"
+#include "screens/backup_screen/services/load_backup_tools.h"
+#include "screens/backup_screen/services/restore_selection.h"
+
+class QCheckBox;
+class QLabel;
+class QListView;
+class QProgressDialog;
+class QTabBar;
+class QWidget;
+
+// The records of one kind of a backup, as rows of the restore preview: the title and
+// two lines, tinted by whether the record is stored, and a check box while the load
+// filter is on.
+class RestorePreviewModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { line1Role = Qt::UserRole + 1, line2Role, existsRole };
+
+    explicit RestorePreviewModel(RestoreSelection &selection, QObject *parent = nullptr);
+    void show(RestoreSelection::Kind kind);
+    RestoreSelection::Kind kind() const { return m_kind; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void refresh();
+
+signals:
+    void choicesChanged();
+
+private:
+    RestoreSelection &m_selection;
+    RestoreSelection::Kind m_kind = RestoreSelection::wares;
+};
+
+// The restore screen: pick a backup file, look through its records kind by kind (the
+// stored ones tinted), choose records (all at first; "only new" and "only newer" filters),
+// confirm; the chosen records are merged into the boxes and the program starts over at
+// the splash screen. The route's argument, when given, is the file to read.
+class LoadBackupScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadBackupScreen(const std::optional<QString> &filePath = std::nullopt, QWidget *parent = nullptr);
+
+    // How a file is chosen: the picker answers with a path or none. Tests replace it.
+    using FilePicker = std::function<void(QWidget *parent, std::function<void(std::optional<QString>)> answer)>;
+    static void setFilePicker(FilePicker picker);
+
+    const std::optional<QString> &filePath() const { return m_filePath; }
+    RestoreSelection &selection() { return m_selection; }
+    RestoreSelection::Kind currentKind() const { return m_kind; }
+    bool isBusy() const { return m_reader || m_restorer; }
+    // Why the chosen file could not be read, or empty.
+    const QString &readError() const { return m_readError; }
+
+    void pickFile();
+    void loadFile(const QString &path);
+    void showKind(RestoreSelection::Kind kind);
+    void setFilterEnabled(bool on);
+    void setOnlyNew(bool on);
+    void setOnlyNewer(bool on);
+    void toggleSelectAll(bool on);
+    // Confirms: restores the chosen records. Refused without a readable file.
+    bool loadBackup();
+
+    QTabBar *tabs() const { return m_tabs; }
+    QListView *preview() const { return m_list; }
+    RestorePreviewModel *model() const { return m_model; }
+    QLabel *fileLabel() const { return m_fileLabel; }
+    QWidget *previewCard() const { return m_previewCard; }
+    QCheckBox *selectAllBox() const { return m_selectAll; }
+
+signals:
+    void fileRead(bool ok);
+    void restoreFinished(const LoadBackupTools::RestoreReport &report);
+
+private:
+    void refresh();
+    void applyFilter();
+
+    std::optional<QString> m_filePath;
+    QString m_readError;
+    RestoreSelection m_selection;
+    RestoreSelection::Kind m_kind = RestoreSelection::wares;
+
+    QTabBar *m_tabs = nullptr;
+    QLabel *m_fileLabel = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QCheckBox *m_filter = nullptr;
+    QCheckBox *m_onlyNew = nullptr;
+    QCheckBox *m_onlyNewer = nullptr;
+    QWidget *m_previewCard = nullptr;
+    QLabel *m_previewTitle = nullptr;
+    QLabel *m_count = nullptr;
+    QCheckBox *m_selectAll = nullptr;
+    QListView *m_list = nullptr;
+    RestorePreviewModel *m_model = nullptr;
+    QPointer<ReadBackupJob> m_reader;
+    QPointer<RestoreJob> m_restorer;
+    QPointer<QProgressDialog> m_progress;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "models/server_models/db.h"
+
+class QObject;
+
+// Reading a backup file back and merging it into the boxes.
+//
+//   auto read = LoadBackupTools::read(path);              // any thread, no messages
+//   if (read.db) LoadBackupTools::restore(context, *read.db, path);
+//
+// A backup file is either an archive written by BackupTools (the data entry
+// "data-file.qsv" and, for a full backup, the "items/" and "customers/" image trees) or
+// the plain JSON text of the backup container. The kind is taken from the file's
+// extension and checked against the ZIP signature of its first bytes.
+//
+// A restore only adds and replaces records, by id, one batch per box; it never deletes.
+// The image trees of an archive are unpacked into the program's folder: an entry is
+// written only when its name lies under "items/" or "customers/" and can reach nothing
+// outside them (no "..", no absolute path, no drive letter, no link); every other
+// entry is skipped and counted. Entry sizes and the total unpacked size are capped.
+// Size caps of one read or restore (tests lower them).
+struct BackupReadLimits {
+    qint64 maxEntry = qint64(512) << 20; // one image entry
+    qint64 maxTotal = qint64(2) << 30;   // every image entry together
+    qint64 maxData = qint64(1) << 30;    // the data entry or the JSON file
+};
+
+class LoadBackupTools {
+public:
+    enum class FileKind { archive, json, unknown };
+
+    using Limits = BackupReadLimits;
+
+    struct ReadResult {
+        std::optional<DB> db;   // none when the file could not be read
+        QString error;          // why not, for the user
+        QString detail;         // the underlying error, for the error list
+        bool isArchive = false;
+    };
+
+    struct UnpackReport {
+        int written = 0;
+        int skipped = 0;
+        QStringList skippedNames;
+        std::optional<QString> error; // a failure that stopped the unpacking
+    };
+
+    struct RestoreReport {
+        bool ok = false;
+        QString error;
+        int records = 0;          // records put into the boxes
+        int skippedRecords = 0;   // records whose id cannot be a key
+        UnpackReport images;
+    };
+
+    // (done, total); called on the thread doing the work.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    static inline const QString readErrorTitle = QStringLiteral("خطا در خواندن فایل بکاپ");
+    static inline const QString restoreErrorTitle = QStringLiteral("خطا در بازگرداندن دادهها");
+    static inline const QString restoreSuccess = QStringLiteral("فایل بکاپ با موفقیت بارگیری شد!");
+    static inline const QString unknownFormat = QStringLiteral("فرمت فایل ناشناخته است");
+    static inline const QString dataEntryMissing = QStringLiteral("فایل data-file.qsv در آرشیو یافت نشد");
+    static inline const QString notAnArchive = QStringLiteral("فایل پشتیبان آرشیو معتبری نیست");
+    static inline const QString damagedArchive = QStringLiteral("آرشیو پشتیبان آسیب دیده است");
+    static inline const QString unreadableFile = QStringLiteral("فایل پشتیبان خوانده نشد");
+    static inline const QString notAContainer = QStringLiteral("محتوای فایل پشتیبان معتبر نیست");
+    static inline const QString tooLarge = QStringLiteral("فایل داده پشتیبان بیش از اندازه بزرگ است");
+
+    // The kind a path names by its extension (case ignored): ".zip", ".vqsv", ".vcqsv",
+    // ".cvc", ".cqsv" an archive; ".qsv", ".json" plain JSON.
+    static FileKind kindOf(const QString &path);
+
+    // Whether the file is read as an archive: a backup extension and the ZIP signature.
+    static bool isArchiveFile(const QString &path);
+
+    // Reads the container of a backup file. Safe on any thread; shows nothing.
+    static ReadResult read(const QString &path, const Limits &limits = Limits());
+
+    // Reads the container and, on failure, reports it (error list and the message
+    // "خطا در خواندن فایل بکاپ") and gives none.
+    static std::optional<DB> readBackupFile(QObject *context, const QString &path);
+
+    // The path, relative to the program's folder, at which an archive entry may be
+    // unpacked ("items/images/a.jpg"), or none when the entry must be skipped.
+    static std::optional<QString> safeImageEntry(const QString &name);
+
+    // Unpacks the image trees of an archive into `appFolder`. Safe on any thread; a
+    // file that cannot be written stops it (`error`); hostile or oversized entries are
+    // skipped and counted.
+    static UnpackReport unpackImages(const QString &archivePath, const QString &appFolder,
+                                     const Limits &limits = Limits(), const Progress &progress = {});
+
+    // Points the image paths of the container's items and customers at the image
+    // folders: a path whose file exists is kept, otherwise the file of the same name in
+    // the folder, otherwise none.
+    static void repointImages(DB &db, const QString &itemsImageFolder, const QString &customersImageFolder);
+
+    // Puts every record of the container into its box under its id, one batch per box,
+    // in the order raw wares, items, customers, bills, orders, notes, expenses. Records
+    // whose id cannot be a key (empty, longer than 255 bytes) are skipped and counted.
+    // Throws when a box cannot be written (the earlier boxes stay written).
+    static RestoreReport mergeRecords(const DB &db);
+
+    // The whole restore on the calling thread: unpacks the images of an archive, points
+    // the image paths, merges the records, reloads the categories and reports the
+    // result to the user.
+    static RestoreReport restoreSelectedItems(QObject *context, DB db, const std::optional<QString> &path,
+                                              const Limits &limits = Limits());
+
+    // The steps of a restore after the image work: repoint, merge, reload, report.
+    // Main thread only.
+    static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images);
+
+    // The last segment of a path whose separators may be "/" or "\"; when the path ends
+    // in one separator, the segment before it; "" for an empty path.
+    static QString extractFileName(const QString &path);
+};

@@ -1,0 +1,241 @@
+#include "screens/backup_screen/services/restore_selection.h"
+
+#include "common/time/clock.h"
+#include "common/time/jalali_tools.h"
+#include "constants/utils.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+QString withTime(const DateTime &d)
+{
+    const QDateTime t = DateTimes::toQDateTime(d).toLocalTime();
+    return JalaliTools::formatDigits(t.date()) + QStringLiteral("  ")
+           + utils::toPersianDigits(t.time().toString(QStringLiteral("HH:mm")));
+}
+
+QString withTime(const std::optional<DateTime> &d) { return d ? withTime(*d) : QString(); }
+
+std::optional<QDateTime> q(const DateTime &d) { return DateTimes::toQDateTime(d); }
+std::optional<QDateTime> q(const std::optional<DateTime> &d)
+{
+    return d ? std::optional<QDateTime>(DateTimes::toQDateTime(*d)) : std::nullopt;
+}
+
+QString money(double v) { return utils::addSeparator(v); }
+
+RestoreSelection::Row rowOf(const RawWare &r)
+{
+    return {r.wareId, r.wareName, QStringLiteral("قیمت: ") + money(r.cost),
+            QStringLiteral("آخرین ویرایش: ") + withTime(r.modifiedDate), q(r.modifiedDate)};
+}
+RestoreSelection::Row rowOf(const Item &r)
+{
+    return {r.itemId, r.itemName, QStringLiteral("قیمت: ") + money(r.sale),
+            QStringLiteral("آخرین ویرایش: ") + withTime(r.modifiedDate), q(r.modifiedDate)};
+}
+RestoreSelection::Row rowOf(const User &r)
+{
+    return {r.userId, r.fullName(), QStringLiteral("تلفن: ") + r.phones(),
+            QStringLiteral("آخرین ویرایش: ") + withTime(r.modifiedDate), q(r.modifiedDate)};
+}
+RestoreSelection::Row rowOf(const Bill &r)
+{
+    return {r.billId, QStringLiteral("فاکتور ") + utils::toPersianDigits(QString::number(r.billNumber.value_or(0))),
+            QStringLiteral("تاریخ: ")
+                + (r.modifiedDate ? JalaliTools::formatWords(DateTimes::toQDateTime(*r.modifiedDate).toLocalTime().date())
+                                  : QString()),
+            QStringLiteral("مبلغ: ") + money(r.payable()), q(r.modifiedDate)};
+}
+RestoreSelection::Row rowOf(const Order &r)
+{
+    return {r.orderId, QStringLiteral("شماره سفارش ") + utils::toPersianDigits(QString::number(r.billNumber.value_or(0))),
+            QStringLiteral("تاریخ: ") + withTime(r.modifiedDate), QStringLiteral("مبلغ : ") + money(r.itemsSum()),
+            q(r.modifiedDate)};
+}
+RestoreSelection::Row rowOf(const Payment &r)
+{
+    return {r.paymentId, QStringLiteral("نحوه پرداخت:") + r.method.value_or(QString()),
+            QStringLiteral("تاریخ: ") + withTime(r.deliveryDate), QStringLiteral("مبلغ: ") + money(r.amount),
+            q(r.chequeDate)};
+}
+RestoreSelection::Row rowOf(const Note &r)
+{
+    return {r.noteId.value_or(QString()), r.title, r.subTitle,
+            QStringLiteral("تاریخ ثبت: ") + withTime(r.registrationDate), q(r.registrationDate)};
+}
+
+// The stored record's date that "only newer" compares, when a record of the id is stored.
+template <class R>
+std::optional<std::optional<QDateTime>> storedDate(yurn::Box<R> box, const QString &id)
+{
+    if (id.isEmpty() || id.toUtf8().size() > 255)
+        return std::nullopt;
+    const auto r = box.get(id.toStdString());
+    if (!r)
+        return std::nullopt;
+    return rowOf(*r).date;
+}
+
+std::optional<std::optional<QDateTime>> storedDateOf(RestoreSelection::Kind kind, const QString &id)
+{
+    switch (kind) {
+    case RestoreSelection::wares: return storedDate(YurnBoxes::getRawWare(), id);
+    case RestoreSelection::items: return storedDate(YurnBoxes::getItem(), id);
+    case RestoreSelection::customers: return storedDate(YurnBoxes::getCustomers(), id);
+    case RestoreSelection::bills: return storedDate(YurnBoxes::getBills(), id);
+    case RestoreSelection::orders: return storedDate(YurnBoxes::getOrders(), id);
+    case RestoreSelection::expenses: return storedDate(YurnBoxes::getExpenses(), id);
+    case RestoreSelection::notes: return storedDate(YurnBoxes::getNotes(), id);
+    }
+    return std::nullopt;
+}
+
+template <class R>
+QList<RestoreSelection::Row> rowsOf(const QList<R> &list)
+{
+    QList<RestoreSelection::Row> out;
+    out.reserve(list.size());
+    for (const R &r : list)
+        out << rowOf(r);
+    return out;
+}
+
+template <class R>
+QList<R> chosenOf(const QList<R> &list, const QHash<QString, bool> &chosen)
+{
+    QList<R> out;
+    for (const R &r : list)
+        if (chosen.value(rowOf(r).id, false))
+            out << r;
+    return out;
+}
+
+} // namespace
+
+QString RestoreSelection::tabTitle(Kind kind)
+{
+    switch (kind) {
+    case wares: return QStringLiteral("کالاها");
+    case items: return QStringLiteral("آیتم ها");
+    case customers: return QStringLiteral("مشتریها");
+    case bills: return QStringLiteral("فاکتورها");
+    case orders: return QStringLiteral("سفارشات");
+    case expenses: return QStringLiteral("متفرقه");
+    case notes: return QStringLiteral("یادداشت ها");
+    }
+    return QString();
+}
+
+QString RestoreSelection::kindLabel(Kind kind)
+{
+    switch (kind) {
+    case wares: return QStringLiteral("کالاها");
+    case items: return QStringLiteral("آیتمها");
+    case customers: return QStringLiteral("مشتریها");
+    case bills: return QStringLiteral("فاکتورها");
+    case orders: return QStringLiteral("سفارشات");
+    case expenses: return QStringLiteral("متفرقه");
+    case notes: return QStringLiteral("یادداشت ها");
+    }
+    return QString();
+}
+
+void RestoreSelection::clear()
+{
+    m_backup.reset();
+    for (int k = 0; k < kindCount; ++k) {
+        m_rows[k].clear();
+        m_chosen[k].clear();
+    }
+}
+
+void RestoreSelection::setBackup(const DB &db)
+{
+    clear();
+    m_backup = db;
+    m_rows[wares] = rowsOf(db.wares);
+    m_rows[items] = rowsOf(db.items);
+    m_rows[customers] = rowsOf(db.customers.value_or(QList<User>()));
+    m_rows[bills] = rowsOf(db.bills);
+    m_rows[orders] = rowsOf(db.orders);
+    m_rows[expenses] = rowsOf(db.expenses.value_or(QList<Payment>()));
+    m_rows[notes] = rowsOf(db.notes.value_or(QList<Note>()));
+    for (int k = 0; k < kindCount; ++k)
+        for (const Row &r : m_rows[k])
+            m_chosen[k].insert(r.id, true);
+    markStored();
+}
+
+void RestoreSelection::markStored()
+{
+    for (int k = 0; k < kindCount; ++k)
+        for (Row &r : m_rows[k])
+            r.exists = storedDateOf(Kind(k), r.id).has_value();
+}
+
+void RestoreSelection::applyFilter(Kind kind)
+{
+    QHash<QString, bool> &chosen = m_chosen[kind];
+    if (!filterEnabled) {
+        for (const Row &r : m_rows[kind])
+            chosen.insert(r.id, true);
+        return;
+    }
+    if (onlyNew) {
+        for (const Row &r : m_rows[kind])
+            chosen.insert(r.id, !storedDateOf(kind, r.id).has_value());
+    } else if (onlyNewer) {
+        const QDateTime now = Clock::now();
+        for (const Row &r : m_rows[kind]) {
+            const auto stored = storedDateOf(kind, r.id);
+            bool pick = true;
+            if (stored && *stored)
+                pick = **stored < r.date.value_or(now);
+            chosen.insert(r.id, pick);
+        }
+    }
+}
+
+bool RestoreSelection::isChosen(Kind kind, const QString &id) const { return m_chosen[kind].value(id, true); }
+
+void RestoreSelection::setChosen(Kind kind, const QString &id, bool chosen) { m_chosen[kind].insert(id, chosen); }
+
+void RestoreSelection::setAllChosen(Kind kind, bool chosen)
+{
+    for (const Row &r : m_rows[kind])
+        m_chosen[kind].insert(r.id, chosen);
+}
+
+bool RestoreSelection::allChosen(Kind kind) const
+{
+    for (const Row &r : m_rows[kind])
+        if (!isChosen(kind, r.id))
+            return false;
+    return true;
+}
+
+int RestoreSelection::chosenCount(Kind kind) const
+{
+    int n = 0;
+    for (const Row &r : m_rows[kind])
+        n += isChosen(kind, r.id) ? 1 : 0;
+    return n;
+}
+
+DB RestoreSelection::chosenContainer() const
+{
+    DB out;
+    if (!m_backup)
+        return out;
+    const DB &db = *m_backup;
+    out.databaseId = db.databaseId;
+    out.wares = chosenOf(db.wares, m_chosen[wares]);
+    out.items = chosenOf(db.items, m_chosen[items]);
+    out.bills = chosenOf(db.bills, m_chosen[bills]);
+    out.orders = chosenOf(db.orders, m_chosen[orders]);
+    out.customers = db.customers ? std::optional(chosenOf(*db.customers, m_chosen[customers])) : std::nullopt;
+    out.expenses = db.expenses ? std::optional(chosenOf(*db.expenses, m_chosen[expenses])) : std::nullopt;
+    out.notes = db.notes ? std::optional(chosenOf(*db.notes, m_chosen[notes])) : std::nullopt;
+    return out;
+}

@@ -1,0 +1,288 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "../shell_fixture.h"
+#include "backup_test_support.h"
+#include <QToolButton>
+#include "common/widgets/custom_text_field.h"
+#include "models/shop.h"
+#include "screens/backup_screen/backup_screen.h"
+#include "screens/backup_screen/load_backup_screen.h"
+#include "screens/side_bar/services/shop_record.h"
+#include "services/address.h"
+#include "services/yurn_boxes.h"
+
+using namespace backup_test;
+
+namespace {
+
+class BackupScreensTest : public shell_test::ShellTest {
+protected:
+    void TearDown() override
+    {
+        BackupScreen::setFolderPicker({});
+        LoadBackupScreen::setFilePicker({});
+        shell_test::ShellTest::TearDown();
+    }
+
+    void putOrder(const QString &id, std::int64_t number)
+    {
+        auto o = std::make_shared<Order>();
+        o->orderId = id;
+        o->billNumber = number;
+        YurnBoxes::getOrders().put(id.toStdString(), o);
+    }
+    void putWare(const QString &id, const QString &name, const QDateTime &modified)
+    {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = id;
+        w->wareName = name;
+        w->modifiedDate = DateTimes::fromQDateTime(modified);
+        YurnBoxes::getRawWare().put(id.toStdString(), w);
+    }
+    QString currentRoute() const
+    {
+        return nav && nav->currentPage() ? nav->currentPage()->settings().name : QString();
+    }
+    bool waitFor(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i)
+            QTest::qWait(25);
+        return done();
+    }
+};
+
+} // namespace
+
+TEST(BackupSummary, SummaryTextNamesSectionsDateAndCategories)
+{
+    BackupFilterOptions o;
+    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("تمام بخشها"));
+    o.includeNotes = false;
+    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("6 بخش از ۷ بخش انتخاب شده"));
+    o.toggleSelectAll(false);
+    o.useCategoryFilter = true;
+    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("0 بخش از ۷ بخش انتخاب شده | فیلتر دستهبندی فعال"));
+    o.useDateFilter = true;
+    o.fromDate = QDateTime(QDate(2024, 3, 20), QTime(10, 0), Qt::LocalTime); // 1403/01/01
+    EXPECT_EQ(BackupScreen::summaryText(o),
+              QStringLiteral("0 بخش از ۷ بخش انتخاب شده | از ۱۴۰۳/۰۱/۰۱ | فیلتر دستهبندی فعال"));
+}
+
+TEST_F(BackupScreensTest, NameFieldTakesThirtyFiveCharactersAndRefusesPathCharacters)
+{
+    auto *screen = open<BackupScreen>(QStringLiteral("backup-screen"));
+    ASSERT_NE(screen, nullptr);
+    QLineEdit *edit = screen->nameField()->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, QString(36, QLatin1Char('a')));
+    EXPECT_EQ(edit->text().size(), 35);
+    EXPECT_EQ(screen->backupName(), QString(35, QLatin1Char('a')));
+
+    edit->clear();
+    EXPECT_EQ(screen->backupName(), QStringLiteral("vemko-cafe")); // an empty field names the default
+    edit->insert(QStringLiteral("شب/۱"));
+    EXPECT_FALSE(screen->nameError()->isHidden());
+    EXPECT_FALSE(screen->startBackup(true));
+    EXPECT_FALSE(screen->isBackingUp());
+    edit->clear();
+    edit->insert(QStringLiteral("شب ۱"));
+    EXPECT_TRUE(screen->nameError()->isHidden());
+    EXPECT_EQ(screen->backupName(), QStringLiteral("شب ۱"));
+}
+
+TEST_F(BackupScreensTest, FilterDrawerTicksSectionsAndCategories)
+{
+    auto item = std::make_shared<Item>();
+    item->itemId = QStringLiteral("i");
+    item->category = QStringLiteral("گرم");
+    YurnBoxes::getItem().put("i", item);
+    auto *screen = open<BackupScreen>(QStringLiteral("backup-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->availableItemCategories(), QStringList{QStringLiteral("گرم")});
+    EXPECT_EQ(screen->filterOptions().itemCategories, QStringList{QStringLiteral("گرم")});
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("تمام بخشها"));
+
+    auto *header = screen->findChild<QWidget *>(QStringLiteral("filterHeader"));
+    QTest::mouseClick(header, Qt::LeftButton);
+    ASSERT_TRUE(screen->filtersOpen());
+    auto *notes = screen->findChild<QToolButton *>(QStringLiteral("section_notes"));
+    ASSERT_NE(notes, nullptr);
+    QTest::mouseClick(notes, Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(screen->filterOptions().includeNotes);
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("6 بخش از ۷ بخش انتخاب شده"));
+
+    auto *all = screen->findChild<QCheckBox *>(QStringLiteral("allSections"));
+    ASSERT_NE(all, nullptr);
+    all->click();
+    testing_store::drainEvents();
+    EXPECT_TRUE(screen->filterOptions().includeNotes);
+
+    screen->findChild<QCheckBox *>(QStringLiteral("categoryFilter"))->click();
+    testing_store::drainEvents();
+    ASSERT_TRUE(screen->filterOptions().useCategoryFilter);
+    auto *chip = screen->findChild<QToolButton *>(QStringLiteral("itemCategoriesChip0"));
+    ASSERT_NE(chip, nullptr);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(screen->filterOptions().itemCategories.isEmpty());
+    EXPECT_FALSE(screen->findChild<QCheckBox *>(QStringLiteral("itemCategoriesAll"))->isChecked());
+
+    // Date filter: on sets a month back.
+    Clock::setSource([] { return QDateTime(QDate(2025, 6, 30), QTime(9, 0), Qt::LocalTime); });
+    screen->findChild<QCheckBox *>(QStringLiteral("dateFilter"))->click();
+    testing_store::drainEvents();
+    ASSERT_TRUE(screen->filterOptions().fromDate.has_value());
+    EXPECT_EQ(screen->filterOptions().fromDate->date(), QDate(2025, 5, 31));
+}
+
+TEST_F(BackupScreensTest, FolderAndExitFlagAreKeptInTheShopRecord)
+{
+    {
+        auto *screen = open<BackupScreen>(QStringLiteral("backup-screen"));
+        ASSERT_NE(screen, nullptr);
+        // None stored: the downloads folder's default.
+        EXPECT_EQ(screen->backupFolder(), Address::backupDirectory());
+        const QString chosen = dir.filePath(QStringLiteral("chosen"));
+        QDir().mkpath(chosen);
+        BackupScreen::setFolderPicker([chosen](QWidget *, auto answer) { answer(chosen); });
+        screen->chooseFolder();
+        EXPECT_EQ(screen->backupFolder(), chosen);
+        screen->findChild<QCheckBox *>(QStringLiteral("backupOnExit"))->click();
+        EXPECT_TRUE(screen->backupOnExit());
+        // A cancelled picker keeps the folder.
+        BackupScreen::setFolderPicker([](QWidget *, auto answer) { answer(std::nullopt); });
+        screen->chooseFolder();
+        EXPECT_EQ(screen->backupFolder(), chosen);
+    }
+    const auto shop = ShopRecord::load();
+    ASSERT_TRUE(shop.has_value());
+    EXPECT_EQ(shop->backupDirectory, dir.filePath(QStringLiteral("chosen")));
+    EXPECT_EQ(shop->backupOnExit, true);
+}
+
+TEST_F(BackupScreensTest, RestoreScreenWithoutAFileRefusesToConfirm)
+{
+    auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->fileLabel()->text(), QStringLiteral("هیچ فایلی انتخاب نشده است"));
+    EXPECT_TRUE(screen->previewCard()->isHidden());
+    EXPECT_FALSE(screen->loadBackup());
+    EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("هیچ فایلی انتخاب نشده است!")});
+    EXPECT_EQ(screen->tabs()->count(), 7);
+    EXPECT_EQ(screen->tabs()->tabText(6), QStringLiteral("یادداشت ها"));
+}
+
+TEST_F(BackupScreensTest, UnreadableFileShowsItsReasonAndConfirmStaysRefused)
+{
+    writeFile(dir.filePath(QStringLiteral("bad.vcqsv")), "not a zip");
+    auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), dir.filePath(QStringLiteral("bad.vcqsv")));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !screen->isBusy(); }));
+    EXPECT_EQ(screen->readError(), LoadBackupTools::notAnArchive);
+    EXPECT_FALSE(screen->loadBackup());
+    EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+    EXPECT_TRUE(snackTexts().contains(LoadBackupTools::readErrorTitle));
+}
+
+TEST_F(BackupScreensTest, FilterChoosesNewAndNewerRecords)
+{
+    const QDateTime old = at(1);
+    const QDateTime later = at(9);
+    putWare(QStringLiteral("same"), QStringLiteral("stored same"), old);
+    putWare(QStringLiteral("older"), QStringLiteral("stored older"), old);
+    DB db;
+    for (const auto &[id, when] : QList<QPair<QString, QDateTime>>{
+             {QStringLiteral("same"), old}, {QStringLiteral("older"), later}, {QStringLiteral("fresh"), old}}) {
+        RawWare w;
+        w.wareId = id;
+        w.wareName = id;
+        w.modifiedDate = DateTimes::fromQDateTime(when);
+        db.wares.append(w);
+    }
+    writeFile(dir.filePath(QStringLiteral("b.json")), db.toJson().toUtf8());
+    auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), dir.filePath(QStringLiteral("b.json")));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !screen->isBusy(); }));
+    EXPECT_EQ(screen->currentKind(), RestoreSelection::wares);
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+    EXPECT_TRUE(screen->model()->index(0).data(RestorePreviewModel::existsRole).toBool());
+    EXPECT_FALSE(screen->model()->index(2).data(RestorePreviewModel::existsRole).toBool());
+    // No filter: no check boxes, no "select all".
+    EXPECT_FALSE(screen->model()->index(0).data(Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(screen->selectAllBox()->isHidden());
+
+    auto chosen = [&] {
+        QStringList ids;
+        for (const QString &id : {QStringLiteral("same"), QStringLiteral("older"), QStringLiteral("fresh")})
+            if (screen->selection().isChosen(RestoreSelection::wares, id))
+                ids << id;
+        return ids;
+    };
+    screen->findChild<QCheckBox *>(QStringLiteral("loadFilter"))->click();
+    EXPECT_FALSE(screen->selectAllBox()->isHidden());
+    screen->findChild<QCheckBox *>(QStringLiteral("onlyNew"))->click();
+    EXPECT_EQ(chosen(), QStringList{QStringLiteral("fresh")});
+    EXPECT_FALSE(screen->selectAllBox()->isChecked());
+    screen->findChild<QCheckBox *>(QStringLiteral("onlyNewer"))->click();
+    EXPECT_FALSE(screen->selection().onlyNew);
+    EXPECT_EQ(chosen(), (QStringList{QStringLiteral("older"), QStringLiteral("fresh")}));
+
+    // A row's box unticks it; confirming restores the chosen rows only.
+    screen->model()->setData(screen->model()->index(2), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(chosen(), QStringList{QStringLiteral("older")});
+    const DB picked = screen->selection().chosenContainer();
+    ASSERT_EQ(picked.wares.size(), 1);
+    EXPECT_EQ(picked.wares[0].wareId, QStringLiteral("older"));
+
+    // The filter off again chooses every row of the tab shown.
+    screen->findChild<QCheckBox *>(QStringLiteral("loadFilter"))->click();
+    EXPECT_EQ(chosen().size(), 3);
+}
+
+TEST_F(BackupScreensTest, BackUpDeleteAnOrderRestoreAndStartOver)
+{
+    putOrder(QStringLiteral("o1"), 1);
+    putOrder(QStringLiteral("o2"), 2);
+    const QString folder = dir.filePath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+
+    auto *backup = open<BackupScreen>(QStringLiteral("backup-screen"));
+    ASSERT_NE(backup, nullptr);
+    BackupScreen::setFolderPicker([folder](QWidget *, auto answer) { answer(folder); });
+    backup->chooseFolder();
+    QSignalSpy done(backup, &BackupScreen::backupFinished);
+    ASSERT_TRUE(backup->startBackup(false));
+    EXPECT_FALSE(backup->startBackup(false)); // one at a time
+    ASSERT_TRUE(done.wait(20000));
+    const auto archive = done.at(0).at(0).value<std::optional<QString>>();
+    ASSERT_TRUE(archive.has_value());
+    EXPECT_TRUE(archive->endsWith(QLatin1String("-full.vcqsv")));
+
+    YurnBoxes::getOrders().deleteKey("o2");
+    ASSERT_EQ(YurnBoxes::getOrders().length(), 1u);
+
+    LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(*archive); });
+    backup->openRestore();
+    testing_store::drainEvents();
+    auto *restore = qobject_cast<LoadBackupScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(restore, nullptr);
+    restore->pickFile();
+    ASSERT_TRUE(waitFor([&] { return !restore->isBusy(); }));
+    restore->showKind(RestoreSelection::orders);
+    EXPECT_EQ(restore->model()->rowCount(), 2);
+    ASSERT_TRUE(restore->loadBackup());
+    ASSERT_TRUE(waitFor([&] { return currentRoute() == QStringLiteral("/splash-screen"); }));
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 2u);
+    ASSERT_TRUE(YurnBoxes::getOrders().get("o2"));
+    EXPECT_EQ(YurnBoxes::getOrders().get("o2")->billNumber, 2);
+    EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+}
