@@ -25,6 +25,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "services/address.h"
+#include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 #include "qt_executor.h"
 #include "util/executor.h"
@@ -174,6 +175,7 @@ bool StartUp::run()
     }
 #undef VR_OPEN
 
+    StockedSave::replayAtStart(); // finishes a save of an order and its stock cut short by a crash
     AppProviders::createAll();
     AppProviders::user().setFontFromYurn();
     // Every box is closed at quit, so the locks are released and the lock files go.

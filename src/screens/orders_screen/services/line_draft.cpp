@@ -1,0 +1,134 @@
+#include "screens/orders_screen/services/line_draft.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/time/clock.h"
+#include "constants/utils.h"
+#include "models/record_id.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+QString plain(double v)
+{
+    // At most three decimals, no trailing zeros.
+    QString s = QString::number(v, 'f', 3);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s;
+}
+
+QString separated(double v) { return utils::addSeparator(v); }
+
+double number(const QString &text) { return utils::stringToDoubleOr(text, 0); }
+
+double clamp(double v, double lo, double hi)
+{
+    if (std::isnan(v))
+        return lo;
+    return std::clamp(v, lo, hi);
+}
+
+} // namespace
+
+LineDraft::LineDraft(const std::optional<Item> &oldLine, double defaultDiscount) : oldLine_(oldLine)
+{
+    discountText = plain(defaultDiscount);
+    if (!oldLine_)
+        return;
+    const Item &l = *oldLine_;
+    name = l.itemName;
+    priceText = utils::toLatinDigits(separated(std::abs(l.sale)));
+    quantityText = plain(l.quantity);
+    taxText = plain(l.tax.value_or(0));
+    discountText = plain(l.discount.value_or(0));
+    description = l.description;
+    unit = l.unit.isEmpty() ? QStringLiteral("عدد") : l.unit;
+    // The menu item it came from, else the line itself, offers its price levels.
+    try {
+        if (YurnBoxes::isOpen(YurnBoxes::itemDb))
+        for (const auto &item : YurnBoxes::getItem().values()) {
+            if (item && (item->itemId == l.itemId || item->itemName == l.itemName)) {
+                picked_ = *item;
+                break;
+            }
+        }
+    } catch (...) {
+    }
+    if (!picked_)
+        picked_ = l;
+}
+
+void LineDraft::pick(const Item &menuItem)
+{
+    picked_ = menuItem;
+    name = menuItem.itemName;
+    priceText = utils::toLatinDigits(separated(menuItem.activePrice()));
+    quantityText = QStringLiteral("1");
+    if (!menuItem.unit.isEmpty())
+        unit = menuItem.unit;
+}
+
+QList<LineDraft::PriceOption> LineDraft::priceOptions() const
+{
+    QList<PriceOption> out;
+    if (!picked_)
+        return out;
+    const Item &i = *picked_;
+    if (i.sale > 0)
+        out.append({0, i.sale});
+    const std::optional<double> levels[] = {i.sale2, i.sale3, i.sale4, i.sale5};
+    for (int k = 0; k < 4; ++k)
+        if (levels[k] && *levels[k] > 0)
+            out.append({k + 1, *levels[k]});
+    return out;
+}
+
+void LineDraft::choosePrice(const PriceOption &option) { priceText = utils::toLatinDigits(separated(option.price)); }
+
+double LineDraft::total() const
+{
+    const double a = number(priceText) * number(quantityText);
+    return a - (number(discountText) / 100) * a + a * (number(taxText) / 100);
+}
+
+std::variant<Item, QString> LineDraft::save() const
+{
+    if (priceText.trimmed().isEmpty() || !utils::stringToDouble(priceText))
+        return missingPriceMessage();
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return missingNameMessage();
+
+    Item line;
+    if (oldLine_) {
+        line = *oldLine_;
+    } else if (picked_) {
+        line = Item::fromMap(picked_->toMap());
+    } else {
+        line.itemId = newRecordId();
+        line.createDate = DateTimes::fromQDateTime(Clock::now());
+        line.category = QStringLiteral("عمومی");
+        line.ingredients.clear();
+    }
+    double price = std::abs(number(priceText));
+    // The field shows a price without its sign; an edited line keeps a negative price's sign.
+    if (oldLine_ && oldLine_->sale < 0)
+        price = -price;
+    line.itemName = trimmed;
+    line.sale = price;
+    line.quantity = clamp(number(quantityText), 0, maxQuantity);
+    line.unit = unit;
+    line.discount = clamp(number(discountText), 0, 100);
+    line.tax = clamp(number(taxText), 0, 100);
+    line.description = description.trimmed();
+    return line;
+}
+
+QStringList LineDraft::units()
+{
+    return {QStringLiteral("عدد"), QStringLiteral("متر"), QStringLiteral("کیلو"), QStringLiteral("متر مربع"),
+            QStringLiteral("متر مکعب"), QStringLiteral("لیتر"), QStringLiteral("سی سی"), QStringLiteral("گرم"),
+            QStringLiteral("شاخه"), QStringLiteral("بسته"), QStringLiteral("فنجان"), QStringLiteral("لیوان")};
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The order line dialog's form without its widgets: the texts being typed, the picked
+// menu item, its price choices, the live total and the checked line it gives back.
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+#include "models/item.h"
+
+class LineDraft {
+public:
+    // `oldLine` is the line to edit, or none for a new one; `defaultDiscount` is the
+    // shop's default discount percentage for a new line.
+    explicit LineDraft(const std::optional<Item> &oldLine = std::nullopt, double defaultDiscount = 0);
+
+    QString name;
+    QString priceText;
+    QString quantityText = QStringLiteral("1");
+    QString taxText = QStringLiteral("0");
+    QString discountText;
+    QString description;
+    QString unit = QStringLiteral("عدد");
+
+    const std::optional<Item> &oldLine() const { return oldLine_; }
+    const std::optional<Item> &picked() const { return picked_; }
+
+    // Takes a menu item: name, price (its active level), quantity 1 and unit; tax,
+    // discount and description stay.
+    void pick(const Item &menuItem);
+
+    struct PriceOption {
+        int level = 0; // 0..4
+        double price = 0;
+    };
+    // The picked item's prices above 0, level 1 first.
+    QList<PriceOption> priceOptions() const;
+    void choosePrice(const PriceOption &option);
+
+    // price × quantity less the discount percent plus the tax percent.
+    double total() const;
+
+    // The line, or the message that says why there is none.
+    std::variant<Item, QString> save() const;
+
+    static constexpr double maxQuantity = 1000000;
+    static QString missingPriceMessage() { return QStringLiteral("قیمت فروش را وارد کنید"); }
+    static QString missingNameMessage() { return QStringLiteral("نام آیتم را وارد کنید"); }
+
+    // The shop's unit names, in the order the drop-down offers them.
+    static QStringList units();
+
+private:
+    std::optional<Item> oldLine_;
+    std::optional<Item> picked_;
+};

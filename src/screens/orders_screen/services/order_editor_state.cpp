@@ -1,0 +1,323 @@
+#include "screens/orders_screen/services/order_editor_state.h"
+
+#include <cmath>
+
+#include "common/time/clock.h"
+#include "constants/utils.h"
+#include "models/record_id.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/orders_screen/services/order_tools.h"
+#include "services/stocked_save/stocked_save.h"
+
+namespace {
+
+QDateTime toQt(const DateTime &d) { return DateTimes::toQDateTime(d); }
+DateTime fromQt(const QDateTime &d) { return DateTimes::fromQDateTime(d); }
+
+bool isFreeLine(const Item &line) { return line.itemId.isEmpty(); }
+
+} // namespace
+
+OrderEditorState::OrderEditorState(std::shared_ptr<const Order> oldOrder, QObject *parent)
+    : QObject(parent), oldOrder_(std::move(oldOrder))
+{
+    const QDateTime now = Clock::now();
+    orderDate_ = now;
+    dueDate_ = now;
+    if (oldOrder_) {
+        load(*oldOrder_);
+    } else {
+        orderId_ = newRecordId();
+        orderNumber_ = OrderTools::getOrderNumber();
+        user_ = AppProviders::user().activeUser;
+    }
+}
+
+void OrderEditorState::load(const Order &order)
+{
+    lines_.clear();
+    payments_.clear();
+    for (const Item &line : order.items)
+        lines_.append(Item::fromMap(line.toMap())); // deep copies through the map form
+    payments_ = order.payments;
+    orderId_ = order.orderId;
+    orderNumber_ = order.billNumber.value_or(0);
+    orderDate_ = toQt(order.orderDate);
+    dueDate_ = order.dueDate ? toQt(*order.dueDate) : Clock::now();
+    tableText_ = order.tableNumber ? QString::number(*order.tableNumber) : QStringLiteral("1");
+    user_ = order.user;
+    customer_ = order.customer;
+    description_ = order.description.value_or(QString());
+    showDescription_ = !description_.isEmpty();
+    takeaway_ = order.takeaway.value_or(false);
+}
+
+void OrderEditorState::appendLine(const Item &line)
+{
+    lines_.append(line);
+    touch();
+}
+
+void OrderEditorState::addToItemList(const QList<Item> &incoming)
+{
+    for (const Item &line : incoming) {
+        bool merged = false;
+        if (!isFreeLine(line)) {
+            for (Item &existing : lines_) {
+                if (existing.itemId == line.itemId) {
+                    existing.quantity += line.quantity;
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        if (!merged)
+            lines_.append(line);
+    }
+    touch();
+}
+
+int OrderEditorState::firstLineOf(const QString &itemId) const
+{
+    if (itemId.isEmpty())
+        return -1;
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i].itemId == itemId)
+            return i;
+    return -1;
+}
+
+double OrderEditorState::countOf(const QString &itemId) const
+{
+    double n = 0;
+    if (itemId.isEmpty())
+        return 0;
+    for (const Item &line : lines_)
+        if (line.itemId == itemId)
+            n += line.quantity;
+    return n;
+}
+
+void OrderEditorState::tapItem(const Item &menuItem)
+{
+    const int at = firstLineOf(menuItem.itemId);
+    if (at >= 0) {
+        lines_[at].quantity += 1;
+    } else {
+        Item copy = Item::fromMap(menuItem.toMap());
+        copy.sale = menuItem.activePrice(); // the line charges the item's active price level
+        copy.quantity = 1;
+        lines_.append(copy);
+    }
+    touch();
+}
+
+void OrderEditorState::decreaseItem(const QString &itemId)
+{
+    const int at = firstLineOf(itemId);
+    if (at < 0)
+        return;
+    if (lines_[at].quantity > 1)
+        lines_[at].quantity -= 1;
+    else
+        lines_.removeAt(at);
+    touch();
+}
+
+void OrderEditorState::replaceLine(int index, const Item &line)
+{
+    if (index < 0 || index >= lines_.size())
+        return;
+    lines_[index] = line;
+    touch();
+}
+
+void OrderEditorState::removeLine(int index)
+{
+    if (index < 0 || index >= lines_.size())
+        return;
+    lines_.removeAt(index);
+    touch();
+}
+
+void OrderEditorState::addPayment(const Payment &payment)
+{
+    payments_.append(payment);
+    paymentsTouched_ = true;
+    touch();
+}
+
+void OrderEditorState::replacePayment(int index, const Payment &payment)
+{
+    if (index < 0 || index >= payments_.size())
+        return;
+    payments_[index] = payment;
+    paymentsTouched_ = true;
+    touch();
+}
+
+void OrderEditorState::removePayment(int index)
+{
+    if (index < 0 || index >= payments_.size())
+        return;
+    payments_.removeAt(index);
+    paymentsTouched_ = true;
+    touch();
+}
+
+void OrderEditorState::setOrderNumber(std::int64_t number)
+{
+    orderNumber_ = number;
+    numberTyped_ = true;
+    touch();
+}
+
+void OrderEditorState::setOrderDate(const QDateTime &date)
+{
+    orderDate_ = date;
+    touch();
+}
+
+void OrderEditorState::setDueDate(const QDateTime &date)
+{
+    dueDate_ = date;
+    touch();
+}
+
+void OrderEditorState::setTableText(const QString &text)
+{
+    tableText_ = text;
+    touch();
+}
+
+void OrderEditorState::setTakeaway(bool value)
+{
+    takeaway_ = value;
+    touch();
+}
+
+void OrderEditorState::setCustomer(const std::optional<User> &customer)
+{
+    customer_ = customer;
+    touch();
+}
+
+void OrderEditorState::setDescription(const QString &text)
+{
+    if (text == description_)
+        return;
+    description_ = text;
+    touch();
+}
+
+void OrderEditorState::setShowDescription(bool value)
+{
+    showDescription_ = value;
+    touch();
+}
+
+double OrderEditorState::itemsSum() const
+{
+    double s = 0;
+    for (const Item &l : lines_)
+        s += l.quantity * l.sale;
+    return s;
+}
+
+double OrderEditorState::itemsDiscount() const
+{
+    double s = 0;
+    for (const Item &l : lines_)
+        s += (l.discount.value_or(0) * 0.01) * (l.quantity * l.sale);
+    return s;
+}
+
+double OrderEditorState::itemsTax() const
+{
+    double s = 0;
+    for (const Item &l : lines_)
+        s += (l.tax.value_or(0) * 0.01) * (l.quantity * l.sale);
+    return s;
+}
+
+double OrderEditorState::paymentSum() const { return paymentsTotal(payments_); }
+double OrderEditorState::paymentDiscount() const { return paymentsTotal(payments_, PayMethod::discount); }
+double OrderEditorState::cashSum() const { return paymentsTotal(payments_, PayMethod::cash); }
+double OrderEditorState::atmSum() const { return paymentsTotal(payments_, PayMethod::atm); }
+double OrderEditorState::cardSum() const { return paymentsTotal(payments_, PayMethod::card); }
+
+bool OrderEditorState::didUpdateData() const
+{
+    if (!oldOrder_)
+        return !lines_.isEmpty() || !payments_.isEmpty();
+    const Order &o = *oldOrder_;
+    if (lines_.size() != o.items.size())
+        return true;
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i].toMap() != Item::fromMap(o.items[i].toMap()).toMap()) // both through the map form
+            return true;
+    if (paymentsTouched_ || payments_ != o.payments)
+        return true;
+    if (orderDate_ != toQt(o.orderDate))
+        return true;
+    const QString storedTable = o.tableNumber ? QString::number(*o.tableNumber) : QStringLiteral("1");
+    if (tableText_ != storedTable)
+        return true;
+    if (description_ != o.description.value_or(QString()) || customer_ != o.customer ||
+        takeaway_ != o.takeaway.value_or(false) || orderNumber_ != o.billNumber.value_or(0))
+        return true;
+    const QDateTime storedDue = o.dueDate ? toQt(*o.dueDate) : QDateTime();
+    return o.dueDate ? dueDate_ != storedDue : false;
+}
+
+std::shared_ptr<Order> OrderEditorState::buildOrder() const
+{
+    auto o = std::make_shared<Order>();
+    o->orderId = orderId_;
+    o->billNumber = orderNumber_;
+    bool ok = false;
+    const qlonglong table = utils::toLatinDigits(tableText_.trimmed()).toLongLong(&ok);
+    o->tableNumber = ok ? table : 1;
+    o->takeaway = takeaway_;
+    o->items = lines_;
+    o->payments = payments_;
+    o->orderDate = fromQt(orderDate_);
+    o->dueDate = fromQt(dueDate_);
+    o->modifiedDate = fromQt(Clock::now());
+    o->user = user_;
+    o->customer = customer_;
+    o->description = description_;
+    if (oldOrder_) {
+        o->orderType = oldOrder_->orderType;
+        o->tax = oldOrder_->tax;
+    }
+    o->isChecked = false;
+    o->isDone = false;
+    return o;
+}
+
+OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
+{
+    lastError_.clear();
+    if (lines_.isEmpty())
+        return SaveResult::noLines;
+    const bool ownNumber = oldOrder_ && oldOrder_->billNumber.value_or(0) == orderNumber_;
+    if (!ownNumber && OrderTools::isNumberTaken(orderNumber_, orderId_)) {
+        if (!numberTyped_) {
+            orderNumber_ = OrderTools::getOrderNumber();
+            emit changed();
+        } else if (!acceptTakenNumber) {
+            return SaveResult::numberTaken;
+        }
+    }
+    auto order = buildOrder();
+    try {
+        StockedSave::saveOrder(order);
+    } catch (const std::exception &e) {
+        lastError_ = QString::fromUtf8(e.what());
+        return SaveResult::failed;
+    }
+    saved_ = order;
+    return SaveResult::saved;
+}

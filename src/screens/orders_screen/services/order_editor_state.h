@@ -1,0 +1,131 @@
+#pragma once
+
+// The order editor's state without its widgets: the lines and payments being edited
+// (copies: the stored order stays as it is until the save), the header fields, the
+// totals, the leave guard and the save. The screen shows it and calls it; tests drive it
+// directly.
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "models/item.h"
+#include "models/order.h"
+#include "models/payment.h"
+#include "models/user.h"
+
+class OrderEditorState : public QObject {
+    Q_OBJECT
+public:
+    // `oldOrder` is the stored order to edit, or null for a new order.
+    explicit OrderEditorState(std::shared_ptr<const Order> oldOrder = nullptr, QObject *parent = nullptr);
+
+    const std::shared_ptr<const Order> &oldOrder() const { return oldOrder_; }
+    bool isEditing() const { return oldOrder_ != nullptr; }
+
+    // ---- lines
+    const QList<Item> &lines() const { return lines_; }
+    // Appends a line (the line dialog's result), even when one of the same item exists.
+    void appendLine(const Item &line);
+    // Merges lines (the quick-add result): a line of an item already listed adds its
+    // quantity to the first such line; others are appended. Lines match by itemId; a
+    // free line (no menu item) never merges.
+    void addToItemList(const QList<Item> &incoming);
+    // The item grid: a tap adds 1 to the first line of that menu item or appends a copy
+    // priced at the item's active level; a decrease takes 1 away or removes the line.
+    void tapItem(const Item &menuItem);
+    void decreaseItem(const QString &itemId);
+    double countOf(const QString &itemId) const;
+    int firstLineOf(const QString &itemId) const; // -1 when none
+    void replaceLine(int index, const Item &line);
+    void removeLine(int index);
+
+    // ---- payments (by position: stored payments may share one id)
+    const QList<Payment> &payments() const { return payments_; }
+    void addPayment(const Payment &payment);
+    void replacePayment(int index, const Payment &payment);
+    void removePayment(int index);
+
+    // ---- header fields
+    std::int64_t orderNumber() const { return orderNumber_; }
+    // A number the user typed; a proposed number moves on when another order takes it.
+    void setOrderNumber(std::int64_t number);
+    QDateTime orderDate() const { return orderDate_; }
+    void setOrderDate(const QDateTime &date);
+    QDateTime dueDate() const { return dueDate_; }
+    void setDueDate(const QDateTime &date);
+    QString tableText() const { return tableText_; }
+    void setTableText(const QString &text);
+    bool isTakeaway() const { return takeaway_; }
+    void setTakeaway(bool value);
+    const std::optional<User> &user() const { return user_; }
+    const std::optional<User> &customer() const { return customer_; }
+    void setCustomer(const std::optional<User> &customer);
+    QString description() const { return description_; }
+    void setDescription(const QString &text);
+    bool showDescription() const { return showDescription_; }
+    void setShowDescription(bool value);
+
+    // ---- totals (in list order, 0 for empty lists)
+    double itemsSum() const;
+    double itemsDiscount() const;
+    double itemsTax() const;
+    double paymentSum() const;
+    double paymentDiscount() const;
+    double cashSum() const;
+    double atmSum() const;
+    double cardSum() const;
+    double discount() const { return paymentDiscount() + itemsDiscount(); }
+    double payable() const { return itemsSum() - paymentSum() - itemsDiscount() + itemsTax(); }
+
+    // Whether leaving should ask first.
+    bool didUpdateData() const;
+
+    // The order the state describes: the stored order's id (or a new one), number,
+    // table (1 when the text is no whole number), lines, payments, dates, users and
+    // description; the stored order's type and tax are kept.
+    std::shared_ptr<Order> buildOrder() const;
+
+    enum class SaveResult {
+        saved,
+        noLines,         // "لیست آیتمها خالی است!"
+        numberTaken,     // a typed number another order has: ask, then save(true)
+        failed,          // a write failed: nothing changed, see lastError()
+    };
+    // Stores the order with its stock effect. A proposed number that another order took
+    // meanwhile moves on to the next free one.
+    SaveResult save(bool acceptTakenNumber = false);
+    QString lastError() const { return lastError_; }
+    std::shared_ptr<Order> savedOrder() const { return saved_; }
+
+    static QString noLinesMessage() { return QStringLiteral("لیست آیتمها خالی است!"); }
+
+signals:
+    void changed();
+
+private:
+    void load(const Order &order);
+    void touch() { emit changed(); }
+
+    std::shared_ptr<const Order> oldOrder_;
+    QList<Item> lines_;
+    QList<Payment> payments_;
+    bool paymentsTouched_ = false;
+    std::int64_t orderNumber_ = 1;
+    bool numberTyped_ = false;
+    QDateTime orderDate_;
+    QDateTime dueDate_;
+    QString tableText_ = QStringLiteral("1");
+    bool takeaway_ = false;
+    std::optional<User> user_;
+    std::optional<User> customer_;
+    QString description_;
+    bool showDescription_ = false;
+    QString orderId_;
+    QString lastError_;
+    std::shared_ptr<Order> saved_;
+};

@@ -1,0 +1,173 @@
+#include "screens/orders_screen/services/order_tools.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "constants/utils.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "services/yurn_boxes.h"
+
+std::int64_t OrderTools::nextNumber(const std::vector<std::optional<std::int64_t>> &storedNumbers)
+{
+    if (storedNumbers.empty())
+        return 1;
+    std::int64_t highest = 0;
+    for (const auto &n : storedNumbers)
+        highest = std::max(highest, n.value_or(0));
+    return highest + 1;
+}
+
+std::vector<std::shared_ptr<Order>> OrderTools::storedOrders()
+{
+    if (!YurnBoxes::isOpen(YurnBoxes::orderDb))
+        return {};
+    return YurnBoxes::getOrders().values();
+}
+
+std::int64_t OrderTools::getOrderNumber()
+{
+    std::vector<std::optional<std::int64_t>> numbers;
+    const auto orders = storedOrders();
+    numbers.reserve(orders.size());
+    for (const auto &o : orders)
+        numbers.push_back(o ? o->billNumber : std::nullopt);
+    return nextNumber(numbers);
+}
+
+bool OrderTools::isNumberTaken(std::int64_t number, const QString &exceptOrderId)
+{
+    for (const auto &o : storedOrders())
+        if (o && o->orderId != exceptOrderId && o->billNumber.value_or(0) == number)
+            return true;
+    return false;
+}
+
+QHash<QString, double> OrderTools::consumption(const QList<Item> &lines)
+{
+    QHash<QString, double> used;
+    for (const Item &line : lines)
+        for (const RawWare &ingredient : line.ingredients)
+            used[ingredient.wareId] += ingredient.demand * line.quantity;
+    return used;
+}
+
+QHash<QString, double> OrderTools::stockDelta(const QList<Item> &oldLines, const QList<Item> &newLines)
+{
+    const QHash<QString, double> back = consumption(oldLines);
+    const QHash<QString, double> taken = consumption(newLines);
+    QHash<QString, double> delta;
+    for (auto it = back.begin(); it != back.end(); ++it) {
+        const double change = it.value() - taken.value(it.key(), 0.0);
+        if (change != 0)
+            delta.insert(it.key(), change);
+    }
+    for (auto it = taken.begin(); it != taken.end(); ++it)
+        if (!back.contains(it.key()) && it.value() != 0)
+            delta.insert(it.key(), -it.value());
+    return delta;
+}
+
+QList<OrderTools::WareChange> OrderTools::applyDelta(const QHash<QString, double> &delta)
+{
+    QList<WareChange> changes;
+    if (delta.isEmpty())
+        return changes;
+    auto wares = YurnBoxes::getRawWare();
+    for (const auto &ware : wares.values()) {
+        if (!ware)
+            continue;
+        const auto it = delta.constFind(ware->wareId);
+        if (it == delta.constEnd())
+            continue;
+        changes.append({ware->wareId, ware->quantity, ware->quantity + it.value()});
+    }
+    return changes;
+}
+
+double OrderTools::roundToCurrency(double amount)
+{
+    const double scale = utils::isWholeCurrency(utils::currentCurrency()) ? 1.0 : 100.0;
+    const double r = std::round(amount * scale) / scale;
+    return r == 0 ? 0.0 : r; // no "-0"
+}
+
+QString OrderTools::money(double amount)
+{
+    return utils::addSeparator(amount) + QLatin1Char(' ') + AppProviders::user().currency();
+}
+
+QString OrderTools::count(double value)
+{
+    QString s = QString::number(value, 'f', 3);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return utils::toPersianDigits(s);
+}
+
+double OrderTools::roundedPayable(const Order &order) { return roundToCurrency(order.payable()); }
+
+bool OrderTools::isTakeaway(const Order &order)
+{
+    if (order.takeaway.value_or(false))
+        return true;
+    if (order.tableNumber.value_or(0) == 0)
+        return true;
+    const QString type = order.orderType.value_or(QString());
+    return type == QStringLiteral("takeaway") || type == QStringLiteral("بیرونبر");
+}
+
+QStringList OrderTools::sortLabels()
+{
+    return {QStringLiteral("تاریخ ویرایش"), QStringLiteral("تاریخ ثبت"), QStringLiteral("شماره فاکتور"),
+            QStringLiteral("شماره میز")};
+}
+
+namespace {
+
+QString prepared(const QString &text)
+{
+    QString t = utils::toLatinDigits(text).toLower();
+    t.remove(QLatin1Char(' '));
+    return t;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<Order>> OrderTools::filterList(std::vector<std::shared_ptr<Order>> orders,
+                                                           const QString &query, const QString &sortLabel)
+{
+    std::erase(orders, nullptr);
+    const QString q = prepared(query);
+    if (!q.isEmpty()) {
+        std::erase_if(orders, [&](const std::shared_ptr<Order> &o) {
+            if (o->tableNumber && QString::number(*o->tableNumber).contains(q))
+                return false;
+            if (o->billNumber && QString::number(*o->billNumber).contains(q))
+                return false;
+            QStringList names;
+            names.reserve(o->items.size());
+            for (const Item &line : o->items)
+                names.append(line.itemName);
+            return !prepared(names.join(QLatin1Char(','))).contains(q);
+        });
+    }
+
+    auto byKey = [&](auto key) {
+        std::stable_sort(orders.begin(), orders.end(),
+                         [&](const std::shared_ptr<Order> &a, const std::shared_ptr<Order> &b) { return key(*a) > key(*b); });
+    };
+    if (sortLabel == QStringLiteral("تاریخ ثبت"))
+        byKey([](const Order &o) { return DateTimes::micros(o.orderDate); });
+    else if (sortLabel == QStringLiteral("تاریخ ویرایش"))
+        byKey([](const Order &o) { return DateTimes::micros(o.modifiedDate); });
+    else if (sortLabel == QStringLiteral("شماره فاکتور"))
+        byKey([](const Order &o) { return o.billNumber.value_or(0); });
+    else if (sortLabel == QStringLiteral("شماره میز"))
+        byKey([](const Order &o) { return o.tableNumber.value_or(0); });
+    else if (sortLabel == QStringLiteral("تاریخ تسویه")) {
+        static const std::int64_t floor = DateTimes::micros(DateTimes::local(1999, 1, 1));
+        byKey([](const Order &o) { return o.dueDate ? DateTimes::micros(*o.dueDate) : floor; });
+    }
+    return orders;
+}

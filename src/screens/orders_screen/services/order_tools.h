@@ -1,0 +1,77 @@
+#pragma once
+
+// The rules every part of the order area shares: the next number, the stock an order
+// consumes by its lines' recipes, and the search and sort of order lists. Plain data in,
+// plain data out: the writes themselves go through StockedSave, so an order and the
+// wares it moves are stored together.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "models/item.h"
+#include "models/order.h"
+#include "models/raw_ware.h"
+
+class OrderTools {
+public:
+    // The number for a new record: the highest of the stored numbers plus 1 (an absent
+    // number counts as 0), or 1 when there is none. Orders and bills number this way.
+    static std::int64_t nextNumber(const std::vector<std::optional<std::int64_t>> &storedNumbers);
+    // The orders of "order_db" in key order; none while the box is not open.
+    static std::vector<std::shared_ptr<Order>> storedOrders();
+    // nextNumber over the orders of "order_db".
+    static std::int64_t getOrderNumber();
+    // Whether a stored order other than `exceptOrderId` carries this number.
+    static bool isNumberTaken(std::int64_t number, const QString &exceptOrderId);
+
+    // What the lines consume, per wareId: Σ demand × quantity over every ingredient
+    // (an ingredient listed twice counts twice). Free lines consume nothing.
+    static QHash<QString, double> consumption(const QList<Item> &lines);
+
+    // The one net change per wareId when the stored lines `oldLines` are replaced by
+    // `newLines`: what the old lines consumed comes back, what the new ones consume is
+    // taken. Wares whose change is exactly 0 are left out. Deleting an order with
+    // return is stockDelta(lines, {}).
+    static QHash<QString, double> stockDelta(const QList<Item> &oldLines, const QList<Item> &newLines);
+
+    // The stored wares that a delta touches, as new records with their quantities moved
+    // (wareIds missing from "ware_db" are skipped), in the box's key order.
+    struct WareChange {
+        QString wareId;
+        double before = 0;
+        double after = 0;
+    };
+    static QList<WareChange> applyDelta(const QHash<QString, double> &delta);
+
+    // The payable rounded to the shop currency's precision (no decimals for rial and
+    // toman, else two), so sums like 0.1 + 0.2 − 0.3 count as settled.
+    static double roundedPayable(const Order &order);
+    static double roundToCurrency(double amount);
+
+    // An amount with separators in Persian digits and the shop currency's name.
+    static QString money(double amount);
+    // A count in Persian digits, at most three decimals, no trailing zeros.
+    static QString count(double value);
+
+    // Whether the order is for take-away: its flag, no table or table 0, or its order
+    // type names take-away.
+    static bool isTakeaway(const Order &order);
+
+    // The sort labels offered by the order lists, in their order; the first is the default.
+    static QStringList sortLabels();
+
+    // Keeps the orders whose table number, order number or comma-joined item names
+    // contain the query (lower-cased, spaces and Persian digits normalised), then sorts
+    // by the label: "تاریخ ثبت", "تاریخ ویرایش", "شماره فاکتور", "شماره میز",
+    // "تاریخ تسویه" (newest or highest first, absent keys lowest); any other label keeps
+    // the given order.
+    static std::vector<std::shared_ptr<Order>> filterList(std::vector<std::shared_ptr<Order>> orders,
+                                                          const QString &query, const QString &sortLabel);
+};

@@ -1,0 +1,53 @@
+#include "screens/orders_screen/services/payment_draft.h"
+
+#include "common/time/clock.h"
+#include "constants/utils.h"
+#include "models/record_id.h"
+
+PaymentDraft::PaymentDraft(double offered, const std::optional<Payment> &oldPayment) : oldPayment_(oldPayment)
+{
+    amountText = utils::toLatinDigits(utils::addSeparator(offered));
+    deliveryDate = Clock::now();
+    if (!oldPayment_)
+        return;
+    const Payment &p = *oldPayment_;
+    methodLabel = PayMethod::eToP(p.method.value_or(QString()));
+    amountText = utils::toLatinDigits(utils::addSeparator(p.amount));
+    deliveryDate = DateTimes::toQDateTime(p.deliveryDate);
+    if (p.chequeDate)
+        chequeDate = DateTimes::toQDateTime(*p.chequeDate);
+    ownerName = p.ownerName.value_or(QString());
+    chequeSerial = p.chequeSerial.value_or(QString());
+    ownerPhone = p.ownerPhone.value_or(QString());
+    description = p.description.value_or(QString());
+}
+
+std::optional<Payment> PaymentDraft::build() const
+{
+    if (amountText.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> amount = utils::stringToDouble(amountText);
+    if (!amount)
+        return std::nullopt;
+    Payment p;
+    // A stored method the row does not offer ("other") is kept while no other is chosen.
+    const QString code = PayMethod::pToE(methodLabel);
+    p.method = code.isEmpty() && oldPayment_ ? oldPayment_->method.value_or(QString()) : code;
+    p.amount = *amount;
+    p.deliveryDate = DateTimes::fromQDateTime(deliveryDate);
+    if (chequeDate)
+        p.chequeDate = DateTimes::fromQDateTime(*chequeDate);
+    auto orNone = [](const QString &t) { return t.isEmpty() ? std::optional<QString>() : std::optional<QString>(t); };
+    p.chequeSerial = orNone(chequeSerial);
+    p.ownerName = orNone(ownerName);
+    p.ownerPhone = orNone(ownerPhone);
+    p.description = orNone(description.trimmed());
+    p.paymentId = oldPayment_ ? oldPayment_->paymentId : newRecordId();
+    return p;
+}
+
+QStringList PaymentDraft::methodLabels()
+{
+    return {QStringLiteral("کارتخوان"), QStringLiteral("نقدی"), QStringLiteral("چک"), QStringLiteral("به کارت"),
+            QStringLiteral("تخفیف")};
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// StockedSave: stores a record together with the stock it moves, as one unit that a
+// crash cannot split.
+//
+// The engine makes each put or putAll durable on its own, one box at a time. A save
+// that changes an order and the wares its recipe consumes touches two boxes, so it runs
+// in four steps:
+//   1. the intent (the record's box and key, its new version or its deletion, the
+//      version it replaces, and the before and after quantities of every ware it moves)
+//      is written to a small journal beside the boxes and made durable;
+//   2. the wares are put as one batch;
+//   3. the record is put (or deleted);
+//   4. the journal is emptied.
+// At start-up, before any screen opens, replayPending() finishes a save that a crash
+// interrupted: when every ware still holds its before or after quantity and the record
+// still is its old or its new version, the after state is written again (the writes are
+// absolute, so running them twice changes nothing). An intent that later writes have
+// overtaken, or a journal torn while it was being written, is dropped untouched.
+//
+// A failed write throws: the wares already moved are put back to their before quantities
+// and the journal is emptied, so nothing is half-written. Only when putting them back
+// fails too does the intent stay, and the next start completes the save.
+//
+// The journal is a plain file of engine frames with CRCs; it is not a box, so backups
+// (which export the boxes' records) never carry it.
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "models/order.h"
+#include "util/value.h"
+
+class StockedSave {
+public:
+    static constexpr const char *journalName = "stocked_save.journal";
+
+    // The journal's path: beside the box files of "ware_db".
+    static std::string journalPath();
+
+    // Puts `after` under `key` in the box `boxName` (or deletes the key when `after` is
+    // null) and moves each ware of `delta` (wareId → change of quantity) by its change.
+    // Wares missing from "ware_db" are skipped. Throws when a write fails; nothing stays
+    // changed then.
+    static void run(const std::string &boxName, const std::string &key, const yurn::Value &after,
+                    const QHash<QString, double> &delta);
+
+    // Stores the order: the stock its stored version consumed (read now from "order_db",
+    // none for a new order) comes back and its new lines take theirs, as one net change
+    // per ware.
+    static void saveOrder(const std::shared_ptr<Order> &order);
+    // Deletes the stored order; with `returnStock` its lines' consumption comes back.
+    // Nothing happens when no order of that id is stored.
+    static void deleteOrder(const QString &orderId, bool returnStock);
+
+    enum class Replay {
+        none,       // no journal, or an empty one
+        applied,    // an interrupted save was completed
+        stale,      // a finished save that later writes had overtaken: dropped
+        unreadable, // a torn or damaged journal: dropped
+    };
+    // Completes a save that a crash interrupted; called at start-up once the boxes are
+    // open. Throws when the completing writes fail (the journal then stays for the next
+    // start).
+    static Replay replayPending();
+    // replayPending() for start-up: a failure is logged, never thrown.
+    static void replayAtStart() noexcept;
+};

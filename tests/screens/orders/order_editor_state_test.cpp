@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include "common/time/clock.h"
+#include "constants/utils.h"
+#include "order_fixture.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/orders_screen/services/line_draft.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/services/payment_draft.h"
+#include "screens/orders_screen/services/quick_add_state.h"
+#include "services/stocked_save/stocked_save.h"
+#include "../../services/test_store.h"
+
+using namespace order_fixture;
+
+namespace {
+
+class OrderEditorTest : public testing_store::StoreTest {};
+
+Item menuItem(const QString &name, double sale)
+{
+    Item i = line(name, 1, sale);
+    return i;
+}
+
+} // namespace
+
+TEST_F(OrderEditorTest, NewEditorStartsNumberedWithTheActiveUser)
+{
+    User u;
+    u.name = QStringLiteral("Sara");
+    AppProviders::user().activeUser = u;
+    storeOrder({line("a", 1)}, 4);
+    OrderEditorState s;
+    EXPECT_EQ(s.orderNumber(), 5);
+    EXPECT_EQ(s.tableText(), "1");
+    ASSERT_TRUE(s.user());
+    EXPECT_EQ(s.user()->name, "Sara");
+    EXPECT_FALSE(s.didUpdateData());
+}
+
+TEST_F(OrderEditorTest, TotalsOfTheWorkedExample)
+{
+    OrderEditorState s;
+    Item l = line("x", 2, 50000);
+    l.discount = 10;
+    l.tax = 9;
+    s.appendLine(l);
+    s.addPayment(payment(50000, PayMethod::cash));
+    s.addPayment(payment(10000, PayMethod::discount));
+    EXPECT_DOUBLE_EQ(s.itemsSum(), 100000);
+    EXPECT_DOUBLE_EQ(s.itemsDiscount(), 10000);
+    EXPECT_DOUBLE_EQ(s.itemsTax(), 9000);
+    EXPECT_DOUBLE_EQ(s.paymentSum(), 60000);
+    EXPECT_DOUBLE_EQ(s.discount(), 20000);
+    EXPECT_DOUBLE_EQ(s.payable(), 39000);
+    EXPECT_DOUBLE_EQ(s.cashSum(), 50000);
+
+    // "پرداخت جدید" offers the payable with the card reader; it is saved as "atm".
+    PaymentDraft draft(s.payable());
+    EXPECT_EQ(draft.methodLabel, "کارتخوان");
+    const auto p = draft.build();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->method, "atm");
+    EXPECT_DOUBLE_EQ(p->amount, 39000);
+    EXPECT_NE(p->paymentId, "0");
+}
+
+TEST_F(OrderEditorTest, LinesMergeByItemNotByName)
+{
+    OrderEditorState s;
+    const Item latte = menuItem("Latte", 100);
+    Item other = menuItem("Latte ", 100); // another item that looks alike
+    other.itemId = QStringLiteral("item-other");
+    for (int i = 0; i < 3; ++i)
+        s.tapItem(latte);
+    EXPECT_EQ(s.lines().size(), 1);
+    EXPECT_DOUBLE_EQ(s.countOf(latte.itemId), 3);
+    s.decreaseItem(latte.itemId);
+    EXPECT_DOUBLE_EQ(s.countOf(latte.itemId), 2);
+    s.tapItem(other);
+    EXPECT_EQ(s.lines().size(), 2);
+
+    // Quick add 2 + 1 of one item into a line of 1 → 4.
+    OrderEditorState q;
+    q.tapItem(latte);
+    Item two = latte, one = latte;
+    two.quantity = 2;
+    one.quantity = 1;
+    q.addToItemList({two, one});
+    EXPECT_EQ(q.lines().size(), 1);
+    EXPECT_DOUBLE_EQ(q.lines().first().quantity, 4);
+
+    // Free lines never merge, and the line dialog always appends.
+    OrderEditorState f;
+    Item free1 = line("Water", 1);
+    free1.itemId.clear();
+    f.addToItemList({free1, free1});
+    EXPECT_EQ(f.lines().size(), 2);
+    f.appendLine(latte);
+    f.appendLine(latte);
+    EXPECT_EQ(f.lines().size(), 4);
+}
+
+TEST_F(OrderEditorTest, TapChargesTheActivePriceLevel)
+{
+    Item i = menuItem("Cake", 50000);
+    i.sale3 = 45000;
+    i.saleIndex = 2;
+    OrderEditorState s;
+    s.tapItem(i);
+    EXPECT_DOUBLE_EQ(s.lines().first().sale, 45000);
+    EXPECT_DOUBLE_EQ(s.buildOrder()->itemsSum(), 45000);
+}
+
+TEST_F(OrderEditorTest, PaymentsAreEditedAndDeletedByPosition)
+{
+    OrderEditorState s;
+    Payment a = payment(10, PayMethod::cash);
+    Payment b = payment(20, PayMethod::cash); // both keep the shared id "0"
+    s.addPayment(a);
+    s.addPayment(b);
+    s.removePayment(1);
+    ASSERT_EQ(s.payments().size(), 1);
+    EXPECT_DOUBLE_EQ(s.payments().first().amount, 10);
+    s.addPayment(b);
+    Payment c = payment(99, PayMethod::atm);
+    s.replacePayment(1, c);
+    EXPECT_DOUBLE_EQ(s.payments()[0].amount, 10);
+    EXPECT_DOUBLE_EQ(s.payments()[1].amount, 99);
+}
+
+TEST_F(OrderEditorTest, LeaveGuardTable)
+{
+    auto stored = storeOrder({line("x", 2, 100)}, 3);
+    stored->description = QStringLiteral("old");
+    struct Case {
+        const char *name;
+        std::function<void(OrderEditorState &)> change;
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](OrderEditorState &) {}, false},
+        {"quantity", [](OrderEditorState &s) { Item l = s.lines()[0]; l.quantity = 3; s.replaceLine(0, l); }, true},
+        {"payment", [](OrderEditorState &s) { s.addPayment(payment(1, "cash")); }, true},
+        {"table", [](OrderEditorState &s) { s.setTableText("7"); }, true},
+        {"description", [](OrderEditorState &s) { s.setDescription("new"); }, true},
+        {"customer", [](OrderEditorState &s) { User c; c.name = "Ali"; s.setCustomer(c); }, true},
+        {"takeaway", [](OrderEditorState &s) { s.setTakeaway(true); }, true},
+        {"number", [](OrderEditorState &s) { s.setOrderNumber(99); }, true},
+        {"due date", [](OrderEditorState &s) { s.setDueDate(s.dueDate().addDays(2)); }, true},
+    };
+    auto base = std::make_shared<Order>(*stored);
+    base->dueDate = DateTimes::local(2026, 1, 1);
+    for (const auto &c : cases) {
+        OrderEditorState s(base);
+        c.change(s);
+        EXPECT_EQ(s.didUpdateData(), c.asks) << c.name;
+    }
+    OrderEditorState fresh;
+    EXPECT_FALSE(fresh.didUpdateData());
+    fresh.addPayment(payment(5, "cash"));
+    EXPECT_TRUE(fresh.didUpdateData());
+    EXPECT_EQ(fresh.save(), OrderEditorState::SaveResult::noLines);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+}
+
+TEST_F(OrderEditorTest, SaveKeepsIdTypeAndTaxAndMovesStock)
+{
+    storeWare("A", 10);
+    auto stored = order({line("x", 2, 100, {ingredient("A", 0.25)})}, 3);
+    stored->orderType = QStringLiteral("takeaway");
+    stored->tax = 9;
+    StockedSave::saveOrder(stored);
+    ASSERT_DOUBLE_EQ(stock("A"), 9.5);
+
+    const auto fromBox = YurnBoxes::getOrders().get(stored->orderId.toStdString());
+    OrderEditorState s(fromBox);
+    Item l = s.lines()[0];
+    l.quantity = 3;
+    s.replaceLine(0, l);
+    EXPECT_EQ(fromBox->items[0].quantity, 2); // the stored order is untouched until saving
+    ASSERT_EQ(s.save(), OrderEditorState::SaveResult::saved);
+    const auto after = YurnBoxes::getOrders().get(stored->orderId.toStdString());
+    EXPECT_EQ(after->billNumber, 3);
+    EXPECT_EQ(after->orderType, "takeaway");
+    EXPECT_EQ(after->tax, 9);
+    EXPECT_DOUBLE_EQ(stock("A"), 9.25);
+
+    // "خیر" at leave: an editor dropped unsaved changes nothing.
+    {
+        OrderEditorState dropped(after);
+        dropped.removeLine(0);
+    }
+    EXPECT_DOUBLE_EQ(stock("A"), 9.25);
+}
+
+TEST_F(OrderEditorTest, NumbersTakenMeanwhile)
+{
+    OrderEditorState proposed; // proposes 1
+    OrderEditorState typed;
+    storeOrder({line("a", 1)}, 1); // another order takes 1 meanwhile
+    proposed.appendLine(line("x", 1));
+    ASSERT_EQ(proposed.save(), OrderEditorState::SaveResult::saved);
+    EXPECT_EQ(proposed.savedOrder()->billNumber, 2);
+
+    typed.appendLine(line("y", 1));
+    typed.setOrderNumber(1);
+    EXPECT_EQ(typed.save(), OrderEditorState::SaveResult::numberTaken);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 2u);
+    EXPECT_EQ(typed.save(true), OrderEditorState::SaveResult::saved);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 3u);
+}
+
+TEST_F(OrderEditorTest, TableTextAndBuiltOrder)
+{
+    OrderEditorState s;
+    s.appendLine(line("x", 1));
+    struct Case {
+        QString text;
+        std::int64_t table;
+    };
+    for (const Case &c : std::vector<Case>{{"12", 12}, {"۱۲", 12}, {"", 1}, {"2.5", 1}, {"0", 0}}) {
+        s.setTableText(c.text);
+        EXPECT_EQ(s.buildOrder()->tableNumber, c.table) << c.text.toStdString();
+    }
+    // One editor builds one id; a save again after a failure cannot make a duplicate.
+    EXPECT_EQ(s.buildOrder()->orderId, s.buildOrder()->orderId);
+}
+
+TEST_F(OrderEditorTest, LineDraftTable)
+{
+    // Price 10,000 × 3, discount 10, tax 9 → 29,700.
+    LineDraft d;
+    d.name = QStringLiteral("Tea");
+    d.priceText = QStringLiteral("10,000");
+    d.quantityText = QStringLiteral("3");
+    d.discountText = QStringLiteral("10");
+    d.taxText = QStringLiteral("9");
+    EXPECT_DOUBLE_EQ(d.total(), 29700);
+    auto saved = d.save();
+    ASSERT_TRUE(std::holds_alternative<Item>(saved));
+    const Item free = std::get<Item>(saved);
+    EXPECT_EQ(free.category, "عمومی");
+    EXPECT_TRUE(free.ingredients.isEmpty());
+    EXPECT_FALSE(free.itemId.isEmpty());
+
+    struct Case {
+        const char *name;
+        QString quantity, tax, discount;
+        double q, t, dsc;
+    };
+    for (const Case &c : std::vector<Case>{{"clamped high", "2000000", "150", "300", 1000000, 100, 100},
+                                           {"clamped low", "-5", "-1", "-2", 0, 0, 0},
+                                           {"persian digits", "۳", "۹", "۱۰", 3, 9, 10}}) {
+        LineDraft x;
+        x.name = "n";
+        x.priceText = "1";
+        x.quantityText = c.quantity;
+        x.taxText = c.tax;
+        x.discountText = c.discount;
+        const Item l = std::get<Item>(x.save());
+        EXPECT_DOUBLE_EQ(l.quantity, c.q) << c.name;
+        EXPECT_DOUBLE_EQ(*l.tax, c.t) << c.name;
+        EXPECT_DOUBLE_EQ(*l.discount, c.dsc) << c.name;
+    }
+
+    LineDraft blank;
+    blank.name = "   ";
+    blank.priceText = "5";
+    EXPECT_EQ(std::get<QString>(blank.save()), LineDraft::missingNameMessage());
+    LineDraft noPrice;
+    noPrice.name = "x";
+    EXPECT_EQ(std::get<QString>(noPrice.save()), LineDraft::missingPriceMessage());
+
+    // A negative price shows without its sign and keeps it.
+    Item neg = line("Refund", 1, -5000);
+    LineDraft e(neg);
+    EXPECT_EQ(utils::stringToDoubleOr(e.priceText, 0), 5000);
+    EXPECT_DOUBLE_EQ(std::get<Item>(e.save()).sale, -5000);
+}
+
+TEST_F(OrderEditorTest, LineDraftPriceLevels)
+{
+    auto cake = storeItem("Cake", 50000);
+    cake->sale3 = 45000;
+    LineDraft d;
+    d.pick(*cake);
+    const auto options = d.priceOptions();
+    ASSERT_EQ(options.size(), 2);
+    EXPECT_EQ(options[0].level, 0);
+    EXPECT_EQ(options[1].level, 2);
+    d.choosePrice(options[1]);
+    const Item l = std::get<Item>(d.save());
+    EXPECT_DOUBLE_EQ(l.sale, 45000); // the level's price is what the line charges
+    EXPECT_EQ(l.itemId, cake->itemId);
+}
+
+TEST_F(OrderEditorTest, QuickAddKeepsCountsOutOfTheMenu)
+{
+    auto latte = storeItem("Latte", 100);
+    QuickAddState q;
+    for (int i = 0; i < 3; ++i)
+        q.add(*latte);
+    EXPECT_DOUBLE_EQ(q.countOf(latte->itemId), 3);
+    q.subtract(latte->itemId);
+    EXPECT_DOUBLE_EQ(q.totalCount(), 2);
+    EXPECT_DOUBLE_EQ(q.totalSum(), 200);
+    q.subtract(QStringLiteral("not chosen"));
+    EXPECT_DOUBLE_EQ(q.totalCount(), 2);
+    EXPECT_DOUBLE_EQ(YurnBoxes::getItem().get(latte->itemId.toStdString())->quantity, 1);
+    auto copies = q.result();
+    copies[0].quantity = 50;
+    EXPECT_DOUBLE_EQ(q.countOf(latte->itemId), 2);
+    q.setQuantity(latte->itemId, 0);
+    EXPECT_TRUE(q.isEmpty());
+}
+
+TEST_F(OrderEditorTest, PaymentDraftKeepsOtherAndId)
+{
+    Payment stored = payment(70, PayMethod::other);
+    stored.paymentId = QStringLiteral("p1");
+    PaymentDraft d(0, stored);
+    EXPECT_EQ(d.methodLabel, QStringLiteral("متفرقه")); // shown, but not among the offered methods
+    EXPECT_FALSE(PaymentDraft::methodLabels().contains(d.methodLabel));
+    d.amountText = QStringLiteral("۸۰");
+    const auto p = d.build();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->method, "other");
+    EXPECT_EQ(p->paymentId, "p1");
+    EXPECT_DOUBLE_EQ(p->amount, 80);
+    d.amountText.clear();
+    EXPECT_FALSE(d.build());
+}
