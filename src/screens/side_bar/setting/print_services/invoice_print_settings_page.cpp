@@ -75,17 +75,6 @@ QLabel *note(const QString &text, QWidget *parent)
     return label;
 }
 
-QWidget *labelled(const QString &label, QWidget *control, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(label, row));
-    layout->addStretch();
-    layout->addWidget(control);
-    return row;
-}
-
 } // namespace
 
 void InvoicePrintSettingsPage::setInvoiceBuilder(PdfBuilder builder)
@@ -243,7 +232,7 @@ QWidget *InvoicePrintSettingsPage::buildSection0()
         editor_->fields().pageOrientation, {.label = QStringLiteral("جهت صفحه"),
                                             .translatedList = labels(Editor::orientationOptions())},
         box);
-    column->addWidget(labelled(QStringLiteral("جهت صفحه"), orientation_, box));
+    column->addWidget(orientation_, 0, Qt::AlignRight);
 
     auto chipCard = [this, box](const QString &title, const QList<Editor::Chip> &list) {
         auto *card = new SettingsSectionCard(QStringLiteral("settings"), title, cardAccent, box);
@@ -380,7 +369,7 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
         },
         editor_->fields().textAlignment,
         {.label = QStringLiteral("تراز متن"), .translatedList = labels(Editor::alignmentOptions())}, layoutCard);
-    layoutCard->addChild(labelled(QStringLiteral("تراز متن"), alignment_, layoutCard));
+    layoutCard->body()->addWidget(alignment_, 0, Qt::AlignRight);
     column->addWidget(layoutCard);
     return box;
 }
