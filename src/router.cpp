@@ -6,6 +6,10 @@
 
 #include "screens/home_screen/home_screen.h"
 #include "screens/note_list_screen/note_list_screen.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/order_screen.h"
+#include "screens/orders_screen/quick_add_screen.h"
+#include "screens/present_orders/present_order_screen.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
 #include "screens/side_bar/notification_screen/notice_screen.h"
 #include "screens/side_bar/setting/setting_screen.h"
@@ -41,10 +45,10 @@ const std::vector<Row> &table()
     static const std::vector<Row> rows = {
         {"/splash-screen", plain<SplashScreen>()},
         {"/home-screen", plain<HomeScreen>()},
-        {"/order-screen", {}},
-        {"/present-order-screen", {}},
-        {"/AddOrderScreen", {}},
-        {"quick-add-screen", {}},
+        {"/order-screen", plain<OrderScreen>()},
+        {"/present-order-screen", plain<PresentOrderScreen>()},
+        {"/AddOrderScreen", &AddOrderScreen::fromArgument},
+        {"quick-add-screen", plain<QuickAddScreen>()},
         {"/AddBill", {}},
         {"/add-shopping-bill-screen", {}},
         {"/AddPurchaseScreen", {}},
