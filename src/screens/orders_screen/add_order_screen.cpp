@@ -18,6 +18,7 @@
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/flow_layout.h"
+#include <QGridLayout>
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
 #include "constants/global_task.h"
@@ -56,10 +57,10 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *print = actionButton(QStringLiteral("چاپ و پیشنمایش"), QStringLiteral("print"), KitStyle::teal(),
+    auto *print = actionButton(QStringLiteral("چاپ و پیشنمایش"), QStringLiteral("share"), KitStyle::teal(),
                                [this] { openPrintPanel(); }, this);
     auto *appBar = new CustomAppBar(oldOrder ? QStringLiteral("ویرایش فاکتور سفارش") : QStringLiteral("ثبت فاکتور سفارش"),
-                                    {print}, {}, 60, this);
+                                    {print}, {}, 100, this);
     root->addWidget(appBar);
 
     auto *body = new QHBoxLayout;
@@ -89,7 +90,9 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     contentLayout->addWidget(m_topSlot);
     m_islandHost = new QWidget(content);
     m_islandHost->setMaximumWidth(1240);
-    m_flow = new FlowLayout(16, 16, m_islandHost);
+    m_grid2 = new QGridLayout(m_islandHost);
+    m_grid2->setSpacing(16);
+    m_grid2->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(m_islandHost, 0, Qt::AlignHCenter);
     contentLayout->addSpacing(90);
     contentLayout->addStretch();
@@ -100,10 +103,6 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     m_grid = new ItemSelectionPart(m_state, m_islandHost);
     m_lines = new ShoppingList(m_state, m_islandHost);
     m_payments = new PaymentList(m_state, m_islandHost);
-    m_flow->addWidget(m_summary);
-    m_flow->addWidget(m_grid);
-    m_flow->addWidget(m_lines);
-    m_flow->addWidget(m_payments);
     connect(m_grid, &ItemSelectionPart::editLine, this, [this](int i) { openLineDialog(i); });
     connect(m_lines, &ShoppingList::editLine, this, [this](int i) { openLineDialog(i); });
     connect(m_payments, &PaymentList::editPayment, this, [this](int i) { openPaymentDialog(i); });
@@ -111,7 +110,7 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     buildHeader();
 
     CustomFloatActionButton::Options fab;
-    fab.icon = QStringLiteral("save");
+    fab.icon = QStringLiteral("done");
     fab.label = QStringLiteral("ذخیره فاکتور");
     fab.tooltip = QStringLiteral("ذخیره فاکتور");
     auto *save = new CustomFloatActionButton([this] { saveBillOnLocalStorage(); }, fab, this);
@@ -190,7 +189,7 @@ void AddOrderScreen::buildHeader()
     col->addWidget(m_orderDate);
     col->addWidget(m_dueDate);
     m_takeaway = new CheckButton(QStringLiteral("بیرون بر"), m_state->isTakeaway(),
-                                 [this](bool v) { m_state->setTakeaway(v); }, QStringLiteral("delivery"), m_header);
+                                 [this](bool v) { m_state->setTakeaway(v); }, QStringLiteral("arrow_forward"), m_header);
     col->addWidget(m_takeaway);
 
     DescriptionField::Options d;
@@ -202,11 +201,11 @@ void AddOrderScreen::buildHeader()
 
     auto *buttons = new QWidget(m_header);
     auto *flow = new FlowLayout(8, 8, buttons);
-    flow->addWidget(actionButton(QStringLiteral("افزودن آیتم"), QStringLiteral("shopping_cart"), QColor(0xFF, 0xB3, 0x00),
+    flow->addWidget(actionButton(QStringLiteral("افزودن آیتم"), QStringLiteral("add"), QColor(0xFF, 0xB3, 0x00),
                                  [this] { openLineDialog(); }, buttons));
-    flow->addWidget(actionButton(QStringLiteral("افزودن سریع"), QStringLiteral("bolt"), QColor(0xF4, 0x51, 0x1E),
+    flow->addWidget(actionButton(QStringLiteral("افزودن سریع"), QStringLiteral("star"), QColor(0xF4, 0x51, 0x1E),
                                  [this] { openQuickAdd(); }, buttons));
-    flow->addWidget(actionButton(QStringLiteral("پرداخت جدید"), QStringLiteral("credit_card"), KitStyle::teal(),
+    flow->addWidget(actionButton(QStringLiteral("پرداخت جدید"), QStringLiteral("done"), KitStyle::teal(),
                                  [this] { openPaymentDialog(); }, buttons));
     col->addWidget(buttons);
     col->addStretch();
@@ -247,12 +246,25 @@ void AddOrderScreen::placeHeader()
 
 void AddOrderScreen::layoutIslands()
 {
-    const int available = std::min(1240, m_scroll->viewport()->width() - 20);
+    const int sideWidth = m_class == ScreenType::desktop ? 280 : m_class == ScreenType::tablet ? 250 : 0;
+    const int available = std::min(1240, width() - sideWidth - 40);
     const int w = available >= 900 ? std::min(600, (available - 16) / 2) : std::max(200, available);
     for (QWidget *island : {static_cast<QWidget *>(m_summary), static_cast<QWidget *>(m_grid),
                             static_cast<QWidget *>(m_lines), static_cast<QWidget *>(m_payments)})
         island->setFixedWidth(w);
     m_islandHost->setFixedWidth(available >= 900 ? 2 * w + 16 : w);
+    // Two islands side by side on wide windows, one under the other otherwise.
+    const bool two = available >= 900;
+    QList<QWidget *> islands = {m_summary};
+    if (m_grid->isVisibleTo(this))
+        islands << m_grid;
+    islands << m_lines << m_payments;
+    for (QWidget *island : islands)
+        m_grid2->removeWidget(island);
+    if (!m_grid->isVisibleTo(this))
+        m_grid2->removeWidget(m_grid);
+    for (int i = 0; i < islands.size(); ++i)
+        m_grid2->addWidget(islands[i], two ? i / 2 : i, two ? i % 2 : 0, Qt::AlignTop);
 }
 
 void AddOrderScreen::resizeEvent(QResizeEvent *event)

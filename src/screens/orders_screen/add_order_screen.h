@@ -27,6 +27,7 @@ class ShoppingList;
 class PaymentList;
 class OrderSummaryCard;
 class FlowLayout;
+class QGridLayout;
 
 
 class AddOrderScreen : public QWidget {
@@ -80,7 +81,7 @@ private:
     QVBoxLayout *m_topLayout;
     QScrollArea *m_scroll;
     QWidget *m_islandHost;
-    FlowLayout *m_flow;
+    QGridLayout *m_grid2;
     OrderSummaryCard *m_summary;
     ItemSelectionPart *m_grid;
     ShoppingList *m_lines;

@@ -31,11 +31,11 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *filterButton = new QPushButton(this);
-    filterButton->setIcon(KitStyle::icon(QStringLiteral("filter_alt"), Qt::white, 22));
+    filterButton->setIcon(KitStyle::icon(QStringLiteral("sort"), Qt::white, 22));
     filterButton->setToolTip(QStringLiteral("فیلتر"));
     filterButton->setFlat(true);
     connect(filterButton, &QPushButton::clicked, this, &OrderScreen::openFilter);
-    root->addWidget(new CustomAppBar(QStringLiteral("تاریخچه سفارشات"), {filterButton}, {}, 60, this));
+    root->addWidget(new CustomAppBar(QStringLiteral("تاریخچه سفارشات"), {filterButton}, {}, 100, this));
 
     CustomSearchBar::Options so;
     so.hint = QStringLiteral("جستجوی سفارشات...");
@@ -78,7 +78,7 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     lc->addWidget(m_list, 1);
-    m_empty = new EmptyHolder(QStringLiteral("هیچ سفارشی یافت نشد!"), QStringLiteral("receipt"), {}, listColumn);
+    m_empty = new EmptyHolder(QStringLiteral("هیچ سفارشی یافت نشد!"), QStringLiteral("info"), {}, listColumn);
     lc->addWidget(m_empty, 1);
     body->addWidget(listColumn, 1);
     m_side = new QWidget(this);

@@ -89,7 +89,7 @@ public:
         case CardRoles::Trailing:
             return OrderTools::count(e.quantity);
         case CardRoles::Actions:
-            return QStringList{QStringLiteral("add"), QStringLiteral("remove")};
+            return QStringList{QStringLiteral("add"), QStringLiteral("down")};
         case CardRoles::ActionColors:
             return QVariantList{KitStyle::teal(), QColor(0xE5, 0x39, 0x35)};
         }
@@ -112,7 +112,7 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     root->setContentsMargins(0, 0, 0, 0);
     m_cart = new QLabel(this);
     m_cart->setStyleSheet(QStringLiteral("color:white;font-weight:bold;padding:0 8px"));
-    root->addWidget(new CustomAppBar(QStringLiteral("منوی افزودن سریع"), {m_cart}, {}, 60, this));
+    root->addWidget(new CustomAppBar(QStringLiteral("منوی افزودن سریع"), {m_cart}, {}, 100, this));
 
     auto *column = new QWidget(this);
     column->setMaximumWidth(600);

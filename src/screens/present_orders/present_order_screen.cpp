@@ -61,13 +61,13 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
     root->setContentsMargins(0, 0, 0, 0);
     ActionButton::Options net;
     net.label = QStringLiteral("شبکه");
-    net.icon = QStringLiteral("lan");
+    net.icon = QStringLiteral("settings");
     const bool running = serverRunning() && serverRunning()();
     net.iconColor = running ? QColor(0x43, 0xA0, 0x47) : QColor(0xE5, 0x39, 0x35);
     net.bgColor = QColor(0x37, 0x47, 0x4F);
     m_network = new ActionButton([this] { utils::goTo(this, QStringLiteral("/local-server-screen")); }, net, this);
     m_network->setFocusPolicy(Qt::StrongFocus);
-    root->addWidget(new CustomAppBar(QStringLiteral("سفارشات حاضر (فعال)"), {m_network}, {}, 60, this));
+    root->addWidget(new CustomAppBar(QStringLiteral("سفارشات حاضر (فعال)"), {m_network}, {}, 100, this));
 
     auto *column = new QWidget(this);
     column->setMaximumWidth(600);

@@ -119,7 +119,7 @@ ShoppingList::ShoppingList(OrderEditorState *state, QWidget *parent) : QFrame(pa
     auto *col = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(KitStyle::icon(QStringLiteral("shopping_bag"), KitStyle::accent(), 22).pixmap(22, 22));
+    icon->setPixmap(KitStyle::icon(QStringLiteral("add"), KitStyle::accent(), 22).pixmap(22, 22));
     auto *titles = new QVBoxLayout;
     titles->addWidget(heading(QStringLiteral("آیتمهای فاکتور"), this));
     m_summary = new QLabel(this);
@@ -222,7 +222,7 @@ PaymentList::PaymentList(OrderEditorState *state, QWidget *parent) : QFrame(pare
     auto *col = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(KitStyle::icon(QStringLiteral("payments"), KitStyle::teal(), 22).pixmap(22, 22));
+    icon->setPixmap(KitStyle::icon(QStringLiteral("check_circle"), KitStyle::teal(), 22).pixmap(22, 22));
     auto *titles = new QVBoxLayout;
     m_title = heading(QString(), this);
     titles->addWidget(m_title);
@@ -424,7 +424,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     auto *col = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(KitStyle::icon(QStringLiteral("menu"), KitStyle::accent(), 22).pixmap(22, 22));
+    icon->setPixmap(KitStyle::icon(QStringLiteral("sort"), KitStyle::accent(), 22).pixmap(22, 22));
     auto *titles = new QVBoxLayout;
     titles->addWidget(heading(QStringLiteral("انتخاب سریع آیتمهای منو"), this));
     auto *hint = new QLabel(QStringLiteral("برای افزودن کلیک کنید (فشار طولانی برای کاهش)"), this);

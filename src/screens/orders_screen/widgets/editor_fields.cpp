@@ -271,5 +271,5 @@ void DescriptionField::setOpen(bool open)
     m_open = open;
     m_body->setVisible(open || !m_options.showButton);
     if (m_toggle)
-        m_toggle->setIcon(KitStyle::icon(open ? QStringLiteral("remove") : QStringLiteral("add"), KitStyle::accent(), 16));
+        m_toggle->setIcon(KitStyle::icon(open ? QStringLiteral("down") : QStringLiteral("add"), KitStyle::accent(), 16));
 }
