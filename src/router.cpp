@@ -13,6 +13,10 @@
 #include "screens/items_screen/items_screen.h"
 #include "screens/raw_ware_screen/ware_list_screen.h"
 #include "screens/note_list_screen/note_list_screen.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/order_screen.h"
+#include "screens/orders_screen/quick_add_screen.h"
+#include "screens/present_orders/present_order_screen.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
 #include "screens/side_bar/notification_screen/notice_screen.h"
 #include "screens/side_bar/setting/setting_screen.h"
@@ -66,10 +70,10 @@ const std::vector<Row> &table()
     static const std::vector<Row> rows = {
         {"/splash-screen", plain<SplashScreen>()},
         {"/home-screen", plain<HomeScreen>()},
-        {"/order-screen", {}},
-        {"/present-order-screen", {}},
-        {"/AddOrderScreen", {}},
-        {"quick-add-screen", {}},
+        {"/order-screen", plain<OrderScreen>()},
+        {"/present-order-screen", plain<PresentOrderScreen>()},
+        {"/AddOrderScreen", &AddOrderScreen::fromArgument},
+        {"quick-add-screen", plain<QuickAddScreen>()},
         {"/AddBill", {}},
         {"/add-shopping-bill-screen", {}},
         {"/AddPurchaseScreen", {}},

@@ -153,9 +153,15 @@ std::vector<std::shared_ptr<Order>> OrderTools::filterList(std::vector<std::shar
         });
     }
 
+    // Each key is computed once per order (date keys read the time zone), then sorted.
     auto byKey = [&](auto key) {
-        std::stable_sort(orders.begin(), orders.end(),
-                         [&](const std::shared_ptr<Order> &a, const std::shared_ptr<Order> &b) { return key(*a) > key(*b); });
+        std::vector<std::pair<std::int64_t, std::shared_ptr<Order>>> keyed;
+        keyed.reserve(orders.size());
+        for (auto &o : orders)
+            keyed.emplace_back(key(*o), std::move(o));
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            orders[i] = std::move(keyed[i].second);
     };
     if (sortLabel == QStringLiteral("تاریخ ثبت"))
         byKey([](const Order &o) { return DateTimes::micros(o.orderDate); });

@@ -1,0 +1,175 @@
+// The order area's two costs that users feel:
+//   * saving a 10-line order with its stock effect (journal, wares, order; every step
+//     durable), shown also as a multiple of one raw write + fdatasync on the same disk;
+//   * rebuilding the order history over 50,000 stored orders: search, sort, filter,
+//     count and sum, as every change of "order_db" makes the screen do.
+// Run by hand: build/bench/orders_bench
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "models/register_adapters.h"
+#include "models/order.h"
+#include "models/raw_ware.h"
+#include "providers/filter_provider.h"
+#include "registry/yurn.h"
+#include "screens/orders_screen/services/order_filter.h"
+#include "screens/orders_screen/services/order_tools.h"
+#include "services/stocked_save/stocked_save.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+class DropExecutor : public yurn::Executor {
+public:
+    void post(std::function<void()>) override {}
+};
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void openStore()
+{
+    static bool open = false;
+    if (open)
+        return;
+    open = true;
+    yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
+    RecordAdapters::registerAllAdapters();
+    const std::string path = folder().path().toStdString();
+    yurn::Yurn::openBox<RawWare>(YurnBoxes::wareDb, path);
+    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, path);
+    std::vector<std::pair<yurn::Key, std::shared_ptr<RawWare>>> wares;
+    for (int i = 0; i < 200; ++i) {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = QStringLiteral("w%1").arg(i);
+        w->wareName = QStringLiteral("ware %1").arg(i);
+        w->quantity = 1e9;
+        wares.emplace_back(w->wareId.toStdString(), w);
+    }
+    YurnBoxes::getRawWare().putAll(wares);
+}
+
+Item line(int i)
+{
+    Item l;
+    l.itemId = QStringLiteral("item%1").arg(i);
+    l.itemName = QStringLiteral("آیتم %1").arg(i);
+    l.quantity = 1 + i % 3;
+    l.sale = 50000 + 1000 * i;
+    RawWare a, b;
+    a.wareId = QStringLiteral("w%1").arg(i * 7 % 200);
+    a.demand = 0.25;
+    b.wareId = QStringLiteral("w%1").arg(i * 13 % 200);
+    b.demand = 0.5;
+    l.ingredients = {a, b};
+    return l;
+}
+
+double rawWriteSyncSeconds()
+{
+    const std::string path = folder().filePath(QStringLiteral("raw.bin")).toStdString();
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_APPEND, 0644);
+    std::string block(600, 'x');
+    const int n = 30;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        if (::write(fd, block.data(), block.size()) < 0)
+            break;
+        ::fdatasync(fd);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    ::close(fd);
+    return std::chrono::duration<double>(end - start).count() / n;
+}
+
+void BM_RawWriteFdatasync(benchmark::State &state)
+{
+    openStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawWriteSyncSeconds());
+    state.SetLabel("30 raw writes of 600 bytes, each followed by fdatasync");
+}
+BENCHMARK(BM_RawWriteFdatasync)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveTenLineOrderWithStock(benchmark::State &state)
+{
+    openStore();
+    const double raw = rawWriteSyncSeconds();
+    std::int64_t n = 0;
+    double total = 0;
+    for (auto _ : state) {
+        auto o = std::make_shared<Order>();
+        o->orderId = QStringLiteral("bench-%1").arg(n % 50);
+        o->billNumber = n;
+        for (int i = 0; i < 10; ++i)
+            o->items.append(line(i + int(n % 5)));
+        const auto start = std::chrono::steady_clock::now();
+        StockedSave::saveOrder(o);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++n;
+    }
+    state.counters["x_raw_sync"] = (total / double(n)) / raw;
+    state.counters["raw_sync_ms"] = raw * 1000;
+}
+BENCHMARK(BM_SaveTenLineOrderWithStock)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_RebuildHistory50k(benchmark::State &state)
+{
+    openStore();
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
+        for (int i = 0; i < 50000; ++i) {
+            auto o = std::make_shared<Order>();
+            o->orderId = QStringLiteral("h%1").arg(i);
+            o->billNumber = i;
+            o->tableNumber = i % 30;
+            o->items = {line(i % 9), line(i % 4)};
+            o->orderDate = DateTimes::local(2025, 1 + i % 12, 1 + i % 28, i % 24);
+            o->modifiedDate = o->orderDate;
+            batch.emplace_back(o->orderId.toStdString(), o);
+            if (batch.size() == 5000) {
+                YurnBoxes::getOrders().putAll(batch);
+                batch.clear();
+            }
+        }
+    }
+    FilterProvider filter;
+    filter.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    for (auto _ : state) {
+        const auto searched =
+            OrderTools::filterList(OrderTools::storedOrders(), QString(), QStringLiteral("تاریخ ویرایش"));
+        double sum = 0;
+        std::size_t shown = 0;
+        for (const auto &o : searched) {
+            sum += OrderTools::roundedPayable(*o);
+            shown += OrderFilter::passes(filter, *o) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["orders"] = double(YurnBoxes::getOrders().length());
+}
+BENCHMARK(BM_RebuildHistory50k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    yurn::Yurn::instance().closeAll();
+    return 0;
+}

@@ -1,0 +1,422 @@
+#include "screens/orders_screen/add_order_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "common/time/jalali_tools.h"
+#include "common/time/time.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/check_button.h"
+#include "common/widgets/counter_text_field.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_app_bar.h"
+#include "common/widgets/custom_float_action_button.h"
+#include "common/widgets/flow_layout.h"
+#include <QGridLayout>
+#include "common/widgets/kit_style.h"
+#include "constants/error_handler.h"
+#include "constants/global_task.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "navigator.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
+#include "screens/orders_screen/panels/print_panel.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/quick_add_screen.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
+
+namespace {
+
+ActionButton *actionButton(const QString &label, const QString &icon, const QColor &colour, std::function<void()> onPress,
+                           QWidget *parent)
+{
+    ActionButton::Options o;
+    o.label = label;
+    o.icon = icon;
+    o.bgColor = colour;
+    o.height = 36;
+    auto *b = new ActionButton(std::move(onPress), o, parent);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+} // namespace
+
+AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    m_state = new OrderEditorState(oldOrder, this);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *print = actionButton(QStringLiteral("چاپ و پیشنمایش"), QStringLiteral("share"), KitStyle::teal(),
+                               [this] { openPrintPanel(); }, this);
+    auto *appBar = new CustomAppBar(oldOrder ? QStringLiteral("ویرایش فاکتور سفارش") : QStringLiteral("ثبت فاکتور سفارش"),
+                                    {print}, {}, 100, this);
+    root->addWidget(appBar);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    root->addLayout(body, 1);
+
+    // The side panel (start side: right in right to left).
+    m_side = new QScrollArea(this);
+    auto *sideScroll = static_cast<QScrollArea *>(m_side);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    auto *sideInner = new QWidget(sideScroll);
+    sideInner->setObjectName(QStringLiteral("orderSide"));
+    sideInner->setStyleSheet(QStringLiteral("QWidget#orderSide{background:#FAFAFA}"));
+    m_sideLayout = new QVBoxLayout(sideInner);
+    sideScroll->setWidget(sideInner);
+    body->addWidget(m_side);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(m_scroll);
+    auto *contentLayout = new QVBoxLayout(content);
+    m_topSlot = new QWidget(content);
+    m_topLayout = new QVBoxLayout(m_topSlot);
+    m_topLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(m_topSlot);
+    m_islandHost = new QWidget(content);
+    m_islandHost->setMaximumWidth(1240);
+    m_grid2 = new QGridLayout(m_islandHost);
+    m_grid2->setSpacing(16);
+    m_grid2->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(m_islandHost, 0, Qt::AlignHCenter);
+    contentLayout->addSpacing(90);
+    contentLayout->addStretch();
+    m_scroll->setWidget(content);
+    body->addWidget(m_scroll, 1);
+
+    m_summary = new OrderSummaryCard(m_state, m_islandHost);
+    m_grid = new ItemSelectionPart(m_state, m_islandHost);
+    m_lines = new ShoppingList(m_state, m_islandHost);
+    m_payments = new PaymentList(m_state, m_islandHost);
+    connect(m_grid, &ItemSelectionPart::editLine, this, [this](int i) { openLineDialog(i); });
+    connect(m_lines, &ShoppingList::editLine, this, [this](int i) { openLineDialog(i); });
+    connect(m_payments, &PaymentList::editPayment, this, [this](int i) { openPaymentDialog(i); });
+
+    buildHeader();
+
+    CustomFloatActionButton::Options fab;
+    fab.icon = QStringLiteral("done");
+    fab.label = QStringLiteral("ذخیره فاکتور");
+    fab.tooltip = QStringLiteral("ذخیره فاکتور");
+    auto *save = new CustomFloatActionButton([this] { saveBillOnLocalStorage(); }, fab, this);
+    save->setObjectName(QStringLiteral("saveOrder"));
+    save->setFocusPolicy(Qt::StrongFocus);
+    save->raise();
+
+    connect(m_state, &OrderEditorState::changed, this, &AddOrderScreen::refreshHeader);
+    refreshHeader();
+    placeHeader();
+}
+
+QWidget *AddOrderScreen::fromArgument(const QVariant &argument)
+{
+    std::shared_ptr<Order> order;
+    if (argument.canConvert<std::shared_ptr<Order>>())
+        order = argument.value<std::shared_ptr<Order>>();
+    return new AddOrderScreen(order);
+}
+
+void AddOrderScreen::buildHeader()
+{
+    m_header = new QWidget(this);
+    auto *col = new QVBoxLayout(m_header);
+    col->setContentsMargins(8, 8, 8, 8);
+
+    // The customer slot: the customer's name, with a button to choose or remove one.
+    m_customer = new QWidget(m_header);
+    auto *customerRow = new QHBoxLayout(m_customer);
+    customerRow->setContentsMargins(0, 0, 0, 0);
+    m_customerName = new QLabel(m_customer);
+    auto *choose = new QPushButton(QStringLiteral("انتخاب طرف حساب"), m_customer);
+    connect(choose, &QPushButton::clicked, this, [this] {
+        utils::goTo(this, QStringLiteral("/CustomerListScreen"), QStringLiteral("addBook"));
+    });
+    auto *remove = new QPushButton(QStringLiteral("حذف"), m_customer);
+    remove->setObjectName(QStringLiteral("removeCustomer"));
+    connect(remove, &QPushButton::clicked, this, [this] { m_state->setCustomer(std::nullopt); });
+    customerRow->addWidget(m_customerName, 1);
+    customerRow->addWidget(choose);
+    customerRow->addWidget(remove);
+    col->addWidget(m_customer);
+
+    m_user = new QLabel(m_header);
+    m_user->setStyleSheet(QStringLiteral("border:1px solid #E0E0E0;border-radius:8px;padding:6px"));
+    col->addWidget(m_user);
+
+    auto *tableRow = new QHBoxLayout;
+    tableRow->addWidget(new QLabel(QStringLiteral("شماره میز:"), m_header));
+    CounterTextfield::Options t;
+    t.minValue = 0;
+    t.maxValue = 1000000;
+    t.onChanged = [this](const QString &text) { m_state->setTableText(utils::toLatinDigits(text)); };
+    m_table = new CounterTextfield(t, m_header);
+    m_table->setText(m_state->tableText());
+    m_table->setFixedWidth(110);
+    tableRow->addWidget(m_table);
+    tableRow->addStretch();
+    col->addLayout(tableRow);
+    col->addWidget(utils::customDivider(m_header));
+
+    m_number = new TitleButton(QStringLiteral("شماره فاکتور:"), QString(), [this] { openNumberDialog(); }, 0, m_header);
+    m_orderDate = new TitleButton(QStringLiteral("تاریخ فاکتور:"), QString(), [this] {
+        TimeTools::chooseDate(window(), m_state->orderDate(), [this](const std::optional<QDateTime> &d) {
+            if (d)
+                m_state->setOrderDate(QDateTime(d->date(), m_state->orderDate().time()));
+        });
+    }, 0, m_header);
+    m_dueDate = new TitleButton(QStringLiteral("تاریخ تسویه:"), QString(), [this] {
+        TimeTools::chooseDate(window(), m_state->dueDate(), [this](const std::optional<QDateTime> &d) {
+            if (d)
+                m_state->setDueDate(*d);
+        });
+    }, 0, m_header);
+    col->addWidget(m_number);
+    col->addWidget(m_orderDate);
+    col->addWidget(m_dueDate);
+    m_takeaway = new CheckButton(QStringLiteral("بیرون بر"), m_state->isTakeaway(),
+                                 [this](bool v) { m_state->setTakeaway(v); }, QStringLiteral("arrow_forward"), m_header);
+    col->addWidget(m_takeaway);
+
+    DescriptionField::Options d;
+    d.isOpen = m_state->showDescription();
+    m_description = new DescriptionField(m_state->description(), d, m_header);
+    connect(m_description, &DescriptionField::textChanged, m_state, &OrderEditorState::setDescription);
+    connect(m_description, &DescriptionField::toggled, m_state, &OrderEditorState::setShowDescription);
+    col->addWidget(m_description);
+
+    auto *buttons = new QWidget(m_header);
+    auto *flow = new FlowLayout(8, 8, buttons);
+    flow->addWidget(actionButton(QStringLiteral("افزودن آیتم"), QStringLiteral("add"), QColor(0xFF, 0xB3, 0x00),
+                                 [this] { openLineDialog(); }, buttons));
+    flow->addWidget(actionButton(QStringLiteral("افزودن سریع"), QStringLiteral("star"), QColor(0xF4, 0x51, 0x1E),
+                                 [this] { openQuickAdd(); }, buttons));
+    flow->addWidget(actionButton(QStringLiteral("پرداخت جدید"), QStringLiteral("done"), KitStyle::teal(),
+                                 [this] { openPaymentDialog(); }, buttons));
+    col->addWidget(buttons);
+    col->addStretch();
+}
+
+void AddOrderScreen::refreshHeader()
+{
+    const auto &user = m_state->user();
+    m_user->setText(QStringLiteral("کاربر: ") +
+                    (user && !user->name.isEmpty() ? user->name : QStringLiteral("نامشخص")));
+    const auto &customer = m_state->customer();
+    m_customerName->setText(customer ? customer->fullName() : QStringLiteral("مشتری عمومی"));
+    m_customer->findChild<QPushButton *>(QStringLiteral("removeCustomer"))->setVisible(customer.has_value());
+    m_number->setValue(QString::number(m_state->orderNumber()));
+    m_orderDate->setValue(JalaliTools::formatDigits(m_state->orderDate().date()));
+    m_dueDate->setValue(JalaliTools::formatDigits(m_state->dueDate().date()));
+    if (m_takeaway->value() != m_state->isTakeaway())
+        m_takeaway->setValue(m_state->isTakeaway());
+}
+
+void AddOrderScreen::placeHeader()
+{
+    const ScreenType cls = utils::screenType(double(width()));
+    m_class = cls;
+    const bool side = cls != ScreenType::mobile;
+    if (side) {
+        if (m_header->parentWidget() != m_sideLayout->parentWidget())
+            m_sideLayout->addWidget(m_header);
+        m_side->setFixedWidth(cls == ScreenType::desktop ? 280 : 250);
+    } else if (m_header->parentWidget() != m_topSlot) {
+        m_topLayout->addWidget(m_header);
+    }
+    m_side->setVisible(side);
+    m_topSlot->setVisible(!side);
+    m_grid->setVisible(side);
+    layoutIslands();
+}
+
+void AddOrderScreen::layoutIslands()
+{
+    const int sideWidth = m_class == ScreenType::desktop ? 280 : m_class == ScreenType::tablet ? 250 : 0;
+    const int available = std::min(1240, width() - sideWidth - 40);
+    const int w = available >= 900 ? std::min(600, (available - 16) / 2) : std::max(200, available);
+    for (QWidget *island : {static_cast<QWidget *>(m_summary), static_cast<QWidget *>(m_grid),
+                            static_cast<QWidget *>(m_lines), static_cast<QWidget *>(m_payments)})
+        island->setFixedWidth(w);
+    m_islandHost->setFixedWidth(available >= 900 ? 2 * w + 16 : w);
+    // Two islands side by side on wide windows, one under the other otherwise.
+    const bool two = available >= 900;
+    QList<QWidget *> islands = {m_summary};
+    if (m_grid->isVisibleTo(this))
+        islands << m_grid;
+    islands << m_lines << m_payments;
+    for (QWidget *island : islands)
+        m_grid2->removeWidget(island);
+    if (!m_grid->isVisibleTo(this))
+        m_grid2->removeWidget(m_grid);
+    for (int i = 0; i < islands.size(); ++i)
+        m_grid2->addWidget(islands[i], two ? i / 2 : i, two ? i % 2 : 0, Qt::AlignTop);
+}
+
+void AddOrderScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeHeader();
+    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("saveOrder"))) {
+        fab->adjustSize();
+        // The bottom start corner: left in right to left.
+        fab->move(16, height() - fab->height() - 16);
+        fab->raise();
+    }
+}
+
+void AddOrderScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (RoutePage *page = RoutePage::pageOf(this))
+        page->setWillPop([this] { return willPop(); });
+}
+
+void AddOrderScreen::openLineDialog(int index)
+{
+    std::optional<Item> old;
+    if (index >= 0 && index < m_state->lines().size())
+        old = m_state->lines()[index];
+    auto *panel = new ItemToBillPanel(old, [this, index, editing = old.has_value()](const Item &line) {
+        if (editing)
+            m_state->replaceLine(index, line);
+        else
+            m_state->appendLine(line);
+    }, window());
+    panel->showOver();
+}
+
+void AddOrderScreen::openQuickAdd()
+{
+    Navigator *nav = GlobalTask::navigator();
+    if (!nav)
+        return;
+    QPointer<AddOrderScreen> self(this);
+    nav->pushNamed(QStringLiteral("quick-add-screen"), QVariant(), [self](const std::optional<QVariant> &result) {
+        if (self && result && result->canConvert<QList<Item>>())
+            self->m_state->addToItemList(result->value<QList<Item>>());
+    });
+}
+
+void AddOrderScreen::openPaymentDialog(int index)
+{
+    std::optional<Payment> old;
+    double amount = m_state->payable();
+    if (index >= 0 && index < m_state->payments().size()) {
+        old = m_state->payments()[index];
+        amount = old->amount;
+    }
+    auto *dialog = new PaymentToBill(amount, old, [this, index, editing = old.has_value()](const Payment &p) {
+        if (editing)
+            m_state->replacePayment(index, p);
+        else
+            m_state->addPayment(p);
+    }, window());
+    dialog->showOver();
+}
+
+void AddOrderScreen::openNumberDialog()
+{
+    auto *dialog = new DialogTextField(QString::number(m_state->orderNumber()), [this](double value) {
+        m_state->setOrderNumber(std::llround(value));
+    }, window());
+    dialog->showOver();
+}
+
+void AddOrderScreen::openPrintPanel()
+{
+    auto *panel = new PrintPanel(m_state->buildOrder(), m_state->isEditing(), window());
+    panel->showOver();
+}
+
+void AddOrderScreen::saveBillOnLocalStorage()
+{
+    auto result = m_state->save();
+    if (result == OrderEditorState::SaveResult::numberTaken) {
+        QPointer<AddOrderScreen> self(this);
+        auto alertRef = std::make_shared<QPointer<CustomAlert>>();
+        auto *alert = new CustomAlert(
+            QStringLiteral("سفارش دیگری با شماره ") + utils::toPersianDigits(QString::number(m_state->orderNumber())) +
+                QStringLiteral(" ثبت شده است. با همین شماره ذخیره شود؟"),
+            [self, alertRef] {
+                if (*alertRef)
+                    (*alertRef)->closeWith(QVariant(true));
+                if (!self)
+                    return;
+                const auto r = self->m_state->save(true);
+                if (r == OrderEditorState::SaveResult::saved)
+                    self->close(true);
+                else if (r == OrderEditorState::SaveResult::failed)
+                    utils::showSnackBar(self, QStringLiteral("ذخیره سفارش ناموفق بود: ") + self->m_state->lastError(),
+                                        SnackType::error);
+            },
+            {}, nullptr, window());
+        *alertRef = alert;
+        connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+        alert->open();
+        return;
+    }
+    switch (result) {
+    case OrderEditorState::SaveResult::saved:
+        close(true);
+        break;
+    case OrderEditorState::SaveResult::noLines:
+        utils::showSnackBar(this, OrderEditorState::noLinesMessage(), SnackType::error);
+        break;
+    case OrderEditorState::SaveResult::failed:
+        ErrorHandler::errorManger(this, m_state->lastError(), {.title = QStringLiteral("ذخیره سفارش ناموفق بود")});
+        utils::showSnackBar(this, QStringLiteral("ذخیره سفارش ناموفق بود: ") + m_state->lastError(), SnackType::error);
+        break;
+    case OrderEditorState::SaveResult::numberTaken:
+        break;
+    }
+}
+
+bool AddOrderScreen::willPop()
+{
+    if (m_closing || !m_state->didUpdateData())
+        return true;
+    QPointer<AddOrderScreen> self(this);
+    auto alertRef = std::make_shared<QPointer<CustomAlert>>();
+    auto *alert = new CustomAlert(
+        QStringLiteral("تغییرات داده شده ذخیره شود؟"),
+        [self, alertRef] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(true));
+            if (self)
+                self->saveBillOnLocalStorage();
+        },
+        [self, alertRef] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(false));
+            if (self)
+                self->close(false);
+        },
+        nullptr, window());
+    *alertRef = alert;
+    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    alert->open();
+    return false;
+}
+
+void AddOrderScreen::close(bool saved)
+{
+    m_closing = true;
+    emit closed(saved);
+    if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
+        nav->pop(QVariant(false));
+}

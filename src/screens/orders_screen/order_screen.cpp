@@ -1,0 +1,191 @@
+#include "screens/orders_screen/order_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "common/widgets/custom_app_bar.h"
+#include "common/widgets/custom_float_action_button.h"
+#include "common/widgets/custom_icon_button.h"
+#include "common/widgets/custom_search_bar.h"
+#include "common/widgets/empty_holder.h"
+#include "common/widgets/kit_style.h"
+#include "constants/utils.h"
+#include "providers/app_providers.h"
+#include "providers/filter_provider.h"
+#include "screens/home_screen/services/box_watcher.h"
+#include "screens/orders_screen/panels/filter_panel.h"
+#include "screens/orders_screen/panels/order_info_panel.h"
+#include "screens/orders_screen/services/order_filter.h"
+#include "screens/orders_screen/services/order_tools.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "screens/orders_screen/widgets/order_list_model.h"
+#include "services/yurn_boxes.h"
+
+OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTools::sortLabels().first())
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto *filterButton = new QPushButton(this);
+    filterButton->setIcon(KitStyle::icon(QStringLiteral("sort"), Qt::white, 22));
+    filterButton->setToolTip(QStringLiteral("فیلتر"));
+    filterButton->setFlat(true);
+    connect(filterButton, &QPushButton::clicked, this, &OrderScreen::openFilter);
+    root->addWidget(new CustomAppBar(QStringLiteral("تاریخچه سفارشات"), {filterButton}, {}, 100, this));
+
+    CustomSearchBar::Options so;
+    so.hint = QStringLiteral("جستجوی سفارشات...");
+    so.sortList = OrderTools::sortLabels();
+    so.translatedSortList = OrderTools::sortLabels();
+    so.selectedSort = m_sortLabel;
+    so.onChange = [this](const QString &t) { setSearch(t); };
+    so.onSort = [this](const QString &s) { setSortLabel(s); };
+    m_search = new CustomSearchBar(so, this);
+    root->addWidget(m_search);
+
+    auto *body = new QHBoxLayout;
+    root->addLayout(body, 1);
+    auto *listColumn = new QWidget(this);
+    listColumn->setMaximumWidth(580);
+    auto *lc = new QVBoxLayout(listColumn);
+    lc->setContentsMargins(8, 0, 8, 0);
+    m_header = new QWidget(listColumn);
+    auto *hr = new QHBoxLayout(m_header);
+    m_count = new QLabel(m_header);
+    m_sum = new QLabel(m_header);
+    m_filterChip = new QPushButton(QStringLiteral("فیلتر فعال ✕"), m_header);
+    m_filterChip->setToolTip(QStringLiteral("حذف فیلتر"));
+    m_filterChip->setStyleSheet(QStringLiteral("QPushButton{background:#FFF3E0;border:1px solid #ED921B;border-radius:10px;padding:2px 8px}"));
+    connect(m_filterChip, &QPushButton::clicked, this, [this] {
+        OrderFilter::clear(AppProviders::filter());
+        rebuild();
+    });
+    hr->addWidget(m_count);
+    hr->addStretch();
+    hr->addWidget(m_filterChip);
+    hr->addWidget(m_sum);
+    lc->addWidget(m_header);
+    m_model = new OrderListModel(OrderListModel::Look::historyTile, this);
+    m_delegate = new CardRowDelegate(this);
+    m_delegate->rowHeight = 86;
+    m_list = new QListView(listColumn);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lc->addWidget(m_list, 1);
+    m_empty = new EmptyHolder(QStringLiteral("هیچ سفارشی یافت نشد!"), QStringLiteral("info"), {}, listColumn);
+    lc->addWidget(m_empty, 1);
+    body->addWidget(listColumn, 1);
+    m_side = new QWidget(this);
+    m_side->setFixedWidth(420);
+    m_sideLayout = new QVBoxLayout(m_side);
+    body->addWidget(m_side);
+
+    connect(m_delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) { selectRow(row, true); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) { selectRow(i.row(), width() < 600); });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { selectRow(i.row(), true); });
+
+    CustomFloatActionButton::Options fab;
+    fab.tooltip = QStringLiteral("سفارش جدید");
+    auto *add = new CustomFloatActionButton([this] { utils::goTo(this, QStringLiteral("/AddOrderScreen")); }, fab, this);
+    add->setObjectName(QStringLiteral("newOrder"));
+
+    m_watcher = new BoxWatcher(this);
+    if (YurnBoxes::isOpen(YurnBoxes::orderDb))
+        m_watcher->watch(YurnBoxes::getOrders());
+    connect(m_watcher, &BoxWatcher::changed, this, &OrderScreen::rebuild);
+    connect(&AppProviders::filter(), &FilterProvider::changed, this, &OrderScreen::rebuild);
+    rebuild();
+}
+
+void OrderScreen::setSearch(const QString &text)
+{
+    m_query = text;
+    rebuild();
+}
+
+void OrderScreen::setSortLabel(const QString &label)
+{
+    m_sortLabel = label;
+    rebuild();
+}
+
+void OrderScreen::rebuild()
+{
+    const auto searched = OrderTools::filterList(OrderTools::storedOrders(), m_query, m_sortLabel);
+    double sum = 0;
+    for (const auto &o : searched)
+        sum += OrderTools::roundedPayable(*o);
+    const FilterProvider &filter = AppProviders::filter();
+    std::vector<std::shared_ptr<Order>> shown;
+    for (const auto &o : searched)
+        if (OrderFilter::passes(filter, *o))
+            shown.push_back(o);
+    m_model->setOrders(shown);
+    m_model->setSelectedId(m_selectedId);
+    m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::toPersianDigits(QString::number(searched.size())));
+    m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));
+    m_sum->setStyleSheet(QStringLiteral("color:%1;font-weight:bold").arg(sum > 0 ? QStringLiteral("#E53935") : KitStyle::teal().name()));
+    m_filterChip->setVisible(OrderFilter::isActive(filter));
+    const bool none = searched.empty();
+    m_empty->setVisible(none);
+    m_list->setVisible(!none);
+    m_header->setVisible(!none);
+    showSide();
+}
+
+void OrderScreen::selectRow(int row, bool openDialog)
+{
+    const auto order = m_model->orderAt(row);
+    if (!order)
+        return;
+    m_selectedId = order->orderId;
+    m_model->setSelectedId(m_selectedId);
+    showSide();
+    if (openDialog) {
+        auto *panel = new OrderInfoPanel(order, window());
+        panel->showOver();
+    }
+}
+
+void OrderScreen::showSide()
+{
+    const bool wide = width() >= 600;
+    const auto selected = m_selectedId.isEmpty() || !YurnBoxes::isOpen(YurnBoxes::orderDb)
+                              ? nullptr
+                              : YurnBoxes::getOrders().get(m_selectedId.toStdString());
+    if (m_sidePanel && (!selected || m_sidePanel->order()->orderId != m_selectedId || m_sidePanel->order() != selected)) {
+        m_sidePanel->deleteLater();
+        m_sidePanel = nullptr;
+    }
+    if (wide && selected && !m_sidePanel) {
+        m_sidePanel = new OrderInfoPanelDesktop(selected, m_side);
+        m_sideLayout->addWidget(m_sidePanel);
+    }
+    m_side->setVisible(wide && m_sidePanel);
+}
+
+void OrderScreen::openFilter()
+{
+    m_search->setText(QString());
+    m_query.clear();
+    auto *panel = new FilterPanel(window());
+    connect(panel, &FilterPanel::applied, this, &OrderScreen::rebuild);
+    panel->showOver();
+}
+
+void OrderScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("newOrder"))) {
+        fab->adjustSize();
+        fab->move(16, height() - fab->height() - 16);
+        fab->raise();
+    }
+    showSide();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// "تاریخچه سفارشات" ("/order-screen"): every stored order with search, sort and filter,
+// the count and the remaining sum, details beside the list from 600 px wide.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "models/order.h"
+
+class BoxWatcher;
+class CardRowDelegate;
+class CustomSearchBar;
+class OrderListModel;
+class OrderInfoPanelDesktop;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+class OrderScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrderScreen(QWidget *parent = nullptr);
+
+    OrderListModel *model() const { return m_model; }
+    QListView *list() const { return m_list; }
+    QLabel *countLabel() const { return m_count; }
+    QLabel *sumLabel() const { return m_sum; }
+    QPushButton *filterChip() const { return m_filterChip; }
+    QWidget *sideColumn() const { return m_side; }
+    CustomSearchBar *searchBar() const { return m_search; }
+
+    void setSearch(const QString &text);
+    void setSortLabel(const QString &label);
+    void selectRow(int row, bool openDialog);
+    void openFilter();
+    void rebuild();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showSide();
+
+    QString m_query;
+    QString m_sortLabel;
+    QString m_selectedId;
+    BoxWatcher *m_watcher;
+    CustomSearchBar *m_search;
+    OrderListModel *m_model;
+    CardRowDelegate *m_delegate;
+    QListView *m_list;
+    QLabel *m_count;
+    QLabel *m_sum;
+    QPushButton *m_filterChip;
+    QWidget *m_header;
+    QWidget *m_empty;
+    QWidget *m_side;
+    QVBoxLayout *m_sideLayout;
+    QPointer<OrderInfoPanelDesktop> m_sidePanel;
+};

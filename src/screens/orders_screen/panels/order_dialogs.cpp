@@ -1,0 +1,386 @@
+#include "screens/orders_screen/panels/order_dialogs.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "common/time/jalali_tools.h"
+#include "common/time/time.h"
+#include "common/widgets/counter_text_field.h"
+#include "common/widgets/custom_button.h"
+#include "common/widgets/custom_dialog.h"
+#include "common/widgets/kit_style.h"
+#include "constants/utils.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/orders_screen/services/order_tools.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color:#616161"));
+    return l;
+}
+
+QLabel *makeMessageLabel(QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setStyleSheet(QStringLiteral("color:#E53935"));
+    l->hide();
+    return l;
+}
+
+CounterTextfield *counter(const QString &label, bool isDouble, double max, QWidget *parent)
+{
+    CounterTextfield::Options o;
+    o.isDouble = isDouble;
+    o.label = label;
+    o.minValue = 0;
+    o.maxValue = max;
+    o.step = 1;
+    return new CounterTextfield(o, parent);
+}
+
+// The price-level label of an item, as the item list names it.
+QString levelLabel(int level)
+{
+    static const QStringList labels = {QStringLiteral("قیمت ۱"), QStringLiteral("قیمت ۲"), QStringLiteral("قیمت ۳"),
+                                       QStringLiteral("قیمت ۴"), QStringLiteral("قیمت ۵")};
+    return labels.value(level);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- line dialog
+
+ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::function<void(const Item &)> done,
+                                 QWidget *parent)
+    : QWidget(parent), m_draft(oldItem, AppProviders::user().preDiscount), m_done(std::move(done))
+{
+    auto *form = new QWidget;
+    auto *col = new QVBoxLayout(form);
+
+    col->addWidget(fieldLabel(QStringLiteral("نام آیتم"), form));
+    auto *nameRow = new QHBoxLayout;
+    m_name = new QLineEdit(form);
+    m_name->setMaxLength(35);
+    m_suggest = new QComboBox(form);
+    m_suggest->setToolTip(QStringLiteral("انتخاب"));
+    m_suggest->addItem(QStringLiteral("انتخاب"));
+    const auto menu = YurnBoxes::isOpen(YurnBoxes::itemDb) ? YurnBoxes::getItem().values()
+                                                           : std::vector<std::shared_ptr<Item>>();
+    for (const auto &item : menu)
+        if (item)
+            m_suggest->addItem(item->itemName, item->itemId);
+    nameRow->addWidget(m_name, 1);
+    nameRow->addWidget(m_suggest);
+    col->addLayout(nameRow);
+
+    col->addWidget(fieldLabel(QStringLiteral("قیمت فروش"), form));
+    m_price = new QLineEdit(form);
+    m_price->setMaxLength(35);
+    m_price->setPlaceholderText(QStringLiteral(" ضروری !"));
+    col->addWidget(m_price);
+    auto *chips = new QWidget(form);
+    m_chips = new QHBoxLayout(chips);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(chips);
+
+    auto *qtyRow = new QHBoxLayout;
+    m_quantity = counter(QStringLiteral("مقدار"), true, LineDraft::maxQuantity, form);
+    m_unit = new QComboBox(form);
+    m_unit->addItems(LineDraft::units());
+    qtyRow->addWidget(m_quantity, 1);
+    qtyRow->addWidget(m_unit);
+    col->addLayout(qtyRow);
+    auto *pctRow = new QHBoxLayout;
+    m_tax = counter(QStringLiteral("مالیات %"), true, 100, form);
+    m_discount = counter(QStringLiteral("تخفیف %"), true, 100, form);
+    pctRow->addWidget(m_tax);
+    pctRow->addWidget(m_discount);
+    col->addLayout(pctRow);
+
+    m_description = new QPlainTextEdit(form);
+    m_description->setPlaceholderText(QStringLiteral("توضیحات آیتم"));
+    m_description->setTabChangesFocus(true);
+    m_description->setFixedHeight(80);
+    m_bar = new DescriptionBar([this] { return m_description->toPlainText(); },
+                               m_draft.picked() ? m_draft.picked()->itemId : QString(), false,
+                               [this](const QString &v) {
+                                   if (!v.isEmpty())
+                                       m_description->setPlainText(v);
+                               },
+                               form);
+    col->addWidget(m_bar);
+    col->addWidget(m_description);
+
+    auto *totalBox = new QFrame(form);
+    totalBox->setStyleSheet(QStringLiteral("QFrame{background:#FFF3E0;border-radius:8px}"));
+    auto *totalRow = new QHBoxLayout(totalBox);
+    totalRow->addWidget(new QLabel(QStringLiteral("جمع نهایی آیتم"), totalBox));
+    totalRow->addStretch();
+    m_total = new QLabel(totalBox);
+    totalRow->addWidget(m_total);
+    col->addWidget(totalBox);
+    m_message = makeMessageLabel(form);
+    col->addWidget(m_message);
+    auto *save = new CustomButton(oldItem ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("افزودن به فاکتور"),
+                                  [this] { saveItem(); });
+    col->addWidget(save);
+
+    m_dialog = new CustomDialog(oldItem ? QStringLiteral("ویرایش آیتم") : QStringLiteral("افزودن آیتم به فاکتور"), form,
+                                {}, parent);
+    setParent(m_dialog);
+    hide();
+
+    fillFromDraft();
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.name = t; });
+    connect(m_price, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_draft.priceText = t;
+        refreshTotal();
+    });
+    connect(m_quantity->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_draft.quantityText = t;
+        refreshTotal();
+    });
+    connect(m_tax->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_draft.taxText = t;
+        refreshTotal();
+    });
+    connect(m_discount->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_draft.discountText = t;
+        refreshTotal();
+    });
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString &t) { m_draft.unit = t; });
+    connect(m_description, &QPlainTextEdit::textChanged, this,
+            [this] { m_draft.description = m_description->toPlainText().left(250); });
+    connect(m_suggest, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_suggest->itemData(index).toString();
+        if (id.isEmpty())
+            return;
+        if (auto item = YurnBoxes::getItem().get(id.toStdString())) {
+            m_draft.pick(*item);
+            m_bar->setGroupId(item->itemId);
+            fillFromDraft();
+        }
+    });
+    connect(m_price, &QLineEdit::returnPressed, this, &ItemToBillPanel::saveItem);
+}
+
+void ItemToBillPanel::fillFromDraft()
+{
+    const LineDraft d = m_draft; // the setters below write back into the draft
+    m_name->setText(d.name);
+    m_price->setText(d.priceText);
+    m_quantity->setText(d.quantityText);
+    m_tax->setText(d.taxText);
+    m_discount->setText(d.discountText);
+    m_unit->setCurrentText(d.unit);
+    m_description->setPlainText(d.description);
+    m_draft = d;
+    refreshChips();
+    refreshTotal();
+}
+
+void ItemToBillPanel::refreshChips()
+{
+    while (QLayoutItem *item = m_chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto &option : m_draft.priceOptions()) {
+        auto *chip = new QPushButton(levelLabel(option.level) + QStringLiteral(": ") + OrderTools::money(option.price));
+        chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #ED921B;border-radius:10px;padding:2px 8px}"));
+        connect(chip, &QPushButton::clicked, this, [this, option] {
+            m_draft.choosePrice(option);
+            m_price->setText(m_draft.priceText);
+        });
+        m_chips->addWidget(chip);
+    }
+    m_chips->addStretch();
+}
+
+void ItemToBillPanel::refreshTotal()
+{
+    const double total = m_draft.total();
+    m_total->setText(utils::addSeparator(total));
+    m_total->setStyleSheet(QStringLiteral("font-weight:bold;color:%1").arg(total < 0 ? QStringLiteral("#E53935")
+                                                                                  : KitStyle::accent().name()));
+}
+
+void ItemToBillPanel::saveItem()
+{
+    const auto result = m_draft.save();
+    if (const QString *message = std::get_if<QString>(&result)) {
+        m_message->setText(*message);
+        m_message->show();
+        (m_draft.priceText.trimmed().isEmpty() ? m_price : m_name)->setFocus();
+        return;
+    }
+    const Item line = std::get<Item>(result);
+    m_dialog->closeWith(QVariant(true));
+    if (m_done)
+        m_done(line);
+}
+
+void ItemToBillPanel::showOver()
+{
+    m_dialog->showOver();
+    m_name->setFocus();
+}
+
+// ---------------------------------------------------------------- payment dialog
+
+PaymentToBill::PaymentToBill(double amount, const std::optional<Payment> &oldPayment,
+                             std::function<void(const Payment &)> done, QWidget *parent)
+    : QWidget(parent), m_draft(amount, oldPayment), m_done(std::move(done))
+{
+    auto *form = new QWidget;
+    auto *col = new QVBoxLayout(form);
+    auto *methods = new QHBoxLayout;
+    for (const QString &label : PaymentDraft::methodLabels()) {
+        auto *b = new QPushButton(label, form);
+        b->setCheckable(true);
+        b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #BDBDBD;border-radius:8px;padding:4px 8px}"
+                                        "QPushButton:checked{background:#ED921B;color:white;border-color:#ED921B}"
+                                        "QPushButton:focus{border-color:#ED921B}"));
+        connect(b, &QPushButton::clicked, this, [this, label] {
+            m_draft.methodLabel = label;
+            refresh();
+        });
+        m_methods << b;
+        methods->addWidget(b);
+    }
+    col->addLayout(methods);
+    col->addWidget(fieldLabel(QStringLiteral("میزان پرداخت"), form));
+    m_amount = new QLineEdit(m_draft.amountText, form);
+    m_amount->setMaxLength(15);
+    m_amount->setPlaceholderText(QStringLiteral(" ضروری !"));
+    col->addWidget(m_amount);
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.amountText = t; });
+    connect(m_amount, &QLineEdit::returnPressed, this, &PaymentToBill::addButtonFunction);
+
+    m_cheque = new QWidget(form);
+    auto *cheque = new QVBoxLayout(m_cheque);
+    cheque->setContentsMargins(0, 0, 0, 0);
+    m_chequeDate = new TitleButton(QStringLiteral("تاریخ چک:"), QString(), [this] {
+        TimeTools::chooseDate(this->window(), m_draft.chequeDate, [this](const std::optional<QDateTime> &d) {
+            if (d) {
+                m_draft.chequeDate = d;
+                refresh();
+            }
+        });
+    }, 200, m_cheque);
+    cheque->addWidget(m_chequeDate);
+    auto addLine = [&](const QString &label, QString PaymentDraft::*field, bool digits) {
+        auto *edit = new QLineEdit(m_draft.*field, m_cheque);
+        edit->setPlaceholderText(label);
+        edit->setMaxLength(35);
+        if (digits)
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &t) { m_draft.*field = t; });
+        cheque->addWidget(edit);
+    };
+    addLine(QStringLiteral("نام صاحب چک"), &PaymentDraft::ownerName, false);
+    addLine(QStringLiteral("شماره سریال"), &PaymentDraft::chequeSerial, true);
+    addLine(QStringLiteral("شماره تلفن"), &PaymentDraft::ownerPhone, true);
+    col->addWidget(m_cheque);
+
+    DescriptionField::Options d;
+    d.label = QStringLiteral("توضیحات پرداخت");
+    d.groupId = QStringLiteral("payment");
+    d.isPrivate = true;
+    auto *description = new DescriptionField(m_draft.description, d, form);
+    connect(description, &DescriptionField::textChanged, this, [this](const QString &t) { m_draft.description = t; });
+    col->addWidget(description);
+    m_delivery = new TitleButton(QStringLiteral("تاریخ تحویل:"), QString(), [this] {
+        TimeTools::chooseDate(this->window(), m_draft.deliveryDate, [this](const std::optional<QDateTime> &d) {
+            if (d) {
+                m_draft.deliveryDate = *d;
+                refresh();
+            }
+        });
+    }, 200, form);
+    col->addWidget(m_delivery);
+    m_message = makeMessageLabel(form);
+    col->addWidget(m_message);
+    col->addWidget(new CustomButton(QStringLiteral("افزودن به فاکتور"), [this] { addButtonFunction(); }));
+
+    m_dialog = new CustomDialog(oldPayment ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("پرداخت جدید"), form, {},
+                                parent);
+    setParent(m_dialog);
+    hide();
+    refresh();
+}
+
+void PaymentToBill::refresh()
+{
+    for (QPushButton *b : m_methods)
+        b->setChecked(b->text() == m_draft.methodLabel);
+    m_cheque->setVisible(m_draft.isCheque());
+    m_chequeDate->setValue(m_draft.chequeDate ? JalaliTools::formatDigits(m_draft.chequeDate->date())
+                                              : QStringLiteral("نامشخص"));
+    m_delivery->setValue(JalaliTools::formatDigits(m_draft.deliveryDate.date()));
+}
+
+void PaymentToBill::addButtonFunction()
+{
+    const auto payment = m_draft.build();
+    if (!payment) {
+        m_message->setText(QStringLiteral("میزان پرداخت را وارد کنید"));
+        m_message->show();
+        m_amount->setFocus();
+        return;
+    }
+    m_dialog->closeWith(QVariant(true));
+    if (m_done)
+        m_done(*payment);
+}
+
+void PaymentToBill::showOver()
+{
+    m_dialog->showOver();
+    m_amount->setFocus();
+    m_amount->selectAll();
+}
+
+// ---------------------------------------------------------------- number dialog
+
+DialogTextField::DialogTextField(const QString &initialText, std::function<void(double)> done, QWidget *parent)
+    : QWidget(parent), m_done(std::move(done))
+{
+    auto *form = new QWidget;
+    auto *col = new QVBoxLayout(form);
+    m_field = counter(QStringLiteral("شماره فاکتور"), false, 999999999999.0, form);
+    m_field->setText(initialText.isEmpty() ? QStringLiteral("1") : initialText);
+    col->addWidget(m_field);
+    col->addWidget(new CustomButton(QStringLiteral("ذخیره"), [this] { save(); }));
+    connect(m_field->lineEdit(), &QLineEdit::returnPressed, this, &DialogTextField::save);
+    m_dialog = new CustomDialog(QStringLiteral("شماره فاکتور"), form, {}, parent);
+    setParent(m_dialog);
+    hide();
+}
+
+void DialogTextField::save()
+{
+    const double value = utils::stringToDoubleOr(m_field->text(), 0);
+    m_dialog->closeWith(QVariant(value));
+    if (m_done)
+        m_done(value);
+}
+
+void DialogTextField::showOver()
+{
+    m_dialog->showOver();
+    m_field->lineEdit()->setFocus();
+    m_field->lineEdit()->selectAll();
+}

@@ -1,0 +1,176 @@
+#include "screens/orders_screen/panels/order_info_panel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "common/time/jalali_tools.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
+#include "common/widgets/info_panel_row.h"
+#include "common/widgets/kit_style.h"
+#include "constants/error_handler.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "providers/app_providers.h"
+#include "providers/setting_provider.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/services/order_tools.h"
+#include "screens/orders_screen/widgets/order_list_model.h"
+#include "services/stocked_save/stocked_save.h"
+#include "services/user_permission.h"
+
+namespace {
+
+QLabel *text(const QString &t, QWidget *parent, bool bold = false)
+{
+    auto *l = new QLabel(t, parent);
+    l->setWordWrap(true);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+} // namespace
+
+OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *parent)
+    : QFrame(parent), m_order(std::move(order))
+{
+    setLayoutDirection(Qt::RightToLeft);
+    const Order &o = *m_order;
+    const bool settled = OrderTools::roundedPayable(o) <= 0;
+    const bool desktop = look == Look::desktop;
+    if (desktop) {
+        setObjectName(QStringLiteral("orderInfoDesktop"));
+        setStyleSheet(QStringLiteral("QFrame#orderInfoDesktop{background:white;border:1px solid #E0E0E0;border-radius:12px}"));
+    }
+    auto *col = new QVBoxLayout(this);
+    const QString number = QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(o.billNumber.value_or(0)));
+    auto *head = new QHBoxLayout;
+    head->addWidget(text(number, this, true));
+    head->addStretch();
+    head->addWidget(text(OrderListModel::placeText(o, OrderListModel::Look::historyTile), this));
+    col->addLayout(head);
+    const QString customer = o.customer ? o.customer->fullName() : (desktop ? QStringLiteral("عمومی") : QStringLiteral("مشتری عمومی"));
+    col->addWidget(text(QStringLiteral("مشتری: ") + customer, this));
+    const QDate day = DateTimes::toQDateTime(o.orderDate).date();
+    if (desktop) {
+        col->addWidget(text(QStringLiteral("ثبت: ") + JalaliTools::formatDigits(day), this));
+    } else {
+        col->addWidget(text(QStringLiteral("کاربر: ") + (o.user && !o.user->name.isEmpty() ? o.user->name : QStringLiteral("نامشخص")), this));
+        col->addWidget(text(QStringLiteral("تاریخ ثبت: ") + JalaliTools::formatWords(day), this));
+    }
+    col->addWidget(utils::customDivider(this));
+    col->addWidget(text(desktop ? QStringLiteral("اقلام سفارش:") : QStringLiteral("لیست اقلام سفارش:"), this, true));
+    for (const Item &l : o.items) {
+        auto *row = new QHBoxLayout;
+        QString name = l.itemName + QStringLiteral(" (") + OrderTools::count(l.quantity);
+        if (!desktop)
+            name += QLatin1Char(' ') + l.unit;
+        name += QLatin1Char(')');
+        row->addWidget(text(name, this));
+        row->addStretch();
+        row->addWidget(text(desktop ? utils::addSeparator(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this));
+        col->addLayout(row);
+    }
+    auto *totals = new QFrame(this);
+    totals->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:8px}")
+                              .arg(settled ? QStringLiteral("#E0F2F1") : QStringLiteral("#FFEBEE")));
+    auto *tcol = new QVBoxLayout(totals);
+    tcol->addWidget(new InfoPanelRow(QStringLiteral("جمع کل فاکتور:"), OrderTools::money(o.itemsSum()), totals));
+    if (!desktop) {
+        if (o.cashSum() > 0)
+            tcol->addWidget(new InfoPanelRow(QStringLiteral("پرداخت نقد:"), OrderTools::money(o.cashSum()), totals));
+        if (o.atmSum() > 0)
+            tcol->addWidget(new InfoPanelRow(QStringLiteral("پرداخت کارتخوان:"), OrderTools::money(o.atmSum()), totals));
+        if (o.cardSum() > 0)
+            tcol->addWidget(new InfoPanelRow(QStringLiteral("کارت به کارت:"), OrderTools::money(o.cardSum()), totals));
+    }
+    tcol->addWidget(new InfoPanelRow(desktop ? QStringLiteral("مانده فاکتور:") : QStringLiteral("مانده قابل پرداخت:"),
+                                     settled ? QStringLiteral("تسویه شده") : OrderTools::money(OrderTools::roundedPayable(o)),
+                                     totals));
+    col->addWidget(totals);
+    if (!desktop && o.description && !o.description->isEmpty())
+        col->addWidget(text(QStringLiteral("توضیحات: ") + *o.description, this));
+    col->addStretch();
+
+    auto *actions = new QHBoxLayout;
+    ActionButton::Options del;
+    del.label = QStringLiteral("حذف فاکتور");
+    del.icon = QStringLiteral("delete");
+    del.bgColor = QColor(0xE5, 0x39, 0x35);
+    auto *deleteButton = new ActionButton([this] { askDelete(); }, del, this);
+    deleteButton->setObjectName(QStringLiteral("deleteOrder"));
+    ActionButton::Options edit;
+    edit.label = QStringLiteral("ویرایش / مشاهده کامل");
+    edit.icon = QStringLiteral("edit");
+    auto *editButton = new ActionButton([this] { openEditor(); }, edit, this);
+    editButton->setObjectName(QStringLiteral("editOrder"));
+    for (ActionButton *b : {deleteButton, editButton})
+        b->setFocusPolicy(Qt::StrongFocus);
+    actions->addWidget(deleteButton);
+    actions->addWidget(editButton);
+    col->addLayout(actions);
+}
+
+void OrderInfoView::openEditor()
+{
+    utils::goTo(this, QStringLiteral("/AddOrderScreen"), QVariant::fromValue(m_order));
+}
+
+CustomAlert *OrderInfoView::askDelete()
+{
+    if (!UserTools::userPermission(this, QStringLiteral("deleteOrder")))
+        return nullptr;
+    auto *extra = new QWidget;
+    auto *row = new QHBoxLayout(extra);
+    auto *box = new QCheckBox(QStringLiteral("بازگرداندن کالاهای سفارش به انبار"), extra);
+    box->setChecked(AppProviders::setting().returnToStorage());
+    connect(box, &QCheckBox::toggled, &AppProviders::setting(), &SettingProvider::setReturnToStorage);
+    row->addWidget(box);
+    auto ref = std::make_shared<QPointer<CustomAlert>>();
+    QPointer<OrderInfoView> self(this);
+    auto *alert = new CustomAlert(
+        QStringLiteral("آیا از حذف این سفارش مطمئن هستید؟"),
+        [self, ref] {
+            if (*ref)
+                (*ref)->closeWith(QVariant(true));
+            if (self)
+                self->deleteNow(AppProviders::setting().returnToStorage());
+        },
+        {}, extra, window());
+    *ref = alert;
+    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    alert->open();
+    return alert;
+}
+
+bool OrderInfoView::deleteNow(bool returnStock)
+{
+    try {
+        StockedSave::deleteOrder(m_order->orderId, returnStock);
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(this, e, {.showSnackbar = true, .title = QStringLiteral("حذف سفارش ناموفق بود")});
+        return false;
+    }
+    emit deleted();
+    return true;
+}
+
+OrderInfoPanel::OrderInfoPanel(std::shared_ptr<Order> order, QWidget *parent) : QWidget(parent)
+{
+    const QString title = QStringLiteral("مشخصات فاکتور #") +
+                          utils::toPersianDigits(QString::number(order->billNumber.value_or(0)));
+    m_view = new OrderInfoView(std::move(order), OrderInfoView::Look::dialog);
+    m_dialog = new CustomDialog(title, m_view, {}, parent);
+    setParent(m_dialog);
+    hide();
+    connect(m_view, &OrderInfoView::deleted, m_dialog, [this] { m_dialog->closeWith(QVariant(true)); });
+}
+
+void OrderInfoPanel::showOver() { m_dialog->showOver(); }

@@ -1,0 +1,153 @@
+#pragma once
+
+// The islands of the order editor: the menu-item grid, the line list, the payment list
+// and the summary card. Each shows the editor state and changes it; the state's
+// changed() signal refreshes them all.
+
+#include <QAbstractListModel>
+#include <QFrame>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+#include "models/item.h"
+
+class OrderEditorState;
+class QLabel;
+class QListView;
+class QLineEdit;
+class QComboBox;
+class QToolButton;
+class TextDataField;
+class CardRowDelegate;
+
+// The lines, newest first (row 0 is the last line of the state).
+class OrderLinesModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit OrderLinesModel(OrderEditorState *state, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    int lineIndex(int row) const; // the state's index of a row
+    void reload();
+
+private:
+    OrderEditorState *m_state;
+};
+
+class ShoppingList : public QFrame {
+    Q_OBJECT
+public:
+    explicit ShoppingList(OrderEditorState *state, QWidget *parent = nullptr);
+    QListView *view() const { return m_view; }
+    QString summaryText() const;
+    void setCollapsed(bool collapsed);
+
+signals:
+    void editLine(int index);
+
+private:
+    void refresh();
+    OrderEditorState *m_state;
+    OrderLinesModel *m_model;
+    QListView *m_view;
+    QLabel *m_summary;
+    QLabel *m_empty;
+    QToolButton *m_arrow;
+    bool m_collapsed = false;
+};
+
+class OrderPaymentsModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit OrderPaymentsModel(OrderEditorState *state, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    void reload();
+
+private:
+    OrderEditorState *m_state;
+};
+
+class PaymentList : public QFrame {
+    Q_OBJECT
+public:
+    explicit PaymentList(OrderEditorState *state, QWidget *parent = nullptr);
+    QListView *view() const { return m_view; }
+
+signals:
+    void editPayment(int index);
+
+private:
+    void refresh();
+    OrderEditorState *m_state;
+    OrderPaymentsModel *m_model;
+    QListView *m_view;
+    QLabel *m_title;
+    QLabel *m_total;
+    QLabel *m_empty;
+    bool m_collapsed = false;
+};
+
+// The menu items for tapping into the order.
+class ItemGridModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    ItemGridModel(OrderEditorState *state, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    void setItems(std::vector<std::shared_ptr<Item>> items);
+    std::shared_ptr<Item> itemAt(int row) const;
+    void refreshCounts();
+    bool showImages = true;
+
+private:
+    OrderEditorState *m_state;
+    std::vector<std::shared_ptr<Item>> m_items;
+};
+
+class ItemSelectionPart : public QFrame {
+    Q_OBJECT
+public:
+    explicit ItemSelectionPart(OrderEditorState *state, QWidget *parent = nullptr);
+    QListView *view() const { return m_view; }
+    ItemGridModel *model() const { return m_model; }
+    QLineEdit *searchField() const { return m_search; }
+    void reload();
+
+    // The menu items for a search text, category ("همه": all) and sort key, newest first
+    // while the sort is the default.
+    static std::vector<std::shared_ptr<Item>> searchItems(const QString &query, const QString &category,
+                                                          const QString &sortKey);
+
+signals:
+    void editLine(int index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    OrderEditorState *m_state;
+    ItemGridModel *m_model;
+    QListView *m_view;
+    QLineEdit *m_search;
+    QComboBox *m_category;
+    QComboBox *m_sort;
+    QLabel *m_empty;
+};
+
+class OrderSummaryCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit OrderSummaryCard(OrderEditorState *state, QWidget *parent = nullptr);
+    QString payableText() const;
+    QColor bandColour() const;
+
+private:
+    void refresh();
+    OrderEditorState *m_state;
+    QList<TextDataField *> m_rows;
+    QLabel *m_payable;
+    QFrame *m_band;
+};

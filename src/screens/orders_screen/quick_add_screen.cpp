@@ -1,0 +1,318 @@
+#include "screens/orders_screen/quick_add_screen.h"
+
+#include <QAbstractListModel>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_app_bar.h"
+#include "common/widgets/kit_style.h"
+#include "constants/global_task.h"
+#include "constants/utils.h"
+#include "navigator.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/services/order_tools.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "services/yurn_boxes.h"
+
+class QuickGridModel : public QAbstractListModel {
+public:
+    QuickGridModel(QuickAddState *selection, QObject *parent) : QAbstractListModel(parent), m_selection(selection) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(items.size()))
+            return {};
+        const Item &item = *items[index.row()];
+        const double count = m_selection->countOf(item.itemId);
+        switch (role) {
+        case Qt::DisplayRole:
+            return count > 0 ? item.itemName + QStringLiteral("  ") + OrderTools::count(count) : item.itemName;
+        case Qt::BackgroundRole:
+            return count > 0 ? KitStyle::teal() : QColor(0xF5, 0xF5, 0xF5);
+        case Qt::ForegroundRole:
+            return count > 0 ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
+        case Qt::FontRole: {
+            QFont f;
+            f.setBold(count > 0);
+            return f;
+        }
+        case Qt::SizeHintRole:
+            return QSize(140, 40);
+        }
+        return {};
+    }
+    void reset(std::vector<std::shared_ptr<Item>> list)
+    {
+        beginResetModel();
+        items = std::move(list);
+        endResetModel();
+    }
+    void refresh()
+    {
+        if (!items.empty())
+            emit dataChanged(index(0), index(int(items.size()) - 1));
+    }
+    std::vector<std::shared_ptr<Item>> items;
+
+private:
+    QuickAddState *m_selection;
+};
+
+class QuickSelectionModel : public QAbstractListModel {
+public:
+    QuickSelectionModel(QuickAddState *selection, QObject *parent) : QAbstractListModel(parent), m_selection(selection) {}
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_selection->entries().size());
+    }
+    // Newest first.
+    int entryIndex(int row) const { return int(m_selection->entries().size()) - 1 - row; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const int at = entryIndex(index.row());
+        if (!index.isValid() || at < 0)
+            return {};
+        const Item &e = m_selection->entries()[at];
+        switch (role) {
+        case Qt::DisplayRole:
+        case CardRoles::Title:
+            return e.itemName;
+        case CardRoles::Subtitle:
+            return utils::addSeparator(e.quantity * e.sale);
+        case CardRoles::Trailing:
+            return OrderTools::count(e.quantity);
+        case CardRoles::Actions:
+            return QStringList{QStringLiteral("add"), QStringLiteral("down")};
+        case CardRoles::ActionColors:
+            return QVariantList{KitStyle::teal(), QColor(0xE5, 0x39, 0x35)};
+        }
+        return {};
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    QuickAddState *m_selection;
+};
+
+QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    m_cart = new QLabel(this);
+    m_cart->setStyleSheet(QStringLiteral("color:white;font-weight:bold;padding:0 8px"));
+    root->addWidget(new CustomAppBar(QStringLiteral("منوی افزودن سریع"), {m_cart}, {}, 100, this));
+
+    auto *column = new QWidget(this);
+    column->setMaximumWidth(600);
+    auto *col = new QVBoxLayout(column);
+    auto *filters = new QHBoxLayout;
+    m_category = new QComboBox(column);
+    m_category->addItem(QStringLiteral("همه"));
+    const QStringList categories = YurnBoxes::isOpen(YurnBoxes::itemDb) ? YurnBoxes::getItemCategories() : QStringList();
+    for (const QString &c : categories)
+        if (!c.trimmed().isEmpty())
+            m_category->addItem(c);
+    m_search = new QLineEdit(column);
+    m_search->setPlaceholderText(QStringLiteral("جست و جو آیتم"));
+    m_search->setClearButtonEnabled(true);
+    m_sort = new QComboBox(column);
+    for (const auto &[key, label] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("modifiedDate"), QStringLiteral("تاریخ آخرین ویرایش")},
+             {QStringLiteral("createdDate"), QStringLiteral("تاریخ ایجاد")},
+             {QStringLiteral("name"), QStringLiteral("نام")},
+             {QStringLiteral("custom"), QStringLiteral("سفارشی")},
+             {QStringLiteral("price"), QStringLiteral("قیمت")}})
+        m_sort->addItem(label, key);
+    filters->addWidget(m_category);
+    filters->addWidget(m_search, 1);
+    filters->addWidget(m_sort);
+    col->addLayout(filters);
+
+    m_gridModel = new QuickGridModel(&m_selection, this);
+    m_grid = new QListView(column);
+    m_grid->setViewMode(QListView::IconMode);
+    m_grid->setWrapping(true);
+    m_grid->setResizeMode(QListView::Adjust);
+    m_grid->setMovement(QListView::Static);
+    m_grid->setSpacing(8);
+    m_grid->setUniformItemSizes(true);
+    m_grid->setModel(m_gridModel);
+    m_grid->setFrameShape(QFrame::NoFrame);
+    m_grid->viewport()->installEventFilter(this);
+    m_empty = new QLabel(QStringLiteral("آیتمی یافت نشد"), column);
+    m_empty->setAlignment(Qt::AlignCenter);
+    col->addWidget(m_grid, 1);
+    col->addWidget(m_empty, 1);
+
+    m_selectionPanel = new QWidget(column);
+    auto *sel = new QVBoxLayout(m_selectionPanel);
+    sel->setContentsMargins(0, 0, 0, 0);
+    auto *selHead = new QHBoxLayout;
+    auto *selTitle = new QLabel(QStringLiteral("لیست انتخاب شده"), m_selectionPanel);
+    selTitle->setStyleSheet(QStringLiteral("font-weight:bold"));
+    auto *clear = new QPushButton(QStringLiteral("پاک کردن همه"), m_selectionPanel);
+    clear->setFlat(true);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_selection.clear();
+        refresh();
+    });
+    selHead->addWidget(selTitle, 1);
+    selHead->addWidget(clear);
+    sel->addLayout(selHead);
+    m_selectionModel = new QuickSelectionModel(&m_selection, this);
+    auto *delegate = new CardRowDelegate(this);
+    m_selectionView = new QListView(m_selectionPanel);
+    m_selectionView->setModel(m_selectionModel);
+    m_selectionView->setItemDelegate(delegate);
+    m_selectionView->setMaximumHeight(180);
+    m_selectionView->setFrameShape(QFrame::NoFrame);
+    sel->addWidget(m_selectionView);
+    col->addWidget(m_selectionPanel);
+    connect(delegate, &CardRowDelegate::actionClicked, this, [this](int row, int action) {
+        const int at = m_selectionModel->entryIndex(row);
+        if (at < 0 || at >= m_selection.entries().size())
+            return;
+        const Item e = m_selection.entries()[at];
+        m_selection.setQuantity(e.itemId, e.quantity + (action == 0 ? 1 : -1));
+        refresh();
+    });
+    root->addWidget(column, 1, Qt::AlignHCenter);
+
+    m_bottom = new QWidget(this);
+    m_bottom->setStyleSheet(QStringLiteral("background:#FFF3E0"));
+    auto *bottom = new QHBoxLayout(m_bottom);
+    auto *texts = new QVBoxLayout;
+    m_count = new QLabel(m_bottom);
+    m_sum = new QLabel(m_bottom);
+    texts->addWidget(m_count);
+    texts->addWidget(m_sum);
+    auto *add = new QPushButton(QStringLiteral("افزودن به فاکتور"), m_bottom);
+    add->setStyleSheet(QStringLiteral("QPushButton{background:#ED921B;color:white;border-radius:8px;padding:8px 16px}"));
+    connect(add, &QPushButton::clicked, this, &QuickAddScreen::finish);
+    bottom->addLayout(texts, 1);
+    bottom->addWidget(add);
+    root->addWidget(m_bottom);
+
+    connect(m_search, &QLineEdit::textChanged, this, &QuickAddScreen::reload);
+    connect(m_category, &QComboBox::currentIndexChanged, this, &QuickAddScreen::reload);
+    connect(m_sort, &QComboBox::currentIndexChanged, this, &QuickAddScreen::reload);
+    connect(m_grid, &QListView::activated, this, [this](const QModelIndex &i) { addItemAt(i.row()); });
+    reload();
+}
+
+void QuickAddScreen::reload()
+{
+    m_gridModel->reset(ItemSelectionPart::searchItems(m_search->text(), m_category->currentText(),
+                                                      m_sort->currentData().toString()));
+    m_empty->setVisible(m_gridModel->items.empty());
+    m_grid->setVisible(!m_gridModel->items.empty());
+    refresh();
+}
+
+void QuickAddScreen::refresh()
+{
+    m_gridModel->refresh();
+    m_selectionModel->reload();
+    const bool any = !m_selection.isEmpty();
+    m_selectionPanel->setVisible(any);
+    m_bottom->setVisible(any);
+    m_cart->setVisible(any);
+    m_cart->setText(OrderTools::count(m_selection.totalCount()));
+    m_count->setText(OrderTools::count(m_selection.totalCount()) + QStringLiteral(" آیتم انتخاب شده"));
+    m_sum->setText(OrderTools::money(m_selection.totalSum()));
+}
+
+void QuickAddScreen::addItemAt(int row)
+{
+    if (row >= 0 && row < int(m_gridModel->items.size())) {
+        m_selection.add(*m_gridModel->items[row]);
+        refresh();
+    }
+}
+
+void QuickAddScreen::subtractItemAt(int row)
+{
+    if (row >= 0 && row < int(m_gridModel->items.size())) {
+        m_selection.subtract(m_gridModel->items[row]->itemId);
+        refresh();
+    }
+}
+
+bool QuickAddScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = m_grid->indexAt(me->position().toPoint());
+        if (!i.isValid())
+            return false;
+        if (me->button() == Qt::RightButton) {
+            subtractItemAt(i.row());
+            return true;
+        }
+        if (me->button() == Qt::LeftButton) {
+            addItemAt(i.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickAddScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (RoutePage *page = RoutePage::pageOf(this))
+        page->setWillPop([this] { return willPop(); });
+}
+
+void QuickAddScreen::finish() { closeWith(m_selection.result()); }
+
+bool QuickAddScreen::willPop()
+{
+    if (m_closing || m_selection.isEmpty())
+        return true;
+    auto ref = std::make_shared<QPointer<CustomAlert>>();
+    QPointer<QuickAddScreen> self(this);
+    auto *alert = new CustomAlert(
+        QStringLiteral("آیتمهای انتخاب شده به فاکتور افزوده شوند؟"),
+        [self, ref] {
+            if (*ref)
+                (*ref)->closeWith(QVariant(true));
+            if (self)
+                self->finish();
+        },
+        [self, ref] {
+            if (*ref)
+                (*ref)->closeWith(QVariant(false));
+            if (self)
+                self->closeWith(std::nullopt);
+        },
+        nullptr, window());
+    *ref = alert;
+    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    alert->open();
+    return false;
+}
+
+void QuickAddScreen::closeWith(const std::optional<QList<Item>> &lines)
+{
+    m_closing = true;
+    if (lines)
+        emit finished(*lines);
+    else
+        emit left();
+    Navigator *nav = GlobalTask::navigator();
+    if (nav && RoutePage::pageOf(this))
+        nav->pop(lines ? QVariant::fromValue(*lines) : QVariant());
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// "منوی افزودن سریع" ("quick-add-screen"): many menu items counted in one pass and handed
+// back to the order editor as lines. The counts live in QuickAddState, never in the
+// menu records.
+
+#include <QMetaType>
+#include <QWidget>
+
+#include "models/item.h"
+#include "screens/orders_screen/services/quick_add_state.h"
+
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QListView;
+class QPushButton;
+class ItemGridModel;
+
+
+class QuickAddScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuickAddScreen(QWidget *parent = nullptr);
+
+    QuickAddState &selection() { return m_selection; }
+    QListView *grid() const { return m_grid; }
+    QListView *selectionView() const { return m_selectionView; }
+    QWidget *bottomBar() const { return m_bottom; }
+    QLabel *cartLabel() const { return m_cart; }
+    QLineEdit *searchField() const { return m_search; }
+
+    void addItemAt(int row);
+    void subtractItemAt(int row);
+    // "افزودن به فاکتور": closes with the selected lines.
+    void finish();
+    // The back action: closes at once while nothing is chosen, else asks first.
+    bool willPop();
+
+signals:
+    void finished(const QList<Item> &lines);
+    void left();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reload();
+    void refresh();
+    void closeWith(const std::optional<QList<Item>> &lines);
+
+    QuickAddState m_selection;
+    QLineEdit *m_search;
+    QComboBox *m_category;
+    QComboBox *m_sort;
+    QListView *m_grid;
+    class QuickGridModel *m_gridModel;
+    QListView *m_selectionView;
+    class QuickSelectionModel *m_selectionModel;
+    QWidget *m_selectionPanel;
+    QWidget *m_bottom;
+    QLabel *m_count;
+    QLabel *m_sum;
+    QLabel *m_cart;
+    QLabel *m_empty;
+    bool m_closing = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+// One delegate for the order area's lists: a rounded card with an optional coloured
+// strip at the start edge, a badge, a title, up to two lines under it, a trailing text
+// and action icons at the end edge. Models fill the roles below; a click on an action
+// icon is reported with its row and index, a click elsewhere as the row's activation.
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+namespace CardRoles {
+enum : int {
+    Title = Qt::UserRole + 1, // QString
+    Subtitle,                 // QString
+    Detail,                   // QString (third line, optional)
+    Trailing,                 // QString (amount at the end)
+    TrailingColor,            // QColor
+    Badge,                    // QString shown in a square at the start
+    Strip,                    // QColor of the start strip (invalid: none)
+    Chips,                    // QStringList of small chips after the title
+    Actions,                  // QStringList of kit icon names
+    ActionColors,             // QVariantList of QColor
+    Selected,                 // bool: orange border
+    Highlight,                // QColor tint of the card (invalid: white)
+};
+}
+
+class CardRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CardRowDelegate(QObject *parent = nullptr);
+    int rowHeight = 74;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // Where action `i` of a row is drawn.
+    static QRect actionRect(const QRect &row, int i, Qt::LayoutDirection direction);
+
+signals:
+    void actionClicked(int row, int action);
+};

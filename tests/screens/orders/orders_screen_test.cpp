@@ -1,0 +1,278 @@
+// The order screens driven offscreen: the editor with its grid, dialogs, leave guard and
+// save; quick add; the history with its filter and details; the board.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include "../shell_fixture.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
+#include "common/widgets/range_slider.h"
+#include "models/shop.h"
+#include "order_fixture.h"
+#include "providers/app_providers.h"
+#include "providers/filter_provider.h"
+#include "providers/setting_provider.h"
+#include "providers/user_provider.h"
+#include "constants/utils.h"
+#include "common/widgets/kit_style.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/order_screen.h"
+#include "screens/orders_screen/panels/filter_panel.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
+#include "screens/orders_screen/panels/order_info_panel.h"
+#include "screens/orders_screen/panels/print_panel.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/quick_add_screen.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/widgets/order_list_model.h"
+#include "screens/present_orders/present_order_screen.h"
+#include "services/stocked_save/stocked_save.h"
+
+using namespace order_fixture;
+
+namespace {
+
+class OrdersScreenTest : public shell_test::ShellTest {
+protected:
+    template <class T>
+    T *visible()
+    {
+        testing_store::drainEvents();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    }
+    void clickAt(QListView *view, int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), button, {}, r.center());
+        testing_store::drainEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(OrdersScreenTest, GridTapsAndRightClicksCountByItem)
+{
+    auto latte = storeItem(QStringLiteral("Latte"), 100);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->layoutClass(), ScreenType::desktop);
+    ASSERT_TRUE(screen->grid()->isVisible());
+    QListView *grid = screen->grid()->view();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    for (int i = 0; i < 3; ++i)
+        clickAt(grid, 0);
+    EXPECT_DOUBLE_EQ(screen->state()->countOf(latte->itemId), 3);
+    clickAt(grid, 0, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(screen->state()->countOf(latte->itemId), 2);
+    EXPECT_EQ(screen->summary()->payableText(), utils::addSeparator(200));
+    EXPECT_EQ(screen->summary()->bandColour(), QColor(0xE5, 0x39, 0x35));
+}
+
+TEST_F(OrdersScreenTest, NarrowEditorHasNoGridAndEmptySaveStays)
+{
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), {}, QSize(480, 800));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->layoutClass(), ScreenType::mobile);
+    EXPECT_FALSE(screen->grid()->isVisible());
+    EXPECT_FALSE(screen->sidePanel()->isVisible());
+    screen->saveBillOnLocalStorage(); // shows "لیست آیتمها خالی است!" and stays
+    EXPECT_EQ(navigator().currentSettings().name, QStringLiteral("/AddOrderScreen"));
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+}
+
+TEST_F(OrdersScreenTest, LineDialogAndSaveStoreTheOrder)
+{
+    storeWare(QStringLiteral("A"), 5);
+    storeItem(QStringLiteral("Tea"), 10000, {ingredient(QStringLiteral("A"), 1)});
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->openLineDialog();
+    auto *dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *panel = dialog->findChild<ItemToBillPanel *>();
+    ASSERT_NE(panel, nullptr);
+    // A blank name is refused aloud.
+    panel->priceField()->setText(QStringLiteral("۱۰,۰۰۰"));
+    panel->saveItem();
+    EXPECT_TRUE(panel->messageLabel()->isVisibleTo(dialog));
+    QTest::keyClicks(panel->nameField(), QStringLiteral("Free water"));
+    panel->saveItem();
+    ASSERT_EQ(screen->state()->lines().size(), 1);
+    EXPECT_EQ(screen->state()->lines().first().category, QStringLiteral("عمومی"));
+
+    // A payment through the dialog: the payable is offered with the card reader.
+    screen->openPaymentDialog();
+    auto *payDialog = visible<CustomDialog>();
+    ASSERT_NE(payDialog, nullptr);
+    auto *pay = payDialog->findChild<PaymentToBill *>();
+    ASSERT_NE(pay, nullptr);
+    pay->addButtonFunction();
+    ASSERT_EQ(screen->state()->payments().size(), 1);
+    EXPECT_EQ(screen->state()->payments().first().method, QStringLiteral("atm"));
+    EXPECT_EQ(screen->summary()->bandColour(), KitStyle::teal());
+
+    screen->saveBillOnLocalStorage();
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("A")), 5); // a free line consumes nothing
+}
+
+TEST_F(OrdersScreenTest, LeaveGuardAsksAndNoKeepsEverything)
+{
+    storeWare(QStringLiteral("A"), 10);
+    auto stored = order({line(QStringLiteral("x"), 2, 100, {ingredient(QStringLiteral("A"), 0.25)})}, 1);
+    StockedSave::saveOrder(stored);
+    auto fromBox = YurnBoxes::getOrders().get(stored->orderId.toStdString());
+    navigator().open(QStringLiteral("/order-screen"));
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(fromBox));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->state()->lines().size(), 1);
+    navigator().maybePop();
+    // Unchanged: the back action closed it.
+    EXPECT_EQ(navigator().currentSettings().name, QStringLiteral("/order-screen"));
+
+    screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(fromBox));
+    Item l = screen->state()->lines()[0];
+    l.quantity = 5;
+    screen->state()->replaceLine(0, l);
+    EXPECT_FALSE(navigator().maybePop());
+    auto *alert = visible<CustomAlert>();
+    ASSERT_NE(alert, nullptr);
+    alert->noButton()->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(navigator().currentSettings().name, QStringLiteral("/order-screen"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("A")), 9.5);
+    EXPECT_EQ(YurnBoxes::getOrders().get(stored->orderId.toStdString())->items[0].quantity, 2);
+}
+
+TEST_F(OrdersScreenTest, QuickAddReturnsMergedLines)
+{
+    auto latte = storeItem(QStringLiteral("Latte"), 100);
+    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(editor, nullptr);
+    editor->state()->tapItem(*latte);
+    editor->openQuickAdd();
+    testing_store::drainEvents();
+    auto *quick = qobject_cast<QuickAddScreen *>(navigator().currentPage()->screen());
+    ASSERT_NE(quick, nullptr);
+    EXPECT_FALSE(quick->bottomBar()->isVisible());
+    clickAt(quick->grid(), 0);
+    clickAt(quick->grid(), 0);
+    clickAt(quick->grid(), 0);
+    clickAt(quick->grid(), 0, Qt::RightButton);
+    EXPECT_DOUBLE_EQ(quick->selection().totalCount(), 2);
+    EXPECT_TRUE(quick->bottomBar()->isVisible());
+    EXPECT_EQ(quick->cartLabel()->text(), QStringLiteral("۲"));
+    quick->finish();
+    testing_store::drainEvents();
+    ASSERT_EQ(editor->state()->lines().size(), 1);
+    EXPECT_DOUBLE_EQ(editor->state()->lines().first().quantity, 3);
+    EXPECT_DOUBLE_EQ(YurnBoxes::getItem().get(latte->itemId.toStdString())->quantity, 1);
+}
+
+TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
+{
+    auto a = storeOrder({line(QStringLiteral("x"), 1, 100)}, 1);
+    auto b = storeOrder({line(QStringLiteral("y"), 1, 500)}, 2);
+    b->payments = {payment(500, PayMethod::cash)};
+    YurnBoxes::getOrders().put(b->orderId.toStdString(), b);
+    storeOrder({line(QStringLiteral("z"), 1, 2100)}, 3);
+    auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+    EXPECT_FALSE(screen->filterChip()->isVisible());
+
+    screen->openFilter();
+    auto *dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *panel = dialog->findChild<FilterPanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_DOUBLE_EQ(panel->slider()->minimum(), 0);
+    EXPECT_DOUBLE_EQ(panel->slider()->maximum(), 210);
+    panel->draft().sign = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    panel->apply();
+    testing_store::drainEvents();
+    EXPECT_EQ(screen->model()->rowCount(), 2);
+    EXPECT_EQ(screen->countLabel()->text(), QStringLiteral("تعداد سفارشات: ۳")); // counts ignore the filter
+    EXPECT_TRUE(screen->filterChip()->isVisible());
+    screen->filterChip()->click();
+    EXPECT_EQ(screen->model()->rowCount(), 3);
+    // Table 0 reads as take-away.
+    auto t0 = storeOrder({line(QStringLiteral("w"), 1, 1)}, 4);
+    t0->tableNumber = 0;
+    EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرونبر"));
+}
+
+TEST_F(OrdersScreenTest, DeniedDeleteKeepsTheOrderAndTickedReturnGivesStockBack)
+{
+    storeWare(QStringLiteral("A"), 10);
+    auto o = order({line(QStringLiteral("x"), 2, 100, {ingredient(QStringLiteral("A"), 0.25)})}, 1);
+    StockedSave::saveOrder(o);
+    auto shop = std::make_shared<Shop>();
+    shop->userTypes = QList<QVariantMap>{{{QStringLiteral("name"), QStringLiteral("seller")},
+                                          {QStringLiteral("routes"), QStringList{QStringLiteral("deleteOrder")}}}};
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    auto staff = std::make_shared<User>();
+    staff->userId = QStringLiteral("s1");
+    staff->name = QStringLiteral("Sara");
+    staff->userType = QStringLiteral("seller");
+    YurnBoxes::getUsers().put(staff->userId.toStdString(), staff);
+    User seller = *staff;
+    AppProviders::user().activeUser = seller;
+
+    OrderInfoView view(YurnBoxes::getOrders().get(o->orderId.toStdString()), OrderInfoView::Look::desktop);
+    EXPECT_EQ(view.askDelete(), nullptr);
+    EXPECT_EQ(denials, 1);
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
+
+    YurnBoxes::getUsers().deleteKey(staff->userId.toStdString());
+    AppProviders::user().activeUser.reset();
+    AppProviders::setting().setReturnToStorage(true);
+    CustomAlert *alert = view.askDelete();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->findChild<QCheckBox *>()->isChecked());
+    alert->yesButton()->click();
+    testing_store::drainEvents();
+    EXPECT_FALSE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("A")), 10);
+}
+
+TEST_F(OrdersScreenTest, BoardShowsOpenOrdersAndSearchKeepsCounts)
+{
+    Clock::setSource([] { return QDateTime(QDate(2026, 5, 2), QTime(12, 0)); });
+    auto today = storeOrder({line(QStringLiteral("Latte"), 1, 100)}, 1);
+    today->orderDate = DateTimes::local(2026, 5, 2, 9);
+    YurnBoxes::getOrders().put(today->orderId.toStdString(), today);
+    auto old = storeOrder({line(QStringLiteral("Tea"), 1, 50)}, 2);
+    old->orderDate = DateTimes::local(2026, 5, 1, 9);
+    YurnBoxes::getOrders().put(old->orderId.toStdString(), old);
+    auto paid = storeOrder({line(QStringLiteral("Cake"), 1, 50)}, 3);
+    paid->payments = {payment(60, PayMethod::cash)};
+    YurnBoxes::getOrders().put(paid->orderId.toStdString(), paid);
+    auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->model()->rowCount(), 1);
+    board->setTab(OrderDateFilterTab::all);
+    EXPECT_EQ(board->model()->rowCount(), 2);
+    board->setSearch(QStringLiteral("tea"));
+    EXPECT_EQ(board->model()->rowCount(), 1);
+    EXPECT_EQ(board->tabButtons()[2]->text(), QStringLiteral("همه (۲)"));
+    EXPECT_EQ(board->todayCount()->text(), QStringLiteral("۱ سفارش"));
+}
+
+TEST_F(OrdersScreenTest, PrintPanelWaitsForPrinting)
+{
+    OrderEditorState state;
+    state.appendLine(line(QStringLiteral("x"), 1, 5));
+    auto *panel = new PrintPanel(state.buildOrder(), false);
+    EXPECT_EQ(panel->buttons().size(), 7);
+    for (QPushButton *b : panel->buttons())
+        EXPECT_FALSE(b->isEnabled());
+    delete panel->dialog();
+}

@@ -1,0 +1,127 @@
+// The order screens: the history, the open-orders board, the editor (new and editing),
+// the line and payment dialogs, quick add and the filter dialog, over a small cafe's
+// sample day.
+#include <QApplication>
+#include <QDateTime>
+
+#include "common/time/clock.h"
+#include "main_window.h"
+#include "models/item.h"
+#include "models/order.h"
+#include "models/raw_ware.h"
+#include "models/record_id.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/panels/filter_panel.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
+#include "screens/orders_screen/panels/order_info_panel.h"
+#include "common/widgets/custom_dialog.h"
+#include "services/yurn_boxes.h"
+#include "shot_registry.h"
+
+namespace {
+
+Item menuItem(const QString &name, double price, int ageDays)
+{
+    Item i;
+    i.itemId = newRecordId();
+    i.itemName = name;
+    i.sale = price;
+    i.unit = QStringLiteral("عدد");
+    i.category = QStringLiteral("نوشیدنی گرم");
+    i.createDate = DateTimes::fromQDateTime(QDateTime::currentDateTime().addDays(-ageDays));
+    return i;
+}
+
+std::shared_ptr<Order> sampleOrder(std::int64_t number, std::int64_t table, QList<Item> lines, double paid, int daysAgo)
+{
+    auto o = std::make_shared<Order>();
+    o->orderId = newRecordId();
+    o->billNumber = number;
+    o->tableNumber = table;
+    o->items = std::move(lines);
+    if (paid > 0) {
+        Payment p;
+        p.amount = paid;
+        p.method = QStringLiteral("cash");
+        o->payments = {p};
+    }
+    o->orderDate = DateTimes::fromQDateTime(QDateTime::currentDateTime().addDays(-daysAgo).addSecs(-3600 * number));
+    o->modifiedDate = o->orderDate;
+    return o;
+}
+
+Item lineOf(const Item &menu, double quantity)
+{
+    Item l = Item::fromMap(menu.toMap());
+    l.quantity = quantity;
+    return l;
+}
+
+std::shared_ptr<Order> firstOrder()
+{
+    auto orders = YurnBoxes::getOrders().values();
+    return orders.empty() ? nullptr : orders.front();
+}
+
+QWidget *topDialog(MainWindow &)
+{
+    QApplication::processEvents();
+    const auto dialogs = QApplication::topLevelWidgets();
+    for (QWidget *w : dialogs)
+        if (auto *d = qobject_cast<CustomDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+} // namespace
+
+static ShotArea ordersShots{
+    [](QList<Shot> &shots) {
+        shots << Shot{QStringLiteral("orders-history"), QStringLiteral("/order-screen")};
+        shots << Shot{QStringLiteral("orders-board"), QStringLiteral("/present-order-screen")};
+        shots << Shot{QStringLiteral("orders-editor-new"), QStringLiteral("/AddOrderScreen")};
+        Shot edit{QStringLiteral("orders-editor-edit"), QStringLiteral("/AddOrderScreen")};
+        edit.argument = QVariant::fromValue(firstOrder());
+        shots << edit;
+        shots << Shot{QStringLiteral("orders-quick-add"), QStringLiteral("quick-add-screen")};
+        Shot line{QStringLiteral("orders-line-dialog"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
+                      auto *screen = w.findChild<AddOrderScreen *>();
+                      if (screen)
+                          screen->openLineDialog();
+                      return topDialog(w);
+                  }};
+        shots << line;
+        Shot pay{QStringLiteral("orders-payment-dialog"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
+                     auto *screen = w.findChild<AddOrderScreen *>();
+                     if (screen)
+                         screen->openPaymentDialog();
+                     return topDialog(w);
+                 }};
+        pay.argument = QVariant::fromValue(firstOrder());
+        shots << pay;
+        shots << Shot{QStringLiteral("orders-filter"), QStringLiteral("/order-screen"), [](MainWindow &w) {
+                          auto *panel = new FilterPanel(w.window());
+                          panel->showOver();
+                          return topDialog(w);
+                      }};
+        shots << Shot{QStringLiteral("orders-details"), QStringLiteral("/order-screen"), [](MainWindow &w) {
+                          if (auto o = firstOrder())
+                              (new OrderInfoPanel(o, w.window()))->showOver();
+                          return topDialog(w);
+                      }};
+    },
+    [] {
+        auto items = YurnBoxes::getItem();
+        const Item latte = menuItem(QStringLiteral("لاته"), 85000, 1);
+        const Item espresso = menuItem(QStringLiteral("اسپرسو دبل"), 65000, 2);
+        const Item cake = menuItem(QStringLiteral("کیک شکلاتی"), 120000, 3);
+        const Item tea = menuItem(QStringLiteral("چای ماسالا"), 55000, 4);
+        for (const Item &i : {latte, espresso, cake, tea})
+            items.put(i.itemId.toStdString(), std::make_shared<Item>(i));
+        auto orders = YurnBoxes::getOrders();
+        for (const auto &o : {sampleOrder(12, 4, {lineOf(latte, 2), lineOf(cake, 1)}, 100000, 0),
+                              sampleOrder(11, 0, {lineOf(espresso, 1)}, 65000, 0),
+                              sampleOrder(10, 7, {lineOf(tea, 3), lineOf(cake, 2)}, 0, 1),
+                              sampleOrder(9, 2, {lineOf(latte, 1)}, 90000, 2)})
+            orders.put(o->orderId.toStdString(), o);
+    }};
