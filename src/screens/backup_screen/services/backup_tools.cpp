@@ -49,10 +49,18 @@ void addTree(zip_t *zip, const QString &root, const QString &prefix, const QStri
             zip_source_t *src = zip_source_file(zip, path.constData(), 0, -1);
             if (!src)
                 throw ZipError("could not read " + path.toStdString() + ": " + zip_strerror(zip));
-            if (zip_file_add(zip, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            const zip_int64_t index = zip_file_add(zip, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0) {
                 zip_source_free(src);
                 throw ZipError("could not add " + name.toStdString() + ": " + zip_strerror(zip));
             }
+            // Pictures are compressed already: stored as they are, they cost no time.
+            static const QStringList packed = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                               QStringLiteral("webp"), QStringLiteral("gif")};
+            if (packed.contains(info.suffix().toLower()))
+                zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+            else
+                zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
         }
     }
 }
@@ -233,10 +241,14 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QByteArray &json, con
             zip_source_free(data);
             throw ZipError("could not buffer the data entry");
         }
-        if (zip_file_add(zip, dataEntryName, data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t dataIndex = zip_file_add(zip, dataEntryName, data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (dataIndex < 0) {
             zip_source_free(data);
             throw ZipError(std::string("could not add the data entry: ") + zip_strerror(zip));
         }
+        // The fastest deflate level: the data text is large and repetitive, so it still
+        // shrinks several times over.
+        zip_set_file_compression(zip, zip_uint64_t(dataIndex), ZIP_CM_DEFLATE, 1);
         if (progress) {
             // libzip reads and compresses every entry while closing: report its share.
             zip_register_progress_callback_with_state(
