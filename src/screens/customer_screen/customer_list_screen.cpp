@@ -70,10 +70,10 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     };
     m_search = new CustomSearchBar(so);
     m_search->setObjectName(QStringLiteral("customerSearch"));
-    column->addWidget(m_search);
 
     auto *row = new QHBoxLayout;
     auto *listColumn = new QVBoxLayout;
+    listColumn->addWidget(m_search);
     m_list = new QVBoxLayout;
     m_list->setSpacing(4);
     listColumn->addLayout(m_list);
@@ -96,10 +96,14 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     marks->addWidget(del);
     listColumn->addWidget(m_marksBar);
 
-    auto *listHost = new QWidget;
+    auto *listHost = new QFrame;
+    listHost->setObjectName(QStringLiteral("customerListCard"));
+    listHost->setStyleSheet(QStringLiteral("#customerListCard{background:rgba(255,255,255,235);border-radius:16px;}"));
     listHost->setMaximumWidth(550);
+    // Narrow windows squeeze the card instead of scrolling sideways.
+    listHost->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     listHost->setLayout(listColumn);
-    row->addWidget(listHost, 1);
+    row->addWidget(listHost, 1, Qt::AlignTop);
     m_sideHost = new QHBoxLayout;
     row->addLayout(m_sideHost);
     column->addLayout(row);

@@ -44,6 +44,8 @@ UserListScreen::UserListScreen(QWidget *parent) : QWidget(parent), m_watcher(new
     so.onSort = [this](const QString &s) { setSort(s); };
     m_search = new CustomSearchBar(so);
     m_search->setObjectName(QStringLiteral("userSearch"));
+    // Narrow windows squeeze the bar instead of scrolling sideways.
+    m_search->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_search);
     auto *wrap = new QWidget;
     m_flow = new FlowLayout(10, 10, wrap);

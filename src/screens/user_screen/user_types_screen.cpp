@@ -210,7 +210,7 @@ void UserTypesScreen::rebuild()
         for (const auto &entry : PermissionRules::permissionTable()) {
             const QString id = entry.id;
             auto *check = new CheckButton(entry.label, m_model->allows(id), [this, id](bool v) { setAllowed(id, v); });
-            check->setObjectName(QStringLiteral("perm:") + id);
+            check->setProperty("permissionId", id);
             flow->addWidget(check);
         }
         pc->addWidget(wrap);

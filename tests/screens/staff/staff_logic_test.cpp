@@ -242,6 +242,13 @@ TEST(UserEditorRules, RoleChoicesFollowTheStoredRoles)
     EXPECT_EQ(UserEditorRules::initialRole(ctx), QStringLiteral("مدیر"));
     ctx.roles = QList<QVariantMap>{RoleEditorModel::defaultRole(), RoleEditorModel::newRole(QStringLiteral("صندوق"))};
     EXPECT_EQ(UserEditorRules::roleChoices(ctx), (QStringList{QStringLiteral("فروشنده"), QStringLiteral("صندوق")}));
+    ctx.edited = staff(QStringLiteral("x"), QStringLiteral("انباردار")); // a role deleted since
+    EXPECT_EQ(UserEditorRules::roleChoices(ctx),
+              (QStringList{QStringLiteral("فروشنده"), QStringLiteral("صندوق"), QStringLiteral("انباردار")}));
+    EXPECT_EQ(UserEditorRules::initialRole(ctx), QStringLiteral("انباردار"));
+    ctx.roles.reset();
+    ctx.edited = staff(QStringLiteral("x"), QStringLiteral("manager"));
+    EXPECT_EQ(UserEditorRules::initialRole(ctx), QStringLiteral("مدیر"));
     ctx.edited = staff(QStringLiteral("x"), QStringLiteral("admin"));
     EXPECT_EQ(UserEditorRules::roleChoices(ctx), QStringList{QStringLiteral("ادمین")});
     UserEditorContext waiter;

@@ -66,6 +66,11 @@ QStringList roleChoices(const UserEditorContext &ctx)
     }
     if (names.isEmpty())
         names = UserType::getList();
+    // A stored type that is no longer offered (a deleted role) stays choosable, so that
+    // an edit keeps it unless another one is picked.
+    if (ctx.edited && !ctx.edited->userType.isEmpty() && !names.contains(ctx.edited->userType)
+        && !names.contains(UserType::englishToPersian(ctx.edited->userType)))
+        names.append(ctx.edited->userType);
     return names;
 }
 
@@ -74,8 +79,10 @@ QString initialRole(const UserEditorContext &ctx)
     const QStringList choices = roleChoices(ctx);
     if (choices.size() == 1)
         return choices.first();
-    if (ctx.edited && !ctx.edited->userType.isEmpty())
+    if (ctx.edited && choices.contains(ctx.edited->userType))
         return ctx.edited->userType;
+    if (ctx.edited && choices.contains(UserType::englishToPersian(ctx.edited->userType)))
+        return UserType::englishToPersian(ctx.edited->userType);
     return choices.value(0);
 }
 
