@@ -179,11 +179,11 @@ int startOnce(int argc, char **argv, const QString &folder)
             route = page->settings().name;
             window.grab();
             tScreen = msSince(t);
-            app.quit();
+            QCoreApplication::exit(0); // quit() would ask the window, which confirms closing
         }
     });
     poll.start();
-    QTimer::singleShot(30000, &app, &QApplication::quit);
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
     app.exec();
     if (tScreen < 0) {
         std::cerr << "the first screen did not come up\n";
