@@ -249,6 +249,8 @@ CategorySliderMenu::CategorySliderMenu(QWidget *parent) : QFrame(parent, Qt::Pop
     m_manage->setToolTip(QStringLiteral("مدیریت دستهها و تگها"));
     m_manage->setIcon(ListIcons::icon(QStringLiteral("settings"), QColor(0x54, 0x30, 0x00), 20));
     m_manage->setFocusPolicy(Qt::StrongFocus);
+    m_manage->setIconSize(QSize(22, 22));
+    m_manage->setFixedSize(36, 36);
     connect(m_manage, &QToolButton::clicked, this, &CategorySliderMenu::manage);
     top->addWidget(m_manage);
     column->addLayout(top);

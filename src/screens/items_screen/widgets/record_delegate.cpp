@@ -204,7 +204,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
         for (const QString &t : *d.tags)
             hashed << QStringLiteral("#") + t;
         const QString text = hashed.join(QLatin1Char(' '));
-        const double w = qMin(double(sfm.horizontalAdvance(text) + 10), x - left - priceWidth);
+        const double w = qMin(double(sfm.horizontalAdvance(text) + 18), x - left - priceWidth);
         if (w > 24) {
             const QRectF box(x - w, y, w, 18);
             p.setPen(Qt::NoPen);
@@ -212,7 +212,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
             p.drawRoundedRect(box, 6, 6);
             p.setFont(sf);
             p.setPen(QColor(0x00, 0x69, 0x5C));
-            p.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::AlignRight, sfm.elidedText(text, Qt::ElideRight, int(w - 10)));
+            p.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::AlignRight, sfm.elidedText(text, Qt::ElideRight, int(w - 8)));
         }
     }
     const QRectF priceBox = priceAtEnd ? QRectF(left, r.center().y() - 13, priceWidth, 26)
