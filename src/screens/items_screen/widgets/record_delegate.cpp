@@ -18,7 +18,7 @@ void drawPlaceholder(QPainter &p, const QRectF &r, bool ware, const QPainterPath
     p.save();
     p.setClipPath(clip);
     p.fillRect(r, ware ? QColor(0xFF, 0xF3, 0xE0) : QColor(0xED, 0x92, 0x1B, 0x22));
-    const int size = int(qMin(r.width(), r.height()) * 0.42);
+    const int size = qMin(96, int(qMin(r.width(), r.height()) * 0.42));
     const QPixmap icon = ListIcons::pixmap(ware ? QStringLiteral("box") : QStringLiteral("drink"), accent, qMax(size, 12));
     p.drawPixmap(QPointF(r.center().x() - icon.width() / 2.0, r.center().y() - icon.height() / 2.0), icon);
     p.restore();
