@@ -19,8 +19,11 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <exception>
+
 #include "common/category/list_icons.h"
 #include "common/widgets/kit_style.h"
+#include "constants/error_handler.h"
 #include "constants/global_task.h"
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
@@ -126,8 +129,15 @@ void CategorySlider::setSelected(const QString &name, bool isTag)
 void CategorySlider::rebuild()
 {
     const WareProvider &provider = AppProviders::ware();
-    m_entries = CategoryEntries::build(provider, m_isRaw);
-    m_imageMode = provider.getDisplayMode(m_isRaw) == QLatin1String("image");
+    try {
+        m_entries = CategoryEntries::build(provider, m_isRaw);
+        m_imageMode = provider.getDisplayMode(m_isRaw) == QLatin1String("image");
+    } catch (const std::exception &e) {
+        // Without the category boxes the bar still offers "همه".
+        m_entries = {CategoryEntry{WareProvider::allGroups, false, std::nullopt}};
+        m_imageMode = false;
+        ErrorHandler::errorManger(this, e, {.title = QStringLiteral("CategorySlider load error")});
+    }
     setFixedHeight(m_imageMode ? 43 : 34);
     m_drop->setFixedSize(height() - 4, height() - 4);
     for (QPushButton *chip : m_chips)
@@ -249,6 +259,8 @@ CategorySliderMenu::CategorySliderMenu(QWidget *parent) : QFrame(parent, Qt::Pop
     m_manage->setToolTip(QStringLiteral("مدیریت دستهها و تگها"));
     m_manage->setIcon(ListIcons::icon(QStringLiteral("settings"), QColor(0x54, 0x30, 0x00), 20));
     m_manage->setFocusPolicy(Qt::StrongFocus);
+    m_manage->setIconSize(QSize(22, 22));
+    m_manage->setFixedSize(36, 36);
     connect(m_manage, &QToolButton::clicked, this, &CategorySliderMenu::manage);
     top->addWidget(m_manage);
     column->addLayout(top);

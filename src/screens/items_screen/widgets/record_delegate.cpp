@@ -18,7 +18,7 @@ void drawPlaceholder(QPainter &p, const QRectF &r, bool ware, const QPainterPath
     p.save();
     p.setClipPath(clip);
     p.fillRect(r, ware ? QColor(0xFF, 0xF3, 0xE0) : QColor(0xED, 0x92, 0x1B, 0x22));
-    const int size = int(qMin(r.width(), r.height()) * 0.42);
+    const int size = qMin(96, int(qMin(r.width(), r.height()) * 0.42));
     const QPixmap icon = ListIcons::pixmap(ware ? QStringLiteral("box") : QStringLiteral("drink"), accent, qMax(size, 12));
     p.drawPixmap(QPointF(r.center().x() - icon.width() / 2.0, r.center().y() - icon.height() / 2.0), icon);
     p.restore();
@@ -204,7 +204,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
         for (const QString &t : *d.tags)
             hashed << QStringLiteral("#") + t;
         const QString text = hashed.join(QLatin1Char(' '));
-        const double w = qMin(double(sfm.horizontalAdvance(text) + 10), x - left - priceWidth);
+        const double w = qMin(double(sfm.horizontalAdvance(text) + 18), x - left - priceWidth);
         if (w > 24) {
             const QRectF box(x - w, y, w, 18);
             p.setPen(Qt::NoPen);
@@ -212,7 +212,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
             p.drawRoundedRect(box, 6, 6);
             p.setFont(sf);
             p.setPen(QColor(0x00, 0x69, 0x5C));
-            p.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::AlignRight, sfm.elidedText(text, Qt::ElideRight, int(w - 10)));
+            p.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::AlignRight, sfm.elidedText(text, Qt::ElideRight, int(w - 8)));
         }
     }
     const QRectF priceBox = priceAtEnd ? QRectF(left, r.center().y() - 13, priceWidth, 26)
