@@ -159,10 +159,10 @@ TEST_F(NavFixture, LaterScreensOpenAPlainPageNamingTheSectionInPersian)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("فاکتورها"));
     // Shown inside the home screen's panel: named the same.
-    std::unique_ptr<QWidget> section(router::buildSection(QStringLiteral("/order-screen")));
+    std::unique_ptr<QWidget> section(router::buildSection(QStringLiteral("/OtherExpensesScreen")));
     auto *sectionTitle = section->findChild<QLabel *>(QStringLiteral("pendingRouteName"));
     ASSERT_NE(sectionTitle, nullptr);
-    EXPECT_EQ(sectionTitle->text(), QStringLiteral("تاریخچه سفارشات"));
+    EXPECT_EQ(sectionTitle->text(), QStringLiteral("هزینه و درآمد فرعی"));
 }
 
 // Every stand-in page has a way out: "برگشت" over another page, and the app-type
@@ -220,7 +220,7 @@ TEST_F(NavFixture, TheFirstStandInPageCanLeaveTheProgram)
     auto *stack = new QStackedWidget(&window);
     RouteNavigator own(stack, &router::generateRoute);
     window.show();
-    RoutePage *page = own.open(QStringLiteral("/choose-user-screen"));
+    RoutePage *page = own.open(QStringLiteral("/waiter-home-screen"));
     auto *pending = screenAs<PendingScreen>(page);
     ASSERT_NE(pending, nullptr);
     auto *leave = pending->findChild<QPushButton *>(QStringLiteral("pendingLeave"));

@@ -1,5 +1,7 @@
 #include "screens/orders_screen/add_order_screen.h"
 
+#include "screens/customer_screen/widgets/customer_info_holder.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -137,21 +139,19 @@ void AddOrderScreen::buildHeader()
     auto *col = new QVBoxLayout(m_header);
     col->setContentsMargins(8, 8, 8, 8);
 
-    // The customer slot: the customer's name, with a button to choose or remove one.
+    // The customer: the holder shows the chosen one (or the way to pick one); "حذف"
+    // takes the customer off the order.
     m_customer = new QWidget(m_header);
     auto *customerRow = new QHBoxLayout(m_customer);
     customerRow->setContentsMargins(0, 0, 0, 0);
-    m_customerName = new QLabel(m_customer);
-    auto *choose = new QPushButton(QStringLiteral("انتخاب طرف حساب"), m_customer);
-    connect(choose, &QPushButton::clicked, this, [this] {
-        utils::goTo(this, QStringLiteral("/CustomerListScreen"), QStringLiteral("addBook"));
-    });
+    m_customerHolder = new CustomerInfoHolder(m_state->customer(), m_customer);
+    connect(m_customerHolder, &CustomerInfoHolder::customerChanged, this,
+            [this](const std::optional<User> &customer) { m_state->setCustomer(customer); });
     auto *remove = new QPushButton(QStringLiteral("حذف"), m_customer);
     remove->setObjectName(QStringLiteral("removeCustomer"));
     connect(remove, &QPushButton::clicked, this, [this] { m_state->setCustomer(std::nullopt); });
-    customerRow->addWidget(m_customerName, 1);
-    customerRow->addWidget(choose);
-    customerRow->addWidget(remove);
+    customerRow->addWidget(m_customerHolder, 1);
+    customerRow->addWidget(remove, 0, Qt::AlignTop);
     col->addWidget(m_customer);
 
     m_user = new QLabel(m_header);
@@ -217,7 +217,7 @@ void AddOrderScreen::refreshHeader()
     m_user->setText(QStringLiteral("کاربر: ") +
                     (user && !user->name.isEmpty() ? user->name : QStringLiteral("نامشخص")));
     const auto &customer = m_state->customer();
-    m_customerName->setText(customer ? customer->fullName() : QStringLiteral("مشتری عمومی"));
+    m_customerHolder->setCustomer(customer);
     m_customer->findChild<QPushButton *>(QStringLiteral("removeCustomer"))->setVisible(customer.has_value());
     m_number->setValue(QString::number(m_state->orderNumber()));
     m_orderDate->setValue(JalaliTools::formatDigits(m_state->orderDate().date()));

@@ -94,6 +94,6 @@ private:
     CheckButton *m_takeaway;
     DescriptionField *m_description;
     QWidget *m_customer;
-    QLabel *m_customerName;
+    class CustomerInfoHolder *m_customerHolder;
     bool m_closing = false;
 };

@@ -1,6 +1,8 @@
 // The order screens driven offscreen: the editor with its grid, dialogs, leave guard and
 // save; quick add; the history with its filter and details; the board.
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +27,8 @@
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
 #include "screens/orders_screen/panels/print_panel.h"
+#include "screens/side_bar/setting/print_services/print_roads.h"
+#include "common/pdf/pdf_api.h"
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
@@ -266,13 +270,69 @@ TEST_F(OrdersScreenTest, BoardShowsOpenOrdersAndSearchKeepsCounts)
     EXPECT_EQ(board->todayCount()->text(), QStringLiteral("۱ سفارش"));
 }
 
-TEST_F(OrdersScreenTest, PrintPanelWaitsForPrinting)
+namespace {
+
+// Printers that only record what they were given.
+class RecordingRoads : public PrintRoads {
+public:
+    void sendToNetwork(const QString &address, const QByteArray &job, Done done) override
+    {
+        jobs.append({address, job});
+        done(std::nullopt);
+    }
+    bool systemPrinterExists(const QVariantMap &) override { return true; }
+    void printOnSystem(const QVariantMap &printer, const QByteArray &pdf, Done done) override
+    {
+        jobs.append({printer.value(QStringLiteral("url")).toString(), pdf});
+        done(std::nullopt);
+    }
+    void printWithDialog(QObject *, const QByteArray &pdf, Done done) override
+    {
+        jobs.append({QStringLiteral("dialog"), pdf});
+        done(std::nullopt);
+    }
+    QList<std::pair<QString, QByteArray>> jobs;
+};
+
+} // namespace
+
+TEST_F(OrdersScreenTest, PrintPanelPrintsPreviewsAndSaves)
 {
     OrderEditorState state;
     state.appendLine(line(QStringLiteral("x"), 1, 5));
-    auto *panel = new PrintPanel(state.buildOrder(), false);
-    EXPECT_EQ(panel->buttons().size(), 7);
+    RecordingRoads roads;
+    auto *panel = new PrintPanel(state.buildOrder(), true, nullptr, &roads);
+    ASSERT_EQ(panel->buttons().size(), 7);
     for (QPushButton *b : panel->buttons())
-        EXPECT_FALSE(b->isEnabled());
+        EXPECT_TRUE(b->isEnabled());
+
+    // Without a chosen printer each document goes through the print dialog.
+    panel->buttons()[0]->click(); // "چاپ نهایی"
+    panel->buttons()[5]->click(); // "چاپ سفارش"
+    testing_store::drainEvents();
+    ASSERT_EQ(roads.jobs.size(), 2);
+    EXPECT_TRUE(roads.jobs[0].second.startsWith("%PDF"));
+    EXPECT_TRUE(roads.jobs[1].second.startsWith("%PDF"));
+
+    QStringList opened;
+    PdfApi::setOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    panel->buttons()[6]->click(); // "نمایش سفارش"
+    PdfApi::setOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("cache pdf.pdf")));
+    EXPECT_TRUE(QFile::exists(opened[0]));
+
+    QString suggested;
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("order.pdf"));
+    panel->setPathChooser([&](const QString &, const QString &name) -> std::optional<QString> {
+        suggested = name;
+        return target;
+    });
+    panel->buttons()[2]->click(); // "اشتراک‌گذاری / ذخیره"
+    EXPECT_TRUE(suggested.startsWith(QStringLiteral("بدون-نام-"))) << suggested.toStdString();
+    EXPECT_TRUE(QFile::exists(target));
     delete panel->dialog();
 }
