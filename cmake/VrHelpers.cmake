@@ -1,8 +1,14 @@
-# vr_add_test(<name> LABEL <area> [QT] SOURCES ... [LIBS ...])
+# vr_add_test(<name> LABEL <area> [QT] [LOCK <resource>] SOURCES ... [LIBS ...])
 # Builds one GoogleTest program and registers its cases with CTest under the area label.
 # With QT the program uses the shared test main, which starts a headless QApplication.
+# LOCK names a shared resource (a print queue, say): cases holding the same lock never
+# run at the same time, even in a parallel ctest run.
 function(vr_add_test name)
-  cmake_parse_arguments(T "QT" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
+  set(lock_property)
+  if(T_LOCK)
+    set(lock_property RESOURCE_LOCK ${T_LOCK})
+  endif()
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${name} PRIVATE vr_test_support ${T_LIBS} GTest::gtest GTest::gmock)
@@ -11,7 +17,7 @@ function(vr_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES LABELS "${T_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${lock_property})
 endfunction()
 
 # vr_add_subdirs([EXCEPT dir ...])
