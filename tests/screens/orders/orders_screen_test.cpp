@@ -336,3 +336,22 @@ TEST_F(OrdersScreenTest, PrintPanelPrintsPreviewsAndSaves)
     EXPECT_TRUE(QFile::exists(target));
     delete panel->dialog();
 }
+
+// The menu grid searches and sorts by the menu list's own rules: Arabic letter forms and
+// digits fold, names sort in Persian alphabetical order.
+TEST_F(OrdersScreenTest, GridSearchFoldsLettersAndSortsInPersianOrder)
+{
+    storeItem(QStringLiteral("کیک ۱۲"), 10);
+    storeItem(QStringLiteral("آب"), 5);
+    storeItem(QStringLiteral("اسپرسو"), 7);
+    auto names = [](const std::vector<std::shared_ptr<Item>> &items) {
+        QStringList out;
+        for (const auto &i : items)
+            out << i->itemName;
+        return out;
+    };
+    EXPECT_EQ(names(ItemSelectionPart::searchItems(QStringLiteral("كيك 12"), QStringLiteral("همه"), QStringLiteral("name"))),
+              QStringList{QStringLiteral("کیک ۱۲")});
+    EXPECT_EQ(names(ItemSelectionPart::searchItems(QString(), QStringLiteral("همه"), QStringLiteral("name"))),
+              (QStringList{QStringLiteral("اسپرسو"), QStringLiteral("آب"), QStringLiteral("کیک ۱۲")}));
+}

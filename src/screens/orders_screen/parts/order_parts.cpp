@@ -1,5 +1,7 @@
 #include "screens/orders_screen/parts/order_parts.h"
 
+#include "screens/items_screen/services/item_tools.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -381,40 +383,11 @@ void ItemGridModel::refreshCounts()
 std::vector<std::shared_ptr<Item>> ItemSelectionPart::searchItems(const QString &query, const QString &category,
                                                                   const QString &sortKey)
 {
-    auto prepared = [](const QString &t) {
-        QString s = utils::toLatinDigits(t).toLower();
-        s.remove(QLatin1Char(' '));
-        return s;
-    };
-    const QString q = prepared(query);
-    std::vector<std::shared_ptr<Item>> out;
     if (!YurnBoxes::isOpen(YurnBoxes::itemDb))
-        return out;
-    for (const auto &item : YurnBoxes::getItem().values()) {
-        if (!item)
-            continue;
-        if (!category.isEmpty() && category != QStringLiteral("همه") && item->category != category)
-            continue;
-        if (!q.isEmpty() && !prepared(item->itemName).contains(q))
-            continue;
-        out.push_back(item);
-    }
-    auto by = [&](auto key, bool descending) {
-        std::stable_sort(out.begin(), out.end(), [&](const auto &a, const auto &b) {
-            return descending ? key(*b) < key(*a) : key(*a) < key(*b);
-        });
-    };
-    if (sortKey == QStringLiteral("name"))
-        by([](const Item &i) { return i.itemName; }, false);
-    else if (sortKey == QStringLiteral("price"))
-        by([](const Item &i) { return i.activePrice(); }, false);
-    else if (sortKey == QStringLiteral("modifiedDate"))
-        by([](const Item &i) { return DateTimes::micros(i.modifiedDate); }, true);
-    else if (sortKey == QStringLiteral("custom"))
-        by([](const Item &i) { return i.sortIndex.value_or(0); }, false);
-    else // the default: newest first
-        by([](const Item &i) { return DateTimes::micros(i.createDate); }, true);
-    return out;
+        return {};
+    // The menu list's own rules: Persian collation, search folded on both sides.
+    const QString key = sortKey.isEmpty() || sortKey == QLatin1String("createdDefault") ? QStringLiteral("createdDate") : sortKey;
+    return ItemTools::filterList(YurnBoxes::getItem().values(), query, key, category);
 }
 
 ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) : QFrame(parent), m_state(state)
