@@ -12,7 +12,9 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/category/category_slider.h"
 #include "common/widgets/range_slider.h"
+#include "providers/ware_provider.h"
 #include "models/shop.h"
 #include "order_fixture.h"
 #include "providers/app_providers.h"
@@ -354,4 +356,26 @@ TEST_F(OrdersScreenTest, GridSearchFoldsLettersAndSortsInPersianOrder)
               QStringList{QStringLiteral("کیک ۱۲")});
     EXPECT_EQ(names(ItemSelectionPart::searchItems(QString(), QStringLiteral("همه"), QStringLiteral("name"))),
               (QStringList{QStringLiteral("اسپرسو"), QStringLiteral("آب"), QStringLiteral("کیک ۱۲")}));
+}
+
+TEST_F(OrdersScreenTest, GridCategoryBarNarrowsTheItems)
+{
+    auto cake = storeItem(QStringLiteral("کیک"), 10);
+    cake->category = QStringLiteral("شیرینی");
+    YurnBoxes::getItem().put(cake->itemId.toStdString(), cake);
+    storeItem(QStringLiteral("چای"), 5);
+    AppProviders::ware().loadCategories();
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    QListView *grid = screen->grid()->view();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    CategorySlider *bar = screen->grid()->categoryBar();
+    QPushButton *sweets = nullptr;
+    for (QPushButton *chip : bar->chips())
+        if (chip->text().contains(QStringLiteral("شیرینی")))
+            sweets = chip;
+    ASSERT_NE(sweets, nullptr);
+    sweets->click();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(bar->selectedName(), QStringLiteral("شیرینی"));
 }

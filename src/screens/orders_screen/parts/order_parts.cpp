@@ -1,5 +1,6 @@
 #include "screens/orders_screen/parts/order_parts.h"
 
+#include "common/category/category_slider.h"
 #include "screens/items_screen/services/item_tools.h"
 
 #include <QComboBox>
@@ -381,13 +382,13 @@ void ItemGridModel::refreshCounts()
 }
 
 std::vector<std::shared_ptr<Item>> ItemSelectionPart::searchItems(const QString &query, const QString &category,
-                                                                  const QString &sortKey)
+                                                                  const QString &sortKey, bool isTag)
 {
     if (!YurnBoxes::isOpen(YurnBoxes::itemDb))
         return {};
     // The menu list's own rules: Persian collation, search folded on both sides.
     const QString key = sortKey.isEmpty() || sortKey == QLatin1String("createdDefault") ? QStringLiteral("createdDate") : sortKey;
-    return ItemTools::filterList(YurnBoxes::getItem().values(), query, key, category);
+    return ItemTools::filterList(YurnBoxes::getItem().values(), query, key, category, isTag);
 }
 
 ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) : QFrame(parent), m_state(state)
@@ -412,12 +413,10 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     col->addLayout(head);
 
     auto *filters = new QHBoxLayout;
-    m_category = new QComboBox(this);
-    m_category->addItem(QStringLiteral("همه"));
-    const QStringList categories = YurnBoxes::isOpen(YurnBoxes::itemDb) ? YurnBoxes::getItemCategories() : QStringList();
-    for (const QString &c : categories)
-        if (!c.trimmed().isEmpty())
-            m_category->addItem(c);
+    // The menu list's category bar: "همه", then the tags and groups of the menu items.
+    m_slider = new CategorySlider(false, this);
+    m_slider->setSelected(m_categoryName, m_categoryIsTag);
+    col->addWidget(m_slider);
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("جستوجوی آیتم منو..."));
     m_search->setClearButtonEnabled(true);
@@ -430,7 +429,6 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
              {QStringLiteral("price"), QStringLiteral("قیمت")},
              {QStringLiteral("custom"), QStringLiteral("سفارشی")}})
         m_sort->addItem(label, key);
-    filters->addWidget(m_category);
     filters->addWidget(m_search, 1);
     filters->addWidget(m_sort);
     col->addLayout(filters);
@@ -463,7 +461,12 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
         reload();
     });
     connect(m_search, &QLineEdit::textChanged, this, &ItemSelectionPart::reload);
-    connect(m_category, &QComboBox::currentIndexChanged, this, &ItemSelectionPart::reload);
+    connect(m_slider, &CategorySlider::selected, this, [this](const QString &name, bool isTag) {
+        m_categoryName = name;
+        m_categoryIsTag = isTag;
+        m_slider->setSelected(name, isTag);
+        reload();
+    });
     connect(m_sort, &QComboBox::currentIndexChanged, this, &ItemSelectionPart::reload);
     connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) {
         if (auto item = m_model->itemAt(i.row()))
@@ -475,7 +478,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
 
 void ItemSelectionPart::reload()
 {
-    m_model->setItems(searchItems(m_search->text(), m_category->currentText(), m_sort->currentData().toString()));
+    m_model->setItems(searchItems(m_search->text(), m_categoryName, m_sort->currentData().toString(), m_categoryIsTag));
     m_empty->setVisible(m_model->rowCount() == 0);
     m_view->setVisible(m_model->rowCount() > 0);
 }

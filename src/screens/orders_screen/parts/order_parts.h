@@ -116,10 +116,11 @@ public:
     QLineEdit *searchField() const { return m_search; }
     void reload();
 
-    // The menu items for a search text, category ("همه": all) and sort key, newest first
-    // while the sort is the default.
+    // The menu items for a search text, category or tag ("همه": all) and sort key, newest
+    // first while the sort is the default.
     static std::vector<std::shared_ptr<Item>> searchItems(const QString &query, const QString &category,
-                                                          const QString &sortKey);
+                                                          const QString &sortKey, bool isTag = false);
+    class CategorySlider *categoryBar() const { return m_slider; }
 
 signals:
     void editLine(int index);
@@ -132,7 +133,9 @@ private:
     ItemGridModel *m_model;
     QListView *m_view;
     QLineEdit *m_search;
-    QComboBox *m_category;
+    class CategorySlider *m_slider;
+    QString m_categoryName = QStringLiteral("همه");
+    bool m_categoryIsTag = false;
     QComboBox *m_sort;
     QLabel *m_empty;
 };
