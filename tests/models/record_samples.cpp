@@ -245,7 +245,7 @@ Shop shop()
     s.reservedNumber = 3;
     s.printer = QVariantMap{{QStringLiteral("url"), QStringLiteral("ipp://printer")},
                             {QStringLiteral("default"), true}};
-    s.printerIp2 = QStringLiteral("192.168.1.9");
+    s.printerIp2 = QStringLiteral("127.0.0.1:9101");
     s.printFrame = QStringLiteral("pA4");
     s.fontFamily = QStringLiteral("Vazirmatn");
     s.activeUser = user();

@@ -339,11 +339,9 @@ QWidget *AnalyticsScreen::buildPeriodCard()
     pick->setLayoutDirection(Qt::LeftToRight);
     pick->setStyleSheet(QStringLiteral("QPushButton { color: #FFE0B2; background: transparent; border: none; padding: 4px; }"
                                        "QPushButton:focus { border: 2px solid #ED921B; border-radius: 6px; }"));
-    m_periodText = new QLabel; // the text shown on the button, kept for reading back
-    m_periodText->hide();
     connect(pick, &QPushButton::clicked, this, &AnalyticsScreen::pickCustomDateRange);
     first->addWidget(pick);
-    first->addWidget(m_periodText);
+    m_periodButton = pick;
     column->addLayout(first);
 
     auto *chipsScroll = new QScrollArea;
@@ -382,8 +380,6 @@ QWidget *AnalyticsScreen::buildPeriodCard()
     });
     chipsScroll->setWidget(chips);
     column->addWidget(chipsScroll);
-    // Keep the pick button in reach of the period text updates.
-    m_periodText->setProperty("button", QVariant::fromValue<QObject *>(pick));
     return frame;
 }
 
@@ -549,16 +545,13 @@ void AnalyticsScreen::recompute()
     m_pending = false;
     ++m_recomputes;
     m_summary = AnalyticsCalculator::calculate(storedOrders(), storedBills(), storedExpenses(), m_period);
-    show(m_summary);
+    showSummary(m_summary);
 }
 
-void AnalyticsScreen::show(const AnalyticsSummary &s)
+void AnalyticsScreen::showSummary(const AnalyticsSummary &s)
 {
     const QString currency = AppProviders::user().currency();
-    const QString text = AnalyticsPeriod::text(m_period);
-    m_periodText->setText(text);
-    if (auto *button = qobject_cast<QPushButton *>(m_periodText->property("button").value<QObject *>()))
-        button->setText(text);
+    m_periodButton->setText(AnalyticsPeriod::text(m_period));
     for (QAbstractButton *chip : m_chips->buttons())
         chip->setChecked(m_chips->id(chip) == int(m_preset));
 
@@ -621,7 +614,7 @@ AnalyticsGuideDialog *AnalyticsScreen::openGuide()
     return dialog;
 }
 
-QString AnalyticsScreen::periodText() const { return m_periodText->text(); }
+QString AnalyticsScreen::periodText() const { return m_periodButton->text(); }
 QString AnalyticsScreen::heroTitle() const { return m_hero->title(); }
 QString AnalyticsScreen::heroValue() const { return m_hero->value(); }
 bool AnalyticsScreen::chartShown() const { return m_chartStack->currentIndex() == 0; }

@@ -59,7 +59,7 @@ protected:
 
 private:
     void scheduleRecompute();
-    void show(const AnalyticsSummary &summary);
+    void showSummary(const AnalyticsSummary &summary);
     void placeCards();
     QWidget *buildPeriodCard();
     QWidget *buildBanner();
@@ -73,7 +73,7 @@ private:
     bool m_pending = false;
 
     QList<BoxListenableObject *> m_listeners;
-    QLabel *m_periodText = nullptr;
+    QPushButton *m_periodButton = nullptr;
     QButtonGroup *m_chips = nullptr;
     HeroCard *m_hero = nullptr;
     QWidget *m_bannerTiles = nullptr;
