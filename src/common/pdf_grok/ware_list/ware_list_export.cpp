@@ -1,0 +1,40 @@
+#include "common/pdf_grok/ware_list/ware_list_export.h"
+
+#include <QCoreApplication>
+
+namespace WareListExport {
+
+QString defaultFileName(const QString &printType)
+{
+    static const QMap<QString, QString> names{
+        {QStringLiteral("custom"), QStringLiteral("custom_ware_list.pdf")},
+        {QStringLiteral("modernCustom"), QStringLiteral("modern_custom_ware_list.pdf")},
+        {QStringLiteral("ticket"), QStringLiteral("ticket_ware_list.pdf")},
+        {QStringLiteral("catalog"), QStringLiteral("catalog_ware_list.pdf")},
+        {QStringLiteral("catalog2"), QStringLiteral("catalog2_ware_list.pdf")},
+        {QStringLiteral("catalog3"), QStringLiteral("catalog_ware_list.pdf")},
+        {QStringLiteral("catalogFullPage"), QStringLiteral("catalog_fullpage_list.pdf")},
+        {QStringLiteral("imagesOnly"), QStringLiteral("images_only_gallery.pdf")},
+    };
+    return names.value(printType, QStringLiteral("simple_ware_list.pdf"));
+}
+
+static WareListOutcome notReady()
+{
+    WareListOutcome outcome;
+    outcome.failureTitle = QStringLiteral("خطا در تولید فایل PDF");
+    outcome.error = QStringLiteral("ساخت این سند هنوز در دسترس نیست");
+    return outcome;
+}
+
+WareListOutcome generatePdf(const WareListContext &, const QList<Ware> &)
+{
+    return notReady();
+}
+
+WareListOutcome generateSocialImage(const WareListContext &, const QList<Ware> &, SocialFormat)
+{
+    return notReady();
+}
+
+} // namespace WareListExport
