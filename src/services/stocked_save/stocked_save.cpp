@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "backend/deferred_sync.h"
 #include "binary/binary_reader_impl.h"
 #include "constants/error_handler.h"
 #include "binary/binary_writer_impl.h"
@@ -75,50 +76,68 @@ std::vector<std::uint8_t> encodeIntent(const Intent &intent)
     return encode(frames);
 }
 
-// The intent in the bytes, or none when they are torn, damaged or incomplete.
-std::optional<Intent> decodeIntent(const std::vector<std::uint8_t> &bytes)
+// The intents of a journal, in the order they were written. Reading stops at the first
+// one that is torn, damaged or incomplete (`torn` is then set): it was never committed.
+struct Journal {
+    std::vector<Intent> intents;
+    bool torn = false;
+};
+
+Journal decodeJournal(const std::vector<std::uint8_t> &bytes)
 {
-    Intent intent;
-    bool haveBox = false, haveKey = false, haveAfter = false, ended = false;
-    std::int64_t count = 0;
+    Journal journal;
     try {
         yurn::BinaryReaderImpl reader(bytes.data(), bytes.size(), &yurn::Yurn::instance());
-        while (reader.availableBytes() > 0 && !ended) {
-            auto frame = reader.readFrame();
-            if (!frame || !frame->key.isString())
-                return std::nullopt;
-            const std::string &k = frame->key.asString();
-            if (k == kEnd) {
-                if (frame->deleted || frame->value.asInt() != count)
-                    return std::nullopt;
-                ended = true;
-            } else if (k == kBox) {
-                intent.box = frame->value.asString();
-                haveBox = true;
-            } else if (k == kKey) {
-                intent.key = frame->value.asString();
-                haveKey = true;
-            } else if (k == kAfter) {
-                intent.deletion = frame->deleted;
-                if (!frame->deleted)
-                    intent.after = frame->value;
-                haveAfter = true;
-            } else if (k == kBefore) {
-                intent.before = frame->value;
-            } else if (k.starts_with(kWarePrefix)) {
-                const auto &pair = frame->value.asDoubleList();
-                if (pair.size() != 2)
-                    return std::nullopt;
-                intent.wares.push_back({k.substr(kWarePrefix.size()), pair[0], pair[1]});
+        while (reader.availableBytes() > 0) {
+            Intent intent;
+            bool haveBox = false, haveKey = false, haveAfter = false, ended = false;
+            std::int64_t count = 0;
+            while (reader.availableBytes() > 0 && !ended) {
+                auto frame = reader.readFrame();
+                if (!frame || !frame->key.isString()) {
+                    journal.torn = true;
+                    return journal;
+                }
+                const std::string &k = frame->key.asString();
+                if (k == kEnd) {
+                    if (frame->deleted || frame->value.asInt() != count) {
+                        journal.torn = true;
+                        return journal;
+                    }
+                    ended = true;
+                } else if (k == kBox) {
+                    intent.box = frame->value.asString();
+                    haveBox = true;
+                } else if (k == kKey) {
+                    intent.key = frame->value.asString();
+                    haveKey = true;
+                } else if (k == kAfter) {
+                    intent.deletion = frame->deleted;
+                    if (!frame->deleted)
+                        intent.after = frame->value;
+                    haveAfter = true;
+                } else if (k == kBefore) {
+                    intent.before = frame->value;
+                } else if (k.starts_with(kWarePrefix)) {
+                    const auto &pair = frame->value.asDoubleList();
+                    if (pair.size() != 2) {
+                        journal.torn = true;
+                        return journal;
+                    }
+                    intent.wares.push_back({k.substr(kWarePrefix.size()), pair[0], pair[1]});
+                }
+                ++count;
             }
-            ++count;
+            if (!ended || !haveBox || !haveKey || !haveAfter) {
+                journal.torn = true;
+                return journal;
+            }
+            journal.intents.push_back(std::move(intent));
         }
     } catch (const std::exception &) {
-        return std::nullopt;
+        journal.torn = true;
     }
-    if (!ended || !haveBox || !haveKey || !haveAfter)
-        return std::nullopt;
-    return intent;
+    return journal;
 }
 
 yurn::Env &env() { return yurn::Yurn::instance().env(); }
@@ -131,31 +150,119 @@ std::shared_ptr<yurn::BoxImpl> boxNamed(const std::string &name)
     return box;
 }
 
-void writeJournal(const std::vector<std::uint8_t> &bytes)
+// What this process knows of the journal it appends to: its committed length and how
+// many saves it holds since it was last emptied.
+struct JournalState {
+    std::string path;
+    std::uint64_t size = 0;
+    int count = 0;
+};
+
+// A checkpoint makes the box files durable and empties the journal every this many
+// saves (or bytes), so the journal stays small and start-up has little to read.
+constexpr int kCheckpointSaves = 16;
+constexpr std::uint64_t kCheckpointBytes = 512 * 1024;
+
+JournalState &journalState()
 {
+    static JournalState state;
     const std::string path = StockedSave::journalPath();
-    const bool existed = env().fileExists(path);
-    auto file = env().open(path, yurn::Env::Mode::WriteTruncate);
-    file->writeAt(0, bytes.data(), bytes.size());
-    file->sync();
-    file->close();
-    if (!existed)
-        env().syncDirectory(yurn::parentFolder(path));
+    if (state.path != path) {
+        state.path = path;
+        state.size = env().fileExists(path) ? env().open(path, yurn::Env::Mode::Read)->size() : 0;
+        state.count = state.size > 0 ? kCheckpointSaves : 0; // unknown: empty it at the next save
+    }
+    return state;
 }
 
-// Empties the journal. Not synced: an intent that comes back after a power loss finds
-// its after state in place (or overtaken by later writes) and changes nothing.
-void dropJournal() noexcept
+// True while a save or a replay runs on this thread: their own durable writes (putting
+// wares back after a failure) must not trigger a checkpoint half way.
+thread_local bool busy = false;
+
+struct Busy {
+    Busy() { busy = true; }
+    ~Busy() { busy = false; }
+};
+
+// Appends one intent and makes it durable: from here on the save is committed.
+// Returns the journal's length before it. Throws with the journal as it was.
+std::uint64_t appendIntent(const std::vector<std::uint8_t> &bytes)
+{
+    JournalState &state = journalState();
+    const bool existed = env().fileExists(state.path);
+    auto file = env().open(state.path, yurn::Env::Mode::ReadWrite);
+    const std::uint64_t start = state.size;
+    try {
+        if (file->size() > start)
+            file->truncate(start); // bytes of a save that never committed
+        file->writeAt(start, bytes.data(), bytes.size());
+        file->sync();
+    } catch (...) {
+        try {
+            file->truncate(start);
+            file->sync();
+        } catch (...) {
+        }
+        file->close();
+        throw;
+    }
+    file->close();
+    if (!existed)
+        env().syncDirectory(yurn::parentFolder(state.path));
+    state.size = start + bytes.size();
+    ++state.count;
+    return start;
+}
+
+// Cuts the journal back to `length`, durably. Returns false when it cannot.
+bool cutJournal(std::uint64_t length) noexcept
 {
     try {
-        const std::string path = StockedSave::journalPath();
-        if (!env().fileExists(path))
-            return;
-        auto file = env().open(path, yurn::Env::Mode::ReadWrite);
-        file->truncate(0);
-        file->close();
+        JournalState &state = journalState();
+        if (env().fileExists(state.path)) {
+            auto file = env().open(state.path, yurn::Env::Mode::ReadWrite);
+            file->truncate(length);
+            file->sync();
+            file->close();
+        }
+        if (length < state.size)
+            state.count = length == 0 ? 0 : std::max(0, state.count - 1);
+        state.size = length;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Makes every box write made under the journal durable, then empties the journal.
+// Throws when the box files cannot be synced (the journal then stays).
+void checkpoint()
+{
+    yurn::DeferredSync::syncAll();
+    cutJournal(0);
+}
+
+void checkpointQuietly() noexcept
+{
+    try {
+        checkpoint();
     } catch (...) {
     }
+}
+
+// Before a write that does not go through the journal lands on a box the journal has
+// unsynced writes in, everything is made durable and the journal emptied: start-up
+// then never compares the journal with values it does not know.
+void installHook()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    yurn::DeferredSync::setBeforeDurableWrite([] {
+        if (!busy)
+            checkpointQuietly();
+    });
 }
 
 std::vector<Frame> wareFrames(const std::vector<WareMove> &moves, bool toAfter)
@@ -193,6 +300,8 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
                       const QHash<QString, double> &delta)
 {
     auto box = boxNamed(boxName);
+    installHook();
+    Busy guard;
     Intent intent;
     intent.box = boxName;
     intent.key = key;
@@ -203,31 +312,45 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
     for (const auto &change : OrderTools::applyDelta(delta))
         intent.wares.push_back({change.wareId.toStdString(), change.before, change.after});
 
-    writeJournal(encodeIntent(intent));
+    // The one durable write of a save; the box writes that follow are synced later, at
+    // a checkpoint, since the journal can redo them.
+    std::uint64_t journalBefore = 0;
+    try {
+        journalBefore = appendIntent(encodeIntent(intent));
+    } catch (...) {
+        checkpointQuietly(); // nothing changed; earlier saves are made durable all the same
+        throw;
+    }
 
     auto wares = YurnBoxes::getRawWare();
     if (!intent.wares.empty()) {
         try {
+            yurn::DeferredSync::Scope defer;
             wares.raw().putFrames(wareFrames(intent.wares, true));
         } catch (...) {
-            dropJournal(); // the batch failed whole: nothing moved
+            // The batch failed whole: nothing moved. The intent goes.
+            cutJournal(journalBefore);
+            checkpointQuietly();
             throw;
         }
     }
     try {
+        yurn::DeferredSync::Scope defer;
         writeRecord(*box, intent);
     } catch (...) {
         if (!intent.wares.empty()) {
-            try {
-                wares.raw().putFrames(wareFrames(intent.wares, false));
-            } catch (...) {
-                throw; // the intent stays; the next start completes the save
-            }
+            // Put back durably before the intent goes; if that fails too, the intent
+            // stays and the next start completes the save.
+            wares.raw().putFrames(wareFrames(intent.wares, false));
         }
-        dropJournal();
+        cutJournal(journalBefore);
+        checkpointQuietly();
         throw;
     }
-    dropJournal();
+
+    const JournalState &state = journalState();
+    if (state.count >= kCheckpointSaves || state.size >= kCheckpointBytes)
+        checkpointQuietly(); // the save stands either way; a later one tries again
 }
 
 void StockedSave::saveOrder(const std::shared_ptr<Order> &order)
@@ -251,45 +374,67 @@ void StockedSave::deleteOrder(const QString &orderId, bool returnStock)
 
 StockedSave::Replay StockedSave::replayPending()
 {
+    installHook();
     const std::string path = journalPath();
     if (!env().fileExists(path))
         return Replay::none;
     const std::vector<std::uint8_t> bytes = env().readFile(path);
     if (bytes.empty())
         return Replay::none;
-    const std::optional<Intent> intent = decodeIntent(bytes);
-    if (!intent) {
-        dropJournal();
-        return Replay::unreadable;
-    }
-    auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(intent->box);
-    if (!box || !box->isOpen()) {
-        dropJournal();
-        return Replay::unreadable;
-    }
+    const Journal journal = decodeJournal(bytes);
+    Busy guard;
 
-    // Still the before or the after state everywhere? Otherwise later writes overtook it.
-    const Value current = box->containsKey(intent->key) ? box->get(intent->key) : Value();
-    const auto currentBytes = recordBytes(current);
-    const bool recordOk = currentBytes == recordBytes(intent->before) || currentBytes == recordBytes(intent->after);
-    bool waresOk = true;
+    // The saves are redone in order, each record and each ware on its own: a value still
+    // at a save's before state takes its after state, one at the after state stays, any
+    // other value was overtaken by a later write and stays too. Whatever the box files
+    // kept of the saves' writes, every value so ends at its last save's after state.
     auto wares = YurnBoxes::getRawWare();
-    for (const WareMove &m : intent->wares) {
-        auto w = wares.get(m.wareId);
-        if (w && w->quantity != m.before && w->quantity != m.after)
-            waresOk = false;
+    std::map<std::pair<std::string, std::string>, const Intent *> lastOfRecord;
+    std::map<std::string, double> lastOfWare;
+    {
+        yurn::DeferredSync::Scope defer;
+        for (const Intent &intent : journal.intents) {
+            auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(intent.box);
+            if (!box || !box->isOpen())
+                continue;
+            lastOfRecord[{intent.box, intent.key}] = &intent;
+            const Value current = box->containsKey(intent.key) ? box->get(intent.key) : Value();
+            const auto currentBytes = recordBytes(current);
+            if (currentBytes == recordBytes(intent.before) && currentBytes != recordBytes(intent.after))
+                writeRecord(*box, intent);
+            std::vector<Frame> moved;
+            for (const WareMove &m : intent.wares) {
+                auto w = wares.get(m.wareId);
+                if (!w)
+                    continue;
+                lastOfWare[m.wareId] = m.after;
+                if (w->quantity == m.before && m.before != m.after) {
+                    auto copy = std::make_shared<RawWare>(*w);
+                    copy->quantity = m.after;
+                    moved.emplace_back(m.wareId, Value::object(copy));
+                }
+            }
+            if (!moved.empty())
+                wares.raw().putFrames(std::move(moved));
+        }
     }
-    if (!recordOk || !waresOk) {
-        dropJournal();
-        return Replay::stale;
+    // A value that did not end at its last save's after state was overtaken by a write
+    // the journal does not know of, and was left as it is.
+    bool overtaken = false;
+    for (const auto &[where, intent] : lastOfRecord) {
+        auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(where.first);
+        const Value current = box->containsKey(where.second) ? box->get(where.second) : Value();
+        overtaken = overtaken || recordBytes(current) != recordBytes(intent->after);
     }
-
-    if (!intent->wares.empty())
-        wares.raw().putFrames(wareFrames(intent->wares, true));
-    if (currentBytes != recordBytes(intent->after))
-        writeRecord(*box, *intent);
-    dropJournal();
-    return Replay::applied;
+    for (const auto &[wareId, after] : lastOfWare) {
+        auto w = wares.get(wareId);
+        overtaken = overtaken || (w && w->quantity != after);
+    }
+    yurn::DeferredSync::syncAll(); // throws: the journal stays for the next start
+    cutJournal(0);
+    if (journal.intents.empty())
+        return Replay::unreadable;
+    return overtaken ? Replay::stale : Replay::applied;
 }
 
 void StockedSave::replayAtStart() noexcept

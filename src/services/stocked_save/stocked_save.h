@@ -5,21 +5,23 @@
 //
 // The engine makes each put or putAll durable on its own, one box at a time. A save
 // that changes an order and the wares its recipe consumes touches two boxes, so it runs
-// in four steps:
+// as a small write-ahead journal:
 //   1. the intent (the record's box and key, its new version or its deletion, the
 //      version it replaces, and the before and after quantities of every ware it moves)
-//      is written to a small journal beside the boxes and made durable;
-//   2. the wares are put as one batch;
-//   3. the record is put (or deleted);
-//   4. the journal is emptied.
-// At start-up, before any screen opens, replayPending() finishes a save that a crash
-// interrupted: when every ware still holds its before or after quantity and the record
-// still is its old or its new version, the after state is written again (the writes are
-// absolute, so running them twice changes nothing). An intent that later writes have
-// overtaken, or a journal torn while it was being written, is dropped untouched.
+//      is appended to a journal beside the boxes and made durable: the save is
+//      committed, with one fdatasync;
+//   2. the wares are put as one batch, then the record is put (or deleted), both
+//      written at once but synced later (yurn::DeferredSync);
+//   3. every 16 saves, or before any other write reaches a box the journal has unsynced
+//      writes in, a checkpoint syncs those box files and empties the journal.
+// At start-up, before any screen opens, replayPending() redoes the journal's saves in
+// order, each record and ware on its own: a value at a save's before state takes its
+// after state, one at the after state stays, any other value was overtaken and stays
+// too (the writes are absolute, so running them twice changes nothing). The intent of
+// a save that was cut short while being written was never committed and is dropped.
 //
-// A failed write throws: the wares already moved are put back to their before quantities
-// and the journal is emptied, so nothing is half-written. Only when putting them back
+// A failed write throws: the wares already moved are put back (durably) and the intent
+// is cut from the journal, so nothing is half-written. Only when putting them back
 // fails too does the intent stay, and the next start completes the save.
 //
 // The journal is a plain file of engine frames with CRCs; it is not a box, so backups
@@ -58,9 +60,9 @@ public:
 
     enum class Replay {
         none,       // no journal, or an empty one
-        applied,    // an interrupted save was completed
-        stale,      // a finished save that later writes had overtaken: dropped
-        unreadable, // a torn or damaged journal: dropped
+        applied,    // the journal's saves are all in place now
+        stale,      // some of its values had been overtaken by later writes: kept as they were
+        unreadable, // a torn or damaged journal with no whole save: dropped
     };
     // Completes a save that a crash interrupted; called at start-up once the boxes are
     // open. Throws when the completing writes fail (the journal then stays for the next

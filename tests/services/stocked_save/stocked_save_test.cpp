@@ -12,6 +12,7 @@
 #include "../../screens/orders/order_fixture.h"
 #include "../../yurn/engine_test_support.h"
 #include "../test_store.h"
+#include "backend/deferred_sync.h"
 #include "models/register_adapters.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/stocked_save/stocked_save.h"
@@ -126,22 +127,27 @@ TEST_F(StockedSaveTest, StaleOrTornJournalsAreDroppedUntouched)
     storeWare("A", 10);
     auto o = order({line("x", 2, 0, {ingredient("A", 1)})}, 1);
     StockedSave::saveOrder(o);
-    // Keep a copy of a finished save's journal by failing its drop... simpler: write one
-    // by hand through a save whose last step is replayed after later changes.
+    // Another write on the wares first makes the journal's writes durable and empties it.
+    storeWare("B", 1);
+    EXPECT_TRUE(journal().isEmpty());
+
+    // A journal that cannot be emptied keeps a finished save's intent ...
     env->beforeTruncate = [](const std::string &path) {
         if (path.find("stocked_save") != std::string::npos)
             yurn::test::injectedFault(path);
     };
     auto edited = std::make_shared<Order>(*o);
     edited->items[0].quantity = 3;
-    StockedSave::saveOrder(edited); // stored; the journal could not be emptied
+    StockedSave::saveOrder(edited);
+    // ... and a later change of the ware overtakes it.
+    storeWare("A", 100);
     env->beforeTruncate = nullptr;
     const QByteArray left = journal();
     ASSERT_FALSE(left.isEmpty());
-    // A later change of the ware overtakes the intent.
-    storeWare("A", 100);
     EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::stale);
     EXPECT_DOUBLE_EQ(stock("A"), 100);
+    EXPECT_EQ(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 3);
+    EXPECT_TRUE(journal().isEmpty());
 
     // A torn journal (cut in the middle) is refused.
     QFile f(QString::fromStdString(StockedSave::journalPath()));
@@ -151,6 +157,52 @@ TEST_F(StockedSaveTest, StaleOrTornJournalsAreDroppedUntouched)
     EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::unreadable);
     EXPECT_DOUBLE_EQ(stock("A"), 100);
     EXPECT_EQ(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 3);
+}
+
+// Saves in a row cost one sync each (the journal's); their box writes are synced together
+// at the checkpoint, after which the journal is empty. Each save that is still in the
+// journal is redone at the next start, whatever the box files kept of it.
+TEST_F(StockedSaveTest, SavesShareTheBoxSyncsAndAreRedoneFromTheJournal)
+{
+    storeWare("A", 100);
+    auto o = order({line("x", 1, 0, {ingredient("A", 1)})}, 1);
+    StockedSave::saveOrder(o);
+    EXPECT_TRUE(yurn::DeferredSync::anyPending());
+    const int before = env->syncs;
+    for (int i = 2; i <= 5; ++i) {
+        auto next = std::make_shared<Order>(*o);
+        next->items[0].quantity = i;
+        StockedSave::saveOrder(next);
+    }
+    EXPECT_EQ(env->syncs - before, 4);
+    EXPECT_DOUBLE_EQ(stock("A"), 95);
+    const QByteArray five = journal();
+    ASSERT_FALSE(five.isEmpty());
+
+    // The box files lost the last writes (as after a power cut): the journal redoes them.
+    YurnBoxes::getOrders().put(o->orderId.toStdString(), o); // back at the first save
+    auto ware = std::make_shared<RawWare>(*YurnBoxes::getRawWare().get(std::string("A")));
+    ware->quantity = 98; // the third save's after state
+    YurnBoxes::getRawWare().raw().put(std::string("A"), yurn::Value::object(ware));
+    EXPECT_TRUE(journal().isEmpty()); // those writes made everything durable first
+    QFile f(QString::fromStdString(StockedSave::journalPath()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(five);
+    f.close();
+    EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::applied);
+    EXPECT_DOUBLE_EQ(stock("A"), 95);
+    EXPECT_EQ(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 5);
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_FALSE(yurn::DeferredSync::anyPending());
+
+    // Sixteen saves make a checkpoint: the journal empties itself.
+    for (int i = 0; i < 16; ++i) {
+        auto next = std::make_shared<Order>(*o);
+        next->items[0].quantity = 1 + i % 2;
+        StockedSave::saveOrder(next);
+    }
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_FALSE(yurn::DeferredSync::anyPending());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <span>
 
+#include "backend/deferred_sync.h"
 #include "backend/frame_helper.h"
 #include "binary/binary_writer_impl.h"
 #include "io/buffered_file.h"
@@ -124,10 +125,27 @@ EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames)
     return batch;
 }
 
+void StorageBackendVm::syncPending()
+{
+    if (!pending_)
+        return;
+    file().sync();
+    pending_ = false;
+}
+
+void StorageBackendVm::forgetPending()
+{
+    pending_ = false;
+    DeferredSync::forget(this);
+}
+
 void StorageBackendVm::append(EncodedBatch &batch)
 {
     BinaryWriterImpl &writer = *batch.writer;
     File &f = file();
+    const bool defer = DeferredSync::deferring();
+    if (!defer && pending_)
+        DeferredSync::beforeDurableWrite(this); // may sync this file (and others) first
     if (tailUncertain_) {
         // An earlier failed append could not be cut back. Try again; if that still
         // fails, cover every byte it may have left with this write, so that no frame
@@ -145,7 +163,8 @@ void StorageBackendVm::append(EncodedBatch &batch)
     const auto bytes = writer.toBytes();
     try {
         f.writeAt(writeOffset_, bytes.data(), bytes.size());
-        f.sync();
+        if (!defer)
+            f.sync();
     } catch (...) {
         try {
             f.truncate(writeOffset_);
@@ -157,6 +176,12 @@ void StorageBackendVm::append(EncodedBatch &batch)
     }
     tailUncertain_ = false;
     writeOffset_ += bytes.size(); // the frames, and filler frames if any
+    if (defer) {
+        pending_ = true;
+        DeferredSync::markPending(this, [this] { syncPending(); });
+    } else if (pending_) {
+        forgetPending(); // this sync covered the earlier appends too
+    }
 }
 
 void StorageBackendVm::addFiller(BinaryWriterImpl &writer, std::size_t gap)
@@ -241,6 +266,7 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
     file_.reset();
     env_->syncDirectory(parentFolder(path_));
     open();
+    forgetPending(); // the rewritten file was synced whole
 
     std::uint64_t offset = 0;
     for (Frame *fr : sorted) {
@@ -258,6 +284,7 @@ void StorageBackendVm::clear()
     f.sync();
     writeOffset_ = 0;
     tailUncertain_ = false;
+    forgetPending();
 }
 
 void StorageBackendVm::closeInternal()
@@ -266,6 +293,13 @@ void StorageBackendVm::closeInternal()
         return;
     closed_ = true;
     std::unique_ptr<File> f = std::move(file_);
+    if (f && pending_) {
+        try {
+            f->sync();
+        } catch (...) {
+        }
+    }
+    forgetPending();
     if (f)
         f->close();
     if (lock_) {

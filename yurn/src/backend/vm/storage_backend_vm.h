@@ -1,6 +1,8 @@
 // StorageBackendVm: the box file backend on an Env.
 //
-// Durability: every append is one write of all frames of a batch and one fdatasync.
+// Durability: every append is one write of all frames of a batch and one fdatasync,
+// except inside a DeferredSync scope, where the fdatasync waits for
+// DeferredSync::syncAll(), a compaction, an ordinary append or the closing.
 // A failed append is cut back to the write offset. Compaction writes the ".yurnc"
 // file, syncs it, renames it over the box file and syncs the folder.
 //
@@ -72,6 +74,10 @@ private:
     bool compactionScheduled_ = false;
     bool tailUncertain_ = false;
     bool closed_ = false;
+    bool pending_ = false; // appended inside a DeferredSync scope, not yet synced
+
+    void syncPending();
+    void forgetPending();
 };
 
 } // namespace yurn
