@@ -2,7 +2,9 @@
 //   * saving a 10-line order with its stock effect (journal, wares, order; every step
 //     durable), shown also as a multiple of one raw write + fdatasync on the same disk;
 //   * rebuilding the order history over 50,000 stored orders: search, sort, filter,
-//     count and sum, as every change of "order_db" makes the screen do.
+//     count and sum, as every change of "order_db" makes the screen do (one order is
+//     stored anew before each rebuild, outside the timing); the cold case is the
+//     screen's first build, which reads every order.
 // Run by hand: build/bench/orders_bench
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "providers/filter_provider.h"
 #include "registry/yurn.h"
 #include "screens/orders_screen/services/order_filter.h"
+#include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
@@ -122,45 +125,81 @@ void BM_SaveTenLineOrderWithStock(benchmark::State &state)
 }
 BENCHMARK(BM_SaveTenLineOrderWithStock)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+void fillHistory()
+{
+    static bool filled = false;
+    if (filled)
+        return;
+    filled = true;
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
+    for (int i = 0; i < 50000; ++i) {
+        auto o = std::make_shared<Order>();
+        o->orderId = QStringLiteral("h%1").arg(i);
+        o->billNumber = i;
+        o->tableNumber = i % 30;
+        o->items = {line(i % 9), line(i % 4)};
+        o->orderDate = DateTimes::local(2025, 1 + i % 12, 1 + i % 28, i % 24);
+        o->modifiedDate = o->orderDate;
+        batch.emplace_back(o->orderId.toStdString(), o);
+        if (batch.size() == 5000) {
+            YurnBoxes::getOrders().putAll(batch);
+            batch.clear();
+        }
+    }
+}
+
+// What OrderScreen::rebuild does with its index.
+std::size_t rebuild(OrderListIndex &index, const FilterProvider &filter)
+{
+    index.refresh();
+    const auto searched = index.search(QString(), QStringLiteral("تاریخ ویرایش"));
+    double sum = 0;
+    std::vector<std::shared_ptr<Order>> shown;
+    shown.reserve(searched.size());
+    for (const OrderRow *row : searched) {
+        sum += row->payable;
+        if (OrderListIndex::passes(filter, *row))
+            shown.push_back(row->order);
+    }
+    benchmark::DoNotOptimize(sum);
+    return shown.size();
+}
+
 void BM_RebuildHistory50k(benchmark::State &state)
 {
     openStore();
-    static bool filled = false;
-    if (!filled) {
-        filled = true;
-        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
-        for (int i = 0; i < 50000; ++i) {
-            auto o = std::make_shared<Order>();
-            o->orderId = QStringLiteral("h%1").arg(i);
-            o->billNumber = i;
-            o->tableNumber = i % 30;
-            o->items = {line(i % 9), line(i % 4)};
-            o->orderDate = DateTimes::local(2025, 1 + i % 12, 1 + i % 28, i % 24);
-            o->modifiedDate = o->orderDate;
-            batch.emplace_back(o->orderId.toStdString(), o);
-            if (batch.size() == 5000) {
-                YurnBoxes::getOrders().putAll(batch);
-                batch.clear();
-            }
-        }
+    fillHistory();
+    FilterProvider filter;
+    filter.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    OrderListIndex index;
+    rebuild(index, filter); // the screen is open
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(QStringLiteral("h%1").arg(n * 7919 % 50000).toStdString()));
+        changed->items[0].quantity += 1;
+        YurnBoxes::getOrders().put(changed->orderId.toStdString(), changed);
+        ++n;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(rebuild(index, filter));
     }
+    state.counters["orders"] = double(YurnBoxes::getOrders().length());
+    state.counters["read_again"] = double(index.lastReadCount());
+}
+BENCHMARK(BM_RebuildHistory50k)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildHistory50kCold(benchmark::State &state)
+{
+    openStore();
+    fillHistory();
     FilterProvider filter;
     filter.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
     for (auto _ : state) {
-        const auto searched =
-            OrderTools::filterList(OrderTools::storedOrders(), QString(), QStringLiteral("تاریخ ویرایش"));
-        double sum = 0;
-        std::size_t shown = 0;
-        for (const auto &o : searched) {
-            sum += OrderTools::roundedPayable(*o);
-            shown += OrderFilter::passes(filter, *o) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(shown);
+        OrderListIndex index;
+        benchmark::DoNotOptimize(rebuild(index, filter));
     }
-    state.counters["orders"] = double(YurnBoxes::getOrders().length());
 }
-BENCHMARK(BM_RebuildHistory50k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildHistory50kCold)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -70,6 +70,12 @@ void ActionButton::setDisable(bool disable)
     update();
 }
 
+void ActionButton::setIconColor(const QColor &color)
+{
+    m_options.iconColor = color;
+    update();
+}
+
 void ActionButton::setLabel(const QString &label)
 {
     m_options.label = label;

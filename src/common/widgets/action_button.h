@@ -45,6 +45,7 @@ public:
     void setLoading(bool loading);
     void setDisable(bool disable);
     void setLabel(const QString &label);
+    void setIconColor(const QColor &color);
     void setOnPress(std::function<void()> onPress) { m_onPress = std::move(onPress); }
     bool isLoading() const { return m_options.loading; }
     bool isDisabled() const { return m_options.disable; }

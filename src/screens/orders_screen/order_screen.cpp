@@ -117,16 +117,18 @@ void OrderScreen::setSortLabel(const QString &label)
 
 void OrderScreen::rebuild()
 {
-    const auto searched = OrderTools::filterList(OrderTools::storedOrders(), m_query, m_sortLabel);
+    m_index.refresh();
+    const auto searched = m_index.search(m_query, m_sortLabel);
     double sum = 0;
-    for (const auto &o : searched)
-        sum += OrderTools::roundedPayable(*o);
+    for (const OrderRow *row : searched)
+        sum += row->payable;
     const FilterProvider &filter = AppProviders::filter();
     std::vector<std::shared_ptr<Order>> shown;
-    for (const auto &o : searched)
-        if (OrderFilter::passes(filter, *o))
-            shown.push_back(o);
-    m_model->setOrders(shown);
+    shown.reserve(searched.size());
+    for (const OrderRow *row : searched)
+        if (OrderListIndex::passes(filter, *row))
+            shown.push_back(row->order);
+    m_model->setOrders(std::move(shown));
     m_model->setSelectedId(m_selectedId);
     m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::toPersianDigits(QString::number(searched.size())));
     m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "models/order.h"
+#include "screens/orders_screen/services/order_list_index.h"
 
 class BoxWatcher;
 class CardRowDelegate;
@@ -52,6 +53,7 @@ private:
     BoxWatcher *m_watcher;
     CustomSearchBar *m_search;
     OrderListModel *m_model;
+    OrderListIndex m_index; // each order's list values, kept between rebuilds
     CardRowDelegate *m_delegate;
     QListView *m_list;
     QLabel *m_count;

@@ -7,19 +7,94 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
+#include "common/category/category_slider.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/kit_style.h"
 #include "constants/global_task.h"
+#include "constants/translators.h"
 #include "constants/utils.h"
 #include "navigator.h"
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "screens/orders_screen/widgets/item_tile_picture.h"
 #include "services/yurn_boxes.h"
+
+namespace {
+
+constexpr int QuickCountRole = Qt::UserRole + 60;
+
+// A menu item's chip: its photo (26 × 26, while photos are shown and the file is there),
+// the name, and the count badge once chosen. A chosen chip is filled teal with a bold name.
+class QuickTileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        QFont bold(o.font);
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const bool photo = !i.data(Qt::DecorationRole).value<QPixmap>().isNull();
+        const int name = qMin(fm.horizontalAdvance(i.data(Qt::DisplayRole).toString()), 220);
+        return {name + 24 + (photo ? 32 : 0) + 30, 40};
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const double count = i.data(QuickCountRole).toDouble();
+        const bool chosen = count > 0;
+        const QRectF r = QRectF(o.rect).adjusted(1, 2, -1, -2);
+        QPainterPath path;
+        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p->fillPath(path, chosen ? KitStyle::teal() : QColor(0x00, 0x96, 0x88, 0x22));
+        const bool focus = o.state & QStyle::State_HasFocus;
+        if (focus) {
+            p->setPen(QPen(KitStyle::accent(), 2));
+            p->drawPath(path);
+        }
+        // Right to left: photo at the right end, badge at the left end.
+        QRectF text = r.adjusted(12, 0, -12, 0);
+        const QPixmap photo = i.data(Qt::DecorationRole).value<QPixmap>();
+        if (!photo.isNull()) {
+            const QRectF img(text.right() - 26, r.center().y() - 13, 26, 26);
+            QPainterPath clip;
+            clip.addRoundedRect(img, 6, 6);
+            p->setClipPath(clip);
+            p->drawPixmap(img.toRect(), photo);
+            p->setClipping(false);
+            text.setRight(img.left() - 6);
+        }
+        if (chosen) {
+            const QString badgeText = OrderTools::count(count);
+            const QRectF badge(text.left(), r.center().y() - 10, qMax(22, o.fontMetrics.horizontalAdvance(badgeText) + 10), 20);
+            QPainterPath bp;
+            bp.addRoundedRect(badge, 10, 10);
+            p->fillPath(bp, Qt::white);
+            p->setPen(KitStyle::teal());
+            p->drawText(badge, Qt::AlignCenter, badgeText);
+            text.setLeft(badge.right() + 6);
+        }
+        QFont f(o.font);
+        f.setBold(chosen);
+        p->setFont(f);
+        p->setPen(chosen ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21));
+        p->drawText(text, Qt::AlignVCenter | Qt::AlignRight,
+                    QFontMetrics(f).elidedText(i.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(text.width())));
+        p->restore();
+    }
+};
+
+} // namespace
 
 class QuickGridModel : public QAbstractListModel {
 public:
@@ -30,21 +105,21 @@ public:
         if (!index.isValid() || index.row() >= int(items.size()))
             return {};
         const Item &item = *items[index.row()];
-        const double count = m_selection->countOf(item.itemId);
         switch (role) {
         case Qt::DisplayRole:
-            return count > 0 ? item.itemName + QStringLiteral("  ") + OrderTools::count(count) : item.itemName;
-        case Qt::BackgroundRole:
-            return count > 0 ? KitStyle::teal() : QColor(0xF5, 0xF5, 0xF5);
-        case Qt::ForegroundRole:
-            return count > 0 ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21);
-        case Qt::FontRole: {
-            QFont f;
-            f.setBold(count > 0);
-            return f;
+            return item.itemName;
+        case Qt::AccessibleTextRole: {
+            const double count = m_selection->countOf(item.itemId);
+            return count > 0 ? item.itemName + QStringLiteral(" ") + OrderTools::count(count) : item.itemName;
         }
-        case Qt::SizeHintRole:
-            return QSize(140, 40);
+        case QuickCountRole:
+            return m_selection->countOf(item.itemId);
+        case Qt::DecorationRole:
+            if (!showImages)
+                return QPixmap();
+            return ItemTilePicture::forItem(item.imagePath, QSize(26, 26), qApp->devicePixelRatio());
+        case Qt::ToolTipRole:
+            return OrderTools::money(item.sale);
         }
         return {};
     }
@@ -60,6 +135,7 @@ public:
             emit dataChanged(index(0), index(int(items.size()) - 1));
     }
     std::vector<std::shared_ptr<Item>> items;
+    bool showImages = true;
 
 private:
     QuickAddState *m_selection;
@@ -117,27 +193,26 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     auto *column = new QWidget(this);
     column->setMaximumWidth(600);
     auto *col = new QVBoxLayout(column);
+    // The menu list's category bar ("همه", then the items' tags and groups).
+    m_slider = new CategorySlider(false, column);
+    m_slider->setSelected(m_categoryName, m_categoryIsTag);
+    col->addWidget(m_slider);
     auto *filters = new QHBoxLayout;
-    m_category = new QComboBox(column);
-    m_category->addItem(QStringLiteral("همه"));
-    const QStringList categories = YurnBoxes::isOpen(YurnBoxes::itemDb) ? YurnBoxes::getItemCategories() : QStringList();
-    for (const QString &c : categories)
-        if (!c.trimmed().isEmpty())
-            m_category->addItem(c);
     m_search = new QLineEdit(column);
     m_search->setPlaceholderText(QStringLiteral("جست و جو آیتم"));
     m_search->setClearButtonEnabled(true);
     m_sort = new QComboBox(column);
-    for (const auto &[key, label] : std::vector<std::pair<QString, QString>>{
-             {QStringLiteral("modifiedDate"), QStringLiteral("تاریخ آخرین ویرایش")},
-             {QStringLiteral("createdDate"), QStringLiteral("تاریخ ایجاد")},
-             {QStringLiteral("name"), QStringLiteral("نام")},
-             {QStringLiteral("custom"), QStringLiteral("سفارشی")},
-             {QStringLiteral("price"), QStringLiteral("قیمت")}})
-        m_sort->addItem(label, key);
-    filters->addWidget(m_category);
+    for (const QString key : {QStringLiteral("modifiedDate"), QStringLiteral("createdDate"), QStringLiteral("name"),
+                              QStringLiteral("quantity"), QStringLiteral("custom"), QStringLiteral("price")})
+        m_sort->addItem(translators::sortTranslate(this, key), key);
+    m_images = new QToolButton(column);
+    m_images->setIcon(QIcon(ItemTilePicture::toggleIcon(true, 18)));
+    m_images->setToolTip(QStringLiteral("نمایش / عدم نمایش تصویر"));
+    m_images->setCheckable(true);
+    m_images->setChecked(true);
     filters->addWidget(m_search, 1);
     filters->addWidget(m_sort);
+    filters->addWidget(m_images);
     col->addLayout(filters);
 
     m_gridModel = new QuickGridModel(&m_selection, this);
@@ -147,8 +222,8 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     m_grid->setResizeMode(QListView::Adjust);
     m_grid->setMovement(QListView::Static);
     m_grid->setSpacing(8);
-    m_grid->setUniformItemSizes(true);
     m_grid->setModel(m_gridModel);
+    m_grid->setItemDelegate(new QuickTileDelegate(m_grid));
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->viewport()->installEventFilter(this);
     m_empty = new QLabel(QStringLiteral("آیتمی یافت نشد"), column);
@@ -206,7 +281,17 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     root->addWidget(m_bottom);
 
     connect(m_search, &QLineEdit::textChanged, this, &QuickAddScreen::reload);
-    connect(m_category, &QComboBox::currentIndexChanged, this, &QuickAddScreen::reload);
+    connect(m_slider, &CategorySlider::selected, this, [this](const QString &name, bool isTag) {
+        m_categoryName = name;
+        m_categoryIsTag = isTag;
+        m_slider->setSelected(name, isTag);
+        reload();
+    });
+    connect(m_images, &QToolButton::toggled, this, [this](bool on) {
+        m_gridModel->showImages = on;
+        m_images->setIcon(QIcon(ItemTilePicture::toggleIcon(on, 18)));
+        reload();
+    });
     connect(m_sort, &QComboBox::currentIndexChanged, this, &QuickAddScreen::reload);
     connect(m_grid, &QListView::activated, this, [this](const QModelIndex &i) { addItemAt(i.row()); });
     reload();
@@ -214,8 +299,8 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
 
 void QuickAddScreen::reload()
 {
-    m_gridModel->reset(ItemSelectionPart::searchItems(m_search->text(), m_category->currentText(),
-                                                      m_sort->currentData().toString()));
+    m_gridModel->reset(ItemSelectionPart::searchItems(m_search->text(), m_categoryName,
+                                                      m_sort->currentData().toString(), m_categoryIsTag));
     m_empty->setVisible(m_gridModel->items.empty());
     m_grid->setVisible(!m_gridModel->items.empty());
     refresh();

@@ -13,6 +13,8 @@
 class QLabel;
 class QLineEdit;
 class QComboBox;
+class QToolButton;
+class CategorySlider;
 class QListView;
 class QPushButton;
 class ItemGridModel;
@@ -29,6 +31,8 @@ public:
     QWidget *bottomBar() const { return m_bottom; }
     QLabel *cartLabel() const { return m_cart; }
     QLineEdit *searchField() const { return m_search; }
+    CategorySlider *categoryBar() const { return m_slider; }
+    QToolButton *imageToggle() const { return m_images; }
 
     void addItemAt(int row);
     void subtractItemAt(int row);
@@ -51,9 +55,12 @@ private:
     void closeWith(const std::optional<QList<Item>> &lines);
 
     QuickAddState m_selection;
+    QString m_categoryName = QStringLiteral("همه");
+    bool m_categoryIsTag = false;
+    CategorySlider *m_slider;
     QLineEdit *m_search;
-    QComboBox *m_category;
     QComboBox *m_sort;
+    QToolButton *m_images;
     QListView *m_grid;
     class QuickGridModel *m_gridModel;
     QListView *m_selectionView;

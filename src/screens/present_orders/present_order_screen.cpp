@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -33,6 +34,15 @@ std::function<bool()> &serverRunning()
     return f;
 }
 
+QList<QPointer<PresentOrderScreen>> &openBoards()
+{
+    static QList<QPointer<PresentOrderScreen>> boards;
+    return boards;
+}
+
+const QColor kServerOn(0x43, 0xA0, 0x47);
+const QColor kServerOff(0xE5, 0x39, 0x35);
+
 QWidget *summaryCard(const QString &title, QLabel *value, QWidget *parent)
 {
     auto *card = new QFrame(parent);
@@ -52,7 +62,31 @@ QWidget *summaryCard(const QString &title, QLabel *value, QWidget *parent)
 
 } // namespace
 
-void PresentOrderScreen::setServerRunningSource(std::function<bool()> source) { serverRunning() = std::move(source); }
+void PresentOrderScreen::setServerRunningSource(std::function<bool()> source)
+{
+    serverRunning() = std::move(source);
+    serverStateChanged();
+}
+
+void PresentOrderScreen::serverStateChanged()
+{
+    auto &boards = openBoards();
+    boards.removeAll(nullptr);
+    for (const auto &board : std::as_const(boards))
+        board->refreshServerState();
+}
+
+void PresentOrderScreen::refreshServerState()
+{
+    m_serverRunning = serverRunning() && serverRunning()();
+    m_network->setIconColor(m_serverRunning ? kServerOn : kServerOff);
+}
+
+void PresentOrderScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshServerState();
+}
 
 PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTools::sortLabels().first())
 {
@@ -62,12 +96,13 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
     ActionButton::Options net;
     net.label = QStringLiteral("شبکه");
     net.icon = QStringLiteral("settings");
-    const bool running = serverRunning() && serverRunning()();
-    net.iconColor = running ? QColor(0x43, 0xA0, 0x47) : QColor(0xE5, 0x39, 0x35);
+    m_serverRunning = serverRunning() && serverRunning()();
+    net.iconColor = m_serverRunning ? kServerOn : kServerOff;
     net.bgColor = QColor(0x37, 0x47, 0x4F);
     m_network = new ActionButton([this] { utils::goTo(this, QStringLiteral("/local-server-screen")); }, net, this);
     m_network->setFocusPolicy(Qt::StrongFocus);
     root->addWidget(new CustomAppBar(QStringLiteral("سفارشات حاضر (فعال)"), {m_network}, {}, 100, this));
+    openBoards().append(this);
 
     auto *column = new QWidget(this);
     column->setMaximumWidth(600);

@@ -40,11 +40,18 @@ public:
     void rebuild();
 
     // Whether the LAN server runs (the "شبکه" button is green then); false until the
-    // LAN link tells.
+    // LAN link tells. After a start or stop, serverStateChanged() recolours every open
+    // board; a board also asks again whenever it is shown.
     static void setServerRunningSource(std::function<bool()> source);
+    static void serverStateChanged();
+    bool serverShownRunning() const { return m_serverRunning; }
+
+public slots:
+    void refreshServerState();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     OrderDateFilterTab m_tab = OrderDateFilterTab::today;
@@ -62,4 +69,5 @@ private:
     QPushButton *m_filterChip;
     QList<QPushButton *> m_tabs;
     ActionButton *m_network;
+    bool m_serverRunning = false;
 };

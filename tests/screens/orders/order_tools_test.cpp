@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "order_fixture.h"
+#include "providers/filter_provider.h"
+#include "screens/orders_screen/services/order_filter.h"
+#include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/stocked_save/stocked_save.h"
 #include "../../services/test_store.h"
@@ -211,4 +216,107 @@ TEST(OrderRules, TakeawayAndRoundedPayable)
     EXPECT_EQ(OrderTools::roundToCurrency(1e-12), 0.0);
     EXPECT_EQ(OrderTools::roundToCurrency(-1e-9), 0.0);
     EXPECT_GT(OrderTools::roundToCurrency(2), 0.0);
+}
+
+// ---- the history's index
+
+namespace {
+
+std::vector<QString> ids(const std::vector<std::shared_ptr<Order>> &orders)
+{
+    std::vector<QString> out;
+    for (const auto &o : orders)
+        out.push_back(o->orderId);
+    return out;
+}
+
+std::vector<QString> ids(const std::vector<const OrderRow *> &rows)
+{
+    std::vector<QString> out;
+    for (const OrderRow *r : rows)
+        out.push_back(r->order->orderId);
+    return out;
+}
+
+} // namespace
+
+// The index gives what searching, sorting and filtering the stored orders themselves gives.
+TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
+{
+    for (int i = 0; i < 40; ++i) {
+        auto o = order({line(i % 3 ? QStringLiteral("لاته") : QStringLiteral("Tea 12"), 1 + i % 4, 1000 * (i % 7))},
+                       i % 5 ? std::optional<std::int64_t>(100 + i % 11) : std::nullopt);
+        o->tableNumber = i % 6 ? std::optional<std::int64_t>(i % 13) : std::nullopt;
+        o->orderDate = DateTimes::local(2026, 3, 1 + i % 9, i % 24, i % 60);
+        o->modifiedDate = DateTimes::local(2026, 4, 1 + i % 5, 7);
+        if (i % 4 == 0)
+            o->dueDate = DateTimes::local(2026, 5, 1 + i % 3);
+        if (i % 3 == 0)
+            o->payments = {payment(1000.0 * (i % 7) * (1 + i % 4), PayMethod::cash)};
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    }
+    FilterProvider f;
+    f.startDate = QDateTime(QDate(2026, 3, 2), QTime(0, 0));
+    f.endDate = QDateTime(QDate(2026, 3, 7), QTime(0, 0));
+    f.minAmount = 100;
+    f.maxAmount = 1500;
+    f.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    FilterProvider none;
+    FilterProvider due;
+    due.useDueDate = true;
+
+    OrderListIndex index;
+    index.refresh();
+    QStringList labels = OrderTools::sortLabels();
+    labels << QStringLiteral("تاریخ تسویه") << QStringLiteral("other");
+    for (const QString &label : labels)
+        for (const QString &query : {QString(), QStringLiteral("۱ ۲"), QStringLiteral("لاته"), QStringLiteral("tea")}) {
+            SCOPED_TRACE((label + QStringLiteral(" / ") + query).toStdString());
+            const auto expected = OrderTools::filterList(OrderTools::storedOrders(), query, label);
+            const auto got = index.search(query, label);
+            EXPECT_EQ(ids(got), ids(expected));
+            for (const FilterProvider *filter : {&f, &none, &due}) {
+                std::vector<QString> a, b;
+                for (const auto &o : expected)
+                    if (OrderFilter::passes(*filter, *o))
+                        a.push_back(o->orderId);
+                for (const OrderRow *r : got)
+                    if (OrderListIndex::passes(*filter, *r))
+                        b.push_back(r->order->orderId);
+                EXPECT_EQ(a, b);
+            }
+        }
+}
+
+// Only orders stored since the last rebuild are read again; an order changed in place and
+// stored again counts as changed, a deleted one leaves, a new one comes in.
+TEST_F(OrderToolsTest, IndexFollowsTheBox)
+{
+    auto a = storeOrder({line("x", 1, 100)}, 1);
+    auto b = storeOrder({line("y", 1, 500)}, 2);
+    auto c = storeOrder({line("z", 1, 2100)}, 3);
+    OrderListIndex index;
+    ASSERT_EQ(index.refresh().size(), 3u);
+    EXPECT_EQ(index.lastReadCount(), 3u);
+    index.refresh();
+    EXPECT_EQ(index.lastReadCount(), 0u);
+
+    b->payments = {payment(500, PayMethod::cash)}; // the stored record itself
+    YurnBoxes::getOrders().put(b->orderId.toStdString(), b);
+    YurnBoxes::getOrders().deleteKey(c->orderId.toStdString());
+    auto d = storeOrder({line("w", 2, 50)}, 4);
+    const auto &rows = index.refresh();
+    EXPECT_EQ(index.lastReadCount(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
+    std::map<QString, double> payable;
+    for (const OrderRow &r : rows)
+        payable[r.order->orderId] = r.payable;
+    EXPECT_EQ(payable, (std::map<QString, double>{{a->orderId, 100}, {b->orderId, 0}, {d->orderId, 100}}));
+
+    // Kept values survive the box rewriting its file.
+    YurnBoxes::getOrders().raw().compact();
+    index.refresh();
+    ASSERT_EQ(index.rows().size(), 3u);
+    for (const OrderRow &r : index.rows())
+        EXPECT_EQ(r.payable, OrderTools::roundedPayable(*r.order));
 }

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -20,6 +22,7 @@
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
 #include "providers/setting_provider.h"
+#include "providers/value_provider.h"
 #include "providers/user_provider.h"
 #include "constants/utils.h"
 #include "common/widgets/kit_style.h"
@@ -182,6 +185,72 @@ TEST_F(OrdersScreenTest, QuickAddReturnsMergedLines)
     EXPECT_DOUBLE_EQ(YurnBoxes::getItem().get(latte->itemId.toStdString())->quantity, 1);
 }
 
+// Quick add searches by the menu list's rules (folded letters and digits), narrows by
+// the category bar (a tag by its tag) and shows each item's photo read at tile size: a
+// file gone from the folder shows the name only, an unreadable one the placeholder.
+TEST_F(OrdersScreenTest, QuickAddSearchesCategoriesAndPhotos)
+{
+    ASSERT_TRUE(AppProviders::value().initAddress());
+    const QDir folder(*AppProviders::value().itemsImagePath());
+    QImage big(800, 600, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(folder.filePath(QStringLiteral("cake.png"))));
+    {
+        QFile broken(folder.filePath(QStringLiteral("broken.png")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+    }
+    auto cake = storeItem(QStringLiteral("کیک ۱۲"), 10);
+    cake->imagePath = QStringLiteral("/old/phone/cake.png");
+    cake->category = QStringLiteral("شیرینی");
+    YurnBoxes::getItem().put(cake->itemId.toStdString(), cake);
+    auto tea = storeItem(QStringLiteral("چای"), 5);
+    tea->imagePath = QStringLiteral("gone.png");
+    YurnBoxes::getItem().put(tea->itemId.toStdString(), tea);
+    auto soda = storeItem(QStringLiteral("نوشابه"), 7);
+    soda->imagePath = QStringLiteral("broken.png");
+    YurnBoxes::getItem().put(soda->itemId.toStdString(), soda);
+    AppProviders::ware().loadCategories();
+
+    auto *quick = new QuickAddScreen;
+    quick->resize(600, 700);
+    quick->show();
+    QAbstractItemModel *grid = quick->grid()->model();
+    ASSERT_EQ(grid->rowCount(), 3);
+    auto photoOf = [&](const QString &name) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->index(r, 0).data().toString() == name)
+                return grid->index(r, 0).data(Qt::DecorationRole).value<QPixmap>();
+        ADD_FAILURE() << "no tile " << name.toStdString();
+        return QPixmap();
+    };
+    const QPixmap photo = photoOf(QStringLiteral("کیک ۱۲"));
+    ASSERT_FALSE(photo.isNull());
+    EXPECT_EQ(photo.size() / photo.devicePixelRatio(), QSize(26, 26));
+    EXPECT_EQ(QColor(photo.toImage().pixel(13, 13)), QColor(Qt::red));
+    EXPECT_TRUE(photoOf(QStringLiteral("چای")).isNull());
+    EXPECT_FALSE(photoOf(QStringLiteral("نوشابه")).isNull());
+
+    quick->imageToggle()->click();
+    EXPECT_TRUE(photoOf(QStringLiteral("کیک ۱۲")).isNull());
+
+    quick->searchField()->setText(QStringLiteral("كيك 12"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->index(0, 0).data().toString(), QStringLiteral("کیک ۱۲"));
+    quick->searchField()->clear();
+    ASSERT_EQ(grid->rowCount(), 3);
+
+    QPushButton *sweets = nullptr;
+    for (QPushButton *chip : quick->categoryBar()->chips())
+        if (chip->text().contains(QStringLiteral("شیرینی")))
+            sweets = chip;
+    ASSERT_NE(sweets, nullptr);
+    sweets->click();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->index(0, 0).data().toString(), QStringLiteral("کیک ۱۲"));
+    delete quick;
+}
+
 TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
 {
     auto a = storeOrder({line(QStringLiteral("x"), 1, 100)}, 1);
@@ -270,6 +339,28 @@ TEST_F(OrdersScreenTest, BoardShowsOpenOrdersAndSearchKeepsCounts)
     EXPECT_EQ(board->model()->rowCount(), 1);
     EXPECT_EQ(board->tabButtons()[2]->text(), QStringLiteral("همه (۲)"));
     EXPECT_EQ(board->todayCount()->text(), QStringLiteral("۱ سفارش"));
+}
+
+// The "شبکه" button follows the LAN server: red while it is stopped, green once the
+// source says it runs and the change is announced, and asked again when shown.
+TEST_F(OrdersScreenTest, BoardNetworkButtonFollowsTheServer)
+{
+    bool running = false;
+    PresentOrderScreen::setServerRunningSource([&running] { return running; });
+    auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"));
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(board->serverShownRunning());
+    EXPECT_EQ(board->networkButton()->options().iconColor, QColor(0xE5, 0x39, 0x35));
+    running = true;
+    PresentOrderScreen::serverStateChanged();
+    EXPECT_TRUE(board->serverShownRunning());
+    EXPECT_EQ(board->networkButton()->options().iconColor, QColor(0x43, 0xA0, 0x47));
+    running = false;
+    board->hide();
+    board->show();
+    EXPECT_FALSE(board->serverShownRunning());
+    PresentOrderScreen::setServerRunningSource({});
+    EXPECT_FALSE(board->serverShownRunning());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "screens/orders_screen/widgets/item_tile_picture.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
@@ -305,10 +307,10 @@ public:
         p->setPen(QPen(count > 0 || focus ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0), count > 0 ? 2 : 1));
         p->drawPath(path);
         QRectF text = r.adjusted(8, 4, -8, -4);
-        const QString image = i.data(ImageRole).toString();
-        if (showImages && !image.isEmpty()) {
+        const QPixmap image = i.data(ImageRole).value<QPixmap>();
+        if (showImages && !image.isNull()) {
             const QRectF img(text.right() - 34, text.center().y() - 17, 34, 34);
-            p->drawPixmap(img.toRect(), QPixmap(image));
+            p->drawPixmap(img.toRect(), image);
             text.setRight(img.left() - 6);
         }
         if (count > 0) {
@@ -349,13 +351,10 @@ QVariant ItemGridModel::data(const QModelIndex &index, int role) const
     case CountRole:
         return m_state->countOf(item.itemId);
     case ImageRole: {
-        if (!showImages || !item.imagePath)
-            return QString();
-        const auto name = utils::getFileName(*item.imagePath);
-        if (!name)
-            return QString();
-        const QString path = AppProviders::value().itemsImagePath().value_or(QString()) + QLatin1Char('/') + *name;
-        return QFile::exists(path) ? path : QString();
+        if (!showImages)
+            return QPixmap();
+        // Read at the tile's size once and cached; a file gone from the folder gives none.
+        return ItemTilePicture::forItem(item.imagePath, QSize(34, 34), qApp->devicePixelRatio());
     }
     case Qt::ToolTipRole:
         return OrderTools::money(item.activePrice());
@@ -405,7 +404,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     hint->setStyleSheet(QStringLiteral("color:#757575"));
     titles->addWidget(hint);
     auto *images = new QToolButton(this);
-    images->setIcon(KitStyle::icon(QStringLiteral("image"), QColor(0x61, 0x61, 0x61), 18));
+    images->setIcon(QIcon(ItemTilePicture::toggleIcon(true, 18)));
     images->setToolTip(QStringLiteral("نمایش / عدم نمایش تصویر"));
     head->addWidget(icon);
     head->addLayout(titles, 1);
@@ -455,8 +454,9 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     col->addWidget(m_view);
     col->addWidget(m_empty);
 
-    connect(images, &QToolButton::clicked, this, [this, delegate] {
+    connect(images, &QToolButton::clicked, this, [this, delegate, images] {
         delegate->showImages = !delegate->showImages;
+        images->setIcon(QIcon(ItemTilePicture::toggleIcon(delegate->showImages, 18)));
         m_model->showImages = delegate->showImages;
         reload();
     });

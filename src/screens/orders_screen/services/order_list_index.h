@@ -1,0 +1,66 @@
+#pragma once
+
+// What the order lists need of each stored order, kept between rebuilds: its payable
+// (rounded to the currency), its dates and numbers as plain numbers and, once searched,
+// its search text. A rebuild walks "order_db" in key order and reads again only the
+// orders stored (or replaced) since the last one, so searching, sorting, filtering,
+// counting and summing tens of thousands of orders stays cheap.
+//
+// An order counts as unchanged while the box holds the same record object at the same
+// place in its file: every put, even of the same object changed in place, moves it.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "models/order.h"
+
+class FilterProvider;
+
+struct OrderRow {
+    std::shared_ptr<Order> order;
+    double payable = 0; // OrderTools::roundedPayable
+    std::int64_t orderMicros = 0;
+    std::int64_t modifiedMicros = 0;
+    std::optional<std::int64_t> dueMicros;
+    std::optional<std::int64_t> billNumber;
+    std::optional<std::int64_t> tableNumber;
+
+    // Whether the query (already prepared: Latin digits, lower case, no spaces) is in
+    // the table number, the order number or the comma-joined item names.
+    bool matches(const QString &preparedQuery) const;
+
+private:
+    friend class OrderListIndex;
+    mutable std::optional<QString> names_; // prepared item names, built at the first search
+    std::string key_;
+    std::int64_t offset_ = -1;
+    const void *object_ = nullptr;
+};
+
+class OrderListIndex {
+public:
+    // Brings the rows up to date with "order_db" (none while it is not open), in key order.
+    const std::vector<OrderRow> &refresh();
+    const std::vector<OrderRow> &rows() const { return rows_; }
+
+    // OrderTools::filterList over the rows: the rows whose numbers or item names contain
+    // the query, sorted by the label (newest or highest first, absent keys lowest; any
+    // other label keeps key order).
+    std::vector<const OrderRow *> search(const QString &query, const QString &sortLabel) const;
+
+    // OrderFilter::passes on a row's kept values.
+    static bool passes(const FilterProvider &filter, const OrderRow &row);
+
+    // How many rows the last refresh() had to read again (for tests).
+    std::size_t lastReadCount() const { return lastRead_; }
+
+private:
+    std::vector<OrderRow> rows_;
+    double precision_ = 0; // the currency rounding the payables were computed with
+    std::size_t lastRead_ = 0;
+};
