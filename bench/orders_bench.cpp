@@ -201,6 +201,30 @@ void BM_RebuildHistory50kCold(benchmark::State &state)
 }
 BENCHMARK(BM_RebuildHistory50kCold)->Unit(benchmark::kMillisecond);
 
+// The same over the list rules without the index (as the history rebuilt before it kept
+// its rows; the open-orders board still works this way over its open orders).
+void BM_RebuildHistory50kWithoutIndex(benchmark::State &state)
+{
+    openStore();
+    fillHistory();
+    FilterProvider filter;
+    filter.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    for (auto _ : state) {
+        const auto searched =
+            OrderTools::filterList(OrderTools::storedOrders(), QString(), QStringLiteral("تاریخ ویرایش"));
+        double sum = 0;
+        std::vector<std::shared_ptr<Order>> shown;
+        for (const auto &o : searched) {
+            sum += OrderTools::roundedPayable(*o);
+            if (OrderFilter::passes(filter, *o))
+                shown.push_back(o);
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(shown.size());
+    }
+}
+BENCHMARK(BM_RebuildHistory50kWithoutIndex)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

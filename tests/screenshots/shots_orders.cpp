@@ -3,6 +3,11 @@
 // sample day.
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <tuple>
 
 #include "common/time/clock.h"
 #include "main_window.h"
@@ -10,7 +15,10 @@
 #include "models/order.h"
 #include "models/raw_ware.h"
 #include "models/record_id.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
 #include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/panels/filter_panel.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
@@ -83,7 +91,14 @@ static ShotArea ordersShots{
         Shot edit{QStringLiteral("orders-editor-edit"), QStringLiteral("/AddOrderScreen")};
         edit.argument = QVariant::fromValue(firstOrder());
         shots << edit;
-        shots << Shot{QStringLiteral("orders-quick-add"), QStringLiteral("quick-add-screen")};
+        shots << Shot{QStringLiteral("orders-quick-add"), QStringLiteral("quick-add-screen"), [](MainWindow &w) {
+                          if (auto *quick = w.findChild<QuickAddScreen *>()) {
+                              quick->addItemAt(0);
+                              quick->addItemAt(0);
+                              quick->addItemAt(2);
+                          }
+                          return static_cast<QWidget *>(nullptr);
+                      }};
         Shot line{QStringLiteral("orders-line-dialog"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
                       auto *screen = w.findChild<AddOrderScreen *>();
                       if (screen)
@@ -112,9 +127,26 @@ static ShotArea ordersShots{
     },
     [] {
         auto items = YurnBoxes::getItem();
-        const Item latte = menuItem(QStringLiteral("لاته"), 85000, 1);
+        Item latte = menuItem(QStringLiteral("لاته"), 85000, 1);
         const Item espresso = menuItem(QStringLiteral("اسپرسو دبل"), 65000, 2);
-        const Item cake = menuItem(QStringLiteral("کیک شکلاتی"), 120000, 3);
+        Item cake = menuItem(QStringLiteral("کیک شکلاتی"), 120000, 3);
+        // Two menu photos in the item-image folder (a latte's cream, a chocolate cake).
+        if (AppProviders::value().initAddress()) {
+            const QDir folder(*AppProviders::value().itemsImagePath());
+            for (auto [item, colour, file] : {std::tuple{&latte, QColor(0xC8, 0xA2, 0x7C), "latte.png"},
+                                              std::tuple{&cake, QColor(0x5D, 0x3A, 0x1A), "cake.png"}}) {
+                QImage photo(480, 360, QImage::Format_RGB32);
+                photo.fill(QColor(0xF5, 0xEE, 0xE6));
+                QPainter p(&photo);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setBrush(colour);
+                p.setPen(Qt::NoPen);
+                p.drawEllipse(QRect(90, 30, 300, 300));
+                p.end();
+                if (photo.save(folder.filePath(QString::fromLatin1(file))))
+                    item->imagePath = QString::fromLatin1(file);
+            }
+        }
         const Item tea = menuItem(QStringLiteral("چای ماسالا"), 55000, 4);
         for (const Item &i : {latte, espresso, cake, tea})
             items.put(i.itemId.toStdString(), std::make_shared<Item>(i));

@@ -45,7 +45,7 @@ public:
         const QFontMetrics fm(bold);
         const bool photo = !i.data(Qt::DecorationRole).value<QPixmap>().isNull();
         const int name = qMin(fm.horizontalAdvance(i.data(Qt::DisplayRole).toString()), 220);
-        return {name + 24 + (photo ? 32 : 0) + 30, 40};
+        return {name + 24 + (photo ? 32 : 0) + 40, 40}; // room for the count badge
     }
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
     {

@@ -48,6 +48,23 @@ bool OrderRow::matches(const QString &q) const
     return names_->contains(q);
 }
 
+OrderRow OrderListIndex::read(const yurn::Key &key, std::int64_t offset, std::shared_ptr<Order> order)
+{
+    OrderRow row;
+    row.payable = OrderTools::roundedPayable(*order);
+    row.orderMicros = DateTimes::micros(order->orderDate);
+    row.modifiedMicros = DateTimes::micros(order->modifiedDate);
+    if (order->dueDate)
+        row.dueMicros = DateTimes::micros(*order->dueDate);
+    row.billNumber = order->billNumber;
+    row.tableNumber = order->tableNumber;
+    row.key_ = key;
+    row.offset_ = offset;
+    row.object_ = order.get();
+    row.order = std::move(order);
+    return row;
+}
+
 const std::vector<OrderRow> &OrderListIndex::refresh()
 {
     lastRead_ = 0;
@@ -64,37 +81,48 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
 
     auto box = YurnBoxes::getOrders();
     const yurn::Keystore &keystore = box.raw().keystore();
+    auto objectOf = [](const yurn::Value &v) -> const void * { return v.isObject() ? v.asObjectValue().ptr.get() : nullptr; };
+
+    // The usual case: the same keys as last time, a few of them stored anew. The rows
+    // are brought up to date where they stand.
+    bool sameKeys = rows_.size() == keystore.length();
+    if (sameKeys) {
+        std::size_t i = 0;
+        for (auto *n = keystore.store().first(); n; n = yurn::IndexableSkipList::next(n), ++i) {
+            const yurn::Frame &frame = n->frame;
+            OrderRow &row = rows_[i];
+            if (!(row.key_ == frame.key) || !objectOf(frame.value)) {
+                sameKeys = false;
+                break;
+            }
+            if (row.offset_ == frame.offset && row.object_ == objectOf(frame.value))
+                continue;
+            ++lastRead_;
+            row = read(frame.key, frame.offset, frame.value.asObject<Order>());
+        }
+        if (sameKeys)
+            return rows_;
+    }
+
+    // Keys came or went: a new list, keeping the rows that are still valid (both lists
+    // are in the box's key order, so they are walked side by side).
     std::vector<OrderRow> next;
     next.reserve(keystore.length());
-    // Both lists are in key order: walk them side by side.
     std::size_t cursor = 0;
     for (auto *n = keystore.store().first(); n; n = yurn::IndexableSkipList::next(n)) {
         const yurn::Frame &frame = n->frame;
-        const std::string key = frame.key.toString();
-        while (cursor < rows_.size() && rows_[cursor].key_ < key)
-            ++cursor;
-        auto order = frame.value.isNull() ? nullptr : frame.value.asObject<Order>();
-        if (!order)
+        const void *object = objectOf(frame.value);
+        if (!object)
             continue;
-        if (cursor < rows_.size() && rows_[cursor].key_ == key && rows_[cursor].offset_ == frame.offset &&
-            rows_[cursor].object_ == order.get()) {
+        while (cursor < rows_.size() && yurn::compareKeys(rows_[cursor].key_, frame.key) < 0)
+            ++cursor;
+        if (cursor < rows_.size() && rows_[cursor].key_ == frame.key && rows_[cursor].offset_ == frame.offset &&
+            rows_[cursor].object_ == object) {
             next.push_back(std::move(rows_[cursor++]));
             continue;
         }
         ++lastRead_;
-        OrderRow row;
-        row.order = order;
-        row.payable = OrderTools::roundedPayable(*order);
-        row.orderMicros = DateTimes::micros(order->orderDate);
-        row.modifiedMicros = DateTimes::micros(order->modifiedDate);
-        if (order->dueDate)
-            row.dueMicros = DateTimes::micros(*order->dueDate);
-        row.billNumber = order->billNumber;
-        row.tableNumber = order->tableNumber;
-        row.key_ = key;
-        row.offset_ = frame.offset;
-        row.object_ = order.get();
-        next.push_back(std::move(row));
+        next.push_back(read(frame.key, frame.offset, frame.value.asObject<Order>()));
     }
     rows_ = std::move(next);
     return rows_;
@@ -110,13 +138,7 @@ std::vector<const OrderRow *> OrderListIndex::search(const QString &query, const
             out.push_back(&row);
 
     auto byKey = [&](auto key) {
-        std::vector<std::pair<std::int64_t, const OrderRow *>> keyed;
-        keyed.reserve(out.size());
-        for (const OrderRow *row : out)
-            keyed.emplace_back(key(*row), row);
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            out[i] = keyed[i].second;
+        std::stable_sort(out.begin(), out.end(), [&](const OrderRow *a, const OrderRow *b) { return key(*a) > key(*b); });
     };
     if (sortLabel == QStringLiteral("تاریخ ثبت"))
         byKey([](const OrderRow &r) { return r.orderMicros; });

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "models/order.h"
+#include "util/key.h"
 
 class FilterProvider;
 
@@ -37,7 +37,7 @@ struct OrderRow {
 private:
     friend class OrderListIndex;
     mutable std::optional<QString> names_; // prepared item names, built at the first search
-    std::string key_;
+    yurn::Key key_;
     std::int64_t offset_ = -1;
     const void *object_ = nullptr;
 };
@@ -60,6 +60,9 @@ public:
     std::size_t lastReadCount() const { return lastRead_; }
 
 private:
+    // A row for the order stored under `key` at `offset`.
+    static OrderRow read(const yurn::Key &key, std::int64_t offset, std::shared_ptr<Order> order);
+
     std::vector<OrderRow> rows_;
     double precision_ = 0; // the currency rounding the payables were computed with
     std::size_t lastRead_ = 0;
