@@ -152,7 +152,7 @@ void fillHistory()
 std::size_t rebuild(OrderListIndex &index, const FilterProvider &filter)
 {
     index.refresh();
-    const auto searched = index.search(QString(), QStringLiteral("تاریخ ویرایش"));
+    const auto &searched = index.search(QString(), QStringLiteral("تاریخ ویرایش"));
     double sum = 0;
     std::vector<std::shared_ptr<Order>> shown;
     shown.reserve(searched.size());
@@ -187,6 +187,34 @@ void BM_RebuildHistory50k(benchmark::State &state)
     state.counters["read_again"] = double(index.lastReadCount());
 }
 BENCHMARK(BM_RebuildHistory50k)->Unit(benchmark::kMillisecond);
+
+// The rebuild's steps on their own, for finding where its time goes.
+void BM_RebuildHistory50kSteps(benchmark::State &state)
+{
+    openStore();
+    fillHistory();
+    FilterProvider filter;
+    filter.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    OrderListIndex index;
+    rebuild(index, filter);
+    const int step = int(state.range(0));
+    for (auto _ : state) {
+        if (step == 0) {
+            benchmark::DoNotOptimize(index.refresh().size());
+        } else if (step == 1) {
+            benchmark::DoNotOptimize(index.search(QString(), QStringLiteral("تاریخ ویرایش")).size());
+        } else {
+            std::vector<std::shared_ptr<Order>> shown;
+            shown.reserve(index.rows().size());
+            for (const OrderRow &row : index.rows())
+                if (OrderListIndex::passes(filter, row))
+                    shown.push_back(row.order);
+            benchmark::DoNotOptimize(shown.size());
+        }
+    }
+    state.SetLabel(step == 0 ? "refresh" : step == 1 ? "search and sort" : "filter into the model's list");
+}
+BENCHMARK(BM_RebuildHistory50kSteps)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildHistory50kCold(benchmark::State &state)
 {

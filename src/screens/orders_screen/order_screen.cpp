@@ -118,7 +118,7 @@ void OrderScreen::setSortLabel(const QString &label)
 void OrderScreen::rebuild()
 {
     m_index.refresh();
-    const auto searched = m_index.search(m_query, m_sortLabel);
+    const auto &searched = m_index.search(m_query, m_sortLabel);
     double sum = 0;
     for (const OrderRow *row : searched)
         sum += row->payable;

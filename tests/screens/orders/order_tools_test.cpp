@@ -320,3 +320,38 @@ TEST_F(OrderToolsTest, IndexFollowsTheBox)
     for (const OrderRow &r : index.rows())
         EXPECT_EQ(r.payable, OrderTools::roundedPayable(*r.order));
 }
+
+// A search repeated after a few orders were stored anew moves just those rows, and lands
+// where a full search would.
+TEST_F(OrderToolsTest, IndexRepeatedSearchFollowsChangedOrders)
+{
+    std::vector<std::shared_ptr<Order>> stored;
+    for (int i = 0; i < 30; ++i) {
+        auto o = order({line(i % 2 ? QStringLiteral("لاته") : QStringLiteral("چای"), 1, 100 * i)}, i % 7);
+        o->modifiedDate = DateTimes::local(2026, 4, 1 + i % 6, 9);
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+        stored.push_back(o);
+    }
+    OrderListIndex index;
+    for (const QString &query : {QString(), QStringLiteral("لاته")})
+        for (const QString &label : {QStringLiteral("تاریخ ویرایش"), QStringLiteral("شماره فاکتور"), QStringLiteral("other")}) {
+            SCOPED_TRACE((label + QStringLiteral(" / ") + query).toStdString());
+            index.refresh();
+            index.search(query, label);
+            for (int step = 0; step < 12; ++step) {
+                auto changed = std::make_shared<Order>(*stored[(step * 7) % stored.size()]);
+                changed->modifiedDate = DateTimes::local(2026, 4, 1 + step % 8, 9 + step);
+                changed->billNumber = step % 3 ? std::optional<std::int64_t>(step) : std::nullopt;
+                if (step % 4 == 0)
+                    changed->items[0].itemName = step % 8 ? QStringLiteral("لاته") : QStringLiteral("کیک");
+                YurnBoxes::getOrders().put(changed->orderId.toStdString(), changed);
+                stored[(step * 7) % stored.size()] = changed;
+                if (step % 3 == 0)
+                    index.refresh(); // two refreshes between searches now and then
+                index.refresh();
+                EXPECT_EQ(ids(index.search(query, label)),
+                          ids(OrderTools::filterList(OrderTools::storedOrders(), query, label)))
+                    << "step " << step;
+            }
+        }
+}

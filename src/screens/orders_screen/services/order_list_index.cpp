@@ -70,6 +70,7 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
     lastRead_ = 0;
     if (!YurnBoxes::isOpen(YurnBoxes::orderDb)) {
         rows_.clear();
+        lastSearch_.reset();
         return rows_;
     }
     // The payables are rounded to the currency's precision: another currency, all anew.
@@ -99,10 +100,13 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
                 continue;
             ++lastRead_;
             row = read(frame.key, frame.offset, frame.value.asObject<Order>());
+            changed_.push_back(i);
         }
         if (sameKeys)
             return rows_;
     }
+    lastSearch_.reset(); // the rows move: the next search starts afresh
+    changed_.clear();
 
     // Keys came or went: a new list, keeping the rows that are still valid (both lists
     // are in the box's key order, so they are walked side by side).
@@ -128,30 +132,82 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
     return rows_;
 }
 
-std::vector<const OrderRow *> OrderListIndex::search(const QString &query, const QString &sortLabel) const
+std::int64_t OrderListIndex::sortKey(SortBy by, const OrderRow &r)
+{
+    static const std::int64_t floor = DateTimes::micros(DateTimes::local(1999, 1, 1));
+    switch (by) {
+    case SortBy::created:
+        return r.orderMicros;
+    case SortBy::modified:
+        return r.modifiedMicros;
+    case SortBy::number:
+        return r.billNumber.value_or(0);
+    case SortBy::table:
+        return r.tableNumber.value_or(0);
+    case SortBy::due:
+        return r.dueMicros.value_or(floor);
+    case SortBy::keyOrder:
+        break;
+    }
+    return 0;
+}
+
+const std::vector<const OrderRow *> &OrderListIndex::search(const QString &query, const QString &sortLabel) const
 {
     const QString q = prepared(query);
-    std::vector<const OrderRow *> out;
+    SortBy by = SortBy::keyOrder;
+    if (sortLabel == QStringLiteral("تاریخ ثبت"))
+        by = SortBy::created;
+    else if (sortLabel == QStringLiteral("تاریخ ویرایش"))
+        by = SortBy::modified;
+    else if (sortLabel == QStringLiteral("شماره فاکتور"))
+        by = SortBy::number;
+    else if (sortLabel == QStringLiteral("شماره میز"))
+        by = SortBy::table;
+    else if (sortLabel == QStringLiteral("تاریخ تسویه"))
+        by = SortBy::due;
+
+    // Newest or highest first; equal keys keep the box's key order (a row's place in rows_).
+    auto before = [&](const OrderRow *a, const OrderRow *b) {
+        const std::int64_t ka = sortKey(by, *a), kb = sortKey(by, *b);
+        return ka != kb ? ka > kb : a < b;
+    };
+    auto &out = searchBuffer_;
+
+    // The same search as last time with a few orders stored anew: those rows are taken
+    // out and put back at their new places.
+    if (lastSearch_ && lastSearch_->query == q && lastSearch_->by == by && changed_.size() <= 64) {
+        for (const std::size_t i : changed_) {
+            const OrderRow *row = &rows_[i];
+            if (auto it = std::find(out.begin(), out.end(), row); it != out.end())
+                out.erase(it);
+            if (row->matches(q))
+                out.insert(std::lower_bound(out.begin(), out.end(), row, before), row);
+        }
+        changed_.clear();
+        return out;
+    }
+
+    out.clear();
     out.reserve(rows_.size());
     for (const OrderRow &row : rows_)
         if (row.matches(q))
             out.push_back(&row);
-
-    auto byKey = [&](auto key) {
-        std::stable_sort(out.begin(), out.end(), [&](const OrderRow *a, const OrderRow *b) { return key(*a) > key(*b); });
-    };
-    if (sortLabel == QStringLiteral("تاریخ ثبت"))
-        byKey([](const OrderRow &r) { return r.orderMicros; });
-    else if (sortLabel == QStringLiteral("تاریخ ویرایش"))
-        byKey([](const OrderRow &r) { return r.modifiedMicros; });
-    else if (sortLabel == QStringLiteral("شماره فاکتور"))
-        byKey([](const OrderRow &r) { return r.billNumber.value_or(0); });
-    else if (sortLabel == QStringLiteral("شماره میز"))
-        byKey([](const OrderRow &r) { return r.tableNumber.value_or(0); });
-    else if (sortLabel == QStringLiteral("تاریخ تسویه")) {
-        static const std::int64_t floor = DateTimes::micros(DateTimes::local(1999, 1, 1));
-        byKey([](const OrderRow &r) { return r.dueMicros.value_or(floor); });
+    if (by != SortBy::keyOrder) {
+        // Sorted on keys held inline, without chasing a row for every comparison.
+        auto &keyed = sortBuffer_;
+        keyed.clear();
+        keyed.reserve(out.size());
+        for (const OrderRow *row : out)
+            keyed.push_back({sortKey(by, *row), row});
+        std::sort(keyed.begin(), keyed.end(), [](const SortKey &a, const SortKey &b) {
+            return a.key != b.key ? a.key > b.key : a.row < b.row;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            out[i] = keyed[i].row;
     }
+    lastSearch_ = LastSearch{q, by};
+    changed_.clear();
     return out;
 }
 

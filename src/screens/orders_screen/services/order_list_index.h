@@ -50,8 +50,8 @@ public:
 
     // OrderTools::filterList over the rows: the rows whose numbers or item names contain
     // the query, sorted by the label (newest or highest first, absent keys lowest; any
-    // other label keeps key order).
-    std::vector<const OrderRow *> search(const QString &query, const QString &sortLabel) const;
+    // other label keeps key order). The list is valid until the next search or refresh.
+    const std::vector<const OrderRow *> &search(const QString &query, const QString &sortLabel) const;
 
     // OrderFilter::passes on a row's kept values.
     static bool passes(const FilterProvider &filter, const OrderRow &row);
@@ -63,7 +63,23 @@ private:
     // A row for the order stored under `key` at `offset`.
     static OrderRow read(const yurn::Key &key, std::int64_t offset, std::shared_ptr<Order> order);
 
+    enum class SortBy { keyOrder, created, modified, number, table, due };
+    static std::int64_t sortKey(SortBy by, const OrderRow &row);
+    struct SortKey {
+        std::int64_t key;
+        const OrderRow *row;
+    };
+    struct LastSearch {
+        QString query;
+        SortBy by;
+    };
     std::vector<OrderRow> rows_;
+    // The last search's result, brought up to date by the next search when only a few
+    // rows were stored anew in between (their places in rows_ are in changed_).
+    mutable std::vector<const OrderRow *> searchBuffer_;
+    mutable std::optional<LastSearch> lastSearch_;
+    mutable std::vector<std::size_t> changed_;
+    mutable std::vector<SortKey> sortBuffer_;
     double precision_ = 0; // the currency rounding the payables were computed with
     std::size_t lastRead_ = 0;
 };
