@@ -191,10 +191,15 @@ std::uint64_t appendIntent(const std::vector<std::uint8_t> &bytes)
     JournalState &state = journalState();
     const bool existed = env().fileExists(state.path);
     auto file = env().open(state.path, yurn::Env::Mode::ReadWrite);
-    const std::uint64_t start = state.size;
+    std::uint64_t start = state.size;
     try {
-        if (file->size() > start)
+        const std::uint64_t size = file->size();
+        if (size < start) {
+            start = size; // emptied or replaced by someone else: append where it ends
+            state.count = 0;
+        } else if (size > start) {
             file->truncate(start); // bytes of a save that never committed
+        }
         file->writeAt(start, bytes.data(), bytes.size());
         file->sync();
     } catch (...) {

@@ -205,6 +205,23 @@ TEST_F(StockedSaveTest, SavesShareTheBoxSyncsAndAreRedoneFromTheJournal)
     EXPECT_FALSE(yurn::DeferredSync::anyPending());
 }
 
+// A journal emptied behind the save's back (a restore, say) gets the next intent at its
+// end, never behind a gap that would make it unreadable.
+TEST_F(StockedSaveTest, AJournalEmptiedElsewhereStaysReadable)
+{
+    storeWare("A", 10);
+    auto o = order({line("x", 1, 0, {ingredient("A", 1)})}, 1);
+    StockedSave::saveOrder(o);
+    ASSERT_FALSE(journal().isEmpty());
+    QFile::resize(QString::fromStdString(StockedSave::journalPath()), 0);
+    auto edited = std::make_shared<Order>(*o);
+    edited->items[0].quantity = 3;
+    StockedSave::saveOrder(edited);
+    EXPECT_DOUBLE_EQ(stock("A"), 7);
+    EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::applied);
+    EXPECT_DOUBLE_EQ(stock("A"), 7);
+}
+
 namespace {
 
 class DropExecutor : public yurn::Executor {
