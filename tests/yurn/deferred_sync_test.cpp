@@ -69,6 +69,20 @@ TEST_F(DeferredSyncTest, ADurableWriteOnAPendingFileRunsTheHookFirst)
     EXPECT_FALSE(DeferredSync::anyPending());
     a.put(3, Value("three"));
     EXPECT_EQ(hooked, 1);
+
+    // Clearing or deleting a pending box retires the log first too.
+    for (const bool remove : {false, true}) {
+        {
+            DeferredSync::Scope defer;
+            b.put(2, Value("dos"));
+        }
+        if (remove)
+            b.deleteFromDisk();
+        else
+            b.clear();
+        EXPECT_EQ(hooked, remove ? 3 : 2);
+        EXPECT_FALSE(DeferredSync::anyPending());
+    }
 }
 
 TEST_F(DeferredSyncTest, FailedSyncKeepsTheFilePendingAndClosingSyncsIt)

@@ -12,7 +12,8 @@
 //
 // A box file written inside a scope is "pending" until syncAll(), its compaction, its
 // closing (which syncs it), or an ordinary durable append on it. Before such an
-// ordinary append on a pending file, the hook set with setBeforeDurableWrite() runs
+// ordinary append on a pending file (or its clearing or deletion), the hook set with
+// setBeforeDurableWrite() runs
 // first, so the log's owner can make everything durable and retire its log before a
 // write it does not know about lands behind its own.
 //

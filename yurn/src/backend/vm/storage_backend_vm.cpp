@@ -280,6 +280,8 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
 void StorageBackendVm::clear()
 {
     File &f = file();
+    if (pending_)
+        DeferredSync::beforeDurableWrite(this); // a log that redoes writes here is retired first
     f.truncate(0);
     f.sync();
     writeOffset_ = 0;
@@ -319,6 +321,8 @@ void StorageBackendVm::close() { closeInternal(); }
 
 void StorageBackendVm::deleteFromDisk()
 {
+    if (pending_ && !closed_)
+        DeferredSync::beforeDurableWrite(this);
     closeInternal();
     if (env_->fileExists(path_))
         env_->removeFile(path_);
