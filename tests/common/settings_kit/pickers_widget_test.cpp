@@ -138,6 +138,28 @@ TEST_F(Pickers, SheetDragsBetweenItsBounds)
     sheet->finish();
 }
 
+TEST_F(Pickers, CategorySheetKeepsTabInsideAndTicksByKeys)
+{
+    CategoryPage page({"قهوه", "چای"});
+    auto *outside = new QLineEdit(&page.window);
+    outside->move(0, 100);
+    outside->show();
+    page.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window));
+    CategorySheet *sheet = page.picker->openSheet();
+    ASSERT_TRUE(sheet->searchField()->hasFocus());
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(sheet->sheet()->isAncestorOf(QApplication::focusWidget())) << i;
+    }
+    sheet->list()->setFocus();
+    sheet->list()->setCurrentRow(1);
+    QTest::keyClick(sheet->list(), Qt::Key_Space);
+    EXPECT_EQ(sheet->applyButton()->text(), "اعمال (1 دسته)");
+    QTest::keyClick(sheet->list(), Qt::Key_Return);
+    EXPECT_EQ(page.selected, QStringList{"چای"});
+}
+
 TEST_F(Pickers, CategorySheetWithoutCategories)
 {
     CategoryPage page({}, {"Gone"});

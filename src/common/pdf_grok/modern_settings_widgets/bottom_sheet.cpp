@@ -1,5 +1,6 @@
 #include "bottom_sheet.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -161,6 +162,21 @@ bool BottomSheet::event(QEvent *event)
         return true;
     }
     return QWidget::event(event);
+}
+
+bool BottomSheet::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (panel_->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    if (chain.isEmpty())
+        return false;
+    const int at = int(chain.indexOf(QApplication::focusWidget()));
+    const int size = int(chain.size());
+    const int to = at < 0 ? (next ? 0 : size - 1) : (at + (next ? 1 : -1) + size) % size;
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void BottomSheet::keyPressEvent(QKeyEvent *event)

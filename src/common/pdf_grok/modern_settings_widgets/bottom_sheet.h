@@ -39,6 +39,8 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    // Tab and Shift+Tab go round the sheet's own controls, never to the page behind.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

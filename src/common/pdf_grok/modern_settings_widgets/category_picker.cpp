@@ -82,6 +82,7 @@ CategorySheet::CategorySheet(QWidget *anchor, const QString &title, const QStrin
         rebuild();
     });
     connect(search_, &QLineEdit::returnPressed, this, &CategorySheet::apply);
+    list_->installEventFilter(this);
     connect(apply_, &QPushButton::clicked, this, &CategorySheet::apply);
     rebuild();
 }
@@ -93,6 +94,19 @@ void CategorySheet::apply()
     sheet_->finish();
     if (report)
         report(chosen);
+}
+
+bool CategorySheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space ticks the current row; Enter applies, as everywhere in the sheet.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            apply();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CategorySheet::rebuild()

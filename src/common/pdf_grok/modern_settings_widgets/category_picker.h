@@ -33,6 +33,9 @@ public:
     QPushButton *applyButton() const { return apply_; }
     void apply();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     CategorySheetState state_;

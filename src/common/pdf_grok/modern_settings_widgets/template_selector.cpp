@@ -334,7 +334,8 @@ PrintTemplateSelector::PrintTemplateSelector(std::function<QString(const QString
 {
     setFixedHeight(138);
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No bar over the cards: the wheel, the arrows and the focus move the strip.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
