@@ -116,6 +116,15 @@ TEST_F(SettingInputs, SliderArrowsReportStepsAndFollowThePage)
     EXPECT_EQ(slider.badgeText(), "3.0x");
     QTRY_VERIFY_WITH_TIMEOUT(released >= 1, 1000);
 
+    // A press on the track jumps to that step (in a left-to-right page the far end is max).
+    slider.setLayoutDirection(Qt::LeftToRight);
+    slider.setValue(1.0);
+    reports.clear();
+    QTest::mouseClick(slider.slider(), Qt::LeftButton, {}, QPoint(slider.slider()->width() - 2, slider.slider()->height() / 2));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.first(), 3.0);
+    EXPECT_EQ(slider.badgeText(), "3.0x");
+
     // A page that ignores the report keeps the thumb where it was.
     ModernSliderField ignored("image", "x", 120, 0, 800, 80, " mm", [](double) {}, accent);
     ignored.show();

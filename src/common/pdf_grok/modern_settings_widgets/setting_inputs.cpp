@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -37,6 +40,30 @@ QColor withAlpha(QColor c, double alpha)
 }
 
 const QColor greyText(0x61, 0x61, 0x61);
+
+// A slider whose thumb jumps to where the track is pressed, then follows the drag.
+class JumpSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            if (!handle.contains(event->position().toPoint())) {
+                const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+                const int span = std::max(1, groove.width() - handle.width());
+                const int at = int(event->position().x()) - groove.x() - handle.width() / 2;
+                const bool upsideDown = layoutDirection() == Qt::RightToLeft;
+                setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), std::clamp(at, 0, span), span, upsideDown));
+            }
+        }
+        QSlider::mousePressEvent(event);
+    }
+};
 
 } // namespace
 
@@ -262,7 +289,7 @@ ModernSliderField::ModernSliderField(const QString &icon, const QString &label, 
                               .arg(withAlpha(accent, 0.12).name(QColor::HexArgb), accent.darker(130).name()));
     head->addWidget(badge_);
     column->addLayout(head);
-    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_ = new JumpSlider(Qt::Horizontal, this);
     slider_->setRange(0, divisions_);
     slider_->setSingleStep(1);
     slider_->setPageStep(std::max(1, divisions_ / 10));
