@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
@@ -36,6 +37,26 @@ TEST_F(SettingInputs, ToggleChipReportsNegationAndWaitsForThePage)
     QTest::keyClick(&chip, Qt::Key_Space);
     QTest::keyClick(&chip, Qt::Key_Return);
     EXPECT_EQ(reports, (QList<bool>{false, true, true}));
+}
+
+TEST_F(SettingInputs, ToggleChipIsWideEnoughForItsCaption)
+{
+    for (const QString &caption : {QStringLiteral("نمایش تصویر محصول"), QStringLiteral("x"),
+                                   QStringLiteral("شماره صفحه و تاریخ چاپ در پاورقی")}) {
+        ModernToggleChip chip(caption, "info", true, {}, accent);
+        QFont bold = chip.font();
+        bold.setWeight(QFont::Bold);
+        // Both icons (18 each), their gaps and the caption fit.
+        EXPECT_GE(chip.minimumSizeHint().width(), QFontMetrics(bold).horizontalAdvance(caption) + 2 * 18 + 30);
+        QWidget row;
+        auto *layout = new QHBoxLayout(&row);
+        layout->addWidget(&chip);
+        row.resize(60, 50);
+        row.show();
+        EXPECT_GE(chip.width(), chip.sizeHint().width()); // a narrow row does not squeeze it
+        layout->removeWidget(&chip);
+        chip.setParent(nullptr);
+    }
 }
 
 TEST_F(SettingInputs, ToggleChipAnimatesWhenMotionIsOn)

@@ -77,7 +77,7 @@ ModernToggleChip::ModernToggleChip(const QString &label, const QString &icon, bo
     setText(label);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(label);
     anim_ = new QVariantAnimation(this);
     anim_->setDuration(180);
@@ -111,10 +111,16 @@ void ModernToggleChip::setValue(bool value)
 
 QSize ModernToggleChip::sizeHint() const
 {
+    // Room for the caption in bold (its widest look), both icons, their gaps and some air.
     QFont f = font();
-    f.setBold(true);
+    f.setWeight(QFont::Bold);
     const int textWidth = QFontMetrics(f).horizontalAdvance(text());
-    return {12 + 18 + 6 + textWidth + 8 + 18 + 12, 40};
+    return {1 + 11 + 18 + 6 + textWidth + 8 + 18 + 11 + 1 + 16, 40};
+}
+
+QSize ModernToggleChip::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void ModernToggleChip::keyPressEvent(QKeyEvent *event)

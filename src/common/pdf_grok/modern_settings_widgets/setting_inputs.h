@@ -32,7 +32,9 @@ public:
     bool value() const { return value_; }
     // 0 while drawn off, 1 while drawn on; between during the animation.
     double shownState() const { return shown_; }
+    // Wide enough for the whole caption; never squeezed below that.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
