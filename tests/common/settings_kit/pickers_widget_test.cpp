@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include "common/pdf_grok/modern_settings_widgets/bottom_sheet.h"
 #include "common/pdf_grok/modern_settings_widgets/category_picker.h"
 #include "common/pdf_grok/modern_settings_widgets/kit_motion.h"
+#include "common/pdf_grok/modern_settings_widgets/modern_selector_field.h"
 #include "common/pdf_grok/modern_settings_widgets/settings_sections.h"
 
 namespace {
@@ -158,6 +160,41 @@ TEST_F(Pickers, CategorySheetKeepsTabInsideAndTicksByKeys)
     EXPECT_EQ(sheet->applyButton()->text(), "اعمال (1 دسته)");
     QTest::keyClick(sheet->list(), Qt::Key_Return);
     EXPECT_EQ(page.selected, QStringList{"چای"});
+}
+
+TEST_F(Pickers, SelectorSheetSlidesUpInsideTheWindow)
+{
+    QWidget window;
+    window.resize(400, 800);
+    QStringList reported;
+    auto *field = new ModernSelectorField("image", "جهت صفحه", "portrait", {"portrait", "landscape"},
+                                          [&](const QString &v) { reported << v; }, QColor(0xED, 0x92, 0x1B),
+                                          {"عمودی", "افقی"}, &window);
+    window.show();
+    QDialog *sheet = field->openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->isWindow());
+    EXPECT_EQ(sheet->window(), &window);
+    auto *host = qobject_cast<BottomSheet *>(sheet->parentWidget()->parentWidget());
+    ASSERT_TRUE(host);
+    EXPECT_LE(host->panel()->height(), 800 * 9 / 16);
+    EXPECT_EQ(host->panel()->geometry().bottom(), 799);
+    // Escape closes without a report.
+    QTest::keyClick(sheet->findChild<QListWidget *>("choices"), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!field->sheet(), 2000);
+    // A click outside too.
+    sheet = field->openSheet();
+    host = qobject_cast<BottomSheet *>(sheet->parentWidget()->parentWidget());
+    QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(200, 30));
+    QTRY_VERIFY_WITH_TIMEOUT(!field->sheet(), 2000);
+    EXPECT_TRUE(reported.isEmpty());
+    // A chosen row reports its value, also the current one, and closes the sheet.
+    sheet = field->openSheet();
+    auto *list = sheet->findChild<QListWidget *>("choices");
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(reported, QStringList{"landscape"});
+    QTRY_VERIFY_WITH_TIMEOUT(!field->sheet(), 2000);
 }
 
 TEST_F(Pickers, CategorySheetWithoutCategories)
