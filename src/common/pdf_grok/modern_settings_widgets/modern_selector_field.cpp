@@ -115,6 +115,7 @@ QDialog *ModernSelectorField::openSheet()
     column->addLayout(head);
     auto *line = new QFrame(dialog);
     line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #eeeeee;"));
     column->addWidget(line);
     auto *list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("choices"));
