@@ -89,9 +89,9 @@ const ShotArea printing{[](QList<Shot> &shots) {
                   }};
     shots << Shot{QStringLiteral("invoice-settings-paper"), home, [](MainWindow &w) -> QWidget * {
                       auto *page = openPage(w);
-                      QDialog *sheet = page->pageSizeSelector()->openSheet();
-                      settle(150);
-                      return sheet;
+                      page->pageSizeSelector()->openSheet();
+                      settle(300);
+                      return nullptr; // the sheet slides up inside the window
                   }};
     shots << Shot{QStringLiteral("invoice-settings-reset"), home, [](MainWindow &w) -> QWidget * {
                       auto *page = openPage(w);

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "bottom_sheet.h"
 #include "common/widgets/kit_style.h"
 
 ModernSelectorField::ModernSelectorField(const QString &icon, const QString &label, const QString &value,
@@ -82,13 +83,26 @@ void ModernSelectorField::refresh()
 QDialog *ModernSelectorField::openSheet()
 {
     if (sheet_)
-        sheet_->close();
-    auto *dialog = new QDialog(window());
+        sheet_->reject();
+    // The sheet slides up inside the window, as tall as its rows up to 9/16 of it; without
+    // a window of its own it opens as a small dialog.
+    QWidget *host = window() != this ? window() : nullptr;
+    BottomSheet *panel = nullptr;
+    const int rows = std::max(1, int(items_.size()));
+    const int wanted = 110 + rows * 40;
+    if (host) {
+        const double fraction = std::min(9.0 / 16.0, double(wanted) / std::max(1, host->height()));
+        panel = new BottomSheet(this, fraction, fraction, fraction);
+    }
+    auto *dialog = panel ? new QDialog(panel->panel()) : new QDialog(window());
+    if (panel)
+        dialog->setWindowFlags(Qt::Widget); // a part of the sheet, not a window
     sheet_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(label_);
     dialog->setLayoutDirection(Qt::RightToLeft);
     auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(panel ? QMargins() : QMargins(9, 9, 9, 9));
     auto *head = new QHBoxLayout;
     auto *iconLabel = new QLabel(dialog);
     iconLabel->setPixmap(KitStyle::icon(icon_, accent_, 22).pixmap(22, 22));
@@ -101,6 +115,7 @@ QDialog *ModernSelectorField::openSheet()
     column->addLayout(head);
     auto *line = new QFrame(dialog);
     line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #eeeeee;"));
     column->addWidget(line);
     auto *list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("choices"));
@@ -123,17 +138,25 @@ QDialog *ModernSelectorField::openSheet()
         if (!item)
             return;
         const QString chosen = item->data(Qt::UserRole).toString();
+        auto report = onChanged_;
         dialog->accept();
-        if (onChanged_)
-            onChanged_(chosen);
+        if (report)
+            report(chosen);
     };
     connect(list, &QListWidget::itemClicked, dialog, choose);
     connect(list, &QListWidget::itemActivated, dialog, choose);
-    const int rows = std::max(1, int(items_.size()));
-    const int maxHeight = window() ? window()->height() * 9 / 16 : 450;
-    dialog->resize(std::min(360, window() ? window()->width() - 20 : 360),
-                   std::min(maxHeight, 90 + rows * 40));
-    dialog->open();
+    if (panel) {
+        panel->content()->addWidget(dialog);
+        // Closing the list closes the sheet; closing the sheet (Escape, a click outside)
+        // takes the list with it and reports nothing.
+        connect(dialog, &QDialog::finished, panel, [panel] { panel->finish(); });
+        dialog->show();
+        panel->open();
+    } else {
+        const int maxHeight = 450;
+        dialog->resize(360, std::min(maxHeight, wanted));
+        dialog->open();
+    }
     list->setFocus();
     return dialog;
 }

@@ -29,7 +29,9 @@ public:
     QString shownText() const;
     QString labelOf(int position) const;
 
-    // Opens the sheet (non-blocking) and returns it; its list is named "choices".
+    // Opens the sheet (non-blocking): it slides up inside the window (Escape or a click
+    // outside closes it without a report). Returns the sheet's content, whose list is
+    // named "choices"; it closes (and goes) when a row is chosen or it is rejected.
     QDialog *openSheet();
     QDialog *sheet() const { return sheet_; }
 
