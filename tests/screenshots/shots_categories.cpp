@@ -11,6 +11,7 @@
 #include "providers/ware_provider.h"
 #include "screens/category_management_screen/category_management_screen.h"
 #include "screens/category_management_screen/category_rows_model.h"
+#include "screens/items_screen/sort_item/sort_item_model.h"
 #include "screens/items_screen/sort_item/sort_item_screen.h"
 #include "services/yurn_boxes.h"
 #include "shot_registry.h"

@@ -147,9 +147,7 @@ CategorySelectorSheet::CategorySelectorSheet(const QStringList &groups, const QS
     setStyleSheet(QStringLiteral("#categorySelectorSheet{background:white;border-top-left-radius:18px;"
                                  "border-top-right-radius:18px;border:1px solid #DDDDDD;}"
                                  "QListWidget{border:none;font-size:14px;}"
-                                 "QListWidget::item{padding:10px 6px;border-bottom:1px solid #EEEEEE;}"
-                                 "QListWidget:focus{outline:none;}"
-                                 "QListWidget::item:focus{border:2px solid #0D47A1;}"));
+                                 "QListWidget:focus{outline:none;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 12);
     auto *handle = new QFrame(this);
@@ -183,6 +181,12 @@ CategorySelectorSheet::CategorySelectorSheet(const QStringList &groups, const QS
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("categoryRows"));
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setIconSize(QSize(20, 20));
+    QPalette rowColours = m_list->palette();
+    rowColours.setColor(QPalette::Highlight, QColor(0xFF, 0xE0, 0xB2));
+    rowColours.setColor(QPalette::HighlightedText, QColor(0x21, 0x21, 0x21));
+    m_list->setPalette(rowColours);
+    m_list->setSpacing(2);
     column->addWidget(m_list, 1);
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { pickRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pickRow(m_list->row(item)); });
@@ -202,6 +206,7 @@ void CategorySelectorSheet::rebuild()
         add->setData(roleName, rows.addName);
         add->setData(roleIsNew, true);
         add->setForeground(addColor);
+        add->setSizeHint(QSize(0, 44));
         QFont f = add->font();
         f.setBold(true);
         add->setFont(f);
@@ -210,6 +215,7 @@ void CategorySelectorSheet::rebuild()
         auto *row = new QListWidgetItem(name, m_list);
         row->setData(roleName, name);
         row->setData(roleIsNew, false);
+        row->setSizeHint(QSize(0, 44));
         if (name == m_selected) {
             row->setBackground(selectedTint);
             row->setForeground(selectedText);
