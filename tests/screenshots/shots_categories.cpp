@@ -1,7 +1,9 @@
 // Screens of the categories: the category management screen (groups, tags, the
 // editor), the category selector's sheet, the custom order (flat and grouped) and the
 // barcode scanner.
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 
 #include "common/category/modern_category_selector.h"
 #include "common/scanner/barcode_scanner_screen.h"
@@ -101,5 +103,18 @@ static ShotArea categories{[](QList<Shot> &shots) {
                                    return BarcodeScannerScreen::open(&w, {});
                                };
                                shots << scanner;
+                               Shot preview{QStringLiteral("barcode-scanner-preview"), QStringLiteral("/home-screen")};
+                               preview.then = [](MainWindow &w) -> QWidget * {
+                                   auto *screen = BarcodeScannerScreen::open(&w, {});
+                                   // A grey desk with a light card in the middle stands in for the camera.
+                                   QImage frame(640, 480, QImage::Format_RGB32);
+                                   frame.fill(QColor(0x60, 0x60, 0x60));
+                                   QPainter p(&frame);
+                                   p.fillRect(QRect(200, 120, 240, 240), QColor(0xEE, 0xEE, 0xEE));
+                                   p.end();
+                                   screen->showFrame(frame);
+                                   return screen;
+                               };
+                               shots << preview;
                            },
                            &fill};

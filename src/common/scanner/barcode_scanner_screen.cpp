@@ -264,7 +264,7 @@ void BarcodeScannerScreen::startCamera()
         if (m_done)
             return;
         const QImage image = frame.toImage();
-        static_cast<ScannerPreview *>(m_preview)->setFrame(image);
+        showFrame(image);
         feedFrame(image);
     });
     m_camera->start();
@@ -302,6 +302,12 @@ void BarcodeScannerScreen::feedFrame(const QImage &frame)
 {
     if (!m_done)
         m_decoder->offer(frame);
+}
+
+void BarcodeScannerScreen::showFrame(const QImage &frame)
+{
+    static_cast<ScannerPreview *>(m_preview)->setFrame(frame);
+    m_pages->setCurrentIndex(0);
 }
 
 void BarcodeScannerScreen::showCameraError(const QString &text)

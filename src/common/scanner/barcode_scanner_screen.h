@@ -41,6 +41,8 @@ public:
 
     // A camera frame (or a test's picture): decoded unless a frame is still being read.
     void feedFrame(const QImage &frame);
+    // Shows a camera picture under the frame (and leaves the failure view).
+    void showFrame(const QImage &frame);
     // Shows the camera failure view with the failure's text.
     void showCameraError(const QString &text);
     void toggleTorch();

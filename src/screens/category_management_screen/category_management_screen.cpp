@@ -86,7 +86,7 @@ public:
         p->setFont(f);
         p->setPen(QColor(0x21, 0x21, 0x21));
         const QFontMetrics fm(f);
-        const int align = Qt::AlignRight | Qt::AlignVCenter;
+        const int align = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
         if (description.isEmpty()) {
             p->drawText(text, align, fm.elidedText(name, Qt::ElideRight, text.width()));
         } else {

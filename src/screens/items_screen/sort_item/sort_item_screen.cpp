@@ -61,13 +61,13 @@ public:
             p->setPen(QColor(0x21, 0x21, 0x21));
             const QString category = index.data(SortItemModel::CategoryRole).toString();
             const int catWidth = std::min(text.width() / 3, QFontMetrics(f).horizontalAdvance(category) + 4);
-            p->drawText(text.adjusted(catWidth + 8, 0, 0, 0), Qt::AlignRight | Qt::AlignVCenter,
+            p->drawText(text.adjusted(catWidth + 8, 0, 0, 0), Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter,
                         QFontMetrics(f).elidedText(name, Qt::ElideRight, text.width() - catWidth - 8));
             QFont small = f;
             small.setPixelSize(12);
             p->setFont(small);
             p->setPen(QColor(0x75, 0x75, 0x75));
-            p->drawText(QRect(text.left(), text.top(), catWidth, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            p->drawText(QRect(text.left(), text.top(), catWidth, text.height()), Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(small).elidedText(category, Qt::ElideRight, catWidth));
             p->restore();
             return;
@@ -82,7 +82,7 @@ public:
         const int titleWidth = std::min(fm.horizontalAdvance(name), head.width() - chipWidth - 70);
         const QRect title(head.right() - 14 - titleWidth, head.top(), titleWidth, head.height());
         p->setPen(QColor(0x21, 0x21, 0x21));
-        p->drawText(title, Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(name, Qt::ElideRight, titleWidth));
+        p->drawText(title, Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(name, Qt::ElideRight, titleWidth));
         const QRect chip(title.left() - 8 - chipWidth, head.center().y() - 11, chipWidth, 22);
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(0xFF, 0xE0, 0xB2));
@@ -101,7 +101,7 @@ public:
             int y = head.bottom() + 2;
             for (const QString &itemName : index.data(SortItemModel::ItemNamesRole).toStringList()) {
                 const QRect line(r.left() + 14, y, r.width() - 40, innerItemHeight);
-                p->drawText(line, Qt::AlignRight | Qt::AlignVCenter,
+                p->drawText(line, Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter,
                             QFontMetrics(plain).elidedText(itemName, Qt::ElideRight, line.width()));
                 y += innerItemHeight;
             }
@@ -150,7 +150,7 @@ SortItemScreen::SortItemScreen(const QVariant &items, QWidget *parent)
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
-    m_view->setMinimumHeight(360);
+    m_view->setMinimumHeight(500);
     m_view->installEventFilter(this);
     column->addWidget(m_view, 1);
     column->addSpacing(70);
