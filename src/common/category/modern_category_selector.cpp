@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "common/category/category_selector_rows.h"
 #include "common/widgets/kit_style.h"
 #include "providers/app_providers.h"
@@ -60,8 +62,12 @@ QStringList ModernCategorySelector::categories() const
 {
     if (m_fixed)
         return *m_fixed;
-    const WareProvider &p = AppProviders::ware();
-    return m_isRaw ? p.rawWareCategories() : p.itemCategories();
+    try {
+        const WareProvider &p = AppProviders::ware();
+        return m_isRaw ? p.rawWareCategories() : p.itemCategories();
+    } catch (const std::exception &) {
+        return {}; // a category box that cannot be read offers no group
+    }
 }
 
 void ModernCategorySelector::setCategories(const QStringList &names) { m_fixed = names; }

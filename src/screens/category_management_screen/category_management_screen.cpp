@@ -227,8 +227,16 @@ void CategoryManagementScreen::setShowTags(bool showTags)
 void CategoryManagementScreen::refresh()
 {
     WareProvider &p = AppProviders::ware();
-    m_display->button(p.getDisplayMode(isRaw()) == QLatin1String("image") ? 1 : 0)->setChecked(true);
-    const int sortAt = m_sort->findData(p.getSortMode(isRaw()));
+    QString displayMode = QStringLiteral("simple");
+    QString sortMode = QStringLiteral("manual");
+    try {
+        displayMode = p.getDisplayMode(isRaw());
+        sortMode = p.getSortMode(isRaw());
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(this, e, {.title = QStringLiteral("CategoryManagementScreen load error")});
+    }
+    m_display->button(displayMode == QLatin1String("image") ? 1 : 0)->setChecked(true);
+    const int sortAt = m_sort->findData(sortMode);
     m_sort->setCurrentIndex(sortAt < 0 ? 0 : sortAt);
     m_section->button(m_showTags ? 1 : 0)->setChecked(true);
     const bool empty = m_model->rowCount() == 0;

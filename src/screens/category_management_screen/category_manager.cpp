@@ -10,9 +10,13 @@ CategoryManager::CategoryManager(WareProvider &provider, bool isRaw) : m_provide
 QList<Category> CategoryManager::section(bool showTags) const
 {
     QList<Category> out;
-    for (const Category &c : m_provider.getCategories(m_isRaw))
-        if (c.isTag == showTags)
-            out.append(c);
+    try {
+        for (const Category &c : m_provider.getCategories(m_isRaw))
+            if (c.isTag == showTags)
+                out.append(c);
+    } catch (const std::exception &) {
+        // A category box that cannot be read shows as empty; nothing is written from here.
+    }
     return out;
 }
 
