@@ -416,3 +416,19 @@ TEST_F(SortItemSaveTest, ThousandItemsAreOneWrite)
     EXPECT_EQ(storedItem("id0999")->sortIndex, 0);
     EXPECT_EQ(storedItem("id0000")->sortIndex, 1);
 }
+
+TEST_F(SortItemSaveTest, FailedSaveThrowsAndChangesNothing)
+{
+    putItem(makeItem("a", "a", "x"));
+    putItem(makeItem("b", "b", "x"));
+    QList<Item> items;
+    for (const auto &i : YurnBoxes::getItem().values())
+        items << *i;
+    SortItemState s(items);
+    s.moveItem(1, 0);
+    fillDisk();
+    EXPECT_THROW(s.save(), std::exception);
+    env->beforeWrite = nullptr;
+    EXPECT_FALSE(storedItem("a")->sortIndex.has_value());
+    EXPECT_FALSE(storedItem("b")->sortIndex.has_value());
+}
