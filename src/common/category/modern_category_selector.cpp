@@ -251,7 +251,8 @@ QStringList CategorySelectorSheet::rowTexts() const
 void CategorySelectorSheet::pickRow(int row)
 {
     QListWidgetItem *item = m_list->item(row);
-    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+    // A click may also activate the row: one pick only.
+    if (!item || !(item->flags() & Qt::ItemIsEnabled) || result() == QDialog::Accepted)
         return;
     emit picked(item->data(roleName).toString(), item->data(roleIsNew).toBool());
     accept();

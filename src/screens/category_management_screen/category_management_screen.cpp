@@ -205,8 +205,14 @@ CategoryManagementScreen::CategoryManagementScreen(const QVariant &isRaw, QWidge
         refresh();
     });
     connect(m_section, &QButtonGroup::idClicked, this, [this](int id) { setShowTags(id == 1); });
-    connect(m_view, &QListView::activated, this, [this](const QModelIndex &index) { edit(m_model->at(index.row())); });
-    connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) { edit(m_model->at(index.row())); });
+    // A click may also activate the row: both open the one editor.
+    auto openRow = [this](const QModelIndex &index) {
+        if (m_editor && m_editor->isVisible())
+            return;
+        edit(m_model->at(index.row()));
+    };
+    connect(m_view, &QListView::activated, this, openRow);
+    connect(m_view, &QListView::clicked, this, openRow);
     connect(m_model, &CategoryRowsModel::moveFailed, this, [this](const QString &error) {
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("ذخیره انجام نشد")});
     });
