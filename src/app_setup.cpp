@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "common/scanner/barcode_scanner_screen.h"
 #include "screens/side_bar/setting/print_services/system_print_roads.h"
 
 static void initAssets() { Q_INIT_RESOURCE(assets); }
@@ -70,6 +71,7 @@ void configureApplication(QApplication &app)
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     loadQtTranslations(app);
     SystemPrintRoads::installForApp();
+    BarcodeScannerScreen::install();
     if (loadFonts()) {
         QFont font(fontFamily());
         font.setPointSizeF(10);

@@ -10,7 +10,9 @@
 #include "screens/backup_screen/backup_screen.h"
 #include "screens/backup_screen/load_backup_screen.h"
 #include "screens/home_screen/home_screen.h"
+#include "screens/category_management_screen/category_management_screen.h"
 #include "screens/items_screen/items_screen.h"
+#include "screens/items_screen/sort_item/sort_item_screen.h"
 #include "screens/raw_ware_screen/ware_list_screen.h"
 #include "screens/note_list_screen/note_list_screen.h"
 #include "screens/orders_screen/add_order_screen.h"
@@ -79,13 +81,13 @@ const std::vector<Row> &table()
         {"/AddPurchaseScreen", {}},
         {"/billListScreen", {}},
         {"/OtherExpensesScreen", {}},
-        {"/CategoryManagementScreen", {}},
+        {"/CategoryManagementScreen", withArgument<CategoryManagementScreen>()},
         {"/ware-list-screen", keyed<WareListScreen>()},
         {"/print-screen", {}},
         {"/items-screen", keyed<ItemsScreen>()},
         {"/add-item-screen", {}},
         {"/add-ware-screen", {}},
-        {"/sort-ware-screen", {}},
+        {"/sort-ware-screen", withArgument<SortItemScreen>()},
         {"/ShopInfoScreen", plain<ShopInfoScreen>()},
         {"/SettingScreen", plain<SettingScreen>()},
         {"/analytics-screen", plain<AnalyticsScreen>()},
@@ -199,13 +201,11 @@ const std::vector<std::pair<const char *, const char *>> &pendingTitles()
         {"/AddPurchaseScreen", "ثبت خرید"},
         {"/billListScreen", "فاکتورها"},
         {"/OtherExpensesScreen", "هزینه و درآمد فرعی"},
-        {"/CategoryManagementScreen", "مدیریت دسته بندی ها"},
         {"/ware-list-screen", "لیست مواد خام"},
         {"/print-screen", "چاپ"},
         {"/items-screen", "لیست آیتم ها"},
         {"/add-item-screen", "افزودن آیتم"},
         {"/add-ware-screen", "افزودن کالا"},
-        {"/sort-ware-screen", "مرتب سازی"},
         {"/analytics-screen", "آنالیز"},
         {"/add-user-screen", "افزودن کاربر"},
         {"/user-list-screen", "کاربران"},

@@ -45,7 +45,7 @@ void putDefaultGroupIfNone(yurn::Box<Category> box)
 void addGroupIfMissing(yurn::Box<Category> box, const QString &category)
 {
     const QString name = category.trimmed();
-    if (name.isEmpty() || box.containsKey(groupKey(name)))
+    if (name.isEmpty() || name == WareProvider::allGroups || box.containsKey(groupKey(name)))
         return;
     box.put(groupKey(name), newEntry(name, false, std::int64_t(box.length())));
 }
@@ -53,7 +53,7 @@ void addGroupIfMissing(yurn::Box<Category> box, const QString &category)
 void addTagIfMissing(yurn::Box<Category> box, const QString &tag)
 {
     const QString name = tag.trimmed();
-    if (name.isEmpty() || box.containsKey(tagKey(name)))
+    if (name.isEmpty() || name == WareProvider::allGroups || box.containsKey(tagKey(name)))
         return;
     box.put(tagKey(name), newEntry(name, true, std::int64_t(box.length())));
 }
@@ -73,18 +73,55 @@ bool groupInUse(const QString &name, bool isRaw)
     return false;
 }
 
+// Renames a group in every record of the box that names it, as one write.
 template <class E>
 void renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newName)
 {
-    const std::vector<yurn::Key> keys = box.keys();
-    for (const yurn::Key &k : keys) {
+    std::vector<std::pair<yurn::Key, std::shared_ptr<E>>> changed;
+    for (const yurn::Key &k : box.keys()) {
         const auto record = box.get(k);
         if (!record || record->category != oldName)
             continue;
         auto renamed = std::make_shared<E>(*record);
         renamed->category = newName;
-        box.put(k, renamed);
+        changed.emplace_back(k, renamed);
     }
+    if (!changed.empty())
+        box.putAll(changed);
+}
+
+// Renames a tag (or, with no new name, drops it) in every record of the box that
+// carries it, as one write. A record that already carries the new name keeps it once.
+template <class E>
+void retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QString> &newName)
+{
+    std::vector<std::pair<yurn::Key, std::shared_ptr<E>>> changed;
+    for (const yurn::Key &k : box.keys()) {
+        const auto record = box.get(k);
+        if (!record || !record->tags || !record->tags->contains(oldName))
+            continue;
+        auto retagged = std::make_shared<E>(*record);
+        QStringList tags;
+        for (const QString &t : *record->tags) {
+            const QString next = t == oldName ? newName.value_or(QString()) : t;
+            if (!next.isEmpty() && !tags.contains(next))
+                tags.append(next);
+        }
+        retagged->tags = tags;
+        changed.emplace_back(k, retagged);
+    }
+    if (!changed.empty())
+        box.putAll(changed);
+}
+
+template <class E>
+int countTagIn(const yurn::Box<E> &box, const QString &tag)
+{
+    int n = 0;
+    for (const auto &record : box.values())
+        if (record && record->tags && record->tags->contains(tag))
+            ++n;
+    return n;
 }
 
 QStringList groupNames(const QList<Category> &categories)
@@ -224,6 +261,13 @@ bool WareProvider::saveCategory(Category category, bool isRaw, const std::option
                     renameGroupIn(YurnBoxes::getRawWare(), oldName, name);
                 else
                     renameGroupIn(YurnBoxes::getItem(), oldName, name);
+            } else if (category.isTag) {
+                // The records follow the tag's new name, so the old one cannot come back
+                // when the categories are collected from the records at the next start.
+                if (isRaw)
+                    retagIn(YurnBoxes::getRawWare(), oldName, name);
+                else
+                    retagIn(YurnBoxes::getItem(), oldName, name);
             }
             box.deleteKey(key(*previousKey));
             if (wasGroup) {
@@ -262,9 +306,34 @@ bool WareProvider::removeCategory(const Category &category, bool isRaw)
 {
     if (!category.isTag && groupInUse(category.name, isRaw))
         return false;
+    // A deleted tag leaves the records too, so it does not come back at the next start.
+    if (category.isTag) {
+        if (isRaw)
+            retagIn(YurnBoxes::getRawWare(), category.name, std::nullopt);
+        else
+            retagIn(YurnBoxes::getItem(), category.name, std::nullopt);
+    }
     categoryBox(isRaw).deleteKey(key(category.storageKey()));
     emit changed();
     return true;
+}
+
+int WareProvider::tagUsers(const QString &tag, bool isRaw) const
+{
+    return isRaw ? countTagIn(YurnBoxes::getRawWare(), tag) : countTagIn(YurnBoxes::getItem(), tag);
+}
+
+int WareProvider::groupUsers(const QString &group, bool isRaw) const
+{
+    int n = 0;
+    if (isRaw) {
+        for (const auto &w : YurnBoxes::getRawWare().values())
+            n += (w && w->category == group) ? 1 : 0;
+    } else {
+        for (const auto &i : YurnBoxes::getItem().values())
+            n += (i && i->category == group) ? 1 : 0;
+    }
+    return n;
 }
 
 void WareProvider::updateTagList(const QStringList &tags, bool isRaw)

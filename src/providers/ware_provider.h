@@ -43,15 +43,21 @@ public:
     // default group to a category box without groups. Notifies in a later turn.
     void loadCategories();
 
-    // Stores a new or edited category; a renamed group is renamed in every record of the
-    // kind. False (nothing changed) for an empty name, "همه" or a key another entry holds.
+    // Stores a new or edited category; a renamed group or tag is renamed in every record
+    // of the kind (one write). False (nothing changed) for an empty name, "همه" or a key
+    // another entry holds.
     bool saveCategory(Category category, bool isRaw, const std::optional<QString> &previousKey = std::nullopt);
 
     // Moves one group (or tag) to a new place and renumbers that set from 0.
     void reorderCategory(int oldIndex, int newIndex, bool isRaw, bool isTag);
 
-    // Deletes a category; false while a record of the kind still uses the group.
+    // Deletes a category; false while a record of the kind still uses the group. A
+    // deleted tag is taken off the kind's records as well (one write).
     bool removeCategory(const Category &category, bool isRaw);
+
+    // How many records of the kind carry the tag, or name the group.
+    int tagUsers(const QString &tag, bool isRaw) const;
+    int groupUsers(const QString &group, bool isRaw) const;
 
     // Adds a tag entry for every tag text that has none; notifies once.
     void updateTagList(const QStringList &tags, bool isRaw = false);

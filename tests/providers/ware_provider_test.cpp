@@ -147,7 +147,9 @@ TEST_F(WareProviderTest, RenamingAGroupRenamesItsRecords)
     EXPECT_EQ(provider.selectedItemGroup, QStringLiteral("همه"));
 }
 
-TEST_F(WareProviderTest, RenamingATagMovesOnlyTheEntry)
+// The records follow a renamed tag, so the old name is not collected again at the next
+// start.
+TEST_F(WareProviderTest, RenamingATagRenamesItInTheRecords)
 {
     addCategory(false, QStringLiteral("hot"), true, 0);
     addItem(QStringLiteral("i1"), QStringLiteral("G"), QStringList{QStringLiteral("hot")});
@@ -155,7 +157,7 @@ TEST_F(WareProviderTest, RenamingATagMovesOnlyTheEntry)
     EXPECT_TRUE(provider.saveCategory(tag, false, QStringLiteral("tag:hot")));
     EXPECT_TRUE(YurnBoxes::getItemCategoriesBox().containsKey("tag:warm"));
     EXPECT_FALSE(YurnBoxes::getItemCategoriesBox().containsKey("tag:hot"));
-    EXPECT_EQ(YurnBoxes::getItem().get("i1")->tags, QStringList{QStringLiteral("hot")});
+    EXPECT_EQ(YurnBoxes::getItem().get("i1")->tags, QStringList{QStringLiteral("warm")});
 }
 
 TEST_F(WareProviderTest, ReorderRenumbersOneSet)

@@ -1,0 +1,29 @@
+#include "common/category/category_selector_rows.h"
+
+#include "providers/ware_provider.h"
+
+CategorySelectorRows CategorySelectorRows::build(const QStringList &groups, const QString &query)
+{
+    CategorySelectorRows rows;
+    const QString lowered = query.toLower();
+    const QString wanted = query.trimmed().toLower();
+    bool exact = false;
+    for (const QString &name : groups) {
+        const QString lower = name.toLower();
+        if (lower.contains(lowered))
+            rows.names.append(name);
+        if (!wanted.isEmpty() && lower == wanted)
+            exact = true;
+    }
+    // "همه" stands for every group and is never stored, so it is never offered.
+    if (!wanted.isEmpty() && !exact && query.trimmed() != WareProvider::allGroups)
+        rows.addName = query.trimmed();
+    if (rows.names.isEmpty() && exact)
+        rows.note = takenNote;
+    return rows;
+}
+
+QString CategorySelectorRows::addText(const QString &name)
+{
+    return QStringLiteral("افزودن \"%1\" به عنوان دسته جدید").arg(name);
+}

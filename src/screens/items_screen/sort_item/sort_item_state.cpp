@@ -1,0 +1,186 @@
+#include "screens/items_screen/sort_item/sort_item_state.h"
+
+#include <algorithm>
+
+#include "screens/items_screen/services/item_tools.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+std::int64_t orNine(const std::optional<std::int64_t> &v) { return v.value_or(SortItemState::missingIndex); }
+
+void sortBySortIndex(QList<SortItemState::ItemRef> &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
+        return orNine(a->sortIndex) < orNine(b->sortIndex);
+    });
+}
+
+} // namespace
+
+SortItemState::SortItemState(const QList<Item> &items)
+{
+    for (const Item &i : items)
+        m_all.append(std::make_shared<Item>(i));
+    refilter();
+    rebuild();
+}
+
+QStringList SortItemState::sortKeys()
+{
+    return {QStringLiteral("modifiedDate"), QStringLiteral("createdDate"), QStringLiteral("name"),
+            QStringLiteral("quantity"),     QStringLiteral("custom"),      QStringLiteral("price")};
+}
+
+void SortItemState::refilter()
+{
+    const ItemTools::ItemList all(m_all.begin(), m_all.end());
+    const std::optional<QStringList> tags = m_tag ? std::optional<QStringList>(QStringList{*m_tag}) : std::nullopt;
+    const auto filtered = ItemTools::filterList(all, QString(), m_sort, m_category, false, tags);
+    m_updated = QList<ItemRef>(filtered.begin(), filtered.end());
+}
+
+void SortItemState::rebuild()
+{
+    m_groups.clear();
+    if (!m_grouped)
+        return;
+    for (const ItemRef &item : m_updated) {
+        auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const Group &g) { return g.name == item->category; });
+        if (it == m_groups.end()) {
+            Group g;
+            g.name = item->category;
+            g.title = item->category.isEmpty() ? noCategory : item->category;
+            m_groups.append(g);
+            it = m_groups.end() - 1;
+        }
+        it->items.append(item);
+    }
+    std::stable_sort(m_groups.begin(), m_groups.end(), [](const Group &a, const Group &b) {
+        return orNine(a.items.first()->groupIndex) < orNine(b.items.first()->groupIndex);
+    });
+    m_groupOrder.clear();
+    for (Group &g : m_groups) {
+        m_groupOrder.append(g.name);
+        g.expanded = m_expanded.value(g.name, false);
+    }
+}
+
+void SortItemState::select(const QString &name, bool isTag)
+{
+    if (isTag) {
+        m_tag = name;
+        m_category = all;
+    } else {
+        m_category = name;
+        m_tag.reset();
+    }
+    refilter();
+    rebuild();
+}
+
+void SortItemState::setSort(const QString &key)
+{
+    m_sort = key;
+    refilter();
+    rebuild();
+}
+
+void SortItemState::setGrouped(bool grouped)
+{
+    m_grouped = grouped;
+    refilter();
+    rebuild();
+}
+
+void SortItemState::toggleGroup(const QString &name)
+{
+    m_expanded[name] = !m_expanded.value(name, false);
+    rebuild();
+}
+
+void SortItemState::moveItem(int from, int to)
+{
+    if (from < 0 || from >= m_updated.size())
+        return;
+    ItemRef moved = m_updated.takeAt(from);
+    m_updated.insert(std::clamp<qsizetype>(to, 0, m_updated.size()), moved);
+    for (qsizetype i = 0; i < m_updated.size(); ++i)
+        m_updated[i]->sortIndex = i;
+    rebuild();
+}
+
+void SortItemState::moveGroup(int from, int to)
+{
+    if (!m_grouped || from < 0 || from >= m_groupOrder.size())
+        return;
+    const QString name = m_groupOrder.takeAt(from);
+    m_groupOrder.insert(std::clamp<qsizetype>(to, 0, m_groupOrder.size()), name);
+    renumberByGroupOrder();
+    // The groups follow the new order at once; the saved groupIndex makes it last.
+    QList<Group> ordered;
+    for (const QString &n : m_groupOrder) {
+        for (const Group &g : m_groups)
+            if (g.name == n)
+                ordered.append(g);
+    }
+    m_groups = ordered;
+}
+
+void SortItemState::renumberByGroupOrder()
+{
+    std::int64_t counter = 0;
+    for (const QString &name : m_groupOrder) {
+        for (const ItemRef &item : m_updated)
+            if (item->category == name)
+                item->sortIndex = counter++;
+    }
+    sortBySortIndex(m_updated);
+}
+
+int SortItemState::placeWithoutMoved(int from, int qtDestination)
+{
+    return qtDestination > from ? qtDestination - 1 : qtDestination;
+}
+
+std::vector<std::pair<QString, SortItemState::ItemRef>> SortItemState::saveEntries(const std::vector<ItemRef> &stored) const
+{
+    QHash<QString, ItemRef> byId;
+    for (const ItemRef &s : stored)
+        if (s)
+            byId.insert(s->itemId, s);
+
+    std::vector<std::pair<QString, ItemRef>> out;
+    auto write = [&](const ItemRef &copy, std::optional<std::int64_t> groupIndex) {
+        const ItemRef original = byId.value(copy->itemId);
+        if (!original)
+            return;
+        auto record = std::make_shared<Item>(*original);
+        record->sortIndex = copy->sortIndex;
+        record->groupIndex = groupIndex ? groupIndex : original->groupIndex;
+        out.emplace_back(copy->itemId, record);
+    };
+    if (m_grouped) {
+        for (qsizetype i = 0; i < m_groupOrder.size(); ++i) {
+            for (const ItemRef &item : m_all)
+                if (item->category == m_groupOrder.at(i))
+                    write(item, i);
+        }
+    } else {
+        for (qsizetype i = 0; i < m_updated.size(); ++i) {
+            m_updated[i]->sortIndex = i;
+            write(m_updated[i], std::nullopt);
+        }
+    }
+    return out;
+}
+
+void SortItemState::save() const
+{
+    auto box = YurnBoxes::getItem();
+    std::vector<std::pair<yurn::Key, ItemRef>> entries;
+    for (auto &[id, record] : saveEntries(box.values()))
+        entries.emplace_back(yurn::Key(id.toStdString()), record);
+    if (!entries.empty())
+        box.putAll(entries);
+}

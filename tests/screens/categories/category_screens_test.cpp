@@ -1,0 +1,411 @@
+// The category screens, the selector sheet, the custom order screen and the barcode
+// scanner, driven offscreen by keys and clicks over a real store.
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include "../shell_fixture.h"
+#include "common/category/modern_category_selector.h"
+#include "common/scanner/barcode_scanner_screen.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/check_button.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_float_action_button.h"
+#include "models/item.h"
+#include "providers/app_providers.h"
+#include "providers/ware_provider.h"
+#include "screens/category_management_screen/category_management_screen.h"
+#include "screens/category_management_screen/category_rows_model.h"
+#include "screens/items_screen/sort_item/sort_item_model.h"
+#include "screens/items_screen/sort_item/sort_item_screen.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+std::shared_ptr<Item> makeItem(const QString &id, const QString &category)
+{
+    auto i = std::make_shared<Item>();
+    i->itemId = id;
+    i->itemName = QStringLiteral("item ") + id;
+    i->category = category;
+    return i;
+}
+
+void putItem(const std::shared_ptr<Item> &item) { YurnBoxes::getItem().put(yurn::Key(item->itemId.toStdString()), item); }
+std::shared_ptr<Item> storedItem(const QString &id) { return YurnBoxes::getItem().get(yurn::Key(id.toStdString())); }
+
+QStringList rowNames(const QAbstractItemModel *model)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, 0).data().toString();
+    return out;
+}
+
+// Types text key by key, Persian letters included (keyClicks takes Latin-1 only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+template <class T>
+T *topDialog()
+{
+    T *found = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            found = t;
+    return found;
+}
+
+class CategoryScreensTest : public shell_test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        YurnBoxes::getItemCategoriesBox().clear();
+        YurnBoxes::getRawWareCategoriesBox().clear();
+    }
+    void TearDown() override
+    {
+        CategoryEditor::setFilePicker({});
+        CategoryEditor::setCompressor({});
+        BarcodeScannerScreen::setFilePicker({});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &host && w->isVisible())
+                w->close();
+        ShellTest::TearDown();
+    }
+    WareProvider &ware() { return AppProviders::ware(); }
+};
+
+} // namespace
+
+// ---- category management
+
+TEST_F(CategoryScreensTest, AddRefuseAndDeleteThroughTheEditor)
+{
+    putItem(makeItem("1", "کیک"));
+    auto *screen = open<CategoryManagementScreen>(QStringLiteral("/CategoryManagementScreen"));
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->isRaw());
+    EXPECT_TRUE(screen->emptyText()->isVisible());
+
+    // A new group by the floating button; Enter saves.
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    CategoryEditor *editor = screen->editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("دسته جدید"));
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    EXPECT_EQ(editor->nameError()->text(), QStringLiteral("نام را وارد کنید"));
+    typeText(editor->nameField(), QStringLiteral("  کیک "));
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    testing_store::drainEvents();
+    EXPECT_TRUE(ware().findCategory(QStringLiteral("کیک"), false));
+    EXPECT_EQ(rowNames(screen->rowsModel()), QStringList{QStringLiteral("کیک")});
+    EXPECT_FALSE(screen->emptyText()->isVisible());
+
+    // "همه" and a taken name are refused with one message; the editor stays.
+    for (const QString &name : {QStringLiteral("همه"), QStringLiteral("کیک")}) {
+        snacks.clear();
+        editor = screen->edit(std::nullopt);
+        typeText(editor->nameField(), name);
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("این نام قبلاً ثبت شده یا معتبر نیست.")}) << name.toStdString();
+        EXPECT_TRUE(editor->isVisible());
+        editor->reject();
+    }
+
+    // Deleting the used group asks, then refuses.
+    snacks.clear();
+    editor = screen->edit(screen->rowsModel()->at(0));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("ویرایش دسته"));
+    QTest::mouseClick(editor->removeButton(), Qt::LeftButton);
+    auto *question = editor->findChild<CustomAlert *>(QStringLiteral("removeQuestion"));
+    ASSERT_TRUE(question);
+    QTest::mouseClick(question->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید.")});
+    EXPECT_TRUE(ware().findCategory(QStringLiteral("کیک"), false));
+
+    // Once no item names it, it goes.
+    YurnBoxes::getItem().deleteKey(yurn::Key("1"));
+    editor->remove(true);
+    testing_store::drainEvents();
+    EXPECT_FALSE(ware().findCategory(QStringLiteral("کیک"), false));
+    EXPECT_TRUE(screen->emptyText()->isVisible());
+}
+
+TEST_F(CategoryScreensTest, SectionsDragAndSortMode)
+{
+    for (const char *n : {"b", "a", "c"})
+        ware().addGroup(QString::fromLatin1(n), false);
+    ware().updateTagList({QStringLiteral("t1"), QStringLiteral("t2")}, false);
+    auto *screen = open<CategoryManagementScreen>(QStringLiteral("/CategoryManagementScreen"), QVariant(false));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(rowNames(screen->rowsModel()), (QStringList{"b", "a", "c"}));
+
+    // A drag of "b" below "c": Qt names row 3.
+    ASSERT_TRUE(screen->rowsModel()->moveRows(QModelIndex(), 0, 1, QModelIndex(), 3));
+    testing_store::drainEvents();
+    EXPECT_EQ(rowNames(screen->rowsModel()), (QStringList{"a", "c", "b"}));
+    // Ctrl+Up on the last row.
+    screen->rowsView()->setFocus();
+    screen->rowsView()->setCurrentIndex(screen->rowsModel()->index(2, 0));
+    QTest::keyClick(screen->rowsView(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(rowNames(screen->rowsModel()), (QStringList{"a", "b", "c"}));
+
+    // The tags section, and its floating button makes a tag.
+    QTest::mouseClick(screen->sectionChoice()->button(1), Qt::LeftButton);
+    EXPECT_TRUE(screen->showTags());
+    EXPECT_EQ(rowNames(screen->rowsModel()), (QStringList{"t1", "t2"}));
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->editor());
+    EXPECT_EQ(screen->editor()->windowTitle(), QStringLiteral("تگ جدید"));
+    typeText(screen->editor()->nameField(), QStringLiteral("t0"));
+    QTest::keyClick(screen->editor()->nameField(), Qt::Key_Return);
+    testing_store::drainEvents();
+    EXPECT_EQ(rowNames(screen->rowsModel()), (QStringList{"t1", "t2", "t0"}));
+
+    // Sort mode "name" reorders only the category bar.
+    screen->sortChoice()->setCurrentIndex(1);
+    emit screen->sortChoice()->activated(1);
+    QTest::mouseClick(screen->displayChoice()->button(1), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_EQ(ware().getSortMode(false), QStringLiteral("name"));
+    EXPECT_EQ(ware().getDisplayMode(false), QStringLiteral("image"));
+    EXPECT_EQ(rowNames(screen->rowsModel()), (QStringList{"t1", "t2", "t0"}));
+    QStringList slider;
+    for (const Category &c : ware().getSliderCategories(false))
+        slider << c.name;
+    EXPECT_EQ(slider, (QStringList{"t0", "t1", "t2", "a", "b", "c"}));
+}
+
+TEST_F(CategoryScreensTest, EditorPictureAndCancel)
+{
+    ware().addGroup(QStringLiteral("g"), false);
+    auto *screen = open<CategoryManagementScreen>(QStringLiteral("/CategoryManagementScreen"));
+    ASSERT_TRUE(screen);
+    CategoryEditor::setFilePicker([](QWidget *, auto done) { done(QStringLiteral("/picked/cake.jpg")); });
+    CategoryEditor::setCompressor([](QWidget *, const QString &path, auto done) {
+        EXPECT_EQ(path, QStringLiteral("/picked/cake.jpg"));
+        done(QStringLiteral("/images/resized-cake.jpg"));
+    });
+    CategoryEditor *editor = screen->edit(screen->rowsModel()->at(0));
+    QTest::mouseClick(editor->pickButton(), Qt::LeftButton);
+    EXPECT_EQ(editor->imagePath(), QStringLiteral("/images/resized-cake.jpg"));
+    EXPECT_FALSE(editor->clearImageButton()->isHidden());
+    // Escape leaves the record as it was.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    testing_store::drainEvents();
+    EXPECT_FALSE(ware().findCategory(QStringLiteral("g"), false)->imagePath);
+
+    editor = screen->edit(screen->rowsModel()->at(0));
+    QTest::mouseClick(editor->pickButton(), Qt::LeftButton);
+    editor->descriptionField()->setPlainText(QStringLiteral(" شیرینی "));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    const auto stored = ware().findCategory(QStringLiteral("g"), false);
+    EXPECT_EQ(stored->imagePath, QStringLiteral("/images/resized-cake.jpg"));
+    EXPECT_EQ(stored->description, QStringLiteral("شیرینی"));
+    EXPECT_EQ(stored->sortOrder, 0);
+}
+
+// ---- the category selector
+
+TEST_F(CategoryScreensTest, SelectorSheetPicksAndAdds)
+{
+    ware().addGroup(QStringLiteral("Cake"), false);
+    ware().addGroup(QStringLiteral("Tea"), false);
+    ware().updateSelectedGroup(WareProvider::allGroups, false);
+    QWidget window;
+    window.resize(400, 800);
+    auto *field = new ModernCategorySelector(false, &window);
+    window.show();
+    QSignalSpy changed(field, &ModernCategorySelector::selectedChanged);
+    EXPECT_EQ(field->valueLabel()->text(), QStringLiteral("همه"));
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    CategorySelectorSheet *sheet = field->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_LE(sheet->width(), 400);
+    EXPECT_EQ(sheet->rowTexts(), (QStringList{"Cake", "Tea"}));
+    typeText(sheet->searchField(), QStringLiteral("CAKE"));
+    EXPECT_EQ(sheet->rowTexts(), QStringList{QStringLiteral("Cake")}); // no add row
+    QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+    testing_store::drainEvents();
+    EXPECT_EQ(field->selected(), QStringLiteral("Cake"));
+    EXPECT_EQ(field->valueLabel()->text(), QStringLiteral("Cake"));
+    EXPECT_EQ(changed.count(), 1);
+
+    sheet = field->openSheet();
+    typeText(sheet->searchField(), QStringLiteral(" x "));
+    EXPECT_EQ(sheet->rowTexts().first(), QStringLiteral("افزودن \"x\" به عنوان دسته جدید"));
+    QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+    testing_store::drainEvents();
+    EXPECT_TRUE(ware().findCategory(QStringLiteral("x"), false));
+    EXPECT_EQ(field->selected(), QStringLiteral("x"));
+
+    // Escape closes without a change; "همه" is never offered as a new group.
+    sheet = field->openSheet();
+    typeText(sheet->searchField(), QStringLiteral("همه"));
+    EXPECT_TRUE(sheet->rowTexts().isEmpty());
+    QTest::keyClick(sheet->searchField(), Qt::Key_Escape);
+    testing_store::drainEvents();
+    EXPECT_EQ(field->selected(), QStringLiteral("x"));
+
+    field->setSelected(QStringLiteral("Tea"));
+    EXPECT_EQ(ware().selectedItemGroup, QStringLiteral("Tea"));
+    EXPECT_EQ(changed.count(), 3);
+}
+
+// ---- the custom order screen
+
+TEST_F(CategoryScreensTest, CustomOrderScreenSavesTheGroupsAndCloses)
+{
+    putItem(makeItem("a", "x"));
+    putItem(makeItem("b", "y"));
+    putItem(makeItem("c", ""));
+    QList<Item> items;
+    for (const auto &i : YurnBoxes::getItem().values())
+        items << *i;
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<SortItemScreen>(QStringLiteral("/sort-ware-screen"), QVariant::fromValue(items));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(rowNames(screen->model()), (QStringList{"item a", "item b", "item c"}));
+
+    QTest::mouseClick(screen->groupedButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen->state().isGrouped());
+    EXPECT_EQ(rowNames(screen->model()), (QStringList{"x", "y", "بدون دسته"}));
+    ASSERT_TRUE(screen->model()->moveRows(QModelIndex(), 1, 1, QModelIndex(), 0)); // "y" to the top
+    EXPECT_EQ(rowNames(screen->model()), (QStringList{"y", "x", "بدون دسته"}));
+    EXPECT_FALSE(storedItem("b")->groupIndex.has_value()); // nothing written yet
+
+    const int depth = nav->depth();
+    QTest::keyClick(screen, Qt::Key_S, Qt::ControlModifier);
+    testing_store::drainEvents();
+    EXPECT_EQ(storedItem("b")->groupIndex, 0);
+    EXPECT_EQ(storedItem("a")->groupIndex, 1);
+    EXPECT_EQ(storedItem("c")->groupIndex, 2);
+    EXPECT_EQ(nav->depth(), depth - 1);
+}
+
+TEST_F(CategoryScreensTest, CustomOrderLeftWithoutSaveWritesNothing)
+{
+    putItem(makeItem("a", "x"));
+    putItem(makeItem("b", "x"));
+    QList<Item> items;
+    for (const auto &i : YurnBoxes::getItem().values())
+        items << *i;
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<SortItemScreen>(QStringLiteral("/sort-ware-screen"), QVariant::fromValue(items));
+    ASSERT_TRUE(screen);
+    QTest::mouseClick(screen->groupedButton(), Qt::LeftButton);
+    EXPECT_FALSE(screen->model()->canDrag()); // one group only
+    QTest::mouseClick(screen->groupedButton(), Qt::LeftButton);
+    screen->view()->setFocus();
+    screen->view()->setCurrentIndex(screen->model()->index(1, 0));
+    QTest::keyClick(screen->view(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(rowNames(screen->model()), (QStringList{"item b", "item a"}));
+    QTest::keyClick(screen, Qt::Key_Escape);
+    testing_store::drainEvents();
+    EXPECT_FALSE(storedItem("a")->sortIndex.has_value());
+    EXPECT_FALSE(storedItem("b")->sortIndex.has_value());
+}
+
+// ---- the barcode scanner
+
+namespace {
+
+QImage qrPicture(const std::string &text)
+{
+    const ZXing::BitMatrix m = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(text, 240, 240);
+    QImage image(m.width(), m.height(), QImage::Format_RGB888);
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x)
+            image.setPixel(x, y, m.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return image;
+}
+
+} // namespace
+
+TEST_F(CategoryScreensTest, ScannerReadsAFrameOnce)
+{
+    BarcodeScannerScreen screen;
+    screen.resize(400, 800);
+    screen.show();
+    QSignalSpy finished(&screen, &BarcodeScannerScreen::finished);
+    if (!screen.hasCamera()) {
+        EXPECT_TRUE(screen.showsError());
+        EXPECT_EQ(screen.errorTitle()->text(), QStringLiteral("خطا در دسترسی به دوربین"));
+    }
+    EXPECT_FALSE(screen.torchOn());
+    QTest::mouseClick(screen.torchButton(), Qt::LeftButton);
+    EXPECT_TRUE(screen.torchOn()); // no torch here: only the icon follows
+
+    QImage blank(200, 200, QImage::Format_RGB888);
+    blank.fill(Qt::white);
+    screen.feedFrame(blank);
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 0);
+    screen.feedFrame(qrPicture("ABC123"));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.first().first().value<std::optional<QString>>(), QStringLiteral("ABC123"));
+    screen.feedFrame(qrPicture("LATER"));
+    QTest::qWait(200);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(CategoryScreensTest, ScannerReadsAPickedPictureAndBackGivesNothing)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("code.png"));
+    ASSERT_TRUE(qrPicture("ABC123").save(png));
+    const QString blank = dir.filePath(QStringLiteral("blank.png"));
+    QImage white(100, 100, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(blank));
+
+    QString next = blank;
+    BarcodeScannerScreen::setFilePicker([&next](QWidget *, auto done) { done(next); });
+    std::optional<std::optional<QString>> result;
+    QWidget from;
+    auto *screen = BarcodeScannerScreen::open(&from, [&](const std::optional<QString> &code) { result = code; });
+    QPointer<BarcodeScannerScreen> guard(screen);
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(screen->fileMessage()->text(), QStringLiteral("بارکدی در تصویر پیدا نشد"));
+    next = png;
+    QTest::mouseClick(screen->pickButton(), Qt::LeftButton);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, QStringLiteral("ABC123"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+
+    result.reset();
+    screen = BarcodeScannerScreen::open(&from, [&](const std::optional<QString> &code) { result = code; });
+    QTest::keyClick(screen, Qt::Key_Escape);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+}
