@@ -16,15 +16,6 @@ QDateTime toQ(const DateTime &d) { return DateTimes::toQDateTime(d); }
 DateTime fromQ(const QDateTime &d) { return DateTimes::fromQDateTime(d); }
 std::int64_t ms(const QDateTime &d) { return d.toMSecsSinceEpoch(); }
 
-template <class T>
-JsonMap listMap(const QList<T> &list)
-{
-    JsonMap out = JsonMap::array();
-    for (const T &e : list)
-        out.push_back(e.toMap());
-    return out;
-}
-
 } // namespace
 
 BillEditorState::BillEditorState(const std::optional<Bill> &oldBill, const std::optional<User> &oldCustomer,
@@ -39,8 +30,10 @@ BillEditorState::BillEditorState(const std::optional<Bill> &oldBill, const std::
         customer_ = oldCustomer;
         return;
     }
-    oldBill_ = BillTools::copyToNewBill(oldBill);
-    const Bill working = *BillTools::copyToNewBill(oldBill);
+    // Value copies: a record's copy carries its fields only, and its lists are values, so
+    // nothing here is shared with the stored bill.
+    oldBill_ = Bill(*oldBill);
+    const Bill working(*oldBill);
     billType_ = working.type.value_or(QStringLiteral("cost"));
     lines_ = working.purchases;
     payments_ = working.payments;
@@ -107,6 +100,7 @@ bool BillEditorState::setBillNumberText(const QString &text)
 void BillEditorState::setDeliveryDate(const QDateTime &date)
 {
     deliveryDate_ = date;
+    deliveryChosen_ = true;
     touch();
 }
 
@@ -234,10 +228,9 @@ bool BillEditorState::didUpdateData() const
                returned_;
     const Bill &o = *oldBill_;
     const User oldUser = o.user ? *o.user : User();
-    if (!customer_ || customer_->toMap() != oldUser.toMap())
+    if (!customer_ || !(*customer_ == oldUser))
         return true;
-    if (listMap(lines_) != listMap(o.purchases) || listMap(payments_) != listMap(o.payments) ||
-        listMap(services_) != listMap(o.services))
+    if (!(lines_ == o.purchases) || !(payments_ == o.payments) || !(services_ == o.services))
         return true;
     if (billNumber_ != o.billNumber.value_or(1) || preBill_ != o.preBill.value_or(false) ||
         returned_ != o.isReturned.value_or(false) || billType_ != o.type.value_or(QStringLiteral("cost")))
@@ -246,7 +239,8 @@ bool BillEditorState::didUpdateData() const
         return true;
     if (ms(billDate_) != ms(toQ(o.billDate)))
         return true;
-    if (o.deliveryDate && ms(deliveryDate_) != ms(toQ(*o.deliveryDate)))
+    // a stored bill without a delivery date shows the moment of opening until one is chosen
+    if (o.deliveryDate ? ms(deliveryDate_) != ms(toQ(*o.deliveryDate)) : deliveryChosen_)
         return true;
     if (o.dueDate.has_value() != dueDate_.has_value() || (dueDate_ && ms(*dueDate_) != ms(toQ(*o.dueDate))))
         return true;

@@ -114,6 +114,7 @@ private:
     bool numberTyped_ = false;
     std::optional<User> customer_;
     QDateTime billDate_, modifiedDate_, deliveryDate_;
+    bool deliveryChosen_ = false;
     std::optional<QDateTime> dueDate_;
     bool preBill_ = false;
     bool returned_ = false;
