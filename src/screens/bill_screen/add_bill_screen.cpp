@@ -21,6 +21,7 @@
 #include "constants/error_handler.h"
 #include "constants/global_task.h"
 #include "constants/translators.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
@@ -526,7 +527,7 @@ void AddBill::openNumberDialog()
 void AddBill::openPriceRefresh()
 {
     if (m_state->lines().isEmpty()) {
-        utils::showSnackBar(this, QStringLiteral("کالایی برای بروزرسانی قیمت وجود ندارد"), SnackType::warning);
+        UserMessages::showSnack(this, QStringLiteral("کالایی برای بروزرسانی قیمت وجود ندارد"), SnackType::warning);
         return;
     }
     QPointer<AddBill> self(this);
@@ -534,7 +535,7 @@ void AddBill::openPriceRefresh()
         if (!self)
             return;
         self->m_state->setLines(lines);
-        utils::showSnackBar(self, QStringLiteral("قیمت کالاها از انبار بروزرسانی شد"), SnackType::success);
+        UserMessages::showSnack(self, QStringLiteral("قیمت کالاها از انبار بروزرسانی شد"), SnackType::success);
     }, window());
     dialog->showOver();
 }
@@ -542,7 +543,7 @@ void AddBill::openPriceRefresh()
 void AddBill::openPrintPanel()
 {
     if (!m_state->customer()) {
-        utils::showSnackBar(this, BillEditorState::noCustomerMessage(), SnackType::warning);
+        UserMessages::showSnack(this, BillEditorState::noCustomerMessage(), SnackType::warning);
         return;
     }
     auto *panel = new BillPrintPanel(m_state->bill(), window());
@@ -555,14 +556,14 @@ void AddBill::saveBill()
     switch (result) {
     case BillEditorState::SaveResult::saved:
         if (!m_state->stockWarning().isEmpty())
-            utils::showSnackBar(window(), m_state->stockWarning(), SnackType::warning);
+            UserMessages::showSnack(window(), m_state->stockWarning(), SnackType::warning);
         close(true);
         break;
     case BillEditorState::SaveResult::noCustomer:
-        utils::showSnackBar(this, BillEditorState::noCustomerMessage(), SnackType::warning);
+        UserMessages::showSnack(this, BillEditorState::noCustomerMessage(), SnackType::warning);
         break;
     case BillEditorState::SaveResult::failed:
-        utils::showSnackBar(this, QStringLiteral("ذخیره فاکتور انجام نشد: ") + m_state->lastError(), SnackType::error);
+        UserMessages::showSnack(this, QStringLiteral("ذخیره فاکتور انجام نشد: ") + m_state->lastError(), SnackType::error);
         break;
     case BillEditorState::SaveResult::numberTaken: {
         QPointer<AddBill> self(this);
@@ -579,7 +580,7 @@ void AddBill::saveBill()
                 if (r == BillEditorState::SaveResult::saved)
                     self->close(true);
                 else if (r == BillEditorState::SaveResult::failed)
-                    utils::showSnackBar(self, QStringLiteral("ذخیره فاکتور انجام نشد: ") + self->m_state->lastError(),
+                    UserMessages::showSnack(self, QStringLiteral("ذخیره فاکتور انجام نشد: ") + self->m_state->lastError(),
                                         SnackType::error);
             },
             {}, nullptr, window());

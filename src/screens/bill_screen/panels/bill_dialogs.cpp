@@ -21,6 +21,7 @@
 #include "common/widgets/kit_style.h"
 #include "constants/global_task.h"
 #include "constants/translators.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "models/raw_ware.h"
@@ -535,7 +536,7 @@ void ServiceEditorDialog::save()
     if (!charge) {
         m_message->setText(ChargeDraft::missingMessage());
         m_message->show();
-        utils::showSnackBar(m_dialog, ChargeDraft::missingMessage(), SnackType::warning);
+        UserMessages::showSnack(m_dialog, ChargeDraft::missingMessage(), SnackType::warning);
         return;
     }
     ChargeSuggestions::remember(*charge);

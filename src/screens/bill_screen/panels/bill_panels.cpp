@@ -20,6 +20,7 @@
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
 #include "constants/translators.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "providers/app_providers.h"
@@ -249,12 +250,12 @@ DeleteBillDialog *BillDeletion::run(QWidget *context, const Bill &bill, std::fun
         } catch (const std::exception &e) {
             ErrorHandler::errorManger(ctx, e, {.title = QStringLiteral("حذف فاکتور انجام نشد")});
             if (ctx)
-                utils::showSnackBar(ctx, QStringLiteral("حذف فاکتور انجام نشد: ") + QString::fromUtf8(e.what()),
+                UserMessages::showSnack(ctx, QStringLiteral("حذف فاکتور انجام نشد: ") + QString::fromUtf8(e.what()),
                                     SnackType::error);
             return;
         }
         if (ctx)
-            utils::showSnackBar(ctx, QStringLiteral("فاکتور حذف شد!"), SnackType::success);
+            UserMessages::showSnack(ctx, QStringLiteral("فاکتور حذف شد!"), SnackType::success);
         if (deleted)
             deleted();
     }, context ? context->window() : nullptr);

@@ -17,6 +17,7 @@
 #include "models/bill.h"
 #include "constants/error_handler.h"
 #include "constants/translators.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
@@ -172,7 +173,7 @@ void AddExpensePanel::save()
         ErrorHandler::errorManger(this, e, {.title = QStringLiteral("ذخیره هزینه انجام نشد")});
         m_message->setText(QStringLiteral("ذخیره انجام نشد: ") + QString::fromUtf8(e.what()));
         m_message->show();
-        utils::showSnackBar(m_dialog, QStringLiteral("ذخیره انجام نشد"), SnackType::error);
+        UserMessages::showSnack(m_dialog, QStringLiteral("ذخیره انجام نشد"), SnackType::error);
         return;
     }
     m_dialog->closeWith(QVariant(QString()));
@@ -205,7 +206,7 @@ CustomAlert *ExpenseDeletion::run(QWidget *context, const Payment &expense, std:
             } catch (const std::exception &e) {
                 ErrorHandler::errorManger(ctx, e, {.title = QStringLiteral("حذف هزینه انجام نشد")});
                 if (ctx)
-                    utils::showSnackBar(ctx, QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what()),
+                    UserMessages::showSnack(ctx, QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what()),
                                         SnackType::error);
                 return;
             }
