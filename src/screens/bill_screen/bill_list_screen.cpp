@@ -86,6 +86,9 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
     };
     m_searchBar = nullptr;
     m_searchBar = new CustomSearchBar(so, header);
+    // the bar gives up width on narrow windows instead of widening the window
+    m_searchBar->setSizePolicy(QSizePolicy::Ignored, m_searchBar->sizePolicy().verticalPolicy());
+    m_searchBar->setMinimumWidth(200);
     hc->addWidget(m_searchBar);
     root->addWidget(header);
 

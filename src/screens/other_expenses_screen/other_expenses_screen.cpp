@@ -36,6 +36,9 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     so.onChange = [this](const QString &t) { setSearch(t); };
     so.onSort = [this](const QString &s) { setSort(s); };
     m_searchBar = new CustomSearchBar(so, this);
+    // the bar gives up width on narrow windows instead of widening the window
+    m_searchBar->setSizePolicy(QSizePolicy::Ignored, m_searchBar->sizePolicy().verticalPolicy());
+    m_searchBar->setMinimumWidth(200);
     root->addWidget(m_searchBar);
 
     auto *body = new QHBoxLayout;
@@ -49,7 +52,8 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     lc->addWidget(m_empty, 1);
     body->addWidget(listColumn, 1);
     m_side = new QWidget(this);
-    m_side->setFixedWidth(400);
+    m_side->setMaximumWidth(400);
+    m_side->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_sideLayout = new QVBoxLayout(m_side);
     m_sideLayout->setContentsMargins(0, 0, 0, 0);
     body->addWidget(m_side);
@@ -69,7 +73,8 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     rebuild();
 }
 
-bool OtherExpensesScreen::showsSidePanel() const { return width() - 16 > 500; }
+bool OtherExpensesScreen::showsSidePanel() const { // the list keeps more than 500 pixels beside the 400-pixel details column
+    return width() - 16 - 400 > 500; }
 
 void OtherExpensesScreen::setSearch(const QString &text)
 {
@@ -91,7 +96,8 @@ void OtherExpensesScreen::rebuild()
         const bool income = p->isSalePayment();
         const QColor colour = income ? QColor(0x43, 0xA0, 0x47) : QColor(0xE5, 0x39, 0x35);
         CardRow r;
-        r.badge = income ? QStringLiteral("فروش") : QStringLiteral("خرید");
+        r.badge = income ? QStringLiteral("↓") : QStringLiteral("↑");
+        r.chips = {income ? QStringLiteral("فروش") : QStringLiteral("خرید")};
         const QString d = p->description.value_or(QString());
         r.title = d.isEmpty() ? (income ? QStringLiteral("درآمد متفرقه") : QStringLiteral("هزینه متفرقه")) : d;
         const QDateTime when = DateTimes::toQDateTime(p->deliveryDate);

@@ -55,5 +55,5 @@ private:
     QVBoxLayout *m_sideLayout;
     ExpenseInfoPanelDesktop *m_panel = nullptr;
     BoxWatcher *m_watcher;
-    bool m_lastWide = true;
+    bool m_lastWide = false;
 };

@@ -159,7 +159,7 @@ WareToBillPanel::WareToBillPanel(const Purchase &line, bool isCost, bool returnB
     new FlowLayout(6, 6, m_chipRow);
     col->addWidget(m_chipRow);
 
-    auto *qtyRow = new QHBoxLayout;
+    auto *qtyRow = new QVBoxLayout;
     CounterTextfield::Options qo;
     qo.isDouble = true;
     qo.label = QStringLiteral("مقدار");
@@ -177,11 +177,12 @@ WareToBillPanel::WareToBillPanel(const Purchase &line, bool isCost, bool returnB
     m_unit->setCurrentIndex(unitIndex < 0 ? 0 : unitIndex);
     connect(m_unit, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { m_draft.unit = m_unit->itemData(i).toString(); });
+    m_unit->setMinimumHeight(32);
     qtyRow->addWidget(m_unit);
     col->addLayout(qtyRow);
 
     if (m_draft.showsTaxRow()) {
-        auto *taxRow = new QHBoxLayout;
+        auto *taxRow = new QVBoxLayout;
         CounterTextfield::Options to;
         to.isDouble = true;
         to.label = QStringLiteral("مالیات %");
@@ -220,6 +221,7 @@ WareToBillPanel::WareToBillPanel(const Purchase &line, bool isCost, bool returnB
         m_return->setObjectName(QStringLiteral("lineReturn"));
         m_return->setChecked(m_draft.isReturnLine());
         m_return->setStyleSheet(QStringLiteral("QCheckBox:checked{color:#E53935;font-weight:bold}"));
+        col->addWidget(m_return);
         connect(m_return, &QCheckBox::toggled, this, [this](bool on) {
             readFields();
             m_draft.setReturnLine(on);

@@ -346,7 +346,7 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
                                        "QPushButton:focus{border:2px solid #1A237E}")
                             .arg(accent.name()));
     connect(edit, &QPushButton::clicked, this, &BillInfoPanelDesktop::edit);
-    auto *printButton = new QPushButton(KitStyle::icon(QStringLiteral("print"), QColor(0x42, 0x42, 0x42), 18), QString(), inner);
+    auto *printButton = new QPushButton(KitStyle::icon(QStringLiteral("share"), QColor(0x42, 0x42, 0x42), 18), QString(), inner);
     printButton->setObjectName(QStringLiteral("billInfoPrint"));
     printButton->setToolTip(QStringLiteral("چاپ"));
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });

@@ -268,8 +268,8 @@ void BillExpenseList::setCharges(const QList<ExpenseItem> &charges)
         total += e.signedAmount();
         CardRow r;
         const QColor colour = e.isAddition ? kPurple : kOrange;
-        r.badge = BillTexts::date(std::optional<DateTime>(e.serviceDate));
-        r.title = e.title;
+        r.badge = e.isAddition ? QStringLiteral("+") : QStringLiteral("−");
+        r.title = e.title + QStringLiteral("  ·  ") + BillTexts::date(std::optional<DateTime>(e.serviceDate));
         const QString d = e.description.value_or(QString()).trimmed();
         r.subtitle = d.isEmpty() ? (e.isAddition ? QStringLiteral("افزایشی") : QStringLiteral("کاهشی")) : d;
         r.trailing = (e.isAddition ? QStringLiteral("+ ") : QStringLiteral("- ")) + utils::addSeparator(e.amount);

@@ -266,7 +266,7 @@ ExpenseInfoPanelDesktop::ExpenseInfoPanelDesktop(const Payment &expense, std::fu
     : QWidget(parent), m_expense(expense), m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("expenseSidePanel"));
-    setFixedWidth(300);
+    setMaximumWidth(300);
     auto *col = new QVBoxLayout(this);
     auto *title = new QLabel(expense.isSalePayment() ? QStringLiteral("اطلاعات درآمد") : QStringLiteral("اطلاعات هزینه"), this);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:13pt"));
