@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "common/time/time.h"
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_dialog.h"
@@ -503,6 +505,8 @@ void ServiceEditorDialog::refreshSuggestions()
         text += QStringLiteral("   ") + utils::addSeparator(e.amount);
         m_suggestions->addItem(new QListWidgetItem(KitStyle::icon(QStringLiteral("undo"), QColor(0x75, 0x75, 0x75), 16), text));
     }
+    const int rowHeight = std::max(24, m_suggestions->sizeHintForRow(0));
+    m_suggestions->setFixedHeight(std::min(190, int(m_visible.size()) * rowHeight + 6));
     m_suggestions->setVisible(!m_visible.isEmpty());
 }
 
