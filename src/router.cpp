@@ -8,6 +8,10 @@
 #include "screens/customer_screen/add_customer_screen.h"
 #include "screens/customer_screen/customer_list_screen.h"
 #include "screens/backup_screen/backup_screen.h"
+#include "screens/bill_screen/add_bill_screen.h"
+#include "screens/bill_screen/add_purchase_screen.h"
+#include "screens/bill_screen/bill_list_screen.h"
+#include "screens/other_expenses_screen/other_expenses_screen.h"
 #include "screens/backup_screen/load_backup_screen.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/category_management_screen/category_management_screen.h"
@@ -76,11 +80,11 @@ const std::vector<Row> &table()
         {"/present-order-screen", plain<PresentOrderScreen>()},
         {"/AddOrderScreen", &AddOrderScreen::fromArgument},
         {"quick-add-screen", plain<QuickAddScreen>()},
-        {"/AddBill", {}},
-        {"/add-shopping-bill-screen", {}},
-        {"/AddPurchaseScreen", {}},
-        {"/billListScreen", {}},
-        {"/OtherExpensesScreen", {}},
+        {"/AddBill", &AddBill::fromArgument},
+        {"/add-shopping-bill-screen", &AddBill::fromArgument},
+        {"/AddPurchaseScreen", &AddPurchaseScreen::fromArgument},
+        {"/billListScreen", plain<BillListScreen>()},
+        {"/OtherExpensesScreen", plain<OtherExpensesScreen>()},
         {"/CategoryManagementScreen", withArgument<CategoryManagementScreen>()},
         {"/ware-list-screen", keyed<WareListScreen>()},
         {"/print-screen", {}},

@@ -7,6 +7,8 @@
 
 #include "navigator.h"
 #include "router.h"
+#include "screens/bill_screen/bill_list_screen.h"
+#include "screens/other_expenses_screen/other_expenses_screen.h"
 
 namespace {
 
@@ -152,17 +154,21 @@ TEST_F(NavFixture, BackActionAsksThePageAndEndsAtTheRoot)
 
 TEST_F(NavFixture, LaterScreensOpenAPlainPageNamingTheSectionInPersian)
 {
-    RoutePage *page = nav.open(QStringLiteral("/billListScreen"));
-    auto *pending = screenAs<PendingScreen>(page);
-    ASSERT_NE(pending, nullptr);
-    auto *title = pending->findChild<QLabel *>(QStringLiteral("pendingRouteName"));
+    // A stand-in page names its section in Persian, as a page and inside the home panel.
+    PendingScreen page1(QStringLiteral("/CategoryManagementScreen"), true);
+    auto *title = page1.findChild<QLabel *>(QStringLiteral("pendingRouteName"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("فاکتورها"));
-    // Shown inside the home screen's panel: named the same.
-    std::unique_ptr<QWidget> section(router::buildSection(QStringLiteral("/OtherExpensesScreen")));
-    auto *sectionTitle = section->findChild<QLabel *>(QStringLiteral("pendingRouteName"));
+    EXPECT_EQ(title->text(), QStringLiteral("مدیریت دسته بندی ها"));
+    PendingScreen section1(QStringLiteral("/print-screen"), false);
+    auto *sectionTitle = section1.findChild<QLabel *>(QStringLiteral("pendingRouteName"));
     ASSERT_NE(sectionTitle, nullptr);
-    EXPECT_EQ(sectionTitle->text(), QStringLiteral("هزینه و درآمد فرعی"));
+    EXPECT_EQ(sectionTitle->text(), QStringLiteral("چاپ"));
+    // The bills and the other expenses open their own screens.
+    RoutePage *page = nav.open(QStringLiteral("/billListScreen"));
+    EXPECT_EQ(screenAs<PendingScreen>(page), nullptr);
+    EXPECT_NE(screenAs<BillListScreen>(page), nullptr);
+    std::unique_ptr<QWidget> section(router::buildSection(QStringLiteral("/OtherExpensesScreen")));
+    EXPECT_NE(qobject_cast<OtherExpensesScreen *>(section.get()), nullptr);
 }
 
 // Every stand-in page has a way out: "برگشت" over another page, and the app-type

@@ -233,7 +233,6 @@ int main(int argc, char **argv)
              return screen->addTaskPanel();
          }},
         {QStringLiteral("app-type"), QStringLiteral("/app-type-screen"), {}},
-        {QStringLiteral("pending"), QStringLiteral("/billListScreen"), {}},
         {QStringLiteral("unlisted"), QStringLiteral("/no-such-screen"), {}},
     };
     // Each area's file (shots_<area>.cpp) adds its sample records and its screens.

@@ -1,0 +1,351 @@
+#include "screens/bill_screen/bill_list_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "common/widgets/custom_float_action_button.h"
+#include "common/widgets/custom_search_bar.h"
+#include "common/widgets/empty_holder.h"
+#include "common/widgets/flow_layout.h"
+#include "common/widgets/kit_style.h"
+#include "constants/translators.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "models/bill.h"
+#include "screens/bill_screen/panels/bill_panels.h"
+#include "screens/bill_screen/services/bill_list_logic.h"
+#include "screens/bill_screen/services/bill_tools.h"
+#include "screens/bill_screen/widgets/card_list.h"
+#include "screens/home_screen/services/box_watcher.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+const QColor kOrange(0xFB, 0x8C, 0x00);
+const QColor kAmber(0xFF, 0xB3, 0x00);
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kTeal(0x00, 0x89, 0x7B);
+const QColor kIndigo(0x39, 0x49, 0xAB);
+
+QColor statusColour(const Bill &b)
+{
+    if (BillTools::isPreBill(b))
+        return kAmber;
+    const double p = b.payable();
+    return p > 0 ? kRed : (p == 0 ? kTeal : kIndigo);
+}
+
+QPushButton *chip(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton{border:1px solid #E0E0E0;border-radius:12px;padding:3px 10px;background:white}"
+        "QPushButton:checked{background:#ED921B;color:white;border-color:#ED921B}"
+        "QPushButton:focus{border:2px solid #1A237E}"));
+    return b;
+}
+
+} // namespace
+
+BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillListLogic::sortLabels().first())
+{
+    setObjectName(QStringLiteral("billListScreen"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 8, 8, 8);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("billListHeader"));
+    header->setStyleSheet(QStringLiteral("QWidget#billListHeader{background:#FFF3E0;border-radius:12px}"));
+    auto *hc = new QVBoxLayout(header);
+    m_title = new QLabel(header);
+    m_title->setObjectName(QStringLiteral("billListTitle"));
+    m_title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14pt"));
+    hc->addWidget(m_title);
+    auto *sub = new QLabel(QStringLiteral("مدیریت سریع فروش، خرید و پیشفاکتورها"), header);
+    sub->setStyleSheet(QStringLiteral("color:#757575"));
+    hc->addWidget(sub);
+    CustomSearchBar::Options so;
+    so.hint = QStringLiteral("جستوجوی نام یا شماره فاکتور");
+    so.sortList = BillListLogic::sortLabels();
+    so.translatedSortList = BillListLogic::sortLabels();
+    so.selectedSort = m_sort;
+    so.onChange = [this](const QString &t) { setSearch(t); };
+    so.onSort = [this](const QString &s) {
+        if (m_searchBar)
+            m_searchBar->lineEdit()->clearFocus();
+        setSort(s);
+    };
+    m_searchBar = nullptr;
+    m_searchBar = new CustomSearchBar(so, header);
+    // the bar gives up width on narrow windows instead of widening the window
+    m_searchBar->setSizePolicy(QSizePolicy::Ignored, m_searchBar->sizePolicy().verticalPolicy());
+    m_searchBar->setMinimumWidth(200);
+    hc->addWidget(m_searchBar);
+    root->addWidget(header);
+
+    // figures
+    auto *figScroll = new QScrollArea(this);
+    figScroll->setFrameShape(QFrame::NoFrame);
+    figScroll->setWidgetResizable(true);
+    figScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    figScroll->setFixedHeight(78);
+    auto *figRow = new QWidget;
+    auto *fr = new QHBoxLayout(figRow);
+    fr->setContentsMargins(0, 4, 0, 4);
+    const QList<std::pair<QString, QColor>> figs = {{QStringLiteral("فاکتور قطعی"), kOrange},
+                                                     {QStringLiteral("پیشفاکتور"), kAmber},
+                                                     {QStringLiteral("مانده قطعی"), kRed}};
+    for (int i = 0; i < figs.size(); ++i) {
+        auto *card = new QFrame(figRow);
+        card->setFixedWidth(150);
+        card->setObjectName(QStringLiteral("statCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#statCard{background:white;border:1px solid #EEEEEE;border-radius:10px}"));
+        auto *cc = new QVBoxLayout(card);
+        cc->setContentsMargins(8, 4, 8, 4);
+        auto *l = new QLabel(figs[i].first, card);
+        l->setStyleSheet(QStringLiteral("color:#616161"));
+        cc->addWidget(l);
+        auto *v = new QLabel(card);
+        v->setObjectName(QStringLiteral("figure%1").arg(i));
+        v->setStyleSheet(QStringLiteral("font-weight:bold;font-size:12pt;color:%1").arg(figs[i].second.name()));
+        cc->addWidget(v);
+        m_figures << v;
+        fr->addWidget(card);
+    }
+    fr->addStretch();
+    figScroll->setWidget(figRow);
+    root->addWidget(figScroll);
+
+    // filters
+    auto *filters = new QWidget(this);
+    auto *flow = new FlowLayout(6, 6, filters);
+    flow->addWidget(new QLabel(QStringLiteral("نوع فاکتور:"), filters));
+    for (const QString &t : BillType::namesList()) {
+        auto *c = chip(translators::billTypeTranslate(this, t), filters);
+        c->setObjectName(QStringLiteral("typeChip_") + t);
+        connect(c, &QPushButton::clicked, this, [this, t] { setBillType(t); });
+        m_typeChips << c;
+        flow->addWidget(c);
+    }
+    flow->addWidget(new QLabel(QStringLiteral("نمایش:"), filters));
+    const QStringList views = BillListLogic::viewLabels();
+    for (int i = 0; i < views.size(); ++i) {
+        auto *c = chip(views[i], filters);
+        c->setObjectName(QStringLiteral("viewChip%1").arg(i));
+        connect(c, &QPushButton::clicked, this, [this, i] { setViewFilter(i); });
+        m_viewChips << c;
+        flow->addWidget(c);
+    }
+    root->addWidget(filters);
+
+    auto *body = new QHBoxLayout;
+    auto *listColumn = new QWidget(this);
+    auto *lc = new QVBoxLayout(listColumn);
+    lc->setContentsMargins(0, 0, 0, 0);
+    m_list = new CardList(86, false, listColumn);
+    m_list->setObjectName(QStringLiteral("billList"));
+    m_list->setMaximumWidth(600);
+    lc->addWidget(m_list, 1);
+    m_empty = new EmptyHolder(QStringLiteral("فاکتوری با این مشخصات پیدا نشد"), QStringLiteral("receipt"), {}, listColumn);
+    lc->addWidget(m_empty, 1);
+    body->addWidget(listColumn, 6);
+    m_side = new QWidget(this);
+    m_sideLayout = new QVBoxLayout(m_side);
+    m_sideLayout->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(m_side, 4);
+    root->addLayout(body, 1);
+
+    connect(m_list, &CardList::rowActivated, this, &BillListScreen::tapRow);
+    connect(m_list, &CardList::actionClicked, this, &BillListScreen::rowAction);
+
+    CustomFloatActionButton::Options fab;
+    fab.label = QStringLiteral("فاکتور جدید");
+    fab.tooltip = QStringLiteral("فاکتور جدید");
+    auto *add = new CustomFloatActionButton([this] { openNewBill(); }, fab, this);
+    add->setObjectName(QStringLiteral("newBill"));
+
+    m_watcher = new BoxWatcher(this);
+    if (YurnBoxes::isOpen(YurnBoxes::billDb))
+        m_watcher->watch(YurnBoxes::getBills());
+    connect(m_watcher, &BoxWatcher::changed, this, &BillListScreen::rebuild);
+    rebuild();
+}
+
+bool BillListScreen::isWide() const { return utils::screenType(double(width())) == ScreenType::desktop; }
+
+void BillListScreen::setBillType(const QString &type)
+{
+    m_type = type;
+    m_selected.reset();
+    m_unfolded.reset();
+    m_view = 0;
+    rebuild();
+}
+
+void BillListScreen::setViewFilter(int view)
+{
+    m_view = view;
+    rebuild();
+}
+
+void BillListScreen::setSearch(const QString &text)
+{
+    m_search = text;
+    rebuild();
+}
+
+void BillListScreen::setSort(const QString &sort)
+{
+    m_sort = sort;
+    rebuild();
+}
+
+QStringList BillListScreen::figureTexts() const
+{
+    QStringList out;
+    for (const QLabel *l : m_figures)
+        out << l->text();
+    return out;
+}
+
+void BillListScreen::refreshChips()
+{
+    const QStringList types = BillType::namesList();
+    for (int i = 0; i < m_typeChips.size(); ++i)
+        m_typeChips[i]->setChecked(types.value(i) == m_type);
+    for (int i = 0; i < m_viewChips.size(); ++i)
+        m_viewChips[i]->setChecked(i == m_view);
+}
+
+void BillListScreen::rebuild()
+{
+    m_title->setText(QStringLiteral("فاکتورهای ") + translators::billTypeTranslate(this, m_type));
+    refreshChips();
+    const auto typeList = BillListLogic::typeList(BillTools::storedBills(), m_type);
+    const auto f = BillListLogic::figures(typeList);
+    m_figures[0]->setText(utils::toPersianDigits(QString::number(f.finals)));
+    m_figures[1]->setText(utils::toPersianDigits(QString::number(f.preBills)));
+    m_figures[2]->setText(utils::addSeparator(f.finalBalance));
+    m_figures[2]->setStyleSheet(QStringLiteral("font-weight:bold;font-size:12pt;color:%1")
+                                    .arg((f.finalBalance > 0 ? kRed : kTeal).name()));
+    m_shown = BillListLogic::shown(typeList, m_search, m_sort, m_view);
+
+    const bool wide = isWide();
+    QList<CardRow> rows;
+    for (const auto &b : m_shown) {
+        CardRow r;
+        const QColor status = statusColour(*b);
+        const QColor accent = BillTexts::accent(*b, status);
+        r.title = b->customer().fullName().trimmed();
+        r.subtitle = b->description.trimmed();
+        r.badge = QStringLiteral("#") + utils::toPersianDigits(QString::number(b->billNumber.value_or(0)));
+        r.trailing = utils::addSeparator(b->payable());
+        r.trailingColor = accent;
+        r.strip = accent;
+        if (BillTools::isPreBill(*b))
+            r.chips << QStringLiteral("پیشفاکتور");
+        r.chips << translators::billTypeTranslate(this, b->type.value_or(QStringLiteral("sale"))) +
+                       (BillTools::isReturn(*b) ? QStringLiteral(" برگشتی") : QString());
+        r.selected = m_selected && *m_selected == b->billId;
+        if (!wide) {
+            const bool open = m_unfolded && *m_unfolded == b->billId;
+            if (open) {
+                QString pills = QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b->billDate)) +
+                                QStringLiteral("  اصلاح: ") + BillTexts::date(b->modifiedDate) + QStringLiteral("  ") +
+                                utils::toPersianDigits(QString::number(b->purchases.size())) +
+                                QStringLiteral(" کالا · خرید ") + utils::addSeparator(b->purchasesSum()) +
+                                QStringLiteral("  پرداخت: ") + utils::addSeparator(b->paymentsSum());
+                if (b->dueDate)
+                    pills += QStringLiteral("  ") + BillTexts::date(b->dueDate);
+                r.detail = pills;
+                r.actions = {QStringLiteral("edit"), QStringLiteral("share"), QStringLiteral("delete")};
+                r.actionColors = {kIndigo, kOrange, kRed};
+            } else {
+                r.detail = QStringLiteral("مشاهده عملیات");
+            }
+        }
+        rows << r;
+    }
+    m_list->setRows(rows);
+    m_list->setVisible(!m_shown.empty());
+    m_empty->setVisible(m_shown.empty());
+
+    // the details panel, on wide windows, for the selected bill
+    if (m_panel) {
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    std::shared_ptr<Bill> selected;
+    if (m_selected && wide)
+        for (const auto &b : typeList)
+            if (b->billId == *m_selected)
+                selected = b;
+    if (selected) {
+        m_panel = new BillInfoPanelDesktop(*selected, [this] {
+            m_selected.reset();
+            rebuild();
+        }, m_side);
+        m_sideLayout->addWidget(m_panel);
+    }
+    m_side->setVisible(m_panel != nullptr);
+}
+
+void BillListScreen::tapRow(int row)
+{
+    if (row < 0 || row >= int(m_shown.size()))
+        return;
+    const QString id = m_shown[row]->billId;
+    if (isWide()) {
+        m_selected = id;
+    } else {
+        m_unfolded = (m_unfolded && *m_unfolded == id) ? std::nullopt : std::optional<QString>(id);
+    }
+    rebuild();
+}
+
+void BillListScreen::rowAction(int row, int action)
+{
+    if (row < 0 || row >= int(m_shown.size()))
+        return;
+    const Bill bill = *m_shown[row];
+    if (action == 0) {
+        QVariantMap args;
+        args.insert(QStringLiteral("oldBill"), QVariant::fromValue(bill));
+        utils::goTo(this, QStringLiteral("/AddBill"), args);
+    } else if (action == 1) {
+        auto *panel = new BillPrintPanel(bill, window());
+        panel->showOver();
+    } else if (action == 2) {
+        BillDeletion::run(this, bill);
+    }
+}
+
+void BillListScreen::openNewBill()
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("type"), m_type);
+    utils::goTo(this, QStringLiteral("/AddBill"), args);
+}
+
+void BillListScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("newBill"))) {
+        fab->adjustSize();
+        fab->move(16, height() - fab->height() - 16);
+        fab->raise();
+    }
+    if (isWide() != m_lastWide) {
+        m_lastWide = isWide();
+        rebuild();
+    }
+}

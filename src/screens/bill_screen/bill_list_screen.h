@@ -1,0 +1,79 @@
+#pragma once
+
+// The bills section ("/billListScreen"): the bills of one type with three figures, the
+// type and view chips, a search with four sorts, and the bills as cards. On a desktop
+// window a tapped bill shows its details beside the list; on narrower windows the card
+// unfolds its details and actions.
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "models/bill.h"
+
+class BoxWatcher;
+class CardList;
+class CustomSearchBar;
+class EmptyHolder;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class BillInfoPanelDesktop;
+
+class BillListScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BillListScreen(QWidget *parent = nullptr);
+
+    QString billType() const { return m_type; }
+    void setBillType(const QString &type);
+    int viewFilter() const { return m_view; }
+    void setViewFilter(int view);
+    void setSearch(const QString &text);
+    void setSort(const QString &sort);
+
+    const std::vector<std::shared_ptr<Bill>> &shownBills() const { return m_shown; }
+    // The three figures as shown: final bills, pre-bills, final balance.
+    QStringList figureTexts() const;
+    CardList *list() const { return m_list; }
+    BillInfoPanelDesktop *infoPanel() const { return m_panel; }
+    std::optional<QString> selectedBillId() const { return m_selected; }
+
+    // A tap on the card at this position: selects it (desktop) or unfolds it.
+    void tapRow(int row);
+    // The unfolded card's actions: 0 edit, 1 print, 2 delete.
+    void rowAction(int row, int action);
+    void openNewBill();
+    bool isWide() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void refreshChips();
+
+    QString m_type = QStringLiteral("sale");
+    int m_view = 0;
+    std::optional<QString> m_search;
+    QString m_sort;
+    std::optional<QString> m_selected;
+    std::optional<QString> m_unfolded;
+    std::vector<std::shared_ptr<Bill>> m_shown;
+
+    QLabel *m_title;
+    CustomSearchBar *m_searchBar;
+    QList<QLabel *> m_figures;
+    QList<QPushButton *> m_typeChips;
+    QList<QPushButton *> m_viewChips;
+    CardList *m_list;
+    EmptyHolder *m_empty;
+    QWidget *m_side;
+    QVBoxLayout *m_sideLayout;
+    BillInfoPanelDesktop *m_panel = nullptr;
+    BoxWatcher *m_watcher;
+    bool m_lastWide = true;
+};

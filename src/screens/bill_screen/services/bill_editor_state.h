@@ -1,0 +1,126 @@
+#pragma once
+
+// The bill editor's state without its widgets: its own copies of the lines, payments and
+// service charges (the stored bill stays as it is until the save), the header fields,
+// the change test and the save with its stock effect. The screen shows it and calls it;
+// tests drive it directly.
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "models/bill.h"
+#include "models/expense_item.h"
+#include "models/payment.h"
+#include "models/purchase.h"
+#include "models/user.h"
+
+class BillEditorState : public QObject {
+    Q_OBJECT
+public:
+    // `oldBill` is the stored bill to edit, or none for a new bill; `oldCustomer` starts
+    // a new bill; `type` is the type of a new bill ("cost" when none or unknown).
+    explicit BillEditorState(const std::optional<Bill> &oldBill = std::nullopt,
+                             const std::optional<User> &oldCustomer = std::nullopt,
+                             const QString &type = QString(), QObject *parent = nullptr);
+
+    bool isEditing() const { return oldBill_.has_value(); }
+    const std::optional<Bill> &oldBill() const { return oldBill_; }
+
+    // ---- header
+    QString billType() const { return billType_; }
+    bool isCost() const { return billType_ == QStringLiteral("cost"); }
+    // The type is changed as it stands: the lines keep their prices.
+    void setBillType(const QString &type);
+    bool preBill() const { return preBill_; }
+    void setPreBill(bool value);
+    bool isReturned() const { return returned_; }
+    void setReturned(bool value);
+    const std::optional<User> &customer() const { return customer_; }
+    void setCustomer(const std::optional<User> &customer);
+    std::int64_t billNumber() const { return billNumber_; }
+    void setBillNumber(std::int64_t number); // a number the user typed
+    // The number dialog's text: rounded half away from zero. False (and nothing set) for
+    // a text that holds no number.
+    bool setBillNumberText(const QString &text);
+    QDateTime billDate() const { return billDate_; }
+    QDateTime modifiedDate() const { return modifiedDate_; }
+    QDateTime deliveryDate() const { return deliveryDate_; }
+    void setDeliveryDate(const QDateTime &date);
+    std::optional<QDateTime> dueDate() const { return dueDate_; }
+    void setDueDate(const std::optional<QDateTime> &date);
+    QString description() const { return description_; }
+    void setDescription(const QString &text);
+    bool showDescription() const { return showDescription_; }
+    void setShowDescription(bool value);
+
+    // ---- lists, edited by position (ids may repeat or be empty)
+    QList<Purchase> &lines() { return lines_; }
+    const QList<Purchase> &lines() const { return lines_; }
+    void setLines(const QList<Purchase> &lines);
+    void replaceLine(int index, const Purchase &line);
+    void removeLine(int index);
+    void mergeLines(const QList<Purchase> &picked);
+    const QList<Payment> &payments() const { return payments_; }
+    void addPayment(const Payment &payment);
+    void replacePayment(int index, const Payment &payment);
+    void removePayment(int index);
+    const QList<ExpenseItem> &services() const { return services_; }
+    void addService(const ExpenseItem &service);
+    void replaceService(int index, const ExpenseItem &service);
+    void removeService(int index);
+    // Tells the screen that a list changed in place (the picker part).
+    void notifyChanged() { emit changed(); }
+
+    // The bill the screen describes (for the summary, printing and saving).
+    Bill bill() const;
+
+    // Whether leaving should ask first: anything on a new bill; on a stored bill any
+    // difference from it, the lines, payments, charges and dates included.
+    bool didUpdateData() const;
+
+    enum class SaveResult {
+        saved,
+        noCustomer,  // "طرف حساب مشخص نشده است"
+        numberTaken, // a typed number another bill has: ask, then save(true)
+        failed,      // a write failed: nothing changed, see lastError()
+    };
+    // Stores the bill with its stock effect. A proposed number another bill took
+    // meanwhile moves on to the next free one.
+    SaveResult save(bool acceptTakenNumber = false);
+    QString lastError() const { return lastError_; }
+    // After a save: the lines that moved no stock because several raw wares bear their
+    // name, as a message, or the empty text.
+    QString stockWarning() const { return stockWarning_; }
+
+    static QString noCustomerMessage() { return QStringLiteral("طرف حساب مشخص نشده است"); }
+
+signals:
+    void changed();
+
+private:
+    void touch() { emit changed(); }
+
+    std::optional<Bill> oldBill_;
+    QString billType_ = QStringLiteral("cost");
+    QList<Purchase> lines_;
+    QList<Payment> payments_;
+    QList<ExpenseItem> services_;
+    std::int64_t billNumber_ = 1;
+    bool numberTyped_ = false;
+    std::optional<User> customer_;
+    QDateTime billDate_, modifiedDate_, deliveryDate_;
+    bool deliveryChosen_ = false;
+    std::optional<QDateTime> dueDate_;
+    bool preBill_ = false;
+    bool returned_ = false;
+    QString description_;
+    bool showDescription_ = false;
+    QString newId_;
+    QString lastError_;
+    QString stockWarning_;
+};

@@ -1,0 +1,163 @@
+#include "screens/bill_screen/services/line_draft.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/time/clock.h"
+#include "constants/utils.h"
+#include "screens/items_screen/services/item_tools.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+double number(const QString &text) { return utils::stringToDoubleOr(text, 0.0); }
+
+} // namespace
+
+BillLineDraft::BillLineDraft(const Purchase &line, bool isCost, bool returnBill)
+    : line_(line), isCost_(isCost), returnBill_(returnBill)
+{
+    nameText = line.wareName;
+    priceText = priceFieldText(std::abs(line.price));
+    quantityText = plainNumber(line.quantity);
+    taxText = plainNumber(line.tax);
+    discountText = plainNumber(line.discount);
+    unit = line.unit;
+    descriptionText = line.description;
+    deliveryDate = line.deliveryDate ? DateTimes::toQDateTime(*line.deliveryDate) : Clock::now();
+    returnLine_ = line.price < 0;
+
+    const QString id = line.wareId.value_or(QString());
+    if (YurnBoxes::isOpen(YurnBoxes::wareDb))
+        for (const auto &w : YurnBoxes::getRawWare().values())
+            if (w && ((!id.isEmpty() && w->wareId == id) || w->wareName == line.wareName)) {
+                ware_ = *w;
+                break;
+            }
+    if (YurnBoxes::isOpen(YurnBoxes::itemDb))
+        for (const auto &i : YurnBoxes::getItem().values())
+            if (i && ((!id.isEmpty() && i->itemId == id) || i->itemName == line.wareName)) {
+                item_ = *i;
+                break;
+            }
+}
+
+void BillLineDraft::setReturnLine(bool on)
+{
+    returnLine_ = on;
+    if (on)
+        taxText = QStringLiteral("0");
+}
+
+void BillLineDraft::chooseWare(const RawWare &ware)
+{
+    ware_ = ware;
+    item_.reset();
+    nameText = ware.wareName;
+    const double price = isCost_ ? ware.cost : (ware.sale ? *ware.sale : ware.cost);
+    priceText = priceFieldText(price);
+    quantityText = QStringLiteral("1");
+    unit = ware.unit;
+}
+
+QList<BillLineDraft::PriceOption> BillLineDraft::priceOptions() const
+{
+    QList<PriceOption> out;
+    auto add = [&](int level, const std::optional<double> &price) {
+        if (price && *price > 0)
+            out.append({ItemTools::getSaleFieldLabel(level), *price});
+    };
+    if (ware_) {
+        if (isCost_) {
+            if (ware_->cost > 0)
+                out.append({QStringLiteral("قیمت خرید"), ware_->cost});
+            return out;
+        }
+        add(0, (ware_->sale && *ware_->sale > 0) ? ware_->sale : std::optional<double>(ware_->cost));
+        add(1, ware_->sale2);
+        add(2, ware_->sale3);
+        add(3, ware_->sale4);
+        add(4, ware_->sale5);
+        return out;
+    }
+    if (item_) {
+        add(0, item_->sale);
+        add(1, item_->sale2);
+        add(2, item_->sale3);
+        add(3, item_->sale4);
+        add(4, item_->sale5);
+    }
+    return out;
+}
+
+void BillLineDraft::choosePrice(double price) { priceText = priceFieldText(price); }
+
+double BillLineDraft::itemTotal() const
+{
+    double t = number(priceText) * number(quantityText);
+    if (!isCost_ && returnLine_)
+        t = -std::abs(t);
+    if (isCost_)
+        return t;
+    return t - (number(discountText) / 100.0) * t + t * (number(taxText) / 100.0);
+}
+
+std::optional<Purchase> BillLineDraft::save()
+{
+    if (priceText.trimmed().isEmpty())
+        return std::nullopt;
+    const double typed = number(priceText);
+    const double quantity = std::clamp(number(quantityText), 0.0, 1000000.0);
+    const double tax = returnLine_ && !isCost_ ? 0.0 : std::clamp(number(taxText), 0.0, 100.0);
+    const double discount = std::clamp(number(discountText), 0.0, 100.0);
+    quantityText = plainNumber(quantity);
+    if (!isCost_) {
+        taxText = plainNumber(tax);
+        discountText = plainNumber(discount);
+    }
+
+    Purchase &p = line_;
+    p.isCost = isCost_;
+    p.wareName = nameText;
+    p.unit = unit;
+    p.price = (!isCost_ && returnLine_) ? -std::abs(typed) : typed;
+    p.sale = p.price;
+    p.cost = isCost_ ? typed : (ware_ ? ware_->cost : typed);
+    p.quantity = quantity;
+    if (!isCost_) {
+        p.tax = tax;
+        p.discount = discount;
+    }
+    p.description = descriptionText.trimmed();
+    p.deliveryDate = DateTimes::fromQDateTime(deliveryDate);
+    p.modifiedDate = DateTimes::fromQDateTime(Clock::now());
+    if (ware_)
+        p.wareId = ware_->wareId;
+    else if (item_)
+        p.wareId = item_->itemId;
+    else
+        p.wareId.reset();
+    return p;
+}
+
+QStringList BillLineDraft::units()
+{
+    return {QStringLiteral("عدد"),     QStringLiteral("متر"),  QStringLiteral("کیلو"),  QStringLiteral("متر مربع"),
+            QStringLiteral("متر مکعب"), QStringLiteral("لیتر"), QStringLiteral("سی سی"), QStringLiteral("گرم"),
+            QStringLiteral("شاخه"),    QStringLiteral("بسته"), QStringLiteral("فنجان"), QStringLiteral("لیوان")};
+}
+
+QString BillLineDraft::priceFieldText(double value)
+{
+    const long long whole = std::llround(value);
+    const QString digits = utils::groupThousands(QString::number(whole < 0 ? -whole : whole));
+    return whole < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+QString BillLineDraft::plainNumber(double value)
+{
+    QString s = QString::number(value, 'f', 3);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// A list of cards for the bill area: a list view over a plain item model, painted by the
+// order area's card delegate. Callers hand over rows; a click, Enter or an action icon
+// is reported with the row's position.
+
+#include <QColor>
+#include <QList>
+#include <QListView>
+#include <QString>
+#include <QStringList>
+
+class QStandardItemModel;
+class CardRowDelegate;
+
+struct CardRow {
+    QString title;
+    QString subtitle;
+    QString detail;
+    QString trailing;
+    QColor trailingColor;
+    QString badge;
+    QColor strip;
+    QStringList chips;
+    QStringList actions; // kit icon names
+    QList<QColor> actionColors;
+    bool selected = false;
+    QColor highlight;
+};
+
+class CardList : public QListView {
+    Q_OBJECT
+public:
+    // `fitRows`: the list is as high as its rows (inside a scrolling page); otherwise it
+    // scrolls by itself.
+    explicit CardList(int rowHeight = 74, bool fitRows = false, QWidget *parent = nullptr);
+    void setRows(const QList<CardRow> &rows);
+    int rowCountShown() const;
+    QStandardItemModel *cardModel() const { return m_model; }
+
+signals:
+    void rowActivated(int row);
+    void actionClicked(int row, int action);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QStandardItemModel *m_model;
+    CardRowDelegate *m_delegate;
+    int m_rowHeight;
+    bool m_fit;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+// The other expenses and incomes ("expense_db"): the list's search and sort, the add and
+// edit form, and the guarded writes.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "models/payment.h"
+
+class QObject;
+
+class ExpenseTools {
+public:
+    // The sort labels offered, in order; the first is the default.
+    static QStringList sortLabels();
+
+    // Keeps the records whose amount (Latin digits, at least one decimal), description or
+    // kind word ("درآمدفروش" for an income, "هزینهخرید" for an expense) contains the
+    // search text (lower-cased, blanks removed). "تاریخ ثبت" sorts newest first; the
+    // other labels keep the given order.
+    static std::vector<std::shared_ptr<Payment>> filterList(std::vector<std::shared_ptr<Payment>> list,
+                                                            const std::optional<QString> &search,
+                                                            const QString &sort);
+    // The amount as the search reads it: 12000 → "12000.0", 112000.5 → "112000.5".
+    static QString amountText(double amount);
+
+    // The records of "expense_db" in key order; none while it is not open.
+    static std::vector<std::shared_ptr<Payment>> storedExpenses();
+
+    // Stores the record under its paymentId; throws when the write fails.
+    static void save(const Payment &record);
+    // Deletes the record after the "deleteExpense" check. False when refused (the check
+    // shows its notice) or when nothing was stored; throws when the write fails.
+    static bool deleteGuarded(QObject *context, const QString &paymentId);
+};
+
+// The add and edit dialog's form without its widgets.
+class ExpenseDraft {
+public:
+    explicit ExpenseDraft(const std::optional<Payment> &oldExpense = std::nullopt);
+
+    QString type = QStringLiteral("cost"); // "cost" or "sale"
+    QString amountText;
+    QString descriptionText;
+
+    bool isEditing() const { return old_.has_value(); }
+    // The record, or none while the amount is empty or no number. A new record gets a
+    // new id and the current moment; an edited one keeps both. The amount is stored
+    // without sign.
+    std::optional<Payment> build() const;
+
+private:
+    std::optional<Payment> old_;
+};

@@ -1,0 +1,342 @@
+// The bill screens and the other expenses driven offscreen: the editor with its picker,
+// dialogs, leave question and save; quick add; the list with its figures, details and
+// deletion; the other expenses.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include "../shell_fixture.h"
+#include "bill_fixture.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/counter_text_field.h"
+#include "common/widgets/custom_alert.h"
+#include "constants/utils.h"
+#include "common/widgets/custom_dialog.h"
+#include "models/shop.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/bill_screen/add_bill_screen.h"
+#include "screens/bill_screen/add_purchase_screen.h"
+#include "screens/bill_screen/bill_list_screen.h"
+#include "screens/bill_screen/panels/bill_dialogs.h"
+#include "screens/bill_screen/panels/bill_panels.h"
+#include "screens/bill_screen/parts/bill_parts.h"
+#include "screens/bill_screen/services/bill_editor_state.h"
+#include "screens/bill_screen/services/bill_tools.h"
+#include "screens/bill_screen/widgets/card_list.h"
+#include "screens/other_expenses_screen/other_expenses_screen.h"
+#include "screens/other_expenses_screen/panels/expense_panels.h"
+#include "screens/other_expenses_screen/services/expense_tools.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
+
+using namespace bill_fixture;
+
+namespace {
+
+class BillsScreenTest : public shell_test::ShellTest {
+protected:
+    template <class T>
+    T *visible()
+    {
+        testing_store::drainEvents();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                return t;
+        T *found = nullptr;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                found = t;
+        return found;
+    }
+    void denyForActiveUser(const QString &action)
+    {
+        auto shop = std::make_shared<Shop>();
+        shop->userTypes = QList<QVariantMap>{{{QStringLiteral("name"), QStringLiteral("seller")},
+                                              {QStringLiteral("routes"), QStringList{action}}}};
+        YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+        auto staff = std::make_shared<User>();
+        staff->userId = QStringLiteral("s1");
+        staff->name = QStringLiteral("Sara");
+        staff->userType = QStringLiteral("seller");
+        YurnBoxes::getUsers().put(staff->userId.toStdString(), staff);
+        AppProviders::user().activeUser = *staff;
+    }
+    std::shared_ptr<Bill> storeBill(Bill b)
+    {
+        BillTools::saveBill(b);
+        return YurnBoxes::getBills().get(b.billId.toStdString());
+    }
+};
+
+} // namespace
+
+TEST_F(BillsScreenTest, NewBillFromTheSaleListPicksSavesAndCloses)
+{
+    auto milk = storeWare(QStringLiteral("شیر"), 10, 4000, 6000.0);
+    navigator().open(QStringLiteral("/home-screen"));
+    QVariantMap args;
+    args.insert(QStringLiteral("type"), QStringLiteral("sale"));
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->titleText(), QStringLiteral("فاکتور فروش"));
+    ASSERT_TRUE(editor->picker()->isVisible());
+    ASSERT_EQ(editor->picker()->tileNames(), QStringList{QStringLiteral("شیر")});
+    editor->picker()->tapTile(0);
+    editor->picker()->tapTile(0);
+    ASSERT_EQ(editor->state()->lines().size(), 1);
+    EXPECT_DOUBLE_EQ(editor->state()->lines()[0].quantity, 2);
+    EXPECT_DOUBLE_EQ(editor->state()->lines()[0].price, 6000); // sale price on a sale bill
+    EXPECT_EQ(editor->lines()->list()->rowCountShown(), 1);
+    EXPECT_EQ(editor->summaryRows().first().second, utils::addSeparator(12000));
+
+    editor->saveBill();
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("طرف حساب مشخص نشده است")));
+    EXPECT_TRUE(BillTools::storedBills().empty());
+
+    editor->state()->setCustomer(customer(QStringLiteral("Ali")));
+    const int depth = nav->depth();
+    editor->saveBill();
+    testing_store::drainEvents();
+    ASSERT_EQ(BillTools::storedBills().size(), 1u);
+    EXPECT_DOUBLE_EQ(stock(milk), 8);
+    EXPECT_EQ(nav->depth(), depth - 1);
+}
+
+TEST_F(BillsScreenTest, LeaveQuestionAndNoKeepsTheStoredBill)
+{
+    auto milk = storeWare(QStringLiteral("شیر"), 10);
+    Bill b = bill(QStringLiteral("cost"), {line(QStringLiteral("شیر"), 5)});
+    b.user = customer(QStringLiteral("Ali"));
+    auto stored = storeBill(b);
+    ASSERT_DOUBLE_EQ(stock(milk), 15);
+    navigator().open(QStringLiteral("/billListScreen"));
+    QVariantMap args;
+    args.insert(QStringLiteral("oldBill"), QVariant::fromValue(*stored));
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->lines()->refreshButton()->isVisible());
+    EXPECT_TRUE(editor->willPop()); // untouched: leaves at once
+
+    editor->state()->lines()[0].quantity = 9;
+    editor->state()->notifyChanged();
+    EXPECT_FALSE(editor->willPop());
+    auto *alert = visible<CustomAlert>();
+    ASSERT_NE(alert, nullptr);
+    alert->noButton()->click();
+    testing_store::drainEvents();
+    EXPECT_DOUBLE_EQ(YurnBoxes::getBills().get(b.billId.toStdString())->purchases[0].quantity, 5);
+    EXPECT_DOUBLE_EQ(stock(milk), 15);
+}
+
+TEST_F(BillsScreenTest, NumberDialogStaysOpenWithoutANumber)
+{
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"));
+    ASSERT_NE(editor, nullptr);
+    editor->openNumberDialog();
+    auto *dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *numbers = dialog->findChild<BillNumberDialog *>();
+    ASSERT_NE(numbers, nullptr);
+    numbers->field()->setText(QStringLiteral("abc"));
+    numbers->confirm();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(numbers->messageLabel()->isHidden());
+    numbers->field()->setText(QStringLiteral("۱۲.۶"));
+    numbers->confirm();
+    EXPECT_EQ(editor->state()->billNumber(), 13);
+}
+
+TEST_F(BillsScreenTest, TypeChangeAsksFirst)
+{
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->state()->billType(), QStringLiteral("cost"));
+    editor->askTypeChange(1);
+    auto *alert = visible<CustomAlert>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(editor->state()->billType(), QStringLiteral("cost"));
+    alert->yesButton()->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(editor->state()->billType(), QStringLiteral("sale"));
+    EXPECT_EQ(editor->titleText(), QStringLiteral("فاکتور فروش"));
+}
+
+TEST_F(BillsScreenTest, QuickAddCountsAndHandsTheLinesToTheEditor)
+{
+    storeWare(QStringLiteral("شکر"), 0, 2000);
+    storeItem(QStringLiteral("کیک"), 30000);
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"));
+    ASSERT_NE(editor, nullptr);
+    editor->openQuickAdd();
+    testing_store::drainEvents();
+    auto *quick = qobject_cast<AddPurchaseScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(quick, nullptr);
+    EXPECT_TRUE(quick->isCostBill());
+    for (int i = 0; i < 3; ++i)
+        quick->picker()->tapTile(0);
+    quick->picker()->setShowsItems(true);
+    quick->picker()->tapTile(0);
+    EXPECT_EQ(quick->confirmText(), QStringLiteral("افزودن به فاکتور (۴)"));
+    // back with picks asks; the close mark keeps the screen
+    EXPECT_FALSE(quick->willPop());
+    auto *alert = visible<CustomAlert>();
+    ASSERT_NE(alert, nullptr);
+    alert->yesButton()->click();
+    testing_store::drainEvents();
+    ASSERT_EQ(editor->state()->lines().size(), 2);
+    EXPECT_DOUBLE_EQ(editor->state()->lines()[0].quantity, 3);
+    EXPECT_DOUBLE_EQ(editor->state()->lines()[1].quantity, 1);
+}
+
+TEST_F(BillsScreenTest, LineEditorWritesAReturnedLine)
+{
+    Purchase p = line(QStringLiteral("x"), 2, 10000);
+    std::optional<Purchase> got;
+    WareToBillPanel panel(p, false, false, [&](const Purchase &l) { got = l; });
+    ASSERT_NE(panel.returnSwitch(), nullptr);
+    panel.discountField()->setText(QStringLiteral("10"));
+    panel.returnSwitch()->setChecked(true);
+    EXPECT_EQ(panel.totalLabel()->text(), utils::addSeparator(-18000));
+    EXPECT_FALSE(panel.taxField()->isEnabled());
+    panel.priceField()->clear();
+    panel.savePurchase();
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(panel.messageLabel()->isHidden());
+    panel.priceField()->setText(QStringLiteral("10,000"));
+    panel.savePurchase();
+    ASSERT_TRUE(got);
+    EXPECT_DOUBLE_EQ(got->price, -10000);
+    WareToBillPanel purchase(p, true, false, {});
+    EXPECT_EQ(purchase.returnSwitch(), nullptr);
+    EXPECT_EQ(purchase.taxField(), nullptr);
+    EXPECT_EQ(purchase.totalLabel()->text(), utils::addSeparator(20000));
+}
+
+TEST_F(BillsScreenTest, ListFiguresChipsDetailsAndDeletion)
+{
+    auto milk = storeWare(QStringLiteral("شیر"), 10);
+    Bill sale = bill(QStringLiteral("sale"), {line(QStringLiteral("شیر"), 5, 1000)});
+    sale.user = customer(QStringLiteral("Ali"));
+    sale.billNumber = 1;
+    storeBill(sale);
+    Bill pre = bill(std::nullopt, {line(QStringLiteral("x"), 1, 700)}, false, true); // no type: a sale
+    pre.billNumber = 2;
+    storeBill(pre);
+    Bill ret = bill(QStringLiteral("sale"), {line(QStringLiteral("y"), 1, 2000)}, true);
+    ret.billNumber = 3;
+    storeBill(ret);
+    storeBill(bill(QStringLiteral("cost"), {line(QStringLiteral("z"), 1, 99)}));
+    ASSERT_DOUBLE_EQ(stock(milk), 5);
+
+    auto *screen = open<BillListScreen>(QStringLiteral("/billListScreen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->figureTexts(),
+              (QStringList{QStringLiteral("۲"), QStringLiteral("۱"), utils::addSeparator(5000 - 2000)}));
+    EXPECT_EQ(screen->shownBills().size(), 3u);
+    screen->setViewFilter(4);
+    EXPECT_EQ(screen->shownBills().size(), 1u);
+    screen->setViewFilter(2);
+    ASSERT_EQ(screen->shownBills().size(), 1u);
+    EXPECT_EQ(screen->shownBills()[0]->billNumber, 2);
+    screen->setBillType(QStringLiteral("cost"));
+    EXPECT_EQ(screen->viewFilter(), 0);
+    EXPECT_EQ(screen->shownBills().size(), 1u);
+    screen->setBillType(QStringLiteral("sale"));
+    screen->setSearch(QStringLiteral("ali"));
+    ASSERT_EQ(screen->shownBills().size(), 1u);
+
+    // desktop: the details beside the list; delete with the stock given back
+    screen->tapRow(0);
+    ASSERT_NE(screen->infoPanel(), nullptr);
+    EXPECT_TRUE(screen->infoPanel()->typeLine().startsWith(QStringLiteral("فروش")));
+    DeleteBillDialog *dialog = screen->infoPanel()->remove();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->restoreBox(), nullptr);
+    EXPECT_EQ(dialog->restoreBox()->text(), QStringLiteral("کالاهای فروخته شده به انبار برگردد"));
+    dialog->deleteButton()->click();
+    testing_store::drainEvents();
+    EXPECT_DOUBLE_EQ(stock(milk), 10);
+    EXPECT_FALSE(YurnBoxes::getBills().get(sale.billId.toStdString()));
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("فاکتور حذف شد!")));
+    EXPECT_EQ(screen->infoPanel(), nullptr);
+}
+
+TEST_F(BillsScreenTest, DeniedDeleteBillChangesNothing)
+{
+    auto milk = storeWare(QStringLiteral("شیر"), 10);
+    Bill sale = bill(QStringLiteral("sale"), {line(QStringLiteral("شیر"), 5)});
+    storeBill(sale);
+    denyForActiveUser(QStringLiteral("deleteBill"));
+    QWidget context;
+    EXPECT_EQ(BillDeletion::run(&context, sale), nullptr);
+    EXPECT_EQ(denials, 1);
+    EXPECT_TRUE(YurnBoxes::getBills().get(sale.billId.toStdString()));
+    EXPECT_DOUBLE_EQ(stock(milk), 5);
+}
+
+TEST_F(BillsScreenTest, PreBillDeletionOffersNoStockChoice)
+{
+    auto milk = storeWare(QStringLiteral("شیر"), 10);
+    Bill pre = bill(QStringLiteral("sale"), {line(QStringLiteral("شیر"), 5)}, false, true);
+    storeBill(pre);
+    QWidget context;
+    DeleteBillDialog *dialog = BillDeletion::run(&context, pre);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->restoreBox(), nullptr);
+    EXPECT_FALSE(dialog->restoreInventory());
+    dialog->deleteButton()->click();
+    testing_store::drainEvents();
+    EXPECT_FALSE(YurnBoxes::getBills().get(pre.billId.toStdString()));
+    EXPECT_DOUBLE_EQ(stock(milk), 10);
+}
+
+TEST_F(BillsScreenTest, ExpensesAddSearchAndDeleteAfterAQuestion)
+{
+    auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->shown().empty());
+    AddExpensePanel add(std::nullopt);
+    add.amountField()->clear();
+    add.save();
+    EXPECT_FALSE(add.messageLabel()->isHidden());
+    EXPECT_TRUE(ExpenseTools::storedExpenses().empty());
+    add.amountField()->setText(QStringLiteral("1,500,000"));
+    add.save();
+    testing_store::drainEvents();
+    ASSERT_EQ(ExpenseTools::storedExpenses().size(), 1u);
+    const Payment stored = *ExpenseTools::storedExpenses().front();
+    EXPECT_DOUBLE_EQ(stored.amount, 1500000);
+    EXPECT_EQ(stored.type, QStringLiteral("cost"));
+    EXPECT_EQ(stored.method, QStringLiteral("other"));
+    ASSERT_EQ(screen->shown().size(), 1u);
+
+    screen->setSearch(QStringLiteral("درآمد"));
+    EXPECT_TRUE(screen->shown().empty());
+    screen->setSearch(QStringLiteral("هزینه خرید"));
+    ASSERT_EQ(screen->shown().size(), 1u);
+
+    screen->tapRow(0);
+    ASSERT_NE(screen->sidePanel(), nullptr);
+    CustomAlert *question = screen->sidePanel()->remove();
+    ASSERT_NE(question, nullptr); // the side panel asks first too
+    EXPECT_EQ(ExpenseTools::storedExpenses().size(), 1u);
+    question->yesButton()->click();
+    testing_store::drainEvents();
+    EXPECT_TRUE(ExpenseTools::storedExpenses().empty());
+    EXPECT_TRUE(screen->shown().empty());
+}
+
+TEST_F(BillsScreenTest, DeniedDeleteExpenseChangesNothing)
+{
+    ExpenseDraft d;
+    d.amountText = QStringLiteral("100");
+    ExpenseTools::save(*d.build());
+    denyForActiveUser(QStringLiteral("deleteExpense"));
+    auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"));
+    ASSERT_NE(screen, nullptr);
+    screen->deleteRow(0);
+    EXPECT_EQ(denials, 1);
+    EXPECT_EQ(ExpenseTools::storedExpenses().size(), 1u);
+}
