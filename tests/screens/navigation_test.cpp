@@ -155,10 +155,10 @@ TEST_F(NavFixture, BackActionAsksThePageAndEndsAtTheRoot)
 TEST_F(NavFixture, LaterScreensOpenAPlainPageNamingTheSectionInPersian)
 {
     // A stand-in page names its section in Persian, as a page and inside the home panel.
-    PendingScreen page1(QStringLiteral("/CategoryManagementScreen"), true);
+    PendingScreen page1(QStringLiteral("/AddBill"), true);
     auto *title = page1.findChild<QLabel *>(QStringLiteral("pendingRouteName"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("مدیریت دسته بندی ها"));
+    EXPECT_EQ(title->text(), QStringLiteral("ثبت فاکتور"));
     PendingScreen section1(QStringLiteral("/print-screen"), false);
     auto *sectionTitle = section1.findChild<QLabel *>(QStringLiteral("pendingRouteName"));
     ASSERT_NE(sectionTitle, nullptr);
