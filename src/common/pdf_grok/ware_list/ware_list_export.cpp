@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "common/pdf_grok/ware_list/custom_pdf_api.h"
+#include "common/pdf_grok/ware_list/simple_pdf_api.h"
+
 namespace WareListExport {
 
 QString defaultFileName(const QString &printType)
@@ -27,9 +30,19 @@ static WareListOutcome notReady()
     return outcome;
 }
 
-WareListOutcome generatePdf(const WareListContext &, const QList<Ware> &)
+WareListOutcome generatePdf(const WareListContext &context, const QList<Ware> &wares)
 {
-    return notReady();
+    const QString key = context.settings.printType;
+    try {
+        if (key == QLatin1String("custom"))
+            return CustomPdfApi(context, wares).generateCustomWareList();
+        return SimplePdfApi(context, wares).generateSimpleWareList();
+    } catch (const std::exception &e) {
+        WareListOutcome outcome;
+        outcome.failureTitle = QStringLiteral("خطا در تولید فایل PDF");
+        outcome.error = QString::fromStdString(e.what());
+        return outcome;
+    }
 }
 
 WareListOutcome generateSocialImage(const WareListContext &, const QList<Ware> &, SocialFormat)
