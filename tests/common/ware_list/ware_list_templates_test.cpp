@@ -121,3 +121,31 @@ TEST_F(WareListTemplates, TableRepeatsHeaderOnNextPage)
     }
     EXPECT_TRUE(blue);
 }
+
+// Every template over the 12-ware fixture, right to left and left to right: a real file,
+// fonts embedded. With VR_WARELIST_SHOTS set, the files are kept there to be looked at.
+TEST_F(WareListTemplates, EveryTemplateWritesTwelveWares)
+{
+    const QString keep = qEnvironmentVariable("VR_WARELIST_SHOTS");
+    ctx.settings.showMap.insert("des", true);
+    ctx.settings.showMap.insert("serial", true);
+    ctx.settings.showPageNumbers = true;
+    for (const char *key : {"simple", "custom", "modernCustom", "catalog", "catalog2", "catalog3", "catalogFullPage",
+                            "imagesOnly", "ticket"}) {
+        for (const char *dir : {"rtl", "ltr"}) {
+            ctx.settings.printType = QString(key);
+            ctx.settings.pdfTextDirection = QString(dir);
+            ctx.settings.fileName = QStringLiteral("%1_%2").arg(key, dir);
+            const WareListOutcome out = WareListExport::generatePdf(ctx, twelveWares());
+            ASSERT_TRUE(out.ok) << key << " " << out.error.toStdString();
+            EXPECT_TRUE(out.warnings.isEmpty()) << key << " " << out.warnings.join(", ").toStdString();
+            EXPECT_GE(pageCount(out.filePath), 1) << key;
+            EXPECT_TRUE(run("pdffonts", {out.filePath}).contains("yes")) << key;
+            if (!keep.isEmpty()) {
+                QDir().mkpath(keep);
+                QFile::remove(QDir(keep).filePath(QFileInfo(out.filePath).fileName()));
+                QFile::copy(out.filePath, QDir(keep).filePath(QFileInfo(out.filePath).fileName()));
+            }
+        }
+    }
+}

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "common/pdf_grok/ware_list/catalog_pdf_api.h"
 #include "common/pdf_grok/ware_list/custom_pdf_api.h"
+#include "common/pdf_grok/ware_list/page_templates.h"
 #include "common/pdf_grok/ware_list/simple_pdf_api.h"
 
 namespace WareListExport {
@@ -36,6 +38,18 @@ WareListOutcome generatePdf(const WareListContext &context, const QList<Ware> &w
     try {
         if (key == QLatin1String("custom"))
             return CustomPdfApi(context, wares).generateCustomWareList();
+        if (key == QLatin1String("ticket"))
+            return TicketPdfApi(context, wares).generateTicketWareList();
+        if (key == QLatin1String("catalog"))
+            return CatalogPdfApi(context, wares).generateCatalog();
+        if (key == QLatin1String("catalog2"))
+            return Catalog2PdfApi(context, wares).generateCatalog2();
+        if (key == QLatin1String("catalog3"))
+            return Catalog3PdfApi(context, wares).generateCatalog3();
+        if (key == QLatin1String("catalogFullPage"))
+            return CatalogFullPagePdfApi(context, wares).generateCatalogFullPage();
+        if (key == QLatin1String("imagesOnly"))
+            return ImagesOnlyPdfApi(context, wares).generateImagesOnly();
         return SimplePdfApi(context, wares).generateSimpleWareList();
     } catch (const std::exception &e) {
         WareListOutcome outcome;
