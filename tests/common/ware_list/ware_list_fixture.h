@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,7 +77,14 @@ protected:
         QPdfDocument d;
         if (d.load(pdf) != QPdfDocument::Error::None) return {};
         const QSizeF pts = d.pagePointSize(page);
-        return d.render(page, QSize(int(pts.width() * dpi / 72), int(pts.height() * dpi / 72)));
+        const QImage img = d.render(page, QSize(int(pts.width() * dpi / 72), int(pts.height() * dpi / 72)));
+        // Pages render on a transparent ground: put them on paper.
+        QImage paper(img.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter p(&paper);
+        p.drawImage(0, 0, img);
+        p.end();
+        return paper;
     }
     static int pageCount(const QString &pdf)
     {

@@ -2,7 +2,16 @@
 #include "ware_list_fixture.h"
 
 #include "common/pdf_grok/ware_list/custom_pdf_api.h"
+#include "common/pdf_grok/ware_list/modern_custom_pdf_api.h"
+#include "common/pdf_grok/ware_list/page_templates.h"
 #include "common/pdf_grok/ware_list/simple_pdf_api.h"
+#include "common/pdf_grok/ware_list/social_export_api.h"
+
+#include <QImageReader>
+#include <ZXing/ReadBarcode.h>
+
+// The width between the margins of an A4 page with the default 10-point margin.
+inline double pageSizeType_A4_printable() { return 595.2755905511811 - 20; }
 
 using WareListTemplates = WareListFixture;
 
@@ -148,4 +157,171 @@ TEST_F(WareListTemplates, EveryTemplateWritesTwelveWares)
             }
         }
     }
+}
+
+namespace {
+
+// The Code 128 symbols found on a page image, read one label cell at a time.
+QStringList barcodesOf(const QImage &page, int columns, int rows)
+{
+    QStringList out;
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    const int cw = grey.width() / columns, ch = grey.height() / rows;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QImage cell = grey.copy(c * cw, r * ch, cw, ch);
+            ZXing::ImageView view(cell.constBits(), cell.width(), cell.height(), ZXing::ImageFormat::Lum,
+                                  int(cell.bytesPerLine()));
+            ZXing::DecodeHints hints;
+            hints.setFormats(ZXing::BarcodeFormat::Code128);
+            const auto res = ZXing::ReadBarcode(view, hints);
+            if (res.isValid()) out << QString::fromStdString(res.text());
+        }
+    return out;
+}
+
+} // namespace
+
+TEST_F(WareListTemplates, LabelsCarryReadableBarcodes)
+{
+    ctx.settings.printType = QStringLiteral("ticket");
+    ctx.settings.showMap.insert("serial", true);
+    ctx.settings.showHeader = false;
+    ctx.settings.showCurrentDate = false;
+    ctx.settings.showFooter = false;
+    Ware a = ware("a", 1000), b = ware("b", 2000), c = ware("c", 3000);
+    a.serial = QStringLiteral("ABC123");
+    b.serial = QStringLiteral("۱۲۳۴۵");
+    c.serial = QStringLiteral("سریال");
+    TicketPdfApi api(ctx, {a, b, c});
+    auto wrap = std::dynamic_pointer_cast<doc::Wrap>(api.ticketTypeList());
+    wrap->layout(pageSizeType_A4_printable());
+    EXPECT_EQ(wrap->runCount(), 1); // three labels side by side on A4
+
+    const WareListOutcome out = WareListExport::generatePdf(ctx, {a, b, c});
+    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    ASSERT_EQ(out.warnings.size(), 1);
+    EXPECT_TRUE(out.warnings.first().contains("c"));
+    const QImage page = render(out.filePath, 0, 300);
+    if (!qEnvironmentVariableIsEmpty("VR_WARELIST_SHOTS")) page.save(qEnvironmentVariable("VR_WARELIST_SHOTS") + "/labels.png");
+    const QStringList found = barcodesOf(page.copy(0, 0, page.width(), page.height() / 4), 3, 1);
+    EXPECT_TRUE(found.contains("ABC123")) << found.join(",").toStdString();
+    EXPECT_TRUE(found.contains("12345")) << found.join(",").toStdString();
+    EXPECT_EQ(found.size(), 2);
+}
+
+TEST_F(WareListTemplates, FullPageGivesEachWareItsPage)
+{
+    ctx.settings.printType = QStringLiteral("catalogFullPage");
+    ctx.settings.showMap.insert("des", true);
+    QList<Ware> three;
+    for (int i = 0; i < 3; ++i) {
+        Ware w = ware(QStringLiteral("کالای %1").arg(i), 1000 * (i + 1));
+        w.description = QStringLiteral("یک توضیح بلند که چند خط را پر می‌کند و ادامه دارد تا جای صفحه را بگیرد. ").repeated(6);
+        w.imagePath = QFileInfo(picture(QStringLiteral("f%1.png").arg(i))).fileName();
+        three << w;
+    }
+    struct Case { const char *size, *orientation; } cases[] = {{"A4", "portrait"}, {"A5", "landscape"}, {"A4", "landscape"}};
+    for (const auto &c : cases) {
+        ctx.settings.pageSize = QString(c.size);
+        ctx.settings.pageOrientation = QString(c.orientation);
+        const WareListOutcome out = WareListExport::generatePdf(ctx, three);
+        ASSERT_TRUE(out.ok);
+        EXPECT_EQ(pageCount(out.filePath), 3) << c.size << " " << c.orientation;
+    }
+    ctx.settings.pageSize = QStringLiteral("A4");
+    ctx.settings.pageOrientation = QStringLiteral("portrait");
+    ctx.settings.coverPagePath = picture("cover.jpg", Qt::darkBlue, QSize(600, 800));
+    WareListOutcome out = WareListExport::generatePdf(ctx, three);
+    EXPECT_EQ(pageCount(out.filePath), 4);
+
+    // A two-page PDF as cover: its pages come first, each its own size.
+    doc::Document coverDoc;
+    for (int i = 0; i < 2; ++i) {
+        doc::PageTheme t;
+        t.size = QSizeF(419.5275590551181, 595.275590551181);
+        auto b = doc::box();
+        b->fixedSize(100, 100).fill(Qt::darkGreen);
+        coverDoc.flows.push_back(doc::Flow::multiPage(t, {b}));
+    }
+    const QString coverPath = dir.filePath("cover.pdf");
+    QFile coverFile(coverPath);
+    ASSERT_TRUE(coverFile.open(QIODevice::WriteOnly));
+    coverFile.write(coverDoc.toPdf());
+    coverFile.close();
+    ASSERT_EQ(pageCount(coverPath), 2);
+    ctx.settings.coverPagePath = coverPath;
+    out = WareListExport::generatePdf(ctx, three);
+    EXPECT_EQ(pageCount(out.filePath), 5);
+    EXPECT_NEAR(pageSize(out.filePath, 0).width(), 419.53, 0.5);
+    EXPECT_NEAR(pageSize(out.filePath, 2).width(), 595.28, 0.5);
+}
+
+TEST_F(WareListTemplates, UndecodablePictureGetsPlaceholderAndWarning)
+{
+    const QString broken = QDir(ctx.imageFolder).filePath("broken.jpg");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xD8\xFF garbage");
+    f.close();
+    Ware w = ware(QStringLiteral("خراب"), 1000);
+    w.imagePath = QStringLiteral("broken.jpg");
+    for (const char *key : {"catalog", "catalog2", "catalog3", "catalogFullPage", "imagesOnly", "modernCustom"}) {
+        ctx.settings.printType = QString(key);
+        const WareListOutcome out = WareListExport::generatePdf(ctx, {w});
+        ASSERT_TRUE(out.ok) << key;
+        EXPECT_EQ(out.warnings.size(), 1) << key;
+    }
+    ctx.settings.printType = QStringLiteral("social");
+    const WareListOutcome social = WareListExport::generateSocialImage(ctx, {w}, SocialFormat::Post);
+    ASSERT_TRUE(social.ok);
+    EXPECT_EQ(social.warnings.size(), 1);
+}
+
+TEST_F(WareListTemplates, ModernTableGroupsKeepWholeListNumbers)
+{
+    ctx.settings.printType = QStringLiteral("modernCustom");
+    ctx.settings.showMap = OrderedMap<QString, bool>();
+    ModernCustomPdfApi api(ctx, {ware("A", 1, "1"), ware("B", 1, "2"), ware("C", 1, "1")});
+    const doc::Document d = api.modernCustomListSeparated();
+    ASSERT_EQ(d.flows.size(), 1u);
+    QStringList texts;
+    for (const auto &b : d.flows.front().body) texts << textsOf(b);
+    texts.removeAll(QString());
+    const QStringList expected{"1", "A", QStringLiteral("۱"), "C", QStringLiteral("۳"), "2", "B", QStringLiteral("۲")};
+    QStringList picked;
+    for (const QString &t : texts)
+        if (expected.contains(t)) picked << t;
+    EXPECT_EQ(picked, expected);
+    // Right to left: the thumbnail column stands at the right edge, the name leftmost.
+    EXPECT_EQ(api.orderedKeys(), (QStringList{"name", "rowNumber", "image"}));
+    ctx.settings.showMap.insert("image", false);
+    ctx.settings.showMap.insert("rowNumber", false);
+    ModernCustomPdfApi bare(ctx, {});
+    EXPECT_EQ(bare.keys(), QStringList{"name"});
+}
+
+TEST_F(WareListTemplates, SocialPictures)
+{
+    QList<Ware> eight;
+    for (int i = 0; i < 8; ++i) eight << ware(QStringLiteral("کالا %1").arg(i), 1000 * (i + 1));
+    ctx.settings.fileName = QString();
+    WareListOutcome post = WareListExport::generateSocialImage(ctx, eight, SocialFormat::Post);
+    ASSERT_TRUE(post.ok) << post.error.toStdString();
+    EXPECT_EQ(post.filePath, QDir(ctx.tempFolder).filePath("social_export_post.png"));
+    EXPECT_EQ(QImageReader(post.filePath).size(), QSize(3300, 3300));
+    ctx.settings.fileName = QStringLiteral("menu");
+    WareListOutcome story = WareListExport::generateSocialImage(ctx, eight, SocialFormat::Story);
+    ASSERT_TRUE(story.ok);
+    EXPECT_EQ(story.filePath, QDir(ctx.tempFolder).filePath("menu_story.png"));
+    EXPECT_EQ(QImageReader(story.filePath).size(), QSize(3300, 5867));
+
+    SocialExportApi api(ctx, eight);
+    doc::BlockPtr content = api.buildSocialContent(QSizeF(1080, 1080));
+    content->layout(1080);
+    std::shared_ptr<doc::Wrap> cards;
+    walk(content, [&](const doc::BlockPtr &b) { if (auto w = std::dynamic_pointer_cast<doc::Wrap>(b)) cards = w; });
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(cards->children().size(), 6u);
+    EXPECT_EQ(cards->runCount(), 2);
 }

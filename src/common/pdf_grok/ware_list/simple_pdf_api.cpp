@@ -28,6 +28,6 @@ BlockPtr SimplePdfApi::simpleList()
         }
     }
     auto wrap = std::make_shared<Wrap>(std::move(items));
-    wrap->direction(Qt::LeftToRight).main(MainAlign::start);
+    wrap->direction(textDirection()).main(MainAlign::start);
     return wrap;
 }

@@ -4,7 +4,9 @@
 
 #include "common/pdf_grok/ware_list/catalog_pdf_api.h"
 #include "common/pdf_grok/ware_list/custom_pdf_api.h"
+#include "common/pdf_grok/ware_list/modern_custom_pdf_api.h"
 #include "common/pdf_grok/ware_list/page_templates.h"
+#include "common/pdf_grok/ware_list/social_export_api.h"
 #include "common/pdf_grok/ware_list/simple_pdf_api.h"
 
 namespace WareListExport {
@@ -24,20 +26,14 @@ QString defaultFileName(const QString &printType)
     return names.value(printType, QStringLiteral("simple_ware_list.pdf"));
 }
 
-static WareListOutcome notReady()
-{
-    WareListOutcome outcome;
-    outcome.failureTitle = QStringLiteral("خطا در تولید فایل PDF");
-    outcome.error = QStringLiteral("ساخت این سند هنوز در دسترس نیست");
-    return outcome;
-}
-
 WareListOutcome generatePdf(const WareListContext &context, const QList<Ware> &wares)
 {
     const QString key = context.settings.printType;
     try {
         if (key == QLatin1String("custom"))
             return CustomPdfApi(context, wares).generateCustomWareList();
+        if (key == QLatin1String("modernCustom"))
+            return ModernCustomPdfApi(context, wares).generateModernCustom();
         if (key == QLatin1String("ticket"))
             return TicketPdfApi(context, wares).generateTicketWareList();
         if (key == QLatin1String("catalog"))
@@ -59,9 +55,16 @@ WareListOutcome generatePdf(const WareListContext &context, const QList<Ware> &w
     }
 }
 
-WareListOutcome generateSocialImage(const WareListContext &, const QList<Ware> &, SocialFormat)
+WareListOutcome generateSocialImage(const WareListContext &context, const QList<Ware> &wares, SocialFormat format)
 {
-    return notReady();
+    try {
+        return SocialExportApi(context, wares).generateSocialImage(format);
+    } catch (const std::exception &e) {
+        WareListOutcome outcome;
+        outcome.failureTitle = QStringLiteral("خطا در ساخت تصویر");
+        outcome.error = QString::fromStdString(e.what());
+        return outcome;
+    }
 }
 
 } // namespace WareListExport
