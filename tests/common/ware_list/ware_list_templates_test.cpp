@@ -8,6 +8,9 @@
 #include "common/pdf_grok/ware_list/social_export_api.h"
 
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrent>
+
+#include "common/pdf_grok/ware_list/catalog_pdf_api.h"
 #include <ZXing/ReadBarcode.h>
 
 // The width between the margins of an A4 page with the default 10-point margin.
@@ -324,4 +327,84 @@ TEST_F(WareListTemplates, SocialPictures)
     ASSERT_TRUE(cards);
     EXPECT_EQ(cards->children().size(), 6u);
     EXPECT_EQ(cards->runCount(), 2);
+}
+
+TEST_F(WareListTemplates, GeneratorsRunOnWorkerThreads)
+{
+    QList<QFuture<WareListOutcome>> runs;
+    const QList<Ware> list = twelveWares();
+    for (const char *key : {"catalog", "custom", "ticket"}) {
+        WareListContext c = ctx;
+        c.settings.printType = QString(key);
+        runs << QtConcurrent::run([c, list] { return WareListExport::generatePdf(c, list); });
+    }
+    for (auto &f : runs) {
+        const WareListOutcome out = f.result();
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        EXPECT_GE(pageCount(out.filePath), 1);
+    }
+}
+
+TEST_F(WareListTemplates, TableWidthsAndGallerySizes)
+{
+    ctx.settings.pdfTextDirection = QStringLiteral("rtl");
+    ctx.settings.columnWidths.insert(0, 200);
+    ctx.settings.columnWidths.insert(1, 0);
+    ctx.settings.columnWidths.insert(2, -5);
+    CustomPdfApi api(ctx, {ware("x", 1000)});
+    auto table = std::dynamic_pointer_cast<doc::Table>(api.customList());
+    table->layout(575);
+    EXPECT_NEAR(table->columnWidths()[0], 200, 0.01);
+    EXPECT_GT(table->columnWidths()[1], 0);
+
+    struct Case { std::optional<std::int64_t> columns; int expected; } cols[] = {{0, 1}, {5, 3}, {std::nullopt, 2}, {2, 2}};
+    for (const auto &c : cols) {
+        ctx.settings.imagesOnlyColumns = c.columns;
+        EXPECT_EQ(ImagesOnlyPdfApi(ctx, {}).columns(), c.expected);
+    }
+    struct Size { std::optional<double> mm; double expected; } sizes[] = {{10, 30}, {500, 200}, {0, 80}, {std::nullopt, 80}};
+    for (const auto &s : sizes) {
+        ctx.settings.containerWidth = s.mm;
+        EXPECT_EQ(ImagesOnlyPdfApi(ctx, {}).tileWidthMm(), s.expected);
+    }
+    // Seven wares in three columns: three rows, the last one with one picture.
+    ctx.settings.imagesOnlyColumns = 3;
+    QList<Ware> seven;
+    for (int i = 0; i < 7; ++i) seven << ware(QString::number(i), 1000);
+    ImagesOnlyPdfApi gallery(ctx, seven);
+    auto grid = std::dynamic_pointer_cast<doc::Table>(gallery.buildGrid({0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(grid->rows().size(), 3u);
+}
+
+TEST_F(WareListTemplates, PageBackgroundAndWatermark)
+{
+    ctx.settings.printType = QStringLiteral("simple");
+    ctx.settings.pageSize = QStringLiteral("A5");
+    ctx.settings.tableBackgroundColor = 0xFFFFF3E0;
+    ctx.settings.watermarkImagePath = picture("mark.png", Qt::black, QSize(200, 200));
+    ctx.settings.showHeader = false;
+    const WareListOutcome out = WareListExport::generatePdf(ctx, {ware("x", 1000)});
+    ASSERT_TRUE(out.ok);
+    EXPECT_TRUE(out.warnings.isEmpty());
+    const QImage page = render(out.filePath, 0, 72);
+    // The page is filled with the background colour; the faint watermark darkens it a little.
+    int filled = 0, marked = 0;
+    for (int y = page.height() / 2; y < page.height() - 80; y += 7)
+        for (int x = 5; x < page.width() - 5; x += 7) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - 0xFF) < 3 && std::abs(c.green() - 0xF3) < 3 && std::abs(c.blue() - 0xE0) < 3) ++filled;
+            else if (c.red() > 200 && c.red() < 250 && c.blue() < 0xE0) ++marked;
+        }
+    EXPECT_GT(filled, 50);
+    EXPECT_GT(marked, 50);
+}
+
+TEST_F(WareListTemplates, CardFillComesFromItemColour)
+{
+    ctx.settings.itemBackgroundColor = 0xFF112233;
+    ctx.settings.tableBackgroundColor.reset();
+    EXPECT_EQ(Catalog3PdfApi(ctx, {}).tableBackgroundColor(), QColor(0x11, 0x22, 0x33));
+    ctx.settings.itemBackgroundColor.reset();
+    ctx.settings.tableBackgroundColor = 0xFF112233;
+    EXPECT_FALSE(Catalog3PdfApi(ctx, {}).tableBackgroundColor());
 }

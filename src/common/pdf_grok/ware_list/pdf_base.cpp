@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QPdfDocument>
 #include <cmath>
@@ -36,6 +37,8 @@ QString familyFromFile(const QString &path)
     const QByteArray bytes = FontService::readFontBytes(path);
     if (bytes.isEmpty()) return {};
     static QMap<QString, QString> loaded; // path + size -> family
+    static QMutex lock;                   // generators also run on worker threads
+    QMutexLocker hold(&lock);
     const QString key = path + QLatin1Char(':') + QString::number(bytes.size());
     auto it = loaded.constFind(key);
     if (it != loaded.constEnd()) return *it;
