@@ -22,9 +22,18 @@ double peakRssMiB()
     return u.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-QTemporaryDir &folder()
+// The pictures are kept between runs in the system's temporary folder.
+struct Folder {
+    QString path() const
+    {
+        const QString p = QDir::temp().filePath(QStringLiteral("vr_ware_list_bench"));
+        QDir().mkpath(p);
+        return p;
+    }
+};
+Folder &folder()
 {
-    static QTemporaryDir dir;
+    static Folder dir;
     return dir;
 }
 
