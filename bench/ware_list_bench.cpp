@@ -22,18 +22,9 @@ double peakRssMiB()
     return u.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-// The pictures are kept between runs in the system's temporary folder.
-struct Folder {
-    QString path() const
-    {
-        const QString p = QDir::temp().filePath(QStringLiteral("vr_ware_list_bench"));
-        QDir().mkpath(p);
-        return p;
-    }
-};
-Folder &folder()
+QTemporaryDir &folder()
 {
-    static Folder dir;
+    static QTemporaryDir dir;
     return dir;
 }
 

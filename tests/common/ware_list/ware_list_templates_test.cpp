@@ -408,3 +408,24 @@ TEST_F(WareListTemplates, CardFillComesFromItemColour)
     ctx.settings.tableBackgroundColor = 0xFF112233;
     EXPECT_FALSE(Catalog3PdfApi(ctx, {}).tableBackgroundColor());
 }
+
+TEST_F(WareListTemplates, GroupPagesAndSharedCatalogueName)
+{
+    QList<Ware> list{ware("a", 1000, "A"), ware("b", 2000, "B"), ware("c", 3000, "C")};
+    ctx.settings.separateGroups = true;
+    ctx.settings.separatePagesForGroups = true;
+    for (const char *key : {"custom", "catalog", "imagesOnly", "modernCustom"}) {
+        ctx.settings.printType = QString(key);
+        const WareListOutcome out = WareListExport::generatePdf(ctx, list);
+        ASSERT_TRUE(out.ok) << key;
+        EXPECT_EQ(pageCount(out.filePath), 3) << key; // each group on pages of its own
+    }
+    // The grid and the card catalogue share one default name: the later one replaces it.
+    ctx.settings.separatePagesForGroups = false;
+    ctx.settings.printType = QStringLiteral("catalog");
+    const WareListOutcome grid = WareListExport::generatePdf(ctx, list);
+    ctx.settings.printType = QStringLiteral("catalog3");
+    const WareListOutcome cards = WareListExport::generatePdf(ctx, list);
+    EXPECT_EQ(grid.filePath, cards.filePath);
+    EXPECT_EQ(QDir(ctx.outputFolder).entryList(QDir::Files).filter("catalog_ware_list").size(), 1);
+}
