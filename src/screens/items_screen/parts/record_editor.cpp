@@ -326,10 +326,12 @@ void RecordEditor::buildForm(QVBoxLayout *column)
                                          [this](const QString &) { refreshFinalPrice(); });
         price->setObjectName(QString::fromLatin1(kSaleKeys[level]));
         m_prices[level] = price;
+        connect(price->field(), &CustomTextField::textChanged, this, [this] { refreshFinalPrice(); });
         pricingColumn->addWidget(price);
     }
     connect(m_levelGroup, &QButtonGroup::idClicked, this, [this](int) { refreshFinalPrice(); });
     m_discount = counter(QStringLiteral("discount"), QStringLiteral("%"), 100, [this](const QString &) { refreshFinalPrice(); });
+    connect(m_discount->lineEdit(), &QLineEdit::textChanged, this, [this] { refreshFinalPrice(); });
     m_finalPrice = new QLabel(QStringLiteral("0"));
     m_finalPrice->setObjectName(QStringLiteral("finalPrice"));
     QFont bold = m_finalPrice->font();
