@@ -21,6 +21,7 @@
 #include "common/widgets/custom_search_field.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/drop_list_model.h"
+#include "common/widgets/flow_layout.h"
 #include "common/widgets/item_suggestion_text_field.h"
 #include "common/widgets/kit_style.h"
 #include "common/widgets/price_text_field.h"
@@ -92,15 +93,14 @@ DropListModel *dropList(const QString &name, const QStringList &items, const QSt
     return d;
 }
 
+// Controls side by side, wrapping onto the next line in a narrow window.
 QWidget *row(std::initializer_list<QWidget *> widgets)
 {
     auto *w = new QWidget;
-    auto *line = new QHBoxLayout(w);
+    auto *line = new FlowLayout(8, 8, w);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
     for (QWidget *child : widgets)
         line->addWidget(child);
-    line->addStretch();
     return w;
 }
 
@@ -220,6 +220,7 @@ void RecordEditor::buildForm(QVBoxLayout *column)
             refreshDuplicate();
         });
         m_itemName->setObjectName(QStringLiteral("name"));
+        m_itemName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         basicColumn->addWidget(m_itemName);
         connect(m_itemName->lineEdit(), &QLineEdit::textChanged, this, [this] { refreshDuplicate(); });
         m_duplicate = new QLabel(QStringLiteral("آیتمی با این نام قبلاً ثبت شده است"));
