@@ -27,6 +27,12 @@
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
 #include "screens/items_screen/add_item_screen.h"
+#include "screens/items_screen/items_screen.h"
+#include "screens/items_screen/panels/details_panel.h"
+#include "screens/items_screen/panels/item_info_panel.h"
+#include "screens/raw_ware_screen/panels/info_panel.h"
+#include "screens/raw_ware_screen/ware_list_screen.h"
+#include <QToolButton>
 #include "screens/items_screen/panels/add_ingredient_panel.h"
 #include "screens/items_screen/panels/field_manager_panel.h"
 #include "screens/items_screen/panels/tags_panel.h"
@@ -256,6 +262,19 @@ TEST_F(EditorTest, EscapeWithUnsavedChangesAsks)
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/home-screen"));
 }
 
+TEST_F(EditorTest, ChangingOnlyTheGroupCountsAsUnsaved)
+{
+    auto *screen = open<AddWareScreen>(QStringLiteral("/add-ware-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->isDirty());
+    AppProviders::ware().updateSelectedGroup(QStringLiteral("لبنیات"), true);
+    EXPECT_TRUE(screen->isDirty());
+    typeInto(screen->nameEdit(), QStringLiteral("ماست"));
+    ASSERT_TRUE(screen->save());
+    EXPECT_EQ(YurnBoxes::getRawWare().getAt(0)->category, QStringLiteral("لبنیات"));
+    EXPECT_FALSE(screen->isDirty()) << "the group stays chosen for the next ware";
+}
+
 TEST_F(EditorTest, FieldManagerEditsACopy)
 {
     auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
@@ -392,6 +411,41 @@ TEST_F(EditorTest, RecipeDialogMergesAndDropsATypedOverChoice)
     ASSERT_EQ(item->ingredients.size(), 1);
     EXPECT_EQ(item->ingredients[0].wareId, QStringLiteral("m"));
     EXPECT_EQ(YurnBoxes::getRawWare().getAt(0)->demand, 0) << "the stored ware is untouched";
+}
+
+TEST_F(EditorTest, ListsOpenTheEditors)
+{
+    auto *list = open<WareListScreen>(QStringLiteral("/ware-list-screen"));
+    ASSERT_NE(list, nullptr);
+    list->addButton()->click();
+    testing_store::drainEvents();
+    auto *wareEditor = qobject_cast<AddWareScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(wareEditor, nullptr);
+    EXPECT_FALSE(wareEditor->isEditing());
+    nav->maybePop();
+    testing_store::drainEvents();
+
+    storedWare(QStringLiteral("w9"), QStringLiteral("نمک"), 1000, 3);
+    WareInfoPanel warePanel(QStringLiteral("w9"), &host);
+    warePanel.panel()->requestEdit();
+    testing_store::drainEvents();
+    wareEditor = qobject_cast<AddWareScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(wareEditor, nullptr);
+    EXPECT_TRUE(wareEditor->isEditing());
+    EXPECT_EQ(wareEditor->nameEdit()->text(), QStringLiteral("نمک"));
+    nav->maybePop();
+    testing_store::drainEvents();
+
+    Item item;
+    item.itemId = QStringLiteral("i9");
+    item.itemName = QStringLiteral("دمنوش");
+    YurnBoxes::getItem().put(yurn::Key("i9"), std::make_shared<Item>(item));
+    ItemInfoPanel itemPanel(QStringLiteral("i9"), &host);
+    itemPanel.panel()->requestEdit();
+    testing_store::drainEvents();
+    auto *itemEditor = qobject_cast<AddItemScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(itemEditor, nullptr);
+    EXPECT_EQ(itemEditor->nameEdit()->text(), QStringLiteral("دمنوش"));
 }
 
 namespace {

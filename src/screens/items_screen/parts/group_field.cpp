@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "constants/error_handler.h"
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
 
@@ -36,9 +37,13 @@ void GroupField::refresh()
 {
     WareProvider &wp = AppProviders::ware();
     QStringList groups{WareProvider::allGroups};
-    for (const QString &g : m_isRaw ? wp.rawWareCategories() : wp.itemCategories())
-        if (!g.isEmpty() && !groups.contains(g))
-            groups << g;
+    try {
+        for (const QString &g : m_isRaw ? wp.rawWareCategories() : wp.itemCategories())
+            if (!g.isEmpty() && !groups.contains(g))
+                groups << g;
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(this, e, {.route = QStringLiteral("GroupField refresh")});
+    }
     QString selected = m_isRaw ? wp.selectedRawWareGroup : wp.selectedItemGroup;
     if (selected.isEmpty())
         selected = WareProvider::allGroups;

@@ -167,6 +167,7 @@ RecordEditor::RecordEditor(bool isRaw, const std::optional<Item> &item, const st
         group->refresh();
     fill(start);
     m_opened = currentForm();
+    m_openedGroup = selectedGroup();
     applyVisibility();
     if (QLineEdit *edit = nameEdit())
         edit->setFocus();
@@ -471,7 +472,16 @@ void RecordEditor::fill(const RecordForm &f)
     refreshDuplicate();
 }
 
-bool RecordEditor::isDirty() const { return RecordForms::isDirty(m_opened, currentForm()); }
+QString RecordEditor::selectedGroup() const
+{
+    const WareProvider &wp = AppProviders::ware();
+    return m_isRaw ? wp.selectedRawWareGroup : wp.selectedItemGroup;
+}
+
+bool RecordEditor::isDirty() const
+{
+    return RecordForms::isDirty(m_opened, currentForm()) || selectedGroup() != m_openedGroup;
+}
 
 void RecordEditor::applyVisibility()
 {
@@ -626,6 +636,7 @@ bool RecordEditor::save()
                             SnackType::success);
     fill(RecordForms::cleared(form));
     m_opened = currentForm();
+    m_openedGroup = selectedGroup();
     if (QLineEdit *edit = nameEdit())
         edit->setFocus();
     return true;

@@ -96,12 +96,14 @@ private:
     void refreshLabels();
     bool willPop();
     void leave();
+    QString selectedGroup() const;
 
     bool m_isRaw;
     std::optional<Item> m_oldItem;
     std::optional<RawWare> m_oldWare;
     FieldMap m_fields;
     RecordForm m_opened;
+    QString m_openedGroup;
     QString m_folder;
     QStringList m_tags;
     std::optional<QString> m_mainImage;
