@@ -221,6 +221,9 @@ void RecordEditor::buildForm(QVBoxLayout *column)
             refreshDuplicate();
         });
         m_itemName->setObjectName(QStringLiteral("name"));
+        // The kit's field is 150 wide; in the form it takes the card's width.
+        m_itemName->setMinimumWidth(0);
+        m_itemName->setMaximumWidth(QWIDGETSIZE_MAX);
         m_itemName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         basicColumn->addWidget(m_itemName);
         connect(m_itemName->lineEdit(), &QLineEdit::textChanged, this, [this] { refreshDuplicate(); });
