@@ -15,8 +15,10 @@
 #include "screens/backup_screen/load_backup_screen.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/category_management_screen/category_management_screen.h"
+#include "screens/items_screen/add_item_screen.h"
 #include "screens/items_screen/items_screen.h"
 #include "screens/items_screen/sort_item/sort_item_screen.h"
+#include "screens/raw_ware_screen/add_ware_screen.h"
 #include "screens/raw_ware_screen/ware_list_screen.h"
 #include "screens/note_list_screen/note_list_screen.h"
 #include "screens/orders_screen/add_order_screen.h"
@@ -89,8 +91,8 @@ const std::vector<Row> &table()
         {"/ware-list-screen", keyed<WareListScreen>()},
         {"/print-screen", {}},
         {"/items-screen", keyed<ItemsScreen>()},
-        {"/add-item-screen", {}},
-        {"/add-ware-screen", {}},
+        {"/add-item-screen", withArgument<AddItemScreen>()},
+        {"/add-ware-screen", withArgument<AddWareScreen>()},
         {"/sort-ware-screen", withArgument<SortItemScreen>()},
         {"/ShopInfoScreen", plain<ShopInfoScreen>()},
         {"/SettingScreen", plain<SettingScreen>()},

@@ -194,13 +194,42 @@ std::optional<QString> getFileName(const QString &path)
     return p.mid(slash + 1);
 }
 
+namespace {
+
+// Whether two files hold the same bytes (the same file counts too).
+bool sameFileContent(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.canonicalFilePath() == fb.canonicalFilePath() && !fa.canonicalFilePath().isEmpty())
+        return true;
+    if (fa.size() != fb.size())
+        return false;
+    QFile x(a), y(b);
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+        return false;
+    while (!x.atEnd()) {
+        if (x.read(1 << 16) != y.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> saveImage(const std::optional<QString> &sourcePath, const QString &targetFolder)
 {
     if (!sourcePath)
         return std::nullopt;
-    const QString target = QDir(targetFolder).filePath(getFileName(*sourcePath).value_or(QStringLiteral("none")));
-    if (QFileInfo::exists(target))
-        return target;
+    QString target = QDir(targetFolder).filePath(getFileName(*sourcePath).value_or(QStringLiteral("none")));
+    // A file of that name is reused only when it holds the same picture; another picture
+    // of the same name gets a numbered name ("cake-2.jpg") instead of being shadowed.
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        if (sameFileContent(*sourcePath, target))
+            return target;
+        const QFileInfo info(QDir(targetFolder).filePath(getFileName(*sourcePath).value_or(QStringLiteral("none"))));
+        const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+        target = QDir(targetFolder).filePath(info.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix);
+    }
     QFile source(*sourcePath);
     if (!source.copy(target)) {
         ErrorHandler::errorManger(nullptr, source.errorString(),

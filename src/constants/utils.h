@@ -65,8 +65,9 @@ void setCurrentCurrencySource(QString (*source)());
 // a null or empty path.
 std::optional<QString> getFileName(const QString &path);
 
-// Copies an image into a folder, reusing an earlier copy of the same name. Returns the
-// copy's path, or none when there is no source or copying fails (logged).
+// Copies an image into a folder, reusing an earlier copy of the same name and content;
+// another picture of that name is copied under a numbered name ("cake-2.jpg"). Returns
+// the copy's path, or none when there is no source or copying fails (logged).
 std::optional<QString> saveImage(const std::optional<QString> &sourcePath, const QString &targetFolder);
 
 // Deletes an image file. True when a file was deleted; a failure is logged.

@@ -56,10 +56,18 @@ TEST_F(FileHelpersTest, SaveImageCopiesOnceAndReusesTheCopy)
     const auto first = utils::saveImage(path("src.png"), path("target"));
     ASSERT_TRUE(first);
     EXPECT_EQ(readFile(*first), QByteArray("image"));
+    // The same picture again reuses the copy.
+    EXPECT_EQ(utils::saveImage(path("src.png"), path("target")), first);
+    // Another picture of the same name never takes over the earlier copy.
     writeFile(path("src.png"), "changed");
     const auto second = utils::saveImage(path("src.png"), path("target"));
-    EXPECT_EQ(second, first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, path("target/src-2.png"));
     EXPECT_EQ(readFile(*first), QByteArray("image"));
+    EXPECT_EQ(readFile(*second), QByteArray("changed"));
+    EXPECT_EQ(utils::saveImage(path("src.png"), path("target")), second);
+    // A copy already in the folder is its own copy.
+    EXPECT_EQ(utils::saveImage(*first, path("target")), first);
     EXPECT_EQ(utils::saveImage(std::nullopt, path("target")), std::nullopt);
 }
 

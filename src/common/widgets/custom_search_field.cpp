@@ -19,6 +19,8 @@ CustomSearchField::Scanner &scanner()
 
 void CustomSearchField::setScanner(Scanner fn) { scanner() = std::move(fn); }
 
+CustomSearchField::Scanner CustomSearchField::currentScanner() { return scanner(); }
+
 CustomSearchField::CustomSearchField(std::function<void(const QString &)> onChanged, QWidget *parent)
     : QWidget(parent), m_onChanged(std::move(onChanged))
 {

@@ -25,6 +25,8 @@ public:
 
     // The program's barcode scanner; until one is set the button does nothing.
     static void setScanner(Scanner scanner);
+    // The scanner set by setScanner (empty until one is set).
+    static Scanner currentScanner();
     // Takes the answer of a scan: a code replaces the text and is reported.
     void takeScan(const std::optional<QString> &code);
 

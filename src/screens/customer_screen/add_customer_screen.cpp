@@ -7,7 +7,7 @@
 
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_text_field.h"
-#include "common/widgets/image_picker_holder.h"
+#include "common/image/item_image_holder.h"
 #include "constants/user_messages.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
@@ -47,13 +47,7 @@ AddCustomerScreen::AddCustomerScreen(const QVariant &argument, QWidget *parent) 
     auto *frame = new ScreenFrame(m_old ? QStringLiteral("ویرایش مشتری") : QStringLiteral("افزودن مشتری"), {}, this);
     QVBoxLayout *column = frame->setCardBody(500, 16, 8);
 
-    m_holder = new ImagePickerHolder(
-        QStringLiteral("افزودن تصویر"), QStringLiteral("add_photo"), std::nullopt,
-        [this] { utils::pickFile(this, [this](std::optional<QString> path) {
-                     if (path)
-                         setPicturePath(path);
-                 }); },
-        [this] { setPicturePath(std::nullopt); });
+    m_holder = new ItemImageHolder(std::nullopt, [this](const std::optional<QString> &path) { setPicturePath(path); });
     m_holder->setObjectName(QStringLiteral("customerPicture"));
     m_holder->setFixedSize(267, 150);
     column->addWidget(m_holder, 0, Qt::AlignHCenter);
@@ -99,7 +93,7 @@ CustomTextField *AddCustomerScreen::field(const QString &objectName) const
 void AddCustomerScreen::setPicturePath(const std::optional<QString> &path)
 {
     m_picture = path;
-    m_holder->setFile(path);
+    m_holder->setPath(path);
 }
 
 void AddCustomerScreen::replaceOldCustomer()

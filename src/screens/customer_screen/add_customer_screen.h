@@ -7,7 +7,7 @@
 #include "models/user.h"
 
 class CustomTextField;
-class ImagePickerHolder;
+class ItemImageHolder;
 
 // "افزودن مشتری" adds customers one after another; "ویرایش مشتری" edits the customer
 // given as the argument and closes after saving. Nothing is reported as saved before it
@@ -32,7 +32,7 @@ private:
     void replaceOldCustomer();
     std::optional<User> m_old;
     std::optional<QString> m_picture;
-    ImagePickerHolder *m_holder;
+    ItemImageHolder *m_holder;
     QList<CustomTextField *> m_fields;
     QWidget *m_fab;
 };

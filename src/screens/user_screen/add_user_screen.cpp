@@ -11,7 +11,7 @@
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/drop_list_model.h"
-#include "common/widgets/image_picker_holder.h"
+#include "common/image/item_image_holder.h"
 #include "common/widgets/kit_style.h"
 #include "constants/user_messages.h"
 #include "constants/error_handler.h"
@@ -91,15 +91,9 @@ AddUserScreen::AddUserScreen(const QVariant &argument, QWidget *parent) : QWidge
         return;
     }
 
-    m_holder = new ImagePickerHolder(
-        QStringLiteral("افزودن تصویر"), QStringLiteral("add_photo"), std::nullopt,
-        [this] { utils::pickFile(this, [this](std::optional<QString> path) {
-                     if (path)
-                         setPicturePath(path);
-                 }); },
-        [this] { setPicturePath(std::nullopt); });
+    m_holder = new ItemImageHolder(std::nullopt, [this](const std::optional<QString> &path) { setPicturePath(path); });
     m_holder->setObjectName(QStringLiteral("userPicture"));
-    m_holder->setFixedSize(150, 150);
+    m_holder->setFixedSize(267, 150);
     column->addWidget(m_holder, 0, Qt::AlignHCenter);
 
     auto *roleRow = new QHBoxLayout;
@@ -175,7 +169,7 @@ void AddUserScreen::setPicturePath(const std::optional<QString> &path)
 {
     m_picture = path;
     if (m_holder)
-        m_holder->setFile(path);
+        m_holder->setPath(path);
 }
 
 void AddUserScreen::refreshRoles()

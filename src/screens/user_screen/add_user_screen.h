@@ -13,7 +13,7 @@
 class ActionButton;
 class CustomTextField;
 class DropListModel;
-class ImagePickerHolder;
+class ItemImageHolder;
 class PassTextField;
 
 // "افزودن کاربر" / "ویرایش کاربر": a staff user's picture, role, name, e-mail, phone,
@@ -54,7 +54,7 @@ private:
     std::optional<QString> m_picture;
     std::optional<QString> m_newPassword;
     QString m_selectedType;
-    ImagePickerHolder *m_holder = nullptr;
+    ItemImageHolder *m_holder = nullptr;
     DropListModel *m_roles = nullptr;
     PassTextField *m_password = nullptr;
     QWidget *m_delete = nullptr;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The private copy that a one-picture field makes of a picked file: "resized-" and the
+// file's name, in a folder of the program's own under the temporary folder (never beside
+// the picked file). Only such a copy is ever deleted by the field.
+namespace PickedPicture {
+
+// The folder of the copies (created when missing).
+QString folder();
+// Copies the picked file; the copy's path, or none when it cannot be copied (throws
+// std::runtime_error with the reason).
+QString copyPicked(const QString &pickedPath);
+// Whether a path is a copy this field made.
+bool isOwnCopy(const QString &path);
+// Deletes the path when it is an own copy; true when deleted.
+bool deleteOwnCopy(const QString &path);
+
+} // namespace PickedPicture

@@ -1,0 +1,489 @@
+// The item and raw-ware editors driven by keys on a real store: typing, Ctrl+S, Escape
+// with the question answered, the serial field's Enter, the field manager, the tags and
+// ingredient dialogs, and a save that fails on a full disk.
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cerrno>
+
+#include "../../yurn/engine_test_support.h"
+#include "../shell_fixture.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/counter_text_field.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
+#include "common/widgets/custom_float_action_button.h"
+#include "common/widgets/custom_search_field.h"
+#include "common/widgets/custom_text_field.h"
+#include "common/widgets/item_suggestion_text_field.h"
+#include "common/widgets/price_text_field.h"
+#include "constants/error_handler.h"
+#include "providers/app_providers.h"
+#include "providers/ware_provider.h"
+#include "screens/items_screen/add_item_screen.h"
+#include "screens/items_screen/items_screen.h"
+#include "screens/items_screen/panels/details_panel.h"
+#include "screens/items_screen/panels/item_info_panel.h"
+#include "screens/raw_ware_screen/panels/info_panel.h"
+#include "screens/raw_ware_screen/ware_list_screen.h"
+#include <QToolButton>
+#include "screens/items_screen/panels/add_ingredient_panel.h"
+#include "screens/items_screen/panels/field_manager_panel.h"
+#include "screens/items_screen/panels/tags_panel.h"
+#include "screens/items_screen/parts/recipe_card.h"
+#include "screens/items_screen/widgets/tags_bar.h"
+#include "screens/raw_ware_screen/add_ware_screen.h"
+#include "screens/side_bar/services/shop_record.h"
+#include "services/yurn_boxes.h"
+#include "util/errors.h"
+
+namespace {
+
+class EditorTest : public shell_test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        Clock::setSource([this] { return now; });
+    }
+
+    template <class T>
+    T *dialog(const QString &name)
+    {
+        testing_store::drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return host.findChild<T *>(name);
+    }
+
+    bool hasSnack(const QString &text, SnackType type) const
+    {
+        for (const auto &s : snacks)
+            if (s.message == text && s.type == type)
+                return true;
+        return false;
+    }
+
+    // Types any text (Persian too) as key presses carrying that text.
+    static void typeText(QWidget *target, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(target, &release);
+        }
+    }
+    static void typeInto(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        typeText(edit, text);
+    }
+
+    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(10, 0));
+};
+
+RawWare storedWare(const QString &id, const QString &name, double cost, double quantity)
+{
+    auto w = std::make_shared<RawWare>();
+    w->wareId = id;
+    w->wareName = name;
+    w->cost = cost;
+    w->quantity = quantity;
+    w->unit = QStringLiteral("گرم");
+    w->createDate = DateTimes::fromQDateTime(QDateTime(QDate(2024, 4, 1), QTime(9, 0)));
+    YurnBoxes::getRawWare().put(yurn::Key(id.toStdString()), w);
+    return *w;
+}
+
+} // namespace
+
+TEST_F(EditorTest, NewItemByKeysSavesAndStartsOver)
+{
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    typeInto(screen->nameEdit(), QStringLiteral("  کاپوچینو "));
+    typeInto(screen->priceField(0)->lineEdit(), QStringLiteral("۲۰۰۰۰۰"));
+    typeInto(screen->discountField()->lineEdit(), QStringLiteral("10"));
+    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("۱۸۰,۰۰۰"));
+    typeInto(screen->priceField(0)->lineEdit(), QString());
+    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("0"));
+    typeInto(screen->priceField(0)->lineEdit(), QStringLiteral("200000"));
+    screen->levelButton(2)->click();
+    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("0"));
+    screen->levelButton(0)->click();
+
+    QTest::keyClick(screen->nameEdit(), Qt::Key_S, Qt::ControlModifier);
+    testing_store::drainEvents();
+    EXPECT_TRUE(hasSnack(QStringLiteral("آیتم با موفقیت ذخیره شد"), SnackType::success)) << snackTexts().join('|').toStdString();
+    ASSERT_EQ(YurnBoxes::getItem().length(), 1u);
+    const auto item = YurnBoxes::getItem().getAt(0);
+    EXPECT_EQ(item->itemName, QStringLiteral("کاپوچینو"));
+    EXPECT_EQ(item->sale, 200000);
+    EXPECT_EQ(item->quantity, 1);
+    EXPECT_EQ(item->discount.value_or(0), 10);
+    EXPECT_EQ(item->category, QString());
+    // The form starts over; the screen stays.
+    EXPECT_EQ(screen->nameEdit()->text(), QString());
+    EXPECT_FALSE(screen->isDirty());
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/add-item-screen"));
+
+    // Picking the stored name shows the note; saving still adds.
+    typeInto(screen->nameEdit(), QStringLiteral("کاپوچینو"));
+    EXPECT_TRUE(screen->duplicateNote()->isVisibleTo(screen));
+    typeInto(screen->nameEdit(), QStringLiteral("لاته"));
+    EXPECT_FALSE(screen->duplicateNote()->isVisibleTo(screen)) << "the note follows the typed name";
+    typeInto(screen->nameEdit(), QStringLiteral("کاپوچینو"));
+    EXPECT_TRUE(screen->save());
+    EXPECT_EQ(YurnBoxes::getItem().length(), 2u);
+}
+
+TEST_F(EditorTest, RefusedSaves)
+{
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    typeInto(screen->nameEdit(), QStringLiteral("   "));
+    EXPECT_FALSE(screen->save());
+    EXPECT_TRUE(hasSnack(QStringLiteral("نام آیتم وارد نشده است!"), SnackType::error));
+    typeInto(screen->nameEdit(), QStringLiteral("کیک"));
+    screen->stockField()->setText(QStringLiteral("1.2.3"));
+    EXPECT_FALSE(screen->save());
+    EXPECT_TRUE(hasSnack(QStringLiteral("مقدار «موجودی اصلی» عدد درستی نیست"), SnackType::error));
+    EXPECT_EQ(YurnBoxes::getItem().length(), 0u);
+    EXPECT_EQ(screen->nameEdit()->text(), QStringLiteral("کیک")) << "the form keeps what was typed";
+}
+
+TEST_F(EditorTest, EditingAWareClosesWithFalseAndKeepsConsumedStock)
+{
+    navigator().open(QStringLiteral("/home-screen"));
+    RawWare ware = storedWare(QStringLiteral("w1"), QStringLiteral("شیر"), 10000, 50);
+    std::optional<QVariant> result;
+    nav->open(QStringLiteral("/add-ware-screen"), QVariant::fromValue(ware),
+              [&](const std::optional<QVariant> &r) { result = r ? r : std::optional<QVariant>(QVariant()); });
+    testing_store::drainEvents();
+    auto *screen = qobject_cast<AddWareScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->stockField()->text(), QStringLiteral("50.0"));
+    typeInto(screen->priceField(0)->lineEdit(), QStringLiteral("10000"));
+    typeInto(screen->discountField()->lineEdit(), QStringLiteral("10"));
+    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("۹,۰۰۰"));
+    // An order consumes stock while the editor is open.
+    auto live = std::make_shared<RawWare>(*YurnBoxes::getRawWare().getAt(0));
+    live->quantity = 45;
+    YurnBoxes::getRawWare().put(yurn::Key("w1"), live);
+
+    QTest::keyClick(screen->nameEdit(), Qt::Key_S, Qt::ControlModifier);
+    testing_store::drainEvents();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->toBool(), false);
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/home-screen"));
+    const auto saved = YurnBoxes::getRawWare().getAt(0);
+    EXPECT_EQ(saved->sale.value_or(0), 10000);
+    EXPECT_EQ(saved->quantity, 45) << "an untouched stock field keeps the stored stock";
+    EXPECT_EQ(saved->cost, 10000);
+}
+
+TEST_F(EditorTest, NewWareMessageAndEmptyStock)
+{
+    auto *screen = open<AddWareScreen>(QStringLiteral("/add-ware-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->warningField()->text(), QStringLiteral("0"));
+    typeInto(screen->nameEdit(), QStringLiteral("شکر"));
+    EXPECT_TRUE(screen->save());
+    EXPECT_TRUE(hasSnack(QStringLiteral("کالا به لیست افزوده شد!"), SnackType::success));
+    EXPECT_EQ(YurnBoxes::getRawWare().getAt(0)->quantity, 0);
+    EXPECT_EQ(screen->warningField()->text(), QString()) << "cleared after a save";
+}
+
+TEST_F(EditorTest, EnterInTheSerialFieldNeverSaves)
+{
+    auto *screen = open<AddWareScreen>(QStringLiteral("/add-ware-screen"));
+    ASSERT_NE(screen, nullptr);
+    typeInto(screen->nameEdit(), QStringLiteral("قهوه"));
+    typeInto(screen->serialEdit(), QStringLiteral("ABC123"));
+    QTest::keyClick(screen->serialEdit(), Qt::Key_Return);
+    testing_store::drainEvents();
+    EXPECT_EQ(YurnBoxes::getRawWare().length(), 0u);
+    // The scan button does nothing until a scanner is set, then takes its code.
+    screen->scanSerial();
+    EXPECT_EQ(screen->serialEdit()->text(), QStringLiteral("ABC123"));
+    CustomSearchField::setScanner([](QWidget *, std::function<void(const std::optional<QString> &)> done) {
+        done(QStringLiteral("999"));
+    });
+    screen->scanSerial();
+    EXPECT_EQ(screen->serialEdit()->text(), QStringLiteral("999"));
+    CustomSearchField::setScanner([](QWidget *, std::function<void(const std::optional<QString> &)> done) {
+        done(std::nullopt);
+    });
+    screen->scanSerial();
+    EXPECT_EQ(screen->serialEdit()->text(), QStringLiteral("999"));
+    CustomSearchField::setScanner({});
+}
+
+TEST_F(EditorTest, EscapeWithUnsavedChangesAsks)
+{
+    navigator().open(QStringLiteral("/home-screen"));
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    // Nothing typed: Escape leaves at once.
+    EXPECT_FALSE(screen->isDirty());
+    QTest::keyClick(screen->nameEdit(), Qt::Key_Escape);
+    testing_store::drainEvents();
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/home-screen"));
+
+    screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    typeInto(screen->nameEdit(), QStringLiteral("موکا"));
+    QTest::keyClick(screen->nameEdit(), Qt::Key_Escape);
+    auto *question = dialog<CustomAlert>(QStringLiteral("leaveQuestion"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/add-item-screen"));
+    question->noButton()->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/home-screen"));
+    EXPECT_EQ(YurnBoxes::getItem().length(), 0u);
+
+    // Answered yes: saved, then left.
+    screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    typeInto(screen->nameEdit(), QStringLiteral("موکا"));
+    QTest::keyClick(screen->nameEdit(), Qt::Key_Escape);
+    question = dialog<CustomAlert>(QStringLiteral("leaveQuestion"));
+    ASSERT_NE(question, nullptr);
+    question->yesButton()->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(YurnBoxes::getItem().length(), 1u);
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/home-screen"));
+}
+
+TEST_F(EditorTest, ChangingOnlyTheGroupCountsAsUnsaved)
+{
+    auto *screen = open<AddWareScreen>(QStringLiteral("/add-ware-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->isDirty());
+    AppProviders::ware().updateSelectedGroup(QStringLiteral("لبنیات"), true);
+    EXPECT_TRUE(screen->isDirty());
+    typeInto(screen->nameEdit(), QStringLiteral("ماست"));
+    ASSERT_TRUE(screen->save());
+    EXPECT_EQ(YurnBoxes::getRawWare().getAt(0)->category, QStringLiteral("لبنیات"));
+    EXPECT_FALSE(screen->isDirty()) << "the group stays chosen for the next ware";
+}
+
+TEST_F(EditorTest, FieldManagerEditsACopy)
+{
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->card(QStringLiteral("descriptionCard"))->isVisibleTo(screen));
+    screen->openFieldManager();
+    auto *sheet = dialog<CustomDialog>(QStringLiteral("fieldManager"));
+    ASSERT_NE(sheet, nullptr);
+    auto *panel = sheet->findChild<FieldManagerPanel *>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->switchOf(QStringLiteral("sale"))->text(), ItemTools::getSaleFieldLabel(0));
+    panel->switchOf(QStringLiteral("description"))->click();
+    sheet->closeWith(QVariant()); // dismissed
+    testing_store::drainEvents();
+    EXPECT_TRUE(ItemTools::isOn(screen->activeFields(), QStringLiteral("description")));
+
+    screen->openFieldManager();
+    sheet = dialog<CustomDialog>(QStringLiteral("fieldManager"));
+    ASSERT_NE(sheet, nullptr);
+    panel = sheet->findChild<FieldManagerPanel *>();
+    panel->switchOf(QStringLiteral("description"))->click();
+    panel->switchOf(QStringLiteral("ingredients"))->click();
+    sheet->findChild<ActionButton *>(QStringLiteral("fieldManagerOk"))->click();
+    testing_store::drainEvents();
+    EXPECT_FALSE(ItemTools::isOn(screen->activeFields(), QStringLiteral("description")));
+    EXPECT_FALSE(screen->card(QStringLiteral("descriptionCard"))->isVisibleTo(screen));
+    EXPECT_FALSE(screen->card(QStringLiteral("recipeCardBox"))->isVisibleTo(screen));
+    if (const auto shop = ShopRecord::load()) {
+        ASSERT_TRUE(shop->itemFieldVisibility);
+        EXPECT_FALSE(shop->itemFieldVisibility->value(QStringLiteral("description"), true));
+    }
+}
+
+TEST_F(EditorTest, SaleLabelsTrimmedAndEmptyGivesDefaults)
+{
+    ShopRecord::store(ShopRecord::loadOrDefault());
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    screen->openSaleLabels();
+    auto *labels = dialog<CustomDialog>(QStringLiteral("saleLabels"));
+    ASSERT_NE(labels, nullptr);
+    labels->findChild<CustomTextField *>(QStringLiteral("saleLabel1"))->setText(QStringLiteral("  قیمت سالن "));
+    labels->findChild<ActionButton *>(QStringLiteral("saleLabelsSave"))->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(ItemTools::getSaleFieldLabel(0), QStringLiteral("قیمت سالن"));
+    EXPECT_TRUE(screen->priceField(0)->field()->labelText().startsWith(QStringLiteral("قیمت سالن")));
+
+    screen->openSaleLabels();
+    labels = dialog<CustomDialog>(QStringLiteral("saleLabels"));
+    ASSERT_NE(labels, nullptr);
+    labels->findChild<CustomTextField *>(QStringLiteral("saleLabel1"))->setText(QString());
+    labels->findChild<ActionButton *>(QStringLiteral("saleLabelsSave"))->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(ItemTools::getSaleFieldLabel(0), QStringLiteral("قیمت فروش اصلی"));
+}
+
+TEST_F(EditorTest, TagsDialog)
+{
+    Item tagged;
+    tagged.itemId = QStringLiteral("t");
+    tagged.itemName = QStringLiteral("t");
+    tagged.tags = QStringList{QStringLiteral("گرم")};
+    YurnBoxes::getItem().put(yurn::Key("t"), std::make_shared<Item>(tagged));
+    auto *screen = open<AddWareScreen>(QStringLiteral("/add-ware-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tagsBar()->button()->options().label, QStringLiteral("افزودن تگ"));
+
+    screen->tagsBar()->openPanel();
+    auto *tags = dialog<CustomDialog>(QStringLiteral("tagsDialog"));
+    ASSERT_NE(tags, nullptr);
+    auto *panel = tags->findChild<TagsPanel *>();
+    EXPECT_EQ(panel->suggestions(), QStringList{QStringLiteral("گرم")});
+    typeText(panel->field(), QStringLiteral(" ویژه "));
+    QTest::keyClick(panel->field(), Qt::Key_Return);
+    EXPECT_EQ(panel->tags(), QStringList{QStringLiteral("ویژه")});
+    EXPECT_EQ(panel->field()->text(), QString());
+    typeText(panel->field(), QStringLiteral("ویژه"));
+    QTest::keyClick(panel->field(), Qt::Key_Return);
+    EXPECT_EQ(panel->tags().size(), 1) << "a duplicate adds nothing";
+    EXPECT_EQ(panel->field()->text(), QString());
+    tags->findChild<ActionButton *>(QStringLiteral("tagsCancel"))->click();
+    testing_store::drainEvents();
+    EXPECT_TRUE(screen->currentForm().tags.isEmpty()) << "cancel keeps the list";
+
+    screen->tagsBar()->openPanel();
+    tags = dialog<CustomDialog>(QStringLiteral("tagsDialog"));
+    panel = tags->findChild<TagsPanel *>();
+    panel->addTag(QStringLiteral("گرم"));
+    EXPECT_TRUE(panel->suggestions().isEmpty());
+    tags->findChild<ActionButton *>(QStringLiteral("tagsSave"))->click();
+    testing_store::drainEvents();
+    EXPECT_EQ(screen->currentForm().tags, QStringList{QStringLiteral("گرم")});
+    EXPECT_EQ(screen->tagsBar()->button()->options().label, QStringLiteral("مدیریت تگها"));
+}
+
+TEST_F(EditorTest, RecipeDialogMergesAndDropsATypedOverChoice)
+{
+    const RawWare milk = storedWare(QStringLiteral("m"), QStringLiteral("شیر"), 10000, 10);
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    RecipeCard *card = screen->recipeCard();
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("recipeEmpty"))->text(), QStringLiteral("ماده اولیه ثبت نشده است"));
+
+    for (const QString &amount : {QStringLiteral("0.5"), QStringLiteral("0.25")}) {
+        card->openDialog();
+        auto *d = dialog<CustomDialog>(QStringLiteral("ingredientDialog"));
+        ASSERT_NE(d, nullptr);
+        auto *panel = d->findChild<AddIngredientPanel *>();
+        panel->choose(milk);
+        panel->amountField()->setText(amount);
+        d->findChild<ActionButton *>(QStringLiteral("ingredientAdd"))->click();
+        testing_store::drainEvents();
+    }
+    ASSERT_EQ(card->recipe().size(), 1);
+    EXPECT_DOUBLE_EQ(card->recipe()[0].demand, 0.75);
+    EXPECT_EQ(card->costText(), QStringLiteral(" ۷,۵۰۰ ریال"));
+
+    card->openDialog();
+    auto *d = dialog<CustomDialog>(QStringLiteral("ingredientDialog"));
+    auto *panel = d->findChild<AddIngredientPanel *>();
+    panel->choose(milk);
+    QTest::keyClicks(panel->nameField()->lineEdit(), QStringLiteral("x"));
+    EXPECT_FALSE(panel->chosen()) << "typing over the chosen name drops the choice";
+    d->findChild<ActionButton *>(QStringLiteral("ingredientAdd"))->click();
+    testing_store::drainEvents();
+    EXPECT_TRUE(hasSnack(QStringLiteral("مقادیر داده شده ناقص است"), SnackType::warning));
+    EXPECT_TRUE(d->isVisible());
+    d->closeWith(QVariant());
+    testing_store::drainEvents();
+
+    typeInto(screen->nameEdit(), QStringLiteral("لاته"));
+    ASSERT_TRUE(screen->save());
+    const auto item = YurnBoxes::getItem().getAt(0);
+    ASSERT_EQ(item->ingredients.size(), 1);
+    EXPECT_EQ(item->ingredients[0].wareId, QStringLiteral("m"));
+    EXPECT_EQ(YurnBoxes::getRawWare().getAt(0)->demand, 0) << "the stored ware is untouched";
+}
+
+TEST_F(EditorTest, ListsOpenTheEditors)
+{
+    auto *list = open<WareListScreen>(QStringLiteral("/ware-list-screen"));
+    ASSERT_NE(list, nullptr);
+    list->addButton()->click();
+    testing_store::drainEvents();
+    auto *wareEditor = qobject_cast<AddWareScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(wareEditor, nullptr);
+    EXPECT_FALSE(wareEditor->isEditing());
+    nav->maybePop();
+    testing_store::drainEvents();
+
+    storedWare(QStringLiteral("w9"), QStringLiteral("نمک"), 1000, 3);
+    WareInfoPanel warePanel(QStringLiteral("w9"), &host);
+    warePanel.panel()->requestEdit();
+    testing_store::drainEvents();
+    wareEditor = qobject_cast<AddWareScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(wareEditor, nullptr);
+    EXPECT_TRUE(wareEditor->isEditing());
+    EXPECT_EQ(wareEditor->nameEdit()->text(), QStringLiteral("نمک"));
+    nav->maybePop();
+    testing_store::drainEvents();
+
+    Item item;
+    item.itemId = QStringLiteral("i9");
+    item.itemName = QStringLiteral("دمنوش");
+    YurnBoxes::getItem().put(yurn::Key("i9"), std::make_shared<Item>(item));
+    ItemInfoPanel itemPanel(QStringLiteral("i9"), &host);
+    itemPanel.panel()->requestEdit();
+    testing_store::drainEvents();
+    auto *itemEditor = qobject_cast<AddItemScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(itemEditor, nullptr);
+    EXPECT_EQ(itemEditor->nameEdit()->text(), QStringLiteral("دمنوش"));
+}
+
+namespace {
+
+class FullDiskEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        env = std::make_shared<yurn::test::FaultyEnv>();
+        env->skipSync = true;
+        yurn::Yurn::instance().setEnv(env);
+        EditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        EditorTest::TearDown();
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+    std::shared_ptr<yurn::test::FaultyEnv> env;
+};
+
+} // namespace
+
+TEST_F(FullDiskEditorTest, AFailedSaveIsShownAndKeepsTheForm)
+{
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    typeInto(screen->nameEdit(), QStringLiteral("اسپرسو"));
+    env->beforeWrite = [](const std::string &path) {
+        throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    EXPECT_FALSE(screen->save());
+    testing_store::drainEvents();
+    EXPECT_TRUE(hasSnack(QStringLiteral("ذخیره آیتم انجام نشد"), SnackType::error)) << snackTexts().join('|').toStdString();
+    EXPECT_FALSE(hasSnack(QStringLiteral("آیتم با موفقیت ذخیره شد"), SnackType::success));
+    EXPECT_EQ(screen->nameEdit()->text(), QStringLiteral("اسپرسو"));
+    EXPECT_TRUE(screen->saveButton()->isEnabled());
+    env->beforeWrite = nullptr;
+    EXPECT_EQ(YurnBoxes::getItem().length(), 0u);
+}
