@@ -45,6 +45,8 @@ public:
     CategorySelectorSheet *openSheet();
     CategorySelectorSheet *sheet() const { return m_sheet; }
     QLabel *valueLabel() const { return m_value; }
+    // Shows the kind's selected group again (after it was set without a change signal).
+    void refresh();
 
 signals:
     // The chosen group changed (by a pick in the sheet or setSelected).
@@ -56,8 +58,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void refresh();
-
     bool m_isRaw;
     std::optional<QStringList> m_fixed;
     QString m_shown;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/category/modern_category_selector.h"
 #include "common/image/image_list_ops.h"
 #include "common/image/multi_image_holder.h"
 #include "common/widgets/counter_text_field.h"
@@ -163,7 +164,7 @@ RecordEditor::RecordEditor(bool isRaw, const std::optional<Item> &item, const st
             ErrorHandler::errorManger(this, e, {.title = QStringLiteral("خطا در بازیابی اطلاعات کالای خام")});
         }
     }
-    if (auto *group = qobject_cast<GroupField *>(m_groupField))
+    if (auto *group = qobject_cast<ModernCategorySelector *>(m_groupField))
         group->refresh();
     fill(start);
     m_opened = currentForm();

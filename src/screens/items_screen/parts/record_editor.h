@@ -20,7 +20,6 @@ class CounterTextfield;
 class CustomFloatActionButton;
 class CustomTextField;
 class DropListModel;
-class GroupField;
 class ItemSuggestionTextField;
 class MultiImageHolder;
 class PriceTextField;
