@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/pdf_grok/print_screen/print_screen.h"
 #include "screens/analytics/analytics_screen.h"
 #include "screens/customer_screen/add_customer_screen.h"
 #include "screens/customer_screen/customer_list_screen.h"
@@ -81,7 +82,7 @@ const std::vector<Row> &table()
         {"/OtherExpensesScreen", {}},
         {"/CategoryManagementScreen", {}},
         {"/ware-list-screen", keyed<WareListScreen>()},
-        {"/print-screen", {}},
+        {"/print-screen", &PrintScreen::fromArgument},
         {"/items-screen", keyed<ItemsScreen>()},
         {"/add-item-screen", {}},
         {"/add-ware-screen", {}},
