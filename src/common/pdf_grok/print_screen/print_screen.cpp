@@ -1,6 +1,7 @@
 #include "print_screen.h"
 
 #include <QButtonGroup>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +26,6 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/check_button.h"
 #include "common/widgets/custom_alert.h"
-#include "common/widgets/custom_app_bar.h"
 #include "common/widgets/drop_list_model.h"
 #include "common/widgets/dynamic_button.h"
 #include "common/widgets/flow_layout.h"
@@ -210,7 +210,23 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
         emit closed();
         utils::popFunction(this);
     });
-    view->addWidget(new CustomAppBar(QStringLiteral("تنظیمات چاپ"), {reset}, {back}, 56, settingsView_));
+    auto *appBar = new QFrame(settingsView_);
+    appBar->setObjectName(QStringLiteral("printAppBar"));
+    appBar->setStyleSheet(QStringLiteral("QFrame#printAppBar { background: rgba(0, 0, 0, 222); }"
+                                         "QToolButton:focus { border: 2px solid #FFAB40; border-radius: 6px; }"));
+    appBar->setFixedHeight(56);
+    auto *barRow = new QHBoxLayout(appBar);
+    barRow->setContentsMargins(8, 0, 8, 0);
+    auto *title = new QLabel(QStringLiteral("تنظیمات چاپ"), appBar);
+    title->setObjectName(QStringLiteral("printTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: bold;"));
+    barRow->addWidget(back);
+    barRow->addWidget(title, 1);
+    barRow->addWidget(reset);
+    back->setParent(appBar);
+    reset->setParent(appBar);
+    view->addWidget(appBar);
 
     auto *bodyHost = new GradientBody(settingsView_);
     auto *bodyGrid = new QGridLayout(bodyHost);
@@ -219,6 +235,7 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     bodyGrid->addWidget(scroll_, 0, 0);
     outputBar_ = new ShadedBar(bodyHost);
@@ -272,7 +289,9 @@ void PrintScreen::scheduleRebuild()
 void PrintScreen::rebuild()
 {
     const int scrolled = scroll_->verticalScrollBar()->value();
-    const QString focusedName = focusWidget() ? focusWidget()->objectName() : QString();
+    QWidget *focused = focusWidget();
+    const QString focusedName = focused ? focused->objectName() : QString();
+    const QString focusedChip = focused ? focused->property("chipLabel").toString() : QString();
     lastStructure_ = structure();
     chips_.clear();
     fieldChips_.clear();
@@ -288,8 +307,8 @@ void PrintScreen::rebuild()
     banner_ = nullptr;
 
     auto *holder = new QWidget;
-    holder->setAttribute(Qt::WA_TranslucentBackground);
-    holder->setStyleSheet(QStringLiteral("background: transparent;"));
+    holder->setObjectName(QStringLiteral("printHolder"));
+    holder->setStyleSheet(QStringLiteral("QWidget#printHolder { background: transparent; }"));
     auto *centre = new QHBoxLayout(holder);
     centre->setContentsMargins(12, 10, 12, 100);
     auto *content = new QWidget(holder);
@@ -334,6 +353,9 @@ void PrintScreen::rebuild()
         auto *section = new SettingsAccordionSection(specs[i].icon, specs[i].title, specs[i].accent,
                                                      [this, i] { toggleSection(i); }, content);
         section->setObjectName(QStringLiteral("section%1").arg(i));
+        // White cards over the warm body.
+        section->setStyleSheet(QStringLiteral("SettingsAccordionSection#section%1 { background: white;"
+                                              " border-radius: 16px; }").arg(i));
         section->addChild((this->*specs[i].build)(section));
         section->setExpanded(open_.contains(i));
         section->setSummary(controller_->summary(i));
@@ -352,9 +374,15 @@ void PrintScreen::rebuild()
         old->deleteLater();
     buildOutputBar();
     scroll_->verticalScrollBar()->setValue(scrolled);
-    if (!focusedName.isEmpty())
-        if (auto *again = holder->findChild<QWidget *>(focusedName))
-            again->setFocus();
+    // Focus stays on the control that made the change.
+    const QList<QWidget *> all = holder->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if ((!focusedChip.isEmpty() && w->property("chipLabel").toString() == focusedChip)
+            || (focusedChip.isEmpty() && !focusedName.isEmpty() && w->objectName() == focusedName)) {
+            w->setFocus();
+            break;
+        }
+    }
 }
 
 void PrintScreen::refreshTexts()
@@ -383,6 +411,7 @@ QWidget *PrintScreen::buildTemplateCard(QWidget *parent)
 {
     auto *card = new SettingsSectionCard(QStringLiteral("star"), QStringLiteral("قالب چاپ"), orange, parent);
     card->setObjectName(QStringLiteral("templateCard"));
+    card->setStyleSheet(QStringLiteral("SettingsSectionCard#templateCard { background: white; border-radius: 18px; }"));
     QStringList titles;
     for (const QString &key : templateKeys)
         titles << templateTitle(key);
@@ -443,7 +472,7 @@ CheckButton *PrintScreen::toggleChip(const QString &label, bool value, std::func
                                      QWidget *parent)
 {
     auto *chip = new CheckButton(label, value, std::move(onChanged), QStringLiteral("done"), parent);
-    chip->setObjectName(QStringLiteral("chip:") + label);
+    chip->setProperty("chipLabel", label); // its object name is the kit's style hook
     chip->setFocusPolicy(Qt::StrongFocus);
     chips_ << chip;
     return chip;
@@ -452,7 +481,7 @@ CheckButton *PrintScreen::toggleChip(const QString &label, bool value, std::func
 CheckButton *PrintScreen::chip(const QString &label) const
 {
     for (CheckButton *c : chips_)
-        if (c->objectName() == QStringLiteral("chip:") + label)
+        if (c->property("chipLabel").toString() == label)
             return c;
     return nullptr;
 }
@@ -499,7 +528,7 @@ QWidget *PrintScreen::buildSection0(QWidget *parent)
                     controller_->setSelectedCategories(next);
                 },
                 {}, flowHolder);
-            c->setObjectName(QStringLiteral("category:") + group);
+            c->setProperty("chipLabel", QStringLiteral("category:") + group);
             c->setFocusPolicy(Qt::StrongFocus);
             flow->addWidget(c);
         }
