@@ -185,6 +185,7 @@ TEST_F(InvoicePrintSettingsPageTest, PreviewWithAnOrderShowsItsInvoice)
     p.previewInvoice();
     EXPECT_EQ(builds, 1);
     ASSERT_NE(p.previewPage(), nullptr);
+    ASSERT_TRUE(print_test::waitFor([&] { return !p.previewPage()->isLoading(); }, 5000));
     EXPECT_EQ(p.previewPage()->counterText(), "1/2");
     EXPECT_TRUE(QFile::exists(QDir(*Address::documentsDirectory()).filePath("invoice-preview.pdf")));
 }

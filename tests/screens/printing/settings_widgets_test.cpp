@@ -16,6 +16,7 @@
 #include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
 #include "common/pdf_grok/modern_settings_widgets/settings_sections.h"
 #include "print_test_util.h"
+#include "common/pdf/font_service.h"
 #include "services/address.h"
 
 namespace {
@@ -187,19 +188,21 @@ TEST(SettingsWidgets, FontManagerAddsAndDeletes)
     const QString source = dir.filePath("Vazir.ttf");
     QFile file(source);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not examined");
+    const QByteArray font = FontService::readFontBytes("assets/fonts/mitra.ttf");
+    ASSERT_FALSE(font.isEmpty());
+    file.write(font);
     file.close();
     FontManagerDialog dialog;
     EXPECT_TRUE(dialog.customFonts().isEmpty());
     EXPECT_EQ(dialog.addFontFile(source), FontManagerDialog::added);
-    EXPECT_EQ(dialog.customFonts(), QStringList{"Vazir"});
-    EXPECT_TRUE(QFile::exists(QDir(FontManagerDialog::fontsFolder()).filePath("Vazir.ttf")));
+    EXPECT_EQ(dialog.customFonts(), QStringList{"Vazir.ttf"});
+    EXPECT_TRUE(QFile::exists(QDir(FontManagerDialog::fontsFolder()).filePath("Vazir.ttf.ttf")));
     EXPECT_EQ(dialog.addFontFile(source), FontManagerDialog::alreadyAdded);
     FontManagerDialog reopened;
-    EXPECT_EQ(reopened.customFonts(), QStringList{"Vazir"});
-    EXPECT_EQ(reopened.deleteFont("Vazir"), FontManagerDialog::deleted);
+    EXPECT_EQ(reopened.customFonts(), QStringList{"Vazir.ttf"});
+    EXPECT_EQ(reopened.deleteFont("Vazir.ttf"), FontManagerDialog::deleted);
     EXPECT_TRUE(reopened.customFonts().isEmpty());
-    EXPECT_EQ(reopened.deleteFont("Vazir"), QString());
+    EXPECT_EQ(reopened.deleteFont("Vazir.ttf"), QString());
     Address::setBaseFolders(std::nullopt);
 }
 
@@ -214,6 +217,8 @@ TEST(SettingsWidgets, PreviewPageCountsAndTurnsPages)
     PdfPreviewPage page(path);
     page.resize(400, 800);
     page.show();
+    EXPECT_EQ(page.counterText(), "1/?");
+    ASSERT_TRUE(print_test::waitFor([&] { return !page.isLoading(); }, 5000));
     EXPECT_EQ(page.counterText(), "1/3");
     EXPECT_FALSE(page.previousButton()->isEnabled());
     EXPECT_TRUE(page.nextButton()->isEnabled());
@@ -225,5 +230,8 @@ TEST(SettingsWidgets, PreviewPageCountsAndTurnsPages)
 
     PdfPreviewPage broken(dir.filePath("missing.pdf"));
     EXPECT_EQ(broken.counterText(), "1/?");
+    ASSERT_TRUE(print_test::waitFor([&] { return !broken.isLoading(); }, 5000));
+    EXPECT_EQ(broken.counterText(), "1/?");
+    EXPECT_FALSE(broken.loadError().isEmpty());
     EXPECT_FALSE(broken.nextButton()->isEnabled());
 }

@@ -307,6 +307,12 @@ void ColorEditorCard::rebuildChips()
     }
 }
 
+int ColorEditorCard::markedSwatch() const
+{
+    const ColorSlot *slot = current();
+    return slot ? int(ColorEditing::swatches().indexOf(ColorEditing::working(slot->color))) : -1;
+}
+
 void ColorEditorCard::refresh()
 {
     const ColorSlot *slot = current();
@@ -325,6 +331,7 @@ void ColorEditorCard::refresh()
     for (int i = 0; i < swatchButtons_.size(); ++i) {
         const QRgb s = ColorEditing::swatches().at(i);
         swatchButtons_[i]->setIcon(QIcon(dot(s, 28, s == w, accent_)));
+        swatchButtons_[i]->setAccessibleDescription(s == w ? QStringLiteral("انتخاب شده") : QString());
     }
     const ColorEditing::Hsl hsl = ColorEditing::toHsl(w);
     hue_->setValue(int(std::lround(hsl.hue)));

@@ -69,6 +69,8 @@ public:
     QPushButton *removeButton() const { return remove_; }
     QSlider *opacitySlider() const { return opacity_; }
     QList<QToolButton *> swatchButtons() const { return swatchButtons_; }
+    // The position of the swatch equal to the edited colour (alpha included), or -1.
+    int markedSwatch() const;
     QSlider *hueSlider() const { return hue_; }
     QSlider *saturationSlider() const { return saturation_; }
     QSlider *lightnessSlider() const { return lightness_; }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -159,15 +160,14 @@ void FontManagerDialog::addFont()
 
 QString FontManagerDialog::addFontFile(const QString &path)
 {
-    // The font is kept under the picked file's base name, the key the documents store.
-    QString name = QFileInfo(path).fileName();
-    if (name.toLower().endsWith(QLatin1String(".ttf")))
-        name.chop(4);
+    // The font is listed under the picked file's whole name and kept as that name plus
+    // ".ttf", the key the documents store and the font service looks up.
+    const QString name = QFileInfo(path).fileName();
     if (custom_.contains(name)) {
         message(alreadyAdded, true);
         return alreadyAdded;
     }
-    if (!FontService::isSafeCustomKey(name)) {
+    if (!FontService::isSafeCustomKey(name) || !isLoadableFont(path)) {
         message(addFailed, true);
         return addFailed;
     }
@@ -181,6 +181,19 @@ QString FontManagerDialog::addFontFile(const QString &path)
     rebuild();
     message(added, false);
     return added;
+}
+
+bool FontManagerDialog::isLoadableFont(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    if (id < 0)
+        return false;
+    const bool hasFamily = !QFontDatabase::applicationFontFamilies(id).isEmpty();
+    QFontDatabase::removeApplicationFont(id);
+    return hasFamily;
 }
 
 void FontManagerDialog::confirmDelete(const QString &name)

@@ -9,10 +9,13 @@
 class QListWidget;
 class QVBoxLayout;
 
-// Lists the custom fonts of the documents (the ".ttf" files of "custom_fonts" in the
-// documents folder) beside the built-in ones, adds a TrueType file (copied in under its
-// base name; refused when that name is listed) and deletes one after a confirmation.
-// Opened with open(); its owner reloads its font list when it finishes.
+// Lists the custom fonts of the documents (the files of "custom_fonts" in the documents
+// folder whose names end in ".ttf", in lower case, shown without that ending) beside the
+// thirteen built-in ones, adds a font file and deletes one after a confirmation. A picked
+// file "Vazir.ttf" is listed as "Vazir.ttf" and kept as "Vazir.ttf.ttf"; it is refused
+// ("این فونت قبلاً اضافه شده است") when that name is listed, and ("خطا در افزودن فونت")
+// when it is no font the program can load. Opened with open(); its owner reloads its
+// font list when it finishes.
 class FontManagerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +31,10 @@ public:
     explicit FontManagerDialog(QWidget *parent = nullptr);
 
     static QString fontsFolder();
+    // Whether the file holds a font the program can load (checked without keeping it).
+    static bool isLoadableFont(const QString &path);
+    QListWidget *builtInList() const { return builtInList_; }
+    QListWidget *customList() const { return customList_; }
     QStringList customFonts() const { return custom_; }
 
     void addFont();

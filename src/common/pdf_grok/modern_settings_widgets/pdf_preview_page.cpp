@@ -18,6 +18,49 @@
 #include "constants/utils_ui.h"
 #include "common/widgets/kit_style.h"
 
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+PdfPreviewPage::FolderChooser &folderChooser()
+{
+    static PdfPreviewPage::FolderChooser chooser = [](QWidget *parent,
+                                                      std::function<void(std::optional<QString>)> done) {
+        utils::chooseDirectory(parent, std::move(done));
+    };
+    return chooser;
+}
+
+QString describe(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::FileNotFound:
+        return QStringLiteral("فایل پیدا نشد");
+    case QPdfDocument::Error::InvalidFileFormat:
+        return QStringLiteral("فایل PDF معتبر نیست");
+    case QPdfDocument::Error::IncorrectPassword:
+        return QStringLiteral("فایل رمز دارد");
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return QStringLiteral("رمزگذاری فایل پشتیبانی نمیشود");
+    case QPdfDocument::Error::DataNotYetAvailable:
+        return QStringLiteral("فایل کامل نیست");
+    default:
+        return QStringLiteral("خطای ناشناخته");
+    }
+}
+
+} // namespace
+
+void PdfPreviewPage::setFolderChooser(FolderChooser chooser)
+{
+    folderChooser() = chooser ? std::move(chooser)
+                              : [](QWidget *parent, std::function<void(std::optional<QString>)> done) {
+                                    utils::chooseDirectory(parent, std::move(done));
+                                };
+}
+
 PdfPreviewPage::PdfPreviewPage(const QString &path, QWidget *parent) : QWidget(parent)
 {
     setProperty("routeName", QStringLiteral("pdf_preview"));
@@ -81,15 +124,57 @@ PdfPreviewPage::PdfPreviewPage(const QString &path, QWidget *parent) : QWidget(p
     connect(previous_, &QToolButton::clicked, this, [this] { goToPage(currentPage() - 1); });
     connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this] { refresh(); });
 
+    // A spinner over the viewer while the file is read.
+    auto *busy = new QProgressBar(view_);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(120, 8);
+    busy->setAccessibleName(QStringLiteral("در حال بارگذاری"));
+    spinner_ = busy;
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
+    refresh();
+    QTimer::singleShot(0, this, [this, path] { load(path); });
+}
+
+void PdfPreviewPage::load(const QString &path)
+{
     const QPdfDocument::Error error = document_->load(path);
+    loading_ = false;
     if (error == QPdfDocument::Error::None) {
         pageCount_ = document_->pageCount();
     } else {
-        UserMessages::showSnack(this, QStringLiteral("خطا در بارگذاری PDF: ") +
-                                          QStringLiteral("فایل %1 باز نشد").arg(QDir::toNativeSeparators(path)),
-                                SnackType::error);
+        loadError_ = describe(error);
+        UserMessages::showSnack(this, QStringLiteral("خطا در بارگذاری PDF: ") + loadError_, SnackType::error);
     }
     refresh();
+}
+
+void PdfPreviewPage::followScroll()
+{
+    // In the page-after-page view the number follows the page at the top of the view.
+    if (!pageCount_ || *pageCount_ < 2)
+        return;
+    const double zoom = view_->zoomMode() == QPdfView::ZoomMode::FitToWidth
+                            ? double(view_->viewport()->width() - view_->documentMargins().left() -
+                                     view_->documentMargins().right()) /
+                                  std::max(1.0, document_->pagePointSize(0).width() * view_->logicalDpiX() / 72.0)
+                            : view_->zoomFactor();
+    const double scale = zoom * view_->logicalDpiY() / 72.0;
+    double y = view_->documentMargins().top();
+    const int scroll = view_->verticalScrollBar()->value();
+    int page = 0;
+    for (int i = 0; i < *pageCount_; ++i) {
+        const double height = document_->pagePointSize(i).height() * scale;
+        if (scroll < y + height / 2 || i == *pageCount_ - 1) {
+            page = i;
+            break;
+        }
+        y += height + view_->pageSpacing();
+    }
+    if (page != view_->pageNavigator()->currentPage()) {
+        view_->pageNavigator()->update(page, QPointF(), view_->pageNavigator()->currentZoom());
+        refresh();
+    }
 }
 
 int PdfPreviewPage::currentPage() const
@@ -113,6 +198,8 @@ void PdfPreviewPage::goToPage(int page)
 
 void PdfPreviewPage::refresh()
 {
+    spinner_->setVisible(loading_);
+    spinner_->move((view_->width() - spinner_->width()) / 2, (view_->height() - spinner_->height()) / 2);
     counter_->setText(counterText());
     next_->setEnabled(pageCount_ && currentPage() < *pageCount_);
     previous_->setEnabled(currentPage() >= 2);
@@ -155,14 +242,19 @@ void PdfPreviewPage::sharePage()
             return;
         QPointer<PdfPreviewPage> self(this);
         const QString source = *file;
-        utils::chooseDirectory(this, [self, source](std::optional<QString> folder) {
-            if (!self || !folder)
+        folderChooser()(this, [self, source](std::optional<QString> folder) {
+            if (!self || !folder || folder->isEmpty())
                 return;
             const QString target = QDir(*folder).filePath(QFileInfo(source).fileName());
-            if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(source, target))
+            if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(source, target)) {
                 ErrorHandler::errorManger(self, QStringLiteral("copy to ") + target + QStringLiteral(" failed"),
                                           {.route = QStringLiteral("pdf_preview"), .showSnackbar = true,
                                            .title = QStringLiteral("خطا در اشتراکگذاری")});
+                return;
+            }
+            UserMessages::showSnack(self, QStringLiteral("تصویر صفحه در ") + QDir::toNativeSeparators(target) +
+                                              QStringLiteral(" ذخیره شد"),
+                                    SnackType::success);
         });
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(this, e,
