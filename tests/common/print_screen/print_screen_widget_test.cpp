@@ -16,7 +16,10 @@
 #include "common/pdf/pdf_api.h"
 #include "common/pdf_grok/modern_settings_widgets/modern_selector_field.h"
 #include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
+#include "common/pdf_grok/modern_settings_widgets/category_picker.h"
+#include "common/pdf_grok/modern_settings_widgets/setting_inputs.h"
 #include "common/pdf_grok/modern_settings_widgets/settings_sections.h"
+#include "common/pdf_grok/modern_settings_widgets/template_selector.h"
 #include "common/pdf_grok/print_screen/print_screen.h"
 #include "common/pdf_grok/print_screen/widgets/custom_file_picker.h"
 #include "common/pdf_grok/print_screen/widgets/tags_filter_bar.h"
@@ -149,7 +152,7 @@ TEST_F(PrintScreenTest, OutputButtonsFollowTheTemplate)
     s.controller().change([](PrintSettingsFields &f) { f.printType = QStringLiteral("social"); });
     settle();
     EXPECT_EQ(s.outputButtonLabels(), (QStringList{"دانلود پست", "دانلود استوری"}));
-    EXPECT_EQ(s.templateSelector()->value(), QStringLiteral("social"));
+    EXPECT_EQ(s.templateSelector()->selectedKey(), QStringLiteral("social"));
 }
 
 TEST_F(PrintScreenTest, QuickChipsShowAndStore)
@@ -162,7 +165,7 @@ TEST_F(PrintScreenTest, QuickChipsShowAndStore)
     PrintScreen &s = make(wares(1));
     ASSERT_EQ(s.quickChips().size(), 3);
     EXPECT_EQ(s.quickChips()[0]->text(), QStringLiteral("عمودی"));
-    EXPECT_FALSE(s.quickChips()[2]->isChecked());
+    EXPECT_FALSE(s.quickChips()[2]->isActive());
     QTest::mouseClick(s.quickChips()[0], Qt::LeftButton);
     settle();
     EXPECT_EQ(stored().pageOrientation, QStringLiteral("landscape"));
@@ -171,23 +174,23 @@ TEST_F(PrintScreenTest, QuickChipsShowAndStore)
     QTest::keyClick(s.quickChips()[2], Qt::Key_Space);
     settle();
     EXPECT_EQ(stored().showPageNumbers, true);
-    EXPECT_TRUE(s.quickChips()[2]->isChecked());
+    EXPECT_TRUE(s.quickChips()[2]->isActive());
     QTest::mouseClick(s.quickChips()[1], Qt::LeftButton);
     settle();
     EXPECT_EQ(stored().imageFitMode, QStringLiteral("contain"));
-    ASSERT_EQ(s.segments("imageFit").size(), 2);
-    EXPECT_TRUE(s.segments("imageFit")[1]->isChecked()) << "chip and segments show the same setting";
+    ASSERT_TRUE(s.segments("imageFit"));
+    EXPECT_EQ(s.segments("imageFit")->selectedIndex(), 1) << "chip and segments show the same setting";
 }
 
 TEST_F(PrintScreenTest, ColumnCellKeepsTheTypedTextWhileFocused)
 {
     PrintScreen &s = make(wares(1));
-    QLineEdit *cell = s.columnCell(0);
-    ASSERT_TRUE(cell);
+    ASSERT_TRUE(s.columnCell(0));
+    QLineEdit *cell = s.columnCell(0)->lineEdit();
     cell->setFocus();
     QTest::keyClicks(cell, QStringLiteral("45"));
     settle();
-    EXPECT_EQ(s.columnCell(0), cell) << "typing does not rebuild the cell";
+    EXPECT_EQ(s.columnCell(0)->lineEdit(), cell) << "typing does not rebuild the cell";
     EXPECT_EQ(cell->text(), QStringLiteral("45"));
     QTest::keyClick(cell, Qt::Key_Return);
     settle();
@@ -203,15 +206,15 @@ TEST_F(PrintScreenTest, ColumnCellKeepsTheTypedTextWhileFocused)
 TEST_F(PrintScreenTest, SlidersStepWithTheArrows)
 {
     PrintScreen &s = make(wares(1));
-    QSlider *height = s.slider(Holder::height);
-    ASSERT_TRUE(height);
+    ASSERT_TRUE(s.slider(Holder::height));
+    QSlider *height = s.slider(Holder::height)->slider();
     height->setFocus();
     QTest::keyClick(height, Qt::Key_Up);
     QTest::keyClick(height, Qt::Key_Up);
     settle();
     EXPECT_EQ(s.controller().holder(Holder::height), "20");
-    EXPECT_EQ(s.sliderValueLabel(Holder::height)->text(), QStringLiteral("20 mm"));
-    EXPECT_EQ(s.sliderValueLabel(Holder::textScale)->text(), QStringLiteral("1.0x"));
+    EXPECT_EQ(s.slider(Holder::height)->badgeText(), QStringLiteral("20 mm"));
+    EXPECT_EQ(s.slider(Holder::textScale)->badgeText(), QStringLiteral("1.0x"));
     s.controller().flush();
     EXPECT_EQ(stored().containerHeight, 20.0);
 }
@@ -230,7 +233,7 @@ TEST_F(PrintScreenTest, ResetAsksFirst)
     QTest::mouseClick(yes->yesButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(stored().printType, QStringLiteral("custom"));
-    EXPECT_EQ(s.templateSelector()->value(), QStringLiteral("custom"));
+    EXPECT_EQ(s.templateSelector()->selectedKey(), QStringLiteral("custom"));
 }
 
 TEST_F(PrintScreenTest, ReopeningForgetsCategoriesAndTagsButKeepsOptions)

@@ -17,14 +17,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/pdf_grok/modern_settings_widgets/category_picker.h"
 #include "common/pdf_grok/modern_settings_widgets/color_editor_card.h"
 #include "common/pdf_grok/modern_settings_widgets/font_manager_dialog.h"
 #include "common/pdf_grok/modern_settings_widgets/modern_image_picker.h"
 #include "common/pdf_grok/modern_settings_widgets/modern_selector_field.h"
 #include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
+#include "common/pdf_grok/modern_settings_widgets/setting_inputs.h"
 #include "common/pdf_grok/modern_settings_widgets/settings_sections.h"
+#include "common/pdf_grok/modern_settings_widgets/template_selector.h"
 #include "common/widgets/action_button.h"
-#include "common/widgets/check_button.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/drop_list_model.h"
 #include "common/widgets/dynamic_button.h"
@@ -298,7 +300,6 @@ void PrintScreen::rebuild()
     sections_.clear();
     quickChips_.clear();
     sliders_.clear();
-    sliderLabels_.clear();
     columns_.clear();
     segments_.clear();
     imagePickers_.clear();
@@ -389,8 +390,8 @@ void PrintScreen::refreshTexts()
 {
     for (int i = 0; i < sections_.size(); ++i)
         sections_[i]->setSummary(controller_->summary(i));
-    for (auto it = sliderLabels_.begin(); it != sliderLabels_.end(); ++it)
-        it.value()->setText(Ctl::sliderLabel(Holder(it.key()), controller_->sliderValue(Holder(it.key()))));
+    for (auto it = sliders_.begin(); it != sliders_.end(); ++it)
+        it.value()->setValue(controller_->sliderValue(Holder(it.key())));
     if (colours_)
         colours_->setSlots(colourSlots());
 }
@@ -412,13 +413,10 @@ QWidget *PrintScreen::buildTemplateCard(QWidget *parent)
     auto *card = new SettingsSectionCard(QStringLiteral("star"), QStringLiteral("قالب چاپ"), orange, parent);
     card->setObjectName(QStringLiteral("templateCard"));
     card->setStyleSheet(QStringLiteral("SettingsSectionCard#templateCard { background: white; border-radius: 18px; }"));
-    QStringList titles;
-    for (const QString &key : templateKeys)
-        titles << templateTitle(key);
-    template_ = new ModernSelectorField(
-        QStringLiteral("star"), QStringLiteral("قالب چاپ"), controller_->settings().printType, templateKeys,
-        [this](const QString &key) { controller_->change([&](Fields &f) { f.printType = key; }); }, orange, titles,
-        card);
+    template_ = new PrintTemplateSelector(
+        [](const QString &key) { return templateTitle(key); },
+        [this](const QString &key) { controller_->change([&](Fields &f) { f.printType = key; }); },
+        controller_->settings().printType, card);
     template_->setObjectName(QStringLiteral("templateSelector"));
     card->addChild(template_);
     return card;
@@ -426,62 +424,37 @@ QWidget *PrintScreen::buildTemplateCard(QWidget *parent)
 
 QWidget *PrintScreen::buildQuickBar(QWidget *parent)
 {
-    QHBoxLayout *layout = nullptr;
-    QWidget *bar = row(parent, &layout, 8);
+    auto *bar = new QuickShortcutBar(parent);
     bar->setObjectName(QStringLiteral("quickBar"));
-    struct Chip {
-        QString name;
-        QString label;
-        QString icon;
-        bool active;
-        std::function<void()> tap;
-    };
-    const Chip chips[] = {
-        {QStringLiteral("orientationChip"), controller_->orientationLabel(), QStringLiteral("receipt"), false,
-         [this] { controller_->toggleOrientation(); }},
-        {QStringLiteral("imageFitChip"), controller_->imageFitLabel(), QStringLiteral("image"), false,
-         [this] { controller_->toggleImageFit(); }},
-        {QStringLiteral("pageNumberChip"), QStringLiteral("شماره صفحه"), QStringLiteral("done"),
-         controller_->pageNumbersOn(), [this] { controller_->togglePageNumbers(); }},
-    };
-    for (const Chip &c : chips) {
-        auto *chip = new QToolButton(bar);
-        chip->setObjectName(c.name);
-        chip->setText(c.label);
-        chip->setIcon(KitStyle::icon(c.icon, c.active ? Qt::white : orange, 18));
-        chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        chip->setCheckable(true);
-        chip->setChecked(c.active);
-        chip->setFocusPolicy(Qt::StrongFocus);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        chip->setMinimumHeight(36);
-        chip->setStyleSheet(QStringLiteral("QToolButton { background: white; color: #212121; border-radius: 18px;"
-                                           " padding: 4px 10px; border: 1px solid #E0E0E0; font-size: 12px; }"
-                                           "QToolButton:checked { background: #ED921B; color: white; }"
-                                           "QToolButton:focus { border: 2px solid #1565C0; }"));
-        auto tap = c.tap;
-        connect(chip, &QToolButton::clicked, this, [tap] { tap(); });
-        layout->addWidget(chip);
+    auto add = [&](const QString &name, const QString &icon, const QString &label, bool active,
+                   std::function<void()> tap) {
+        auto *chip = new QuickShortcutChip(icon, label, std::move(tap), active, bar);
+        chip->setObjectName(name);
+        bar->addChip(chip);
         quickChips_ << chip;
-    }
+    };
+    add(QStringLiteral("orientationChip"), QStringLiteral("receipt"), controller_->orientationLabel(), false,
+        [this] { controller_->toggleOrientation(); });
+    add(QStringLiteral("imageFitChip"), QStringLiteral("image"), controller_->imageFitLabel(), false,
+        [this] { controller_->toggleImageFit(); });
+    add(QStringLiteral("pageNumberChip"), QStringLiteral("done"), QStringLiteral("شماره صفحه"),
+        controller_->pageNumbersOn(), [this] { controller_->togglePageNumbers(); });
     return bar;
 }
 
-CheckButton *PrintScreen::toggleChip(const QString &label, bool value, std::function<void(bool)> onChanged,
-                                     QWidget *parent)
+ModernToggleChip *PrintScreen::toggleChip(const QString &label, const QString &icon, bool value,
+                                          std::function<void(bool)> onChanged, const QColor &accent, QWidget *parent)
 {
-    auto *chip = new CheckButton(label, value, std::move(onChanged), QStringLiteral("done"), parent);
-    chip->setProperty("chipLabel", label); // its object name is the kit's style hook
-    chip->setFocusPolicy(Qt::StrongFocus);
+    auto *chip = new ModernToggleChip(label, icon, value, std::move(onChanged), accent, parent);
+    chip->setObjectName(QStringLiteral("chip:") + label);
     chips_ << chip;
     return chip;
 }
 
-CheckButton *PrintScreen::chip(const QString &label) const
+ModernToggleChip *PrintScreen::chip(const QString &label) const
 {
-    for (CheckButton *c : chips_)
-        if (c->property("chipLabel").toString() == label)
+    for (ModernToggleChip *c : chips_)
+        if (c->objectName() == QStringLiteral("chip:") + label)
             return c;
     return nullptr;
 }
@@ -506,35 +479,11 @@ QWidget *PrintScreen::buildSection0(QWidget *parent)
         layout->addWidget(guide);
     }
     if (!controller_->isSelection()) {
-        // Several categories may be chosen: one chip per group, none chosen meaning all.
-        QVBoxLayout *pickerLayout = nullptr;
-        QWidget *picker = column(box, &pickerLayout, 6);
-        picker->setObjectName(QStringLiteral("categoryPicker"));
-        const QStringList chosen = controller_->selectedCategories();
-        pickerLayout->addWidget(caption(QStringLiteral("انتخاب دستهبندی") + QStringLiteral(": ")
-                                            + (chosen.isEmpty() ? Ctl::allGroup : controller_->selectionSummary()),
-                                        picker));
-        auto *flowHolder = new QWidget(picker);
-        auto *flow = new FlowLayout(6, 6, flowHolder);
-        for (const QString &group : AppProviders::ware().groupList()) {
-            auto *c = new CheckButton(
-                group, chosen.contains(group),
-                [this, group](bool) {
-                    QStringList next = controller_->selectedCategories();
-                    if (next.contains(group))
-                        next.removeOne(group);
-                    else
-                        next.append(group);
-                    controller_->setSelectedCategories(next);
-                },
-                {}, flowHolder);
-            c->setProperty("chipLabel", QStringLiteral("category:") + group);
-            c->setFocusPolicy(Qt::StrongFocus);
-            flow->addWidget(c);
-        }
-        pickerLayout->addWidget(flowHolder);
-        categoryPicker_ = picker;
-        layout->addWidget(picker);
+        categoryPicker_ = new CategoryPicker(
+            QStringLiteral("انتخاب دستهبندی"), AppProviders::ware().groupList(), controller_->selectedCategories(),
+            Ctl::allGroup, [this](const QStringList &chosen) { controller_->setSelectedCategories(chosen); }, box);
+        categoryPicker_->setObjectName(QStringLiteral("categoryPicker"));
+        layout->addWidget(categoryPicker_);
     }
     tags_ = new TagsFilterBar([this](const QStringList &t) { controller_->setSelectedTags(t); },
                               controller_->selectedTags(), box);
@@ -562,23 +511,24 @@ QWidget *PrintScreen::buildSection1(QWidget *parent)
     auto *flow = new FlowLayout(8, 8, chipsHolder);
     struct Toggle {
         QString label;
+        QString icon;
         bool value;
         std::function<void(Fields &, bool)> store;
     };
     const Toggle toggles[] = {
-        {QStringLiteral("نمایش سرصفحه"), s.showHeader, [](Fields &f, bool v) { f.showHeader = v; }},
-        {QStringLiteral("نمایش فوتر"), s.showFooter, [](Fields &f, bool v) { f.showFooter = v; }},
-        {QStringLiteral("نمایش دستهای"), s.separateGroups, [](Fields &f, bool v) { f.separateGroups = v; }},
-        {QStringLiteral("نمایش تصویر دستهبندی"), s.showCategoryImage.value_or(false),
+        {QStringLiteral("نمایش سرصفحه"), QStringLiteral("up"), s.showHeader, [](Fields &f, bool v) { f.showHeader = v; }},
+        {QStringLiteral("نمایش فوتر"), QStringLiteral("down"), s.showFooter, [](Fields &f, bool v) { f.showFooter = v; }},
+        {QStringLiteral("نمایش دستهای"), QStringLiteral("sort"), s.separateGroups, [](Fields &f, bool v) { f.separateGroups = v; }},
+        {QStringLiteral("نمایش تصویر دستهبندی"), QStringLiteral("person"), s.showCategoryImage.value_or(false),
          [](Fields &f, bool v) { f.showCategoryImage = v; }},
-        {QStringLiteral("گروهها در صفحات جدا"), s.separatePagesForGroups.value_or(false),
+        {QStringLiteral("گروهها در صفحات جدا"), QStringLiteral("receipt"), s.separatePagesForGroups.value_or(false),
          [](Fields &f, bool v) { f.separatePagesForGroups = v; }},
     };
     for (const Toggle &t : toggles) {
         auto store = t.store;
-        flow->addWidget(toggleChip(t.label, t.value,
+        flow->addWidget(toggleChip(t.label, t.icon, t.value,
                                    [this, store](bool v) { controller_->change([&](Fields &f) { store(f, v); }); },
-                                   chipsHolder));
+                                   teal, chipsHolder));
     }
     layout->addWidget(chipsHolder);
 
@@ -599,20 +549,16 @@ QWidget *PrintScreen::buildSection1(QWidget *parent)
     selectors->addWidget(pageSize, 1);
     layout->addWidget(selectorRow);
 
-    layout->addWidget(caption(QStringLiteral("نام فایل خروجی"), box));
-    fileName_ = new QLineEdit(controller_->holder(Holder::fileName), box);
+    fileName_ = new ModernTextInput(QStringLiteral("نام فایل خروجی"), controller_->holder(Holder::fileName),
+                                    [this](const QString &t) { controller_->setHolder(Holder::fileName, t); }, box);
     fileName_->setObjectName(QStringLiteral("fileNameField"));
-    fileName_->setPlaceholderText(WareListExport::defaultFileName(s.printType));
-    fileName_->setMinimumHeight(36);
-    connect(fileName_, &QLineEdit::textEdited, this,
-            [this](const QString &t) { controller_->setHolder(Holder::fileName, t); });
-    connect(fileName_, &QLineEdit::editingFinished, this, [this] { controller_->flush(); });
+    connect(fileName_, &ModernTextInput::editingFinished, this, [this] { controller_->flush(); });
     layout->addWidget(fileName_);
 
     if (controller_->shop().useAlternativeCurrency.value_or(false)) {
-        layout->addWidget(toggleChip(QStringLiteral("ارز دوم در PDF"), s.showAlternativeCurrency,
+        layout->addWidget(toggleChip(QStringLiteral("ارز دوم در PDF"), QStringLiteral("wallet"), s.showAlternativeCurrency,
                                      [this](bool v) { controller_->change([&](Fields &f) { f.showAlternativeCurrency = v; }); },
-                                     box),
+                                     teal, box),
                           0, Qt::AlignRight);
         if (s.showAlternativeCurrency) {
             auto *mode = new ModernSelectorField(
@@ -638,8 +584,8 @@ QWidget *PrintScreen::buildSection2(QWidget *parent)
     auto *flow = new FlowLayout(8, 8, holder);
     for (const Ctl::FieldChip &c : controller_->fieldChips()) {
         const int rowNumber = c.row;
-        auto *chip = toggleChip(c.label, c.on, [this, rowNumber](bool) { controller_->toggleFieldChip(rowNumber); },
-                                holder);
+        auto *chip = toggleChip(c.label, QStringLiteral("done"), c.on,
+                                [this, rowNumber](bool) { controller_->toggleFieldChip(rowNumber); }, indigo, holder);
         flow->addWidget(chip);
         fieldChips_ << chip;
     }
@@ -670,7 +616,7 @@ QWidget *PrintScreen::buildSection3(QWidget *parent)
     fontLayout->addWidget(manage);
     layout->addWidget(fontRow);
 
-    layout->addWidget(sliderRow(Holder::textScale, QStringLiteral("مقیاس متن"), box));
+    layout->addWidget(sliderRow(Holder::textScale, QStringLiteral("search"), QStringLiteral("مقیاس متن"), purple, box));
 
     QHBoxLayout *sortLayout = nullptr;
     QWidget *sortRow = row(box, &sortLayout, 8);
@@ -701,8 +647,10 @@ QWidget *PrintScreen::buildSection3(QWidget *parent)
 
     layout->addWidget(caption(QStringLiteral("جهت متن PDF"), box));
     layout->addWidget(segmented(QStringLiteral("textDirection"),
+                                {QStringLiteral("arrow_forward"), QStringLiteral("edit"), QStringLiteral("arrow_back")},
                                 {QStringLiteral("LTR"), QStringLiteral("پیشفرض"), QStringLiteral("RTL")},
-                                controller_->textDirIndex(), [this](int p) { controller_->setTextDirIndex(p); }, box));
+                                controller_->textDirIndex(), [this](int p) { controller_->setTextDirIndex(p); }, purple,
+                                box));
     return box;
 }
 
@@ -715,14 +663,15 @@ QWidget *PrintScreen::buildSection4(QWidget *parent)
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: rgba(0,0,0,115); font-size: 11px;"));
     layout->addWidget(note);
-    layout->addWidget(sliderRow(Holder::height, QStringLiteral("ارتفاع"), box));
-    layout->addWidget(sliderRow(Holder::width, QStringLiteral("عرض"), box));
+    layout->addWidget(sliderRow(Holder::height, QStringLiteral("up"), QStringLiteral("ارتفاع"), brown, box));
+    layout->addWidget(sliderRow(Holder::width, QStringLiteral("arrow_back"), QStringLiteral("عرض"), brown, box));
     if (controller_->settings().printType == QLatin1String("imagesOnly")) {
         layout->addWidget(caption(QStringLiteral("تعداد ستون (گالری تصاویر)"), box));
         layout->addWidget(segmented(QStringLiteral("imagesOnlyColumns"),
+                                    {QStringLiteral("receipt"), QStringLiteral("analytics"), QStringLiteral("star")},
                                     {QStringLiteral("۱ ستون"), QStringLiteral("۲ ستون"), QStringLiteral("۳ ستون")},
                                     controller_->imagesOnlyColumnsIndex(),
-                                    [this](int p) { controller_->setImagesOnlyColumnsIndex(p); }, box));
+                                    [this](int p) { controller_->setImagesOnlyColumnsIndex(p); }, brown, box));
     }
     return box;
 }
@@ -736,32 +685,34 @@ QWidget *PrintScreen::buildSection5(QWidget *parent)
     auto *flow = new FlowLayout(8, 8, chipsHolder);
     struct Toggle {
         QString label;
+        QString icon;
         bool value;
         std::function<void(Fields &, bool)> store;
     };
     const Toggle toggles[] = {
-        {QStringLiteral("نمایش تاریخ فعلی"), s.showCurrentDate.value_or(true),
+        {QStringLiteral("نمایش تاریخ فعلی"), QStringLiteral("calendar"), s.showCurrentDate.value_or(true),
          [](Fields &f, bool v) { f.showCurrentDate = v; }},
-        {QStringLiteral("حاشیه دور هدر"), s.showHeaderBorder.value_or(true),
+        {QStringLiteral("حاشیه دور هدر"), QStringLiteral("crop"), s.showHeaderBorder.value_or(true),
          [](Fields &f, bool v) { f.showHeaderBorder = v; }},
-        {QStringLiteral("تصاویر با حاشیه گرد"), s.isCircle.value_or(true), [](Fields &f, bool v) { f.isCircle = v; }},
-        {QStringLiteral("رنگ متن روشن (برای پسزمینههای تیره)"), s.useBrightText,
+        {QStringLiteral("تصاویر با حاشیه گرد"), QStringLiteral("image"), s.isCircle.value_or(true), [](Fields &f, bool v) { f.isCircle = v; }},
+        {QStringLiteral("رنگ متن روشن (برای پسزمینههای تیره)"), QStringLiteral("star"), s.useBrightText,
          [](Fields &f, bool v) { f.useBrightText = v; }},
-        {QStringLiteral("متن سرصفحه روشن"), s.headerTextBright, [](Fields &f, bool v) { f.headerTextBright = v; }},
-        {QStringLiteral("شماره صفحه"), s.showPageNumbers.value_or(false),
+        {QStringLiteral("متن سرصفحه روشن"), QStringLiteral("star"), s.headerTextBright, [](Fields &f, bool v) { f.headerTextBright = v; }},
+        {QStringLiteral("شماره صفحه"), QStringLiteral("done"), s.showPageNumbers.value_or(false),
          [](Fields &f, bool v) { f.showPageNumbers = v; }},
     };
     for (const Toggle &t : toggles) {
         auto store = t.store;
-        flow->addWidget(toggleChip(t.label, t.value,
+        flow->addWidget(toggleChip(t.label, t.icon, t.value,
                                    [this, store](bool v) { controller_->change([&](Fields &f) { store(f, v); }); },
-                                   chipsHolder));
+                                   pink, chipsHolder));
     }
     layout->addWidget(chipsHolder);
     layout->addWidget(caption(QStringLiteral("نوع نمایش تصاویر"), box));
-    layout->addWidget(segmented(QStringLiteral("imageFit"),
+    layout->addWidget(segmented(QStringLiteral("imageFit"), {QStringLiteral("crop"), QStringLiteral("image")},
                                 {QStringLiteral("کاور (پر کردن)"), QStringLiteral("کامل (اندازه محتوا)")},
-                                controller_->imageFitIndex(), [this](int p) { controller_->setImageFitIndex(p); }, box));
+                                controller_->imageFitIndex(), [this](int p) { controller_->setImageFitIndex(p); }, pink,
+                                box));
     colours_ = new ColorEditorCard(colourSlots(), pink, box);
     colours_->setObjectName(QStringLiteral("colourEditor"));
     layout->addWidget(colours_);
@@ -805,16 +756,15 @@ QWidget *PrintScreen::buildSection6(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     for (int i = 0; i < Ctl::columnCount; ++i) {
-        auto *cell = new QLineEdit(controller_->columnText(i), grid);
+        const auto stored = controller_->settings().columnWidths.find(i);
+        auto *cell = new ModernColumnWidthField(i, stored, [this, i](const QString &t) { controller_->typeColumn(i, t); },
+                                                blueGrey, grid);
         cell->setObjectName(QStringLiteral("column%1").arg(i));
-        cell->setPlaceholderText(QStringLiteral("#%1").arg(i + 1));
-        cell->setAlignment(Qt::AlignCenter);
-        cell->setMinimumHeight(36);
-        // The typed text stays while the cell is focused; leaving it shows the stored number.
-        connect(cell, &QLineEdit::textEdited, this, [this, i](const QString &t) { controller_->typeColumn(i, t); });
-        connect(cell, &QLineEdit::editingFinished, this, [this, i, cell] {
+        cell->setMinimumHeight(40);
+        // The typed text stays while the cell is being edited; the stored number shows after.
+        connect(cell, &ModernColumnWidthField::editingFinished, this, [this, i, cell] {
             controller_->flush();
-            cell->setText(controller_->columnText(i));
+            cell->setWidth(controller_->settings().columnWidths.find(i));
         });
         layout->addWidget(cell, i / 3, i % 3);
         columns_ << cell;
@@ -882,75 +832,31 @@ QWidget *PrintScreen::buildSection8(QWidget *parent)
     return box;
 }
 
-QWidget *PrintScreen::segmented(const QString &name, const QStringList &labels, int selected,
-                                std::function<void(int)> onChosen, QWidget *parent)
+QWidget *PrintScreen::segmented(const QString &name, const QStringList &icons, const QStringList &labels,
+                                int selected, std::function<void(int)> onChosen, const QColor &accent, QWidget *parent)
 {
-    QHBoxLayout *layout = nullptr;
-    QWidget *bar = row(parent, &layout, 4);
-    bar->setObjectName(name);
-    QList<QToolButton *> buttons;
-    for (int i = 0; i < labels.size(); ++i) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(name + QString::number(i));
-        b->setText(labels[i]);
-        b->setCheckable(true);
-        b->setChecked(i == selected);
-        b->setFocusPolicy(Qt::StrongFocus);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setMinimumHeight(34);
-        b->setStyleSheet(QStringLiteral("QToolButton { background: #F5F5F5; color: #424242; border-radius: 10px;"
-                                        " border: 1px solid #E0E0E0; padding: 4px; }"
-                                        "QToolButton:checked { background: #ED921B; color: white; }"
-                                        "QToolButton:focus { border: 2px solid #1565C0; }"));
-        connect(b, &QToolButton::clicked, this, [onChosen, i] { onChosen(i); });
-        layout->addWidget(b);
-        buttons << b;
-    }
-    segments_.insert(name, buttons);
-    return bar;
+    auto *toggle = new IconSegmentedToggle(icons, labels, selected, std::move(onChosen), accent, parent);
+    toggle->setObjectName(name);
+    segments_.insert(name, toggle);
+    return toggle;
 }
 
-QList<QToolButton *> PrintScreen::segments(const QString &name) const
-{
-    return segments_.value(name);
-}
-
-QWidget *PrintScreen::sliderRow(Holder which, const QString &label, QWidget *parent)
+QWidget *PrintScreen::sliderRow(Holder which, const QString &icon, const QString &label, const QColor &accent,
+                                QWidget *parent)
 {
     const Ctl::SliderSpec &spec = Ctl::sliderSpec(which);
-    QHBoxLayout *layout = nullptr;
-    QWidget *holder = row(parent, &layout, 8);
-    layout->addWidget(caption(label, holder));
-    auto *slider = new QSlider(Qt::Horizontal, holder);
-    slider->setObjectName(QStringLiteral("slider%1").arg(int(which)));
-    slider->setRange(0, spec.divisions);
-    slider->setPageStep(1);
-    const double step = (spec.max - spec.min) / spec.divisions;
-    slider->setValue(int(std::lround((controller_->sliderValue(which) - spec.min) / step)));
-    slider->setFocusPolicy(Qt::StrongFocus);
-    slider->setAccessibleName(label);
-    auto *value = new QLabel(Ctl::sliderLabel(which, controller_->sliderValue(which)), holder);
-    value->setMinimumWidth(64);
-    value->setStyleSheet(QStringLiteral("font-weight: bold; color: #212121;"));
-    connect(slider, &QSlider::valueChanged, this, [this, which, spec, step](int position) {
-        controller_->slide(which, spec.min + position * step);
-    });
-    connect(slider, &QSlider::sliderReleased, this, [this] { controller_->flush(); });
-    layout->addWidget(slider, 1);
-    layout->addWidget(value);
-    sliders_.insert(int(which), slider);
-    sliderLabels_.insert(int(which), value);
-    return holder;
+    auto *field = new ModernSliderField(
+        icon, label, controller_->sliderValue(which), spec.min, spec.max, spec.divisions, spec.suffix,
+        [this, which](double v) { controller_->slide(which, v); }, accent, spec.decimals, parent);
+    field->setObjectName(QStringLiteral("slider%1").arg(int(which)));
+    connect(field, &ModernSliderField::released, this, [this] { controller_->flush(); });
+    sliders_.insert(int(which), field);
+    return field;
 }
 
-QSlider *PrintScreen::slider(Holder which) const
+ModernSliderField *PrintScreen::slider(Holder which) const
 {
     return sliders_.value(int(which));
-}
-
-QLabel *PrintScreen::sliderValueLabel(Holder which) const
-{
-    return sliderLabels_.value(int(which));
 }
 
 void PrintScreen::buildOutputBar()

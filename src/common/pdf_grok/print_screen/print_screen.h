@@ -11,7 +11,14 @@
 #include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
 #include "print_screen_controller.h"
 
-class CheckButton;
+class CategoryPicker;
+class IconSegmentedToggle;
+class ModernColumnWidthField;
+class ModernSliderField;
+class ModernTextInput;
+class ModernToggleChip;
+class PrintTemplateSelector;
+class QuickShortcutChip;
 struct ColorSlot;
 class ColorEditorCard;
 class CustomAlert;
@@ -59,19 +66,18 @@ public:
     bool isOpen(int index) const { return open_.contains(index); }
     void toggleSection(int index);
     QLabel *banner() const { return banner_; }
-    ModernSelectorField *templateSelector() const { return template_; }
-    QList<QToolButton *> quickChips() const { return quickChips_; }
+    PrintTemplateSelector *templateSelector() const { return template_; }
+    QList<QuickShortcutChip *> quickChips() const { return quickChips_; }
     QList<DynamicButton *> outputButtons() const { return outputButtons_; }
     QStringList outputButtonLabels() const;
-    CheckButton *chip(const QString &label) const;
-    QList<CheckButton *> fieldChips() const { return fieldChips_; }
-    QWidget *categoryPicker() const { return categoryPicker_; }
+    ModernToggleChip *chip(const QString &label) const;
+    QList<ModernToggleChip *> fieldChips() const { return fieldChips_; }
+    CategoryPicker *categoryPicker() const { return categoryPicker_; }
     TagsFilterBar *tagsBar() const { return tags_; }
-    QSlider *slider(PrintScreenController::Holder which) const;
-    QLabel *sliderValueLabel(PrintScreenController::Holder which) const;
-    QLineEdit *fileNameField() const { return fileName_; }
-    QLineEdit *columnCell(int index) const { return columns_.value(index); }
-    QList<QToolButton *> segments(const QString &name) const;
+    ModernSliderField *slider(PrintScreenController::Holder which) const;
+    ModernTextInput *fileNameField() const { return fileName_; }
+    ModernColumnWidthField *columnCell(int index) const { return columns_.value(index); }
+    IconSegmentedToggle *segments(const QString &name) const { return segments_.value(name); }
     ColorEditorCard *colours() const { return colours_; }
     CustomFilePicker *coverPicker() const { return cover_; }
     QList<ModernImagePicker *> imagePickers() const { return imagePickers_; }
@@ -109,10 +115,12 @@ private:
     QWidget *buildSection7(QWidget *parent);
     QWidget *buildSection8(QWidget *parent);
     void buildOutputBar();
-    QWidget *segmented(const QString &name, const QStringList &labels, int selected,
-                       std::function<void(int)> onChosen, QWidget *parent);
-    QWidget *sliderRow(PrintScreenController::Holder which, const QString &label, QWidget *parent);
-    CheckButton *toggleChip(const QString &label, bool value, std::function<void(bool)> onChanged, QWidget *parent);
+    QWidget *segmented(const QString &name, const QStringList &icons, const QStringList &labels, int selected,
+                       std::function<void(int)> onChosen, const QColor &accent, QWidget *parent);
+    QWidget *sliderRow(PrintScreenController::Holder which, const QString &icon, const QString &label,
+                       const QColor &accent, QWidget *parent);
+    ModernToggleChip *toggleChip(const QString &label, const QString &icon, bool value,
+                                 std::function<void(bool)> onChanged, const QColor &accent, QWidget *parent);
     QList<ColorSlot> colourSlots();
 
     std::unique_ptr<PrintScreenController> controller_;
@@ -128,21 +136,20 @@ private:
     QPointer<PdfPreviewPage> preview_;
 
     QLabel *banner_ = nullptr;
-    ModernSelectorField *template_ = nullptr;
-    QList<QToolButton *> quickChips_;
+    PrintTemplateSelector *template_ = nullptr;
+    QList<QuickShortcutChip *> quickChips_;
     QList<SettingsAccordionSection *> sections_;
     QList<DynamicButton *> outputButtons_;
-    QList<CheckButton *> chips_;
-    QList<CheckButton *> fieldChips_;
-    QWidget *categoryPicker_ = nullptr;
+    QList<ModernToggleChip *> chips_;
+    QList<ModernToggleChip *> fieldChips_;
+    CategoryPicker *categoryPicker_ = nullptr;
     QWidget *guide_ = nullptr;
     TagsFilterBar *tags_ = nullptr;
-    QLineEdit *fileName_ = nullptr;
+    ModernTextInput *fileName_ = nullptr;
     ModernSelectorField *font_ = nullptr;
-    QMap<int, QSlider *> sliders_;
-    QMap<int, QLabel *> sliderLabels_;
-    QList<QLineEdit *> columns_;
-    QMap<QString, QList<QToolButton *>> segments_;
+    QMap<int, ModernSliderField *> sliders_;
+    QList<ModernColumnWidthField *> columns_;
+    QMap<QString, IconSegmentedToggle *> segments_;
     ColorEditorCard *colours_ = nullptr;
     CustomFilePicker *cover_ = nullptr;
     QList<ModernImagePicker *> imagePickers_;
