@@ -447,6 +447,8 @@ ModernToggleChip *PrintScreen::toggleChip(const QString &label, const QString &i
 {
     auto *chip = new ModernToggleChip(label, icon, value, std::move(onChanged), accent, parent);
     chip->setObjectName(QStringLiteral("chip:") + label);
+    // Room for the bold Persian caption, which the chip's own measure cuts short.
+    chip->setMinimumWidth(chip->sizeHint().width() + 24);
     chips_ << chip;
     return chip;
 }
