@@ -576,6 +576,40 @@ QSizeF Wrap::layout(double maxWidth)
     return size_;
 }
 
+std::optional<std::pair<BlockPtr, BlockPtr>> Wrap::split(double width, double height)
+{
+    if (axis_ != Qt::Horizontal || children_.empty())
+        return std::nullopt;
+    layout(width);
+    // The first child whose run reaches below the height starts the second part; children
+    // of one run share its top.
+    size_t cut = children_.size();
+    for (size_t i = 0; i < children_.size(); ++i) {
+        double runBottom = pos_[i].y();
+        for (size_t k = 0; k < children_.size(); ++k)
+            if (std::abs(pos_[k].y() - pos_[i].y()) < 1e-6)
+                runBottom = std::max(runBottom, pos_[k].y() + children_[k]->size().height());
+        if (runBottom > height + 1e-6) { cut = i; break; }
+    }
+    if (cut == 0)
+        return std::nullopt;
+    if (cut >= children_.size())
+        return std::make_pair(copyWith(children_), BlockPtr());
+    return std::make_pair(copyWith({children_.begin(), children_.begin() + cut}),
+                          copyWith({children_.begin() + cut, children_.end()}));
+}
+
+BlockPtr Wrap::copyWith(std::vector<BlockPtr> children) const
+{
+    auto w = std::make_shared<Wrap>(std::move(children), axis_);
+    w->spacing_ = spacing_;
+    w->runSpacing_ = runSpacing_;
+    w->maxExtent_ = maxExtent_;
+    w->direction_ = direction_;
+    w->main_ = main_;
+    return w;
+}
+
 void Wrap::paint(QPainter &p, const QPointF &at) const
 {
     for (size_t i = 0; i < children_.size(); ++i)

@@ -255,9 +255,12 @@ public:
     void paint(QPainter &p, const QPointF &at) const override;
     int runCount() const { return runs_; }
     const std::vector<QPointF> &positions() const { return pos_; }
+    // A horizontal wrap splits between runs: the runs that fit stay, the rest follow.
+    std::optional<std::pair<BlockPtr, BlockPtr>> split(double width, double height) override;
     std::vector<BlockPtr> children() const override { return children_; }
 
 private:
+    BlockPtr copyWith(std::vector<BlockPtr> children) const; // same settings
     std::vector<BlockPtr> children_;
     Qt::Orientation axis_;
     double spacing_ = 0, runSpacing_ = 0, maxExtent_ = 0;

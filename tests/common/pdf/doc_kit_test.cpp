@@ -123,6 +123,32 @@ TEST(DocWrap, RunsBreakAtTheWidth)
     EXPECT_DOUBLE_EQ(w.positions()[0].x(), 60);
 }
 
+TEST(DocWrap, SplitsBetweenRunsAndFlowsOverPages)
+{
+    std::vector<BlockPtr> tiles;
+    for (int i = 0; i < 10; ++i) {
+        auto b = box();
+        b->fixedSize(90, 40);
+        tiles.push_back(b);
+    }
+    auto wrap = std::make_shared<Wrap>(tiles);
+    wrap->spacing(10).runSpacing(5);
+    wrap->layout(200); // two per run, five runs of 40 with 5 between
+    auto parts = wrap->split(200, 100);
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->first->children().size(), 4u); // two runs: 85 high
+    ASSERT_TRUE(parts->second);
+    EXPECT_EQ(parts->second->children().size(), 6u);
+    EXPECT_FALSE(wrap->split(200, 30)); // not even one run fits
+    auto all = wrap->split(200, 1000);
+    ASSERT_TRUE(all);
+    EXPECT_FALSE(all->second);
+
+    Document d;
+    d.flows.push_back(Flow::multiPage(PageTheme{QSizeF(220, 120), QMarginsF(10, 10, 10, 10), {}, {}}, {wrap}));
+    EXPECT_EQ(d.layoutPages().size(), 3u); // runs of two, two per page
+}
+
 TEST(DocBox, MinAndFixedSizes)
 {
     struct Case { double minW, minH, fixW, fixH; bool expand; QSizeF expect; };

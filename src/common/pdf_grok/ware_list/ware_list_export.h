@@ -22,6 +22,7 @@ struct WareListContext
     Qt::LayoutDirection direction = Qt::RightToLeft; // the screen's direction ("default")
     QDate today;                                 // from Clock
     QMap<QString, QString> categoryImages;       // category name -> picture file
+    QString alternativeCurrency = QStringLiteral("ریال"); // code of the shop's second currency
 };
 
 // What one export gave: the written file, or the failure's title and text. Warnings name
