@@ -657,3 +657,52 @@ TEST_F(ControllerTest, RealEntryPointGivesAFileOrAReportedFailure)
         EXPECT_FALSE(snackTexts().isEmpty()) << "the failure reaches the user";
     }
 }
+
+TEST_F(ControllerTest, SettingsArchiveRoundTrip)
+{
+    auto c = controller();
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(logo);
+    c->change([&](PrintSettingsFields &f) {
+        f.printType = QStringLiteral("catalog2");
+        f.headerImagePath = logo;
+    });
+    c->setHolder(Holder::textScale, QStringLiteral("1.4"));
+    const QString folder = dir.filePath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    std::optional<QString> answer = folder;
+    c->setFolderChooser([&](std::function<void(std::optional<QString>)> done) { done(answer); });
+    c->exportSettingsZip();
+    const QString zip = QDir(folder).filePath(QStringLiteral("print_settings_backup.zip"));
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("فایل پشتیبان (همراه تصاویر) ذخیره شد")));
+
+    c->reset();
+    EXPECT_EQ(stored().printType, QStringLiteral("custom"));
+    c->setZipPicker([&](std::function<void(std::optional<QString>)> done) { done(zip); });
+    c->importSettingsZip();
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("تنظیمات و تصاویر با موفقیت بازیابی شد")));
+    const auto s = stored();
+    EXPECT_EQ(s.printType, QStringLiteral("catalog2"));
+    EXPECT_DOUBLE_EQ(s.textScale, 1.4);
+    EXPECT_EQ(c->holder(Holder::textScale), "1.4");
+    ASSERT_TRUE(s.headerImagePath);
+    EXPECT_NE(*s.headerImagePath, logo) << "the picture is a copy of its own";
+    EXPECT_TRUE(s.headerImagePath->endsWith(QStringLiteral("_headerImagePath_logo.png")));
+    EXPECT_TRUE(QFileInfo::exists(*s.headerImagePath));
+
+    const QString bad = dir.filePath(QStringLiteral("bad.zip"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a zip");
+    f.close();
+    const int before = snackTexts().size();
+    c->importSettingsFrom(bad);
+    EXPECT_GT(snackTexts().size(), before) << "the user is told";
+    EXPECT_EQ(stored().printType, QStringLiteral("catalog2")) << "nothing stored changes";
+
+    answer = std::nullopt; // a cancelled folder choice shows nothing
+    const int shown = snackTexts().size();
+    c->exportSettingsZip();
+    EXPECT_EQ(snackTexts().size(), shown);
+}

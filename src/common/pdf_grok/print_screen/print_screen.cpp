@@ -1,6 +1,7 @@
 #include "print_screen.h"
 
 #include <QButtonGroup>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,6 +74,12 @@ PrintScreen::FolderChooser &folderChooser()
 {
     static PrintScreen::FolderChooser chooser;
     return chooser;
+}
+
+PrintScreenController::FilePicker &zipPicker()
+{
+    static PrintScreenController::FilePicker picker;
+    return picker;
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -148,6 +155,11 @@ void PrintScreen::setFolderChooser(FolderChooser chooser)
     folderChooser() = std::move(chooser);
 }
 
+void PrintScreen::setZipPicker(PrintScreenController::FilePicker picker)
+{
+    zipPicker() = std::move(picker);
+}
+
 QString PrintScreen::tutorialAddress()
 {
     return QSettings().value(tutorialSetting).toString();
@@ -179,6 +191,18 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
             folderChooser()(std::move(done));
         else
             utils::chooseDirectory(this, std::move(done));
+    });
+    controller_->setZipPicker([this](std::function<void(std::optional<QString>)> done) {
+        if (zipPicker()) {
+            zipPicker()(std::move(done));
+            return;
+        }
+        auto *dialog = new QFileDialog(this, QStringLiteral("انتخاب فایل"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilter(QStringLiteral("Zip (*.zip)"));
+        connect(dialog, &QFileDialog::fileSelected, this, [done](const QString &path) { done(path); });
+        dialog->open();
     });
     if (const std::optional<QString> error = controller_->load())
         ErrorHandler::errorManger(this, *error,

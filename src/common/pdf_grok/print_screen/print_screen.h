@@ -48,6 +48,8 @@ public:
     using FolderChooser = PrintScreenController::FolderChooser;
     // Replaces the system folder picker of the share action (tests); empty restores it.
     static void setFolderChooser(FolderChooser chooser);
+    // Replaces the file picker of the settings import (tests); empty restores it.
+    static void setZipPicker(PrintScreenController::FilePicker picker);
     // The web page of the visual guide (a program setting); without one the button hides.
     static QString tutorialAddress();
     static inline const QString tutorialSetting = QStringLiteral("wareList/tutorialAddress");

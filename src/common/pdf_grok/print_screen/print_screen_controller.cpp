@@ -12,6 +12,7 @@
 
 #include "common/pdf/font_service.h"
 #include "common/pdf/pdf_api.h"
+#include "common/pdf_grok/ware_list/print_settings_archive.h"
 #include "common/time/clock.h"
 #include "constants/error_handler.h"
 #include "models/category.h"
@@ -796,11 +797,72 @@ void PrintScreenController::afterSocial(const WareListOutcome &outcome)
 
 void PrintScreenController::exportSettingsZip()
 {
-    // The settings archive comes with the document templates; until then the button says so.
-    UserMessages::showSnack(parent(), QStringLiteral("پشتیبانگیری از تنظیمات هنوز آماده نیست"), SnackType::warning);
+    flush();
+    commitHolders();
+    const QString archive = QDir(QDir::tempPath()).filePath(PrintSettingsArchive::archiveName);
+    try {
+        PrintSettingsArchive::exportTo(*settings_, archive);
+    } catch (const PrintSettingsArchive::Error &e) {
+        ErrorHandler::errorManger(parent(), e.message(),
+                                  {.route = QStringLiteral("PrintScreen _exportSettingsZip error"),
+                                   .showSnackbar = true,
+                                   .title = PrintSettingsArchive::exportFailedTitle()});
+        return;
+    }
+    if (!folderChooser_)
+        return;
+    QPointer<PrintScreenController> self(this);
+    folderChooser_([self, archive](std::optional<QString> folder) {
+        if (!self || !folder || folder->isEmpty())
+            return;
+        QString error;
+        if (!copyIntoFolder(archive, *folder, &error)) {
+            ErrorHandler::errorManger(self->parent(), error,
+                                      {.route = QStringLiteral("PrintScreen _exportSettingsZip error"),
+                                       .showSnackbar = true,
+                                       .title = PrintSettingsArchive::exportFailedTitle()});
+            return;
+        }
+        UserMessages::showSnack(self->parent(), PrintSettingsArchive::exportedText(), SnackType::success);
+    });
 }
 
 void PrintScreenController::importSettingsZip()
 {
-    UserMessages::showSnack(parent(), QStringLiteral("بازیابی تنظیمات هنوز آماده نیست"), SnackType::warning);
+    if (!zipPicker_)
+        return;
+    QPointer<PrintScreenController> self(this);
+    zipPicker_([self](std::optional<QString> path) {
+        if (self && path && !path->isEmpty())
+            self->importSettingsFrom(*path);
+    });
+}
+
+void PrintScreenController::importSettingsFrom(const QString &zipPath)
+{
+    const QString documents = Address::documentsDirectory().value_or(QDir::homePath());
+    const QString images = QDir(documents).filePath(PrintSettingsArchive::imagesFolderName);
+    PrintSettingsFields imported;
+    try {
+        imported = PrintSettingsArchive::importFrom(zipPath, images, Clock::now().toMSecsSinceEpoch());
+    } catch (const PrintSettingsArchive::Error &e) {
+        if (e.message() == PrintSettingsArchive::invalidArchiveText()) {
+            UserMessages::showSnack(parent(), e.message(), SnackType::warning);
+            return;
+        }
+        ErrorHandler::errorManger(parent(), e.message(),
+                                  {.route = QStringLiteral("PrintScreen _importSettingsZip error"),
+                                   .showSnackbar = true,
+                                   .title = PrintSettingsArchive::importFailedTitle()});
+        return;
+    }
+    timer_.stop();
+    auto record = std::make_shared<PrintSettings>();
+    static_cast<PrintSettingsFields &>(*record) = imported;
+    settings_ = record;
+    syncHolders();
+    const std::optional<QString> failed = write();
+    emit changed();
+    if (!failed)
+        UserMessages::showSnack(parent(), PrintSettingsArchive::importedText(), SnackType::success);
 }

@@ -190,9 +190,14 @@ public:
     // Copies a file into a folder under its own name, replacing one there; the copy's path.
     static std::optional<QString> copyIntoFolder(const QString &file, const QString &folder, QString *error);
 
-    // The settings backup (zip) actions.
+    // The settings backup (zip): written to the temporary folder, then copied into a folder
+    // the user chooses; read back from a file the user picks, replacing and storing the
+    // settings.
+    using FilePicker = std::function<void(std::function<void(std::optional<QString>)>)>;
+    void setZipPicker(FilePicker picker) { zipPicker_ = std::move(picker); }
     void exportSettingsZip();
     void importSettingsZip();
+    void importSettingsFrom(const QString &zipPath);
 
 signals:
     void changed();
@@ -223,6 +228,7 @@ private:
     PdfGenerator pdfGenerator_;
     SocialGenerator socialGenerator_;
     FolderChooser folderChooser_;
+    FilePicker zipPicker_;
     Qt::LayoutDirection direction_ = Qt::RightToLeft;
     QTimer timer_;
     int writes_ = 0;
