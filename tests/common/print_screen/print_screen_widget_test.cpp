@@ -360,3 +360,22 @@ TEST_F(PrintScreenTest, TwentyWaresOpenShareAndPreview)
     EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("1/12"));
     EXPECT_FALSE(s.previewPage()->previousButton()->isEnabled());
 }
+
+TEST_F(PrintScreenTest, RealTemplatesWriteTheirFiles)
+{
+    PrintScreen &s = make(wares(20));
+    QTest::mouseClick(s.findChild<DynamicButton *>(QStringLiteral("output:پیشنمایش")), Qt::LeftButton);
+    waitIdle();
+    ASSERT_TRUE(s.previewPage()) << snackTexts().join(" | ").toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(s.previewPage()->pageCount().value_or(0) > 0, 10000);
+    EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("1/%1").arg(*s.previewPage()->pageCount()));
+
+    s.controller().change([](PrintSettingsFields &f) { f.printType = QStringLiteral("social"); });
+    settle();
+    QTest::mouseClick(s.findChild<DynamicButton *>(QStringLiteral("output:دانلود پست")), Qt::LeftButton);
+    waitIdle();
+    ASSERT_EQ(opened.size(), 1) << snackTexts().join(" | ").toStdString();
+    const QImage post(opened.front());
+    EXPECT_EQ(post.size(), QSize(3300, 3300));
+    QFile::remove(opened.front());
+}
