@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "../../screens/shell_fixture.h"
+#include "../../yurn/engine_test_support.h"
+#include "util/errors.h"
 #include "common/pdf/pdf_api.h"
 #include "common/pdf_grok/print_screen/print_screen_controller.h"
 #include "models/item.h"
@@ -705,4 +708,38 @@ TEST_F(ControllerTest, SettingsArchiveRoundTrip)
     const int shown = snackTexts().size();
     c->exportSettingsZip();
     EXPECT_EQ(snackTexts().size(), shown);
+}
+
+// A full disk: the save is reported through the error path and nothing is claimed done.
+class FullDiskControllerTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        env = std::make_shared<yurn::test::FaultyEnv>();
+        env->skipSync = true;
+        yurn::Yurn::instance().setEnv(env);
+        ControllerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        ControllerTest::TearDown();
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+    std::shared_ptr<yurn::test::FaultyEnv> env;
+};
+
+TEST_F(FullDiskControllerTest, FailedSaveIsReported)
+{
+    auto c = controller();
+    c->change([](PrintSettingsFields &f) { f.printType = QStringLiteral("ticket"); });
+    env->beforeWrite = [](const std::string &path) {
+        throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    c->toggleOrientation();
+    EXPECT_TRUE(snackTexts().contains(Ctl::saveErrorTitle));
+    c->setHolder(Holder::fileName, QStringLiteral("x"));
+    EXPECT_NE(c->flush(), std::nullopt);
+    env->beforeWrite = nullptr;
+    EXPECT_EQ(stored().printType, QStringLiteral("ticket")) << "the stored record is the last good one";
 }
