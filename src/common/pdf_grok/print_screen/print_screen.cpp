@@ -505,8 +505,14 @@ QWidget *PrintScreen::buildSection0(QWidget *parent)
         layout->addWidget(guide);
     }
     if (!controller_->isSelection()) {
+        QStringList groups;
+        try {
+            groups = AppProviders::ware().groupList();
+        } catch (const std::exception &) {
+            // The category boxes are not open (a screen made before the store): no groups.
+        }
         categoryPicker_ = new CategoryPicker(
-            QStringLiteral("انتخاب دستهبندی"), AppProviders::ware().groupList(), controller_->selectedCategories(),
+            QStringLiteral("انتخاب دستهبندی"), groups, controller_->selectedCategories(),
             Ctl::allGroup, [this](const QStringList &chosen) { controller_->setSelectedCategories(chosen); }, box);
         categoryPicker_->setObjectName(QStringLiteral("categoryPicker"));
         layout->addWidget(categoryPicker_);
