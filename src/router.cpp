@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/pdf_grok/print_screen/print_screen.h"
 #include "screens/analytics/analytics_screen.h"
 #include "screens/customer_screen/add_customer_screen.h"
 #include "screens/customer_screen/customer_list_screen.h"
@@ -89,7 +90,7 @@ const std::vector<Row> &table()
         {"/OtherExpensesScreen", plain<OtherExpensesScreen>()},
         {"/CategoryManagementScreen", withArgument<CategoryManagementScreen>()},
         {"/ware-list-screen", keyed<WareListScreen>()},
-        {"/print-screen", {}},
+        {"/print-screen", &PrintScreen::fromArgument},
         {"/items-screen", keyed<ItemsScreen>()},
         {"/add-item-screen", withArgument<AddItemScreen>()},
         {"/add-ware-screen", withArgument<AddWareScreen>()},

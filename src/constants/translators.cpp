@@ -72,7 +72,9 @@ QString printTypeTranslate(const QObject *context, const QString &key)
     const AppLocalizations &l = t(context);
     return lookUp(key,
                   {{"custom", l.custom()}, {"ticket", l.ticket()}, {"catalog", l.catalog()},
-                   {"catalog2", l.catalog2()}, {"simple", l.simple()}},
+                   {"catalog2", l.catalog2()}, {"simple", l.simple()}, {"modernCustom", l.modernCustom()},
+                   {"catalog3", l.catalog3()}, {"catalogFullPage", l.catalogFullPage()},
+                   {"imagesOnly", l.imagesOnly()}, {"social", l.social()}},
                   l.custom());
 }
 

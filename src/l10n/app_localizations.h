@@ -135,6 +135,11 @@ public:
     virtual QString catalog() const = 0;
     virtual QString catalog2() const = 0;
     virtual QString simple() const = 0;
+    virtual QString modernCustom() const = 0;
+    virtual QString catalog3() const = 0;
+    virtual QString catalogFullPage() const = 0;
+    virtual QString imagesOnly() const = 0;
+    virtual QString social() const = 0;
     virtual QString sale() const = 0;
     virtual QString cost() const = 0;
     virtual QString end() const = 0;
@@ -272,6 +277,11 @@ public:
     QString catalog() const override { return QStringLiteral("کاتالوگ"); }
     QString catalog2() const override { return QStringLiteral("کاتالوگ ۲"); }
     QString simple() const override { return QStringLiteral("ساده"); }
+    QString modernCustom() const override { return QStringLiteral("جدول مدرن"); }
+    QString catalog3() const override { return QStringLiteral("کاتالوگ ۳"); }
+    QString catalogFullPage() const override { return QStringLiteral("کاتالوگ تمام صفحه"); }
+    QString imagesOnly() const override { return QStringLiteral("گالری تصاویر"); }
+    QString social() const override { return QStringLiteral("تصویر شبکه اجتماعی"); }
     QString sale() const override { return QStringLiteral("فروش"); }
     QString cost() const override { return QStringLiteral("خرید"); }
     QString end() const override { return QStringLiteral("پایان"); }
@@ -408,6 +418,11 @@ public:
     QString catalog() const override { return QStringLiteral("Catalog"); }
     QString catalog2() const override { return QStringLiteral("Catalog2"); }
     QString simple() const override { return QStringLiteral("Simple"); }
+    QString modernCustom() const override { return QStringLiteral("Modern table"); }
+    QString catalog3() const override { return QStringLiteral("Catalog3"); }
+    QString catalogFullPage() const override { return QStringLiteral("Full-page catalog"); }
+    QString imagesOnly() const override { return QStringLiteral("Image gallery"); }
+    QString social() const override { return QStringLiteral("Social media image"); }
     QString sale() const override { return QStringLiteral("Sale"); }
     QString cost() const override { return QStringLiteral("Cost"); }
     QString end() const override { return QStringLiteral("End"); }

@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, TranslatorTest, ::testing::Values(
     TranslateCase{translators::sortTranslate, "price", "قیمت", "Price"},
     TranslateCase{translators::sortTranslate, "Name", "تاریخ آخرین ویرایش", "modified Date"},
     TranslateCase{translators::printTypeTranslate, "catalog2", "کاتالوگ ۲", "Catalog2"},
-    TranslateCase{translators::printTypeTranslate, "catalog3", "سفارشی", "Custom"},
+    TranslateCase{translators::printTypeTranslate, "catalog3", "کاتالوگ ۳", "Catalog3"},
+    TranslateCase{translators::printTypeTranslate, "imagesOnly", "گالری تصاویر", "Image gallery"},
+    TranslateCase{translators::printTypeTranslate, "catalog4", "سفارشی", "Custom"},
     TranslateCase{translators::billTypeTranslate, "sale", "فروش", "Sale"},
     TranslateCase{translators::billTypeTranslate, "Sale", "خرید", "Cost"},
     TranslateCase{translators::billTypeTranslate, "", "خرید", "Cost"}));
