@@ -8,7 +8,9 @@
 #include <QTranslator>
 
 #include "common/scanner/barcode_scanner_screen.h"
+#include "screens/present_orders/present_order_screen.h"
 #include "screens/side_bar/setting/print_services/system_print_roads.h"
+#include "services/lan/server_provider.h"
 
 static void initAssets() { Q_INIT_RESOURCE(assets); }
 
@@ -72,6 +74,7 @@ void configureApplication(QApplication &app)
     loadQtTranslations(app);
     SystemPrintRoads::installForApp();
     BarcodeScannerScreen::install();
+    PresentOrderScreen::setServerRunningSource([] { return ServerProvider::instance().isRunning(); });
     if (loadFonts()) {
         QFont font(fontFamily());
         font.setPointSizeF(10);

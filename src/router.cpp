@@ -36,7 +36,12 @@
 #include "screens/user_screen/choose_user_screen.h"
 #include "screens/user_screen/user_list_screen.h"
 #include "screens/user_screen/user_types_screen.h"
+#include "screens/side_bar/setting/server_screen/local_server_screen.h"
 #include "waiter_app/app_type_screen.h"
+#include "waiter_app/waiter_add_order_screen.h"
+#include "waiter_app/waiter_app_setting_screen.h"
+#include "waiter_app/waiter_home_screen.h"
+#include "waiter_app/waiter_network_screen.h"
 
 #include <functional>
 #include <utility>
@@ -106,14 +111,14 @@ const std::vector<Row> &table()
         {"/user-list-screen", plain<UserListScreen>()},
         {"/user-types-screen", plain<UserTypesScreen>()},
         {"/choose-user-screen", plain<ChooseUserScreen>()},
-        {"/local-server-screen", {}},
+        {"/local-server-screen", plain<LocalServerScreen>()},
         {"/addCustomerScreen", withArgument<AddCustomerScreen>()},
         {"/CustomerListScreen", withArgument<CustomerListScreen>()},
         {"/app-type-screen", plain<AppTypeScreen>()},
-        {"/waiter-home-screen", {}},
-        {"/waiter-setting-screen", {}},
-        {"/WaiterAddOrderScreen", {}},
-        {"/waiter-app-setting-screen", {}},
+        {"/waiter-home-screen", plain<WaiterHomeScreen>()},
+        {"/waiter-setting-screen", plain<WaiterNetworkScreen>()},
+        {"/WaiterAddOrderScreen", &WaiterAddOrderScreen::fromArgument},
+        {"/waiter-app-setting-screen", plain<WaiterAppSettingScreen>()},
         {"backup-screen", plain<BackupScreen>()},
         {"load-backup-screen",
          [](const QVariant &argument) -> QWidget * {

@@ -217,16 +217,21 @@ TEST_F(NavFixture, EveryStandInPageHasAWayOut)
         EXPECT_EQ(nav.currentSettings().name, QStringLiteral("/app-type-screen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_GT(standIns, 0);
+    // Every listed route opens its own screen now; a stand-in would still need the checks above.
+    EXPECT_EQ(standIns, 0);
 }
 
 TEST_F(NavFixture, TheFirstStandInPageCanLeaveTheProgram)
 {
     QWidget window;
     auto *stack = new QStackedWidget(&window);
-    RouteNavigator own(stack, &router::generateRoute);
+    // A listed route whose screen is not built shows the stand-in page.
+    RouteNavigator own(stack, [](const RouteSettings &settings) -> QWidget * {
+        return new PendingScreen(settings.name, true);
+    });
     window.show();
-    RoutePage *page = own.open(QStringLiteral("/waiter-home-screen"));
+    const QString standIn = QStringLiteral("/print-screen");
+    RoutePage *page = own.open(standIn);
     auto *pending = screenAs<PendingScreen>(page);
     ASSERT_NE(pending, nullptr);
     auto *leave = pending->findChild<QPushButton *>(QStringLiteral("pendingLeave"));

@@ -1,0 +1,192 @@
+// The LAN order link's cost: 1,000 orders sent by 8 order-taker connections on loopback,
+// authenticated, numbered, stored with their stock (every write durable) and confirmed to
+// every device; and the server's handling of one order against one plain order save.
+//   BM_OrderSave         one 3-line order saved with its stock effect (the baseline)
+//   BM_ServerHandling    one order envelope decoded, authenticated, numbered and saved
+//   BM_LanThousandOrders 1,000 orders from 8 peers, until every confirmation is back
+// The staff password is hashed with 1,000 rounds here so the hash does not hide the link's
+// own cost (the program uses 120,000; see BM_ServerHandling/120000).
+// Run by hand: build/bench/lan_bench
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "models/order.h"
+#include "models/raw_ware.h"
+#include "models/register_adapters.h"
+#include "models/user.h"
+#include "registry/yurn.h"
+#include "services/lan/lan_timings.h"
+#include "services/lan/pack_framer.h"
+#include "services/lan/pack_tools.h"
+#include "services/lan/server_order_desk.h"
+#include "services/lan/server_provider.h"
+#include "services/stocked_save/stocked_save.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+class DropExecutor : public yurn::Executor {
+public:
+    void post(std::function<void()>) override {}
+};
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+User staff(int rounds)
+{
+    User u;
+    u.userId = QStringLiteral("staff-%1").arg(rounds);
+    u.userName = QStringLiteral("waiter%1").arg(rounds);
+    u.name = u.userName.value();
+    u.setPassword(QStringLiteral("1234"), rounds);
+    return u;
+}
+
+void openStore()
+{
+    static bool open = false;
+    if (open)
+        return;
+    open = true;
+    yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
+    RecordAdapters::registerAllAdapters();
+    const std::string path = folder().path().toStdString();
+    yurn::Yurn::openBox<RawWare>(YurnBoxes::wareDb, path);
+    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, path);
+    yurn::Yurn::openBox<User>(YurnBoxes::userDb, path);
+    for (int i = 0; i < 20; ++i) {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = QStringLiteral("w%1").arg(i);
+        w->quantity = 1e12;
+        YurnBoxes::getRawWare().put(w->wareId.toStdString(), w);
+    }
+    for (int rounds : {1000, 120000}) {
+        auto u = std::make_shared<User>(staff(rounds));
+        YurnBoxes::getUsers().put(u->userId.toStdString(), u);
+    }
+}
+
+Order makeOrder(const QString &id, int rounds)
+{
+    Order o;
+    o.orderId = id;
+    o.tableNumber = 3;
+    for (int i = 0; i < 3; ++i) {
+        Item l;
+        l.itemId = QStringLiteral("item%1").arg(i);
+        l.itemName = QStringLiteral("آیتم %1").arg(i);
+        l.quantity = 2;
+        l.sale = 85000;
+        RawWare r;
+        r.wareId = QStringLiteral("w%1").arg(i * 3);
+        r.demand = 0.5;
+        l.ingredients = {r};
+        o.items.append(l);
+    }
+    o.user = staff(rounds).withoutCredential();
+    return o;
+}
+
+int counter = 0;
+QString nextId() { return QStringLiteral("bench-%1").arg(++counter); }
+
+void BM_OrderSave(benchmark::State &state)
+{
+    openStore();
+    for (auto _ : state) {
+        auto o = std::make_shared<Order>(makeOrder(nextId(), 1000));
+        o->billNumber = counter;
+        StockedSave::saveOrder(o);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderSave)->Unit(benchmark::kMicrosecond);
+
+void BM_ServerHandling(benchmark::State &state)
+{
+    openStore();
+    const int rounds = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Pack sub = PackFramer::decode(
+            PackTools::wireText(PackTools::submission(makeOrder(nextId(), rounds), QStringLiteral("T1"), DateTimes::now()),
+                                QStringLiteral("1234"))
+                .toUtf8());
+        const QByteArray wire = sub.toJson().toUtf8();
+        state.ResumeTiming();
+        const auto outcome = ServerOrderDesk::receive(PackFramer::decode(wire));
+        if (outcome.verdict != ServerOrderDesk::Verdict::accepted)
+            state.SkipWithError("rejected");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ServerHandling)->Arg(1000)->Arg(120000)->Unit(benchmark::kMicrosecond);
+
+void BM_LanThousandOrders(benchmark::State &state)
+{
+    openStore();
+    LanTimings::current().examineDelay = 0;
+    ServerProvider &server = ServerProvider::instance();
+    server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
+    server.initServer();
+    server.startOrCloseServer();
+    const quint16 port = server.listeningPort();
+    constexpr int peers = 8;
+    constexpr int orders = 1000;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    std::vector<PackFramer> framers(peers);
+    std::vector<int> confirmed(peers, 0);
+    for (int i = 0; i < peers; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        QTcpSocket *raw = s.get();
+        QObject::connect(raw, &QTcpSocket::readyRead, [raw, i, &framers, &confirmed] {
+            framers[size_t(i)].append(raw->readAll());
+            confirmed[size_t(i)] += int(framers[size_t(i)].examine().objects.size());
+        });
+        s->connectToHost(QStringLiteral("127.0.0.1"), port);
+        s->waitForConnected(2000);
+        sockets.push_back(std::move(s));
+    }
+    while (server.services()->deviceCount() < peers)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    double handling = 0;
+    for (auto _ : state) {
+        std::fill(confirmed.begin(), confirmed.end(), 0);
+        for (int n = 0; n < orders; ++n) {
+            const QString wire = PackTools::wireText(
+                PackTools::submission(makeOrder(nextId(), 1000), QStringLiteral("T%1").arg(n % peers), DateTimes::now()),
+                QStringLiteral("1234"));
+            sockets[size_t(n % peers)]->write(wire.toUtf8());
+        }
+        // Every device receives every confirmation.
+        while (confirmed[0] < orders || confirmed[peers - 1] < orders)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        handling += orders;
+    }
+    state.counters["orders_per_s"] = benchmark::Counter(handling, benchmark::Counter::kIsRate);
+    sockets.clear();
+    server.closeServer();
+}
+BENCHMARK(BM_LanThousandOrders)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ServerProvider::reset();
+    return 0;
+}

@@ -1,0 +1,342 @@
+#include "screens/side_bar/setting/server_screen/local_server_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_text_field.h"
+#include "constants/error_handler.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "screens/side_bar/widgets/screen_frame.h"
+#include "services/lan/local_address.h"
+#include "services/lan/pack_log_model.h"
+#include "services/lan/server_provider.h"
+
+namespace {
+
+QFrame *card(const QString &objectName)
+{
+    auto *f = new QFrame;
+    f->setObjectName(objectName);
+    f->setStyleSheet(QStringLiteral("QFrame#%1{background:#263238;border-radius:14px;} QFrame#%1 QLabel{color:#ECEFF1;}").arg(objectName));
+    return f;
+}
+
+QLabel *heading(const QString &text)
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setWordWrap(true);
+    return l;
+}
+
+ActionButton *button(const QString &label, const QString &icon, const QColor &colour, const QString &tooltip,
+                     std::function<void()> onPress, const char *name)
+{
+    ActionButton::Options o;
+    o.label = label;
+    o.icon = icon;
+    o.bgColor = colour;
+    o.height = 38;
+    auto *b = new ActionButton(std::move(onPress), o);
+    b->setToolTip(tooltip);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+} // namespace
+
+LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("localServerScreen"));
+    setLayoutDirection(Qt::RightToLeft);
+    m_chip = new QLabel;
+    m_chip->setObjectName(QStringLiteral("serverChip"));
+    auto *frame = new ScreenFrame(QStringLiteral("تنظیمات سرور شبکه محلی (گارسون)"), {m_chip}, this);
+
+    auto *body = new QWidget;
+    body->setMaximumWidth(680);
+    auto *column = new QVBoxLayout(body);
+    column->setSpacing(16);
+
+    // 1. Guide.
+    auto *guide = card(QStringLiteral("serverGuide"));
+    auto *gcol = new QVBoxLayout(guide);
+    auto *guideHead = new QPushButton(QStringLiteral("💡 راهنمای راهاندازی سرور شبکه محلی (گارسون)"));
+    guideHead->setObjectName(QStringLiteral("guideHeader"));
+    guideHead->setFlat(true);
+    guideHead->setStyleSheet(QStringLiteral("color:#FFE082;text-align:right;font-weight:bold;"));
+    m_guideArrow = new QLabel(QStringLiteral("▲"));
+    auto *ghead = new QHBoxLayout;
+    ghead->addWidget(guideHead, 1);
+    ghead->addWidget(m_guideArrow);
+    gcol->addLayout(ghead);
+    m_guideBody = new QFrame;
+    auto *steps = new QVBoxLayout(m_guideBody);
+    const QList<QPair<QString, QString>> guideSteps = {
+        {QStringLiteral("شناسایی و تعیین آیپی (IP) سرور"),
+         QStringLiteral("با کلیک روی دکمه 'دریافت IP خودکار'، آدرس ایپی سیستم یا صندوق کافه شناسایی میشود. در صورت نیاز میتوانید آن را به صورت دستی ویرایش کنید.")},
+        {QStringLiteral("شروع کار سرور محلی"),
+         QStringLiteral("با زدن دکمه 'راهاندازی سرور'، پورت شبکه باز شده و آماده دریافت سفارشات سفارشی از اپلیکیشن گارسونها خواهد بود.")},
+        {QStringLiteral("اتصال برنامه گارسون"),
+         QStringLiteral("گوشیهای گارسون باید به همین شبکهی Wi-Fi متصل باشند. IP و پورت نمایش داده شده را در بخش تنظیمات اپلیکیشن گارسون وارد کنید.")},
+        {QStringLiteral("همگامسازی لیست غذاها و انبار"),
+         QStringLiteral("با کلیک روی دکمه 'ارسال آیتمها به کاربران'، منو و موجودی انبار فوراً به تمامی گوشیهای گارسون ارسال میگردد.")},
+    };
+    for (int i = 0; i < guideSteps.size(); ++i) {
+        steps->addWidget(heading(utils::toPersianDigits(QString::number(i + 1)) + QStringLiteral(". ") + guideSteps[i].first));
+        auto *t = new QLabel(guideSteps[i].second);
+        t->setWordWrap(true);
+        steps->addWidget(t);
+    }
+    gcol->addWidget(m_guideBody);
+    connect(guideHead, &QPushButton::clicked, this, [this] {
+        m_guideBody->setVisible(!m_guideBody->isVisibleTo(this));
+        m_guideArrow->setText(m_guideBody->isVisibleTo(this) ? QStringLiteral("▲") : QStringLiteral("▼"));
+    });
+    column->addWidget(guide);
+
+    // 2. Status.
+    auto *status = card(QStringLiteral("serverStatus"));
+    auto *scol = new QVBoxLayout(status);
+    m_statusTitle = heading(QString());
+    m_statusTitle->setObjectName(QStringLiteral("statusTitle"));
+    m_statusLine = new QLabel;
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setWordWrap(true);
+    scol->addWidget(m_statusTitle);
+    scol->addWidget(m_statusLine);
+    column->addWidget(status);
+
+    // 3. Configuration.
+    auto *config = card(QStringLiteral("serverConfig"));
+    auto *ccol = new QVBoxLayout(config);
+    ccol->addWidget(heading(QStringLiteral("تنظیمات شبکه و آدرس سرور")));
+    auto *fields = new QHBoxLayout;
+    m_detect = new QPushButton(QStringLiteral("⟳"));
+    m_detect->setObjectName(QStringLiteral("detectIp"));
+    m_detect->setToolTip(QStringLiteral("شناسایی خودکار آدرس IP شبکه"));
+    connect(m_detect, &QPushButton::clicked, this, &LocalServerScreen::autoDetectIp);
+    CustomTextField::Options ao;
+    ao.label = QStringLiteral("آدرس IP سرور");
+    ao.hint = QStringLiteral("مثال: 192.168.1.100");
+    ao.validate = true;
+    ao.prefixIcon = QStringLiteral("wifi");
+    ao.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
+    m_address = new CustomTextField(ao);
+    m_address->setObjectName(QStringLiteral("serverAddress"));
+    CustomTextField::Options po;
+    po.label = QStringLiteral("پورت (Port)");
+    po.hint = QStringLiteral("4000");
+    po.validate = true;
+    po.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
+    m_port = new CustomTextField(po);
+    m_port->setObjectName(QStringLiteral("serverPort"));
+    fields->addWidget(m_address, 3);
+    fields->addWidget(m_detect, 0, Qt::AlignVCenter);
+    fields->addWidget(m_port, 2);
+    ccol->addLayout(fields);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_close = button(QStringLiteral("بستن سوکت"), QStringLiteral("close"), QColor(0x78, 0x90, 0x9C),
+                     QStringLiteral("قطع کامل اتصالات و بستن سوکت شبکه"), [this] { closeSocket(); }, "closeSocket");
+    m_main = button(QStringLiteral("راهاندازی سرور"), QStringLiteral("play_arrow"), QColor(0x2E, 0x7D, 0x32),
+                    QStringLiteral("شروع سرور و باز کردن پورت شبکه جهت اتصال گارسونها"), [this] { startOrStop(); }, "startServer");
+    buttons->addWidget(m_close);
+    buttons->addWidget(m_main);
+    ccol->addLayout(buttons);
+    column->addWidget(config);
+
+    // 4. Operations.
+    m_operations = card(QStringLiteral("serverOperations"));
+    auto *ocol = new QVBoxLayout(m_operations);
+    ocol->addWidget(heading(QStringLiteral("مدیریت و همگامسازی اطلاعات گارسونها")));
+    m_push = button(QStringLiteral("ارسال آخرین آیتمها و کالاهای انبار به گارسونها"), QStringLiteral("sync"), QColor(0x1E, 0x88, 0xE5),
+                    QStringLiteral("ارسال آخرین تغییرات منوی غذا و کالاهای انبار به تمامی دستگاههای گارسون متصل"),
+                    [this] { pushLists(); }, "pushLists");
+    ocol->addWidget(m_push);
+    ocol->addWidget(new QLabel(QStringLiteral("ارسال پیام مستقیم به اپلیکیشن گارسونها")));
+    auto *msgRow = new QHBoxLayout;
+    CustomTextField::Options mo;
+    mo.hint = QStringLiteral("متن پیام هماهنگی برای گارسونها...");
+    m_message = new CustomTextField(mo);
+    m_message->setObjectName(QStringLiteral("serverMessage"));
+    if (auto *edit = m_message->lineEdit())
+        connect(edit, &QLineEdit::returnPressed, this, &LocalServerScreen::sendMessage);
+    auto *send = button(QStringLiteral("ارسال"), QStringLiteral("send"), QColor(0x00, 0x89, 0x7B),
+                        QStringLiteral("ارسال پیام نوتیفیکیشن همگانی برای تمام گارسونها"), [this] { sendMessage(); }, "sendMessage");
+    msgRow->addWidget(m_message, 1);
+    msgRow->addWidget(send);
+    ocol->addLayout(msgRow);
+    column->addWidget(m_operations);
+
+    // 5. Log.
+    m_logCard = card(QStringLiteral("serverLog"));
+    auto *lcol = new QVBoxLayout(m_logCard);
+    auto *lhead = new QHBoxLayout;
+    lhead->addWidget(heading(QStringLiteral("گزارش رویدادها و دریافت سفارشات سرور")), 1);
+    m_badge = new QLabel;
+    m_badge->setObjectName(QStringLiteral("logBadge"));
+    m_badge->setStyleSheet(QStringLiteral("background:#FF7043;color:white;border-radius:9px;padding:2px 8px;"));
+    lhead->addWidget(m_badge);
+    auto *clear = new QPushButton(QStringLiteral("پاکسازی"));
+    clear->setObjectName(QStringLiteral("clearLog"));
+    clear->setToolTip(QStringLiteral("پاکسازی تمام گزارشهای ثبتشده در حافظه"));
+    connect(clear, &QPushButton::clicked, this, [] { ServerProvider::instance().clearLogs(); });
+    lhead->addWidget(clear);
+    lcol->addLayout(lhead);
+    CustomTextField::Options fo;
+    fo.hint = QStringLiteral("جستجو در پیامها یا نام دستگاه...");
+    m_filter = new CustomTextField(fo);
+    connect(m_filter, &CustomTextField::textChanged, this, [this](const QString &text) {
+        m_filterText = text.trimmed();
+        refresh();
+    });
+    m_filter->setObjectName(QStringLiteral("logFilter"));
+    lcol->addWidget(m_filter);
+    m_logModel = new PackLogModel(this);
+    m_logView = new QListView;
+    m_logView->setObjectName(QStringLiteral("logList"));
+    m_logView->setModel(m_logModel);
+    m_logView->setMaximumHeight(300);
+    m_logView->setWordWrap(true);
+    m_logView->setStyleSheet(QStringLiteral("QListView{background:#37474F;border:none;} QListView::item{border-bottom:1px solid #546E7A;padding:4px;}"));
+    lcol->addWidget(m_logView);
+    m_emptyLog = new QLabel(QStringLiteral("🕘 هنوز رویداد یا پیامی ثبت نشده است"));
+    m_emptyLog->setObjectName(QStringLiteral("emptyLog"));
+    m_emptyLog->setAlignment(Qt::AlignCenter);
+    lcol->addWidget(m_emptyLog);
+    column->addWidget(m_logCard);
+    column->addStretch();
+    frame->setBody(body);
+
+    connect(&ServerProvider::instance(), &ServerProvider::changed, this, &LocalServerScreen::refresh);
+    ServerProvider &server = ServerProvider::instance();
+    m_port->setText(QString::number(server.port()));
+    m_address->setText(server.address());
+    refresh();
+    // Detect the address when none was chosen yet.
+    QTimer::singleShot(0, this, [this] {
+        const QString a = m_address->text().trimmed();
+        if (a.isEmpty() || a == QLatin1String(ServerProvider::defaultAddress))
+            autoDetectIp();
+    });
+}
+
+int LocalServerScreen::portValue() const
+{
+    bool ok = false;
+    const int p = utils::toLatinDigits(m_port->text().trimmed()).toInt(&ok);
+    return ok ? p : ServerProvider::defaultPort;
+}
+
+void LocalServerScreen::autoDetectIp()
+{
+    m_detecting = true;
+    m_detect->setEnabled(false);
+    const QString found = LocalAddress::detect();
+    if (!found.isEmpty()) {
+        m_address->setText(found);
+        ServerProvider::instance().setIpAndPort(found, portValue());
+    }
+    m_detecting = false;
+    m_detect->setEnabled(true);
+}
+
+void LocalServerScreen::startOrStop()
+{
+    if (!CustomTextField::validateAll(this->findChild<QFrame *>(QStringLiteral("serverConfig"))))
+        return;
+    ServerProvider &server = ServerProvider::instance();
+    const int port = portValue();
+    if (port < 1 || port > 65535) {
+        utils::showSnackBar(this, QStringLiteral("پورت باید بین ۱ تا ۶۵۵۳۵ باشد"), SnackType::error);
+        return;
+    }
+    server.setIpAndPort(m_address->text().trimmed(), port);
+    server.initServer();
+    QPointer<LocalServerScreen> self(this);
+    server.startOrCloseServer([self] {
+        if (!self)
+            return;
+        if (ServerProvider::instance().isRunning())
+            utils::showSnackBar(self, QStringLiteral("سرور شبکه محلی با موفقیت راهاندازی شد"), SnackType::success);
+        else
+            utils::showSnackBar(self, QStringLiteral("سرور محلی متوقف شد"), SnackType::warning);
+    });
+}
+
+void LocalServerScreen::closeSocket()
+{
+    ServerProvider::instance().closeServer();
+    utils::showSnackBar(this, QStringLiteral("ارتباط سوکت سرور بسته شد"), SnackType::warning);
+}
+
+void LocalServerScreen::pushLists()
+{
+    m_sending = true;
+    m_push->setLoading(true);
+    QPointer<LocalServerScreen> self(this);
+    ServerProvider::instance().pushLists([self](const QString &error) {
+        if (!self)
+            return;
+        self->m_sending = false;
+        self->m_push->setLoading(false);
+        if (error.isEmpty()) {
+            utils::showSnackBar(self, QStringLiteral("اطلاعات آیتمها و کالاهایی به کاربران گارسون ارسال گردید"), SnackType::success);
+        } else {
+            ErrorHandler::errorManger(self, error, {.showSnackbar = true, .title = QStringLiteral("خطا در ارسال اطلاعات به کاربران")});
+        }
+    });
+}
+
+void LocalServerScreen::sendMessage()
+{
+    const QString text = m_message->text().trimmed();
+    if (text.isEmpty())
+        return;
+    ServerProvider::instance().sendText(text);
+    m_message->setText(QString());
+    utils::showSnackBar(this, QStringLiteral("پیام شما به کاربران ارسال شد"), SnackType::success);
+}
+
+void LocalServerScreen::refresh()
+{
+    ServerProvider &server = ServerProvider::instance();
+    const bool running = server.isRunning();
+    m_chip->setText(running ? QStringLiteral("🟢 سرور فعال") : QStringLiteral("🔴 سرور غیرفعال"));
+    m_chip->setToolTip(running ? QStringLiteral("سرور هماکنون فعال است") : QStringLiteral("سرور متوقف میباشد"));
+    m_chip->setStyleSheet(QStringLiteral("color:white;background:rgba(0,0,0,0.25);border-radius:10px;padding:4px 10px;"));
+    if (running) {
+        m_statusTitle->setText(QStringLiteral("🖥 سرور آنلاین و آماده دریافت سفارشات"));
+        m_statusTitle->setStyleSheet(QStringLiteral("color:#66BB6A;"));
+        m_statusLine->setText(utils::toPersianDigits(QStringLiteral("آدرس اتصال گارسون:  http://") + server.address() +
+                                                     QLatin1Char(':') + QString::number(server.listeningPort())));
+    } else {
+        m_statusTitle->setText(QStringLiteral("🖥 سرور خاموش میباشد"));
+        m_statusTitle->setStyleSheet(QStringLiteral("color:#FFB300;"));
+        m_statusLine->setText(QStringLiteral("برای شروع، آیپی را تایید کرده و سرور را روشن نمایید."));
+    }
+    m_main->setLabel(running ? QStringLiteral("توقف سرور") : QStringLiteral("راهاندازی سرور"));
+    m_main->setToolTip(running ? QStringLiteral("توقف سرور و قطع ارتباط گارسونها")
+                               : QStringLiteral("شروع سرور و باز کردن پورت شبکه جهت اتصال گارسونها"));
+    m_close->setVisible(running);
+    m_operations->setVisible(running);
+    m_logCard->setVisible(running);
+    const QList<Pack> &log = server.log();
+    m_badge->setText(utils::toPersianDigits(QString::number(log.size())));
+    m_filter->setVisible(!log.isEmpty());
+    const QList<Pack> shown = ServerProvider::shownLog(log, m_filterText);
+    m_logModel->setPacks(shown);
+    m_logView->setVisible(!shown.isEmpty());
+    m_emptyLog->setVisible(shown.isEmpty());
+}

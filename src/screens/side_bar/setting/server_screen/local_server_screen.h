@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ActionButton;
+class CustomTextField;
+class PackLogModel;
+class QFrame;
+class QLabel;
+class QListView;
+class QPushButton;
+
+// The main program's page of the LAN order server: the address (detected from the
+// machine's interfaces) and port, start and stop, the push of raw wares and items to
+// the order-takers, free text, and the log with its filter. It drives the app-wide
+// ServerProvider; leaving the page does not stop the server.
+class LocalServerScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LocalServerScreen(QWidget *parent = nullptr);
+
+    void autoDetectIp();
+    void startOrStop();
+    void closeSocket();
+    void pushLists();
+    void sendMessage();
+
+    CustomTextField *addressField() const { return m_address; }
+    CustomTextField *portField() const { return m_port; }
+    CustomTextField *messageField() const { return m_message; }
+    CustomTextField *filterField() const { return m_filter; }
+    ActionButton *mainButton() const { return m_main; }
+    ActionButton *pushButton() const { return m_push; }
+    PackLogModel *logModel() const { return m_logModel; }
+    QLabel *badge() const { return m_badge; }
+    QLabel *emptyLog() const { return m_emptyLog; }
+
+    // The port field as a whole number, 4000 when it holds none.
+    int portValue() const;
+
+private:
+    void refresh();
+
+    QLabel *m_chip;
+    QLabel *m_statusTitle;
+    QLabel *m_statusLine;
+    QFrame *m_guideBody;
+    QLabel *m_guideArrow;
+    CustomTextField *m_address;
+    CustomTextField *m_port;
+    QPushButton *m_detect;
+    ActionButton *m_main;
+    ActionButton *m_close;
+    QFrame *m_operations;
+    ActionButton *m_push;
+    CustomTextField *m_message;
+    QFrame *m_logCard;
+    QLabel *m_badge;
+    CustomTextField *m_filter;
+    QListView *m_logView;
+    QLabel *m_emptyLog;
+    PackLogModel *m_logModel;
+    QString m_filterText;
+    bool m_detecting = false;
+    bool m_sending = false;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+// Client: the order-taker's one connection to the main program's server, and
+// SubnetSearch: the probe of a subnet's hosts for one that answers on the server port.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+#include <functional>
+
+#include "models/server_models/pack.h"
+
+class LanConnection;
+
+class Client : public QObject {
+    Q_OBJECT
+public:
+    Client(const QString &ip, int port, QObject *parent = nullptr);
+    ~Client() override;
+
+    QString ip() const { return ip_; }
+    int port() const { return port_; }
+    bool isConnected() const { return connected_; }
+
+    // Opens the connection, waiting at most LanTimings::connectTimeout. On success the
+    // envelope's message becomes "user got connected" and it is written; `done` gets
+    // true. On failure `done` gets false and the error text.
+    void connectTo(Pack &pack, std::function<void(bool ok, const QString &error)> done);
+    // Writes "user got disconnected" (silently when that fails) and drops the connection.
+    void disconnectFrom(Pack &pack);
+    bool write(const QString &text);
+
+signals:
+    void envelope(const Pack &pack);
+    void failure(const QString &error);
+    // The connection ended (by either side).
+    void disconnected();
+
+private:
+    QString ip_;
+    int port_;
+    QPointer<LanConnection> connection_;
+    bool connected_ = false;
+    Pack *pack_ = nullptr;
+};
+
+class SubnetSearch : public QObject {
+    Q_OBJECT
+public:
+    explicit SubnetSearch(QObject *parent = nullptr) : QObject(parent) {}
+
+    // Tries prefix.first to prefix.last one after another, each for at most
+    // LanTimings::probeTimeout. A port outside 1 to 65535 fails with "Incorrect port".
+    void start(const QString &prefix, int port, int first = 1, int last = 255);
+    void stop();
+    bool isRunning() const { return running_; }
+
+signals:
+    void answered(const QString &host);
+    void finished();
+    void failed(const QString &error);
+
+private:
+    void probeNext();
+
+    QString prefix_;
+    int port_ = 0;
+    int next_ = 1;
+    int last_ = 255;
+    bool running_ = false;
+    QPointer<QTcpSocket> probe_;
+};

@@ -1,0 +1,192 @@
+#include "services/lan/client_provider.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <memory>
+
+#include "constants/error_handler.h"
+#include "models/item.h"
+#include "models/order.h"
+#include "models/raw_ware.h"
+#include "services/lan/pack_tools.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+std::unique_ptr<ClientProvider> &slot()
+{
+    static std::unique_ptr<ClientProvider> provider;
+    return provider;
+}
+} // namespace
+
+ClientProvider &ClientProvider::instance()
+{
+    if (!slot()) {
+        slot() = std::make_unique<ClientProvider>();
+        // Its sockets go before the application does.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { slot().reset(); });
+    }
+    return *slot();
+}
+
+void ClientProvider::reset() { slot().reset(); }
+
+ClientProvider::ClientProvider()
+{
+    clientPack_.type = QStringLiteral("respond");
+    clientPack_.device = QStringLiteral("client side device");
+    clientPack_.packId = QStringLiteral("145");
+}
+
+ClientProvider::~ClientProvider()
+{
+    if (search_)
+        search_->stop();
+    if (client_) {
+        client_->disconnect(this);
+        delete client_.data();
+    }
+}
+
+void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std::function<void()> done)
+{
+    if (connecting_) {
+        if (done)
+            done();
+        return;
+    }
+    if (client_ && client_->isConnected()) {
+        Client *old = client_;
+        client_ = nullptr;
+        old->disconnect(this);
+        old->disconnectFrom(clientPack_);
+        old->deleteLater();
+        emit changed();
+        if (done)
+            done();
+        return;
+    }
+    if (client_)
+        client_->deleteLater();
+    auto *client = new Client(ip.trimmed(), port, this);
+    client_ = client;
+    connect(client, &Client::envelope, this, &ClientProvider::onData);
+    connect(client, &Client::failure, this, [](const QString &) { /* an undecodable message is dropped */ });
+    connect(client, &Client::disconnected, this, &ClientProvider::changed);
+    connecting_ = true;
+    emit changed();
+    QPointer<ClientProvider> self(this);
+    client->connectTo(clientPack_, [self, done](bool ok, const QString &error) {
+        if (self) {
+            self->connecting_ = false;
+            if (!ok)
+                ErrorHandler::errorManger(nullptr, error,
+                                          {.title = QStringLiteral("********* error on connect client to server *********")});
+            emit self->changed();
+        }
+        if (done)
+            done();
+    });
+}
+
+bool ClientProvider::sendPack(const Pack &pack)
+{
+    if (!isConnected())
+        return false;
+    if (!client_->write(PackTools::wireText(pack, staffPassword_)))
+        return false;
+    log_.append(pack);
+    emit changed();
+    return true;
+}
+
+bool ClientProvider::sendText(const QString &text, const QString &device)
+{
+    clientPack_.message = text;
+    clientPack_.device = device;
+    return sendPack(clientPack_);
+}
+
+void ClientProvider::onData(const Pack &pack)
+{
+    try {
+        if (pack.type == QStringLiteral("itemList") && pack.object) {
+            auto items = YurnBoxes::getItem();
+            for (const QVariant &element : *pack.object) {
+                const Item item = Item::fromJson(element.toString());
+                items.put(item.itemId.toStdString(), std::make_shared<Item>(item));
+            }
+        } else if (pack.type == QStringLiteral("wareList") && pack.object) {
+            auto wares = YurnBoxes::getRawWare();
+            for (const QVariant &element : *pack.object) {
+                const RawWare ware = RawWare::fromJson(element.toString());
+                wares.put(ware.wareId.toStdString(), std::make_shared<RawWare>(ware));
+            }
+        } else if (pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty()) {
+            auto packs = YurnBoxes::getPack();
+            const std::string key = pack.packId.toStdString();
+            if (packs.get(key)) {
+                Order order = Order::fromJson(pack.object->first().toString());
+                order.isChecked = true;
+                auto confirmed = std::make_shared<Pack>(pack);
+                confirmed->object = QVariantList{order.toJson()};
+                packs.put(key, confirmed);
+            }
+        }
+    } catch (const std::exception &e) {
+        // A list element or an order that does not decode stops this envelope here; the
+        // records put before it stay.
+        onError(QString::fromUtf8(e.what()));
+    }
+    log_.append(pack);
+    emit changed();
+}
+
+void ClientProvider::onError(const QString &error)
+{
+    ErrorHandler::errorManger(nullptr, error, {.title = QStringLiteral("**** onError in the ClientProvider ****")});
+}
+
+void ClientProvider::clearLogs()
+{
+    log_.clear();
+    emit changed();
+}
+
+void ClientProvider::getIpAddress(bool cancel, int port, const QString &subnet)
+{
+    if (search_) {
+        search_->stop();
+        search_->deleteLater();
+        search_ = nullptr;
+    }
+    if (cancel) {
+        searching_ = false;
+        emit changed();
+        return;
+    }
+    // "192.168.1.3" and "192.168.1" both search 192.168.1.x.
+    QStringList parts = subnet.trimmed().split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    while (parts.size() > 3)
+        parts.removeLast();
+    const QString prefix = parts.join(QLatin1Char('.'));
+    auto *search = new SubnetSearch(this);
+    search_ = search;
+    searching_ = true;
+    emit changed();
+    connect(search, &SubnetSearch::answered, this, [this](const QString &host) {
+        foundAddress_ = host;
+        searching_ = false;
+        emit changed();
+    });
+    connect(search, &SubnetSearch::failed, this, &ClientProvider::onError);
+    connect(search, &SubnetSearch::finished, this, [this, search] {
+        if (search_ == search) {
+            searching_ = false;
+            emit changed();
+        }
+    });
+    search->start(prefix, port, searchFirst_, searchLast_);
+}

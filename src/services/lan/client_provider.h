@@ -1,0 +1,75 @@
+#pragma once
+
+// ClientProvider: the order-taker's state of the LAN link, alive for the whole run: the
+// client envelope for notices and free text, the connection, the in-memory log, the
+// subnet search, and the typed password of the logged-in waiter. That password lives in
+// memory only: it is added to an order's user copy on the wire and never stored or logged.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "models/server_models/pack.h"
+#include "services/lan/client.h"
+
+class ClientProvider : public QObject {
+    Q_OBJECT
+public:
+    static ClientProvider &instance();
+    static void reset();
+
+    ClientProvider();
+    ~ClientProvider() override;
+
+    const Pack &clientPack() const { return clientPack_; }
+    Client *client() const { return client_; }
+    bool isConnected() const { return client_ && client_->isConnected(); }
+    bool isConnecting() const { return connecting_; }
+    bool isSearching() const { return searching_; }
+    std::optional<QString> foundAddress() const { return foundAddress_; }
+    const QList<Pack> &log() const { return log_; }
+
+    void setStaffPassword(const QString &typed) { staffPassword_ = typed; }
+    void clearStaffPassword() { staffPassword_.clear(); }
+
+    // Connected: disconnects and drops the client. Otherwise makes a new client and
+    // connects; `done` runs when the attempt has ended.
+    void connectOrDisconnectClient(const QString &ip, int port, std::function<void()> done = {});
+    // Writes the envelope when connected (an order with the typed password added) and
+    // logs it. False when not connected: nothing is sent.
+    bool sendPack(const Pack &pack);
+    // Free text: the client envelope with this message and device.
+    bool sendText(const QString &text, const QString &device);
+    void onData(const Pack &pack);
+    void onError(const QString &error);
+    void clearLogs();
+
+    // Starts a search of `subnet`.1 to .255 (or the test range) on `port`; with `cancel`
+    // stops the running search.
+    void getIpAddress(bool cancel = false, int port = 4000, const QString &subnet = QStringLiteral("192.168.1.3"));
+    // The hosts a search tries (tests keep it on loopback).
+    void setSearchRange(int first, int last)
+    {
+        searchFirst_ = first;
+        searchLast_ = last;
+    }
+
+signals:
+    void changed();
+
+private:
+    Pack clientPack_;
+    QPointer<Client> client_;
+    bool connecting_ = false;
+    QList<Pack> log_;
+    QPointer<SubnetSearch> search_;
+    bool searching_ = false;
+    std::optional<QString> foundAddress_;
+    QString staffPassword_;
+    int searchFirst_ = 1;
+    int searchLast_ = 255;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The waits (in milliseconds) and bounds of the LAN order link. They are plain values so
+// tests can shorten them; the program uses the defaults.
+struct LanTimings {
+    int examineDelay = 500;   // from a received chunk to the examination of its buffer
+    int pushPause = 600;      // between the raw-ware list and the item list of a push
+    int stopWait = 1000;      // from "server closed" to closing the device connections
+    int connectTimeout = 5000; // an order-taker's connect attempt
+    int probeTimeout = 400;   // one host of the subnet search
+
+    // Bounds the server keeps against a runaway device.
+    int maxDevices = 64;
+    qsizetype maxBuffer = qsizetype(64) * 1024 * 1024; // bytes waiting per connection
+
+    static LanTimings &current();
+    static void reset() { current() = LanTimings{}; }
+};
+

@@ -1,0 +1,146 @@
+#include "services/lan/pack_tools.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "models/json_fields.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+QString normalisedDigits(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+    }
+    return text;
+}
+
+QString searchForm(const QString &text)
+{
+    QString out = normalisedDigits(text.toLower());
+    out.remove(QRegularExpression(QStringLiteral("\\s")));
+    return out;
+}
+
+std::int64_t micros(const DateTime &d) { return DateTimes::micros(d); }
+} // namespace
+
+std::optional<Order> PackTools::packToOrder(const Pack &pack)
+{
+    if (!pack.object || pack.object->isEmpty())
+        return std::nullopt;
+    const QVariant &first = pack.object->first();
+    if (first.typeId() != QMetaType::QString)
+        return std::nullopt;
+    try {
+        return Order::fromJson(first.toString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QStringList PackTools::sortLabels()
+{
+    return {QStringLiteral("تاریخ ویرایش"), QStringLiteral("تاریخ ثبت"), QStringLiteral("شماره فاکتور"),
+            QStringLiteral("شماره میز")};
+}
+
+std::vector<Pack> PackTools::filterList(std::vector<Pack> list, const QString &search, const QString &sort)
+{
+    struct Entry {
+        Pack pack;
+        Order order;
+    };
+    std::vector<Entry> entries;
+    const QString query = searchForm(search);
+    for (Pack &pack : list) {
+        const std::optional<Order> order = packToOrder(pack);
+        if (!order)
+            continue;
+        if (!query.isEmpty()) {
+            const QString table = order->tableNumber ? QString::number(*order->tableNumber) : QString();
+            const QString number = order->billNumber ? QString::number(*order->billNumber) : QString();
+            if (!table.contains(query) && !number.contains(query))
+                continue;
+        }
+        entries.push_back({std::move(pack), *order});
+    }
+    auto sortBy = [&](auto key) {
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return key(a.order) > key(b.order); });
+    };
+    if (sort == QStringLiteral("تاریخ ثبت"))
+        sortBy([](const Order &o) { return micros(o.orderDate); });
+    else if (sort == QStringLiteral("تاریخ ویرایش"))
+        sortBy([](const Order &o) { return micros(o.modifiedDate); });
+    else if (sort == QStringLiteral("شماره فاکتور"))
+        sortBy([](const Order &o) { return o.billNumber.value_or(0); });
+    else if (sort == QStringLiteral("شماره میز"))
+        sortBy([](const Order &o) { return o.tableNumber.value_or(0); });
+    else if (sort == QStringLiteral("تاریخ تسویه"))
+        sortBy([](const Order &o) { return o.dueDate ? micros(*o.dueDate) : micros(DateTimes::local(1999, 1, 1)); });
+    std::vector<Pack> out;
+    out.reserve(entries.size());
+    for (Entry &e : entries)
+        out.push_back(std::move(e.pack));
+    return out;
+}
+
+std::int64_t PackTools::nextNumber(const std::vector<Pack> &packs)
+{
+    std::int64_t highest = 0;
+    for (const Pack &pack : packs) {
+        if (pack.type != QStringLiteral("order"))
+            continue;
+        if (const auto order = packToOrder(pack))
+            highest = std::max(highest, order->billNumber.value_or(0));
+    }
+    return highest + 1;
+}
+
+std::vector<Pack> PackTools::storedOrderPacks()
+{
+    std::vector<Pack> out;
+    if (!YurnBoxes::isOpen(YurnBoxes::packDb))
+        return out;
+    for (const auto &pack : YurnBoxes::getPack().values())
+        if (pack && pack->type == QStringLiteral("order"))
+            out.push_back(*pack);
+    return out;
+}
+
+std::int64_t PackTools::getOrderNumber() { return nextNumber(storedOrderPacks()); }
+
+Pack PackTools::submission(const Order &order, const QString &device, const DateTime &date)
+{
+    Pack pack;
+    pack.type = QStringLiteral("order");
+    pack.message = QStringLiteral("سفارش ارسال شد");
+    pack.device = device;
+    pack.object = QVariantList{order.toJson()};
+    pack.packId = order.orderId;
+    pack.date = date;
+    return pack;
+}
+
+QString PackTools::wireText(const Pack &pack, const QString &typedPassword)
+{
+    if (pack.type != QStringLiteral("order") || !pack.object || pack.object->size() != 1
+        || pack.object->first().typeId() != QMetaType::QString)
+        return pack.toJson();
+    JsonMap map = pack.toMap();
+    try {
+        JsonMap order = JsonFields::parseObject(pack.object->first().toString());
+        auto user = order.find("user");
+        if (user != order.end() && user->is_object())
+            (*user)["password"] = typedPassword.toStdString();
+        map["object"] = JsonMap::array({order.dump()});
+    } catch (const std::exception &) {
+        return pack.toJson();
+    }
+    return JsonFields::dump(map);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// ServerServices: the listening side of the LAN order server. It binds one TCP listening
+// socket to the chosen address, keeps the accepted device connections (each with its own
+// receive buffer) and broadcasts texts to them.
+//
+// Bounds: at most LanTimings::maxDevices devices (a further connection is closed at once
+// and reported) and LanTimings::maxBuffer bytes buffered per connection (beyond, that
+// connection is closed and reported). A device leaves the set when its connection ends.
+//
+// The stop procedure belongs to the listening socket it stops: it detaches that socket
+// and its devices at once (the socket stops listening, so the port is free again), sends
+// "server closed", and closes those devices LanTimings::stopWait later. A server started
+// in the meantime keeps its own socket and devices.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+#include "models/server_models/pack.h"
+
+class LanConnection;
+
+class ServerServices : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerServices(QObject *parent = nullptr);
+    ~ServerServices() override;
+
+    // Binds to ip:port and listens. On success the envelope's message becomes
+    // "serverSocket is listening in port <port>" and a copy of it is handed to
+    // envelopeReceived after the examination delay, as if it had been received. A bind
+    // failure is reported through failed() and returns false.
+    bool start(Pack &pack, const QString &ip, quint16 port);
+    bool isRunning() const;
+    quint16 serverPort() const;
+    int deviceCount() const { return int(devices_.size()); }
+
+    // Writes the text to every device in acceptance order; a failed write affects only
+    // that device.
+    void broadcast(const QString &text);
+
+    // The stop procedure; `done` runs once the devices of the stopped socket are closed.
+    void close(Pack &pack, std::function<void()> done = {});
+
+signals:
+    void envelopeReceived(const Pack &pack);
+    void failed(const QString &error);
+
+private:
+    void onNewConnection();
+
+    QPointer<QTcpServer> listener_;
+    QList<LanConnection *> devices_;
+    Pack *pack_ = nullptr;
+};

@@ -1,0 +1,90 @@
+#include "waiter_app/panels/waiter_order_info_panel.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+
+#include <memory>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include "common/time/jalali_tools.h"
+#include "constants/error_handler.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "navigator.h"
+#include "constants/global_task.h"
+#include "services/lan/pack_tools.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+QString dayText(const DateTime &d) { return utils::toPersianDigits(JalaliTools::formatWords(DateTimes::toQDateTime(d).date())); }
+
+QWidget *content(const Pack &pack)
+{
+    auto *w = new QWidget;
+    auto *form = new QFormLayout(w);
+    for (const auto &[label, value] : WaiterOrderInfoPanel::infoLines(pack)) {
+        auto *v = new QLabel(value);
+        v->setWordWrap(true);
+        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(label, v);
+    }
+    return w;
+}
+} // namespace
+
+QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
+{
+    const std::optional<Order> o = PackTools::packToOrder(pack);
+    QList<QPair<QString, QString>> rows;
+    auto num = [](std::optional<std::int64_t> n) { return utils::toPersianDigits(QString::number(n.value_or(0))); };
+    rows.append({QStringLiteral("شماره سفارش"), o ? num(o->billNumber) : QString()});
+    rows.append({QStringLiteral("میز"), o ? num(o->tableNumber) : QString()});
+    rows.append({QStringLiteral("نام کاربر"), o && o->user ? o->user->name : QStringLiteral("نامشخص")});
+    rows.append({QStringLiteral("توضیحات"), o ? o->description.value_or(QString()) : QString()});
+    rows.append({QStringLiteral("تاریخ ثبت"), o ? dayText(o->orderDate) : QString()});
+    rows.append({QStringLiteral("تاریخ ویرایش:"), o ? dayText(o->modifiedDate) : QString()});
+    rows.append({QStringLiteral("نوع بسته:"), pack.type.value_or(QString())});
+    rows.append({QStringLiteral("پیام بسته:"), pack.message.value_or(QString())});
+    rows.append({QStringLiteral("نام دستگاه:"), pack.device.value_or(QString())});
+    return rows;
+}
+
+WaiterOrderInfoPanel::WaiterOrderInfoPanel(const Pack &pack, QWidget *parent)
+    : CustomDialog(QStringLiteral("مشخصات سفارش"), content(pack), {}, parent), m_pack(pack), m_order(PackTools::packToOrder(pack))
+{
+    setObjectName(QStringLiteral("waiterOrderInfo"));
+    auto *del = new QPushButton(QStringLiteral("حذف"));
+    del->setObjectName(QStringLiteral("deletePack"));
+    auto *edit = new QPushButton(QStringLiteral("ویرایش"));
+    edit->setObjectName(QStringLiteral("editPack"));
+    connect(del, &QPushButton::clicked, this, &WaiterOrderInfoPanel::deletePack);
+    connect(edit, &QPushButton::clicked, this, &WaiterOrderInfoPanel::editOrder);
+    if (auto *l = box()->layout()) {
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->addWidget(del);
+        h->addWidget(edit);
+        l->addWidget(row);
+    }
+}
+
+void WaiterOrderInfoPanel::deletePack()
+{
+    QWidget *host = parentWidget();
+    if (!ErrorHandler::guardWrite(this, QStringLiteral("حذف سفارش انجام نشد"),
+                                  [&] { YurnBoxes::getPack().deleteKey(m_pack.packId.toStdString()); }))
+        return;
+    closeWith(QVariant(QStringLiteral("deleted")));
+    utils::showSnackBar(host, QStringLiteral("کالا مورد نظر حذف شد!"), SnackType::success);
+}
+
+void WaiterOrderInfoPanel::editOrder()
+{
+    if (!m_order)
+        return;
+    if (Navigator *nav = GlobalTask::navigator())
+        nav->pushNamed(QStringLiteral("/WaiterAddOrderScreen"), QVariant::fromValue(std::make_shared<Order>(*m_order)), {});
+    closeWith(QVariant(QStringLiteral("edit")));
+}

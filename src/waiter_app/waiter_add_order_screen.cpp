@@ -1,0 +1,308 @@
+#include "waiter_app/waiter_add_order_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "common/time/jalali_tools.h"
+#include "common/time/time.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/check_button.h"
+#include "common/widgets/counter_text_field.h"
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_float_action_button.h"
+#include "constants/error_handler.h"
+#include "constants/global_task.h"
+#include "constants/utils.h"
+#include "constants/utils_ui.h"
+#include "navigator.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
+#include "screens/side_bar/setting/print_services/invoice_print_actions.h"
+#include "screens/side_bar/widgets/screen_frame.h"
+#include "services/lan/pack_tools.h"
+#include "waiter_app/services/waiter_order_saver.h"
+
+namespace {
+ActionButton *actionButton(const QString &label, const QString &icon, const QColor &colour, std::function<void()> onPress,
+                           const char *name)
+{
+    ActionButton::Options o;
+    o.label = label;
+    o.icon = icon;
+    o.bgColor = colour;
+    o.height = 36;
+    o.width = 200;
+    auto *b = new ActionButton(std::move(onPress), o);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+} // namespace
+
+QWidget *WaiterAddOrderScreen::fromArgument(const QVariant &argument)
+{
+    std::shared_ptr<Order> order;
+    if (argument.canConvert<std::shared_ptr<Order>>())
+        order = argument.value<std::shared_ptr<Order>>();
+    return new WaiterAddOrderScreen(order);
+}
+
+WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("waiterAddOrderScreen"));
+    setLayoutDirection(Qt::RightToLeft);
+    m_state = new OrderEditorState(oldOrder, this);
+    if (!oldOrder)
+        m_state->setOrderNumber(PackTools::getOrderNumber());
+
+    ActionButton::Options po;
+    po.label = QStringLiteral("چاپ");
+    po.icon = QStringLiteral("print");
+    auto *print = new ActionButton([this] { printPdf(); }, po);
+    print->setObjectName(QStringLiteral("waiterPrint"));
+    auto *frame = new ScreenFrame(oldOrder ? QStringLiteral("ویرایش سفارش") : QStringLiteral("سفارش جدید"), {print}, this);
+
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setSpacing(12);
+    m_grid = grid;
+
+    // The header column.
+    auto *header = new QFrame;
+    header->setObjectName(QStringLiteral("waiterHeader"));
+    header->setStyleSheet(QStringLiteral("QFrame#waiterHeader{background:white;border-radius:12px;}"));
+    header->setMaximumWidth(320);
+    auto *col = new QVBoxLayout(header);
+    m_user = new QLabel;
+    m_user->setObjectName(QStringLiteral("waiterUser"));
+    col->addWidget(m_user);
+    auto *tableRow = new QHBoxLayout;
+    tableRow->addWidget(new QLabel(QStringLiteral("شماره میز:")));
+    CounterTextfield::Options t;
+    t.minValue = 0;
+    t.maxValue = 1000000;
+    t.onChanged = [this](const QString &text) { m_state->setTableText(utils::toLatinDigits(text)); };
+    m_table = new CounterTextfield(t);
+    m_table->setObjectName(QStringLiteral("waiterTable"));
+    m_table->setText(m_state->tableText());
+    m_table->setFixedWidth(110);
+    tableRow->addWidget(m_table);
+    tableRow->addStretch();
+    col->addLayout(tableRow);
+    m_number = new TitleButton(QStringLiteral("شماره فاکتور:"), QString(), [this] { openNumberDialog(); });
+    m_orderDate = new TitleButton(QStringLiteral("تاریخ فاکتور:"), QString(), [this] {
+        TimeTools::chooseDate(window(), m_state->orderDate(), [this](const std::optional<QDateTime> &d) {
+            if (d)
+                m_state->setOrderDate(QDateTime(d->date(), m_state->orderDate().time()));
+        });
+    });
+    m_dueDate = new TitleButton(QStringLiteral("تاریخ تسویه:"), QString(), [this] {
+        TimeTools::chooseDate(window(), m_state->dueDate(), [this](const std::optional<QDateTime> &d) {
+            if (d)
+                m_state->setDueDate(*d);
+        });
+    });
+    col->addWidget(m_number);
+    col->addWidget(m_orderDate);
+    col->addWidget(m_dueDate);
+    m_takeaway = new CheckButton(QStringLiteral("بیرون بر"), m_state->isTakeaway(), [this](bool v) { m_state->setTakeaway(v); },
+                                 QStringLiteral("arrow_forward"));
+    col->addWidget(m_takeaway);
+    col->addWidget(actionButton(QStringLiteral("افزودن آیتم"), QStringLiteral("add"), QColor(0xFF, 0xB3, 0x00),
+                                [this] { openLineDialog(); }, "waiterAddLine"));
+    col->addWidget(actionButton(QStringLiteral("افزودن سریع"), QStringLiteral("star"), QColor(0xF4, 0x51, 0x1E),
+                                [this] { openQuickAdd(); }, "waiterQuickAdd"));
+    DescriptionField::Options d;
+    d.isOpen = m_state->showDescription();
+    d.label = QStringLiteral("توضیحات سفارش");
+    m_description = new DescriptionField(m_state->description(), d);
+    connect(m_description, &DescriptionField::textChanged, m_state, &OrderEditorState::setDescription);
+    connect(m_description, &DescriptionField::toggled, m_state, &OrderEditorState::setShowDescription);
+    col->addWidget(m_description);
+    col->addStretch();
+
+    auto *summary = new OrderSummaryCard(m_state);
+    auto *items = new ItemSelectionPart(m_state);
+    auto *lines = new ShoppingList(m_state);
+    connect(lines, &ShoppingList::editLine, this, [this](int row) { openLineDialog(row); });
+    connect(items, &ItemSelectionPart::editLine, this, [this](int row) { openLineDialog(row); });
+    m_header = header;
+    m_summary = summary;
+    m_items = items;
+    m_lines = lines;
+    frame->setBody(body);
+    placeParts();
+
+    CustomFloatActionButton::Options fab;
+    fab.tooltip = QStringLiteral("ذخیره");
+    fab.label = QStringLiteral("ذخیره");
+    auto *save = new CustomFloatActionButton([this] { saveBillOnLocalStorage(); }, fab, this);
+    save->setObjectName(QStringLiteral("waiterSave"));
+
+    connect(m_state, &OrderEditorState::changed, this, &WaiterAddOrderScreen::refreshHeader);
+    refreshHeader();
+}
+
+void WaiterAddOrderScreen::placeParts()
+{
+    // Side by side on wide windows; one column without the item grid on narrow ones.
+    const int narrow = width() > 0 && width() < 760 ? 1 : 0;
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    for (QWidget *w : {m_header, m_summary, m_items, m_lines})
+        m_grid->removeWidget(w);
+    if (narrow) {
+        m_header->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_grid->addWidget(m_header, 0, 0);
+        m_grid->addWidget(m_summary, 1, 0);
+        m_grid->addWidget(m_lines, 2, 0);
+        m_grid->setColumnStretch(1, 0);
+        m_items->hide();
+    } else {
+        m_header->setMaximumWidth(320);
+        m_grid->addWidget(m_header, 0, 0, 3, 1, Qt::AlignTop);
+        m_grid->addWidget(m_summary, 0, 1);
+        m_grid->addWidget(m_items, 1, 1);
+        m_grid->addWidget(m_lines, 2, 1);
+        m_grid->setColumnStretch(1, 1);
+        m_items->show();
+    }
+}
+
+void WaiterAddOrderScreen::refreshHeader()
+{
+    const auto &user = m_state->user();
+    m_user->setText(QStringLiteral("کاربر: ") + (user && !user->name.isEmpty() ? user->name : QStringLiteral("نامشخص")));
+    m_number->setValue(utils::toPersianDigits(QString::number(m_state->orderNumber())));
+    m_orderDate->setValue(JalaliTools::formatDigits(m_state->orderDate().date()));
+    m_dueDate->setValue(JalaliTools::formatDigits(m_state->dueDate().date()));
+    if (m_takeaway->value() != m_state->isTakeaway())
+        m_takeaway->setValue(m_state->isTakeaway());
+}
+
+void WaiterAddOrderScreen::openLineDialog(int index)
+{
+    std::optional<Item> old;
+    if (index >= 0 && index < m_state->lines().size())
+        old = m_state->lines()[index];
+    auto *panel = new ItemToBillPanel(old, [this, index, editing = old.has_value()](const Item &line) {
+        if (editing)
+            m_state->replaceLine(index, line);
+        else
+            m_state->appendLine(line);
+    }, window());
+    panel->showOver();
+}
+
+void WaiterAddOrderScreen::openQuickAdd()
+{
+    Navigator *nav = GlobalTask::navigator();
+    if (!nav)
+        return;
+    QPointer<WaiterAddOrderScreen> self(this);
+    nav->pushNamed(QStringLiteral("quick-add-screen"), QVariant(), [self](const std::optional<QVariant> &result) {
+        if (self && result && result->canConvert<QList<Item>>())
+            self->m_state->addToItemList(result->value<QList<Item>>());
+    });
+}
+
+void WaiterAddOrderScreen::openNumberDialog()
+{
+    auto *dialog = new DialogTextField(QString::number(m_state->orderNumber()),
+                                       [this](double value) { m_state->setOrderNumber(std::llround(value)); }, window());
+    dialog->showOver();
+}
+
+void WaiterAddOrderScreen::printPdf()
+{
+    auto order = WaiterOrderSaver::build(*m_state);
+    InvoicePrintActions::Titles titles = InvoicePrintActions::orderPanelTitles();
+    titles.printPdf2 = QStringLiteral("addOrderScreen-print pdf error");
+    titles.printPdf = titles.printPdf2;
+    auto actions = std::make_shared<InvoicePrintActions>(this, *order, false, titles);
+    actions->printKitchen([actions] {});
+}
+
+void WaiterAddOrderScreen::saveBillOnLocalStorage()
+{
+    QString error;
+    switch (WaiterOrderSaver::save(*m_state, &error)) {
+    case WaiterOrderSaver::Result::noLines:
+        utils::showSnackBar(this, WaiterOrderSaver::noLinesText(), SnackType::error);
+        return;
+    case WaiterOrderSaver::Result::failed:
+        ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("ذخیره سفارش ناموفق بود")});
+        return;
+    case WaiterOrderSaver::Result::sent:
+        utils::showSnackBar(window(), WaiterOrderSaver::sentText(), SnackType::normal);
+        break;
+    case WaiterOrderSaver::Result::notConnected:
+        utils::showSnackBar(window(), WaiterOrderSaver::notConnectedText(), SnackType::error);
+        break;
+    }
+    close(true);
+}
+
+bool WaiterAddOrderScreen::willPop()
+{
+    if (m_closing || !m_state->didUpdateData())
+        return true;
+    QPointer<WaiterAddOrderScreen> self(this);
+    auto alertRef = std::make_shared<QPointer<CustomAlert>>();
+    auto *alert = new CustomAlert(
+        QStringLiteral("تغییرات داده شده ذخیره شود؟"),
+        [self, alertRef] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(true));
+            if (self)
+                self->saveBillOnLocalStorage();
+        },
+        [self, alertRef] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(false));
+            if (self)
+                self->close(false);
+        },
+        nullptr, window());
+    *alertRef = alert;
+    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    alert->open();
+    return false;
+}
+
+void WaiterAddOrderScreen::close(bool saved)
+{
+    m_closing = true;
+    emit closed(saved);
+    if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
+        nav->pop(QVariant(saved));
+}
+
+void WaiterAddOrderScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (RoutePage *page = RoutePage::pageOf(this))
+        page->setWillPop([this] { return willPop(); });
+}
+
+void WaiterAddOrderScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeParts();
+    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("waiterSave"))) {
+        fab->adjustSize();
+        fab->move(16, height() - fab->height() - 16);
+        fab->raise();
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+#include "models/order.h"
+
+class OrderEditorState;
+class CounterTextfield;
+class TitleButton;
+class DescriptionField;
+class CheckButton;
+class QLabel;
+class QGridLayout;
+
+// The order-taker edition's order editor: the order editor's parts without payments or
+// customer. Saving keeps the order as an unconfirmed envelope in "pack_db" and sends it
+// to the main program when the link is up; "چاپ" prints the kitchen ticket.
+class WaiterAddOrderScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder = nullptr, QWidget *parent = nullptr);
+    static QWidget *fromArgument(const QVariant &argument);
+
+    OrderEditorState *state() const { return m_state; }
+    // Saves and, unless there were no lines or the write failed, closes the editor.
+    void saveBillOnLocalStorage();
+    void printPdf();
+    bool willPop();
+
+signals:
+    void closed(bool saved);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refreshHeader();
+    void openLineDialog(int index = -1);
+    void openQuickAdd();
+    void openNumberDialog();
+    void close(bool saved);
+    void placeParts();
+
+    OrderEditorState *m_state;
+    QLabel *m_user;
+    CounterTextfield *m_table;
+    TitleButton *m_number;
+    TitleButton *m_orderDate;
+    TitleButton *m_dueDate;
+    CheckButton *m_takeaway;
+    DescriptionField *m_description;
+    bool m_closing = false;
+    QGridLayout *m_grid;
+    QWidget *m_header;
+    QWidget *m_summary;
+    QWidget *m_items;
+    QWidget *m_lines;
+    int m_narrow = -1;
+};

@@ -1,0 +1,162 @@
+#include "waiter_app/waiter_home_screen.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_float_action_button.h"
+#include "common/widgets/custom_search_bar.h"
+#include "constants/utils.h"
+#include "screens/home_screen/services/box_watcher.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "screens/orders_screen/widgets/order_list_model.h"
+#include "screens/side_bar/widgets/screen_frame.h"
+#include "services/lan/client_provider.h"
+#include "services/lan/pack_tools.h"
+#include "services/yurn_boxes.h"
+#include "waiter_app/panels/waiter_order_info_panel.h"
+#include "waiter_app/panels/waiter_side_bar_panel.h"
+
+WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(PackTools::sortLabels().first())
+{
+    setObjectName(QStringLiteral("waiterHomeScreen"));
+    setLayoutDirection(Qt::RightToLeft);
+
+    ActionButton::Options menuOptions;
+    menuOptions.label = QStringLiteral("منو");
+    menuOptions.icon = QStringLiteral("menu");
+    auto *menu = new ActionButton([this] { openSideBar(); }, menuOptions);
+    menu->setObjectName(QStringLiteral("waiterMenu"));
+    ActionButton::Options net;
+    net.label = QStringLiteral("شبکه");
+    net.icon = QStringLiteral("wifi");
+    m_network = new ActionButton([this] { utils::goTo(this, QStringLiteral("/waiter-setting-screen")); }, net);
+    m_network->setObjectName(QStringLiteral("waiterNetwork"));
+    auto *frame = new ScreenFrame(QStringLiteral("Vemko Waiter"), {m_network, menu}, this);
+
+    auto *body = new QWidget;
+    body->setMaximumWidth(500);
+    auto *col = new QVBoxLayout(body);
+    CustomSearchBar::Options so;
+    so.hint = QStringLiteral("جست و جو سفارش");
+    so.sortList = PackTools::sortLabels();
+    so.selectedSort = m_sort;
+    so.onChange = [this](const QString &text) { setSearch(text); };
+    so.onSort = [this](const QString &label) { setSort(label); };
+    auto *band = new QWidget;
+    band->setObjectName(QStringLiteral("waiterSearchBand"));
+    band->setStyleSheet(QStringLiteral("QWidget#waiterSearchBand{background:#ED921B;border-radius:12px;}"));
+    band->setMinimumHeight(80);
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->addWidget(new CustomSearchBar(so));
+    col->addWidget(band);
+
+    m_model = new OrderListModel(OrderListModel::Look::boardCard, this);
+    auto *delegate = new CardRowDelegate(this);
+    delegate->rowHeight = 90;
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("waiterOrderList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMinimumHeight(400);
+    m_empty = new QLabel(QStringLiteral("سفارشی یافت نشد!"));
+    m_empty->setObjectName(QStringLiteral("waiterEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color:#757575;padding:40px;font-size:15px;"));
+    col->addWidget(m_list, 1);
+    col->addWidget(m_empty, 1);
+    frame->setBody(body);
+
+    connect(delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) { openEditor(row); });
+    connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { openInfo(i.row()); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) { openInfo(i.row()); });
+
+    CustomFloatActionButton::Options fab;
+    fab.tooltip = QStringLiteral("سفارش جدید");
+    auto *add = new CustomFloatActionButton([this] { utils::goTo(this, QStringLiteral("/WaiterAddOrderScreen")); }, fab, this);
+    add->setObjectName(QStringLiteral("waiterNewOrder"));
+
+    m_watcher = new BoxWatcher(this);
+    if (YurnBoxes::isOpen(YurnBoxes::packDb))
+        m_watcher->watch(YurnBoxes::getPack());
+    connect(m_watcher, &BoxWatcher::changed, this, &WaiterHomeScreen::rebuild);
+    connect(&ClientProvider::instance(), &ClientProvider::changed, this, &WaiterHomeScreen::refreshNetwork);
+    refreshNetwork();
+    rebuild();
+}
+
+void WaiterHomeScreen::setSearch(const QString &text)
+{
+    m_search = text;
+    rebuild();
+}
+
+void WaiterHomeScreen::setSort(const QString &label)
+{
+    m_sort = label;
+    rebuild();
+}
+
+void WaiterHomeScreen::rebuild()
+{
+    m_packs = PackTools::filterList(PackTools::storedOrderPacks(), m_search, m_sort);
+    std::vector<std::shared_ptr<Order>> orders;
+    for (const Pack &p : m_packs) {
+        auto o = PackTools::packToOrder(p);
+        orders.push_back(std::make_shared<Order>(o.value_or(Order())));
+    }
+    m_model->setOrders(std::move(orders));
+    m_list->setVisible(!m_packs.empty());
+    m_empty->setVisible(m_packs.empty());
+}
+
+void WaiterHomeScreen::openInfo(int row)
+{
+    if (row < 0 || row >= int(m_packs.size()))
+        return;
+    auto *panel = new WaiterOrderInfoPanel(m_packs[size_t(row)], window());
+    connect(panel, &CustomDialog::closedWith, panel, &QObject::deleteLater);
+    panel->showOver();
+}
+
+void WaiterHomeScreen::openEditor(int row)
+{
+    if (row < 0 || row >= int(m_packs.size()))
+        return;
+    if (auto o = PackTools::packToOrder(m_packs[size_t(row)]))
+        utils::goTo(this, QStringLiteral("/WaiterAddOrderScreen"), QVariant::fromValue(std::make_shared<Order>(*o)));
+}
+
+void WaiterHomeScreen::openSideBar()
+{
+    if (m_sideBar) {
+        m_sideBar->close();
+        return;
+    }
+    m_sideBar = new WaiterSideBarPanel(this);
+    m_sideBar->setAttribute(Qt::WA_DeleteOnClose);
+    m_sideBar->showOver();
+}
+
+void WaiterHomeScreen::refreshNetwork()
+{
+    const bool connected = ClientProvider::instance().isConnected();
+    m_network->setLabel(connected ? QStringLiteral("🟢 شبکه") : QStringLiteral("🔴 شبکه"));
+    m_network->setToolTip(connected ? QStringLiteral("کاربر به سرور متصل است") : QStringLiteral("کاربر به سرور متصل نشد"));
+}
+
+void WaiterHomeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("waiterNewOrder"))) {
+        fab->adjustSize();
+        fab->move(16, height() - fab->height() - 16);
+        fab->raise();
+    }
+}

@@ -1,0 +1,213 @@
+#include "waiter_app/waiter_network_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/widgets/custom_text_field.h"
+#include "constants/error_handler.h"
+#include "constants/utils.h"
+#include "screens/side_bar/services/shop_record.h"
+#include "screens/side_bar/widgets/screen_frame.h"
+#include "services/lan/client_provider.h"
+#include "services/lan/pack_log_model.h"
+#include "waiter_app/services/waiter_order_saver.h"
+
+namespace {
+CustomTextField *field(const QString &label, const char *name, bool required = true, bool obscure = false)
+{
+    CustomTextField::Options o;
+    o.label = label;
+    o.validate = required;
+    o.obscure = obscure;
+    o.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
+    auto *f = new CustomTextField(o);
+    f->setObjectName(QLatin1String(name));
+    return f;
+}
+} // namespace
+
+WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("waiterNetworkScreen"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *frame = new ScreenFrame(QStringLiteral("تنظیمات شبکه"), {}, this);
+    auto *body = new QWidget;
+    body->setMaximumWidth(450);
+    auto *col = new QVBoxLayout(body);
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("networkForm"));
+    form->setStyleSheet(QStringLiteral("QWidget#networkForm{background:white;border-radius:12px;}"));
+    auto *fcol = new QVBoxLayout(form);
+
+    // Subnet and search.
+    auto *row1 = new QHBoxLayout;
+    m_subnet = field(QStringLiteral("subnet"), "subnetField");
+    auto *searchButton = new QPushButton(QStringLiteral("🔍 جست و جو"));
+    searchButton->setObjectName(QStringLiteral("searchServer"));
+    connect(searchButton, &QPushButton::clicked, this, &WaiterNetworkScreen::search);
+    m_cancelSearch = new QPushButton(QStringLiteral("✕"));
+    m_cancelSearch->setObjectName(QStringLiteral("cancelSearch"));
+    m_cancelSearch->setToolTip(QStringLiteral("لغو جست و جو"));
+    connect(m_cancelSearch, &QPushButton::clicked, this, [] { ClientProvider::instance().getIpAddress(true); });
+    m_searchBar = new QProgressBar;
+    m_searchBar->setRange(0, 0);
+    m_searchBar->setFixedSize(100, 3);
+    m_searchBar->setTextVisible(false);
+    m_found = new QLabel;
+    m_found->setObjectName(QStringLiteral("foundAddress"));
+    m_found->setStyleSheet(QStringLiteral("color:#2E7D32;"));
+    row1->addWidget(m_subnet, 1);
+    row1->addWidget(searchButton);
+    row1->addWidget(m_cancelSearch);
+    row1->addWidget(m_searchBar);
+    row1->addWidget(m_found);
+    fcol->addLayout(row1);
+
+    // Port and address.
+    auto *row2 = new QHBoxLayout;
+    m_port = field(QStringLiteral("port"), "portField");
+    m_port->setFixedWidth(100);
+    m_address = field(QStringLiteral("ip address"), "addressField");
+    row2->addWidget(m_port);
+    row2->addWidget(m_address, 1);
+    fcol->addLayout(row2);
+
+    // The waiter's password, kept in memory only, proves the orders to the server.
+    m_password = field(QStringLiteral("رمز کاربر (برای تایید سفارش در سرور)"), "staffPassword", false, true);
+    connect(m_password, &CustomTextField::textChanged, this,
+            [](const QString &text) { ClientProvider::instance().setStaffPassword(text); });
+    fcol->addWidget(m_password);
+
+    // State and connect.
+    auto *row3 = new QHBoxLayout;
+    m_connectBar = new QProgressBar;
+    m_connectBar->setRange(0, 0);
+    m_connectBar->setFixedSize(100, 3);
+    m_connectBar->setTextVisible(false);
+    m_state = new QLabel;
+    m_state->setObjectName(QStringLiteral("linkState"));
+    m_connect = new QPushButton;
+    m_connect->setObjectName(QStringLiteral("connectButton"));
+    connect(m_connect, &QPushButton::clicked, this, &WaiterNetworkScreen::connectOrDisconnect);
+    row3->addStretch();
+    row3->addWidget(m_connectBar);
+    row3->addWidget(m_state);
+    row3->addWidget(m_connect);
+    fcol->addLayout(row3);
+    col->addWidget(form);
+
+    // While connected: free text and the log.
+    m_connected = new QWidget;
+    m_connected->setObjectName(QStringLiteral("connectedPart"));
+    auto *ccol = new QVBoxLayout(m_connected);
+    auto *row4 = new QHBoxLayout;
+    CustomTextField::Options mo;
+    mo.label = QStringLiteral("ارسال پیام به سرور");
+    m_message = new CustomTextField(mo);
+    m_message->setObjectName(QStringLiteral("waiterMessage"));
+    if (auto *edit = m_message->lineEdit())
+        connect(edit, &QLineEdit::returnPressed, this, &WaiterNetworkScreen::sendMessage);
+    auto *send = new QPushButton(QStringLiteral("ارسال"));
+    send->setObjectName(QStringLiteral("sendMessage"));
+    connect(send, &QPushButton::clicked, this, &WaiterNetworkScreen::sendMessage);
+    auto *clear = new QPushButton(QStringLiteral("پاک کردن"));
+    clear->setObjectName(QStringLiteral("clearLog"));
+    connect(clear, &QPushButton::clicked, this, [] { ClientProvider::instance().clearLogs(); });
+    row4->addWidget(m_message, 1);
+    row4->addWidget(send);
+    row4->addWidget(clear);
+    ccol->addLayout(row4);
+    m_logModel = new PackLogModel(this);
+    m_logView = new QListView;
+    m_logView->setObjectName(QStringLiteral("waiterLog"));
+    m_logView->setModel(m_logModel);
+    m_logView->setMinimumHeight(240);
+    m_logView->setWordWrap(true);
+    ccol->addWidget(m_logView);
+    col->addWidget(m_connected);
+    col->addStretch();
+    frame->setBody(body);
+
+    restoreData();
+    m_password->setText(QString());
+    connect(&ClientProvider::instance(), &ClientProvider::changed, this, &WaiterNetworkScreen::refresh);
+    refresh();
+}
+
+WaiterNetworkScreen::~WaiterNetworkScreen() { saveData(); }
+
+int WaiterNetworkScreen::portValue() const
+{
+    bool ok = false;
+    const int p = utils::toLatinDigits(m_port->text().trimmed()).toInt(&ok);
+    return ok ? p : 4000;
+}
+
+void WaiterNetworkScreen::restoreData()
+{
+    const std::optional<Shop> shop = ShopRecord::load();
+    m_port->setText(shop && shop->serverPort ? QString::number(*shop->serverPort) : QStringLiteral("4000"));
+    m_address->setText(shop && shop->serverIp ? *shop->serverIp : QStringLiteral("192.168.1.3"));
+    m_subnet->setText(shop && shop->subnet ? *shop->subnet : QStringLiteral("192.168.1"));
+}
+
+void WaiterNetworkScreen::saveData()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    Shop shop = ShopRecord::loadOrDefault();
+    shop.serverPort = portValue();
+    shop.serverIp = m_address->text().trimmed();
+    shop.subnet = m_subnet->text().trimmed();
+    ErrorHandler::guardWrite(nullptr, QStringLiteral("ذخیره تنظیمات شبکه انجام نشد"), [&] { ShopRecord::store(shop); });
+}
+
+void WaiterNetworkScreen::search()
+{
+    ClientProvider &client = ClientProvider::instance();
+    if (client.foundAddress())
+        m_address->setText(*client.foundAddress());
+    client.getIpAddress(false, portValue(), m_subnet->text().trimmed());
+}
+
+void WaiterNetworkScreen::connectOrDisconnect()
+{
+    if (!CustomTextField::validateAll(this))
+        return;
+    ClientProvider::instance().connectOrDisconnectClient(m_address->text().trimmed(), portValue());
+    refresh();
+}
+
+void WaiterNetworkScreen::sendMessage()
+{
+    ClientProvider::instance().sendText(m_message->text(), WaiterOrderSaver::deviceName());
+    m_message->setText(QString());
+}
+
+void WaiterNetworkScreen::refresh()
+{
+    ClientProvider &client = ClientProvider::instance();
+    const bool searching = client.isSearching();
+    m_cancelSearch->setVisible(searching);
+    m_searchBar->setVisible(searching);
+    m_found->setVisible(!searching && client.foundAddress().has_value());
+    m_found->setText(client.foundAddress().value_or(QString()));
+    const bool connected = client.isConnected();
+    m_connectBar->setVisible(client.isConnecting());
+    m_state->setText(connected ? QStringLiteral("کاربر به سرور متصل است") : QStringLiteral("کاربر به سرور متصل نشد"));
+    m_state->setStyleSheet(connected ? QStringLiteral("color:#00897B;") : QStringLiteral("color:#E53935;"));
+    m_state->setVisible(!client.isConnecting());
+    m_connect->setText(connected ? QStringLiteral("✕ disconnect") : QStringLiteral("✓ connect"));
+    m_connected->setVisible(connected);
+    QList<Pack> newestFirst;
+    const QList<Pack> &log = client.log();
+    for (auto it = log.crbegin(); it != log.crend(); ++it)
+        newestFirst.append(*it);
+    m_logModel->setPacks(newestFirst);
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTcpServer>
+
+#include "constants/error_handler.h"
+#include "lan_fixture.h"
+
+using namespace lan_fixture;
+using namespace order_fixture;
+
+namespace {
+
+// A stand-in server on 127.0.0.1 that records what the order-taker sends and sends
+// scripted envelopes back.
+class StandIn {
+public:
+    StandIn()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, [this] {
+                framer.append(socket->readAll());
+                for (const QByteArray &o : framer.examine().objects)
+                    received.append(o);
+            });
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+    void send(const Pack &p)
+    {
+        socket->write(p.toJson().toUtf8());
+        socket->flush();
+    }
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+    PackFramer framer;
+    QList<QByteArray> received;
+};
+
+class LanClientTest : public LanTest {
+protected:
+    void SetUp() override
+    {
+        LanTest::SetUp();
+        ErrorHandler::setLineSink([](const QString &) {});
+    }
+    void TearDown() override
+    {
+        LanTest::TearDown();
+        ErrorHandler::setLineSink(nullptr);
+    }
+    bool connectClient(quint16 port)
+    {
+        bool done = false;
+        ClientProvider::instance().connectOrDisconnectClient(QStringLiteral("127.0.0.1"), port, [&] { done = true; });
+        return waitUntil([&] { return done; }) && ClientProvider::instance().isConnected();
+    }
+    // An order kept on the device as an unconfirmed envelope.
+    Pack keepOrder(const QString &id, std::int64_t provisional)
+    {
+        Order o;
+        o.orderId = id;
+        o.billNumber = provisional;
+        o.items = {line(QStringLiteral("چای"), 1, 30000)};
+        const Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(p));
+        return p;
+    }
+    bool confirmed(const QString &id)
+    {
+        const auto p = YurnBoxes::getPack().get(id.toStdString());
+        const auto o = p ? PackTools::packToOrder(*p) : std::nullopt;
+        return o && o->isChecked;
+    }
+};
+
+} // namespace
+
+TEST_F(LanClientTest, ConnectSendReceiveAndDisconnect)
+{
+    StandIn standIn;
+    ClientProvider &client = ClientProvider::instance();
+    EXPECT_FALSE(client.sendPack(keepOrder(QStringLiteral("A"), 1)));
+    ASSERT_TRUE(connectClient(standIn.port()));
+    ASSERT_TRUE(waitUntil([&] { return standIn.received.size() == 1; }));
+    EXPECT_EQ(PackFramer::decode(standIn.received[0]).message, QStringLiteral("user got connected"));
+    EXPECT_EQ(PackFramer::decode(standIn.received[0]).device, QStringLiteral("client side device"));
+
+    // An order goes out with the typed password in its user copy; the log and the box
+    // never hold it.
+    User waiter;
+    waiter.userId = QStringLiteral("u1");
+    waiter.userName = QStringLiteral("ali");
+    Order o;
+    o.orderId = QStringLiteral("B");
+    o.user = waiter;
+    o.items = {line(QStringLiteral("چای"), 2, 30000)};
+    const Pack sub = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+    YurnBoxes::getPack().put("B", std::make_shared<Pack>(sub));
+    client.setStaffPassword(QStringLiteral("s3cret"));
+    ASSERT_TRUE(client.sendPack(sub));
+    ASSERT_TRUE(waitUntil([&] { return standIn.received.size() == 2; }));
+    const Order sent = *PackTools::packToOrder(PackFramer::decode(standIn.received[1]));
+    EXPECT_EQ(sent.user->password, QStringLiteral("s3cret"));
+    EXPECT_FALSE(client.log().last().toJson().contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(YurnBoxes::getPack().get("B")->toJson().contains(QStringLiteral("s3cret")));
+
+    // Free text carries the device name.
+    ASSERT_TRUE(client.sendText(QString(), QStringLiteral("pc-1")));
+    ASSERT_TRUE(waitUntil([&] { return standIn.received.size() == 3; }));
+    EXPECT_EQ(PackFramer::decode(standIn.received[2]).device, QStringLiteral("pc-1"));
+    EXPECT_EQ(PackFramer::decode(standIn.received[2]).message, QString());
+
+    // Pressing connect while connected disconnects, with the notice.
+    bool done = false;
+    client.connectOrDisconnectClient(QStringLiteral("127.0.0.1"), standIn.port(), [&] { done = true; });
+    EXPECT_FALSE(client.isConnected());
+    ASSERT_TRUE(waitUntil([&] { return standIn.received.size() == 4; }));
+    EXPECT_EQ(PackFramer::decode(standIn.received[3]).message, QStringLiteral("user got disconnected"));
+    EXPECT_FALSE(client.sendPack(sub));
+}
+
+TEST_F(LanClientTest, WhatTheServerSendsIsApplied)
+{
+    StandIn standIn;
+    ClientProvider &client = ClientProvider::instance();
+    keepOrder(QStringLiteral("A"), 1);
+    keepOrder(QStringLiteral("B"), 2);
+    ASSERT_TRUE(connectClient(standIn.port()));
+    ASSERT_TRUE(waitUntil([&] { return standIn.socket != nullptr; }));
+
+    auto confirmation = [](const QString &id, std::int64_t number) {
+        Order o;
+        o.orderId = id;
+        o.billNumber = number;
+        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        p.message = QStringLiteral("سفارش ") + QString::number(number) + QStringLiteral("دریافت شد");
+        return p;
+    };
+    Pack rejection;
+    rejection.type = QStringLiteral("respond");
+    rejection.message = QStringLiteral("کاربر احراز نشد");
+    rejection.device = QStringLiteral("Server");
+    rejection.packId = QStringLiteral("145");
+    Item tea = line(QStringLiteral("چای"), 1, 35000);
+    tea.itemId = QStringLiteral("tea");
+    Item bad;
+    Pack items;
+    items.type = QStringLiteral("itemList");
+    items.object = QVariantList{tea.toJson(), QStringLiteral("not json"), line(QStringLiteral("late"), 1).toJson()};
+    RawWare milk;
+    milk.wareId = QStringLiteral("milk");
+    milk.quantity = 7;
+    Pack wares;
+    wares.type = QStringLiteral("wareList");
+    wares.object = QVariantList{milk.toJson()};
+    Pack empty;
+    empty.type = QStringLiteral("itemList");
+    empty.object = QVariantList{};
+
+    const qsizetype logBefore = client.log().size();
+    for (const Pack &p : {rejection, confirmation(QStringLiteral("A"), 41), confirmation(QStringLiteral("Z"), 42), items, wares, empty})
+        standIn.send(p);
+    ASSERT_TRUE(waitUntil([&] { return client.log().size() == logBefore + 6; }));
+    EXPECT_TRUE(confirmed(QStringLiteral("A")));
+    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get("A"))->billNumber, 41);
+    EXPECT_FALSE(confirmed(QStringLiteral("B")));                // the rejection changed nothing
+    EXPECT_FALSE(YurnBoxes::getPack().get("Z"));                 // another device's order: only logged
+    ASSERT_TRUE(YurnBoxes::getItem().get("tea"));
+    EXPECT_DOUBLE_EQ(YurnBoxes::getItem().get("tea")->sale, 35000);
+    EXPECT_EQ(YurnBoxes::getItem().length(), 1u);                // the list stops at the bad element
+    EXPECT_DOUBLE_EQ(YurnBoxes::getRawWare().get("milk")->quantity, 7);
+    EXPECT_EQ(client.log().last().type, QStringLiteral("itemList")); // newest last
+
+    // The server ends the connection: not connected, and nothing can be sent.
+    standIn.socket->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }));
+    EXPECT_FALSE(client.sendPack(keepOrder(QStringLiteral("C"), 3)));
+}
+
+TEST_F(LanClientTest, ConnectFailuresAndTheSubnetSearch)
+{
+    ClientProvider &client = ClientProvider::instance();
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    const qsizetype bugsBefore = qsizetype(YurnBoxes::getBugs().length());
+    EXPECT_FALSE(connectClient(closedPort));
+    EXPECT_FALSE(client.isConnecting());
+    EXPECT_GT(qsizetype(YurnBoxes::getBugs().length()), bugsBefore);
+
+    // The search of loopback finds the host that answers on the port.
+    StandIn standIn;
+    client.setSearchRange(1, 1);
+    client.getIpAddress(false, standIn.port(), QStringLiteral("127.0.0"));
+    EXPECT_TRUE(client.isSearching());
+    ASSERT_TRUE(waitUntil([&] { return client.foundAddress().has_value() && !client.isSearching(); }));
+    EXPECT_EQ(*client.foundAddress(), QStringLiteral("127.0.0.1"));
+
+    // Nothing answers on a closed port; the search ends without an address change.
+    client.getIpAddress(false, closedPort, QStringLiteral("127.0.0"));
+    ASSERT_TRUE(waitUntil([&] { return !client.isSearching(); }));
+    EXPECT_EQ(*client.foundAddress(), QStringLiteral("127.0.0.1"));
+
+    // A port outside 1 to 65535 fails at once.
+    client.getIpAddress(false, 70000, QStringLiteral("127.0.0"));
+    ASSERT_TRUE(waitUntil([&] { return !client.isSearching(); }));
+}
+
+// A main program's server in its own process with its own boxes, and this program as the
+// order-taker: an order goes out, the confirmation comes back with the server's number,
+// and a list push fills the device's boxes.
+TEST_F(LanClientTest, EndToEndWithAServerOfItsOwn)
+{
+    QTemporaryDir serverDir;
+    QProcess server;
+    server.start(QStringLiteral(LAN_SERVER_PEER), {serverDir.path()});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return server.canReadLine(); }, 10000)) << server.readAllStandardError().toStdString();
+    const QString portLine = QString::fromUtf8(server.readLine()).trimmed();
+    ASSERT_TRUE(portLine.startsWith(QStringLiteral("port ")));
+    const quint16 port = quint16(portLine.mid(5).toInt());
+
+    ClientProvider &client = ClientProvider::instance();
+    ASSERT_TRUE(connectClient(port));
+    User waiter;
+    waiter.userId = QStringLiteral("staff-ali");
+    waiter.userName = QStringLiteral("ali");
+    client.setStaffPassword(QStringLiteral("1234"));
+    Order o;
+    o.orderId = QStringLiteral("E2E");
+    o.billNumber = PackTools::getOrderNumber();
+    o.user = waiter;
+    o.items = {line(QStringLiteral("چای"), 3, 30000, {ingredient(QStringLiteral("W"), 2)})};
+    const Pack sub = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+    YurnBoxes::getPack().put("E2E", std::make_shared<Pack>(sub));
+    ASSERT_TRUE(client.sendPack(sub));
+    ASSERT_TRUE(waitUntil([&] { return confirmed(QStringLiteral("E2E")); }, 5000));
+    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get("E2E"))->billNumber, 1);
+    EXPECT_EQ(YurnBoxes::getPack().get("E2E")->message, QStringLiteral("سفارش 1دریافت شد"));
+
+    server.write("push\n");
+    ASSERT_TRUE(waitUntil([&] { return YurnBoxes::getItem().length() == 1 && YurnBoxes::getRawWare().length() == 1; }, 5000));
+    // The ware arrives with the server's stock after the order: 100 − 3 × 2.
+    EXPECT_DOUBLE_EQ(YurnBoxes::getRawWare().get("W")->quantity, 94);
+
+    server.write("stop\n");
+    ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }, 5000));
+    EXPECT_EQ(client.log().last().message, QStringLiteral("server closed"));
+    server.closeWriteChannel();
+    if (!server.waitForFinished(5000))
+        server.kill();
+}

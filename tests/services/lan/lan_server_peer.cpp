@@ -1,0 +1,78 @@
+// A main program's LAN server in a process of its own, with its own data folder, for the
+// end-to-end tests: lan_server_peer <folder>. It stores a staff user "ali" (password
+// "1234"), a ware "W" (100 in stock) and an item "چای" that takes 2 of it, starts the
+// server on 127.0.0.1 at a free port, prints "port <n>" and serves until it is ended.
+// Lines on its input: "push" (the list push), "stop" (the operator's stop).
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "../../screens/orders/order_fixture.h"
+#include "constants/start_up.h"
+#include "models/record_id.h"
+#include "models/register_adapters.h"
+#include "models/user.h"
+#include "registry/yurn.h"
+#include "services/address.h"
+#include "services/lan/lan_timings.h"
+#include "services/lan/server_provider.h"
+#include "services/yurn_boxes.h"
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    Address::setBaseFolders(Address::BaseFolders{folder + QStringLiteral("/documents"), folder + QStringLiteral("/downloads")});
+    StartUp startUp;
+    startUp.setAdapterRegistration([] { RecordAdapters::registerAllAdapters(); });
+    if (!startUp.run())
+        return 3;
+    if (YurnBoxes::getUsers().isEmpty()) {
+        auto u = std::make_shared<User>();
+        u->userId = QStringLiteral("staff-ali");
+        u->name = QStringLiteral("علی");
+        u->userName = QStringLiteral("ali");
+        u->userType = QStringLiteral("waiter");
+        u->setPassword(QStringLiteral("1234"), 1000);
+        YurnBoxes::getUsers().put(u->userId.toStdString(), u);
+        order_fixture::storeWare(QStringLiteral("W"), 100);
+        order_fixture::storeItem(QStringLiteral("چای"), 30000, {order_fixture::ingredient(QStringLiteral("W"), 2)});
+    }
+    LanTimings::current().examineDelay = 30;
+    LanTimings::current().pushPause = 80;
+    LanTimings::current().stopWait = 60;
+    ServerProvider &server = ServerProvider::instance();
+    server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
+    server.initServer();
+    server.startOrCloseServer();
+    if (!server.isRunning())
+        return 4;
+    std::printf("port %d\n", int(server.listeningPort()));
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            input.setEnabled(false);
+            app.quit();
+            return;
+        }
+        const QString command = QString::fromUtf8(buffer, int(n)).trimmed();
+        if (command == QStringLiteral("push"))
+            server.pushLists();
+        else if (command == QStringLiteral("stop"))
+            server.startOrCloseServer();
+    });
+    const int code = app.exec();
+    ServerProvider::reset();
+    StartUp::shutdown();
+    return code;
+}
