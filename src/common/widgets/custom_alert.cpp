@@ -1,5 +1,8 @@
 #include "common/widgets/custom_alert.h"
 
+#include <QPointer>
+#include <memory>
+
 #include "common/widgets/action_button.h"
 #include "common/widgets/kit_style.h"
 
@@ -8,6 +11,30 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+CustomAlert *CustomAlert::askSaveBeforeLeaving(QWidget *parent, std::function<void()> save,
+                                               std::function<void()> leave)
+{
+    auto alertRef = std::make_shared<QPointer<CustomAlert>>();
+    auto *alert = new CustomAlert(
+        QStringLiteral("تغییرات داده شده ذخیره شود؟"),
+        [alertRef, save] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(true));
+            save();
+        },
+        [alertRef, leave] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(false));
+            leave();
+        },
+        nullptr, parent);
+    *alertRef = alert;
+    alert->setObjectName(QStringLiteral("leaveQuestion"));
+    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    alert->open();
+    return alert;
+}
 
 CustomAlert::CustomAlert(const QString &title, std::function<void()> onYes, std::function<void()> onNo,
                          QWidget *extra, QWidget *parent)

@@ -17,6 +17,13 @@ public:
     CustomAlert(const QString &title, std::function<void()> onYes, std::function<void()> onNo = {},
                 QWidget *extra = nullptr, QWidget *parent = nullptr);
 
+    // Opens the question an editor asks when it is left with changes, "تغییرات داده شده
+    // ذخیره شود؟" (object name "leaveQuestion"), without a modal loop: "بله" closes it with
+    // true and runs save, "خیر" closes it with false and runs leave. It deletes itself once
+    // answered.
+    static CustomAlert *askSaveBeforeLeaving(QWidget *parent, std::function<void()> save,
+                                             std::function<void()> leave);
+
     void closeWith(const QVariant &value);
     // false, true, or invalid when closed with no result.
     QVariant answer() const { return m_answer; }

@@ -598,26 +598,16 @@ bool AddBill::willPop()
     if (m_closing || !m_state->didUpdateData())
         return true;
     QPointer<AddBill> self(this);
-    auto alertRef = std::make_shared<QPointer<CustomAlert>>();
-    auto *alert = new CustomAlert(
-        QStringLiteral("تغییرات داده شده ذخیره شود؟"),
-        [self, alertRef] {
-            if (*alertRef)
-                (*alertRef)->closeWith(QVariant(true));
+    CustomAlert::askSaveBeforeLeaving(
+        window(),
+        [self] {
             if (self)
                 self->saveBill();
         },
-        [self, alertRef] {
-            if (*alertRef)
-                (*alertRef)->closeWith(QVariant(false));
+        [self] {
             if (self)
                 self->close(false);
-        },
-        nullptr, window());
-    *alertRef = alert;
-    alert->setObjectName(QStringLiteral("leaveQuestion"));
-    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
-    alert->open();
+        });
     return false;
 }
 

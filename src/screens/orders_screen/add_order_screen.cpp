@@ -391,25 +391,16 @@ bool AddOrderScreen::willPop()
     if (m_closing || !m_state->didUpdateData())
         return true;
     QPointer<AddOrderScreen> self(this);
-    auto alertRef = std::make_shared<QPointer<CustomAlert>>();
-    auto *alert = new CustomAlert(
-        QStringLiteral("تغییرات داده شده ذخیره شود؟"),
-        [self, alertRef] {
-            if (*alertRef)
-                (*alertRef)->closeWith(QVariant(true));
+    CustomAlert::askSaveBeforeLeaving(
+        window(),
+        [self] {
             if (self)
                 self->saveBillOnLocalStorage();
         },
-        [self, alertRef] {
-            if (*alertRef)
-                (*alertRef)->closeWith(QVariant(false));
+        [self] {
             if (self)
                 self->close(false);
-        },
-        nullptr, window());
-    *alertRef = alert;
-    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
-    alert->open();
+        });
     return false;
 }
 

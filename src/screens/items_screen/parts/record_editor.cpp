@@ -659,26 +659,16 @@ bool RecordEditor::willPop()
     if (m_closing || !isDirty())
         return true;
     QPointer<RecordEditor> self(this);
-    auto alertRef = std::make_shared<QPointer<CustomAlert>>();
-    auto *alert = new CustomAlert(
-        QStringLiteral("تغییرات داده شده ذخیره شود؟"),
-        [self, alertRef] {
-            if (*alertRef)
-                (*alertRef)->closeWith(QVariant(true));
+    CustomAlert::askSaveBeforeLeaving(
+        window(),
+        [self] {
             if (self && self->save() && !self->m_closing)
                 self->leave();
         },
-        [self, alertRef] {
-            if (*alertRef)
-                (*alertRef)->closeWith(QVariant(false));
+        [self] {
             if (self)
                 self->leave();
-        },
-        nullptr, window());
-    alert->setObjectName(QStringLiteral("leaveQuestion"));
-    *alertRef = alert;
-    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
-    alert->open();
+        });
     return false;
 }
 
