@@ -103,4 +103,19 @@ void installUiSeams()
     UserTools::setDenialPresenter([](QObject *context) { AccessDeniedDialog::showOver(widgetOf(context)); });
 }
 
+QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title)
+{
+    QWidget *window = over ? over->window() : nullptr;
+    if (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    page->setParent(window, Qt::Window);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setWindowTitle(title);
+    page->setLayoutDirection(Qt::RightToLeft);
+    if (window)
+        page->resize(window->size());
+    page->show();
+    return page;
+}
+
 } // namespace utils

@@ -25,6 +25,10 @@ ScreenType screenType(const QWidget *context);
 // A thin horizontal line, indented at both ends by a seventh of the window's width.
 QFrame *customDivider(QWidget *context);
 
+// Shows a whole page (the invoice pages) as a window of its own over the program's window,
+// as large as it is, right to left, deleted when closed; returns the page.
+QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title);
+
 // Opens the system's folder picker; `done` receives the chosen folder, or none.
 void chooseDirectory(QWidget *parent, std::function<void(std::optional<QString>)> done);
 

@@ -33,21 +33,6 @@
 
 namespace {
 
-QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title)
-{
-    QWidget *window = over ? over->window() : nullptr;
-    if (window && window->parentWidget())
-        window = window->parentWidget()->window();
-    page->setParent(window, Qt::Window);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->setWindowTitle(title);
-    page->setLayoutDirection(Qt::RightToLeft);
-    if (window)
-        page->resize(window->size());
-    page->show();
-    return page;
-}
-
 QLabel *label(const QString &text, const QString &style, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -168,19 +153,19 @@ void BillPrintPanel::sharePdf() { m_actions->exportInvoice(m_chooser); }
 
 QWidget *BillPrintPanel::openImagePage()
 {
-    return showAsWindow(new InvoicePage(m_bill), m_dialog, QStringLiteral("نمایش تصویر"));
+    return utils::showAsWindow(new InvoicePage(m_bill), m_dialog, QStringLiteral("نمایش تصویر"));
 }
 
 QWidget *BillPrintPanel::openTextPage()
 {
-    return showAsWindow(new InvoiceTextPage(m_bill), m_dialog, QStringLiteral("نمایش متنی"));
+    return utils::showAsWindow(new InvoiceTextPage(m_bill), m_dialog, QStringLiteral("نمایش متنی"));
 }
 
 QWidget *BillPrintPanel::openSettings()
 {
     auto *page = new InvoicePrintSettingsPage(InvoicePrintSettingsPage::Source(m_bill));
     connect(page, &InvoicePrintSettingsPage::closed, page, &QWidget::close);
-    return showAsWindow(page, m_dialog, QStringLiteral("تنظیمات چاپ فاکتور"));
+    return utils::showAsWindow(page, m_dialog, QStringLiteral("تنظیمات چاپ فاکتور"));
 }
 
 // ---------------------------------------------------------------- delete dialog

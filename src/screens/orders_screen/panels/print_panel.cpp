@@ -16,26 +16,6 @@
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
 #include "services/address.h"
 
-namespace {
-
-// The invoice pages are whole pages: they open as windows of their own over the
-// program's window, as large as it is.
-QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title)
-{
-    QWidget *window = over ? over->window() : nullptr;
-    if (window && window->parentWidget())
-        window = window->parentWidget()->window();
-    page->setParent(window, Qt::Window);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->setWindowTitle(title);
-    page->setLayoutDirection(Qt::RightToLeft);
-    if (window)
-        page->resize(window->size());
-    page->show();
-    return page;
-}
-
-} // namespace
 
 PrintPanel::PrintPanel(std::shared_ptr<Order> order, bool reOrder, QWidget *parent, PrintRoads *roads)
     : QWidget(parent), m_order(std::move(order)), m_reOrder(reOrder)
@@ -107,17 +87,17 @@ void PrintPanel::viewKitchen() { m_actions->previewKitchen(); }
 
 QWidget *PrintPanel::openImagePage()
 {
-    return showAsWindow(new InvoicePage(*m_order), m_dialog, QStringLiteral("نمایش تصویر"));
+    return utils::showAsWindow(new InvoicePage(*m_order), m_dialog, QStringLiteral("نمایش تصویر"));
 }
 
 QWidget *PrintPanel::openTextPage()
 {
-    return showAsWindow(new InvoiceTextPage(*m_order), m_dialog, QStringLiteral("نمایش متنی"));
+    return utils::showAsWindow(new InvoiceTextPage(*m_order), m_dialog, QStringLiteral("نمایش متنی"));
 }
 
 QWidget *PrintPanel::openSettings()
 {
     auto *page = new InvoicePrintSettingsPage(InvoicePrintSettingsPage::Source(*m_order));
     connect(page, &InvoicePrintSettingsPage::closed, page, &QWidget::close);
-    return showAsWindow(page, m_dialog, QStringLiteral("تنظیمات چاپ فاکتور"));
+    return utils::showAsWindow(page, m_dialog, QStringLiteral("تنظیمات چاپ فاکتور"));
 }
