@@ -1,8 +1,14 @@
 #include "services/address.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,4 +78,55 @@ std::optional<QString> Address::backupDirectory()
         return std::nullopt;
     return ensureFolder(QDir::fromNativeSeparators(*downloads) + QLatin1Char('/')
                         + QLatin1String(appFolderName) + QStringLiteral("-backup"));
+}
+
+std::optional<QString> Address::privateTempDirectory()
+{
+    QString path;
+    if (overrideFolders())
+        path = QDir::fromNativeSeparators(overrideFolders()->documents) + QLatin1Char('/') + QLatin1String(appFolderName)
+            + QStringLiteral("/.temp");
+    else {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (cache.isEmpty())
+            return std::nullopt;
+        path = cache + QLatin1Char('/') + QLatin1String(appFolderName) + QStringLiteral("/temp");
+    }
+    if (!QDir().mkpath(path))
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != uint(::geteuid()))
+        return std::nullopt;
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (QFile::permissions(path) != ownerOnly && !QFile::setPermissions(path, ownerOnly))
+        return std::nullopt;
+    static QString swept;
+    if (swept != path) {
+        swept = path;
+        const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+        const QFileInfoList entries = QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (entry.lastModified() >= weekAgo)
+                continue;
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+    }
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+std::optional<QString> Address::uniqueTempFolder()
+{
+    const std::optional<QString> folder = privateTempDirectory();
+    if (!folder)
+        return std::nullopt;
+    QDir base(*folder);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+        if (base.mkdir(name)) // fails when the name is taken
+            return QDir::toNativeSeparators(base.filePath(name));
+    }
+    return std::nullopt;
 }

@@ -22,6 +22,14 @@ public:
     // None also when the system has no downloads folder (nothing is created then).
     static std::optional<QString> backupDirectory();
 
+    // The user's own folder for passing files (a picture being edited, a social post before
+    // it is opened): under the user's cache folder, readable by its owner only. None when
+    // it cannot be made private (it is then a link, or someone else's). Files and folders in it
+    // older than a week are removed the first time it is asked for in a run.
+    static std::optional<QString> privateTempDirectory();
+    // A fresh, empty folder inside it, so a file keeps the name the user will see.
+    static std::optional<QString> uniqueTempFolder();
+
     // The user's documents folder (the base of every folder above but the backup one).
     static std::optional<QString> documentsDirectory();
 

@@ -6,13 +6,19 @@
 
 #include <stdexcept>
 
+#include "services/address.h"
+
 namespace PickedPicture {
 
 QString folder()
 {
-    const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("vemko-cafe-pictures"));
-    QDir().mkpath(path);
-    return path;
+    // In the user's own temporary folder: a shared one would let another local user
+    // plant a link under the name the copy is about to take.
+    const std::optional<QString> base = Address::privateTempDirectory();
+    if (!base)
+        return QString();
+    const QString path = QDir(*base).filePath(QStringLiteral("pictures"));
+    return QDir().mkpath(path) ? path : QString();
 }
 
 QString copyPicked(const QString &pickedPath)
@@ -20,7 +26,10 @@ QString copyPicked(const QString &pickedPath)
     const QFileInfo source(pickedPath);
     if (!source.isFile())
         throw std::runtime_error(("no such file: " + pickedPath).toStdString());
-    const QString target = QDir(folder()).filePath(QStringLiteral("resized-") + source.fileName());
+    const QString into = folder();
+    if (into.isEmpty())
+        throw std::runtime_error("The private temporary folder cannot be made.");
+    const QString target = QDir(into).filePath(QStringLiteral("resized-") + source.fileName());
     if (QFileInfo(target).canonicalFilePath() == source.canonicalFilePath())
         return target;
     if (QFileInfo::exists(target) && !QFile::remove(target))
@@ -34,8 +43,10 @@ QString copyPicked(const QString &pickedPath)
 bool isOwnCopy(const QString &path)
 {
     const QFileInfo info(path);
-    return info.fileName().startsWith(QStringLiteral("resized-"))
-        && QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(folder()).canonicalFilePath();
+    const QString own = folder();
+    const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return !own.isEmpty() && !canonical.isEmpty() && info.fileName().startsWith(QStringLiteral("resized-"))
+        && canonical == QFileInfo(own).canonicalFilePath();
 }
 
 bool deleteOwnCopy(const QString &path)

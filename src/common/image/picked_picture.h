@@ -5,11 +5,11 @@
 #include <optional>
 
 // The private copy that a one-picture field makes of a picked file: "resized-" and the
-// file's name, in a folder of the program's own under the temporary folder (never beside
-// the picked file). Only such a copy is ever deleted by the field.
+// file's name, in a folder under the user's own temporary folder (never beside the picked
+// file, never in the temporary folder all users share). Only such a copy is ever deleted by the field.
 namespace PickedPicture {
 
-// The folder of the copies (created when missing).
+// The folder of the copies (created when missing); empty when it cannot be made.
 QString folder();
 // Copies the picked file; the copy's path, or none when it cannot be copied (throws
 // std::runtime_error with the reason).

@@ -61,14 +61,31 @@ void PdfApi::setOpener(std::function<bool(const QString &)> fn) { opener() = std
 
 void PdfApi::openFile(const QString &path)
 {
+    const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     try {
         const bool ok = opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         if (!ok)
             throw std::runtime_error(("No program opened " + path).toStdString());
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(nullptr, e,
-                                  {.route = QStringLiteral("pdf_api openPdf error"), .showSnackbar = true,
-                                   .title = QStringLiteral("خطا در باز کردن فایل پی دی اف")});
+                                  {.route = pdf ? QStringLiteral("pdf_api openPdf error") : QStringLiteral("pdf_api openFile error"),
+                                   .showSnackbar = true,
+                                   .title = pdf ? QStringLiteral("خطا در باز کردن فایل پی دی اف")
+                                                : QStringLiteral("خطا در باز کردن فایل")});
+    }
+}
+
+void PdfApi::openFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    try {
+        const bool ok = opener() ? opener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (!ok)
+            throw std::runtime_error(("No program opened " + folder).toStdString());
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(nullptr, e,
+                                  {.route = QStringLiteral("pdf_api openFolder error"), .showSnackbar = true,
+                                   .title = QStringLiteral("خطا در باز کردن پوشه")});
     }
 }
 

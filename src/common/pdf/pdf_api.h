@@ -18,6 +18,9 @@ public:
     // Opens a file with the program the system associates with it; a failure is reported
     // through the error handler.
     static void openFile(const QString &path);
+    // Opens the folder that holds a file in the system's file manager (through the same
+    // opener), reporting a failure the same way.
+    static void openFolderOf(const QString &path);
 
     // Writes bytes to a path through QSaveFile; throws std::runtime_error on failure.
     static void writeFile(const QString &path, const QByteArray &bytes);

@@ -77,6 +77,15 @@ QList<Ware> ItemsScreen::waresToPrint() const
     return wares;
 }
 
+QList<Ware> ItemsScreen::waresOf(const QStringList &ids) const
+{
+    QList<Ware> wares;
+    for (const QString &id : ids)
+        if (const auto record = m_model->find(id))
+            wares.append(Ware::fromItem(*record));
+    return wares;
+}
+
 RecordActions::DeleteResult ItemsScreen::deleteIds(const QStringList &ids) { return RecordActions::deleteItems(this, ids); }
 
 QString ItemsScreen::deletedText(int count) const { return QString::number(count) + QStringLiteral(" آیتم حذف شد"); }

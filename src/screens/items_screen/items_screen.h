@@ -21,6 +21,7 @@ protected:
     QDialog *makeDetailsDialog(const QString &id) override;
     QVariant recordValue(int row) const override;
     QList<Ware> waresToPrint() const override;
+    QList<Ware> waresOf(const QStringList &ids) const override;
     RecordActions::DeleteResult deleteIds(const QStringList &ids) override;
     QString deletedText(int count) const override;
 

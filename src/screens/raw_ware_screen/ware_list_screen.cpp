@@ -81,6 +81,15 @@ QList<Ware> WareListScreen::waresToPrint() const
     return wares;
 }
 
+QList<Ware> WareListScreen::waresOf(const QStringList &ids) const
+{
+    QList<Ware> wares;
+    for (const QString &id : ids)
+        if (const auto record = m_model->find(id))
+            wares.append(Ware::fromRawWare(*record));
+    return wares;
+}
+
 RecordActions::DeleteResult WareListScreen::deleteIds(const QStringList &ids) { return RecordActions::deleteWares(this, ids); }
 
 QString WareListScreen::deletedText(int count) const { return QString::number(count) + QStringLiteral(" کالا حذف شد"); }

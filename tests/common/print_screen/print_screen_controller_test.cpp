@@ -743,3 +743,74 @@ TEST_F(FullDiskControllerTest, FailedSaveIsReported)
     env->beforeWrite = nullptr;
     EXPECT_EQ(stored().printType, QStringLiteral("ticket")) << "the stored record is the last good one";
 }
+
+TEST_F(ControllerTest, OutputsFollowTheShopRecordAndSayWhereTheyWent)
+{
+    auto shop = std::make_shared<Shop>();
+    shop->shopName = QStringLiteral("کافه اول");
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    auto c = controller({ware("w1")});
+    WareListContext seen;
+    c->setPdfGenerator([&](const WareListContext &context, const QList<Ware> &wares) {
+        seen = context;
+        WareListOutcome outcome = writePdf(context, wares);
+        outcome.warnings = QStringList{QStringLiteral("سریال «x» به صورت متن چاپ شد")};
+        return outcome;
+    });
+
+    // The shop details are edited while the screen is open (its own button leads there).
+    auto renamed = std::make_shared<Shop>(*shop);
+    renamed->shopName = QStringLiteral("کافه دوم");
+    renamed->phoneNumber = QStringLiteral("021-555");
+    YurnBoxes::getShopInfo().put(std::int64_t(0), renamed);
+
+    QSignalSpy spy(c.get(), &Ctl::finished);
+    QSignalSpy ready(c.get(), &Ctl::outputReady);
+    c->runPdf(Ctl::PdfAction::open);
+    const auto path = waitFinished(*c, spy);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(seen.shop.shopName, QStringLiteral("کافه دوم"));
+    EXPECT_EQ(seen.shop.phoneNumber, QStringLiteral("021-555"));
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_EQ(ready.front().at(0).toString(), *path);
+    EXPECT_EQ(ready.front().at(1).toStringList(), QStringList{QStringLiteral("سریال «x» به صورت متن چاپ شد")});
+}
+
+TEST_F(ControllerTest, PassingFilesGoToAPrivateFolderUnderFreshNames)
+{
+    auto c = controller({ware("w1")});
+    c->change([](PrintSettingsFields &f) { f.printType = QStringLiteral("social"); });
+    QStringList folders;
+    c->setSocialGenerator([&](const WareListContext &context, const QList<Ware> &, SocialFormat) {
+        folders << context.tempFolder;
+        WareListOutcome outcome;
+        outcome.filePath = QDir(context.tempFolder).filePath(QStringLiteral("social_export_post.png"));
+        QFile f(outcome.filePath);
+        outcome.ok = f.open(QIODevice::WriteOnly) && f.write("png") == 3;
+        return outcome;
+    });
+    QSignalSpy spy(c.get(), &Ctl::finished);
+    for (int i = 0; i < 2; ++i) {
+        c->runSocial(SocialFormat::Post);
+        ASSERT_TRUE(waitFinished(*c, spy));
+    }
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_NE(folders[0], folders[1]) << "each picture gets a folder of its own";
+    const std::optional<QString> own = Address::privateTempDirectory();
+    ASSERT_TRUE(own);
+    for (const QString &folder : folders) {
+        EXPECT_EQ(QFileInfo(QFileInfo(folder).absolutePath()).canonicalFilePath(), QFileInfo(*own).canonicalFilePath());
+    }
+    EXPECT_EQ(QFile::permissions(*own) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther
+                                          | QFile::ExeGroup | QFile::ExeOther),
+              QFileDevice::Permissions())
+        << "only its owner reads the folder";
+
+    // A link planted where the folder should be is not followed.
+    const QString planted = dir.filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(planted);
+    QDir(*own).removeRecursively();
+    ASSERT_TRUE(QFile::link(planted, *own));
+    EXPECT_EQ(Address::privateTempDirectory(), std::nullopt);
+    QFile::remove(*own);
+}

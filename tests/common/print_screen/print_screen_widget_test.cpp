@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <QApplication>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -112,6 +115,15 @@ protected:
     std::unique_ptr<PrintScreen> screen;
     QStringList opened;
 };
+
+// A click as a person makes it: through the window, at the widget's place.
+void clickInWindow(QWidget *w)
+{
+    ASSERT_TRUE(w);
+    QWidget *top = w->window();
+    ASSERT_TRUE(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
 
 } // namespace
 
@@ -378,4 +390,60 @@ TEST_F(PrintScreenTest, RealTemplatesWriteTheirFiles)
     const QImage post(opened.front());
     EXPECT_EQ(post.size(), QSize(3300, 3300));
     QFile::remove(opened.front());
+}
+
+TEST_F(PrintScreenTest, OutputsSayWhereTheyWentWithTheirWarnings)
+{
+    PrintScreen &s = make(wares(3));
+    s.controller().setPdfGenerator([](const WareListContext &c, const QList<Ware> &list) {
+        WareListOutcome outcome = realPdf(c, list, 1);
+        outcome.warnings = QStringList{QStringLiteral("تصویر «کالا ۱» خوانده نشد")};
+        return outcome;
+    });
+    ASSERT_FALSE(s.outputReport()->isVisible());
+    clickInWindow(s.findChild<DynamicButton *>(QStringLiteral("output:پی دی اف")));
+    waitIdle();
+    ASSERT_EQ(opened.size(), 1);
+    const QString file = opened.front();
+    ASSERT_TRUE(s.outputReport()->isVisible());
+    auto *text = s.findChild<QLabel *>(QStringLiteral("outputReportText"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
+    EXPECT_TRUE(text->text().contains(QStringLiteral("تصویر «کالا ۱» خوانده نشد")));
+
+    clickInWindow(s.findChild<QToolButton *>(QStringLiteral("openOutputFolder")));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QFileInfo(opened.back()).canonicalFilePath(), QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath());
+
+    clickInWindow(s.findChild<QToolButton *>(QStringLiteral("closeOutputReport")));
+    EXPECT_FALSE(s.outputReport()->isVisible());
+}
+
+TEST_F(PrintScreenTest, ChosenTemplateStaysInView)
+{
+    PrintScreen &s = make(wares(3), QStringLiteral("همه"), QSize(420, 800));
+    PrintTemplateSelector *strip = s.templateSelector();
+    ASSERT_TRUE(strip);
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0) << "the strip is wider than a narrow window";
+    // Walk to the last card with the wheel, then click it.
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(QPointF(20, 20), strip->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+    }
+    TemplateCard *last = strip->cards().back();
+    const QString key = last->key();
+    clickInWindow(last);
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(s.templateSelector() != strip, 5000);
+    settle();
+    PrintTemplateSelector *rebuilt = s.templateSelector();
+    EXPECT_EQ(rebuilt->selectedKey(), key);
+    TemplateCard *chosen = nullptr;
+    for (TemplateCard *card : rebuilt->cards())
+        if (card->key() == key)
+            chosen = card;
+    ASSERT_TRUE(chosen);
+    const QRect shown(chosen->mapTo(rebuilt->viewport(), QPoint(0, 0)), chosen->size());
+    EXPECT_TRUE(rebuilt->viewport()->rect().contains(shown)) << "the chosen card stays in view";
 }

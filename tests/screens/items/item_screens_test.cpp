@@ -16,6 +16,7 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_search_field.h"
+#include "common/pdf_grok/print_screen/print_screen.h"
 #include "constants/utils.h"
 #include "models/shop.h"
 #include "providers/app_providers.h"
@@ -394,4 +395,35 @@ TEST_F(ItemScreensTest, PriceHistoryView)
 
     PriceHistoryWidget empty({});
     EXPECT_TRUE(empty.isHidden());
+}
+
+TEST_F(ItemScreensTest, MarkedRecordsGoToThePrintScreenAsSelected)
+{
+    addItems(6);
+    addWare(QStringLiteral("w1"), QStringLiteral("شیر"), 10);
+    addWare(QStringLiteral("w2"), QStringLiteral("قهوه"), 5);
+    addWare(QStringLiteral("w3"), QStringLiteral("شکر"), 2);
+    AppProviders::user().listViewMode = QStringLiteral("list");
+    for (const QString route : {QStringLiteral("/items-screen"), QStringLiteral("/ware-list-screen")}) {
+        SCOPED_TRACE(route.toStdString());
+        nav.reset();
+        auto *screen = open<RecordListScreen>(route, {}, QSize(500, 800));
+        ASSERT_NE(screen, nullptr);
+        screen->longPressRow(2);
+        screen->tapRow(0);
+        const QStringList marked = screen->listModel()->selection();
+        ASSERT_EQ(marked.size(), 2);
+        QToolButton *print = screen->selectionBar()->printButton();
+        ASSERT_TRUE(print->isVisible());
+        QWidget *top = print->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, print->mapTo(top, print->rect().center()));
+        testing_store::drainEvents();
+        auto *printScreen = qobject_cast<PrintScreen *>(nav->currentPage()->screen());
+        ASSERT_NE(printScreen, nullptr);
+        EXPECT_TRUE(printScreen->controller().isSelection());
+        ASSERT_NE(printScreen->banner(), nullptr);
+        EXPECT_TRUE(printScreen->banner()->text().contains(QStringLiteral("2")) ||
+                    printScreen->banner()->text().contains(QStringLiteral("۲")));
+        EXPECT_EQ(printScreen->controller().wares().size(), 2);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -380,6 +381,24 @@ bool PrintTemplateSelector::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void PrintTemplateSelector::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        // After the strip's layout has given the bar its range.
+        QTimer::singleShot(0, this, &PrintTemplateSelector::place);
+    }
+}
+
+void PrintTemplateSelector::place()
+{
+    horizontalScrollBar()->setValue(startAt_);
+    for (TemplateCard *card : std::as_const(cards_))
+        if (card->key() == selected_)
+            QuickShortcutBar::bringIntoView(this, card, 12);
 }
 
 void PrintTemplateSelector::wheelEvent(QWheelEvent *event)

@@ -59,12 +59,20 @@ public:
     void setSelectedKey(const QString &key);
     QString selectedKey() const { return selected_; }
     QList<TemplateCard *> cards() const { return cards_; }
+    // Where the strip stands when first shown (a rebuilt page keeps the place of the
+    // strip it replaces); the marked card is then brought into view.
+    void startAt(int scroll) { startAt_ = scroll; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void place();
+
     QString selected_;
     QList<TemplateCard *> cards_;
+    int startAt_ = 0;
+    bool placed_ = false;
 };

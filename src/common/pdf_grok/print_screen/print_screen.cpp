@@ -1,6 +1,7 @@
 #include "print_screen.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/pdf/pdf_api.h"
 #include "common/pdf_grok/modern_settings_widgets/category_picker.h"
 #include "common/pdf_grok/modern_settings_widgets/color_editor_card.h"
 #include "common/pdf_grok/modern_settings_widgets/font_manager_dialog.h"
@@ -267,7 +269,45 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
     outputBar_ = new ShadedBar(bodyHost);
     outputBar_->setFixedHeight(70);
     bodyGrid->addWidget(outputBar_, 0, 0, Qt::AlignBottom);
+    // Where the last output went, with what was printed otherwise than asked: a strip
+    // under the output buttons, shown after an output until it is closed.
+    report_ = new QWidget(settingsView_);
+    report_->setObjectName(QStringLiteral("outputReportStrip"));
+    report_->setStyleSheet(QStringLiteral("QWidget#outputReportStrip { background: black; }"));
+    report_->setAttribute(Qt::WA_StyledBackground);
+    auto *reportPlace = new QHBoxLayout(report_);
+    reportPlace->setContentsMargins(12, 6, 12, 8);
+    auto *card = new QFrame(report_);
+    card->setObjectName(QStringLiteral("outputReport"));
+    card->setStyleSheet(QStringLiteral("QFrame#outputReport { background: white; border-radius: 14px;"
+                                       " border: 1px solid #E0E0E0; }"
+                                       "QToolButton { border: 1px solid #ED921B; border-radius: 10px; padding: 4px 10px;"
+                                       " color: #C95E00; background: white; }"
+                                       "QToolButton:focus { border: 2px solid #543000; }"));
+    card->setMaximumWidth(600);
+    reportPlace->addWidget(card);
+    auto *reportRow = new QHBoxLayout(card);
+    reportRow->setContentsMargins(12, 8, 12, 8);
+    reportText_ = new QLabel(card);
+    reportText_->setObjectName(QStringLiteral("outputReportText"));
+    reportText_->setWordWrap(true);
+    reportText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reportRow->addWidget(reportText_, 1);
+    auto *openFolder = new QToolButton(card);
+    openFolder->setObjectName(QStringLiteral("openOutputFolder"));
+    openFolder->setText(QStringLiteral("باز کردن پوشه"));
+    openFolder->setFocusPolicy(Qt::StrongFocus);
+    connect(openFolder, &QToolButton::clicked, this, [this] { PdfApi::openFolderOf(reportPath_); });
+    reportRow->addWidget(openFolder);
+    auto *closeReport = new QToolButton(card);
+    closeReport->setObjectName(QStringLiteral("closeOutputReport"));
+    closeReport->setText(QStringLiteral("بستن"));
+    closeReport->setFocusPolicy(Qt::StrongFocus);
+    connect(closeReport, &QToolButton::clicked, report_, &QWidget::hide);
+    reportRow->addWidget(closeReport);
+    report_->hide();
     view->addWidget(bodyHost, 1);
+    view->addWidget(report_);
     stack_->addWidget(settingsView_);
 
     connect(controller_.get(), &Ctl::changed, this, [this] {
@@ -278,6 +318,7 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
     });
     connect(controller_.get(), &Ctl::fontsChanged, this, [this] { scheduleRebuild(); });
     connect(controller_.get(), &Ctl::previewRequested, this, &PrintScreen::showPreview);
+    connect(controller_.get(), &Ctl::outputReady, this, &PrintScreen::showOutputReport);
     connect(&AppProviders::ware(), &WareProvider::changed, this, [this] { scheduleRebuild(); });
     rebuild();
 }
@@ -315,10 +356,12 @@ void PrintScreen::scheduleRebuild()
 void PrintScreen::rebuild()
 {
     const int scrolled = scroll_->verticalScrollBar()->value();
+    const int stripScrolled = template_ ? template_->horizontalScrollBar()->value() : 0;
     QWidget *focused = focusWidget();
     const QString focusedName = focused ? focused->objectName() : QString();
     const QString focusedChip = focused ? focused->property("chipLabel").toString() : QString();
     lastStructure_ = structure();
+    stripScrolled_ = stripScrolled;
     chips_.clear();
     fieldChips_.clear();
     sections_.clear();
@@ -442,6 +485,7 @@ QWidget *PrintScreen::buildTemplateCard(QWidget *parent)
         [this](const QString &key) { controller_->change([&](Fields &f) { f.printType = key; }); },
         controller_->settings().printType, card);
     template_->setObjectName(QStringLiteral("templateSelector"));
+    template_->startAt(stripScrolled_);
     card->addChild(template_);
     return card;
 }
@@ -951,6 +995,17 @@ void PrintScreen::buildOutputBar()
         layout->addWidget(button);
         outputButtons_ << button;
     }
+}
+
+void PrintScreen::showOutputReport(const QString &path, const QStringList &warnings)
+{
+    reportPath_ = path;
+    QString text = QStringLiteral("ذخیره شد در: ") + utils::verbatim(QDir::toNativeSeparators(path));
+    for (const QString &w : warnings)
+        text += QStringLiteral("\nهشدار: ") + w;
+    reportText_->setText(text);
+    report_->show();
+    report_->raise();
 }
 
 QStringList PrintScreen::outputButtonLabels() const

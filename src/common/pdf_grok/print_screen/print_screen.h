@@ -86,6 +86,8 @@ public:
     ModernSelectorField *fontSelector() const { return font_; }
     QWidget *guideButton() const { return guide_; }
     PdfPreviewPage *previewPage() const { return preview_; }
+    // The card over the output buttons that says where the last output went.
+    QWidget *outputReport() const { return report_; }
     QScrollArea *scrollArea() const { return scroll_; }
 
     // Opens the reset question (non-blocking) and returns it.
@@ -117,6 +119,7 @@ private:
     QWidget *buildSection7(QWidget *parent);
     QWidget *buildSection8(QWidget *parent);
     void buildOutputBar();
+    void showOutputReport(const QString &path, const QStringList &warnings);
     QWidget *segmented(const QString &name, const QStringList &icons, const QStringList &labels, int selected,
                        std::function<void(int)> onChosen, const QColor &accent, QWidget *parent);
     QWidget *sliderRow(PrintScreenController::Holder which, const QString &icon, const QString &label,
@@ -135,6 +138,10 @@ private:
     QScrollArea *scroll_ = nullptr;
     QWidget *content_ = nullptr;
     QWidget *outputBar_ = nullptr;
+    QWidget *report_ = nullptr;
+    QLabel *reportText_ = nullptr;
+    QString reportPath_;
+    int stripScrolled_ = 0;
     QPointer<PdfPreviewPage> preview_;
 
     QLabel *banner_ = nullptr;

@@ -21,6 +21,7 @@
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
+#include "providers/user_provider.h"
 #include "providers/value_provider.h"
 #include "screens/items_screen/services/item_tools.h"
 #include "screens/raw_ware_screen/services/ware_tools.h"
@@ -122,6 +123,16 @@ PrintScreenController::PrintScreenController(QList<Ware> wares, QString subGroup
     timer_.setSingleShot(true);
     timer_.setInterval(saveDelayMs);
     connect(&timer_, &QTimer::timeout, this, [this] { write(); });
+    // The shop's name, logo, phones and currencies can change while the screen is open
+    // (its own shop-details button leads there): outputs and options follow them.
+    connect(&AppProviders::user(), &UserProvider::changed, this, [this] {
+        try {
+            readShop();
+        } catch (const std::exception &) {
+            return; // the record last read stays
+        }
+        emit changed();
+    });
 }
 
 PrintScreenController::~PrintScreenController()
@@ -133,11 +144,7 @@ PrintScreenController::~PrintScreenController()
 std::optional<QString> PrintScreenController::load()
 {
     try {
-        if (YurnBoxes::isOpen(YurnBoxes::shopDb)) {
-            const auto shops = YurnBoxes::getShopInfo().values();
-            if (!shops.empty() && shops.front())
-                shop_ = *shops.front();
-        }
+        readShop();
         if (YurnBoxes::isOpen(YurnBoxes::printSettingsDb))
             settings_ = PrintSettings::loadOrDefault(YurnBoxes::getPrintSettings());
     } catch (const std::exception &e) {
@@ -149,6 +156,15 @@ std::optional<QString> PrintScreenController::load()
     reloadFonts();
     emit changed();
     return std::nullopt;
+}
+
+void PrintScreenController::readShop()
+{
+    if (!YurnBoxes::isOpen(YurnBoxes::shopDb))
+        return;
+    const auto shops = YurnBoxes::getShopInfo().values();
+    if (!shops.empty() && shops.front())
+        shop_ = *shops.front();
 }
 
 void PrintScreenController::reloadFonts()
@@ -614,10 +630,15 @@ WareListContext PrintScreenController::makeContext()
     commitHolders();
     WareListContext context;
     context.settings = *settings_;
+    try {
+        readShop();
+    } catch (const std::exception &) {
+        // the record last read is printed
+    }
     context.shop = shop_;
     context.imageFolder = Address::itemsImage().value_or(QString());
     context.outputFolder = Address::documentsDirectory().value_or(QDir::homePath());
-    context.tempFolder = QDir::tempPath();
+    context.tempFolder = Address::uniqueTempFolder().value_or(QString());
     context.direction = direction_;
     context.today = Clock::now().date();
     auto addImages = [&](const char *boxName, const yurn::Box<Category> &box) {
@@ -697,15 +718,22 @@ void PrintScreenController::afterPdf(PdfAction action, const WareListOutcome &ou
         return;
     }
     const QString path = outcome.filePath;
+    const QStringList warnings = outcome.warnings;
     emit finished(path);
     switch (action) {
-    case PdfAction::open: PdfApi::openFile(path); break;
-    case PdfAction::preview: emit previewRequested(path); break;
+    case PdfAction::open:
+        emit outputReady(path, warnings);
+        PdfApi::openFile(path);
+        break;
+    case PdfAction::preview:
+        emit outputReady(path, warnings);
+        emit previewRequested(path);
+        break;
     case PdfAction::share: {
         if (!folderChooser_)
             return;
         QPointer<PrintScreenController> self(this);
-        folderChooser_([self, path](std::optional<QString> folder) {
+        folderChooser_([self, path, warnings](std::optional<QString> folder) {
             if (!self || !folder || folder->isEmpty())
                 return;
             QString error;
@@ -717,9 +745,10 @@ void PrintScreenController::afterPdf(PdfAction action, const WareListOutcome &ou
                                            .title = copyFailedTitle});
                 return;
             }
-            UserMessages::showSnack(self->parent(), QStringLiteral("فایل در این مسیر ذخیره شد: ") + *copy,
+            UserMessages::showSnack(self->parent(), QStringLiteral("فایل در این مسیر ذخیره شد: ") + utils::verbatim(*copy),
                                     SnackType::success);
             emit self->shared(*copy);
+            emit self->outputReady(*copy, warnings);
         });
         break;
     }
@@ -792,6 +821,7 @@ void PrintScreenController::afterSocial(const WareListOutcome &outcome)
         return;
     }
     emit finished(outcome.filePath);
+    emit outputReady(outcome.filePath, outcome.warnings);
     PdfApi::openFile(outcome.filePath);
 }
 
@@ -799,8 +829,11 @@ void PrintScreenController::exportSettingsZip()
 {
     flush();
     commitHolders();
-    const QString archive = QDir(QDir::tempPath()).filePath(PrintSettingsArchive::archiveName);
+    const std::optional<QString> passing = Address::uniqueTempFolder();
+    const QString archive = passing ? QDir(*passing).filePath(PrintSettingsArchive::archiveName) : QString();
     try {
+        if (!passing)
+            throw PrintSettingsArchive::Error(QStringLiteral("پوشه موقت برنامه ساخته نشد"));
         PrintSettingsArchive::exportTo(*settings_, archive);
     } catch (const PrintSettingsArchive::Error &e) {
         ErrorHandler::errorManger(parent(), e.message(),

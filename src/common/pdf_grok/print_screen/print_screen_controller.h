@@ -207,9 +207,13 @@ signals:
     void finished(const QString &path);
     void previewRequested(const QString &path);
     void shared(const QString &copy);
+    // An output was written: where it went, and what was printed otherwise than asked
+    // (a serial as text, a picture replaced, a font replaced).
+    void outputReady(const QString &path, const QStringList &warnings);
 
 private:
     void syncHolders();
+    void readShop();
     std::optional<QString> write();
     void afterPdf(PdfAction action, const WareListOutcome &outcome);
     void afterSocial(const WareListOutcome &outcome);

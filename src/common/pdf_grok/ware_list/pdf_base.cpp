@@ -444,6 +444,8 @@ std::optional<QImage> PdfBase::categoryImage(const QString &name)
     return img;
 }
 
+QString PdfBase::uncategorisedTitle() { return QStringLiteral("بدون دسته‌بندی"); }
+
 BlockPtr PdfBase::categoryHeader(const QString &name)
 {
     if (!settings_.separateGroups) return spacer(0, 0);
@@ -454,7 +456,9 @@ BlockPtr PdfBase::categoryHeader(const QString &name)
         items.push_back(im);
         items.push_back(spacer(8 * textScale(), 0));
     }
-    items.push_back(text(name, style(18, true, kWhite), Qt::AlignHCenter, textDirection(), 1));
+    // Wares of no category form a group too: its pill is named, never an empty black one.
+    const QString shown = name.trimmed().isEmpty() ? uncategorisedTitle() : name;
+    items.push_back(text(shown, style(18, true, kWhite), Qt::AlignHCenter, textDirection(), 1));
     auto r = row(std::move(items));
     r->direction(textDirection()).expand(false).main(MainAlign::center);
     auto pill = box(r);

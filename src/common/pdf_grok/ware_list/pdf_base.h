@@ -50,6 +50,8 @@ public:
     doc::BlockPtr buildTitle();
     doc::BlockPtr buildFooter(int page = 0, int count = 0) const; // page 0: no page number
     doc::BlockPtr buildSimpleText(const QString &label, const QString &value) const;
+    // The heading of the wares that have no category.
+    static QString uncategorisedTitle();
     doc::BlockPtr categoryHeader(const QString &name);
     std::optional<QImage> categoryImage(const QString &name);
 

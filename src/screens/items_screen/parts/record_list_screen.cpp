@@ -146,6 +146,7 @@ RecordListScreen::RecordListScreen(const Config &config, const QString &key, QWi
     m_bar->hide();
     connect(m_bar, &SelectionActionBar::clearRequested, this, [this] { listModel()->clearSelection(); });
     connect(m_bar, &SelectionActionBar::deleteRequested, this, &RecordListScreen::requestDelete);
+    connect(m_bar, &SelectionActionBar::printRequested, this, &RecordListScreen::printSelected);
 
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("addButton"));
@@ -388,6 +389,18 @@ void RecordListScreen::print()
     QVariantMap args;
     args.insert(QStringLiteral("wares"), QVariant::fromValue(wares));
     args.insert(QStringLiteral("subGroup"), m_query.category);
+    if (Navigator *nav = GlobalTask::navigator())
+        nav->pushNamed(QStringLiteral("/print-screen"), args, {});
+}
+
+void RecordListScreen::printSelected()
+{
+    const QList<Ware> wares = waresOf(listModel()->selection());
+    if (wares.isEmpty())
+        return;
+    QVariantMap args;
+    args.insert(QStringLiteral("wares"), QVariant::fromValue(wares));
+    args.insert(QStringLiteral("subGroup"), QStringLiteral("selected"));
     if (Navigator *nav = GlobalTask::navigator())
         nav->pushNamed(QStringLiteral("/print-screen"), args, {});
 }

@@ -91,6 +91,8 @@ public:
     bool requestBack();
     void requestDelete();
     void print();
+    // The marked records, in the order they were marked, to the print screen as "selected".
+    void printSelected();
 
 signals:
     void picked(const QVariant &record);
@@ -102,6 +104,8 @@ protected:
     virtual QDialog *makeDetailsDialog(const QString &id) = 0;
     virtual QVariant recordValue(int row) const = 0;
     virtual QList<Ware> waresToPrint() const = 0;
+    // The records of these ids (those still in the box), in that order.
+    virtual QList<Ware> waresOf(const QStringList &ids) const = 0;
     virtual RecordActions::DeleteResult deleteIds(const QStringList &ids) = 0;
     virtual QString deletedText(int count) const = 0;
     // Call once the model exists.

@@ -39,6 +39,13 @@ SelectionActionBar::SelectionActionBar(QWidget *parent) : QFrame(parent)
                                           "font-weight:600;"));
     row->addWidget(m_count);
     row->addStretch(1);
+    m_print = new QToolButton(this);
+    m_print->setObjectName(QStringLiteral("selectionPrint"));
+    m_print->setIcon(ListIcons::icon(QStringLiteral("print"), QColor(0x54, 0x30, 0x00), 22));
+    m_print->setToolTip(QStringLiteral("چاپ انتخاب شده ها"));
+    m_print->setAccessibleName(QStringLiteral("چاپ انتخاب شده ها"));
+    connect(m_print, &QToolButton::clicked, this, &SelectionActionBar::printRequested);
+    row->addWidget(m_print);
     m_delete = new QToolButton(this);
     m_delete->setObjectName(QStringLiteral("selectionDelete"));
     m_delete->setIcon(ListIcons::icon(QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35), 22));
