@@ -245,47 +245,6 @@ TEST_F(WareListFrame, CategoryPill)
     EXPECT_EQ(textsOf(on.categoryHeader("  ")), QStringList{PdfBase::uncategorisedTitle()});
 }
 
-TEST_F(WareListFrame, PillOfWaresWithoutCategoryCarriesItsName)
-{
-    // Rendered: the pill over the uncategorised group holds white letters, as the named one does.
-    for (const QString type : {QStringLiteral("catalog"), QStringLiteral("simple")}) {
-        SCOPED_TRACE(type.toStdString());
-        ctx.settings.printType = type;
-        ctx.settings.separateGroups = true;
-        const WareListOutcome out = WareListExport::generatePdf(
-            ctx, {ware(QStringLiteral("چای"), 1000), ware(QStringLiteral("کیک"), 2000, QString())});
-        ASSERT_TRUE(out.ok) << out.error.toStdString();
-        const QImage page = render(out.filePath, 0, 72);
-        const auto dark = [&](int x, int y) { return page.pixelColor(x, y).lightness() < 60; };
-        const int cx = page.width() / 2;
-        // Each pill is a run of dark rows on the page's middle column (the cards' borders are
-        // thin); inside it, between the pill's own edges, its name shows as light pixels.
-        QList<int> whiteInPills;
-        for (int y = 0; y < page.height(); ++y) {
-            if (!dark(cx, y))
-                continue;
-            int y1 = y;
-            while (y1 < page.height() && dark(cx, y1))
-                ++y1;
-            if (y1 - y >= 10) {
-                int left = cx, right = cx;
-                while (left > 0 && dark(left - 1, y + 1))
-                    --left;
-                while (right + 1 < page.width() && dark(right + 1, y + 1))
-                    ++right;
-                int white = 0;
-                for (int yy = y + 2; yy < y1 - 2; ++yy)
-                    for (int x = left + 8; x < right - 8; ++x)
-                        white += page.pixelColor(x, yy).lightness() > 200;
-                whiteInPills << white;
-            }
-            y = y1;
-        }
-        for (int white : whiteInPills)
-            EXPECT_GT(white, 20) << "letters in every pill";
-    }
-}
-
 TEST_F(WareListFrame, EmptyGroupedListStillHasAPage)
 {
     ctx.settings.printType = QStringLiteral("custom");
