@@ -30,7 +30,10 @@ int main(int argc, char *argv[])
 
     // Boxes that had to be started anew are named once the window is up.
     const auto recovered = startUp.recoveredBoxes();
-    QTimer::singleShot(0, &window, [recovered] {
+    const QString journalMessage = startUp.journalMessage();
+    QTimer::singleShot(0, &window, [recovered, journalMessage] {
+        if (!journalMessage.isEmpty())
+            UserMessages::showSnack(nullptr, journalMessage, SnackType::warning);
         for (const auto &box : recovered) {
             // The kept copy's path is shown as it is, digits and direction included.
             QString message = StartUp::recoveryMessage(box);

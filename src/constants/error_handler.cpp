@@ -15,6 +15,7 @@
 
 #include "common/time/clock.h"
 #include "constants/device_info.h"
+#include "constants/error_reasons.h"
 #include "constants/user_messages.h"
 #include "models/bug.h"
 #include "models/device.h"
@@ -73,7 +74,11 @@ std::optional<QString> ErrorHandler::routeNameOf(const QObject *context)
 
 void ErrorHandler::errorManger(QObject *context, const std::exception &error, const Options &options)
 {
-    errorManger(context, QString::fromUtf8(error.what()), options);
+    // The exception knows more of its cause (a system error number) than its text.
+    Options withReason = options;
+    if (!withReason.reason)
+        withReason.reason = ErrorReasons::of(error);
+    errorManger(context, QString::fromUtf8(error.what()), withReason);
 }
 
 void ErrorHandler::errorManger(QObject *context, const QString &error, const Options &options)
@@ -106,8 +111,11 @@ void ErrorHandler::errorManger(QObject *context, const QString &error, const Opt
             }
             storing = false;
         }
-        if (options.showSnackbar && context)
-            UserMessages::showSnack(context, options.title.value_or(text), SnackType::error);
+        if (options.showSnackbar && context) {
+            const QString reason = options.reason ? *options.reason : ErrorReasons::of(text);
+            UserMessages::showSnack(context, options.title.value_or(text), SnackType::error,
+                                    reason.isEmpty() ? ErrorReasons::seeErrorList() : reason);
+        }
     } catch (...) {
         // The error path never fails on its own account.
     }

@@ -12,7 +12,8 @@ class QObject;
 // The program's single error path. Each action catches its own failure and hands it
 // here: the failure is printed to the console, kept as an error record in "bug_db"
 // (when that box is open) and, when asked and a context is given, shown to the user
-// as an error message.
+// as an error message: the title as it stands, and under it, in Persian, the cause and
+// the way out (ErrorReasons), or where the details are kept when the cause is unknown.
 //
 //   catch (const std::exception &e) {
 //       ErrorHandler::errorManger(this, e, {.title = QStringLiteral("OrderTools save error")});
@@ -24,6 +25,7 @@ struct ErrorOptions {
     bool showSnackbar = false;
     std::optional<QString> stacktrace;
     std::optional<QString> title;
+    std::optional<QString> reason;     // the cause and way out shown under the title (found from the error when none)
 };
 
 class ErrorHandler {

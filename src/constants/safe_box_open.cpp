@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "constants/error_handler.h"
+#include "constants/error_reasons.h"
 #include "services/yurn_boxes.h"
 #include "io/env.h"
 #include "util/errors.h"
@@ -49,50 +50,43 @@ bool isLockConflict(const std::exception &error)
 namespace {
 
 // Why an open failed, when the failure must stop start-up with every file left as it is.
+// The Persian message names the box, the cause and the way out; the engine's own text
+// stays in the English one and in the error list.
 std::optional<StartUpError> stopWithoutRecovery(const QString &name, const std::exception &error)
 {
     const QString what = textOf(error);
+    const QString opened = QStringLiteral("فایل داده «") + name + QStringLiteral("» باز نشد. ");
+    const QString untouched = QStringLiteral(" برای حفظ داده‌ها هیچ چیز تغییر داده نشد.");
     if (const auto *frame = dynamic_cast<const yurn::UndecodableFrameError *>(&error)) {
         // Its frames passed their checksums: the data is whole, only unreadable to this
         // version (a record written by a newer one, say). Emptying the box would lose it.
-        return StartUpError(
-            QStringLiteral("فایل داده «") + name
-                + QStringLiteral("» رکوردی دارد که این نسخه برنامه نمی‌تواند بخواند (شاید نسخه تازه‌تری از برنامه آن را نوشته است). "
-                                 "برای حفظ داده‌ها هیچ چیز تغییر داده نشد. برنامه را به‌روز کنید یا با پشتیبانی تماس بگیرید. علت: ")
-                + QString::fromStdString(frame->reason()),
-            QStringLiteral("Box '") + name + QStringLiteral("' holds a record this version cannot read (at byte ")
-                + QString::number(frame->offset()) + QStringLiteral(": ") + QString::fromStdString(frame->reason())
-                + QStringLiteral("). Nothing was changed. File: ") + QString::fromStdString(frame->path()));
+        return StartUpError(opened + ErrorReasons::of(error) + untouched,
+                            QStringLiteral("Box '") + name + QStringLiteral("' holds a record this version cannot read (at byte ")
+                                + QString::number(frame->offset()) + QStringLiteral(": ")
+                                + QString::fromStdString(frame->reason()) + QStringLiteral("). Nothing was changed. File: ")
+                                + QString::fromStdString(frame->path()));
     }
     if (const auto *file = dynamic_cast<const yurn::FileError *>(&error)) {
         const int e = file->errorNumber();
+        const QString reason = ErrorReasons::of(error);
+        const QString persian = opened + (reason.isEmpty() ? QStringLiteral("خطای فایل پیش آمد (جزئیات به انگلیسی در زیر آمده است).") : reason)
+                                + untouched;
         if (e == EACCES || e == EPERM) {
-            return StartUpError(
-                QStringLiteral("برنامه اجازه دسترسی به فایل داده «") + name
-                    + QStringLiteral("» را ندارد. دسترسی پوشه داده‌ها را درست کنید و دوباره امتحان کنید. هیچ چیز تغییر داده نشد. (")
-                    + what + QLatin1Char(')'),
-                QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: permission denied (") + what
-                    + QStringLiteral("). Nothing was changed."));
+            return StartUpError(persian, QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: permission denied (")
+                                             + what + QStringLiteral("). Nothing was changed."));
         }
         if (e == EROFS) {
-            return StartUpError(
-                QStringLiteral("پوشه داده‌ها فقط‌خواندنی است و فایل داده «") + name
-                    + QStringLiteral("» باز نشد. هیچ چیز تغییر داده نشد. (") + what + QLatin1Char(')'),
-                QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: the file system is read-only (")
-                    + what + QStringLiteral("). Nothing was changed."));
+            return StartUpError(persian, QStringLiteral("Box '") + name
+                                             + QStringLiteral("' cannot be opened: the file system is read-only (") + what
+                                             + QStringLiteral("). Nothing was changed."));
         }
         if (e == ENOSPC) {
-            return StartUpError(
-                QStringLiteral("فضای دیسک پر است و فایل داده «") + name
-                    + QStringLiteral("» باز نشد. کمی فضا آزاد کنید و دوباره امتحان کنید. هیچ چیز تغییر داده نشد. (") + what
-                    + QLatin1Char(')'),
-                QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: the disk is full (") + what
-                    + QStringLiteral("). Nothing was changed."));
+            return StartUpError(persian, QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened: the disk is full (")
+                                             + what + QStringLiteral("). Nothing was changed."));
         }
-        return StartUpError(QStringLiteral("فایل داده «") + name + QStringLiteral("» باز نشد (خطای فایل). هیچ چیز تغییر داده نشد. (")
-                                + what + QLatin1Char(')'),
-                            QStringLiteral("Box '") + name + QStringLiteral("' cannot be opened because of a file error (")
-                                + what + QStringLiteral("). Nothing was changed."));
+        return StartUpError(persian, QStringLiteral("Box '") + name
+                                         + QStringLiteral("' cannot be opened because of a file error (") + what
+                                         + QStringLiteral("). Nothing was changed."));
     }
     return std::nullopt;
 }
@@ -201,7 +195,9 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
         r.recovered = true;
     } catch (const std::exception &e) {
         print(QStringLiteral("Critical recovery error for box '") + name + QStringLiteral("': ") + textOf(e));
-        throw StartUpError(QStringLiteral("فایل داده «") + name + QStringLiteral("» بازیابی نشد: ") + textOf(e),
+        const QString reason = ErrorReasons::of(e);
+        throw StartUpError(QStringLiteral("فایل داده «") + name + QStringLiteral("» بازیابی نشد. ")
+                               + (reason.isEmpty() ? QStringLiteral("جزئیات به انگلیسی در زیر آمده است.") : reason),
                            QStringLiteral("Box '") + name + QStringLiteral("' could not be recovered: ")
                                + textOf(e));
     }

@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "constants/error_handler.h"
+#include "constants/error_reasons.h"
 #include "constants/safe_box_open.h"
 #include "constants/utils.h"
 #include "models/bill.h"
@@ -33,6 +34,14 @@
 namespace {
 
 void print(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
+
+// The cause and the way out in Persian; the engine's own text is in the English message
+// shown below the Persian one.
+QString reasonOrDetailsBelow(const std::exception &e)
+{
+    const QString reason = ErrorReasons::of(e);
+    return reason.isEmpty() ? QStringLiteral("جزئیات به انگلیسی در زیر آمده است.") : reason;
+}
 
 QPointer<StartUp> &activeStartUp()
 {
@@ -86,6 +95,7 @@ bool StartUp::run()
     deferredErrors_.clear();
     stopPersian_.clear();
     stopEnglish_.clear();
+    journalMessage_.clear();
     starting_ = true;
     activeStartUp() = this;
 
@@ -123,7 +133,7 @@ bool StartUp::run()
             registration_();
     } catch (const std::exception &e) {
         starting_ = false;
-        fail(QStringLiteral("راه‌اندازی پایگاه داده ناموفق بود: ") + QString::fromUtf8(e.what()),
+        fail(QStringLiteral("راه‌اندازی پایگاه داده ناموفق بود. ") + reasonOrDetailsBelow(e),
              QStringLiteral("The record types could not be registered: ") + QString::fromUtf8(e.what()));
         return false;
     }
@@ -169,13 +179,14 @@ bool StartUp::run()
         return false;
     } catch (const std::exception &e) {
         starting_ = false;
-        fail(QStringLiteral("باز کردن داده‌های برنامه ناموفق بود: ") + QString::fromUtf8(e.what()),
+        fail(QStringLiteral("باز کردن داده‌های برنامه ناموفق بود. ") + reasonOrDetailsBelow(e),
              QStringLiteral("The program's data could not be opened: ") + QString::fromUtf8(e.what()));
         return false;
     }
 #undef VR_OPEN
 
-    StockedSave::replayAtStart(); // finishes a save of an order and its stock cut short by a crash
+    // Finishes a save of an order and its stock cut short by a crash.
+    journalMessage_ = StockedSave::replayMessage(StockedSave::replayAtStart());
     AppProviders::createAll();
     AppProviders::user().setFontFromYurn();
     // Every box is closed at quit, so the locks are released and the lock files go.
@@ -189,11 +200,21 @@ QString StartUp::recoveryMessage(const RecoveredBox &box)
 {
     QString text = QStringLiteral("فایل داده «") + box.boxName + QStringLiteral("» آسیب دیده بود و بازیابی شد.");
     if (box.recordsKept >= 0 && box.recordsCut >= 0)
-        text += QStringLiteral(" ") + QString::number(box.recordsKept) + QStringLiteral(" رکورد سالم ماند و ")
-              + QString::number(box.recordsCut) + QStringLiteral(" رکورد خوانده نشد.");
+        text += QStringLiteral(" ") + utils::toPersianDigits(utils::groupThousands(QString::number(box.recordsKept))) + QStringLiteral(" رکورد سالم ماند و ")
+              + utils::toPersianDigits(utils::groupThousands(QString::number(box.recordsCut))) + QStringLiteral(" رکورد خوانده نشد.");
     if (!box.backupPath.isEmpty())
         text += QStringLiteral(" نسخه‌ای از فایل آسیب‌دیده در این مسیر نگه داشته شد: ") + box.backupPath;
     return text;
 }
 
-void StartUp::shutdown() { yurn::Yurn::instance().closeAll(); }
+void StartUp::shutdown()
+{
+    // The saves the journal holds are made durable and the journal emptied first, so the
+    // next start has nothing to redo.
+    try {
+        StockedSave::checkpointNow();
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StockedSave checkpoint error")});
+    }
+    yurn::Yurn::instance().closeAll();
+}

@@ -50,6 +50,10 @@ public:
     // The user's message about one of them, in Persian.
     static QString recoveryMessage(const RecoveredBox &box);
 
+    // What the user must hear about the saves an abrupt end of the last run left half
+    // done (empty when nothing), in Persian.
+    QString journalMessage() const { return journalMessage_; }
+
     static QString initialRoute() { return QStringLiteral("/splash-screen"); }
 
     // Closes every open box; the lock files are removed.
@@ -70,6 +74,7 @@ private:
     QList<RecoveredBox> recovered_;
     QList<std::pair<QString, QString>> deferredErrors_; // met before "bug_db" was open
     bool starting_ = false;
+    QString journalMessage_;
     QString stopPersian_;
     QString stopEnglish_;
 };

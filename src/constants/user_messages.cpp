@@ -13,11 +13,26 @@ SnackSink &sink()
     static SnackSink s;
     return s;
 }
+DetailedSnackSink &detailedSink()
+{
+    static DetailedSnackSink s;
+    return s;
+}
 } // namespace
 
-void setSnackSink(SnackSink s) { sink() = std::move(s); }
+void setSnackSink(SnackSink s)
+{
+    sink() = std::move(s);
+    detailedSink() = nullptr;
+}
 
-void showSnack(QObject *context, const QString &message, SnackType type)
+void setDetailedSnackSink(DetailedSnackSink s)
+{
+    detailedSink() = std::move(s);
+    sink() = nullptr;
+}
+
+void showSnack(QObject *context, const QString &message, SnackType type, const QString &detail)
 {
     // Work done off the window's thread (a backup being written) shows its messages on
     // the window's thread.
@@ -25,17 +40,19 @@ void showSnack(QObject *context, const QString &message, SnackType type)
     if (app && QThread::currentThread() != app->thread()) {
         QPointer<QObject> guarded(context);
         const bool hadContext = context != nullptr;
-        QMetaObject::invokeMethod(app, [guarded, hadContext, message, type] {
+        QMetaObject::invokeMethod(app, [guarded, hadContext, message, type, detail] {
             if (hadContext && !guarded)
                 return; // the view that asked has gone
-            showSnack(guarded.data(), message, type);
+            showSnack(guarded.data(), message, type, detail);
         }, Qt::QueuedConnection);
         return;
     }
-    if (sink())
+    if (detailedSink())
+        detailedSink()(context, message, detail, type);
+    else if (sink())
         sink()(context, message, type);
     else
-        QTextStream(stdout) << enumText(type) << ": " << message << Qt::endl;
+        QTextStream(stdout) << enumText(type) << ": " << message << (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')')) << Qt::endl;
 }
 
 } // namespace UserMessages

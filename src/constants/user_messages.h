@@ -13,8 +13,16 @@ class QObject;
 namespace UserMessages {
 
 using SnackSink = std::function<void(QObject *context, const QString &message, SnackType type)>;
+// A sink that also shows the detail under the message: for a failure, its cause and the
+// way out (ErrorReasons). The window installs one. Setting either sink replaces the
+// other.
+using DetailedSnackSink =
+    std::function<void(QObject *context, const QString &message, const QString &detail, SnackType type)>;
 
 void setSnackSink(SnackSink sink);
-void showSnack(QObject *context, const QString &message, SnackType type = SnackType::normal);
+void setDetailedSnackSink(DetailedSnackSink sink);
+// Without a detailed sink, the plain one gets the message alone.
+void showSnack(QObject *context, const QString &message, SnackType type = SnackType::normal,
+               const QString &detail = QString());
 
 } // namespace UserMessages

@@ -97,8 +97,9 @@ void urlLauncher(QObject *context, const QString &address)
 
 void installUiSeams()
 {
-    UserMessages::setSnackSink([](QObject *context, const QString &message, SnackType type) {
-        showSnackBar(context, message, type);
+    // A failure shows its title and, under it, its cause and the way out.
+    UserMessages::setDetailedSnackSink([](QObject *context, const QString &message, const QString &detail, SnackType type) {
+        showSnackBar(context, detail.isEmpty() ? message : message + QLatin1Char('\n') + detail, type);
     });
     UserTools::setDenialPresenter([](QObject *context) { AccessDeniedDialog::showOver(widgetOf(context)); });
 }

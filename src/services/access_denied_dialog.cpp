@@ -24,6 +24,14 @@ AccessDeniedDialog::AccessDeniedDialog(QWidget *parent) : QDialog(parent)
     message->setWordWrap(true);
     layout->addWidget(message);
 
+    auto *hint = new QLabel(hintText(), this);
+    hint->setObjectName(QStringLiteral("accessDeniedHint"));
+    hint->setLayoutDirection(Qt::RightToLeft);
+    hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #616161;"));
+    layout->addWidget(hint);
+
     auto *buttons = new QHBoxLayout;
     auto *back = new QPushButton(backText(), this);
     back->setObjectName(QStringLiteral("accessDeniedBack"));

@@ -19,7 +19,12 @@ protected:
         a = engine.openBox("a", dir.path());
         b = engine.openBox("b", dir.path());
     }
-    void TearDown() override { DeferredSync::setBeforeDurableWrite(nullptr); }
+    void TearDown() override
+    {
+        DeferredSync::setBeforeDurableWrite(nullptr);
+        engine.closeAll();
+        DeferredSync::release(); // the next case starts with no file named
+    }
 
     TempDir dir;
     std::shared_ptr<FaultyEnv> env = std::make_shared<FaultyEnv>();
@@ -56,6 +61,7 @@ TEST_F(DeferredSyncTest, ADurableWriteOnAPendingFileRunsTheHookFirst)
     DeferredSync::setBeforeDurableWrite([&] {
         ++hooked;
         DeferredSync::syncAll();
+        DeferredSync::release(); // the log is emptied
     });
     b.put(9, Value("not pending")); // nothing pending: no hook
     EXPECT_EQ(hooked, 0);

@@ -1,5 +1,8 @@
 #include "services/stocked_save/stocked_save.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -163,10 +166,19 @@ struct JournalState {
 constexpr int kCheckpointSaves = 16;
 constexpr std::uint64_t kCheckpointBytes = 512 * 1024;
 
+// The journal's path while "ware_db" is open; once it is closed (the program closing),
+// the path last seen.
 JournalState &journalState()
 {
     static JournalState state;
-    const std::string path = StockedSave::journalPath();
+    std::string path;
+    try {
+        path = StockedSave::journalPath();
+    } catch (const std::exception &) {
+        if (state.path.empty())
+            throw;
+        return state;
+    }
     if (state.path != path) {
         state.path = path;
         state.size = env().fileExists(path) ? env().open(path, yurn::Env::Mode::Read)->size() : 0;
@@ -176,13 +188,23 @@ JournalState &journalState()
 }
 
 // True while a save or a replay runs on this thread: their own durable writes (putting
-// wares back after a failure) must not trigger a checkpoint half way.
+// wares back after a failure) and the compactions their writes set off must not
+// trigger a checkpoint half way. A checkpoint asked for meanwhile is made at the end.
 thread_local bool busy = false;
+thread_local bool checkpointWanted = false;
 
 struct Busy {
+    bool was = busy;
     Busy() { busy = true; }
-    ~Busy() { busy = false; }
+    ~Busy() { busy = was; }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
 };
+
+// Set while the journal holds saves that are not all in place: one found at start that
+// could not be replayed, or one whose wares could not be put back after its record
+// failed. The journal is then never emptied before a replay has completed them.
+bool replayOwed = false;
 
 // Appends one intent and makes it durable: from here on the save is committed.
 // Returns the journal's length before it. Throws with the journal as it was.
@@ -239,12 +261,18 @@ bool cutJournal(std::uint64_t length) noexcept
     }
 }
 
-// Makes every box write made under the journal durable, then empties the journal.
-// Throws when the box files cannot be synced (the journal then stays).
+// Makes every box write made under the journal durable, then empties the journal: no
+// box is named by it any more. Throws when the box files cannot be synced or the
+// journal cannot be emptied (it then stays, and so do the boxes it names).
 void checkpoint()
 {
+    if (replayOwed)
+        StockedSave::replayPending(); // completes the owed saves first
     yurn::DeferredSync::syncAll();
-    cutJournal(0);
+    if (!cutJournal(0))
+        throw std::runtime_error("the save journal " + journalState().path + " could not be emptied");
+    yurn::DeferredSync::release();
+    checkpointWanted = false;
 }
 
 void checkpointQuietly() noexcept
@@ -255,9 +283,33 @@ void checkpointQuietly() noexcept
     }
 }
 
-// Before a write that does not go through the journal lands on a box the journal has
-// unsynced writes in, everything is made durable and the journal emptied: start-up
-// then never compares the journal with values it does not know.
+// Tries the owed replay again from the event loop, outside any engine call (the hook
+// runs inside one, where the boxes must not be written). One try at a time.
+void scheduleReplay()
+{
+    static bool scheduled = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (scheduled || !app)
+        return;
+    scheduled = true;
+    QTimer::singleShot(0, app, [] {
+        scheduled = false;
+        if (!replayOwed)
+            return;
+        try {
+            StockedSave::replayPending();
+        } catch (const std::exception &e) {
+            ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StockedSave replay error")});
+        }
+    });
+}
+
+// Before a write that does not go through the journal lands on a box the journal
+// names (or that box is compacted, cleared, closed or deleted), everything is made
+// durable and the journal emptied: start-up then never redoes a save over a value
+// written after it. When that fails the write is refused (the engine throws it to the
+// writer); during a save the checkpoint waits for the save's end. While saves of the
+// journal are owed, the write is refused and the replay tried again soon after.
 void installHook()
 {
     static bool installed = false;
@@ -265,8 +317,15 @@ void installHook()
         return;
     installed = true;
     yurn::DeferredSync::setBeforeDurableWrite([] {
-        if (!busy)
-            checkpointQuietly();
+        if (busy) {
+            checkpointWanted = true;
+        } else if (replayOwed) {
+            scheduleReplay();
+            throw std::runtime_error("the saves of the last session are not complete yet (the save journal "
+                                     + journalState().path + " could not be replayed)");
+        } else {
+            checkpoint();
+        }
     });
 }
 
@@ -306,6 +365,8 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
 {
     auto box = boxNamed(boxName);
     installHook();
+    if (replayOwed)
+        checkpoint(); // the saves of the last run come first; throws when they cannot be done
     Busy guard;
     Intent intent;
     intent.box = boxName;
@@ -343,19 +404,36 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
         yurn::DeferredSync::Scope defer;
         writeRecord(*box, intent);
     } catch (...) {
+        bool putBack = true;
         if (!intent.wares.empty()) {
             // Put back durably before the intent goes; if that fails too, the intent
-            // stays and the next start completes the save.
-            wares.raw().putFrames(wareFrames(intent.wares, false));
+            // stays and the next checkpoint (or start) completes the save.
+            try {
+                wares.raw().putFrames(wareFrames(intent.wares, false));
+            } catch (...) {
+                putBack = false;
+            }
         }
-        cutJournal(journalBefore);
-        checkpointQuietly();
+        if (putBack) {
+            if (!cutJournal(journalBefore))
+                journalState().size = journalBefore; // the next append cuts it off
+            checkpointQuietly();
+        } else {
+            replayOwed = true;
+        }
         throw;
     }
 
     const JournalState &state = journalState();
-    if (state.count >= kCheckpointSaves || state.size >= kCheckpointBytes)
+    if (checkpointWanted || state.count >= kCheckpointSaves || state.size >= kCheckpointBytes)
         checkpointQuietly(); // the save stands either way; a later one tries again
+}
+
+void StockedSave::checkpointNow()
+{
+    if (busy || (!replayOwed && !yurn::DeferredSync::anyNamed()))
+        return; // nothing journalled (every save checkpointed or none was made)
+    checkpoint();
 }
 
 void StockedSave::saveOrder(const std::shared_ptr<Order> &order)
@@ -381,19 +459,34 @@ StockedSave::Replay StockedSave::replayPending()
 {
     installHook();
     const std::string path = journalPath();
-    if (!env().fileExists(path))
+    if (!env().fileExists(path)) {
+        replayOwed = false;
         return Replay::none;
+    }
     const std::vector<std::uint8_t> bytes = env().readFile(path);
-    if (bytes.empty())
+    if (bytes.empty()) {
+        replayOwed = false;
         return Replay::none;
+    }
     const Journal journal = decodeJournal(bytes);
     Busy guard;
+
+    // Until the journal is emptied, its boxes are named by it: a write elsewhere first
+    // completes these saves (see installHook).
+    auto wares = YurnBoxes::getRawWare();
+    for (const Intent &intent : journal.intents) {
+        if (auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(intent.box); box && box->isOpen())
+            yurn::DeferredSync::name(box->path());
+        if (!intent.wares.empty())
+            yurn::DeferredSync::name(wares.raw().path());
+    }
+    if (!journal.intents.empty())
+        replayOwed = true;
 
     // The saves are redone in order, each record and each ware on its own: a value still
     // at a save's before state takes its after state, one at the after state stays, any
     // other value was overtaken by a later write and stays too. Whatever the box files
     // kept of the saves' writes, every value so ends at its last save's after state.
-    auto wares = YurnBoxes::getRawWare();
     std::map<std::pair<std::string, std::string>, const Intent *> lastOfRecord;
     std::map<std::string, double> lastOfWare;
     {
@@ -436,16 +529,20 @@ StockedSave::Replay StockedSave::replayPending()
         overtaken = overtaken || (w && w->quantity != after);
     }
     yurn::DeferredSync::syncAll(); // throws: the journal stays for the next start
-    cutJournal(0);
+    if (!cutJournal(0))
+        throw std::runtime_error("the save journal " + path + " could not be emptied");
+    yurn::DeferredSync::release();
+    replayOwed = false;
+    checkpointWanted = false;
     if (journal.intents.empty())
         return Replay::unreadable;
     return overtaken ? Replay::stale : Replay::applied;
 }
 
-void StockedSave::replayAtStart() noexcept
+StockedSave::Replay StockedSave::replayAtStart() noexcept
 {
     try {
-        replayPending();
+        return replayPending();
     } catch (const std::exception &e) {
         try {
             ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StockedSave replay error")});
@@ -453,4 +550,23 @@ void StockedSave::replayAtStart() noexcept
         }
     } catch (...) {
     }
+    return Replay::failed;
+}
+
+QString StockedSave::replayMessage(Replay replay)
+{
+    switch (replay) {
+    case Replay::none:
+    case Replay::applied: return QString();
+    case Replay::stale:
+        return QStringLiteral("ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه کامل شد؛ بعضی از مقادیر آن‌ها بعداً تغییر کرده بود "
+                              "و همان مقدار تازه‌تر ماند. موجودی کالاها و آخرین سفارش‌ها را یک بار بررسی کنید.");
+    case Replay::unreadable:
+        return QStringLiteral("فایل ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه آسیب دیده بود و کنار گذاشته شد. "
+                              "آخرین سفارش یا فاکتوری را که پیش از آن ثبت کردید و موجودی کالاهای آن را بررسی کنید.");
+    case Replay::failed:
+        return QStringLiteral("ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه کامل نشد و تا کامل نشود تغییر کالاها و سفارش‌ها "
+                              "ممکن نیست. فضای دیسک و دسترسی پوشه داده‌ها را بررسی کنید؛ با هر ذخیره دوباره تلاش می‌شود.");
+    }
+    return QString();
 }

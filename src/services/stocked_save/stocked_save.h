@@ -12,10 +12,15 @@
 //      committed, with one fdatasync;
 //   2. the wares are put as one batch, then the record is put (or deleted), both
 //      written at once but synced later (yurn::DeferredSync);
-//   3. every 16 saves, or before any other write reaches a box the journal has unsynced
-//      writes in, a checkpoint syncs those box files and empties the journal.
+//   3. a checkpoint syncs those box files and empties the journal: every 16 saves, and
+//      before anything else reaches a box the journal names (a write by any other path,
+//      a compaction, a clearing, closing or deleting the box) and when the program
+//      closes. The journal so only ever holds saves whose box writes are not yet known
+//      durable, and no value written after a save lies behind it. When the checkpoint
+//      fails, that other write is refused: it throws to its writer, nothing changes.
 // At start-up, before any screen opens, replayPending() redoes the journal's saves in
-// order, each record and ware on its own: a value at a save's before state takes its
+// order (until it has, any other write to their boxes first tries it again, and fails
+// when it cannot), each record and ware on its own: a value at a save's before state takes its
 // after state, one at the after state stays, any other value was overtaken and stays
 // too (the writes are absolute, so running them twice changes nothing). The intent of
 // a save that was cut short while being written was never committed and is dropped.
@@ -63,11 +68,19 @@ public:
         applied,    // the journal's saves are all in place now
         stale,      // some of its values had been overtaken by later writes: kept as they were
         unreadable, // a torn or damaged journal with no whole save: dropped
+        failed,     // its saves could not be completed: the journal stays, they are owed
     };
     // Completes a save that a crash interrupted; called at start-up once the boxes are
     // open. Throws when the completing writes fail (the journal then stays for the next
     // start).
     static Replay replayPending();
-    // replayPending() for start-up: a failure is logged, never thrown.
-    static void replayAtStart() noexcept;
+    // replayPending() for start-up: a failure is logged and answered `failed`, never thrown.
+    static Replay replayAtStart() noexcept;
+    // What the user is told after a replay at start, in Persian; empty when nothing needs
+    // their attention (no journal, or its saves all in place).
+    static QString replayMessage(Replay replay);
+
+    // A checkpoint now: the box writes of the journal's saves are synced and the journal
+    // emptied (the program's closing). Throws when that fails; the journal then stays.
+    static void checkpointNow();
 };

@@ -1,75 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <map>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "../../screens/orders/order_fixture.h"
-#include "../../yurn/engine_test_support.h"
-#include "../test_store.h"
 #include "backend/deferred_sync.h"
 #include "models/register_adapters.h"
-#include "screens/orders_screen/services/order_tools.h"
 #include "services/stocked_save/stocked_save.h"
+#include "stocked_save_fixture.h"
 
 using namespace order_fixture;
-
-namespace {
-
-// A store whose file layer can fail on demand (set before the boxes open).
-class StockedSaveTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        env = std::make_shared<yurn::test::FaultyEnv>();
-        yurn::Yurn::instance().setEnv(env);
-        open();
-    }
-    void TearDown() override
-    {
-        close();
-        yurn::Yurn::instance().setEnv(yurn::Env::posix());
-    }
-    void open()
-    {
-        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                     dir.filePath(QStringLiteral("downloads"))});
-        startUp = std::make_unique<StartUp>();
-        startUp->setAdapterRegistration(&testing_store::registerAdapters);
-        ASSERT_TRUE(startUp->run()) << startUp->stopMessageEnglish().toStdString();
-    }
-    void close()
-    {
-        testing_store::drainEvents();
-        StartUp::shutdown();
-        AppProviders::reset();
-        startUp.reset();
-        Address::setBaseFolders(std::nullopt);
-    }
-    void failWritesTo(const std::string &boxFile)
-    {
-        env->beforeWrite = [boxFile](const std::string &path) {
-            if (path.find(boxFile) != std::string::npos)
-                yurn::test::injectedFault(path);
-        };
-    }
-    QByteArray journal() const
-    {
-        QFile f(QString::fromStdString(StockedSave::journalPath()));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir;
-    std::shared_ptr<yurn::test::FaultyEnv> env;
-    std::unique_ptr<StartUp> startUp;
-};
-
-} // namespace
 
 TEST_F(StockedSaveTest, AFailingWriteAtAnyStepChangesNothing)
 {
@@ -112,8 +50,8 @@ TEST_F(StockedSaveTest, AnInterruptedSaveIsCompletedAtTheNextStart)
     env->beforeWrite = nullptr;
     EXPECT_FALSE(journal().isEmpty());
 
-    close();
-    open(); // start-up completes it
+    close(); // the closing's checkpoint completes it (or, after a crash, the next start)
+    open();
     EXPECT_DOUBLE_EQ(stock("A"), 8);
     ASSERT_TRUE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
     EXPECT_TRUE(journal().isEmpty());
@@ -131,7 +69,8 @@ TEST_F(StockedSaveTest, StaleOrTornJournalsAreDroppedUntouched)
     storeWare("B", 1);
     EXPECT_TRUE(journal().isEmpty());
 
-    // A journal that cannot be emptied keeps a finished save's intent ...
+    // A journal that cannot be emptied keeps a finished save's intent, and a change of
+    // the ware by another path is refused while it does: it would lie behind the save.
     env->beforeTruncate = [](const std::string &path) {
         if (path.find("stocked_save") != std::string::npos)
             yurn::test::injectedFault(path);
@@ -139,11 +78,21 @@ TEST_F(StockedSaveTest, StaleOrTornJournalsAreDroppedUntouched)
     auto edited = std::make_shared<Order>(*o);
     edited->items[0].quantity = 3;
     StockedSave::saveOrder(edited);
-    // ... and a later change of the ware overtakes it.
-    storeWare("A", 100);
+    EXPECT_ANY_THROW(storeWare("A", 100));
+    EXPECT_DOUBLE_EQ(stock("A"), 7);
     env->beforeTruncate = nullptr;
     const QByteArray left = journal();
     ASSERT_FALSE(left.isEmpty());
+    storeWare("A", 100); // the journal is emptied first now
+    EXPECT_TRUE(journal().isEmpty());
+
+    // The same journal laid back by hand (a copy of the folder, say) finds its values
+    // overtaken and leaves them.
+    {
+        QFile f(QString::fromStdString(StockedSave::journalPath()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(left);
+    }
     EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::stale);
     EXPECT_DOUBLE_EQ(stock("A"), 100);
     EXPECT_EQ(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 3);
@@ -220,119 +169,4 @@ TEST_F(StockedSaveTest, AJournalEmptiedElsewhereStaysReadable)
     EXPECT_DOUBLE_EQ(stock("A"), 7);
     EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::applied);
     EXPECT_DOUBLE_EQ(stock("A"), 7);
-}
-
-namespace {
-
-class DropExecutor : public yurn::Executor {
-public:
-    void post(std::function<void()>) override {}
-};
-
-constexpr int kOrders = 12;
-const double kStart = 1000;
-
-// Op i acts on order "o<i % kOrders>": every seventh deletes it with return, the others
-// store it with (i % 5) + 1 units of a recipe using A (0.25) and B (0.5, twice).
-void applyOp(std::int64_t i)
-{
-    const QString id = QStringLiteral("o%1").arg(i % kOrders);
-    if (i % 7 == 0) {
-        StockedSave::deleteOrder(id, true);
-        return;
-    }
-    auto o = std::make_shared<Order>();
-    o->orderId = id;
-    o->billNumber = i;
-    o->items = {line("x", double(i % 5 + 1), 1000, {ingredient("A", 0.25), ingredient("B", 0.5), ingredient("B", 0.5)})};
-    StockedSave::saveOrder(o);
-}
-
-void openBoxes(const std::string &folder)
-{
-    yurn::Yurn::instance().resetAdapters();
-    RecordAdapters::registerAllAdapters();
-    yurn::Yurn::openBox<RawWare>(YurnBoxes::wareDb, folder);
-    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, folder);
-}
-
-[[noreturn]] void childSaver(const std::string &folder, int writeFd, std::int64_t first)
-{
-    try {
-        yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
-        openBoxes(folder);
-        StockedSave::replayPending();
-        for (std::int64_t i = first;; ++i) {
-            applyOp(i);
-            if (::write(writeFd, &i, sizeof i) != sizeof i)
-                ::_exit(3);
-        }
-    } catch (...) {
-        ::_exit(2);
-    }
-}
-
-} // namespace
-
-TEST(StockedSaveCrash, ReportedSavesAreWholeAfterSigkill)
-{
-    QTemporaryDir tmp;
-    const std::string folder = tmp.path().toStdString();
-    yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
-    openBoxes(folder);
-    storeWare("A", kStart);
-    storeWare("B", kStart);
-    yurn::Yurn::instance().closeAll();
-
-    std::mt19937 rng(std::random_device{}());
-    std::int64_t next = 1;
-    std::map<int, std::int64_t> lastOp; // order slot -> last reported op
-    for (int round = 0; round < 8; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            childSaver(folder, fds[1], next);
-        }
-        ::close(fds[1]);
-        ::usleep(static_cast<useconds_t>(20000 + rng() % 80000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped on its own: " << WEXITSTATUS(status);
-        std::int64_t i, last = next - 1;
-        while (::read(fds[0], &i, sizeof i) == sizeof i) {
-            lastOp[int(i % kOrders)] = i;
-            last = i;
-        }
-        ::close(fds[0]);
-
-        openBoxes(folder);
-        StockedSave::replayPending();
-        const std::int64_t inFlight = last + 1;
-        double a = kStart, b = kStart;
-        for (const auto &o : YurnBoxes::getOrders().values()) {
-            const auto used = OrderTools::consumption(o->items);
-            a -= used.value("A");
-            b -= used.value("B");
-        }
-        EXPECT_DOUBLE_EQ(stock("A"), a) << "round " << round;
-        EXPECT_DOUBLE_EQ(stock("B"), b) << "round " << round;
-        auto matches = [](int slot, std::int64_t j) {
-            const auto stored = YurnBoxes::getOrders().get(QStringLiteral("o%1").arg(slot).toStdString());
-            if (j % 7 == 0)
-                return stored == nullptr;
-            return stored && stored->billNumber == j;
-        };
-        const int flightSlot = int(inFlight % kOrders);
-        for (const auto &[slot, op] : lastOp)
-            EXPECT_TRUE(matches(slot, op) || (slot == flightSlot && matches(slot, inFlight)))
-                << "round " << round << " slot " << slot << " op " << op;
-        if (matches(flightSlot, inFlight))
-            lastOp[flightSlot] = inFlight; // finished at the restart
-        yurn::Yurn::instance().closeAll();
-        next = last + 2;
-    }
 }

@@ -136,7 +136,7 @@ void StorageBackendVm::syncPending()
 void StorageBackendVm::forgetPending()
 {
     pending_ = false;
-    DeferredSync::forget(this);
+    DeferredSync::synced(path_);
 }
 
 void StorageBackendVm::append(EncodedBatch &batch)
@@ -144,8 +144,8 @@ void StorageBackendVm::append(EncodedBatch &batch)
     BinaryWriterImpl &writer = *batch.writer;
     File &f = file();
     const bool defer = DeferredSync::deferring();
-    if (!defer && pending_)
-        DeferredSync::beforeDurableWrite(this); // may sync this file (and others) first
+    if (!defer)
+        DeferredSync::beforeDurableWrite(path_); // a log that redoes writes here is emptied first
     if (tailUncertain_) {
         // An earlier failed append could not be cut back. Try again; if that still
         // fails, cover every byte it may have left with this write, so that no frame
@@ -178,7 +178,7 @@ void StorageBackendVm::append(EncodedBatch &batch)
     writeOffset_ += bytes.size(); // the frames, and filler frames if any
     if (defer) {
         pending_ = true;
-        DeferredSync::markPending(this, [this] { syncPending(); });
+        DeferredSync::markPending(path_, [this] { syncPending(); });
     } else if (pending_) {
         forgetPending(); // this sync covered the earlier appends too
     }
@@ -202,6 +202,7 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
 {
     if (compactionScheduled_)
         return;
+    DeferredSync::beforeDurableWriteQuietly(path_);
     compactionScheduled_ = true;
     struct Clear {
         bool &flag;
@@ -280,8 +281,7 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
 void StorageBackendVm::clear()
 {
     File &f = file();
-    if (pending_)
-        DeferredSync::beforeDurableWrite(this); // a log that redoes writes here is retired first
+    DeferredSync::beforeDurableWrite(path_); // a log that redoes writes here is emptied first
     f.truncate(0);
     f.sync();
     writeOffset_ = 0;
@@ -293,6 +293,7 @@ void StorageBackendVm::closeInternal()
 {
     if (closed_)
         return;
+    DeferredSync::beforeDurableWriteQuietly(path_);
     closed_ = true;
     std::unique_ptr<File> f = std::move(file_);
     if (f && pending_) {
@@ -321,8 +322,8 @@ void StorageBackendVm::close() { closeInternal(); }
 
 void StorageBackendVm::deleteFromDisk()
 {
-    if (pending_ && !closed_)
-        DeferredSync::beforeDurableWrite(this);
+    if (!closed_)
+        DeferredSync::beforeDurableWrite(path_);
     closeInternal();
     if (env_->fileExists(path_))
         env_->removeFile(path_);

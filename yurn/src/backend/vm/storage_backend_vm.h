@@ -2,7 +2,9 @@
 //
 // Durability: every append is one write of all frames of a batch and one fdatasync,
 // except inside a DeferredSync scope, where the fdatasync waits for
-// DeferredSync::syncAll(), a compaction, an ordinary append or the closing.
+// DeferredSync::syncAll(), a compaction, an ordinary append or the closing. Before an
+// ordinary append, a compaction, a clearing, a closing or a deletion of a file that a
+// write-ahead log names, DeferredSync's hook runs first.
 // A failed append is cut back to the write offset. Compaction writes the ".yurnc"
 // file, syncs it, renames it over the box file and syncs the folder.
 //

@@ -1,0 +1,141 @@
+#include "constants/error_reasons.h"
+
+#include <cerrno>
+#include <initializer_list>
+#include <utility>
+
+#include "util/errors.h"
+
+namespace ErrorReasons {
+
+namespace {
+
+Cause fromErrno(int e)
+{
+    switch (e) {
+    case ENOSPC:
+    case EDQUOT: return Cause::diskFull;
+    case ENOENT:
+    case ENOTDIR: return Cause::folderMissing;
+    case EACCES:
+    case EPERM: return Cause::noPermission;
+    case EROFS: return Cause::readOnly;
+    case EAGAIN: return Cause::lockedByCopy; // a lock held elsewhere (EWOULDBLOCK is the same)
+    default: return Cause::unknown;
+    }
+}
+
+// Why a frame that passed its checksum could not be read.
+Cause fromFrameReason(const QString &reason)
+{
+    const QString r = reason.toLower();
+    if (r.contains(QLatin1String("nested more than")))
+        return Cause::nestedTooDeep;
+    if (r.contains(QLatin1String("unknown typeid")))
+        return Cause::newerVersion;
+    return Cause::damaged;
+}
+
+} // namespace
+
+Cause causeOf(const QString &errorText)
+{
+    const QString t = errorText.toLower();
+    const auto any = [&t](std::initializer_list<const char *> parts) {
+        for (const char *p : parts)
+            if (t.contains(QString::fromUtf8(p)))
+                return true;
+        return false;
+    };
+    // The most particular first: an engine refusal names its reason inside a longer text.
+    if (any({"the saves of the last session"}))
+        return Cause::journalOwed;
+    if (any({"nested more than"}))
+        return Cause::nestedTooDeep;
+    if (any({"unknown typeid"}))
+        return Cause::newerVersion;
+    if (any({"no space left", "disk full", "disk is full", "quota exceeded"}))
+        return Cause::diskFull;
+    if (any({"read-only file system", "read-only"}))
+        return Cause::readOnly;
+    if (any({"permission denied", "access denied", "operation not permitted", "access is denied"}))
+        return Cause::noPermission;
+    if (any({"lock failed", "used by another process", "resource temporarily unavailable"}))
+        return Cause::lockedByCopy;
+    if (any({"box has already been closed"}))
+        return Cause::boxClosed;
+    if (any({"connection refused", "اتصال به پرینتر"}))
+        return Cause::printerSilent;
+    if (any({"host not found", "name or service not known", "unknown host"}))
+        return Cause::hostNotFound;
+    if (any({"timed out", "timeout", "time-out", "در زمان مقرر"}))
+        return Cause::timedOut;
+    if (any({"network is unreachable", "network unreachable", "no route to host"}))
+        return Cause::networkDown;
+    if (any({"no such file or directory", "not a directory", "can't open file", "cannot open", "does not exist",
+             "not found"}))
+        return Cause::folderMissing;
+    if (any({"corrupt", "checksum", "crc", "damaged", "cannot be read"}))
+        return Cause::damaged;
+    return Cause::unknown;
+}
+
+Cause causeOf(const std::exception &error)
+{
+    if (const auto *frame = dynamic_cast<const yurn::UndecodableFrameError *>(&error))
+        return fromFrameReason(QString::fromStdString(frame->reason()));
+    if (const auto *file = dynamic_cast<const yurn::FileError *>(&error)) {
+        const Cause c = fromErrno(file->errorNumber());
+        if (c != Cause::unknown)
+            return c;
+    }
+    return causeOf(QString::fromUtf8(error.what()));
+}
+
+QString text(Cause cause)
+{
+    switch (cause) {
+    case Cause::unknown: return QString();
+    case Cause::diskFull:
+        return QStringLiteral("فضای دیسک پر است. کمی فضا آزاد کنید (یا جای دیگری را انتخاب کنید) و دوباره امتحان کنید.");
+    case Cause::folderMissing:
+        return QStringLiteral("پوشه یا فایل مورد نظر پیدا نشد. پوشه دیگری انتخاب کنید یا مطمئن شوید دیسک یا فلش وصل است.");
+    case Cause::noPermission:
+        return QStringLiteral("برنامه اجازه دسترسی به این پوشه یا فایل را ندارد. پوشه دیگری انتخاب کنید یا از مدیر سیستم بخواهید دسترسی بدهد.");
+    case Cause::readOnly:
+        return QStringLiteral("این دیسک یا پوشه فقط‌خواندنی است. پوشه دیگری انتخاب کنید یا حالت فقط‌خواندنی را بردارید.");
+    case Cause::lockedByCopy:
+        return QStringLiteral("نسخه دیگری از برنامه در حال اجراست و داده‌ها را در اختیار دارد. آن را ببندید و دوباره امتحان کنید.");
+    case Cause::damaged:
+        return QStringLiteral("فایل داده آسیب دیده است. داده‌ها را از فایل پشتیبان بازگردانید یا با پشتیبانی تماس بگیرید.");
+    case Cause::newerVersion:
+        return QStringLiteral("این داده‌ها را نسخه تازه‌تری از برنامه نوشته است. برنامه را به‌روز کنید.");
+    case Cause::nestedTooDeep:
+        return QStringLiteral("فایل داده رکوردی دارد که بیش از حد تودرتوست و برنامه آن را ننوشته است؛ فایل آسیب دیده یا دستکاری شده است. "
+                              "داده‌ها را از فایل پشتیبان بازگردانید یا با پشتیبانی تماس بگیرید.");
+    case Cause::boxClosed: return QStringLiteral("داده‌های برنامه بسته شده‌اند. برنامه را دوباره باز کنید.");
+    case Cause::journalOwed:
+        return QStringLiteral("ذخیره‌های نیمه‌تمام دفعه قبل هنوز کامل نشده‌اند. چند لحظه بعد دوباره امتحان کنید؛ "
+                              "اگر تکرار شد، فضای دیسک را بررسی کنید و برنامه را دوباره باز کنید.");
+    case Cause::printerSilent:
+        return QStringLiteral("دستگاه در نشانی داده‌شده پاسخ نمی‌دهد. روشن و وصل بودن چاپگر و نشانی IP آن را در تنظیمات چاپگر بررسی کنید.");
+    case Cause::hostNotFound: return QStringLiteral("نشانی داده‌شده پیدا نشد. نشانی را در تنظیمات بررسی کنید.");
+    case Cause::timedOut:
+        return QStringLiteral("پاسخ دستگاه مقصد در زمان مقرر نرسید. اتصال شبکه و روشن بودن دستگاه را بررسی کنید و دوباره امتحان کنید.");
+    case Cause::networkDown: return QStringLiteral("شبکه در دسترس نیست. اتصال شبکه (کابل یا Wi-Fi) را بررسی کنید.");
+    }
+    return QString();
+}
+
+QString of(const std::exception &error) { return text(causeOf(error)); }
+QString of(const QString &errorText) { return text(causeOf(errorText)); }
+
+QString seeErrorList() { return QStringLiteral("جزئیات خطا در فهرست خطاها ثبت شد."); }
+
+QString message(const QString &title, const QString &reason)
+{
+    const QString second = reason.isEmpty() ? seeErrorList() : reason;
+    return title.isEmpty() ? second : title + QLatin1Char('\n') + second;
+}
+
+} // namespace ErrorReasons
