@@ -215,8 +215,15 @@ bool isSubmission(const Pack &pack)
 {
     return pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty();
 }
-// Envelopes one address may have waiting; beyond, further ones are dropped and reported.
-constexpr std::size_t maxWaiting = 64;
+// About what an envelope holds in memory while it waits for its turn.
+qsizetype weight(const Pack &pack)
+{
+    qsizetype bytes = 256 + pack.message.value_or(QString()).size() * 2;
+    if (pack.object)
+        for (const QVariant &element : *pack.object)
+            bytes += element.typeId() == QMetaType::QString ? element.toString().size() * 2 : 64;
+    return bytes;
+}
 } // namespace
 
 void ServerProvider::appendLog(const LanLogLine &line)
@@ -235,14 +242,23 @@ int ServerProvider::pendingCount() const
 
 void ServerProvider::receive(const Pack &pack, const QString &source)
 {
-    Source &s = sources_[source];
-    if (s.queue.size() >= maxWaiting) {
-        onError(QStringLiteral("dropped an envelope from %1: %2 envelopes already wait for their turn").arg(source).arg(maxWaiting));
+    // Waiting envelopes count against the same bound as the bytes of unfinished ones.
+    const qsizetype bytes = weight(pack);
+    if (waitingBytes_ + bytes > LanTimings::current().maxTotalBuffer) {
+        onError(QStringLiteral("dropped an envelope from %1: %2 bytes already wait for their turn").arg(source).arg(waitingBytes_));
         return;
     }
+    waitingBytes_ += bytes;
+    Source &s = sources_[source];
     s.queue.push_back(pack);
     if (!s.busy)
         drain(source);
+}
+
+int ServerProvider::checkDelay(const QString &source) const
+{
+    const auto it = sources_.constFind(source);
+    return it == sources_.constEnd() ? 0 : guessDelay(*it);
 }
 
 int ServerProvider::guessDelay(const Source &s) const
@@ -273,6 +289,7 @@ void ServerProvider::drain(const QString &source)
         s.busy = true;
         const Pack pack = s.queue.front();
         s.queue.pop_front();
+        waitingBytes_ -= weight(pack);
         if (!isSubmission(pack)) {
             appendLog(LanLogLine::now(pack));
             continue;

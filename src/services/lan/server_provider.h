@@ -78,6 +78,8 @@ public:
 
     // Envelopes received and not yet handled (orders waiting for their check).
     int pendingCount() const;
+    // How long the next password check of an order from `source` waits (milliseconds).
+    int checkDelay(const QString &source) const;
 
     // The log as the screen shows it: newest first; with a filter, only the entries whose
     // device or message holds it (case-insensitive).
@@ -113,6 +115,7 @@ private:
     QPointer<ServerServices> services_;
     QList<LanLogLine> log_;
     QHash<QString, Source> sources_;
+    qsizetype waitingBytes_ = 0;
     QString startError_;
     bool stopping_ = false;
 };

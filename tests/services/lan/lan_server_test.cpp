@@ -396,6 +396,23 @@ TEST_F(LanServerTest, AnOrderIsTakenWhenItsSenderClosesAtOnce)
     EXPECT_EQ(numbers.size(), 10);
 }
 
+// Devices behind one address send a burst of orders: every one is taken, in turn.
+TEST_F(LanServerTest, ABurstOfOrdersFromOneAddressIsTakenWhole)
+{
+    const quint16 port = startServer();
+    std::vector<std::unique_ptr<Peer>> devices;
+    for (int i = 0; i < 3; ++i)
+        devices.push_back(peer(port));
+    QByteArray burst[3];
+    for (int n = 0; n < 210; ++n)
+        burst[n % 3] += orderWire(makeOrder(0.1, QStringLiteral("burst-%1").arg(n)), QStringLiteral("1234"));
+    for (int i = 0; i < 3; ++i)
+        devices[size_t(i)]->send(burst[i]);
+    ASSERT_TRUE(waitUntil([] { return YurnBoxes::getOrders().length() == 210; }, 60000)) << YurnBoxes::getOrders().length();
+    ASSERT_TRUE(waitUntil([&] { return devices[0]->ofType(QStringLiteral("order")).size() == 210; }));
+    EXPECT_EQ(ServerProvider::instance().pendingCount(), 0);
+}
+
 TEST_F(LanServerTest, StrayConnectionsGiveWayToRealDevices)
 {
     // As many idle sockets as the server holds, on the program's own bounds.
@@ -535,15 +552,19 @@ TEST_F(LanServerTest, WrongPasswordsFromOneAddressAreSlowedAndARightOneClearsTha
     // After the free guesses each check waits, the wait doubling.
     EXPECT_GE(answeredAfter[t.freeGuesses], t.guessDelay);
     EXPECT_GE(answeredAfter[t.freeGuesses + 1], 2 * t.guessDelay);
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 4 * t.guessDelay);
     EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
 
     // The right password is still accepted (after its wait) and clears the count.
     guesser->send(orderWire(makeOrder(1), QStringLiteral("1234")));
     ASSERT_TRUE(waitUntil([&] { return guesser->ofType(QStringLiteral("order")).size() == 1; }, 5000));
-    clock.restart();
-    guesser->send(orderWire(makeOrder(1, QStringLiteral("late")), QStringLiteral("nope")));
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
+    // An order without any user is no guess.
+    Order anonymous = makeOrder(1, QStringLiteral("anon"));
+    anonymous.user.reset();
+    guesser->send(orderWire(anonymous, QString()));
     ASSERT_TRUE(waitUntil([&] { return guesser->received.size() == t.freeGuesses + 4; }, 5000));
-    EXPECT_LT(clock.elapsed(), qint64(t.guessDelay) * 4); // no doubled wait left over
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
 }
 
 TEST_F(LanServerTest, ThePasswordCheckLeavesTheWindowThreadFree)
