@@ -4,6 +4,13 @@
 //   BM_OrderSave         one 3-line order saved with its stock effect (the baseline)
 //   BM_ServerHandling    one order envelope decoded, authenticated, numbered and saved
 //   BM_LanThousandOrders 1,000 orders from 8 peers, until every confirmation is back
+//   BM_OrderReplyDuringFlood  the reply time of one order while 10 connections pour 20 MB
+//                        each without ever ending an envelope, as a ratio to the reply
+//                        time of the same order on a quiet link; and the most bytes the
+//                        server held for unfinished envelopes meanwhile
+//   BM_WindowDuringPasswordChecks  the longest pause of the window's event loop while 10
+//                        orders with 120,000-round staff passwords are checked, as a ratio
+//                        to the time of one check
 // The staff password is hashed with 1,000 rounds here so the hash does not hide the link's
 // own cost (the program uses 120,000; see BM_ServerHandling/120000).
 // Run by hand: build/bench/lan_bench
@@ -11,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -178,6 +186,135 @@ void BM_LanThousandOrders(benchmark::State &state)
     server.closeServer();
 }
 BENCHMARK(BM_LanThousandOrders)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+quint16 startBenchServer()
+{
+    ServerProvider &server = ServerProvider::instance();
+    server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
+    server.initServer();
+    if (!server.isRunning())
+        server.startOrCloseServer();
+    return server.listeningPort();
+}
+
+std::unique_ptr<QTcpSocket> benchPeer(quint16 port)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    s->connectToHost(QStringLiteral("127.0.0.1"), port);
+    s->waitForConnected(2000);
+    return s;
+}
+
+// Sends one order on `device` and waits for its confirmation; the milliseconds it took.
+double replyTime(QTcpSocket &device, PackFramer &framer, int rounds)
+{
+    int replies = 0;
+    auto c = QObject::connect(&device, &QTcpSocket::readyRead, [&] {
+        framer.append(device.readAll());
+        replies += int(framer.examine().objects.size());
+    });
+    QElapsedTimer t;
+    t.start();
+    device.write(PackTools::wireText(PackTools::submission(makeOrder(nextId(), rounds), QStringLiteral("T1"), DateTimes::now()),
+                                     QStringLiteral("1234"))
+                     .toUtf8());
+    while (replies == 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(c);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_OrderReplyDuringFlood(benchmark::State &state)
+{
+    openStore();
+    LanTimings::current().examineDelay = 500;
+    const quint16 port = startBenchServer();
+    ServerServices *services = ServerProvider::instance().services();
+    double quiet = 0, flooded = 0;
+    qsizetype most = 0;
+    for (auto _ : state) {
+        auto device = benchPeer(port);
+        PackFramer framer;
+        quiet += replyTime(*device, framer, 1000);
+
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        for (int i = 0; i < 10; ++i) {
+            flood.push_back(benchPeer(port));
+            flood.back()->write("{\"type\":\"");
+        }
+        const QByteArray block(1024 * 1024, 'x');
+        int written = 0;
+        QTimer pour;
+        QObject::connect(&pour, &QTimer::timeout, [&] {
+            if (written >= 20)
+                return;
+            ++written;
+            for (auto &s : flood)
+                if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * block.size())
+                    s->write(block);
+        });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, services->bufferedBytes()); });
+        pour.start(1);
+        watch.start(2);
+        QElapsedTimer settle;
+        settle.start();
+        while (written < 5)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        flooded += replyTime(*device, framer, 1000);
+        while (written < 20 && settle.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        flood.clear();
+        device.reset();
+        QCoreApplication::processEvents();
+    }
+    const double n = double(state.iterations());
+    state.counters["quiet_ms"] = quiet / n;
+    state.counters["flood_ms"] = flooded / n;
+    state.counters["ratio"] = flooded / quiet;
+    state.counters["held_MiB"] = double(most) / (1024.0 * 1024.0);
+    LanTimings::reset();
+}
+BENCHMARK(BM_OrderReplyDuringFlood)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_WindowDuringPasswordChecks(benchmark::State &state)
+{
+    openStore();
+    LanTimings::current().examineDelay = 0;
+    const quint16 port = startBenchServer();
+    const User slow = staff(120000);
+    QElapsedTimer one;
+    one.start();
+    slow.checkPassword(QStringLiteral("1234"));
+    const double checkMs = double(one.nsecsElapsed()) / 1e6;
+    double longest = 0;
+    for (auto _ : state) {
+        auto device = benchPeer(port);
+        PackFramer framer;
+        int replies = 0;
+        QObject::connect(device.get(), &QTcpSocket::readyRead, [&] {
+            framer.append(device->readAll());
+            replies += int(framer.examine().objects.size());
+        });
+        for (int i = 0; i < 10; ++i)
+            device->write(PackTools::wireText(
+                              PackTools::submission(makeOrder(nextId(), 120000), QStringLiteral("T1"), DateTimes::now()),
+                              QStringLiteral("1234"))
+                              .toUtf8());
+        QElapsedTimer gap;
+        gap.start();
+        while (replies < 10) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+            gap.restart();
+        }
+    }
+    state.counters["check_ms"] = checkMs;
+    state.counters["longest_pause_ms"] = longest;
+    state.counters["ratio"] = longest / checkMs;
+    LanTimings::reset();
+}
+BENCHMARK(BM_WindowDuringPasswordChecks)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

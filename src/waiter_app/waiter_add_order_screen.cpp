@@ -20,6 +20,7 @@
 #include "common/widgets/custom_float_action_button.h"
 #include "constants/error_handler.h"
 #include "constants/global_task.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
@@ -30,6 +31,8 @@
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/lan/pack_tools.h"
+#include "services/yurn_boxes.h"
+#include "waiter_app/panels/waiter_login_panel.h"
 #include "waiter_app/services/waiter_order_saver.h"
 
 namespace {
@@ -182,8 +185,14 @@ void WaiterAddOrderScreen::placeParts()
 
 void WaiterAddOrderScreen::refreshHeader()
 {
-    const auto &user = m_state->user();
-    m_user->setText(QStringLiteral("کاربر: ") + (user && !user->name.isEmpty() ? user->name : QStringLiteral("نامشخص")));
+    // An order without a user goes out as the device's waiter.
+    std::optional<User> user = m_state->user();
+    if (!user || !user->userName || user->userName->trimmed().isEmpty())
+        user = WaiterOrderSaver::waiter();
+    QString name = user ? user->name : QString();
+    if (user && name.trimmed().isEmpty())
+        name = user->userName.value_or(QString());
+    m_user->setText(QStringLiteral("کاربر: ") + (name.trimmed().isEmpty() ? QStringLiteral("نامشخص") : name));
     m_number->setValue(utils::toPersianDigits(QString::number(m_state->orderNumber())));
     m_orderDate->setValue(JalaliTools::formatDigits(m_state->orderDate().date()));
     m_dueDate->setValue(JalaliTools::formatDigits(m_state->dueDate().date()));
@@ -231,6 +240,7 @@ void WaiterAddOrderScreen::printPdf()
     titles.printPdf2 = QStringLiteral("addOrderScreen-print pdf error");
     titles.printPdf = titles.printPdf2;
     auto actions = std::make_shared<InvoicePrintActions>(this, *order, false, titles);
+    actions->setKitchenUnconfirmed(!isConfirmed());
     actions->printKitchen([actions] {});
 }
 
@@ -239,19 +249,54 @@ void WaiterAddOrderScreen::saveBillOnLocalStorage()
     QString error;
     switch (WaiterOrderSaver::save(*m_state, &error)) {
     case WaiterOrderSaver::Result::noLines:
-        utils::showSnackBar(this, WaiterOrderSaver::noLinesText(), SnackType::error);
+        UserMessages::showSnack(this, WaiterOrderSaver::noLinesText(), SnackType::error);
         return;
     case WaiterOrderSaver::Result::failed:
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("ذخیره سفارش ناموفق بود")});
         return;
     case WaiterOrderSaver::Result::sent:
-        utils::showSnackBar(window(), WaiterOrderSaver::sentText(), SnackType::normal);
+        UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
         break;
     case WaiterOrderSaver::Result::notConnected:
-        utils::showSnackBar(window(), WaiterOrderSaver::notConnectedText(), SnackType::error);
+        UserMessages::showSnack(window(), WaiterOrderSaver::notConnectedText(), SnackType::error);
         break;
+    case WaiterOrderSaver::Result::noUser:
+    case WaiterOrderSaver::Result::noPassword:
+        askWaiter();
+        return;
     }
     close(true);
+}
+
+void WaiterAddOrderScreen::askWaiter()
+{
+    // The order is kept on the device already; it is sent once the waiter is known.
+    auto *panel = new WaiterLoginPanel(QStringLiteral("برای ارسال سفارش به صندوق، نام کاربری و رمز خود را وارد کنید."), window());
+    QPointer<WaiterAddOrderScreen> self(this);
+    connect(panel, &CustomDialog::closedWith, this, [self, panel](const QVariant &value) {
+        panel->deleteLater();
+        if (!self)
+            return;
+        if (value.toBool()) {
+            self->saveBillOnLocalStorage();
+            return;
+        }
+        UserMessages::showSnack(self->window(), WaiterOrderSaver::notSentText(), SnackType::warning);
+        self->close(true);
+    });
+    panel->showOver();
+}
+
+bool WaiterAddOrderScreen::isConfirmed() const
+{
+    // Only the order as the cashier confirmed it, unchanged since, carries a final number.
+    if (m_state->didUpdateData())
+        return false;
+    const auto order = m_state->buildOrder();
+    if (!YurnBoxes::isOpen(YurnBoxes::packDb))
+        return false;
+    const auto kept = YurnBoxes::getPack().get(order->orderId.toStdString());
+    return kept && PackTools::orderState(*kept) == PackTools::OrderState::confirmed;
 }
 
 bool WaiterAddOrderScreen::willPop()

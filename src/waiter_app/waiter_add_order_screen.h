@@ -29,6 +29,8 @@ public:
     void saveBillOnLocalStorage();
     void printPdf();
     bool willPop();
+    // Whether the order is the one the cashier confirmed, unchanged since.
+    bool isConfirmed() const;
 
 signals:
     void closed(bool saved);
@@ -39,6 +41,7 @@ protected:
 
 private:
     void refreshHeader();
+    void askWaiter();
     void openLineDialog(int index = -1);
     void openQuickAdd();
     void openNumberDialog();

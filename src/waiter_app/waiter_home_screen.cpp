@@ -1,19 +1,24 @@
 #include "waiter_app/waiter_home_screen.h"
 
 #include <QLabel>
+#include <QShowEvent>
 #include <QListView>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
+#include "constants/utils_ui.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
-#include "screens/orders_screen/widgets/order_list_model.h"
+#include "navigator.h"
+#include "waiter_app/widgets/waiter_order_list_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/pack_tools.h"
@@ -33,7 +38,7 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     menu->setObjectName(QStringLiteral("waiterMenu"));
     ActionButton::Options net;
     net.label = QStringLiteral("شبکه");
-    net.icon = QStringLiteral("wifi");
+    net.icon = QStringLiteral("dot");
     m_network = new ActionButton([this] { utils::goTo(this, QStringLiteral("/waiter-setting-screen")); }, net);
     m_network->setObjectName(QStringLiteral("waiterNetwork"));
     auto *frame = new ScreenFrame(QStringLiteral("Vemko Waiter"), {m_network, menu}, this);
@@ -55,7 +60,7 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     bandLayout->addWidget(new CustomSearchBar(so));
     col->addWidget(band);
 
-    m_model = new OrderListModel(OrderListModel::Look::boardCard, this);
+    m_model = new WaiterOrderListModel(this);
     auto *delegate = new CardRowDelegate(this);
     delegate->rowHeight = 90;
     m_list = new QListView;
@@ -73,9 +78,19 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     col->addWidget(m_empty, 1);
     frame->setBody(body);
 
-    connect(delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) { openEditor(row); });
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { openInfo(i.row()); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) { openInfo(i.row()); });
+    // The card's edit mark opens the editor only: the same release also reports a click on
+    // the row, which must not open the details over it.
+    connect(delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) {
+        m_actionTaken = true;
+        openEditor(row);
+    });
+    auto rowChosen = [this](const QModelIndex &i) {
+        if (std::exchange(m_actionTaken, false))
+            return;
+        openInfo(i.row());
+    };
+    connect(m_list, &QListView::activated, this, rowChosen);
+    connect(m_list, &QListView::clicked, this, rowChosen);
 
     CustomFloatActionButton::Options fab;
     fab.tooltip = QStringLiteral("سفارش جدید");
@@ -86,7 +101,22 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     if (YurnBoxes::isOpen(YurnBoxes::packDb))
         m_watcher->watch(YurnBoxes::getPack());
     connect(m_watcher, &BoxWatcher::changed, this, &WaiterHomeScreen::rebuild);
-    connect(&ClientProvider::instance(), &ClientProvider::changed, this, &WaiterHomeScreen::refreshNetwork);
+    ClientProvider &client = ClientProvider::instance();
+    connect(&client, &ClientProvider::changed, this, &WaiterHomeScreen::refreshNetwork);
+    // What the server says about this device's orders, and its going away, reach the
+    // waiter on whatever screen is open.
+    connect(&client, &ClientProvider::orderRefused, this, [this](const Order &order, const QString &reason) {
+        UserMessages::showSnack(window(), PackTools::refusalMessage(order, reason), SnackType::error);
+    });
+    connect(&client, &ClientProvider::orderConfirmed, this, [this](const Order &order) {
+        UserMessages::showSnack(window(),
+                            QStringLiteral("سفارش ") + PackTools::orderName(order) + QStringLiteral(" تایید شد: فاکتور #") +
+                                utils::toPersianDigits(QString::number(order.billNumber.value_or(0))),
+                            SnackType::success);
+    });
+    connect(&client, &ClientProvider::lost, this, [this] {
+        UserMessages::showSnack(window(), QStringLiteral("ارتباط با سرور قطع شد"), SnackType::error);
+    });
     refreshNetwork();
     rebuild();
 }
@@ -106,12 +136,7 @@ void WaiterHomeScreen::setSort(const QString &label)
 void WaiterHomeScreen::rebuild()
 {
     m_packs = PackTools::filterList(PackTools::storedOrderPacks(), m_search, m_sort);
-    std::vector<std::shared_ptr<Order>> orders;
-    for (const Pack &p : m_packs) {
-        auto o = PackTools::packToOrder(p);
-        orders.push_back(std::make_shared<Order>(o.value_or(Order())));
-    }
-    m_model->setOrders(std::move(orders));
+    m_model->setPacks(m_packs);
     m_list->setVisible(!m_packs.empty());
     m_empty->setVisible(m_packs.empty());
 }
@@ -147,8 +172,25 @@ void WaiterHomeScreen::openSideBar()
 void WaiterHomeScreen::refreshNetwork()
 {
     const bool connected = ClientProvider::instance().isConnected();
-    m_network->setLabel(connected ? QStringLiteral("🟢 شبکه") : QStringLiteral("🔴 شبکه"));
+    m_network->setIconColor(connected ? QColor(0x69, 0xF0, 0xAE) : QColor(0xE5, 0x39, 0x35));
     m_network->setToolTip(connected ? QStringLiteral("کاربر به سرور متصل است") : QStringLiteral("کاربر به سرور متصل نشد"));
+}
+
+bool WaiterHomeScreen::willPop()
+{
+    // The first back action only warns; a second one within the window leaves.
+    if (m_lastBack.isValid() && m_lastBack.elapsed() < exitWindowMs)
+        return true;
+    m_lastBack.start();
+    UserMessages::showSnack(window(), exitWarningText(), SnackType::normal);
+    return false;
+}
+
+void WaiterHomeScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (RoutePage *page = RoutePage::pageOf(this))
+        page->setWillPop([this] { return willPop(); });
 }
 
 void WaiterHomeScreen::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -8,7 +9,7 @@
 #include "models/server_models/pack.h"
 
 class BoxWatcher;
-class OrderListModel;
+class WaiterOrderListModel;
 class QLabel;
 class QListView;
 class ActionButton;
@@ -16,7 +17,8 @@ class WaiterSideBarPanel;
 
 // The order-taker edition's home: the orders kept on this device (the "order" envelopes
 // of "pack_db") with search and sort, the link's state on the "شبکه" button, the side
-// bar, and the button for a new order.
+// bar, and the button for a new order. What the server answers about this device's
+// orders, and the loss of the link, are told to the waiter here, whatever screen is on top.
 class WaiterHomeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -29,13 +31,18 @@ public:
     void openEditor(int row);
     void openSideBar();
 
-    OrderListModel *model() const { return m_model; }
+    WaiterOrderListModel *model() const { return m_model; }
+    // A back action on the home: the first warns, a second within exitWindowMs leaves.
+    bool willPop();
+    static constexpr int exitWindowMs = 4000;
+    static QString exitWarningText() { return QStringLiteral("برای خروج دوباره ضربه بزنید"); }
     const std::vector<Pack> &shownPacks() const { return m_packs; }
     QLabel *emptyLabel() const { return m_empty; }
     ActionButton *networkButton() const { return m_network; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refreshNetwork();
@@ -43,7 +50,9 @@ private:
     QString m_search;
     QString m_sort;
     std::vector<Pack> m_packs;
-    OrderListModel *m_model;
+    WaiterOrderListModel *m_model;
+    QElapsedTimer m_lastBack;
+    bool m_actionTaken = false;
     QListView *m_list;
     QLabel *m_empty;
     ActionButton *m_network;

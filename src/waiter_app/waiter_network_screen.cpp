@@ -25,6 +25,7 @@ CustomTextField *field(const QString &label, const char *name, bool required = t
     o.validate = required;
     o.obscure = obscure;
     o.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
+    o.maxLength = 35;
     auto *f = new CustomTextField(o);
     f->setObjectName(QLatin1String(name));
     return f;
@@ -77,11 +78,17 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     row2->addWidget(m_address, 1);
     fcol->addLayout(row2);
 
-    // The waiter's password, kept in memory only, proves the orders to the server.
+    // The waiter's user name (kept on the device) and password (kept in memory only)
+    // prove the orders to the server.
+    auto *who = new QHBoxLayout;
+    m_userName = field(QStringLiteral("نام کاربری سفارشگیر"), "staffUserName", false);
+    connect(m_userName->lineEdit(), &QLineEdit::editingFinished, this, &WaiterNetworkScreen::keepWaiterName);
     m_password = field(QStringLiteral("رمز کاربر (برای تایید سفارش در سرور)"), "staffPassword", false, true);
     connect(m_password, &CustomTextField::textChanged, this,
             [](const QString &text) { ClientProvider::instance().setStaffPassword(text); });
-    fcol->addWidget(m_password);
+    who->addWidget(m_userName, 1);
+    who->addWidget(m_password, 1);
+    fcol->addLayout(who);
 
     // State and connect.
     auto *row3 = new QHBoxLayout;
@@ -108,6 +115,7 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     auto *row4 = new QHBoxLayout;
     CustomTextField::Options mo;
     mo.label = QStringLiteral("ارسال پیام به سرور");
+    mo.maxLength = 35;
     m_message = new CustomTextField(mo);
     m_message->setObjectName(QStringLiteral("waiterMessage"));
     if (auto *edit = m_message->lineEdit())
@@ -134,7 +142,11 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     frame->setBody(body);
 
     restoreData();
-    m_password->setText(QString());
+    if (const std::optional<User> waiter = WaiterOrderSaver::waiter())
+        m_userName->setText(waiter->userName.value_or(QString()));
+    // A password typed earlier in this run stays until the program ends.
+    if (ClientProvider::instance().hasStaffPassword())
+        m_password->setText(ClientProvider::instance().staffPassword());
     connect(&ClientProvider::instance(), &ClientProvider::changed, this, &WaiterNetworkScreen::refresh);
     refresh();
 }
@@ -156,12 +168,24 @@ void WaiterNetworkScreen::restoreData()
     m_subnet->setText(shop && shop->subnet ? *shop->subnet : QStringLiteral("192.168.1"));
 }
 
+void WaiterNetworkScreen::keepWaiterName()
+{
+    const QString name = m_userName->text().trimmed();
+    if (name.isEmpty())
+        return;
+    ErrorHandler::guardWrite(nullptr, QStringLiteral("ذخیره نام کاربری انجام نشد"), [&] { WaiterOrderSaver::setWaiterName(name); });
+}
+
 void WaiterNetworkScreen::saveData()
 {
     if (m_saved)
         return;
     m_saved = true;
+    keepWaiterName();
     Shop shop = ShopRecord::loadOrDefault();
+    // Storing the record refreshes the app-wide state from it: it must carry the waiter.
+    if (const std::optional<User> waiter = WaiterOrderSaver::waiter())
+        shop.activeUser = waiter;
     shop.serverPort = portValue();
     shop.serverIp = m_address->text().trimmed();
     shop.subnet = m_subnet->text().trimmed();
@@ -180,6 +204,7 @@ void WaiterNetworkScreen::connectOrDisconnect()
 {
     if (!CustomTextField::validateAll(this))
         return;
+    keepWaiterName();
     ClientProvider::instance().connectOrDisconnectClient(m_address->text().trimmed(), portValue());
     refresh();
 }
@@ -205,9 +230,5 @@ void WaiterNetworkScreen::refresh()
     m_state->setVisible(!client.isConnecting());
     m_connect->setText(connected ? QStringLiteral("✕ disconnect") : QStringLiteral("✓ connect"));
     m_connected->setVisible(connected);
-    QList<Pack> newestFirst;
-    const QList<Pack> &log = client.log();
-    for (auto it = log.crbegin(); it != log.crend(); ++it)
-        newestFirst.append(*it);
-    m_logModel->setPacks(newestFirst);
+    m_logModel->setLines(PackLogModel::shown(client.log()));
 }

@@ -29,16 +29,20 @@ public:
     CustomTextField *portField() const { return m_port; }
     CustomTextField *subnetField() const { return m_subnet; }
     CustomTextField *passwordField() const { return m_password; }
+    CustomTextField *userNameField() const { return m_userName; }
     QLabel *stateLabel() const { return m_state; }
     int portValue() const;
 
 private:
     void refresh();
+    // The typed user name becomes the device's waiter (kept in the shop record).
+    void keepWaiterName();
 
     CustomTextField *m_subnet;
     CustomTextField *m_port;
     CustomTextField *m_address;
     CustomTextField *m_password;
+    CustomTextField *m_userName;
     CustomTextField *m_message;
     QPushButton *m_cancelSearch;
     QProgressBar *m_searchBar;

@@ -12,6 +12,7 @@
 #include "services/lan/server_provider.h"
 #include "services/yurn_boxes.h"
 #include "shot_registry.h"
+#include "waiter_app/panels/waiter_login_panel.h"
 #include "waiter_app/panels/waiter_order_info_panel.h"
 #include "waiter_app/waiter_home_screen.h"
 
@@ -54,9 +55,11 @@ Pack sample(const char *id, std::int64_t number, std::int64_t table, bool confir
 void fill()
 {
     auto packs = YurnBoxes::getPack();
+    // One confirmed, one waiting for the cashier, one refused.
+    Pack refused = sample("lan-c", 23, 2, false, QStringLiteral("لاته"), 3);
+    refused.message = PackTools::rejectionText();
     for (const Pack &p : {sample("lan-a", 21, 4, true, QStringLiteral("کاپوچینو"), 2),
-                          sample("lan-b", 22, 7, false, QStringLiteral("چیزکیک"), 1),
-                          sample("lan-c", 23, 2, false, QStringLiteral("لاته"), 3)})
+                          sample("lan-b", 22, 7, false, QStringLiteral("چیزکیک"), 1), refused})
         packs.put(p.packId.toStdString(), std::make_shared<Pack>(p));
 }
 
@@ -74,8 +77,18 @@ QWidget *startServer(MainWindow &)
     Pack confirmation = sample("lan-a", 21, 4, true, QStringLiteral("کاپوچینو"), 2);
     confirmation.object.reset();
     server.onData(confirmation);
-    wait(100);
+    // An order whose user the server does not know: refused, and the log says so.
+    server.onData(sample("lan-x", 24, 9, false, QStringLiteral("لاته"), 1));
+    wait(300);
     return nullptr;
+}
+
+QWidget *openLogin(MainWindow &w)
+{
+    auto *panel = new WaiterLoginPanel(QStringLiteral("برای ارسال سفارش به صندوق، نام کاربری و رمز خود را وارد کنید."), &w);
+    panel->showOver();
+    wait(100);
+    return panel;
 }
 
 void stopServer() { ServerProvider::instance().closeServer(); }
@@ -100,6 +113,7 @@ static ShotArea lan{[](QList<Shot> &shots) {
                         shots << Shot{QStringLiteral("lan-waiter-home"), QStringLiteral("/waiter-home-screen")};
                         shots << Shot{QStringLiteral("lan-waiter-order-info"), QStringLiteral("/waiter-home-screen"), &openInfo};
                         shots << Shot{QStringLiteral("lan-waiter-add-order"), QStringLiteral("/WaiterAddOrderScreen")};
+                        shots << Shot{QStringLiteral("lan-waiter-login"), QStringLiteral("/WaiterAddOrderScreen"), &openLogin};
                         shots << Shot{QStringLiteral("lan-waiter-network"), QStringLiteral("/waiter-setting-screen")};
                         shots << Shot{QStringLiteral("lan-waiter-settings"), QStringLiteral("/waiter-app-setting-screen")};
                     },

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
@@ -27,6 +29,17 @@
 #include "waiter_app/waiter_app_setting_screen.h"
 #include "waiter_app/waiter_home_screen.h"
 #include "waiter_app/waiter_network_screen.h"
+#include "waiter_app/widgets/waiter_order_list_model.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "waiter_app/panels/waiter_login_panel.h"
+#include "models/bug.h"
+#include "providers/app_providers.h"
+#include "window_input.h"
+
+#include <QApplication>
+#include <QListView>
+#include <cmath>
 
 using namespace order_fixture;
 using lan_fixture::waitUntil;
@@ -252,7 +265,7 @@ TEST_F(LanScreensTest, LocalServerScreenStartsStopsAndFiltersItsLog)
     fromDevice.message = QStringLiteral("user got connected");
     ServerProvider::instance().onData(fromDevice);
     EXPECT_EQ(screen->logModel()->rowCount(), 2);
-    EXPECT_EQ(screen->logModel()->packs().first().device, QStringLiteral("Tablet-2")); // newest first
+    EXPECT_EQ(screen->logModel()->lines().first().pack.device, QStringLiteral("Tablet-2")); // newest first
     QTest::keyClicks(screen->filterField()->lineEdit(), QStringLiteral("tablet"));
     EXPECT_EQ(screen->logModel()->rowCount(), 1);
     QTest::keyClicks(screen->filterField()->lineEdit(), QStringLiteral(" nothing like it"));
@@ -298,4 +311,271 @@ TEST_F(LanScreensTest, NetworkAndSettingsScreensKeepTheShopRecord)
     EXPECT_EQ(ShopRecord::load()->currency, QStringLiteral("تومان"));
     EXPECT_DOUBLE_EQ(ShopRecord::load()->preDiscount, 99);
     EXPECT_EQ(ShopRecord::load()->printerIp, QStringLiteral("10.1.1.9"));
+}
+
+namespace {
+
+// A main program's server in a process of its own (staff "ali", password "1234").
+class ServerProcess {
+public:
+    ServerProcess()
+    {
+        process.start(QStringLiteral(LAN_SERVER_PEER), {dir.path()});
+        if (process.waitForStarted(5000) && waitUntil([&] { return process.canReadLine(); }, 10000))
+            port = quint16(QString::fromUtf8(process.readLine()).trimmed().mid(5).toInt());
+    }
+    ~ServerProcess()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 port = 0;
+};
+
+class WaiterWalkTest : public LanScreensTest {
+protected:
+    void SetUp() override
+    {
+        LanScreensTest::SetUp();
+        AppProviders::user().appType = QStringLiteral("waiter");
+        storeItem(QStringLiteral("چای"), 30000, {ingredient(QStringLiteral("W"), 2)});
+    }
+    QWidget *current() { return nav->currentPage(); }
+    template <class W>
+    W *child(const char *name)
+    {
+        return current() ? current()->findChild<W *>(QLatin1String(name)) : nullptr;
+    }
+    void clickBack()
+    {
+        for (auto *b : current()->findChildren<QToolButton *>(QStringLiteral("screenBack")))
+            if (b->isVisible()) {
+                window_input::click(b);
+                return;
+            }
+        ADD_FAILURE() << "no back arrow";
+    }
+    // Clears the field through the keyboard and types the text.
+    void replaceText(CustomTextField *field, const QString &text)
+    {
+        window_input::click(field->lineEdit());
+        QTest::keyClick(window_input::windowOf(field), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window_input::windowOf(field), Qt::Key_Backspace);
+        window_input::type(field, text);
+    }
+    void connectThroughTheNetworkPage(quint16 port, const QString &userName, const QString &password)
+    {
+        window_input::click(child<QWidget>("waiterNetwork"));
+        ASSERT_NE(qobject_cast<WaiterNetworkScreen *>(nav->currentPage()->screen()), nullptr);
+        replaceText(child<CustomTextField>("addressField"), QStringLiteral("127.0.0.1"));
+        replaceText(child<CustomTextField>("portField"), QString::number(port));
+        replaceText(child<CustomTextField>("staffUserName"), userName);
+        if (!password.isEmpty())
+            replaceText(child<CustomTextField>("staffPassword"), password);
+        window_input::click(child<QWidget>("connectButton"));
+        ASSERT_TRUE(waitUntil([] { return ClientProvider::instance().isConnected(); }, 5000));
+        clickBack();
+        ASSERT_NE(qobject_cast<WaiterHomeScreen *>(nav->currentPage()->screen()), nullptr);
+    }
+    // On the home: a new order of one tea, saved.
+    void orderOneTea()
+    {
+        window_input::click(child<QWidget>("waiterNewOrder"));
+        auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+        ASSERT_NE(editor, nullptr);
+        saveOneTeaIn(editor);
+    }
+    void saveOneTeaIn(WaiterAddOrderScreen *editor)
+    {
+        auto *grid = editor->findChild<ItemSelectionPart *>();
+        ASSERT_NE(grid, nullptr);
+        testing_store::drainEvents();
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        window_input::clickInView(grid->view(), grid->view()->visualRect(grid->model()->index(0, 0)).center());
+        ASSERT_TRUE(waitUntil([&] { return editor->state()->lines().size() == 1; }));
+        window_input::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    }
+    WaiterLoginPanel *loginPanel()
+    {
+        for (auto *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<WaiterLoginPanel *>(w); p && p->isVisible())
+                return p;
+        return nullptr;
+    }
+    WaiterHomeScreen *home() { return qobject_cast<WaiterHomeScreen *>(nav->currentPage()->screen()); }
+    QString cardText(int row) { return home()->model()->data(home()->model()->index(row), Qt::DisplayRole).toString(); }
+};
+
+} // namespace
+
+// The waiter sets the user name once, is asked for the password when sending, and the
+// order ends confirmed with the cashier's number; until then its card says it waits.
+TEST_F(WaiterWalkTest, AnOrderSentWithoutAPasswordAsksForItAndEndsConfirmed)
+{
+    ServerProcess server;
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    auto *dot = child<ActionButton>("waiterNetwork");
+    EXPECT_EQ(dot->options().iconColor, QColor(0xE5, 0x39, 0x35)); // red while not connected
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QString());
+    EXPECT_EQ(child<ActionButton>("waiterNetwork")->options().iconColor, QColor(0x69, 0xF0, 0xAE));
+    // The user name is kept on the device; its id is the device's own.
+    ASSERT_TRUE(WaiterOrderSaver::waiter());
+    EXPECT_EQ(WaiterOrderSaver::waiter()->userName, QStringLiteral("ali"));
+    EXPECT_NE(WaiterOrderSaver::waiter()->userId, QStringLiteral("staff-ali"));
+
+    orderOneTea();
+    WaiterLoginPanel *login = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (login = loginPanel()) != nullptr; }));
+    EXPECT_EQ(login->userNameField()->text(), QStringLiteral("ali"));
+    // Kept already, not sent yet: the card waits.
+    ASSERT_EQ(YurnBoxes::getPack().length(), 1u);
+    window_input::fill(login->passwordField()->lineEdit(), QStringLiteral("1234"));
+    window_input::click(login->findChild<QWidget *>(QStringLiteral("loginConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(WaiterOrderSaver::sentText()); }));
+    ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید شده")); }, 5000)) << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).startsWith(QStringLiteral("فاکتور #۱")));
+    EXPECT_EQ(home()->model()->data(home()->model()->index(0), Qt::ToolTipRole).toString(), QStringLiteral("ویرایش"));
+}
+
+// A refused order is told to the waiter by name and reason, its card says so and shows no
+// number; opened again with the card's "ویرایش" and sent with the right password, it is
+// accepted.
+TEST_F(WaiterWalkTest, ARefusedOrderIsToldAndCanBeSentAgain)
+{
+    ServerProcess server;
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("9999"));
+    orderOneTea();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString &s : snackTexts())
+            if (s.contains(QStringLiteral("پذیرفته نشد: کاربر احراز نشد")))
+                return true;
+        return false;
+    }, 5000)) << snackTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(home(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("رد شد: کاربر احراز نشد")); }));
+    EXPECT_FALSE(cardText(0).contains(QStringLiteral("#"))) << cardText(0).toStdString();
+    EXPECT_FALSE(ClientProvider::instance().hasStaffPassword());
+
+    // The card's edit mark opens the editor with the order.
+    QListView *list = child<QListView>("waiterOrderList");
+    const QRect card = list->visualRect(home()->model()->index(0)).adjusted(6, 3, -6, -3);
+    window_input::clickInView(list, CardRowDelegate::actionRect(card, 0, list->layoutDirection()).center());
+    auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isConfirmed());
+    window_input::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    WaiterLoginPanel *login = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (login = loginPanel()) != nullptr; }));
+    window_input::fill(login->passwordField()->lineEdit(), QStringLiteral("1234"));
+    window_input::key(login, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(QStringLiteral("تایید شده")); }, 5000));
+    EXPECT_EQ(YurnBoxes::getPack().length(), 1u);
+}
+
+TEST_F(WaiterWalkTest, BackTwiceLeavesAndTheLinkStateFollowsTheServer)
+{
+    QTcpServer standIn;
+    ASSERT_TRUE(standIn.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *accepted = nullptr;
+    QObject::connect(&standIn, &QTcpServer::newConnection, [&] { accepted = standIn.nextPendingConnection(); });
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(standIn.serverPort(), QStringLiteral("ali"), QString());
+    ASSERT_TRUE(waitUntil([&] { return accepted != nullptr; }));
+
+    // The server goes away: the home says so and its dot turns red.
+    accepted->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(QStringLiteral("ارتباط با سرور قطع شد")); }))
+        << snackTexts().join(QLatin1Char('|')).toStdString() << " connected " << ClientProvider::instance().isConnected();
+    EXPECT_EQ(child<ActionButton>("waiterNetwork")->options().iconColor, QColor(0xE5, 0x39, 0x35));
+
+    QSignalSpy left(nav.get(), &RouteNavigator::rootPopped);
+    clickBack();
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(snacks.last().message, QStringLiteral("برای خروج دوباره ضربه بزنید"));
+    clickBack();
+    EXPECT_EQ(left.count(), 1);
+}
+
+
+namespace {
+// WCAG contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto lum = [](const QColor &c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double l1 = lum(a), l2 = lum(b);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+} // namespace
+
+// The operator's page: the main button turns red with the power mark while the server
+// runs, a port that is taken is reported under its own title, fields hold 35 characters,
+// labels read on the dark cards, and the chosen address comes back after a restart.
+TEST_F(WaiterWalkTest, LocalServerPageThroughTheWindow)
+{
+    ServerProvider::instance().setIpAndPort(QStringLiteral("127.0.0.1"), 4000);
+    auto *screen = open<LocalServerScreen>(QStringLiteral("/local-server-screen"));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+
+    // Labels on the dark configuration card meet WCAG AA.
+    for (CustomTextField *field : {screen->addressField(), screen->portField()}) {
+        QLabel *label = window_input::findByText<QLabel>(field, field->labelText());
+        ASSERT_NE(label, nullptr) << field->labelText().toStdString();
+        label->ensurePolished();
+        EXPECT_GE(contrast(label->palette().color(QPalette::WindowText), QColor(0x26, 0x32, 0x38)), 4.5)
+            << field->labelText().toStdString();
+    }
+    // At most 35 characters.
+    replaceText(screen->addressField(), QString(40, QLatin1Char('1')));
+    EXPECT_EQ(screen->addressField()->text().size(), 35);
+
+    // A port another program holds: the start fails under "خطا در احراز آیپی سرور".
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    replaceText(screen->addressField(), QStringLiteral("127.0.0.1"));
+    replaceText(screen->portField(), QString::number(holder.serverPort()));
+    window_input::click(screen->mainButton());
+    EXPECT_FALSE(ServerProvider::instance().isRunning());
+    bool titled = false;
+    for (const auto &bug : YurnBoxes::getBugs().values())
+        titled = titled || (bug && bug->title == QStringLiteral("خطا در احراز آیپی سرور"));
+    EXPECT_TRUE(titled);
+    ASSERT_FALSE(snacks.isEmpty());
+    EXPECT_EQ(snacks.last().type, SnackType::error);
+
+    quint16 free = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        free = probe.serverPort();
+    }
+    replaceText(screen->portField(), QString::number(free));
+    window_input::click(screen->mainButton());
+    ASSERT_TRUE(ServerProvider::instance().isRunning());
+    EXPECT_EQ(screen->mainButton()->options().label, QStringLiteral("توقف سرور"));
+    EXPECT_EQ(screen->mainButton()->options().icon, QStringLiteral("power"));
+    EXPECT_EQ(screen->mainButton()->options().bgColor, QColor(0xC6, 0x28, 0x28));
+    window_input::click(screen->mainButton());
+    ASSERT_TRUE(waitUntil([] { return !ServerProvider::instance().isRunning(); }));
+    EXPECT_EQ(screen->mainButton()->options().icon, QStringLiteral("play_arrow"));
+
+    // A restart: the provider starts afresh and the page shows the address chosen before.
+    nav.reset();
+    ServerProvider::reset();
+    ServerProvider::instance();
+    auto *again = open<LocalServerScreen>(QStringLiteral("/local-server-screen"));
+    ASSERT_NE(again, nullptr);
+    testing_store::drainEvents();
+    EXPECT_EQ(again->addressField()->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(again->portValue(), free);
 }

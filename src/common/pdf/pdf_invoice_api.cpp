@@ -656,16 +656,18 @@ BlockPtr PdfInvoiceApi::buildKitchenInvoiceInfo(bool reOrder)
     std::vector<TableRow> rows;
     {
         TableRow r;
-        r.cells = {buildText(QStringLiteral("شماره سفارش:"), QString::number(bill_.billNumber.value_or(0)), s),
+        r.cells = {buildText(QStringLiteral("شماره سفارش:"), unconfirmed_ ? QStringLiteral("—") : QString::number(bill_.billNumber.value_or(0)), s),
                    takeaway ? buildText(QStringLiteral("تحویل:"), QStringLiteral("بیرون بر"), s)
                             : buildText(QStringLiteral("شماره میز:"), QString::number(tableNo), s)};
         r.fill = fillOf(infoRowShade(settings_));
         rows.push_back(r);
     }
-    if (tableNo > 0 || takeaway || !orderType.isEmpty() || reOrder) {
+    if (tableNo > 0 || takeaway || !orderType.isEmpty() || reOrder || unconfirmed_) {
         TableRow r;
         BlockPtr right;
-        if (reOrder) right = buildText(QStringLiteral("وضعیت:"), QStringLiteral("چاپ مجدد"), s);
+        if (unconfirmed_)
+            right = buildText(QStringLiteral("وضعیت:"), reOrder ? QStringLiteral("چاپ مجدد، ") + unconfirmedText() : unconfirmedText(), s);
+        else if (reOrder) right = buildText(QStringLiteral("وضعیت:"), QStringLiteral("چاپ مجدد"), s);
         else if (!orderType.isEmpty()) right = buildText(QStringLiteral("نوع سفارش:"), orderType, s);
         r.cells = {buildText(QStringLiteral("تاریخ سفارش:"), jalaliDate(bill_.billDate, true), s), right};
         rows.push_back(r);

@@ -42,6 +42,10 @@ public:
     PdfInvoiceApi(const Order &order, ShopInfo shop = ShopInfo::current());
     // Replaces where the settings come from (the stored record by default).
     void setSettingsLoader(SettingsLoader loader) { loader_ = std::move(loader); }
+    // The kitchen ticket of an order the cashier has not confirmed yet: its number is not
+    // final, so the ticket shows none and says the order waits for confirmation.
+    void setUnconfirmed(bool unconfirmed) { unconfirmed_ = unconfirmed; }
+    static QString unconfirmedText() { return QStringLiteral("در انتظار تایید صندوق"); }
 
     QByteArray generateConfiguredPdf();
     QByteArray generatePdfA4();
@@ -94,4 +98,5 @@ private:
     SettingsLoader loader_;
     QString regularFamily_, boldFamily_, fallbackFamily_;
     bool distinctBold_ = false;
+    bool unconfirmed_ = false;
 };

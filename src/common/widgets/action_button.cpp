@@ -76,6 +76,19 @@ void ActionButton::setIconColor(const QColor &color)
     update();
 }
 
+void ActionButton::setIconName(const QString &icon)
+{
+    m_options.icon = icon;
+    updateGeometry();
+    update();
+}
+
+void ActionButton::setBgColor(const QColor &color)
+{
+    m_options.bgColor = color;
+    update();
+}
+
 void ActionButton::setLabel(const QString &label)
 {
     m_options.label = label;

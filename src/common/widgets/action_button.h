@@ -46,6 +46,8 @@ public:
     void setDisable(bool disable);
     void setLabel(const QString &label);
     void setIconColor(const QColor &color);
+    void setIconName(const QString &icon);
+    void setBgColor(const QColor &color);
     void setOnPress(std::function<void()> onPress) { m_onPress = std::move(onPress); }
     bool isLoading() const { return m_options.loading; }
     bool isDisabled() const { return m_options.disable; }

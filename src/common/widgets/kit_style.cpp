@@ -107,6 +107,15 @@ void drawGlyph(QPainter &p, const QString &name, double s)
         if (undo) { line(0, 0.6, 0, 0.3); line(0, 0.6, 0.3, 0.6); } else { line(1, 0.6, 1, 0.3); line(1, 0.6, 0.7, 0.6); }
     } else if (name == QLatin1String("crop")) {
         line(0.2, 0, 0.2, 0.8); line(0.2, 0.8, 1, 0.8); line(0, 0.2, 0.8, 0.2); line(0.8, 0.2, 0.8, 1);
+    } else if (name == QLatin1String("dot")) {
+        p.setBrush(p.pen().color());
+        p.drawEllipse(c, r.width() * 0.35, r.width() * 0.35);
+    } else if (name == QLatin1String("power")) {
+        p.drawArc(r, 120 * 16, -240 * 16); line(0.5, -0.05, 0.5, 0.45);
+    } else if (name == QLatin1String("play_arrow")) {
+        p.setBrush(p.pen().color());
+        p.drawPolygon(QPolygonF({QPointF(r.left() + 0.2 * r.width(), r.top()), QPointF(r.right(), c.y()),
+                                 QPointF(r.left() + 0.2 * r.width(), r.bottom())}));
     } else {
         p.drawEllipse(r);
     }

@@ -74,7 +74,10 @@ void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std:
     client_ = client;
     connect(client, &Client::envelope, this, &ClientProvider::onData);
     connect(client, &Client::failure, this, [](const QString &) { /* an undecodable message is dropped */ });
-    connect(client, &Client::disconnected, this, &ClientProvider::changed);
+    connect(client, &Client::disconnected, this, [this] {
+        emit changed();
+        emit lost();
+    });
     connecting_ = true;
     emit changed();
     QPointer<ClientProvider> self(this);
@@ -97,9 +100,14 @@ bool ClientProvider::sendPack(const Pack &pack)
         return false;
     if (!client_->write(PackTools::wireText(pack, staffPassword_)))
         return false;
-    log_.append(pack);
-    emit changed();
+    appendLog(LanLogLine::now(pack));
     return true;
+}
+
+void ClientProvider::appendLog(const LanLogLine &line)
+{
+    log_.append(line);
+    emit changed();
 }
 
 bool ClientProvider::sendText(const QString &text, const QString &device)
@@ -111,6 +119,9 @@ bool ClientProvider::sendText(const QString &text, const QString &device)
 
 void ClientProvider::onData(const Pack &pack)
 {
+    QString refusal;
+    std::optional<Order> confirmed;
+    std::optional<Order> refused;
     try {
         if (pack.type == QStringLiteral("itemList") && pack.object) {
             auto items = YurnBoxes::getItem();
@@ -130,9 +141,24 @@ void ClientProvider::onData(const Pack &pack)
             if (packs.get(key)) {
                 Order order = Order::fromJson(pack.object->first().toString());
                 order.isChecked = true;
-                auto confirmed = std::make_shared<Pack>(pack);
-                confirmed->object = QVariantList{order.toJson()};
-                packs.put(key, confirmed);
+                auto kept = std::make_shared<Pack>(pack);
+                kept->object = QVariantList{order.toJson()};
+                packs.put(key, kept);
+                confirmed = order;
+            }
+        } else if (pack.type == QStringLiteral("respond") && pack.message && !pack.message->isEmpty()) {
+            // A rejection that names an order this device keeps and the server has not
+            // confirmed: the order stays unconfirmed and keeps the reason.
+            auto packs = YurnBoxes::getPack();
+            const std::string key = pack.packId.toStdString();
+            const auto kept = packs.get(key);
+            const std::optional<Order> order = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
+            if (order && !order->isChecked) {
+                auto marked = std::make_shared<Pack>(*kept);
+                marked->message = *pack.message;
+                packs.put(key, marked);
+                refusal = *pack.message;
+                refused = order;
             }
         }
     } catch (const std::exception &e) {
@@ -140,8 +166,13 @@ void ClientProvider::onData(const Pack &pack)
         // records put before it stay.
         onError(QString::fromUtf8(e.what()));
     }
-    log_.append(pack);
-    emit changed();
+    if (refused && refusal == PackTools::rejectionText())
+        staffPassword_.clear();
+    appendLog(LanLogLine::now(pack, refusal));
+    if (confirmed)
+        emit orderConfirmed(*confirmed);
+    if (refused)
+        emit orderRefused(*refused, refusal);
 }
 
 void ClientProvider::onError(const QString &error)

@@ -4,6 +4,12 @@
 // client envelope for notices and free text, the connection, the in-memory log, the
 // subnet search, and the typed password of the logged-in waiter. That password lives in
 // memory only: it is added to an order's user copy on the wire and never stored or logged.
+//
+// What the server answers about this device's orders is reported: a confirmation marks
+// the kept envelope confirmed with the server's number (orderConfirmed); a rejection that
+// names one of the kept orders by its packId leaves it unconfirmed, keeps the reason as
+// the envelope's message and forgets the typed password when the user was not
+// recognised (orderRefused). The server ending the connection is reported as lost().
 
 #include <QList>
 #include <QObject>
@@ -13,8 +19,10 @@
 #include <functional>
 #include <optional>
 
+#include "models/order.h"
 #include "models/server_models/pack.h"
 #include "services/lan/client.h"
+#include "services/lan/pack_log_model.h"
 
 class ClientProvider : public QObject {
     Q_OBJECT
@@ -31,10 +39,12 @@ public:
     bool isConnecting() const { return connecting_; }
     bool isSearching() const { return searching_; }
     std::optional<QString> foundAddress() const { return foundAddress_; }
-    const QList<Pack> &log() const { return log_; }
+    const QList<LanLogLine> &log() const { return log_; }
 
     void setStaffPassword(const QString &typed) { staffPassword_ = typed; }
     void clearStaffPassword() { staffPassword_.clear(); }
+    bool hasStaffPassword() const { return !staffPassword_.isEmpty(); }
+    const QString &staffPassword() const { return staffPassword_; }
 
     // Connected: disconnects and drops the client. Otherwise makes a new client and
     // connects; `done` runs when the attempt has ended.
@@ -60,12 +70,18 @@ public:
 
 signals:
     void changed();
+    void orderConfirmed(const Order &order);
+    void orderRefused(const Order &order, const QString &reason);
+    // The connection ended without this device asking for it (the server stopped).
+    void lost();
 
 private:
+    void appendLog(const LanLogLine &line);
+
     Pack clientPack_;
     QPointer<Client> client_;
     bool connecting_ = false;
-    QList<Pack> log_;
+    QList<LanLogLine> log_;
     QPointer<SubnetSearch> search_;
     bool searching_ = false;
     std::optional<QString> foundAddress_;

@@ -1,27 +1,34 @@
 #include "services/lan/lan_connection.h"
 
-#include <QTimer>
+#include <QHostAddress>
 
 #include <exception>
 
 #include "services/lan/lan_timings.h"
 
+namespace {
+QString plainAddress(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : address.toString();
+}
+} // namespace
+
 LanConnection::LanConnection(QTcpSocket *socket, qsizetype bufferLimit, QObject *parent)
-    : QObject(parent), socket_(socket), framer_(bufferLimit)
+    : QObject(parent), socket_(socket), framer_(bufferLimit), peerAddress_(plainAddress(socket->peerAddress()))
 {
     socket->setParent(this);
+    age_.start();
+    lastChunk_.start();
+    examineTimer_.setSingleShot(true);
+    examineTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&examineTimer_, &QTimer::timeout, this, &LanConnection::examine);
     connect(socket, &QTcpSocket::readyRead, this, &LanConnection::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        if (ended_)
-            return;
-        ended_ = true;
-        emit ended();
-    });
+    connect(socket, &QTcpSocket::disconnected, this, &LanConnection::onPeerGone);
     connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (ended_ || !socket_ || socket_->state() == QAbstractSocket::ConnectedState)
-            return;
-        ended_ = true;
-        emit ended();
+        if (socket_ && socket_->state() != QAbstractSocket::ConnectedState)
+            onPeerGone();
     });
 }
 
@@ -35,8 +42,8 @@ bool LanConnection::isOpen() const
 QString LanConnection::peerName() const
 {
     if (!socket_)
-        return QString();
-    return socket_->peerAddress().toString() + QLatin1Char(':') + QString::number(socket_->peerPort());
+        return peerAddress_;
+    return peerAddress_ + QLatin1Char(':') + QString::number(socket_->peerPort());
 }
 
 bool LanConnection::write(const QString &text)
@@ -53,23 +60,60 @@ void LanConnection::close()
         socket_->disconnectFromHost();
 }
 
+void LanConnection::finish()
+{
+    examineTimer_.stop();
+    if (ended_)
+        return;
+    ended_ = true;
+    emit ended();
+}
+
+void LanConnection::dropForOverflow()
+{
+    if (ended_)
+        return;
+    framer_.clear();
+    emit overflow();
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+    }
+    finish();
+}
+
 void LanConnection::onReadyRead()
 {
-    if (!socket_)
+    if (!socket_ || ended_)
         return;
     const QByteArray chunk = socket_->readAll();
     if (chunk.isEmpty())
         return;
     if (!framer_.append(chunk)) {
-        emit overflow();
-        socket_->abort();
-        if (!ended_) {
-            ended_ = true;
-            emit ended();
-        }
+        dropForOverflow();
         return;
     }
-    QTimer::singleShot(LanTimings::current().examineDelay, this, &LanConnection::examine);
+    lastChunk_.restart();
+    if (!examineTimer_.isActive())
+        examineTimer_.start(LanTimings::current().examineDelay);
+    emit received(chunk.size());
+}
+
+void LanConnection::onPeerGone()
+{
+    if (ended_)
+        return;
+    // What arrived before the peer left is still handled.
+    if (socket_ && socket_->bytesAvailable() > 0) {
+        if (!framer_.append(socket_->readAll())) {
+            dropForOverflow();
+            return;
+        }
+    }
+    QPointer<LanConnection> self(this);
+    examine();
+    if (self)
+        finish();
 }
 
 void LanConnection::examine()
@@ -81,6 +125,7 @@ void LanConnection::examine()
     for (const QByteArray &object : found.objects) {
         try {
             const Pack pack = PackFramer::decode(object);
+            sentEnvelope_ = true;
             emit envelope(pack);
         } catch (const std::exception &e) {
             emit failure(QString::fromUtf8(e.what()));
@@ -90,4 +135,12 @@ void LanConnection::examine()
     }
     if (found.discarded)
         emit failure(QStringLiteral("received bytes that are not a JSON object; the buffer was dropped"));
+    if (!self || ended_)
+        return;
+    // A chunk that came after this examination was scheduled gets its own, its full
+    // delay after its arrival.
+    const qint64 delay = LanTimings::current().examineDelay;
+    const qint64 since = lastChunk_.elapsed();
+    if (framer_.buffered() > 0 && since < delay && !examineTimer_.isActive())
+        examineTimer_.start(int(delay - since));
 }

@@ -20,6 +20,21 @@ bool PackFramer::append(const QByteArray &chunk)
     return true;
 }
 
+void PackFramer::clear()
+{
+    buffer_.clear();
+    buffer_.squeeze();
+    resetScan();
+}
+
+void PackFramer::resetScan()
+{
+    scanned_ = 0;
+    depth_ = 0;
+    inString_ = false;
+    escaped_ = false;
+}
+
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 } // namespace
@@ -31,54 +46,55 @@ PackFramer::Examination PackFramer::examine()
     const qsizetype size = buffer_.size();
     const char *data = buffer_.constData();
     while (true) {
-        while (pos < size && isBlank(data[pos]))
-            ++pos;
-        if (pos >= size)
-            break;
-        if (data[pos] != '{') {
-            out.discarded = true;
-            buffer_.clear();
-            return out;
+        // A resumed scan already stands inside the object at the buffer's start.
+        if (scanned_ == 0) {
+            while (pos < size && isBlank(data[pos]))
+                ++pos;
+            if (pos >= size)
+                break;
+            if (data[pos] != '{') {
+                out.discarded = true;
+                clear();
+                return out;
+            }
         }
-        int depth = 0;
-        bool inString = false;
-        bool escaped = false;
         qsizetype end = -1;
-        for (qsizetype i = pos; i < size; ++i) {
+        qsizetype i = scanned_ > 0 ? scanned_ : pos;
+        for (; i < size; ++i) {
             const char c = data[i];
-            if (inString) {
-                if (escaped)
-                    escaped = false;
+            if (inString_) {
+                if (escaped_)
+                    escaped_ = false;
                 else if (c == '\\')
-                    escaped = true;
+                    escaped_ = true;
                 else if (c == '"')
-                    inString = false;
+                    inString_ = false;
                 continue;
             }
             if (c == '"') {
-                inString = true;
+                inString_ = true;
             } else if (c == '{' || c == '[') {
-                ++depth;
+                ++depth_;
             } else if (c == '}' || c == ']') {
-                if (--depth == 0) {
+                if (--depth_ == 0) {
                     end = i;
                     break;
                 }
             }
         }
-        if (end < 0)
-            break; // the rest of this object has not arrived yet
+        if (end < 0) {
+            // The rest of this object has not arrived yet: keep it, and where the scan stopped.
+            buffer_.remove(0, pos);
+            scanned_ = i - pos;
+            return out;
+        }
         out.objects.append(buffer_.mid(pos, end - pos + 1));
+        resetScan();
         pos = end + 1;
     }
     // Only blanks after the last object: nothing worth keeping.
-    qsizetype rest = pos;
-    while (rest < size && isBlank(data[rest]))
-        ++rest;
-    if (rest >= size)
-        buffer_.clear();
-    else
-        buffer_.remove(0, pos);
+    buffer_.clear();
+    resetScan();
     return out;
 }
 

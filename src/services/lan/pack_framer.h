@@ -10,6 +10,9 @@
 // backslash escaping the next character) do not count. UTF-8 multi-byte sequences never
 // hold these ASCII bytes, so the scan runs on bytes. An object whose end has not arrived
 // stays for a later examination. A buffer that does not start with "{" is discarded.
+//
+// The scan of an unfinished object resumes where the previous examination stopped, so
+// every byte is scanned once however many chunks a large object arrives in.
 
 #include <QByteArray>
 #include <QList>
@@ -31,12 +34,21 @@ public:
     Examination examine();
 
     qsizetype buffered() const { return buffer_.size(); }
+    // Drops everything buffered (the connection is closed because of it).
+    void clear();
 
     // The envelope of one object's bytes. Throws std::runtime_error (or a record error)
     // when the bytes are not valid UTF-8, not JSON or not an envelope.
     static Pack decode(const QByteArray &object);
 
 private:
+    void resetScan();
+
     QByteArray buffer_;
     qsizetype limit_;
+    // Where the scan of the object at the buffer's start stopped, and its state there.
+    qsizetype scanned_ = 0;
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
 };

@@ -2,48 +2,81 @@
 
 #include <QColor>
 
+#include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
 #include "constants/utils.h"
 
-void PackLogModel::setPacks(const QList<Pack> &packs)
+LanLogLine LanLogLine::now(const Pack &pack, const QString &refusal)
+{
+    return LanLogLine{pack, Clock::now(), refusal};
+}
+
+void PackLogModel::setLines(const QList<LanLogLine> &lines)
 {
     beginResetModel();
-    packs_ = packs;
+    lines_ = lines;
     endResetModel();
 }
 
-int PackLogModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(packs_.size()); }
+int PackLogModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(lines_.size()); }
 
 QString PackLogModel::deviceText(const Pack &pack)
 {
     return pack.device && !pack.device->isEmpty() ? *pack.device : QStringLiteral("دستگاه گارسون");
 }
 
-QString PackLogModel::dateText(const Pack &pack)
+QString PackLogModel::dateText(const LanLogLine &line)
 {
-    const QDateTime d = DateTimes::toQDateTime(pack.date);
+    const QDateTime d = line.at;
     return utils::toPersianDigits(JalaliTools::formatDigits(d.date()) + QLatin1Char(' ') + d.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString PackLogModel::messageText(const LanLogLine &line)
+{
+    const QString message = line.pack.message.value_or(QString());
+    if (!line.refused())
+        return message;
+    return message + QStringLiteral("  ✕ رد شد: ") + line.refusal;
+}
+
+QList<LanLogLine> PackLogModel::shown(const QList<LanLogLine> &log, const QString &filter)
+{
+    const QString f = filter.trimmed().toLower();
+    QList<LanLogLine> out;
+    for (auto it = log.crbegin(); it != log.crend(); ++it) {
+        if (!f.isEmpty() && !it->pack.device.value_or(QString()).toLower().contains(f) && !messageText(*it).toLower().contains(f))
+            continue;
+        out.append(*it);
+    }
+    return out;
 }
 
 QVariant PackLogModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= packs_.size())
+    if (!index.isValid() || index.row() >= lines_.size())
         return {};
-    const Pack &p = packs_.at(index.row());
+    const LanLogLine &line = lines_.at(index.row());
+    const Pack &p = line.pack;
     const bool server = p.device == QStringLiteral("Server");
     switch (role) {
     case Qt::DisplayRole:
-        return deviceText(p) + QStringLiteral(" — ") + p.message.value_or(QString()) + QLatin1Char('\n') + dateText(p);
+        return deviceText(p) + QStringLiteral(" — ") + messageText(line) + QLatin1Char('\n') + dateText(line);
     case Qt::ForegroundRole:
-        return server ? QColor(0x1E, 0x88, 0xE5) : QColor(0x2E, 0x7D, 0x32);
+        if (line.refused())
+            return dark_ ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xC6, 0x28, 0x28);
+        if (server)
+            return dark_ ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
+        return dark_ ? QColor(0xA5, 0xD6, 0xA7) : QColor(0x2E, 0x7D, 0x32);
     case ServerRole:
         return server;
     case DeviceRole:
         return deviceText(p);
     case MessageRole:
-        return p.message.value_or(QString());
+        return messageText(line);
     case DateRole:
-        return dateText(p);
+        return dateText(line);
+    case RefusedRole:
+        return line.refused();
     default:
         return {};
     }

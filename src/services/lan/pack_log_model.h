@@ -1,30 +1,52 @@
 #pragma once
 
-// The log of the LAN link as a list model: one row per envelope, in the order given
-// (the screens pass it newest first). Each row reads "device — message" over the Jalali
-// date and time in Persian digits; the server's own rows are told apart by ServerRole.
+// The log of the LAN link: one line per envelope sent or received, with the moment the
+// line entered the log (envelopes such as the server's own keep an old date of their own)
+// and, for an order the server refused, the reason. PackLogModel shows the lines as a
+// list (the screens pass them newest first): "device — message", a refusal mark, and the
+// line's Jalali date and time in Persian digits; the server's own rows are told apart by
+// ServerRole and refused orders by RefusedRole.
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QList>
 
 #include "models/server_models/pack.h"
 
+struct LanLogLine {
+    Pack pack;
+    QDateTime at;    // when the line entered the log
+    QString refusal; // why the server refused this order; empty otherwise
+
+    static LanLogLine now(const Pack &pack, const QString &refusal = QString());
+    bool refused() const { return !refusal.isEmpty(); }
+};
+
 class PackLogModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Roles { ServerRole = Qt::UserRole + 1, DeviceRole, MessageRole, DateRole };
+    enum Roles { ServerRole = Qt::UserRole + 1, DeviceRole, MessageRole, DateRole, RefusedRole };
     using QAbstractListModel::QAbstractListModel;
 
-    void setPacks(const QList<Pack> &packs);
-    const QList<Pack> &packs() const { return packs_; }
+    // Colours for a dark list (the server page) or a light one.
+    void setDarkBackground(bool dark) { dark_ = dark; }
+    void setLines(const QList<LanLogLine> &lines);
+    const QList<LanLogLine> &lines() const { return lines_; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
     // The device name a row shows: the envelope's, or "دستگاه گارسون" without one.
     static QString deviceText(const Pack &pack);
-    // The date with hours, minutes and seconds, Jalali, Persian digits.
-    static QString dateText(const Pack &pack);
+    // The line's moment with hours, minutes and seconds, Jalali, Persian digits.
+    static QString dateText(const LanLogLine &line);
+    // The message a row shows, with "رد شد: <reason>" after a refused order's.
+    static QString messageText(const LanLogLine &line);
+
+    // The lines newest first; with a filter, only those whose device or message holds it
+    // (case-insensitive, blanks around the filter ignored).
+    static QList<LanLogLine> shown(const QList<LanLogLine> &log, const QString &filter = QString());
 
 private:
-    QList<Pack> packs_;
+    QList<LanLogLine> lines_;
+    bool dark_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "constants/utils.h"
 #include "models/json_fields.h"
 #include "services/yurn_boxes.h"
 
@@ -143,4 +144,38 @@ QString PackTools::wireText(const Pack &pack, const QString &typedPassword)
         return pack.toJson();
     }
     return JsonFields::dump(map);
+}
+
+PackTools::OrderState PackTools::orderState(const Pack &pack)
+{
+    const std::optional<Order> order = packToOrder(pack);
+    if (order && order->isChecked)
+        return OrderState::confirmed;
+    if (pack.message && *pack.message == rejectionText())
+        return OrderState::refused;
+    return OrderState::pending;
+}
+
+QString PackTools::orderName(const Order &order)
+{
+    const bool takeaway = order.takeaway.value_or(false) || order.tableNumber.value_or(0) == 0;
+    QString name = takeaway ? QStringLiteral("بیرونبر")
+                            : QStringLiteral("میز ") + utils::toPersianDigits(QString::number(order.tableNumber.value_or(0)));
+    name += QStringLiteral(" ساعت ") + utils::toPersianDigits(DateTimes::toQDateTime(order.modifiedDate).toString(QStringLiteral("HH:mm")));
+    QStringList lines;
+    for (const Item &line : order.items) {
+        if (lines.size() == 2) {
+            lines << QStringLiteral("…");
+            break;
+        }
+        lines << line.itemName;
+    }
+    if (!lines.isEmpty())
+        name += QStringLiteral(" (") + lines.join(QStringLiteral("، ")) + QLatin1Char(')');
+    return name;
+}
+
+QString PackTools::refusalMessage(const Order &order, const QString &reason)
+{
+    return QStringLiteral("سفارش ") + orderName(order) + QStringLiteral(" توسط صندوق پذیرفته نشد: ") + reason;
 }

@@ -37,6 +37,20 @@ public:
     // packId the orderId, one element (the order's JSON text, without any credential).
     static Pack submission(const Order &order, const QString &device, const DateTime &date);
 
+    // What the server has said about an order kept on this device: nothing yet, confirmed
+    // (with its number), or refused (the kept envelope's message holds the reason).
+    enum class OrderState { pending, confirmed, refused };
+    static OrderState orderState(const Pack &pack);
+    static QString rejectionText() { return QStringLiteral("کاربر احراز نشد"); }
+    static QString pendingText() { return QStringLiteral("در انتظار تایید"); }
+    static QString confirmedText() { return QStringLiteral("تایید شده"); }
+    static QString refusedText() { return QStringLiteral("رد شد"); }
+    // How the waiter is told of a refusal: the order by its table (or take-away), time
+    // and first lines, then the reason.
+    static QString refusalMessage(const Order &order, const QString &reason);
+    // The order's short name: "میز ۴" or "بیرونبر", its time and up to two line names.
+    static QString orderName(const Order &order);
+
     // The text put on the wire for an envelope: for an order submission, the order's user
     // copy carries `typedPassword`; every other envelope is its plain JSON text.
     static QString wireText(const Pack &pack, const QString &typedPassword);

@@ -13,38 +13,68 @@ QString ServerOrderDesk::confirmationText(std::int64_t number)
     return QStringLiteral("سفارش ") + QString::number(number) + QStringLiteral("دریافت شد");
 }
 
-std::optional<User> ServerOrderDesk::authenticate(const std::optional<User> &copy)
+std::vector<User> ServerOrderDesk::staffSnapshot()
+{
+    std::vector<User> out;
+    for (const auto &stored : YurnBoxes::getUsers().values())
+        if (stored)
+            out.push_back(*stored);
+    return out;
+}
+
+std::optional<User> ServerOrderDesk::authenticate(const std::optional<User> &copy, const std::vector<User> &staff)
 {
     if (!copy || !copy->userName || copy->userName->isEmpty())
         return std::nullopt;
-    const auto users = YurnBoxes::getUsers().values();
-    for (const auto &stored : users) {
-        if (!stored || stored->userName != copy->userName)
+    for (const User &stored : staff) {
+        if (stored.userName != copy->userName)
             continue;
-        if (stored->checkPassword(copy->password))
-            return *stored;
+        if (stored.checkPassword(copy->password))
+            return stored;
     }
     return std::nullopt;
 }
 
-ServerOrderDesk::Outcome ServerOrderDesk::receive(const Pack &submission)
+Order ServerOrderDesk::parse(const Pack &submission)
 {
     if (!submission.object || submission.object->size() != 1)
         throw std::runtime_error("an order envelope must carry exactly one order");
     const QVariant &element = submission.object->first();
     if (element.typeId() != QMetaType::QString)
         throw std::runtime_error("the order of an envelope must be a JSON text");
-    const Order incoming = Order::fromJson(element.toString());
+    Order incoming = Order::fromJson(element.toString());
     if (incoming.orderId.trimmed().isEmpty())
         throw std::runtime_error("the order carries no orderId");
+    return incoming;
+}
 
+namespace {
+// Whether the stored order belongs to this staff record. Orders stored before the server
+// kept its own record carry the device's copy: its userName was the one checked then.
+bool ownedBy(const Order &stored, const User &staff)
+{
+    if (!stored.user)
+        return false;
+    if (!stored.user->userId.isEmpty() && stored.user->userId == staff.userId)
+        return true;
+    return stored.user->userName && staff.userName && !staff.userName->isEmpty() && *stored.user->userName == *staff.userName;
+}
+} // namespace
+
+ServerOrderDesk::Outcome ServerOrderDesk::receive(const Pack &submission)
+{
+    const Order incoming = parse(submission);
+    return settle(submission, incoming, authenticate(incoming.user));
+}
+
+ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const Order &incoming, const std::optional<User> &staff)
+{
     Outcome out;
     // The log keeps the envelope with the order re-encoded: an order's JSON form never
     // carries its user's password.
     out.logged = submission;
     out.logged.object = QVariantList{incoming.toJson()};
 
-    const std::optional<User> staff = authenticate(incoming.user);
     if (!staff) {
         out.verdict = Verdict::unknownUser;
         return out;
@@ -54,7 +84,7 @@ ServerOrderDesk::Outcome ServerOrderDesk::receive(const Pack &submission)
     const std::shared_ptr<Order> stored = orders.get(incoming.orderId.toStdString());
     auto order = std::make_shared<Order>();
     if (stored) {
-        if (!stored->user || stored->user->userId != staff->userId) {
+        if (!ownedBy(*stored, *staff)) {
             out.verdict = Verdict::otherUser;
             return out;
         }
@@ -71,8 +101,8 @@ ServerOrderDesk::Outcome ServerOrderDesk::receive(const Pack &submission)
         *order = incoming;
         order->billNumber = OrderTools::getOrderNumber();
     }
-    if (order->user)
-        order->user = order->user->withoutCredential();
+    // The order belongs to the server's own staff record, never to the device's copy.
+    order->user = staff->withoutCredential();
     StockedSave::saveOrder(order);
 
     out.verdict = Verdict::accepted;

@@ -5,15 +5,22 @@
 // The envelope must carry exactly one order text. The order's staff user copy is checked
 // against "user_db": some stored staff user with the same userName must accept the typed
 // password the copy carries, by the staff login's own check (a stored hash sent as the
-// password proves nothing). A new order takes the next order number; a resent one (its
-// orderId already stored) is accepted only from the staff user who first sent it and
-// keeps the stored order's number, payments and customer: only what an order-taker edits
-// (lines, table, description, dates) is replaced. The order and its stock move are saved
-// together (StockedSave). The password never reaches the store, a log or a broadcast.
+// password proves nothing). The copy's userId is the device's own and means nothing here.
+// The order is stored with the server's staff record that the check found (without its
+// credential). A new order takes the next order number; a resent one (its orderId already
+// stored) is accepted only from the staff user who first sent it and keeps the stored
+// order's number, payments and customer: only what an order-taker edits (lines, table,
+// description, dates) is replaced. The order and its stock move are saved together
+// (StockedSave). The password never reaches the store, a log or a broadcast.
+//
+// The check is slow on purpose (a salted key stretch), so the server runs it away from
+// the window's thread: authenticate() works on a copy of the staff records, and settle()
+// then numbers and stores on the window's thread without yielding.
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include "models/order.h"
 #include "models/server_models/pack.h"
@@ -34,8 +41,18 @@ public:
     // text is not an order; nothing is stored then.
     static Outcome receive(const Pack &submission);
 
-    // The stored staff user the order's user copy proves to be, if any.
-    static std::optional<User> authenticate(const std::optional<User> &copy);
+    // The order an envelope carries; throws as receive() does.
+    static Order parse(const Pack &submission);
+    // The staff records of "user_db", copied for a check on another thread.
+    static std::vector<User> staffSnapshot();
+    // The staff record (with its credential) the order's user copy proves to be, if any.
+    // Safe on any thread.
+    static std::optional<User> authenticate(const std::optional<User> &copy, const std::vector<User> &staff);
+    static std::optional<User> authenticate(const std::optional<User> &copy) { return authenticate(copy, staffSnapshot()); }
+    // Numbers, stores and confirms `incoming` (parsed from `submission`) for the staff
+    // record the check found, or rejects it when there is none or another staff user
+    // owns the stored order. Throws when the store refuses the write.
+    static Outcome settle(const Pack &submission, const Order &incoming, const std::optional<User> &staff);
 
     // "سفارش <n>دریافت شد"
     static QString confirmationText(std::int64_t number);

@@ -1,8 +1,10 @@
 #include "services/lan/server_provider.h"
 
-#include <QTimer>
-
 #include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "models/item.h"
 #include "models/raw_ware.h"
 #include "services/lan/lan_timings.h"
+#include "screens/side_bar/services/shop_record.h"
 #include "services/lan/server_order_desk.h"
 #include "services/yurn_boxes.h"
 
@@ -26,6 +29,7 @@ ServerProvider &ServerProvider::instance()
 {
     if (!slot()) {
         slot() = std::make_unique<ServerProvider>();
+        slot()->loadSettings();
         // Its sockets go before the application does.
         if (QCoreApplication *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { slot().reset(); });
@@ -48,12 +52,40 @@ ServerProvider::~ServerProvider()
         delete services_.data();
 }
 
+void ServerProvider::loadSettings()
+{
+    const std::optional<Shop> shop = ShopRecord::load();
+    if (!shop)
+        return;
+    if (shop->serverIp && !shop->serverIp->trimmed().isEmpty())
+        address_ = shop->serverIp->trimmed();
+    if (shop->serverPort && *shop->serverPort > 0 && *shop->serverPort <= 65535)
+        port_ = int(*shop->serverPort);
+}
+
+void ServerProvider::keepSettings()
+{
+    if (!YurnBoxes::isOpen(YurnBoxes::shopDb))
+        return;
+    Shop shop = ShopRecord::loadOrDefault();
+    if (shop.serverIp == address_ && (port_ <= 0 || shop.serverPort == port_))
+        return;
+    shop.serverIp = address_;
+    if (port_ > 0)
+        shop.serverPort = port_;
+    try {
+        ShopRecord::store(shop);
+    } catch (const std::exception &e) {
+        onError(QString::fromUtf8(e.what()));
+    }
+}
+
 void ServerProvider::initServer()
 {
     if (services_)
         return;
     auto *services = new ServerServices(this);
-    connect(services, &ServerServices::envelopeReceived, this, &ServerProvider::onData);
+    connect(services, &ServerServices::envelopeReceived, this, &ServerProvider::receive);
     connect(services, &ServerServices::failed, this, &ServerProvider::onError);
     services_ = services;
 }
@@ -87,10 +119,20 @@ void ServerProvider::startOrCloseServer(std::function<void()> done)
         emit changed();
         return;
     }
-    if (port_ < 0 || port_ > 65535)
-        onError(QStringLiteral("the port %1 is outside 0 to 65535").arg(port_));
-    else
-        services_->start(serverPack_, address_, quint16(port_));
+    startError_.clear();
+    if (port_ < 0 || port_ > 65535) {
+        startError_ = QStringLiteral("the port %1 is outside 0 to 65535").arg(port_);
+        onError(startError_);
+    } else {
+        QString error;
+        QMetaObject::Connection c = connect(services_, &ServerServices::failed, this, [&error](const QString &e) { error = e; });
+        const bool bound = services_->start(serverPack_, address_, quint16(port_));
+        disconnect(c);
+        if (bound)
+            keepSettings();
+        else
+            startError_ = error.isEmpty() ? QStringLiteral("cannot listen on %1:%2").arg(address_).arg(port_) : error;
+    }
     emit changed();
     if (done)
         done();
@@ -168,29 +210,168 @@ void ServerProvider::clearLogs()
     emit changed();
 }
 
-void ServerProvider::onData(const Pack &pack)
+namespace {
+bool isSubmission(const Pack &pack)
 {
-    Pack logged = pack;
-    if (pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty()) {
-        ServerOrderDesk::Outcome outcome;
-        try {
-            outcome = ServerOrderDesk::receive(pack);
-        } catch (const std::exception &e) {
-            onError(QString::fromUtf8(e.what()));
+    return pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty();
+}
+// About what an envelope holds in memory while it waits for its turn.
+qsizetype weight(const Pack &pack)
+{
+    qsizetype bytes = 256 + pack.message.value_or(QString()).size() * 2;
+    if (pack.object)
+        for (const QVariant &element : *pack.object)
+            bytes += element.typeId() == QMetaType::QString ? element.toString().size() * 2 : 64;
+    return bytes;
+}
+} // namespace
+
+void ServerProvider::appendLog(const LanLogLine &line)
+{
+    log_.append(line);
+    emit changed();
+}
+
+int ServerProvider::pendingCount() const
+{
+    int n = 0;
+    for (const Source &s : sources_)
+        n += int(s.queue.size()) + (s.busy ? 1 : 0);
+    return n;
+}
+
+void ServerProvider::receive(const Pack &pack, const QString &source)
+{
+    // Waiting envelopes count against the same bound as the bytes of unfinished ones.
+    const qsizetype bytes = weight(pack);
+    if (waitingBytes_ + bytes > LanTimings::current().maxTotalBuffer) {
+        onError(QStringLiteral("dropped an envelope from %1: %2 bytes already wait for their turn").arg(source).arg(waitingBytes_));
+        return;
+    }
+    waitingBytes_ += bytes;
+    Source &s = sources_[source];
+    s.queue.push_back(pack);
+    if (!s.busy)
+        drain(source);
+}
+
+int ServerProvider::checkDelay(const QString &source) const
+{
+    const auto it = sources_.constFind(source);
+    return it == sources_.constEnd() ? 0 : guessDelay(*it);
+}
+
+int ServerProvider::guessDelay(const Source &s) const
+{
+    const LanTimings &t = LanTimings::current();
+    if (s.failures < t.freeGuesses)
+        return 0;
+    qint64 delay = t.guessDelay;
+    for (int i = t.freeGuesses; i < s.failures && delay < t.maxGuessDelay; ++i)
+        delay *= 2;
+    return int(std::min<qint64>(delay, t.maxGuessDelay));
+}
+
+void ServerProvider::drain(const QString &source)
+{
+    while (true) {
+        auto it = sources_.find(source);
+        if (it == sources_.end())
+            return;
+        Source &s = *it;
+        if (s.queue.empty()) {
+            s.busy = false;
+            // An address with nothing waiting and no failures to remember is forgotten.
+            if (s.failures == 0)
+                sources_.erase(it);
             return;
         }
-        if (outcome.verdict == ServerOrderDesk::Verdict::accepted) {
-            handleMessage(outcome.reply);
-        } else {
-            serverPack_.type = QStringLiteral("respond");
-            serverPack_.message = ServerOrderDesk::rejectionText();
-            serverPack_.object.reset();
-            handleMessage(serverPack_);
+        s.busy = true;
+        const Pack pack = s.queue.front();
+        s.queue.pop_front();
+        waitingBytes_ -= weight(pack);
+        if (!isSubmission(pack)) {
+            appendLog(LanLogLine::now(pack));
+            continue;
         }
-        logged = outcome.logged;
+        Order incoming;
+        try {
+            incoming = ServerOrderDesk::parse(pack);
+        } catch (const std::exception &e) {
+            onError(QString::fromUtf8(e.what()));
+            continue;
+        }
+        // Failures long ago no longer count.
+        if (s.failures > 0 && s.lastFailure.isValid() && s.lastFailure.elapsed() > 15 * 60 * 1000)
+            s.failures = 0;
+        const int delay = guessDelay(s);
+        if (delay > 0)
+            QTimer::singleShot(delay, this, [this, source, pack, incoming] { check(source, pack, incoming); });
+        else
+            check(source, pack, incoming);
+        return;
     }
-    log_.append(logged);
-    emit changed();
+}
+
+void ServerProvider::check(const QString &source, const Pack &pack, const Order &incoming)
+{
+    // The key stretch runs on a worker thread over a copy of the staff records; the
+    // answer comes back to this thread.
+    std::vector<User> staff;
+    try {
+        staff = ServerOrderDesk::staffSnapshot();
+    } catch (const std::exception &e) {
+        onError(QString::fromUtf8(e.what()));
+        drain(source);
+        return;
+    }
+    auto promise = std::make_shared<QPromise<std::optional<User>>>();
+    auto *watcher = new QFutureWatcher<std::optional<User>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, source, pack, incoming] {
+        const std::optional<User> found = watcher->future().resultCount() > 0 ? watcher->result() : std::nullopt;
+        watcher->deleteLater();
+        settle(source, pack, incoming, found);
+    });
+    promise->start();
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, copy = incoming.user, staff = std::move(staff)] {
+        promise->addResult(ServerOrderDesk::authenticate(copy, staff));
+        promise->finish();
+    });
+}
+
+void ServerProvider::settle(const QString &source, const Pack &pack, const Order &incoming, const std::optional<User> &staff)
+{
+    Source &s = sources_[source];
+    if (staff) {
+        s.failures = 0;
+    } else if (incoming.user && incoming.user->userName && !incoming.user->userName->isEmpty()) {
+        ++s.failures;
+        s.lastFailure.start();
+    }
+    ServerOrderDesk::Outcome outcome;
+    try {
+        outcome = ServerOrderDesk::settle(pack, incoming, staff);
+    } catch (const std::exception &e) {
+        onError(QString::fromUtf8(e.what()));
+        drain(source);
+        return;
+    }
+    if (outcome.verdict == ServerOrderDesk::Verdict::accepted) {
+        handleMessage(outcome.reply);
+        appendLog(LanLogLine::now(outcome.logged));
+    } else {
+        // The rejection names the refused order by its packId, so the device that sent it
+        // can tell the waiter; every other device only logs it.
+        serverPack_.type = QStringLiteral("respond");
+        serverPack_.message = ServerOrderDesk::rejectionText();
+        serverPack_.object.reset();
+        Pack rejection = serverPack_;
+        rejection.packId = pack.packId;
+        handleMessage(rejection);
+        appendLog(LanLogLine::now(outcome.logged, ServerOrderDesk::rejectionText()));
+    }
+    drain(source);
 }
 
 void ServerProvider::onError(const QString &error)
@@ -198,15 +379,3 @@ void ServerProvider::onError(const QString &error)
     ErrorHandler::errorManger(nullptr, error, {.title = QStringLiteral("**** server provider onError ****")});
 }
 
-QList<Pack> ServerProvider::shownLog(const QList<Pack> &log, const QString &filter)
-{
-    const QString f = filter.trimmed().toLower();
-    QList<Pack> out;
-    for (auto it = log.crbegin(); it != log.crend(); ++it) {
-        if (!f.isEmpty() && !it->device.value_or(QString()).toLower().contains(f)
-            && !it->message.value_or(QString()).toLower().contains(f))
-            continue;
-        out.append(*it);
-    }
-    return out;
-}

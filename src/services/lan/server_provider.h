@@ -1,18 +1,32 @@
 #pragma once
 
 // ServerProvider: the main program's state of the LAN order server, alive for the whole
-// run. It keeps the address and port, the one server envelope used for every message the
-// server originates, the services (the listening side) and the in-memory log of what
-// arrived. Screens read it and follow changed().
+// run. It keeps the address and port (the ones the server last started on are kept in
+// the shop record and come back after a restart), the one server envelope used for every
+// message the server originates, the services (the listening side) and the in-memory log
+// of what arrived. Screens read it and follow changed().
+//
+// Received envelopes are handled in arrival order per sending address. An order's staff
+// password is checked on a worker thread (the check is slow on purpose) and the order is
+// then numbered and stored on the window's thread without yielding. After
+// LanTimings::freeGuesses wrong passwords in a row from one address, each further check
+// from it waits a delay that doubles with every failure; a right password clears it.
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <optional>
 
+#include "models/order.h"
 #include "models/server_models/pack.h"
+#include "models/user.h"
+#include "services/lan/pack_log_model.h"
 #include "services/lan/server_services.h"
 
 class ServerProvider : public QObject {
@@ -31,7 +45,7 @@ public:
     QString address() const { return address_; }
     int port() const { return port_; }
     const Pack &serverPack() const { return serverPack_; }
-    const QList<Pack> &log() const { return log_; }
+    const QList<LanLogLine> &log() const { return log_; }
     ServerServices *services() const { return services_; }
     bool isRunning() const { return services_ && services_->isRunning(); }
     quint16 listeningPort() const { return services_ ? services_->serverPort() : 0; }
@@ -39,8 +53,11 @@ public:
     void initServer();
     void setIpAndPort(const QString &ip, int port);
     // Starts the services when stopped, stops them when running (then empties the log).
-    // `done` runs when the start has bound or failed, or the stop has finished.
+    // `done` runs when the start has bound or failed, or the stop has finished. A start
+    // that binds keeps its address and port in the shop record.
     void startOrCloseServer(std::function<void()> done = {});
+    // Why the last start failed ("" after a start that bound).
+    QString startError() const { return startError_; }
     // Starts the stop procedure without waiting and drops the services; the log stays.
     void closeServer();
     // Broadcasts the envelope's JSON text to every device.
@@ -53,13 +70,23 @@ public:
     void pushLists(std::function<void(const QString &error)> done = {});
     void clearLogs();
 
-    // The receive handler of every envelope the services deliver.
-    void onData(const Pack &pack);
+    // The receive handler of every envelope; `source` is the sender's address ("" for
+    // the server's own announcement and for envelopes handed in directly).
+    void onData(const Pack &pack) { receive(pack, QString()); }
+    void receive(const Pack &pack, const QString &source);
     void onError(const QString &error);
+
+    // Envelopes received and not yet handled (orders waiting for their check).
+    int pendingCount() const;
+    // How long the next password check of an order from `source` waits (milliseconds).
+    int checkDelay(const QString &source) const;
 
     // The log as the screen shows it: newest first; with a filter, only the entries whose
     // device or message holds it (case-insensitive).
-    static QList<Pack> shownLog(const QList<Pack> &log, const QString &filter);
+    static QList<LanLogLine> shownLog(const QList<LanLogLine> &log, const QString &filter)
+    {
+        return PackLogModel::shown(log, filter);
+    }
 
     static QString wareListText() { return QStringLiteral("لیست پیش نیاز های ارسال شده از سمت سرور"); }
     static QString itemListText() { return QStringLiteral("لیست آیتم های ارسال شده از سمت سرور"); }
@@ -68,10 +95,27 @@ signals:
     void changed();
 
 private:
+    struct Source {
+        std::deque<Pack> queue;
+        bool busy = false;
+        int failures = 0;
+        QElapsedTimer lastFailure;
+    };
+    void drain(const QString &source);
+    void check(const QString &source, const Pack &pack, const Order &incoming);
+    void settle(const QString &source, const Pack &pack, const Order &incoming, const std::optional<User> &staff);
+    int guessDelay(const Source &s) const;
+    void appendLog(const LanLogLine &line);
+    void loadSettings();
+    void keepSettings();
+
     QString address_ = QString::fromLatin1(defaultAddress);
     int port_ = defaultPort;
     Pack serverPack_;
     QPointer<ServerServices> services_;
-    QList<Pack> log_;
+    QList<LanLogLine> log_;
+    QHash<QString, Source> sources_;
+    qsizetype waitingBytes_ = 0;
+    QString startError_;
     bool stopping_ = false;
 };

@@ -42,7 +42,46 @@ bool ServerServices::start(Pack &pack, const QString &ip, quint16 port)
     });
     pack.message = QStringLiteral("serverSocket is listening in port ") + QString::number(listener->serverPort());
     const Pack announcement = pack;
-    QTimer::singleShot(LanTimings::current().examineDelay, this, [this, announcement] { emit envelopeReceived(announcement); });
+    QTimer::singleShot(LanTimings::current().examineDelay, this, [this, announcement] { emit envelopeReceived(announcement, QString()); });
+    return true;
+}
+
+namespace {
+QString addressOf(const QTcpSocket *socket)
+{
+    bool v4 = false;
+    const quint32 ip4 = socket->peerAddress().toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : socket->peerAddress().toString();
+}
+} // namespace
+
+bool ServerServices::makeRoom(const QString &address)
+{
+    const LanTimings &t = LanTimings::current();
+    int fromAddress = 0;
+    for (LanConnection *device : std::as_const(devices_))
+        if (device->peerAddress() == address)
+            ++fromAddress;
+    const bool addressFull = fromAddress >= t.maxDevicesPerAddress;
+    const bool allFull = devices_.size() >= t.maxDevices;
+    if (!addressFull && !allFull)
+        return true;
+    // The stray that has waited longest gives way: of this address when that is what is
+    // full, of any address otherwise.
+    LanConnection *stray = nullptr;
+    for (LanConnection *device : std::as_const(devices_)) {
+        if (device->sentEnvelope() || (addressFull && device->peerAddress() != address))
+            continue;
+        if (!stray || device->age() > stray->age())
+            stray = device;
+    }
+    if (!stray)
+        return false;
+    devices_.removeAll(stray);
+    stray->disconnect(this);
+    if (QTcpSocket *s = stray->socket())
+        s->abort();
+    stray->deleteLater();
     return true;
 }
 
@@ -55,27 +94,53 @@ void ServerServices::onNewConnection()
         QTcpSocket *socket = listener->nextPendingConnection();
         if (!socket)
             break;
-        if (listener != listener_ || devices_.size() >= LanTimings::current().maxDevices) {
-            const QString peer = socket->peerAddress().toString();
+        const QString address = addressOf(socket);
+        if (listener != listener_ || !makeRoom(address)) {
             socket->abort();
             socket->deleteLater();
             if (listener == listener_)
-                emit failed(QStringLiteral("refused the device %1: already %2 devices connected").arg(peer).arg(LanTimings::current().maxDevices));
+                emit failed(QStringLiteral("refused the device %1: every place is held by a device that has sent orders")
+                                .arg(address));
             continue;
         }
         auto *device = new LanConnection(socket, LanTimings::current().maxBuffer, this);
         devices_.append(device);
-        connect(device, &LanConnection::envelope, this, &ServerServices::envelopeReceived);
+        connect(device, &LanConnection::envelope, this, [this, device](const Pack &pack) {
+            emit envelopeReceived(pack, device->peerAddress());
+        });
         connect(device, &LanConnection::failure, this, &ServerServices::failed);
+        connect(device, &LanConnection::received, this, &ServerServices::keepBuffersBounded);
         connect(device, &LanConnection::overflow, this, [this, device] {
-            emit failed(QStringLiteral("closed the device %1: more than %2 bytes waiting without a complete message")
+            emit failed(QStringLiteral("closed the device %1: too many bytes waiting without a complete message (%2 held)")
                             .arg(device->peerName())
-                            .arg(LanTimings::current().maxBuffer));
+                            .arg(bufferedBytes()));
         });
         connect(device, &LanConnection::ended, this, [this, device] {
             devices_.removeAll(device);
             device->deleteLater();
         });
+    }
+}
+
+qsizetype ServerServices::bufferedBytes() const
+{
+    qsizetype total = 0;
+    for (const LanConnection *device : devices_)
+        total += device->buffered();
+    return total;
+}
+
+void ServerServices::keepBuffersBounded()
+{
+    const qsizetype bound = LanTimings::current().maxTotalBuffer;
+    while (bufferedBytes() > bound) {
+        LanConnection *largest = nullptr;
+        for (LanConnection *device : std::as_const(devices_))
+            if (!largest || device->buffered() > largest->buffered())
+                largest = device;
+        if (!largest || largest->buffered() == 0)
+            return;
+        largest->dropForOverflow();
     }
 }
 
@@ -88,6 +153,9 @@ void ServerServices::broadcast(const QString &text)
 
 void ServerServices::close(Pack &pack, std::function<void()> done)
 {
+    // A notice, not a list: no device re-applies an earlier push.
+    pack.type = QStringLiteral("respond");
+    pack.object.reset();
     pack.message = QStringLiteral("server closed");
     broadcast(pack.toJson());
     QPointer<QTcpServer> listener = listener_;

@@ -4,9 +4,14 @@
 // socket to the chosen address, keeps the accepted device connections (each with its own
 // receive buffer) and broadcasts texts to them.
 //
-// Bounds: at most LanTimings::maxDevices devices (a further connection is closed at once
-// and reported) and LanTimings::maxBuffer bytes buffered per connection (beyond, that
-// connection is closed and reported). A device leaves the set when its connection ends.
+// Bounds: at most LanTimings::maxDevices devices, and maxDevicesPerAddress from one
+// address. A connection beyond either bound takes the place of the connection (of that
+// address, for the second) that has waited longest without ever sending a valid
+// envelope; a device that has sent one keeps its place, and when every device has, the
+// newcomer is closed and reported. Received bytes that wait for the rest of their
+// envelope are bounded per connection (LanTimings::maxBuffer) and over all connections
+// together (maxTotalBuffer): beyond the second, the connection holding the most is
+// closed and reported. A device leaves the set when its connection ends.
 //
 // The stop procedure belongs to the listening socket it stops: it detaches that socket
 // and its devices at once (the socket stops listening, so the port is free again), sends
@@ -47,12 +52,19 @@ public:
     // The stop procedure; `done` runs once the devices of the stopped socket are closed.
     void close(Pack &pack, std::function<void()> done = {});
 
+    // Bytes waiting in all device buffers together.
+    qsizetype bufferedBytes() const;
+
 signals:
-    void envelopeReceived(const Pack &pack);
+    // `source` is the sending device's address; "" for the server's own announcement.
+    void envelopeReceived(const Pack &pack, const QString &source);
     void failed(const QString &error);
 
 private:
     void onNewConnection();
+    // Makes room for a newcomer from `address`; false when no device can give way.
+    bool makeRoom(const QString &address);
+    void keepBuffersBounded();
 
     QPointer<QTcpServer> listener_;
     QList<LanConnection *> devices_;

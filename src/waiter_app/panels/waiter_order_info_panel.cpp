@@ -10,6 +10,7 @@
 
 #include "common/time/jalali_tools.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
@@ -39,7 +40,20 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
     const std::optional<Order> o = PackTools::packToOrder(pack);
     QList<QPair<QString, QString>> rows;
     auto num = [](std::optional<std::int64_t> n) { return utils::toPersianDigits(QString::number(n.value_or(0))); };
-    rows.append({QStringLiteral("شماره سفارش"), o ? num(o->billNumber) : QString()});
+    // Only the cashier's confirmation gives the order its number.
+    QString number;
+    switch (PackTools::orderState(pack)) {
+    case PackTools::OrderState::confirmed:
+        number = o ? num(o->billNumber) : QString();
+        break;
+    case PackTools::OrderState::refused:
+        number = PackTools::refusedText() + QStringLiteral(": ") + pack.message.value_or(QString());
+        break;
+    case PackTools::OrderState::pending:
+        number = PackTools::pendingText();
+        break;
+    }
+    rows.append({QStringLiteral("شماره سفارش"), number});
     rows.append({QStringLiteral("میز"), o ? num(o->tableNumber) : QString()});
     rows.append({QStringLiteral("نام کاربر"), o && o->user ? o->user->name : QStringLiteral("نامشخص")});
     rows.append({QStringLiteral("توضیحات"), o ? o->description.value_or(QString()) : QString()});
@@ -77,7 +91,7 @@ void WaiterOrderInfoPanel::deletePack()
                                   [&] { YurnBoxes::getPack().deleteKey(m_pack.packId.toStdString()); }))
         return;
     closeWith(QVariant(QStringLiteral("deleted")));
-    utils::showSnackBar(host, QStringLiteral("کالا مورد نظر حذف شد!"), SnackType::success);
+    UserMessages::showSnack(host, QStringLiteral("کالا مورد نظر حذف شد!"), SnackType::success);
 }
 
 void WaiterOrderInfoPanel::editOrder()

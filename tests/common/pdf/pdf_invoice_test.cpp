@@ -221,6 +221,16 @@ TEST_F(InvoiceTest, KitchenTicketRows)
     EXPECT_TRUE(has(t, QStringLiteral("وضعیت:")));
     EXPECT_TRUE(has(t, QStringLiteral("چاپ مجدد")));
 
+    // An order the cashier has not confirmed: no number, and the ticket says it waits.
+    PdfInvoiceApi waiting(b, shop());
+    waiting.setUnconfirmed(true);
+    waiting.kitchenDocument(false);
+    auto marked = std::dynamic_pointer_cast<Table>(waiting.buildKitchenInvoiceInfo(false));
+    ASSERT_EQ(marked->rows().size(), 2u);
+    t = textsOf(marked);
+    EXPECT_TRUE(has(t, QStringLiteral("در انتظار تایید صندوق")));
+    EXPECT_TRUE(has(t, QStringLiteral("—")));
+
     b.takeaway = true;
     b.orderType = QStringLiteral("سالن");
     PdfInvoiceApi take(b, shop());

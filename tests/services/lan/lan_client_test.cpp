@@ -68,6 +68,24 @@ protected:
         YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(p));
         return p;
     }
+    // Orders "A" and "B" kept unconfirmed, and the link up with the stand-in.
+    void keepTwoAndConnect(StandIn &standIn)
+    {
+        keepOrder(QStringLiteral("A"), 1);
+        keepOrder(QStringLiteral("B"), 2);
+        ASSERT_TRUE(connectClient(standIn.port()));
+        ASSERT_TRUE(waitUntil([&] { return standIn.socket != nullptr; }));
+    }
+    // The server's rejection, naming the refused order by its packId.
+    static Pack rejection(const QString &packId)
+    {
+        Pack p;
+        p.type = QStringLiteral("respond");
+        p.message = QStringLiteral("کاربر احراز نشد");
+        p.device = QStringLiteral("Server");
+        p.packId = packId;
+        return p;
+    }
     bool confirmed(const QString &id)
     {
         const auto p = YurnBoxes::getPack().get(id.toStdString());
@@ -104,7 +122,7 @@ TEST_F(LanClientTest, ConnectSendReceiveAndDisconnect)
     ASSERT_TRUE(waitUntil([&] { return standIn.received.size() == 2; }));
     const Order sent = *PackTools::packToOrder(PackFramer::decode(standIn.received[1]));
     EXPECT_EQ(sent.user->password, QStringLiteral("s3cret"));
-    EXPECT_FALSE(client.log().last().toJson().contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(client.log().last().pack.toJson().contains(QStringLiteral("s3cret")));
     EXPECT_FALSE(YurnBoxes::getPack().get("B")->toJson().contains(QStringLiteral("s3cret")));
 
     // Free text carries the device name.
@@ -126,10 +144,7 @@ TEST_F(LanClientTest, WhatTheServerSendsIsApplied)
 {
     StandIn standIn;
     ClientProvider &client = ClientProvider::instance();
-    keepOrder(QStringLiteral("A"), 1);
-    keepOrder(QStringLiteral("B"), 2);
-    ASSERT_TRUE(connectClient(standIn.port()));
-    ASSERT_TRUE(waitUntil([&] { return standIn.socket != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(keepTwoAndConnect(standIn));
 
     auto confirmation = [](const QString &id, std::int64_t number) {
         Order o;
@@ -139,11 +154,6 @@ TEST_F(LanClientTest, WhatTheServerSendsIsApplied)
         p.message = QStringLiteral("سفارش ") + QString::number(number) + QStringLiteral("دریافت شد");
         return p;
     };
-    Pack rejection;
-    rejection.type = QStringLiteral("respond");
-    rejection.message = QStringLiteral("کاربر احراز نشد");
-    rejection.device = QStringLiteral("Server");
-    rejection.packId = QStringLiteral("145");
     Item tea = line(QStringLiteral("چای"), 1, 35000);
     tea.itemId = QStringLiteral("tea");
     Item bad;
@@ -161,7 +171,7 @@ TEST_F(LanClientTest, WhatTheServerSendsIsApplied)
     empty.object = QVariantList{};
 
     const qsizetype logBefore = client.log().size();
-    for (const Pack &p : {rejection, confirmation(QStringLiteral("A"), 41), confirmation(QStringLiteral("Z"), 42), items, wares, empty})
+    for (const Pack &p : {rejection(QStringLiteral("145")), confirmation(QStringLiteral("A"), 41), confirmation(QStringLiteral("Z"), 42), items, wares, empty})
         standIn.send(p);
     ASSERT_TRUE(waitUntil([&] { return client.log().size() == logBefore + 6; }));
     EXPECT_TRUE(confirmed(QStringLiteral("A")));
@@ -172,12 +182,44 @@ TEST_F(LanClientTest, WhatTheServerSendsIsApplied)
     EXPECT_DOUBLE_EQ(YurnBoxes::getItem().get("tea")->sale, 35000);
     EXPECT_EQ(YurnBoxes::getItem().length(), 1u);                // the list stops at the bad element
     EXPECT_DOUBLE_EQ(YurnBoxes::getRawWare().get("milk")->quantity, 7);
-    EXPECT_EQ(client.log().last().type, QStringLiteral("itemList")); // newest last
+    EXPECT_EQ(client.log().last().pack.type, QStringLiteral("itemList")); // newest last
 
     // The server ends the connection: not connected, and nothing can be sent.
     standIn.socket->disconnectFromHost();
     ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }));
     EXPECT_FALSE(client.sendPack(keepOrder(QStringLiteral("C"), 3)));
+}
+
+TEST_F(LanClientTest, ARejectionThatNamesAKeptOrderIsToldAndKept)
+{
+    StandIn standIn;
+    ClientProvider &client = ClientProvider::instance();
+    ASSERT_NO_FATAL_FAILURE(keepTwoAndConnect(standIn));
+    client.setStaffPassword(QStringLiteral("1234"));
+    QStringList refused;
+    QObject::connect(&client, &ClientProvider::orderRefused,
+                     [&](const Order &order, const QString &reason) { refused << order.orderId + QLatin1Char(':') + reason; });
+    const qsizetype logBefore = client.log().size();
+    // Another device's order and a rejection of old servers (no order named): logged only.
+    standIn.send(rejection(QStringLiteral("other-device-order")));
+    standIn.send(rejection(QStringLiteral("145")));
+    ASSERT_TRUE(waitUntil([&] { return client.log().size() == logBefore + 2; }));
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_TRUE(client.hasStaffPassword());
+
+    standIn.send(rejection(QStringLiteral("A")));
+    ASSERT_TRUE(waitUntil([&] { return client.log().size() == logBefore + 3; }));
+    EXPECT_EQ(refused, QStringList{QStringLiteral("A:کاربر احراز نشد")});
+    EXPECT_EQ(PackTools::orderState(*YurnBoxes::getPack().get("A")), PackTools::OrderState::refused);
+    EXPECT_EQ(PackTools::orderState(*YurnBoxes::getPack().get("B")), PackTools::OrderState::pending);
+    EXPECT_FALSE(client.hasStaffPassword());
+    EXPECT_EQ(client.log().last().refusal, QStringLiteral("کاربر احراز نشد"));
+
+    // The waiter tells the order by its table, time and lines.
+    const Order a = *PackTools::packToOrder(*YurnBoxes::getPack().get("A"));
+    const QString told = PackTools::refusalMessage(a, QStringLiteral("کاربر احراز نشد"));
+    EXPECT_TRUE(told.contains(QStringLiteral("چای"))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("کاربر احراز نشد")));
 }
 
 TEST_F(LanClientTest, ConnectFailuresAndTheSubnetSearch)
@@ -228,9 +270,11 @@ TEST_F(LanClientTest, EndToEndWithAServerOfItsOwn)
 
     ClientProvider &client = ClientProvider::instance();
     ASSERT_TRUE(connectClient(port));
+    // The device's own user: the server's user name, an id the device made itself.
     User waiter;
-    waiter.userId = QStringLiteral("staff-ali");
+    waiter.userId = QStringLiteral("device-7");
     waiter.userName = QStringLiteral("ali");
+    waiter.name = QStringLiteral("علی");
     client.setStaffPassword(QStringLiteral("1234"));
     Order o;
     o.orderId = QStringLiteral("E2E");
@@ -244,14 +288,44 @@ TEST_F(LanClientTest, EndToEndWithAServerOfItsOwn)
     EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get("E2E"))->billNumber, 1);
     EXPECT_EQ(YurnBoxes::getPack().get("E2E")->message, QStringLiteral("سفارش 1دریافت شد"));
 
+    // The waiter edits the order and sends it again: accepted, same number, stock moved.
+    o.items = {line(QStringLiteral("چای"), 1, 30000, {ingredient(QStringLiteral("W"), 2)})};
+    const Pack resend = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+    YurnBoxes::getPack().put("E2E", std::make_shared<Pack>(resend));
+    ASSERT_FALSE(confirmed(QStringLiteral("E2E")));
+    ASSERT_TRUE(client.sendPack(resend));
+    ASSERT_TRUE(waitUntil([&] { return confirmed(QStringLiteral("E2E")); }, 5000));
+    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get("E2E"))->billNumber, 1);
+    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get("E2E"))->items.first().quantity, 1);
+
+    // A wrong password: the order is refused by name, stays unconfirmed, and the
+    // password is forgotten so the waiter is asked again.
+    QStringList refusals;
+    QObject::connect(&client, &ClientProvider::orderRefused, [&](const Order &order, const QString &reason) {
+        refusals << order.orderId + QLatin1Char(' ') + reason;
+    });
+    client.setStaffPassword(QStringLiteral("4321"));
+    Order second = o;
+    second.orderId = QStringLiteral("E2F");
+    const Pack refusedPack = PackTools::submission(second, QStringLiteral("T1"), DateTimes::now());
+    YurnBoxes::getPack().put("E2F", std::make_shared<Pack>(refusedPack));
+    ASSERT_TRUE(client.sendPack(refusedPack));
+    ASSERT_TRUE(waitUntil([&] { return !refusals.isEmpty(); }, 5000));
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("E2F کاربر احراز نشد")});
+    EXPECT_EQ(PackTools::orderState(*YurnBoxes::getPack().get("E2F")), PackTools::OrderState::refused);
+    EXPECT_FALSE(client.hasStaffPassword());
+    EXPECT_TRUE(client.log().last().refused());
+
     server.write("push\n");
     ASSERT_TRUE(waitUntil([&] { return YurnBoxes::getItem().length() == 1 && YurnBoxes::getRawWare().length() == 1; }, 5000));
-    // The ware arrives with the server's stock after the order: 100 − 3 × 2.
-    EXPECT_DOUBLE_EQ(YurnBoxes::getRawWare().get("W")->quantity, 94);
+    // The ware arrives with the server's stock after the order and its edit: 100 − 1 × 2.
+    EXPECT_DOUBLE_EQ(YurnBoxes::getRawWare().get("W")->quantity, 98);
 
     server.write("stop\n");
     ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }, 5000));
-    EXPECT_EQ(client.log().last().message, QStringLiteral("server closed"));
+    EXPECT_EQ(client.log().last().pack.message, QStringLiteral("server closed"));
+    // The stop notice did not put the pushed items again.
+    EXPECT_EQ(client.log().last().pack.type, QStringLiteral("respond"));
     server.closeWriteChannel();
     if (!server.waitForFinished(5000))
         server.kill();

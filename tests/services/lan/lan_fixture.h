@@ -95,6 +95,15 @@ inline std::shared_ptr<User> storeStaff(const QString &userName, const QString &
     return u;
 }
 
+// A staff user as an order-taker device keeps it: the same user name, an id of the
+// device's own making and no credential.
+inline User deviceCopy(const User &staff)
+{
+    User u = staff.withoutCredential();
+    u.userId = QStringLiteral("device-") + newRecordId();
+    return u;
+}
+
 // An order envelope as an order-taker sends it, with the typed password on the wire.
 inline QByteArray orderWire(const Order &order, const QString &typedPassword, const QString &device = QStringLiteral("T1"))
 {

@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QTimer>
+
+#include "common/time/clock.h"
 #include "constants/error_handler.h"
 #include "lan_fixture.h"
 #include "models/bug.h"
+#include "services/lan/pack_log_model.h"
 #include "services/lan/server_order_desk.h"
 
 using namespace lan_fixture;
@@ -19,6 +23,7 @@ protected:
         LanTest::SetUp();
         ErrorHandler::setLineSink([](const QString &) {});
         staff = storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+        device = deviceCopy(*staff);
         storeWare(QStringLiteral("W"), 100);
     }
     void TearDown() override
@@ -26,14 +31,15 @@ protected:
         LanTest::TearDown();
         ErrorHandler::setLineSink(nullptr);
     }
-    // An order of `quantity` units of an item whose recipe takes 2 of ware W each.
+    // An order of `quantity` units of an item whose recipe takes 2 of ware W each, made
+    // on a device: its user is the device's own copy (its own id, no credential).
     Order makeOrder(double quantity, const QString &id = QStringLiteral("X"), std::optional<User> user = std::nullopt)
     {
         Order o;
         o.orderId = id;
         o.tableNumber = 4;
         o.items = {line(QStringLiteral("قهوه"), quantity, 50000, {ingredient(QStringLiteral("W"), 2)})};
-        o.user = user ? user : std::optional<User>(*staff);
+        o.user = user ? user : std::optional<User>(device);
         return o;
     }
     std::shared_ptr<Order> stored(const QString &id = QStringLiteral("X"))
@@ -41,6 +47,7 @@ protected:
         return YurnBoxes::getOrders().get(id.toStdString());
     }
     std::shared_ptr<User> staff;
+    User device; // the staff user as the device keeps it
 };
 
 } // namespace
@@ -82,17 +89,17 @@ TEST_F(LanServerTest, AnAcceptedOrderIsNumberedStoredAndConfirmedToEveryDevice)
 
     // Neither the broadcast nor the log carries the typed password.
     EXPECT_FALSE(sender->received[0].contains("1234\""));
-    const QList<Pack> &log = ServerProvider::instance().log();
+    const QList<LanLogLine> &log = ServerProvider::instance().log();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.last().message, QStringLiteral("سفارش 1دریافت شد"));
-    for (const Pack &p : log)
-        EXPECT_FALSE(p.toJson().contains(QStringLiteral("\"1234\"")));
+    EXPECT_EQ(log.last().pack.message, QStringLiteral("سفارش 1دریافت شد"));
+    for (const LanLogLine &l : log)
+        EXPECT_FALSE(l.pack.toJson().contains(QStringLiteral("\"1234\"")));
 }
 
 TEST_F(LanServerTest, AcceptRejectAndResendRules)
 {
-    auto other = storeStaff(QStringLiteral("sara"), QStringLiteral("abcd"));
-    User unknown = *staff;
+    const User other = deviceCopy(*storeStaff(QStringLiteral("sara"), QStringLiteral("abcd")));
+    User unknown = deviceCopy(*staff);
     unknown.userName = QStringLiteral("nobody");
     const QString storedHash = staff->password;
 
@@ -115,8 +122,8 @@ TEST_F(LanServerTest, AcceptRejectAndResendRules)
          }, false, 0, 100},
         {"new order", [&] { return orderWire(makeOrder(3), QStringLiteral("1234")); }, true, 1, 94},
         {"resend with fewer", [&] { return orderWire(makeOrder(1), QStringLiteral("1234")); }, true, 1, 98},
-        {"resend by another staff user", [&] { return orderWire(makeOrder(5, QStringLiteral("X"), *other), QStringLiteral("abcd")); }, false, 1, 98},
-        {"second order by the other user", [&] { return orderWire(makeOrder(2, QStringLiteral("Y"), *other), QStringLiteral("abcd")); }, true, 1, 94},
+        {"resend by another staff user", [&] { return orderWire(makeOrder(5, QStringLiteral("X"), other), QStringLiteral("abcd")); }, false, 1, 98},
+        {"second order by the other user", [&] { return orderWire(makeOrder(2, QStringLiteral("Y"), other), QStringLiteral("abcd")); }, true, 1, 94},
     };
     const quint16 port = startServer();
     auto sender = peer(port);
@@ -133,7 +140,7 @@ TEST_F(LanServerTest, AcceptRejectAndResendRules)
             EXPECT_EQ(reply.type, QStringLiteral("respond"));
             EXPECT_EQ(reply.message, QStringLiteral("کاربر احراز نشد"));
             EXPECT_EQ(reply.device, QStringLiteral("Server"));
-            EXPECT_EQ(reply.packId, QStringLiteral("145"));
+            EXPECT_EQ(reply.packId, QStringLiteral("X")); // the refused order, for its device
             EXPECT_FALSE(reply.object.has_value());
         }
         EXPECT_EQ(stored() ? stored()->billNumber.value_or(-1) : 0, row.number);
@@ -141,6 +148,10 @@ TEST_F(LanServerTest, AcceptRejectAndResendRules)
     }
     ASSERT_TRUE(stored(QStringLiteral("Y")));
     EXPECT_EQ(stored(QStringLiteral("Y"))->billNumber, 2);
+    // Each order belongs to the server's own staff record, not to the device's copy.
+    EXPECT_EQ(stored()->user->userId, staff->userId);
+    EXPECT_EQ(stored(QStringLiteral("Y"))->user->userName, QStringLiteral("sara"));
+    EXPECT_NE(stored(QStringLiteral("Y"))->user->userId, other.userId);
 }
 
 TEST_F(LanServerTest, AResendKeepsWhatTheWaiterCannotEdit)
@@ -249,7 +260,7 @@ TEST_F(LanServerTest, BadEnvelopesStoreNothingAndAnswerNothing)
     EXPECT_GT(qsizetype(YurnBoxes::getBugs().length()), bugsBefore);
     // Only the start announcement may have entered the log meanwhile.
     for (qsizetype i = logBefore; i < ServerProvider::instance().log().size(); ++i)
-        EXPECT_NE(ServerProvider::instance().log().at(i).type, QStringLiteral("order"));
+        EXPECT_NE(ServerProvider::instance().log().at(i).pack.type, QStringLiteral("order"));
 }
 
 TEST_F(LanServerTest, ListPushThenFreeTextAndRejectionCarryNoList)
@@ -310,7 +321,13 @@ TEST_F(LanServerTest, StoppingAndRestarting)
     const quint16 port = startServer();
     auto a = peer(port);
     ASSERT_TRUE(waitUntil([&] { return !server.log().isEmpty(); })); // the start announcement
-    EXPECT_TRUE(server.log().first().message->startsWith(QStringLiteral("serverSocket is listening in port ")));
+    EXPECT_TRUE(server.log().first().pack.message->startsWith(QStringLiteral("serverSocket is listening in port ")));
+
+    // A list push first: the stop notice must not carry the list again.
+    storeItem(QStringLiteral("چای"), 30000);
+    bool pushed = false;
+    server.pushLists([&](const QString &) { pushed = true; });
+    ASSERT_TRUE(waitUntil([&] { return pushed && a->received.size() == 2; }));
 
     // Stop through the main button: "server closed" to every device, then the log empties.
     bool stopped = false;
@@ -319,8 +336,10 @@ TEST_F(LanServerTest, StoppingAndRestarting)
     EXPECT_FALSE(server.isRunning());
     EXPECT_TRUE(server.log().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return a->socket->state() == QAbstractSocket::UnconnectedState; }));
-    ASSERT_FALSE(a->received.isEmpty());
-    EXPECT_EQ(a->pack(0).message, QStringLiteral("server closed"));
+    ASSERT_EQ(a->received.size(), 3);
+    EXPECT_EQ(a->pack(2).message, QStringLiteral("server closed"));
+    EXPECT_EQ(a->pack(2).type, QStringLiteral("respond"));
+    EXPECT_FALSE(a->pack(2).object.has_value());
 
     // closeServer keeps the log; a server started right after it is not closed by the
     // old socket's stop procedure.
@@ -340,27 +359,278 @@ TEST_F(LanServerTest, StoppingAndRestarting)
     ASSERT_TRUE(waitUntil([&] { return c->received.size() == 1; }));
 }
 
-TEST_F(LanServerTest, BoundsOnDevicesAndBuffers)
+TEST_F(LanServerTest, AnOrderStoredWithTheDevicesCopyIsStillAcceptedOnResend)
+{
+    // Orders kept before the server stored its own staff record carry the device's copy.
+    auto first = std::make_shared<Order>(makeOrder(1));
+    first->billNumber = 3;
+    YurnBoxes::getOrders().put("X", first);
+    const quint16 port = startServer();
+    auto sender = peer(port);
+    sender->send(orderWire(makeOrder(2), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return sender->received.size() == 1; }));
+    EXPECT_EQ(sender->pack(0).message, QStringLiteral("سفارش 3دریافت شد"));
+    EXPECT_EQ(stored()->user->userId, staff->userId);
+}
+
+// The device sends its order and closes at once, as an order-taker that is switched off
+// or leaves the network does: the order is still taken, with the real examination delay.
+TEST_F(LanServerTest, AnOrderIsTakenWhenItsSenderClosesAtOnce)
+{
+    LanTimings::current().examineDelay = 500;
+    const quint16 port = startServer();
+    auto witness = peer(port);
+    std::vector<std::unique_ptr<Peer>> senders;
+    for (int i = 0; i < 10; ++i)
+        senders.push_back(peer(port));
+    for (int i = 0; i < 10; ++i) {
+        senders[size_t(i)]->send(orderWire(makeOrder(1, QStringLiteral("Q%1").arg(i)), QStringLiteral("1234")));
+        senders[size_t(i)]->socket->disconnectFromHost();
+    }
+    ASSERT_TRUE(waitUntil([] { return YurnBoxes::getOrders().length() == 10; }, 8000)) << YurnBoxes::getOrders().length();
+    ASSERT_TRUE(waitUntil([&] { return witness->ofType(QStringLiteral("order")).size() == 10; }));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 80);
+    QSet<std::int64_t> numbers;
+    for (int i = 0; i < 10; ++i)
+        numbers.insert(stored(QStringLiteral("Q%1").arg(i))->billNumber.value_or(0));
+    EXPECT_EQ(numbers.size(), 10);
+}
+
+// Devices behind one address send a burst of orders: every one is taken, in turn.
+TEST_F(LanServerTest, ABurstOfOrdersFromOneAddressIsTakenWhole)
+{
+    const quint16 port = startServer();
+    std::vector<std::unique_ptr<Peer>> devices;
+    for (int i = 0; i < 3; ++i)
+        devices.push_back(peer(port));
+    QByteArray burst[3];
+    for (int n = 0; n < 210; ++n)
+        burst[n % 3] += orderWire(makeOrder(0.1, QStringLiteral("burst-%1").arg(n)), QStringLiteral("1234"));
+    for (int i = 0; i < 3; ++i)
+        devices[size_t(i)]->send(burst[i]);
+    ASSERT_TRUE(waitUntil([] { return YurnBoxes::getOrders().length() == 210; }, 60000)) << YurnBoxes::getOrders().length();
+    ASSERT_TRUE(waitUntil([&] { return devices[0]->ofType(QStringLiteral("order")).size() == 210; }));
+    EXPECT_EQ(ServerProvider::instance().pendingCount(), 0);
+}
+
+TEST_F(LanServerTest, StrayConnectionsGiveWayToRealDevices)
+{
+    // As many idle sockets as the server holds, on the program's own bounds.
+    const quint16 port = startServer();
+    const LanTimings &t = LanTimings::current();
+    std::vector<std::unique_ptr<Peer>> strays;
+    for (int i = 0; i < t.maxDevices; ++i) {
+        strays.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(strays.back()->connectTo(port));
+    }
+    pump(100);
+    EXPECT_LE(ServerProvider::instance().services()->deviceCount(), t.maxDevices);
+
+    // A real order-taker still gets in, is answered, and keeps its place while further
+    // strays arrive.
+    Peer device;
+    ASSERT_TRUE(device.connectTo(port));
+    Pack hello;
+    hello.message = QStringLiteral("user got connected");
+    device.send(hello);
+    device.send(orderWire(makeOrder(1), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return device.ofType(QStringLiteral("order")).size() == 1; }));
+    for (int i = 0; i < t.maxDevices; ++i) {
+        strays.push_back(std::make_unique<Peer>());
+        ASSERT_TRUE(strays.back()->connectTo(port));
+    }
+    pump(200);
+    EXPECT_EQ(device.socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_LE(ServerProvider::instance().services()->deviceCount(), t.maxDevices);
+    device.send(orderWire(makeOrder(1, QStringLiteral("X2")), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return device.ofType(QStringLiteral("order")).size() == 2; }));
+}
+
+TEST_F(LanServerTest, WhenEveryPlaceIsHeldByARealDeviceTheNewcomerIsRefused)
 {
     LanTimings::current().maxDevices = 2;
-    LanTimings::current().maxBuffer = 1024;
     const quint16 port = startServer();
+    Pack hello;
+    hello.message = QStringLiteral("user got connected");
     auto a = peer(port);
     auto b = peer(port);
+    a->send(hello);
+    b->send(hello);
+    ASSERT_TRUE(waitUntil([] { return ServerProvider::instance().log().size() >= 3; }));
     Peer third;
     third.connectTo(port); // accepted by the system, then closed by the server at once
     ASSERT_TRUE(waitUntil([&] { return third.socket->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(ServerProvider::instance().services()->deviceCount(), 2);
+    EXPECT_EQ(a->socket->state(), QAbstractSocket::ConnectedState);
 
     // A device leaves the set when its connection ends, so another may join.
     b->socket->disconnectFromHost();
     ASSERT_TRUE(waitUntil([] { return ServerProvider::instance().services()->deviceCount() == 1; }));
     auto d = peer(port);
     EXPECT_EQ(ServerProvider::instance().services()->deviceCount(), 2);
+}
 
-    // An object that never ends, beyond the bound: that connection is closed, the other stays.
-    a->send(QByteArray("{\"type\":\"") + QByteArray(2000, 'x'));
+TEST_F(LanServerTest, BytesWaitingAreBoundedPerConnectionAndInAll)
+{
+    LanTimings::current().maxBuffer = 64 * 1024;
+    LanTimings::current().maxTotalBuffer = 100 * 1024;
+    const quint16 port = startServer();
+    auto a = peer(port);
+    auto b = peer(port);
+    auto c = peer(port);
+    auto d = peer(port);
+    ServerServices *services = ServerProvider::instance().services();
+
+    // One object that never ends, beyond the bound of a connection: that one is closed.
+    a->send(QByteArray("{\"type\":\"") + QByteArray(70 * 1024, 'x'));
     ASSERT_TRUE(waitUntil([&] { return a->socket->state() == QAbstractSocket::UnconnectedState; }));
-    ASSERT_TRUE(waitUntil([] { return ServerProvider::instance().services()->deviceCount() == 1; }));
+
+    // Three unfinished objects, each within its own bound but beyond the bound of all:
+    // the connection holding the most gives way, the others stay.
+    b->send(QByteArray("{\"type\":\"") + QByteArray(30 * 1024, 'x'));
+    ASSERT_TRUE(waitUntil([&] { return services->bufferedBytes() >= 30 * 1024; }));
+    c->send(QByteArray("{\"type\":\"") + QByteArray(50 * 1024, 'x'));
+    ASSERT_TRUE(waitUntil([&] { return services->bufferedBytes() >= 80 * 1024; }));
+    d->send(QByteArray("{\"type\":\"") + QByteArray(40 * 1024, 'x'));
+    ASSERT_TRUE(waitUntil([&] { return c->socket->state() == QAbstractSocket::UnconnectedState; }));
+    pump(100);
+    EXPECT_EQ(b->socket->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(d->socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_LE(services->bufferedBytes(), 100 * 1024);
+
+    // The devices that stayed finish their envelopes and are answered.
+    Order o = makeOrder(1, QStringLiteral("B1"));
+    b->send(QByteArray("\"}") + orderWire(o, QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return b->ofType(QStringLiteral("order")).size() == 1; }));
+}
+
+// Ten devices pour bytes that never end an envelope while an order-taker sends an order:
+// the bytes held stay under the bound of all connections and the order is answered.
+TEST_F(LanServerTest, AnOrderIsAnsweredDuringAFlood)
+{
+    const quint16 port = startServer();
+    ServerServices *services = ServerProvider::instance().services();
+    std::vector<std::unique_ptr<Peer>> flood;
+    for (int i = 0; i < 10; ++i)
+        flood.push_back(peer(port));
+    auto device = peer(port);
+    qsizetype most = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, services->bufferedBytes()); });
+    watch.start(5);
+    const QByteArray block(1024 * 1024, 'x');
+    for (auto &p : flood)
+        p->send(QByteArray("{\"type\":\""));
+    for (int round = 0; round < 12; ++round) {
+        for (auto &p : flood)
+            if (p->socket->state() == QAbstractSocket::ConnectedState)
+                p->socket->write(block);
+        if (round == 3)
+            device->send(orderWire(makeOrder(1), QStringLiteral("1234")));
+        pump(20);
+    }
+    ASSERT_TRUE(waitUntil([&] { return device->ofType(QStringLiteral("order")).size() == 1; }, 10000));
+    EXPECT_LE(most, LanTimings::current().maxTotalBuffer);
+    EXPECT_EQ(device->socket->state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(LanServerTest, WrongPasswordsFromOneAddressAreSlowedAndARightOneClearsThat)
+{
+    LanTimings &t = LanTimings::current();
+    t.guessDelay = 150;
+    const quint16 port = startServer();
+    auto guesser = peer(port);
+    QElapsedTimer clock;
+    QList<qint64> answeredAfter;
+    for (int i = 0; i < t.freeGuesses + 2; ++i) {
+        clock.restart();
+        guesser->send(orderWire(makeOrder(1, QStringLiteral("G%1").arg(i)), QStringLiteral("guess%1").arg(i)));
+        ASSERT_TRUE(waitUntil([&] { return guesser->received.size() == i + 1; }, 5000));
+        answeredAfter.append(clock.elapsed());
+        EXPECT_EQ(guesser->pack(i).message, QStringLiteral("کاربر احراز نشد"));
+    }
+    // After the free guesses each check waits, the wait doubling.
+    EXPECT_GE(answeredAfter[t.freeGuesses], t.guessDelay);
+    EXPECT_GE(answeredAfter[t.freeGuesses + 1], 2 * t.guessDelay);
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 4 * t.guessDelay);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+
+    // The right password is still accepted (after its wait) and clears the count.
+    guesser->send(orderWire(makeOrder(1), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return guesser->ofType(QStringLiteral("order")).size() == 1; }, 5000));
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
+    // An order without any user is no guess.
+    Order anonymous = makeOrder(1, QStringLiteral("anon"));
+    anonymous.user.reset();
+    guesser->send(orderWire(anonymous, QString()));
+    ASSERT_TRUE(waitUntil([&] { return guesser->received.size() == t.freeGuesses + 4; }, 5000));
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
+}
+
+TEST_F(LanServerTest, ThePasswordCheckLeavesTheWindowThreadFree)
+{
+    // A staff password hashed with many rounds: its check takes a while.
+    auto slow = std::make_shared<User>(*staff);
+    slow->userId = QStringLiteral("slow");
+    slow->userName = QStringLiteral("slow");
+    slow->setPassword(QStringLiteral("pw"), 400000);
+    YurnBoxes::getUsers().put("slow", slow);
+    const quint16 port = startServer();
+    auto sender = peer(port);
+    int ticksWhileChecking = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (ServerProvider::instance().pendingCount() > 0)
+            ++ticksWhileChecking;
+    });
+    tick.start(2);
+    sender->send(orderWire(makeOrder(1, QStringLiteral("S"), deviceCopy(*slow)), QStringLiteral("pw")));
+    ASSERT_TRUE(waitUntil([&] { return sender->received.size() == 1; }, 20000));
+    EXPECT_EQ(sender->pack(0).type, QStringLiteral("order"));
+    // The event loop kept turning while the check ran elsewhere.
+    EXPECT_GE(ticksWhileChecking, 3);
+}
+
+TEST_F(LanServerTest, TheLogMarksRefusalsAndKeepsEachLinesOwnTime)
+{
+    const QDateTime first(QDate(2026, 3, 1), QTime(10, 0, 0));
+    QDateTime now = first;
+    Clock::setSource([&] { return now; });
+    const quint16 port = startServer();
+    auto a = peer(port);
+    ASSERT_TRUE(waitUntil([] { return ServerProvider::instance().log().size() == 1; })); // the announcement
+    now = first.addSecs(65);
+    a->send(orderWire(makeOrder(1), QStringLiteral("wrong")));
+    ASSERT_TRUE(waitUntil([&] { return a->received.size() == 1; }));
+    now = first.addSecs(130);
+    a->send(orderWire(makeOrder(1), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return a->received.size() == 2; }));
+    Clock::reset();
+
+    const QList<LanLogLine> log = ServerProvider::instance().log();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[0].at, first);
+    EXPECT_EQ(log[1].at, first.addSecs(65));
+    EXPECT_EQ(log[2].at, first.addSecs(130));
+    EXPECT_TRUE(log[1].refused());
+    EXPECT_EQ(log[1].refusal, QStringLiteral("کاربر احراز نشد"));
+    EXPECT_FALSE(log[2].refused());
+
+    PackLogModel model;
+    model.setLines(PackLogModel::shown(log));
+    ASSERT_EQ(model.rowCount(), 3);
+    const QModelIndex refused = model.index(1);
+    EXPECT_TRUE(model.data(refused, PackLogModel::RefusedRole).toBool());
+    EXPECT_TRUE(model.data(refused, PackLogModel::MessageRole).toString().contains(QStringLiteral("رد شد: کاربر احراز نشد")));
+    EXPECT_TRUE(model.data(refused, PackLogModel::DateRole).toString().endsWith(QStringLiteral("۱۰:۰۱:۰۵")));
+    EXPECT_TRUE(model.data(model.index(0), PackLogModel::DateRole).toString().endsWith(QStringLiteral("۱۰:۰۲:۱۰")));
+    // The filter finds the refusals.
+    EXPECT_EQ(PackLogModel::shown(log, QStringLiteral("رد شد")).size(), 1);
+}
+
+TEST_F(LanServerTest, TheAddressTheServerStartedOnComesBackAfterARestart)
+{
+    startServer();
+    ServerProvider::reset();
+    EXPECT_EQ(ServerProvider::instance().address(), QStringLiteral("127.0.0.1"));
 }

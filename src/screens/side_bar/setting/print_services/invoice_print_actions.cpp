@@ -48,9 +48,9 @@ std::optional<QByteArray> InvoicePrintActions::invoiceBytes()
 std::optional<QByteArray> InvoicePrintActions::kitchenBytes()
 {
     try {
-        if (const Order *order = std::get_if<Order>(&source_))
-            return PdfInvoiceApi(*order).generateOrderPdf(reOrder_);
-        return PdfInvoiceApi(std::get<Bill>(source_)).generateOrderPdf(reOrder_);
+        auto api = std::holds_alternative<Order>(source_) ? PdfInvoiceApi(std::get<Order>(source_)) : PdfInvoiceApi(std::get<Bill>(source_));
+        api.setUnconfirmed(kitchenUnconfirmed_);
+        return api.generateOrderPdf(reOrder_);
     } catch (const std::exception &e) {
         fail(titles_.printPdf2, QString::fromUtf8(e.what()));
     }

@@ -37,6 +37,9 @@ public:
 
     InvoicePrintActions(QObject *context, Source source, bool reOrder, Titles titles, PrintRoads *roads = nullptr);
 
+    // The kitchen ticket is of an order the cashier has not confirmed (PdfInvoiceApi).
+    void setKitchenUnconfirmed(bool unconfirmed) { kitchenUnconfirmed_ = unconfirmed; }
+
     // The documents, or none after a reported failure.
     std::optional<QByteArray> invoiceBytes();
     std::optional<QByteArray> kitchenBytes();
@@ -62,6 +65,7 @@ private:
     QPointer<QObject> context_;
     Source source_;
     bool reOrder_;
+    bool kitchenUnconfirmed_ = false;
     Titles titles_;
     PrintRoads *roads_;
 };

@@ -11,6 +11,7 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_text_field.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "screens/side_bar/widgets/screen_frame.h"
@@ -51,6 +52,14 @@ ActionButton *button(const QString &label, const QString &icon, const QColor &co
     b->setObjectName(QLatin1String(name));
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
+}
+
+// A field's label, light on the dark cards of this page.
+void lightLabel(CustomTextField *field)
+{
+    for (QLabel *label : field->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (label->text() == field->labelText())
+            label->setStyleSheet(QStringLiteral("color:#ECEFF1;font-size:12px;"));
 }
 
 } // namespace
@@ -132,15 +141,19 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     ao.validate = true;
     ao.prefixIcon = QStringLiteral("wifi");
     ao.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
+    ao.maxLength = 35;
     m_address = new CustomTextField(ao);
     m_address->setObjectName(QStringLiteral("serverAddress"));
+    lightLabel(m_address);
     CustomTextField::Options po;
     po.label = QStringLiteral("پورت (Port)");
     po.hint = QStringLiteral("4000");
     po.validate = true;
     po.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
+    po.maxLength = 35;
     m_port = new CustomTextField(po);
     m_port->setObjectName(QStringLiteral("serverPort"));
+    lightLabel(m_port);
     fields->addWidget(m_address, 3);
     fields->addWidget(m_detect, 0, Qt::AlignVCenter);
     fields->addWidget(m_port, 2);
@@ -168,6 +181,7 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     auto *msgRow = new QHBoxLayout;
     CustomTextField::Options mo;
     mo.hint = QStringLiteral("متن پیام هماهنگی برای گارسونها...");
+    mo.maxLength = 35;
     m_message = new CustomTextField(mo);
     m_message->setObjectName(QStringLiteral("serverMessage"));
     if (auto *edit = m_message->lineEdit())
@@ -196,6 +210,7 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     lcol->addLayout(lhead);
     CustomTextField::Options fo;
     fo.hint = QStringLiteral("جستجو در پیامها یا نام دستگاه...");
+    fo.maxLength = 35;
     m_filter = new CustomTextField(fo);
     connect(m_filter, &CustomTextField::textChanged, this, [this](const QString &text) {
         m_filterText = text.trimmed();
@@ -204,6 +219,7 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     m_filter->setObjectName(QStringLiteral("logFilter"));
     lcol->addWidget(m_filter);
     m_logModel = new PackLogModel(this);
+    m_logModel->setDarkBackground(true);
     m_logView = new QListView;
     m_logView->setObjectName(QStringLiteral("logList"));
     m_logView->setModel(m_logModel);
@@ -259,26 +275,39 @@ void LocalServerScreen::startOrStop()
     ServerProvider &server = ServerProvider::instance();
     const int port = portValue();
     if (port < 1 || port > 65535) {
-        utils::showSnackBar(this, QStringLiteral("پورت باید بین ۱ تا ۶۵۵۳۵ باشد"), SnackType::error);
+        UserMessages::showSnack(this, QStringLiteral("پورت باید بین ۱ تا ۶۵۵۳۵ باشد"), SnackType::error);
         return;
     }
-    server.setIpAndPort(m_address->text().trimmed(), port);
-    server.initServer();
     QPointer<LocalServerScreen> self(this);
-    server.startOrCloseServer([self] {
-        if (!self)
-            return;
-        if (ServerProvider::instance().isRunning())
-            utils::showSnackBar(self, QStringLiteral("سرور شبکه محلی با موفقیت راهاندازی شد"), SnackType::success);
-        else
-            utils::showSnackBar(self, QStringLiteral("سرور محلی متوقف شد"), SnackType::warning);
-    });
+    try {
+        server.setIpAndPort(m_address->text().trimmed(), port);
+        server.initServer();
+        const bool starting = !server.isRunning();
+        server.startOrCloseServer([self, starting] {
+            if (!self)
+                return;
+            ServerProvider &server = ServerProvider::instance();
+            if (server.isRunning()) {
+                UserMessages::showSnack(self, QStringLiteral("سرور شبکه محلی با موفقیت راهاندازی شد"), SnackType::success);
+            } else if (starting && !server.startError().isEmpty()) {
+                // The address is not one of this machine's, or the port is taken.
+                ErrorHandler::errorManger(self, server.startError(),
+                                          {.showSnackbar = true, .title = QStringLiteral("خطا در احراز آیپی سرور")});
+            } else {
+                UserMessages::showSnack(self, QStringLiteral("سرور محلی متوقف شد"), SnackType::warning);
+            }
+        });
+    } catch (const std::exception &e) {
+        if (self)
+            ErrorHandler::errorManger(self, QString::fromUtf8(e.what()),
+                                      {.showSnackbar = true, .title = QStringLiteral("خطا در راهاندازی سرور")});
+    }
 }
 
 void LocalServerScreen::closeSocket()
 {
     ServerProvider::instance().closeServer();
-    utils::showSnackBar(this, QStringLiteral("ارتباط سوکت سرور بسته شد"), SnackType::warning);
+    UserMessages::showSnack(this, QStringLiteral("ارتباط سوکت سرور بسته شد"), SnackType::warning);
 }
 
 void LocalServerScreen::pushLists()
@@ -292,7 +321,7 @@ void LocalServerScreen::pushLists()
         self->m_sending = false;
         self->m_push->setLoading(false);
         if (error.isEmpty()) {
-            utils::showSnackBar(self, QStringLiteral("اطلاعات آیتمها و کالاهایی به کاربران گارسون ارسال گردید"), SnackType::success);
+            UserMessages::showSnack(self, QStringLiteral("اطلاعات آیتمها و کالاهایی به کاربران گارسون ارسال گردید"), SnackType::success);
         } else {
             ErrorHandler::errorManger(self, error, {.showSnackbar = true, .title = QStringLiteral("خطا در ارسال اطلاعات به کاربران")});
         }
@@ -306,7 +335,7 @@ void LocalServerScreen::sendMessage()
         return;
     ServerProvider::instance().sendText(text);
     m_message->setText(QString());
-    utils::showSnackBar(this, QStringLiteral("پیام شما به کاربران ارسال شد"), SnackType::success);
+    UserMessages::showSnack(this, QStringLiteral("پیام شما به کاربران ارسال شد"), SnackType::success);
 }
 
 void LocalServerScreen::refresh()
@@ -327,16 +356,18 @@ void LocalServerScreen::refresh()
         m_statusLine->setText(QStringLiteral("برای شروع، آیپی را تایید کرده و سرور را روشن نمایید."));
     }
     m_main->setLabel(running ? QStringLiteral("توقف سرور") : QStringLiteral("راهاندازی سرور"));
+    m_main->setIconName(running ? QStringLiteral("power") : QStringLiteral("play_arrow"));
+    m_main->setBgColor(running ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32));
     m_main->setToolTip(running ? QStringLiteral("توقف سرور و قطع ارتباط گارسونها")
                                : QStringLiteral("شروع سرور و باز کردن پورت شبکه جهت اتصال گارسونها"));
     m_close->setVisible(running);
     m_operations->setVisible(running);
     m_logCard->setVisible(running);
-    const QList<Pack> &log = server.log();
+    const QList<LanLogLine> &log = server.log();
     m_badge->setText(utils::toPersianDigits(QString::number(log.size())));
     m_filter->setVisible(!log.isEmpty());
-    const QList<Pack> shown = ServerProvider::shownLog(log, m_filterText);
-    m_logModel->setPacks(shown);
+    const QList<LanLogLine> shown = ServerProvider::shownLog(log, m_filterText);
+    m_logModel->setLines(shown);
     m_logView->setVisible(!shown.isEmpty());
     m_emptyLog->setVisible(shown.isEmpty());
 }
