@@ -1,11 +1,18 @@
-// The analytics report over a large store: the whole calculation for "all time" over
-// 50,000 orders, 10,000 bills and 5,000 expenses, and the screen's recompute after one
-// more order (reading the three boxes and calculating again).
+// The analytics report over a large store (50,000 orders, 10,000 bills, 5,000 expenses):
+// the first calculation for "all time" and the recompute after one more saved order,
+// each by the day-sum ledger the screen uses and, as the reference, record by record
+// over the whole boxes (the calculation the ledger replaced).
+//
+//   build/bench/analytics_bench [--store=plain|realistic]
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <cstdio>
+
+#include "bench_store_fill.h"
 #include "constants/start_up.h"
 #include "models/bill.h"
 #include "models/order.h"
@@ -13,6 +20,7 @@
 #include "models/register_adapters.h"
 #include "registry/yurn.h"
 #include "screens/analytics/services/analytics_calculator.h"
+#include "screens/analytics/services/analytics_ledger.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 
@@ -22,12 +30,22 @@ constexpr int kOrders = 50000;
 constexpr int kBills = 10000;
 constexpr int kExpenses = 5000;
 
+using Clock = std::chrono::steady_clock;
+double firstLedger = 0, firstRecords = 0, recomputeLedger = 0, recomputeRecords = 0;
+
+double ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
+
+DateTime minutesFrom2023(std::int64_t minutes)
+{
+    return DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2023, 1, 1, 8)) + minutes * 60 * 1000000);
+}
 
 std::shared_ptr<Order> makeOrder(int i)
 {
     auto order = std::make_shared<Order>();
     order->orderId = QStringLiteral("o%1").arg(i);
-    order->orderDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2023, 1, 1, 8)) + std::int64_t(i) * 600 * 1000000);
+    order->orderDate = minutesFrom2023(std::int64_t(i) * 10);
     for (int l = 0; l < 5; ++l) {
         Item line;
         line.itemId = QStringLiteral("item%1").arg((i * 7 + l) % 2000);
@@ -51,7 +69,7 @@ std::shared_ptr<Bill> makeBill(int i)
 {
     auto bill = std::make_shared<Bill>();
     bill->billId = QStringLiteral("b%1").arg(i);
-    bill->billDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2023, 1, 1, 9)) + std::int64_t(i) * 3000 * 1000000);
+    bill->billDate = minutesFrom2023(std::int64_t(i) * 50);
     bill->type = i % 3 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
     bill->isReturned = i % 17 == 0;
     for (int l = 0; l < 4; ++l) {
@@ -73,48 +91,110 @@ std::shared_ptr<Payment> makeExpense(int i)
 {
     auto expense = std::make_shared<Payment>();
     expense->paymentId = QStringLiteral("e%1").arg(i);
-    expense->deliveryDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2023, 1, 1, 10)) + std::int64_t(i) * 6000 * 1000000);
+    expense->deliveryDate = minutesFrom2023(std::int64_t(i) * 100);
     expense->type = i % 5 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
     expense->amount = 150000;
     return expense;
 }
 
-struct Data {
-    AnalyticsCalculator::Orders orders;
-    AnalyticsCalculator::Bills bills;
-    AnalyticsCalculator::Expenses expenses;
-    Data()
-    {
-        for (int i = 0; i < kOrders; ++i)
-            orders.push_back(makeOrder(i));
-        for (int i = 0; i < kBills; ++i)
-            bills.push_back(makeBill(i));
-        for (int i = 0; i < kExpenses; ++i)
-            expenses.push_back(makeExpense(i));
-    }
-};
-
-const Data &data()
+template <class R, class Id>
+void putAll(yurn::Box<R> box, int count, std::shared_ptr<R> (*make)(int), Id id)
 {
-    static const Data d;
-    return d;
+    std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
+    for (int i = 0; i < count; ++i) {
+        auto r = make(i);
+        entries.emplace_back(yurn::Key(id(*r).toStdString()), r);
+    }
+    box.putAll(entries);
 }
 
-void BM_CalculateAllTime(benchmark::State &state)
+void fillPlain()
 {
-    const Data &d = data();
-    const ReportPeriod period = AnalyticsPeriod::allTime(d.orders, d.bills, d.expenses, QDateTime::currentDateTime());
+    putAll(YurnBoxes::getOrders(), kOrders, &makeOrder, [](const Order &r) { return r.orderId; });
+    putAll(YurnBoxes::getBills(), kBills, &makeBill, [](const Bill &r) { return r.billId; });
+    putAll(YurnBoxes::getExpenses(), kExpenses, &makeExpense, [](const Payment &r) { return r.paymentId; });
+}
+
+QDateTime now() { return QDateTime(QDate(2025, 1, 10), QTime(12, 0)); }
+
+// The screen opening on "all time": the ledger reads the boxes and sums every day.
+void BM_FirstCalculationAllTime(benchmark::State &state)
+{
     for (auto _ : state) {
-        AnalyticsSummary s = AnalyticsCalculator::calculate(d.orders, d.bills, d.expenses, period);
+        const auto t = Clock::now();
+        AnalyticsLedger ledger;
+        ledger.followStore();
+        const AnalyticsSummary s = ledger.summary(ledger.allTime(now()));
+        firstLedger = best(firstLedger, ms(t));
         benchmark::DoNotOptimize(s.netProfit);
     }
-    state.counters["records"] = double(kOrders + kBills + kExpenses);
 }
-BENCHMARK(BM_CalculateAllTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCalculationAllTime)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The screen's work after one order is saved: read the three boxes and calculate.
+// The same record by record, as the screen did before the ledger.
+void BM_FirstCalculationRecordByRecord(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        const auto orders = YurnBoxes::getOrders().values();
+        const auto bills = YurnBoxes::getBills().values();
+        const auto expenses = YurnBoxes::getExpenses().values();
+        const AnalyticsSummary s = AnalyticsCalculator::calculate(
+            orders, bills, expenses, AnalyticsPeriod::allTime(orders, bills, expenses, now()));
+        firstRecords = best(firstRecords, ms(t));
+        benchmark::DoNotOptimize(s.netProfit);
+    }
+}
+BENCHMARK(BM_FirstCalculationRecordByRecord)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int next = kOrders * 2;
+
+// One more order saved: its change event reaches the ledger, and the period is summed.
 void BM_RecomputeAfterOneOrder(benchmark::State &state)
 {
+    AnalyticsLedger ledger;
+    ledger.followStore();
+    const ReportPeriod period = ledger.allTime(now());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto order = makeOrder(next++);
+        order->orderDate = minutesFrom2023(next % (kOrders * 10));
+        YurnBoxes::getOrders().put(order->orderId.toStdString(), order);
+        state.ResumeTiming();
+        const auto t = Clock::now();
+        QCoreApplication::processEvents();
+        const AnalyticsSummary s = ledger.summary(period);
+        recomputeLedger = best(recomputeLedger, ms(t));
+        benchmark::DoNotOptimize(s.netProfit);
+    }
+}
+BENCHMARK(BM_RecomputeAfterOneOrder)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_RecomputeRecordByRecord(benchmark::State &state)
+{
+    const ReportPeriod period = AnalyticsPeriod::allTime(YurnBoxes::getOrders().values(), YurnBoxes::getBills().values(),
+                                                         YurnBoxes::getExpenses().values(), now());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto order = makeOrder(next++);
+        YurnBoxes::getOrders().put(order->orderId.toStdString(), order);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const auto t = Clock::now();
+        AnalyticsSummary s = AnalyticsCalculator::calculate(YurnBoxes::getOrders().values(), YurnBoxes::getBills().values(),
+                                                            YurnBoxes::getExpenses().values(), period);
+        recomputeRecords = best(recomputeRecords, ms(t));
+        benchmark::DoNotOptimize(s.netProfit);
+    }
+}
+BENCHMARK(BM_RecomputeRecordByRecord)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")), dir.filePath(QStringLiteral("downloads"))});
     StartUp startUp;
@@ -122,48 +202,24 @@ void BM_RecomputeAfterOneOrder(benchmark::State &state)
         yurn::Yurn::instance().resetAdapters();
         RecordAdapters::registerAllAdapters();
     });
-    if (!startUp.run()) {
-        state.SkipWithError("the store did not open");
-        return;
-    }
-    const Data &d = data();
-    {
-        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
-        for (const auto &o : d.orders)
-            orders.emplace_back(yurn::Key(o->orderId.toStdString()), std::make_shared<Order>(*o));
-        YurnBoxes::getOrders().putAll(orders);
-        std::vector<std::pair<yurn::Key, std::shared_ptr<Bill>>> bills;
-        for (const auto &b : d.bills)
-            bills.emplace_back(yurn::Key(b->billId.toStdString()), std::make_shared<Bill>(*b));
-        YurnBoxes::getBills().putAll(bills);
-        std::vector<std::pair<yurn::Key, std::shared_ptr<Payment>>> expenses;
-        for (const auto &e : d.expenses)
-            expenses.emplace_back(yurn::Key(e->paymentId.toStdString()), std::make_shared<Payment>(*e));
-        YurnBoxes::getExpenses().putAll(expenses);
-    }
-    const ReportPeriod period = AnalyticsPeriod::allTime(d.orders, d.bills, d.expenses, QDateTime::currentDateTime());
-    int next = kOrders;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto order = makeOrder(next++);
-        YurnBoxes::getOrders().put(order->orderId.toStdString(), order);
-        state.ResumeTiming();
-        AnalyticsSummary s = AnalyticsCalculator::calculate(YurnBoxes::getOrders().values(), YurnBoxes::getBills().values(),
-                                                            YurnBoxes::getExpenses().values(), period);
-        benchmark::DoNotOptimize(s.netProfit);
-    }
-    StartUp::shutdown();
-    Address::setBaseFolders(std::nullopt);
-}
-BENCHMARK(BM_RecomputeAfterOneOrder)->Unit(benchmark::kMillisecond)->Iterations(30);
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
+    if (!startUp.run())
+        return 1;
+    if (kind == BenchStore::Kind::plain)
+        fillPlain();
+    else
+        BenchStore::fill(kind, kOrders, 0);
+    QCoreApplication::processEvents();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\nstore: %s; %zu orders, %zu bills, %zu expenses\n", BenchStore::name(kind),
+                YurnBoxes::getOrders().length(), YurnBoxes::getBills().length(), YurnBoxes::getExpenses().length());
+    std::printf("%-48s %10s %14s %8s %s\n", "measure", "ledger", "record-by-rec.", "ratio", "target");
+    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calculation", firstLedger, firstRecords,
+                firstLedger / firstRecords, "< 100 ms");
+    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "recompute after one saved order", recomputeLedger,
+                recomputeRecords, recomputeLedger / recomputeRecords, "< 16 ms");
+    StartUp::shutdown();
+    Address::setBaseFolders(std::nullopt);
     return 0;
 }

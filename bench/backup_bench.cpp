@@ -1,146 +1,172 @@
-// backup_bench: backing up and restoring a cafe's store of 50,000 orders, 2,000 items
-// and 500 images, against putAll of the same records (what the merge must stay close to).
+// backup_bench: backing up and restoring a cafe's store of 50,000 orders, against what
+// the same data costs with Python's json module and the zip and unzip commands (run by
+// backup_reference.py beside this file, as a child process), and the merge against
+// putAll of the same records. Prints a table of the ratios at the end.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/backup_bench
+//   QT_QPA_PLATFORM=offscreen build/bench/backup_bench [--store=plain|realistic]
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "bench_store_fill.h"
 #include "constants/start_up.h"
 #include "models/register_adapters.h"
 #include "providers/app_providers.h"
 #include "registry/yurn.h"
+#include "screens/backup_screen/services/backup_json_stream.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 
+#ifndef VR_BENCH_DIR
+#define VR_BENCH_DIR "."
+#endif
+
 namespace {
 
-constexpr int kOrders = 50000;
-constexpr int kItems = 2000;
-constexpr int kImages = 500;
+using Clock = std::chrono::steady_clock;
 
 QTemporaryDir *folder;
 QString archiveFull;
 QString archiveData;
 DB container;
 
-Item makeItem(int i)
-{
-    Item item;
-    item.itemId = QStringLiteral("item-%1").arg(i);
-    item.itemName = QStringLiteral("آیتم %1").arg(i);
-    item.category = QStringLiteral("دسته %1").arg(i % 12);
-    item.sale = 10000 + i;
-    if (i < kImages)
-        item.imagePath = *Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i);
-    return item;
-}
+// Best seconds of each measure, for the table at the end.
+double backupSeconds = 0;
+double readSeconds = 0;
+double mergeSeconds = 0;
+double putAllSeconds = 0;
+double backupPeakMb = 0;
+double readPeakMb = 0;
 
-Order makeOrder(int i, const QList<Item> &items)
-{
-    Order order;
-    order.orderId = QStringLiteral("order-%1").arg(i);
-    order.billNumber = i + 1;
-    order.tableNumber = i % 20;
-    order.items = {items[i % items.size()], items[(i * 7) % items.size()]};
-    Payment pay;
-    pay.paymentId = QStringLiteral("pay-%1").arg(i);
-    pay.amount = 25000;
-    pay.method = QStringLiteral("cash");
-    order.payments = {pay};
-    return order;
-}
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
 
-void fillStore()
+// Resident memory in MB: now, and the peak since the last reset.
+double statusMb(const char *field)
 {
-    QList<Item> items;
-    std::vector<std::pair<yurn::Key, std::shared_ptr<Item>>> itemEntries;
-    for (int i = 0; i < kItems; ++i) {
-        items << makeItem(i);
-        itemEntries.emplace_back(items.last().itemId.toStdString(), std::make_shared<Item>(items.last()));
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::strlen(field) + 1)) / 1024.0;
     }
-    YurnBoxes::getItem().putAll(itemEntries);
-    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orderEntries;
-    for (int i = 0; i < kOrders; ++i) {
-        auto o = std::make_shared<Order>(makeOrder(i, items));
-        orderEntries.emplace_back(o->orderId.toStdString(), o);
-    }
-    YurnBoxes::getOrders().putAll(orderEntries);
-    const QByteArray picture(20 * 1024, 'p');
-    for (int i = 0; i < kImages; ++i) {
-        QFile f(*Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i));
-        f.open(QIODevice::WriteOnly);
-        f.write(picture);
-    }
+    return 0;
+}
+void resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+// The peak of `work` above the memory in use before it.
+template <class Work>
+double peakAbove(Work work)
+{
+    resetPeak();
+    const double before = statusMb("VmRSS:");
+    work();
+    return statusMb("VmHWM:") - before;
 }
 
 void BM_DataOnlyBackup(benchmark::State &state)
 {
     for (auto _ : state) {
-        const QByteArray json = BackupTools::collect({}).toJson().toUtf8();
-        const auto r = BackupTools(true, QStringLiteral("bench"), false).writeArchive(json, folder->path());
-        if (!r.path)
-            state.SkipWithError(r.error.toStdString().c_str());
-        archiveData = r.path.value_or(QString());
+        const auto t = Clock::now();
+        double peak = peakAbove([] {
+            auto records = std::make_shared<const BackupSnapshot>(BackupTools::snapshot({}));
+            const auto r = BackupTools(true, QStringLiteral("bench"), false).writeArchive(records, folder->path());
+            archiveData = r.path.value_or(QString());
+        });
+        backupSeconds = best(backupSeconds, seconds(t));
+        backupPeakMb = std::max(backupPeakMb, peak);
+        if (archiveData.isEmpty())
+            state.SkipWithError("the backup failed");
     }
-    state.counters["orders"] = kOrders;
+    state.counters["peak_MB"] = backupPeakMb;
 }
 
 void BM_FullBackup(benchmark::State &state)
 {
     for (auto _ : state) {
-        const QByteArray json = BackupTools::collect({}).toJson().toUtf8();
         BackupTools tools(false, QStringLiteral("bench"), false);
         tools.prepareImageFolders();
-        const auto r = tools.writeArchive(json, folder->path());
+        const auto r = tools.writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder->path());
         if (!r.path)
             state.SkipWithError(r.error.toStdString().c_str());
         archiveFull = r.path.value_or(QString());
     }
-    state.counters["images"] = kImages;
 }
 
 void BM_ReadBackup(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto r = LoadBackupTools::read(archiveData);
-        if (!r.db)
-            state.SkipWithError(r.detail.toStdString().c_str());
+        container = DB();
+        const auto t = Clock::now();
+        std::optional<DB> db;
+        const double peak = peakAbove([&] {
+            auto r = LoadBackupTools::read(archiveData);
+            db = std::move(r.db);
+        });
+        readSeconds = best(readSeconds, seconds(t));
+        readPeakMb = std::max(readPeakMb, peak);
+        if (!db)
+            state.SkipWithError("the archive was not read");
         else
-            container = std::move(*r.db);
+            container = std::move(*db);
     }
+    state.counters["peak_MB"] = readPeakMb;
 }
 
 // The merge of a read container into a store that already holds the same records.
 void BM_Restore(benchmark::State &state)
 {
     for (auto _ : state) {
+        const auto t = Clock::now();
         const auto report = LoadBackupTools::mergeRecords(container);
+        mergeSeconds = best(mergeSeconds, seconds(t));
         benchmark::DoNotOptimize(report.records);
     }
-    state.counters["records"] = double(container.orders.size() + container.items.size());
 }
 
 // The baseline: the same records written with putAll, one batch per box.
+template <class R, class Id>
+void putAllOf(yurn::Box<R> box, const QList<R> &records, Id id)
+{
+    std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
+    entries.reserve(std::size_t(records.size()));
+    for (const R &r : records)
+        entries.emplace_back(id(r).toStdString(), std::make_shared<R>(r));
+    box.putAll(entries);
+}
+
 void BM_PutAllSameRecords(benchmark::State &state)
 {
     for (auto _ : state) {
-        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
-        orders.reserve(container.orders.size());
-        for (const Order &o : container.orders)
-            orders.emplace_back(o.orderId.toStdString(), std::make_shared<Order>(o));
-        YurnBoxes::getOrders().putAll(orders);
-        std::vector<std::pair<yurn::Key, std::shared_ptr<Item>>> items;
-        for (const Item &i : container.items)
-            items.emplace_back(i.itemId.toStdString(), std::make_shared<Item>(i));
-        YurnBoxes::getItem().putAll(items);
+        const auto t = Clock::now();
+        putAllOf(YurnBoxes::getRawWare(), container.wares, [](const RawWare &r) { return r.wareId; });
+        putAllOf(YurnBoxes::getItem(), container.items, [](const Item &r) { return r.itemId; });
+        putAllOf(YurnBoxes::getCustomers(), *container.customers, [](const User &r) { return r.userId; });
+        putAllOf(YurnBoxes::getBills(), container.bills, [](const Bill &r) { return r.billId; });
+        putAllOf(YurnBoxes::getOrders(), container.orders, [](const Order &r) { return r.orderId; });
+        putAllOf(YurnBoxes::getNotes(), *container.notes, [](const Note &r) { return r.noteId.value_or(QString()); });
+        putAllOf(YurnBoxes::getExpenses(), *container.expenses, [](const Payment &r) { return r.paymentId; });
+        putAllSeconds = best(putAllSeconds, seconds(t));
     }
 }
 
@@ -155,18 +181,70 @@ void BM_RestoreFullArchive(benchmark::State &state)
     }
 }
 
+// Runs the Python reference; its seconds by part, or none.
+std::optional<QJsonObject> reference(const QString &mode, const QString &source)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(VR_BENCH_DIR "/backup_reference.py"), mode, source, folder->path()});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+        std::fprintf(stderr, "reference %s failed: %s\n", qPrintable(mode), python.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// The backup's JSON text as a plain file, for the reference to load.
+QString writeJsonText()
+{
+    const QString path = folder->filePath(QStringLiteral("data.json"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    BackupJsonStream stream(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})));
+    std::string piece;
+    while (stream.next(piece))
+        out.write(piece.data(), qint64(piece.size()));
+    return path;
+}
+
+void printTable(BenchStore::Kind kind)
+{
+    std::printf("\nstore: %s, %lld orders\n", BenchStore::name(kind), static_cast<long long>(YurnBoxes::getOrders().length()));
+    const QString text = writeJsonText();
+    std::printf("data entry: %.1f MB of JSON\n", double(QFileInfo(text).size()) / 1e6);
+    const auto write = reference(QStringLiteral("write"), text);
+    QFile::remove(text);
+    const auto read = reference(QStringLiteral("read"), archiveData);
+    std::printf("%-58s %10s %10s %8s %s\n", "measure", "ours", "reference", "ratio", "target");
+    if (write) {
+        const double ref = (*write)[QStringLiteral("json")].toDouble() + (*write)[QStringLiteral("zip")].toDouble();
+        std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "data-only backup / (json.dumps + zip)", backupSeconds, ref,
+                    backupSeconds / ref, "<= 1x");
+    }
+    if (read) {
+        const double ref = (*read)[QStringLiteral("json")].toDouble() + (*read)[QStringLiteral("zip")].toDouble();
+        std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "reading the archive / (unzip + json.loads)", readSeconds, ref,
+                    readSeconds / ref, "<= 1x");
+    }
+    std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "restore merge / putAll of the same records", mergeSeconds, putAllSeconds,
+                mergeSeconds / putAllSeconds, "<= 2x");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of a backup above the opened store", backupPeakMb, "", "", "< 100 MB");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of reading it (the container it gives)", readPeakMb, "", "", "");
+}
+
 } // namespace
 
 BENCHMARK(BM_DataOnlyBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FullBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PutAllSameRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RestoreFullArchive)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RestoreFullArchive)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     folder = &dir;
@@ -179,10 +257,12 @@ int main(int argc, char **argv)
     });
     if (!startUp.run())
         return 1;
-    fillStore();
+    BenchStore::fill(kind);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    container = DB();
+    printTable(kind);
     StartUp::shutdown();
     AppProviders::reset();
     return 0;

@@ -1,4 +1,5 @@
 #include "models/bill.h"
+#include "models/json_text.h"
 
 using namespace JsonFields;
 
@@ -37,8 +38,8 @@ Bill Bill::fromMap(const JsonMap &map)
     b.purchases = recordsOrEmpty<Purchase>(map, "purchases", &Purchase::fromMap);
     b.payments = recordsOrEmpty<Payment>(map, "payments", &Payment::fromMap);
     b.services = recordsOrEmpty<ExpenseItem>(map, "services", &ExpenseItem::fromMap);
-    b.storedPayable = numberOr(map, "payable");
-    b.discount = numberOr(map, "discount");
+    b.storedPayable = optNumber(map, "payable");
+    b.discount = optNumber(map, "discount");
     b.billDate = dateOrNow(map, "billDate");
     b.billId = textOr(map, "billId");
     b.modifiedDate = dateOrNow(map, "modifiedDate");
@@ -47,14 +48,14 @@ Bill Bill::fromMap(const JsonMap &map)
     b.isChecked = flagAs1OrTrue(map, "isChecked");
     b.isDone = flagAs1OrTrue(map, "isDone");
     b.description = textOr(map, "description");
-    b.billNumber = integerOr(map, "billNumber");
+    b.billNumber = optInteger(map, "billNumber");
     b.user = optUserFromMap(map, "user");
     b.type = optText(map, "type");
     b.tableNumber = optInteger(map, "tableNumber");
     b.orderType = optText(map, "orderType");
-    b.preBill = flagAs1OrTrue(map, "preBill");
-    b.isReturned = flagAs1OrTrue(map, "isReturned");
-    b.takeaway = flagAs1OrTrue(map, "takeaway");
+    b.preBill = optFlagAs1OrTrue(map, "preBill");
+    b.isReturned = optFlagAs1OrTrue(map, "isReturned");
+    b.takeaway = optFlagAs1OrTrue(map, "takeaway");
     return b;
 }
 

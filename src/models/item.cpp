@@ -1,4 +1,5 @@
 #include "models/item.h"
+#include "models/json_text.h"
 
 #include "models/price_level.h"
 
@@ -55,12 +56,12 @@ Item Item::fromMap(const JsonMap &map)
     i.sale = numberOr(map, "sale");
     i.modifiedDate = dateOrNow(map, "modifiedDate");
     i.createDate = dateOrNow(map, "createDate");
-    i.isChecked = flagAs1OrTrue(map, "isChecked");
-    i.imagePath = textOr(map, "imagePath");
-    i.color = textOr(map, "color");
+    i.isChecked = optFlagAs1OrTrue(map, "isChecked");
+    i.imagePath = optText(map, "imagePath");
+    i.color = optText(map, "color");
     i.quantity = numberOr(map, "quantity");
-    i.discount = numberOr(map, "discount");
-    i.tax = numberOr(map, "tax");
+    i.discount = optNumber(map, "discount");
+    i.tax = optNumber(map, "tax");
     i.images = optTexts(map, "images");
     i.tags = optTexts(map, "tags");
     i.serial = optText(map, "serial");
@@ -74,7 +75,7 @@ Item Item::fromMap(const JsonMap &map)
     i.model = optText(map, "model");
     i.subUnit = optText(map, "subUnit");
     i.subQuantity = optNumber(map, "subQuantity");
-    i.saleIndex = integerOr(map, "saleIndex");
+    i.saleIndex = optInteger(map, "saleIndex");
     i.saleHistory = optRecords<PriceHistory>(map, "saleHistory", &PriceHistory::fromMap);
     i.warningQuantity = optNumber(map, "warningQuantity");
     return i;

@@ -1,4 +1,5 @@
 #include "models/json_fields.h"
+#include "models/json_text.h"
 
 #include <cmath>
 
@@ -107,10 +108,12 @@ JsonMap variants(const std::optional<QVariantList> &value)
     return value ? variant(QVariant(*value)) : JsonMap();
 }
 
-QString dump(const JsonMap &map)
+QString dump(const JsonMap &map) { return QString::fromStdString(dumpUtf8(map)); }
+
+std::string dumpUtf8(const JsonMap &map)
 {
     requireFinite(map);
-    return QString::fromStdString(map.dump());
+    return map.dump();
 }
 
 JsonMap parseObject(const QString &text)
@@ -213,6 +216,13 @@ bool flagAs1OrTrue(const JsonMap &map, const char *key)
     if (value->is_boolean())
         return value->get<bool>();
     return value->is_number() && value->get<double>() == 1.0;
+}
+
+std::optional<bool> optFlagAs1OrTrue(const JsonMap &map, const char *key)
+{
+    if (!find(map, key))
+        return std::nullopt;
+    return flagAs1OrTrue(map, key);
 }
 
 std::optional<DateTime> optDateLenient(const JsonMap &map, const char *key)

@@ -23,7 +23,7 @@ Note Note::fromMap(const JsonMap &map)
     n.subTitle = textOr(map, "subTitle");
     n.deadline = dateOrNow(map, "deadline");
     n.registrationDate = dateOrNow(map, "registrationDate");
-    n.noteId = textOr(map, "noteId");
+    n.noteId = optText(map, "noteId");
     n.isDone = flagAs1OrTrue(map, "isDone");
     return n;
 }

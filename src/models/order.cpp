@@ -30,7 +30,7 @@ Order Order::fromMap(const JsonMap &map)
     Order o;
     o.items = recordsOrEmpty<Item>(map, "items", &Item::fromMap);
     o.payments = recordsOrEmpty<Payment>(map, "payments", &Payment::fromMap);
-    o.tableNumber = integerOr(map, "tableNumber");
+    o.tableNumber = optInteger(map, "tableNumber");
     o.orderDate = dateOrNowStrict(map, "orderDate");
     o.modifiedDate = dateOrNowStrict(map, "modifiedDate");
     o.orderId = textOr(map, "orderId");
@@ -38,11 +38,11 @@ Order Order::fromMap(const JsonMap &map)
     o.dueDate = optDateStrict(map, "dueDate");
     o.isChecked = flagAs1(map, "isChecked");
     o.isDone = flagAs1(map, "isDone");
-    o.description = textOr(map, "description");
+    o.description = optText(map, "description");
     o.user = optUserFromMap(map, "user");
     o.customer = optUserFromMap(map, "customer");
-    o.tax = integerOr(map, "tax");
-    o.billNumber = integerOr(map, "billNumber");
+    o.tax = optInteger(map, "tax");
+    o.billNumber = optInteger(map, "billNumber");
     return o;
 }
 

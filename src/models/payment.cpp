@@ -29,10 +29,10 @@ Payment Payment::fromMap(const JsonMap &map)
 {
     Payment p;
     p.amount = numberOr(map, "amount");
-    p.method = textOr(map, "method");
+    p.method = optText(map, "method");
     p.paymentId = textOr(map, "paymentId");
     p.deliveryDate = dateOrNowStrict(map, "deliveryDate");
-    p.chequeDate = dateOrNowStrict(map, "chequeDate");
+    p.chequeDate = optDateStrict(map, "chequeDate");
     p.chequeSerial = optText(map, "chequeSerial");
     p.ownerName = optText(map, "ownerName");
     p.ownerPhone = optText(map, "ownerPhone");

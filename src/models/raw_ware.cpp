@@ -57,8 +57,8 @@ RawWare RawWare::fromMap(const JsonMap &map)
     w.createDate = dateOrNow(map, "createDate");
     w.wareId = textOr(map, "wareId");
     w.isChecked = flagAs1OrTrue(map, "isChecked");
-    w.imagePath = textOr(map, "imagePath");
-    w.color = textOr(map, "color");
+    w.imagePath = optText(map, "imagePath");
+    w.color = optText(map, "color");
     w.warningQuantity = optNumber(map, "warningQuantity");
     w.serial = optText(map, "serial");
     w.sale = optNumber(map, "sale");
@@ -66,7 +66,7 @@ RawWare RawWare::fromMap(const JsonMap &map)
     w.sale3 = optNumber(map, "sale3");
     w.sale4 = optNumber(map, "sale4");
     w.sale5 = optNumber(map, "sale5");
-    w.saleIndex = integerOr(map, "saleIndex");
+    w.saleIndex = optInteger(map, "saleIndex");
     w.discount = optNumber(map, "discount");
     w.weight = optNumber(map, "weight");
     w.weightUnit = optText(map, "weightUnit");

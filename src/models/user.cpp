@@ -82,11 +82,11 @@ User User::fromMap(const JsonMap &map)
         throw RecordTypeError("a user map must hold a list under \"accessList\"");
     u.accessList = *access;
     u.score = optNumber(map, "score");
-    u.preDiscount = numberOr(map, "preDiscount");
+    u.preDiscount = optNumber(map, "preDiscount");
     u.createDate = dateOrNow(map, "createDate");
     u.modifiedDate = dateOrNow(map, "modifiedDate");
     u.userId = textOr(map, "userId", QStringLiteral("0"));
-    u.phoneNumbers = optTexts(map, "phoneNumbers").value_or(QStringList());
+    u.phoneNumbers = optTexts(map, "phoneNumbers");
     u.isChecked = flagAs1(map, "isChecked");
     return u;
 }

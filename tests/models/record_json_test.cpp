@@ -274,38 +274,33 @@ TEST(RecordFromMap, EmptyMapsGiveTheReadersDefaults)
     const RawWare w = RawWare::fromMap(empty);
     EXPECT_EQ(w.wareName, QString());
     EXPECT_EQ(w.quantity, 0.0);
-    EXPECT_EQ(w.imagePath, QString());
-    EXPECT_EQ(w.color, QString());
+    // Optional fields that are absent stay absent.
+    EXPECT_FALSE(w.imagePath || w.color || w.saleIndex);
     EXPECT_FALSE(w.sale || w.discount || w.saleHistory || w.tags || w.images);
-    EXPECT_EQ(w.saleIndex, 0);
     EXPECT_EQ(w.rawSelectedSale(), 0.0);
     expectNowish(w.createDate, before);
 
     const Item i = Item::fromMap(empty);
     EXPECT_TRUE(i.ingredients.isEmpty());
     EXPECT_EQ(i.quantity, 0.0);
-    EXPECT_EQ(i.discount, 0.0);
-    EXPECT_EQ(i.tax, 0.0);
-    EXPECT_EQ(i.isChecked, false);
+    EXPECT_FALSE(i.discount || i.tax || i.isChecked || i.imagePath || i.color || i.saleIndex);
     expectNowish(i.modifiedDate, before);
 
     const Order o = Order::fromMap(empty);
     EXPECT_TRUE(o.items.isEmpty() && o.payments.isEmpty());
-    EXPECT_EQ(o.tableNumber, 0);
-    EXPECT_EQ(o.billNumber, 0);
-    EXPECT_EQ(o.tax, 0);
-    EXPECT_EQ(o.description, QString());
+    EXPECT_FALSE(o.tableNumber || o.billNumber || o.tax || o.description);
     EXPECT_FALSE(o.dueDate || o.user || o.customer);
     expectNowish(o.orderDate, before);
 
     const Payment p = Payment::fromMap(empty);
     EXPECT_EQ(p.paymentId, QString());
     EXPECT_EQ(Payment().paymentId, QStringLiteral("0"));
-    ASSERT_TRUE(p.chequeDate.has_value());
-    expectNowish(*p.chequeDate, before);
+    // A payment that is no cheque has no cheque date.
+    EXPECT_FALSE(p.chequeDate || p.method);
+    expectNowish(p.deliveryDate, before);
 
     const Note n = Note::fromMap(empty);
-    EXPECT_EQ(n.noteId, QString());
+    EXPECT_FALSE(n.noteId);
     EXPECT_FALSE(n.isDone);
 
     const Notice notice = Notice::fromMap(empty);
@@ -329,9 +324,7 @@ TEST(RecordFromMap, EmptyMapsGiveTheReadersDefaults)
     EXPECT_FALSE(line.deliveryDate.has_value());
 
     const Bill b = Bill::fromMap(empty);
-    EXPECT_EQ(b.preBill, false);
-    EXPECT_EQ(b.billNumber, 0);
-    EXPECT_EQ(b.storedPayable, 0.0);
+    EXPECT_FALSE(b.preBill || b.isReturned || b.takeaway || b.billNumber || b.storedPayable || b.discount);
 
     const DB db = DB::fromMap(parse(R"({"items":[{"itemName":"a"}]})"));
     EXPECT_EQ(db.items.size(), 1);
@@ -344,8 +337,7 @@ TEST(RecordFromMap, UserNeedsAnAccessListAndTakesDefaultsForTheRest)
     const User u = User::fromMap(parse(R"({"accessList":[]})"));
     EXPECT_EQ(u.name, QString());
     EXPECT_EQ(u.userId, QStringLiteral("0"));
-    EXPECT_EQ(u.preDiscount, 0.0);
-    EXPECT_EQ(u.phoneNumbers, QStringList());
+    EXPECT_FALSE(u.preDiscount || u.phoneNumbers);
     EXPECT_EQ(u.isChecked, false);
     expectNowish(u.createDate, before);
     EXPECT_THROW(User::fromMap(parse("{}")), RecordTypeError);

@@ -33,6 +33,7 @@
 #include "screens/analytics/panels/dark_dialog.h"
 #include "screens/analytics/panels/hero_card.h"
 #include "screens/analytics/panels/item_ranking_dialog.h"
+#include "screens/analytics/services/analytics_ledger.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -123,6 +124,7 @@ const QList<FigureCard> &figureCards()
              {QStringLiteral("تخفیفات اعطا شده:"), {}, [](const AnalyticsSummary &s) { return amount(s.totalDiscounts); }, kAmber},
              {QStringLiteral("مالیات ارزش افزوده:"), {}, [](const AnalyticsSummary &s) { return amount(s.totalTax); }, {}},
              {QStringLiteral("جمع کل فروش خالص:"), {}, [](const AnalyticsSummary &s) { return amount(s.netSales); }, kCyan, true},
+             {QStringLiteral("درآمدهای متفرقه (خارج از فروش):"), {}, [](const AnalyticsSummary &s) { return amount(s.otherIncomes); }, kLightGreen},
          }},
         {QStringLiteral("خریدها و هزینه‌ها"), QStringLiteral("down"), kOrange, QString(),
          {
@@ -172,13 +174,6 @@ bool storeOpen()
 {
     return YurnBoxes::isOpen(YurnBoxes::orderDb) && YurnBoxes::isOpen(YurnBoxes::billDb) &&
            YurnBoxes::isOpen(YurnBoxes::expenseDb);
-}
-
-AnalyticsCalculator::Orders storedOrders() { return storeOpen() ? YurnBoxes::getOrders().values() : AnalyticsCalculator::Orders{}; }
-AnalyticsCalculator::Bills storedBills() { return storeOpen() ? YurnBoxes::getBills().values() : AnalyticsCalculator::Bills{}; }
-AnalyticsCalculator::Expenses storedExpenses()
-{
-    return storeOpen() ? YurnBoxes::getExpenses().values() : AnalyticsCalculator::Expenses{};
 }
 
 } // namespace
@@ -305,15 +300,11 @@ AnalyticsScreen::AnalyticsScreen(QWidget *parent) : QWidget(parent)
 
     // Changes of the three boxes and of the shop's currency redraw the report once, on
     // the next turn of the event loop, however many records changed together.
-    const auto listen = [this](BoxListenableObject *listener) {
-        connect(listener, &BoxListenableObject::changed, this, &AnalyticsScreen::scheduleRecompute);
-        m_listeners << listener;
-    };
-    if (storeOpen()) {
-        listen(new BoxListenableObject(YurnBoxes::getExpenses(), this));
-        listen(new BoxListenableObject(YurnBoxes::getOrders(), this));
-        listen(new BoxListenableObject(YurnBoxes::getBills(), this));
-    }
+    // The ledger keeps every day's sums and takes each change in as it comes.
+    m_ledger = new AnalyticsLedger(this);
+    if (storeOpen())
+        m_ledger->followStore();
+    connect(m_ledger, &AnalyticsLedger::changed, this, &AnalyticsScreen::scheduleRecompute);
     connect(&AppProviders::user(), &UserProvider::changed, this, &AnalyticsScreen::scheduleRecompute);
 
     applyPreset(DatePreset::today);
@@ -502,7 +493,7 @@ void AnalyticsScreen::applyPreset(DatePreset preset)
 {
     m_preset = preset;
     if (preset == DatePreset::allTime) {
-        m_period = AnalyticsPeriod::allTime(storedOrders(), storedBills(), storedExpenses(), Clock::now());
+        m_period = m_ledger->allTime(Clock::now());
     } else if (preset != DatePreset::custom) {
         m_period = AnalyticsPeriod::forPreset(preset, Clock::now());
     }
@@ -544,7 +535,7 @@ void AnalyticsScreen::recompute()
 {
     m_pending = false;
     ++m_recomputes;
-    m_summary = AnalyticsCalculator::calculate(storedOrders(), storedBills(), storedExpenses(), m_period);
+    m_summary = m_ledger->summary(m_period);
     showSummary(m_summary);
 }
 

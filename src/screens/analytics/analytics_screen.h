@@ -7,7 +7,7 @@
 
 #include "screens/analytics/services/analytics_calculator.h"
 
-class BoxListenableObject;
+class AnalyticsLedger;
 class QButtonGroup;
 class QGridLayout;
 class QLabel;
@@ -72,7 +72,7 @@ private:
     bool m_paired = true;
     bool m_pending = false;
 
-    QList<BoxListenableObject *> m_listeners;
+    AnalyticsLedger *m_ledger = nullptr;
     QPushButton *m_periodButton = nullptr;
     QButtonGroup *m_chips = nullptr;
     HeroCard *m_hero = nullptr;

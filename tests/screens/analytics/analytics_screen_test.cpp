@@ -164,3 +164,37 @@ TEST_F(AnalyticsScreenTest, CustomRangeComesFromThePicker)
     EXPECT_EQ(screen->period().start, QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
     EXPECT_EQ(screen->period().end, QDateTime(QDate(2024, 5, 4), QTime(0, 0)));
 }
+
+// An income kept with the other expenses has its own row and counts in the profit as it
+// counts in the money received, so every total traces to rows on the screen.
+TEST_F(AnalyticsScreenTest, IncomesHaveTheirRowAndCountInTheProfit)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("A", "چای", 950000, 1)}, {pay(PayMethod::cash, 950000)}), QStringLiteral("o1"));
+    auto purchase = bill(at(2024, 5, 10, 11), {QStringLiteral("cost")}, {ware("W", "شیر", 4000000, 1)}, {});
+    purchase->billId = QStringLiteral("b1");
+    YurnBoxes::getBills().put("b1", purchase);
+    auto income = expense(at(2024, 5, 10, 12), QStringLiteral("sale"), 200000);
+    income->paymentId = QStringLiteral("e1");
+    YurnBoxes::getExpenses().put("e1", income);
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+
+    EXPECT_EQ(row(*screen, QStringLiteral("درآمدهای متفرقه")), QStringLiteral("۲۰۰,۰۰۰"));
+    EXPECT_EQ(row(*screen, QStringLiteral("جمع کل فروش خالص")), QStringLiteral("۹۵۰,۰۰۰"));
+    EXPECT_EQ(row(*screen, QStringLiteral("جمع کل هزینه")), QStringLiteral("۴,۰۰۰,۰۰۰"));
+    EXPECT_EQ(row(*screen, QStringLiteral("جمع کل ورودی")), QStringLiteral("۱,۱۵۰,۰۰۰"));
+    EXPECT_EQ(screen->heroTitle(), QStringLiteral("زیان خالص دوره:"));
+    EXPECT_EQ(screen->heroValue(), QStringLiteral("۲,۸۵۰,۰۰۰"));
+
+    // A later income on the same day reaches the figures through the box's change.
+    auto more = expense(at(2024, 5, 10, 13), QStringLiteral("sale"), 50000, PayMethod::atm);
+    more->paymentId = QStringLiteral("e2");
+    YurnBoxes::getExpenses().put("e2", more);
+    testing_store::drainEvents();
+    EXPECT_EQ(row(*screen, QStringLiteral("درآمدهای متفرقه")), QStringLiteral("۲۵۰,۰۰۰"));
+    EXPECT_EQ(screen->heroValue(), QStringLiteral("۲,۸۰۰,۰۰۰"));
+    YurnBoxes::getExpenses().deleteKey("e1");
+    testing_store::drainEvents();
+    EXPECT_EQ(row(*screen, QStringLiteral("درآمدهای متفرقه")), QStringLiteral("۵۰,۰۰۰"));
+}

@@ -4,13 +4,17 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
-#include <QValueAxis>
+#include <QCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "common/time/jalali_tools.h"
+#include "constants/utils.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
 
 namespace {
 
@@ -59,8 +63,10 @@ SalesChart::SalesChart(QWidget *parent) : QWidget(parent)
     m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_timeAxis->setLabelsColor(QColor(0xCC, 0xCC, 0xCC));
     m_timeAxis->setGridLineColor(QColor(255, 255, 255, 30));
-    m_valueAxis = new QValueAxis;
-    m_valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+    // Categories at round values, so each label is a figure as the rest of the program
+    // writes it: grouped, in Persian digits.
+    m_valueAxis = new QCategoryAxis;
+    m_valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_valueAxis->setLabelsColor(QColor(0xCC, 0xCC, 0xCC));
     m_valueAxis->setLinePen(QPen(Qt::transparent));
     m_valueAxis->setGridLineColor(QColor(255, 255, 255, 30));
@@ -69,6 +75,21 @@ SalesChart::SalesChart(QWidget *parent) : QWidget(parent)
     for (QLineSeries *series : {m_sales, m_receipts}) {
         series->attachAxis(m_timeAxis);
         series->attachAxis(m_valueAxis);
+    }
+
+    for (QLineSeries *series : {m_sales, m_receipts}) {
+        const auto show = [this, series](const QPointF &point) {
+            m_lastTip = pointText(series, point);
+            if (!m_lastTip.isEmpty())
+                QToolTip::showText(QCursor::pos(), m_lastTip, m_view);
+        };
+        connect(series, &QLineSeries::hovered, this, [show](const QPointF &point, bool entered) {
+            if (entered)
+                show(point);
+            else
+                QToolTip::hideText();
+        });
+        connect(series, &QLineSeries::clicked, this, show);
     }
 
     m_view = new QChartView(m_chart);
@@ -92,6 +113,42 @@ QList<QPair<qint64, QString>> SalesChart::timeLabels(const ReportPeriod &period,
         labels.append({QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch(), JalaliTools::formatDigits(day)});
     }
     return labels;
+}
+
+QString SalesChart::pointText(QLineSeries *series, const QPointF &at) const
+{
+    const QList<QPointF> points = series->points();
+    if (points.isEmpty())
+        return QString();
+    const auto nearest = std::min_element(points.begin(), points.end(), [&at](const QPointF &a, const QPointF &b) {
+        return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
+    });
+    const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(nearest->x())).date();
+    QString text = series->name() + QStringLiteral(": ") + utils::addSeparator(nearest->y());
+    const QString currency = AppProviders::user().currency();
+    if (!currency.isEmpty())
+        text += QLatin1Char(' ') + currency;
+    return text + QLatin1Char('\n') + JalaliTools::formatDigits(day);
+}
+
+QList<double> SalesChart::valueTicks(double low, double high, int count)
+{
+    if (!(high > low))
+        high = low + 1;
+    const double rough = (high - low) / std::max(1, count);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = magnitude;
+    for (const double f : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = f * magnitude;
+        if (step >= rough)
+            break;
+    }
+    QList<double> ticks;
+    for (double v = std::floor(low / step) * step; v < high + step * 0.5; v += step)
+        ticks << (std::abs(v) < step * 1e-9 ? 0.0 : v);
+    if (ticks.size() < 2)
+        ticks << ticks.value(0) + step;
+    return ticks;
 }
 
 void SalesChart::setData(QList<ChartData> salesPoints, QList<ChartData> receiptPoints, const ReportPeriod &period)
@@ -118,8 +175,11 @@ void SalesChart::setData(QList<ChartData> salesPoints, QList<ChartData> receiptP
             high = std::max(high, p.value);
         }
     }
-    if (high <= low)
-        high = low + 1;
-    m_valueAxis->setRange(low, high);
-    m_valueAxis->applyNiceNumbers();
+    const QList<double> ticks = valueTicks(low, high, 5);
+    for (const QString &label : m_valueAxis->categoriesLabels())
+        m_valueAxis->remove(label);
+    for (const double tick : ticks)
+        m_valueAxis->append(utils::addSeparator(tick), tick);
+    m_valueAxis->setStartValue(ticks.first());
+    m_valueAxis->setRange(ticks.first(), ticks.last());
 }

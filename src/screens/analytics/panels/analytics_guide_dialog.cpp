@@ -12,7 +12,7 @@ QList<AnalyticsGuideDialog::GuideCard> AnalyticsGuideDialog::cards()
 {
     return {
         {QStringLiteral("۱. فرمول محاسبه سود یا زیان خالص"),
-         QStringLiteral("سود یا زیان خالص = فروش خالص - (خرید خالص + هزینه‌های متفرقه)"),
+         QStringLiteral("سود یا زیان خالص = فروش خالص + درآمدهای متفرقه - (خرید خالص + هزینه‌های متفرقه)"),
          QStringLiteral("نشان‌دهنده درآمد واقعی کسب‌شده پس از کسر تمامی هزینه‌های خرید مواد/کالا و هزینه‌های جاری "
                         "(اجاره، قبوض، حقوق و...) در بازه زمانی انتخاب شده است."),
          QStringLiteral("check_circle"), QColor(0x66, 0xBB, 0x6A)},

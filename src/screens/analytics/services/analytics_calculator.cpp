@@ -297,7 +297,8 @@ AnalyticsSummary AnalyticsCalculator::calculate(const Orders &orders, const Bill
     s.purchasesNet = t.purchaseGross - t.purchaseDiscounts;
     s.returnedPurchasesNet = t.returnedPurchaseGross - t.returnedPurchaseDiscounts;
     s.totalCosts = (s.purchasesNet - s.returnedPurchasesNet) + s.otherExpenses;
-    s.netProfit = s.netSales - s.totalCosts;
+    // Incomes kept among the other expenses are money earned: they count in the result.
+    s.netProfit = s.netSales + s.otherIncomes - s.totalCosts;
     s.treasuryTotal = s.cashTotal + s.posTotal + s.cardTotal + s.chequeTotal;
 
     std::stable_sort(acc.ranking.begin(), acc.ranking.end(),
@@ -378,6 +379,11 @@ ReportPeriod allTime(const AnalyticsCalculator::Orders &orders, const AnalyticsC
     }
     if (!any)
         return forPreset(DatePreset::last30Days, now);
+    return allTimeBetween(first, last, now);
+}
+
+ReportPeriod allTimeBetween(std::int64_t first, std::int64_t last, const QDateTime &now)
+{
     const auto toLocal = [](std::int64_t micros) {
         return QDateTime::fromMSecsSinceEpoch(micros / 1000 - (micros % 1000 < 0 ? 1 : 0));
     };

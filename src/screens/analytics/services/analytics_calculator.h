@@ -49,7 +49,7 @@ struct AnalyticsSummary {
     int returnedPurchasesCount = 0;
     double otherExpenses = 0;
     double totalCosts = 0;
-    double netProfit = 0;
+    double netProfit = 0; // netSales + otherIncomes − totalCosts
     double cashTotal = 0;
     double posTotal = 0;
     double cardTotal = 0;
@@ -106,6 +106,9 @@ ReportPeriod forPreset(DatePreset preset, const QDateTime &now);
 // later. With no dated record at all, the last 30 days.
 ReportPeriod allTime(const AnalyticsCalculator::Orders &orders, const AnalyticsCalculator::Bills &bills,
                      const AnalyticsCalculator::Expenses &expenses, const QDateTime &now);
+
+// The same for records whose dates run from `first` to `last` (microseconds).
+ReportPeriod allTimeBetween(std::int64_t first, std::int64_t last, const QDateTime &now);
 
 // The chosen Jalali days, the last one whole.
 ReportPeriod custom(const QDate &firstDay, const QDate &lastDay);

@@ -58,9 +58,9 @@ void JobBase::end()
 bool BackupJob::start(BackupTools tools, const std::optional<QString> &folder,
                       const std::optional<BackupFilterOptions> &options)
 {
-    auto db = std::make_shared<DB>();
+    std::shared_ptr<const BackupSnapshot> records;
     try {
-        *db = BackupTools::collect(options.value_or(BackupFilterOptions{}));
+        records = std::make_shared<const BackupSnapshot>(BackupTools::snapshot(options.value_or(BackupFilterOptions{})));
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(this, e, {.showSnackbar = true, .title = kCreateBackupError});
         return false;
@@ -75,21 +75,14 @@ bool BackupJob::start(BackupTools tools, const std::optional<QString> &folder,
     const QString target = *folder;
     runOffThread<BackupTools::ArchiveResult>(
         this,
-        [db, tools, target, progress]() -> BackupTools::ArchiveResult {
-            QByteArray json;
-            try {
-                json = db->toJson().toUtf8();
-            } catch (const std::exception &e) {
-                return {std::nullopt, QStringLiteral("json:") + QString::fromUtf8(e.what())};
-            }
-            return tools.writeArchive(json, target, progress->reporter());
+        [records, tools, target, progress]() -> BackupTools::ArchiveResult {
+            return tools.writeArchive(records, target, progress->reporter());
         },
         [this](const BackupTools::ArchiveResult &r) {
             end();
             if (!r.path) {
-                const bool jsonFailed = r.error.startsWith(QLatin1String("json:"));
-                ErrorHandler::errorManger(this, jsonFailed ? r.error.mid(5) : r.error,
-                                          {.showSnackbar = true, .title = jsonFailed ? kCreateBackupError : kCreateZipError});
+                ErrorHandler::errorManger(this, r.error,
+                                          {.showSnackbar = true, .title = r.textFailed ? kCreateBackupError : kCreateZipError});
             } else {
                 UserMessages::showSnack(this, kSuccess, SnackType::success);
             }

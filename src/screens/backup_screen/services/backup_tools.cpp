@@ -2,15 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <zip.h>
 
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "models/server_models/db.h"
+#include "screens/backup_screen/services/backup_json_stream.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 
@@ -75,26 +79,110 @@ QString ensureFolder(const QString &path)
 qint64 micros(const DateTime &d) { return DateTimes::micros(d); }
 
 template <class R>
-QList<R> allRecords(const yurn::Box<R> &box)
+std::vector<std::shared_ptr<const R>> allRecords(const yurn::Box<R> &box)
 {
-    QList<R> out;
-    for (const auto &r : box.values())
+    std::vector<std::shared_ptr<const R>> out;
+    const auto values = box.values();
+    out.reserve(values.size());
+    for (const auto &r : values)
         if (r)
-            out.append(*r);
+            out.push_back(r);
     return out;
 }
 
 template <class R, class Keep>
-void keepOnly(QList<R> &list, Keep keep)
+void keepOnly(std::vector<std::shared_ptr<const R>> &list, Keep keep)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const R &r) { return !keep(r); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto &r) { return !keep(*r); }), list.end());
 }
+
+// The data entry's text, pulled by libzip while it writes the archive.
+class DataSource {
+public:
+    DataSource(std::shared_ptr<const BackupSnapshot> snapshot, BackupTools::Progress progress)
+        : m_snapshot(std::move(snapshot)), m_progress(std::move(progress))
+    {
+        zip_error_init(&m_error);
+    }
+    ~DataSource() { zip_error_fini(&m_error); }
+
+    // The first failure of the text itself (not of the archive), or empty.
+    const std::string &textError() const { return m_textError; }
+
+    static zip_int64_t call(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<DataSource *>(state)->handle(data, length, command);
+    }
+
+private:
+    zip_int64_t handle(void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            m_stream = std::make_unique<BackupJsonStream>(m_snapshot);
+            m_piece.clear();
+            m_at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            try {
+                while (m_at == m_piece.size()) {
+                    m_at = 0;
+                    if (!m_stream->next(m_piece)) {
+                        m_piece.clear();
+                        return 0;
+                    }
+                    if (m_progress)
+                        m_progress(qint64(m_stream->recordsDone()), qint64(m_stream->recordCount()));
+                }
+            } catch (const std::exception &e) {
+                m_textError = e.what();
+                zip_error_set(&m_error, ZIP_ER_INTERNAL, 0);
+                return -1;
+            }
+            const std::size_t n = std::min<std::size_t>(length, m_piece.size() - m_at);
+            std::memcpy(data, m_piece.data() + m_at, n);
+            m_at += n;
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            m_stream.reset();
+            m_piece = std::string();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = static_cast<zip_stat_t *>(data);
+            zip_stat_init(st);
+            st->mtime = time(nullptr);
+            st->valid |= ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    std::shared_ptr<const BackupSnapshot> m_snapshot;
+    BackupTools::Progress m_progress;
+    std::unique_ptr<BackupJsonStream> m_stream;
+    std::string m_piece;
+    std::size_t m_at = 0;
+    std::string m_textError;
+    zip_error_t m_error;
+};
 
 } // namespace
 
-DB BackupTools::collect(const BackupFilterOptions &o)
+BackupSnapshot BackupTools::snapshot(const BackupFilterOptions &o)
 {
-    DB db;
+    BackupSnapshot db;
     if (o.includeOrders)
         db.orders = allRecords(YurnBoxes::getOrders());
     if (o.includeBills)
@@ -103,14 +191,15 @@ DB BackupTools::collect(const BackupFilterOptions &o)
         db.items = allRecords(YurnBoxes::getItem());
     if (o.includeWares)
         db.wares = allRecords(YurnBoxes::getRawWare());
-    QList<User> customers;
     if (o.includeCustomers) {
         // A backup never carries a credential.
-        for (const User &u : allRecords(YurnBoxes::getCustomers()))
-            customers.append(u.withoutCredential());
+        for (const auto &u : allRecords(YurnBoxes::getCustomers()))
+            db.customers.push_back(std::make_shared<const User>(u->withoutCredential()));
     }
-    QList<Note> notes = o.includeNotes ? allRecords(YurnBoxes::getNotes()) : QList<Note>();
-    QList<Payment> expenses = o.includeExpenses ? allRecords(YurnBoxes::getExpenses()) : QList<Payment>();
+    if (o.includeNotes)
+        db.notes = allRecords(YurnBoxes::getNotes());
+    if (o.includeExpenses)
+        db.expenses = allRecords(YurnBoxes::getExpenses());
 
     if (o.useCategoryFilter) {
         if (o.includeItems && !o.itemCategories.isEmpty())
@@ -124,17 +213,16 @@ DB BackupTools::collect(const BackupFilterOptions &o)
         auto atOrAfter = [start](const DateTime &d) { return micros(d) >= start; };
         keepOnly(db.items, [&](const Item &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.createDate); });
         keepOnly(db.wares, [&](const RawWare &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.createDate); });
-        keepOnly(customers, [&](const User &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.createDate); });
+        keepOnly(db.customers, [&](const User &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.createDate); });
         keepOnly(db.orders, [&](const Order &r) { return atOrAfter(r.modifiedDate) || atOrAfter(r.orderDate); });
         keepOnly(db.bills, [&](const Bill &r) { return r.modifiedDate && atOrAfter(*r.modifiedDate); });
-        keepOnly(notes, [&](const Note &r) { return atOrAfter(r.registrationDate); });
-        keepOnly(expenses, [&](const Payment &r) { return atOrAfter(r.deliveryDate); });
+        keepOnly(db.notes, [&](const Note &r) { return atOrAfter(r.registrationDate); });
+        keepOnly(db.expenses, [&](const Payment &r) { return atOrAfter(r.deliveryDate); });
     }
-    db.customers = customers;
-    db.notes = notes;
-    db.expenses = expenses;
     return db;
 }
+
+DB BackupTools::collect(const BackupFilterOptions &o) { return snapshot(o).toContainer(); }
 
 void BackupFilterOptions::toggleSelectAll(bool value)
 {
@@ -178,9 +266,9 @@ void BackupTools::setImageFolders(const QString &itemsFolder, const QString &cus
 std::optional<QString> BackupTools::createBackup(QObject *context, const std::optional<QString> &folder,
                                                 const std::optional<BackupFilterOptions> &filterOptions)
 {
-    QByteArray json;
+    std::shared_ptr<const BackupSnapshot> records;
     try {
-        json = collect(filterOptions.value_or(BackupFilterOptions{})).toJson().toUtf8();
+        records = std::make_shared<const BackupSnapshot>(snapshot(filterOptions.value_or(BackupFilterOptions{})));
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(context, e, {.showSnackbar = true, .title = kCreateBackupError});
         return std::nullopt;
@@ -190,14 +278,25 @@ std::optional<QString> BackupTools::createBackup(QObject *context, const std::op
         return std::nullopt;
     }
     prepareImageFolders();
-    return createZipFile(json, context, *folder);
+    return createZipFile(records, context, *folder);
 }
 
 std::optional<QString> BackupTools::createZipFile(const QByteArray &json, QObject *context, const QString &folder)
 {
-    const ArchiveResult result = writeArchive(json, folder);
+    return report(writeArchive(json, folder), context);
+}
+
+std::optional<QString> BackupTools::createZipFile(std::shared_ptr<const BackupSnapshot> records, QObject *context,
+                                                  const QString &folder)
+{
+    return report(writeArchive(std::move(records), folder), context);
+}
+
+std::optional<QString> BackupTools::report(const ArchiveResult &result, QObject *context)
+{
     if (!result.path) {
-        ErrorHandler::errorManger(context, result.error, {.showSnackbar = true, .title = kCreateZipError});
+        ErrorHandler::errorManger(context, result.error,
+                                  {.showSnackbar = true, .title = result.textFailed ? kCreateBackupError : kCreateZipError});
         return std::nullopt;
     }
     UserMessages::showSnack(context, kSuccess, SnackType::success);
@@ -206,6 +305,43 @@ std::optional<QString> BackupTools::createZipFile(const QByteArray &json, QObjec
 
 BackupTools::ArchiveResult BackupTools::writeArchive(const QByteArray &json, const QString &folder,
                                                      const Progress &progress) const
+{
+    return writeArchive(folder, progress, [&json](zip_t *zip) -> zip_source_t * {
+        // The data is copied into the source, so it outlives this call's buffer.
+        zip_source_t *data = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+        if (!data)
+            throw ZipError("out of memory");
+        if (zip_source_begin_write(data) < 0 || zip_source_write(data, json.constData(), json.size()) < 0
+            || zip_source_commit_write(data) < 0) {
+            zip_source_free(data);
+            throw ZipError("could not buffer the data entry");
+        }
+        (void)zip;
+        return data;
+    }, nullptr);
+}
+
+BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const BackupSnapshot> records,
+                                                     const QString &folder, const Progress &progress) const
+{
+    // Data only: the entry's text is all the work, so its records measure the progress.
+    const bool textProgress = m_quickBackup && progress;
+    DataSource *source = nullptr;
+    return writeArchive(folder, textProgress ? Progress() : progress, [&](zip_t *zip) -> zip_source_t * {
+        source = new DataSource(std::move(records), textProgress ? progress : Progress());
+        zip_source_t *data = zip_source_function(zip, &DataSource::call, source);
+        if (!data) {
+            delete source;
+            source = nullptr;
+            throw ZipError(std::string("could not make the data entry: ") + zip_strerror(zip));
+        }
+        return data;
+    }, [&source]() -> std::string { return source ? source->textError() : std::string(); });
+}
+
+BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, const Progress &progress,
+                                                     const std::function<zip_source_t *(zip_t *)> &makeData,
+                                                     const std::function<std::string()> &textError) const
 {
     ArchiveResult result;
     const QString path = folder + QLatin1Char('/') + zipFileName();
@@ -232,15 +368,7 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QByteArray &json, con
             addTree(zip, m_itemsFolder, QStringLiteral("items"));
             addTree(zip, m_customersFolder, QStringLiteral("customers"));
         }
-        // The data is copied into the source, so it outlives this call's buffer.
-        zip_source_t *data = zip_source_buffer_create(nullptr, 0, 0, nullptr);
-        if (!data)
-            throw ZipError("out of memory");
-        if (zip_source_begin_write(data) < 0 || zip_source_write(data, json.constData(), json.size()) < 0
-            || zip_source_commit_write(data) < 0) {
-            zip_source_free(data);
-            throw ZipError("could not buffer the data entry");
-        }
+        zip_source_t *data = makeData(zip);
         const zip_int64_t dataIndex = zip_file_add(zip, dataEntryName, data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (dataIndex < 0) {
             zip_source_free(data);
@@ -260,8 +388,14 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QByteArray &json, con
         }
         if (m_beforeFinish)
             m_beforeFinish();
-        if (zip_close(zip) < 0)
+        if (zip_close(zip) < 0) {
+            const std::string text = textError ? textError() : std::string();
+            if (!text.empty()) {
+                result.textFailed = true;
+                throw ZipError(text);
+            }
             throw ZipError("could not write " + path.toStdString() + ": " + zipErrorText(zip).toStdString());
+        }
         zip = nullptr;
     } catch (const std::exception &e) {
         if (zip)
@@ -271,6 +405,28 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QByteArray &json, con
     }
     result.path = path;
     return result;
+}
+
+bool BackupTools::isExitBackupName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(QLatin1String(defaultFileName))
+                                            + QStringLiteral("-\\d{8}-\\d{6}-database\\.vcqsv$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int BackupTools::pruneExitBackups(const QString &folder, int keep)
+{
+    const QDir dir(folder);
+    QStringList names;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (isExitBackupName(name))
+            names << name;
+    // The stamp sorts by time, so the newest come last.
+    int removed = 0;
+    for (qsizetype i = 0; i + keep < names.size(); ++i)
+        if (QFile::remove(dir.filePath(names[i])))
+            ++removed;
+    return removed;
 }
 
 std::optional<QString> BackupTools::nameError(const QString &name)

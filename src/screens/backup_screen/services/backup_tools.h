@@ -8,8 +8,12 @@
 #include <functional>
 #include <optional>
 
+#include "screens/backup_screen/services/backup_snapshot.h"
+
 class DB;
 class QObject;
+struct zip;
+struct zip_source;
 
 // The options of one backup: which of the seven sections go in, and the optional
 // date and category filters.
@@ -71,12 +75,27 @@ public:
     std::optional<QString> createBackup(QObject *context, const std::optional<QString> &folder,
                                         const std::optional<BackupFilterOptions> &filterOptions = std::nullopt);
 
-    // Writes the archive for a ready JSON text. Returns its path, or none on failure
-    // (reported through the error handler and an error message).
+    // Writes the archive for a ready JSON text, or for records whose text is made while
+    // the archive is written. Returns its path, or none on failure (reported through the
+    // error handler and an error message).
     std::optional<QString> createZipFile(const QByteArray &json, QObject *context, const QString &folder);
+    std::optional<QString> createZipFile(std::shared_ptr<const BackupSnapshot> records, QObject *context,
+                                         const QString &folder);
 
-    // The backup container of the chosen sections, filtered, read from the boxes.
+    // The records of the chosen sections, filtered, as the boxes hold them (no copies).
+    static BackupSnapshot snapshot(const BackupFilterOptions &options);
+    // The same as a container of copies.
     static DB collect(const BackupFilterOptions &options);
+
+    // How many exit backups a folder keeps.
+    static constexpr int keptExitBackups = 10;
+    // Removes all but the `keep` newest exit backups of the folder: files whose whole name
+    // is that of an exit backup ("vemko-cafe-yyyyMMdd-HHmmss-database.vcqsv"), the stamp
+    // telling their age. Any other file, such as an archive made on the backup screen, is
+    // left alone. Returns the number removed.
+    static int pruneExitBackups(const QString &folder, int keep = keptExitBackups);
+    // Whether a file name is that of an exit backup.
+    static bool isExitBackupName(const QString &fileName);
 
     // The stamp "yyyyMMdd-HHmmss" of a local date-time (hours 00 to 23).
     static QString dateStampOf(const QDateTime &moment);
@@ -90,15 +109,25 @@ public:
     struct ArchiveResult {
         std::optional<QString> path;
         QString error;
+        bool textFailed = false; // a record had no JSON text (not an archive failure)
     };
     using Progress = std::function<void(qint64 done, qint64 total)>;
     ArchiveResult writeArchive(const QByteArray &json, const QString &folder, const Progress &progress = {}) const;
+    // The data entry's text is made record by record straight into the entry's deflate
+    // stream, on a few threads, never whole in memory.
+    ArchiveResult writeArchive(std::shared_ptr<const BackupSnapshot> records, const QString &folder,
+                               const Progress &progress = {}) const;
 
     // Takes the program's items and customers folders for a full backup when none were
     // set.
     void prepareImageFolders();
 
 private:
+    ArchiveResult writeArchive(const QString &folder, const Progress &progress,
+                               const std::function<zip_source *(zip *)> &makeData,
+                               const std::function<std::string()> &textError) const;
+    static std::optional<QString> report(const ArchiveResult &result, QObject *context);
+
     bool m_quickBackup;
     std::optional<QString> m_backupFileName;
     bool m_appendDateTime;

@@ -15,6 +15,7 @@
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "providers/app_providers.h"
+#include "screens/backup_screen/services/backup_json_reader.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -73,6 +74,57 @@ bool startsWithZipSignature(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     return f.read(2) == QByteArrayLiteral("PK");
+}
+
+// The first entry named as the data entry, or -1.
+zip_int64_t dataEntryIndex(zip_t *zip)
+{
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (name && qstrcmp(name, kDataEntry) == 0)
+            return i;
+    }
+    return -1;
+}
+
+struct PullFailure {};
+
+// The container of a well-formed backup file read as a stream, or none on any failure.
+std::optional<DB> readStreamed(const QString &path, bool archive, const BackupReadLimits &limits)
+{
+    qint64 total = 0;
+    try {
+        if (archive) {
+            QString detail;
+            ZipHandle zip = openArchive(path, detail);
+            if (!zip)
+                return std::nullopt;
+            const zip_int64_t found = dataEntryIndex(zip.get());
+            if (found < 0)
+                return std::nullopt;
+            ZipFileHandle file(zip_fopen_index(zip.get(), zip_uint64_t(found), 0));
+            if (!file)
+                return std::nullopt;
+            return BackupJsonReader::read([&](char *buffer, qint64 size) -> qint64 {
+                const zip_int64_t n = zip_fread(file.get(), buffer, zip_uint64_t(size));
+                if (n < 0 || (total += n) > limits.maxData)
+                    throw PullFailure();
+                return n;
+            });
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > limits.maxData)
+            return std::nullopt;
+        return BackupJsonReader::read([&](char *buffer, qint64 size) -> qint64 {
+            const qint64 n = f.read(buffer, size);
+            if (n < 0 || (total += n) > limits.maxData)
+                throw PullFailure();
+            return n;
+        });
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 template <class R>
@@ -185,21 +237,20 @@ LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Lim
         kind = FileKind::archive;
     result.isArchive = kind == FileKind::archive;
 
+    // The usual case, streamed; anything unusual is read again below, the thorough way,
+    // which tells what is wrong.
+    if (std::optional<DB> db = readStreamed(path, kind == FileKind::archive, limits)) {
+        result.db = std::move(db);
+        return result;
+    }
+
     QByteArray bytes;
     if (kind == FileKind::archive) {
         QString detail;
         ZipHandle zip = openArchive(path, detail);
         if (!zip)
             return fail(damagedArchive, detail);
-        const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-        zip_int64_t found = -1;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const char *name = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
-            if (name && qstrcmp(name, kDataEntry) == 0) {
-                found = i;
-                break;
-            }
-        }
+        const zip_int64_t found = dataEntryIndex(zip.get());
         if (found < 0)
             return fail(dataEntryMissing);
         ZipFileHandle file(zip_fopen_index(zip.get(), zip_uint64_t(found), 0));

@@ -3,7 +3,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "constants/error_handler.h"
-#include "models/server_models/db.h"
 #include "screens/backup_screen/services/backup_tools.h"
 
 ExitBackup::ExitBackup(QObject *parent) : QObject(parent)
@@ -17,24 +16,20 @@ bool ExitBackup::start(const QString &folder, const QDateTime &now)
 {
     if (m_watcher.isRunning())
         return false;
-    std::optional<DB> data;
+    std::shared_ptr<const BackupSnapshot> records;
     try {
-        data = BackupTools::collect(BackupFilterOptions{});
+        records = std::make_shared<const BackupSnapshot>(BackupTools::snapshot(BackupFilterOptions{}));
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("BackupTools - createBackup error")});
     }
-    m_watcher.setFuture(QtConcurrent::run([data = std::move(data), folder, now]() -> std::optional<QString> {
-        if (!data)
+    m_watcher.setFuture(QtConcurrent::run([records, folder, now]() -> std::optional<QString> {
+        if (!records)
             return std::nullopt;
-        QByteArray json;
-        try {
-            json = data->toJson().toUtf8();
-        } catch (const std::exception &e) {
-            ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("BackupTools - createBackup error")});
-            return std::nullopt;
-        }
         // Failures and the success message are handed to the window's thread.
-        return BackupTools::exitBackup(now).createZipFile(json, nullptr, folder);
+        const std::optional<QString> path = BackupTools::exitBackup(now).createZipFile(records, nullptr, folder);
+        if (path)
+            BackupTools::pruneExitBackups(folder);
+        return path;
     }));
     return true;
 }

@@ -7,11 +7,12 @@
 
 #include <optional>
 
-// The data-only backup written when the program is left. The records are read from the
-// boxes on the window's thread (a copy, quickly); the archive's text is built and written
-// on a worker thread, so the window keeps drawing (a progress dialog) while a large shop
-// is archived. finished() tells the outcome on the window's thread; a failure has already
-// gone through the error path.
+// The data-only backup written when the program is left. The records are taken from the
+// boxes on the window's thread (pointers to them, quickly); their text is written straight
+// into the archive on a worker thread, so the window keeps drawing (a progress dialog)
+// while a large shop is archived. After a written backup the folder keeps only the ten
+// newest exit backups. finished() tells the outcome on the window's thread; a failure has
+// already gone through the error path.
 class ExitBackup : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,85 @@
+#include "screens/backup_screen/services/backup_json_stream.h"
+#include "models/json_text.h"
+
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+#include "models/record_errors.h"
+
+namespace {
+
+// Records per piece: large enough that a piece's thread hand-over costs nothing next to
+// its text, small enough that a few pieces in flight stay a few megabytes.
+constexpr std::size_t kRun = 128;
+
+} // namespace
+
+BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads)
+    : m_snapshot(std::move(snapshot))
+{
+    const int count = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+    m_pool.setMaxThreadCount(count);
+    m_window = std::size_t(count) * 2;
+
+    const BackupSnapshot *s = m_snapshot.get();
+    auto literal = [this](std::string text) {
+        m_work.push_back([text = std::move(text)] { return Piece{text, {}, 0}; });
+    };
+    auto section = [&](const char *key, const auto &records, bool first) {
+        literal(std::string(first ? "{\"" : "],\"") + key + "\":[");
+        for (std::size_t begin = 0; begin < records.size(); begin += kRun) {
+            const std::size_t end = std::min(records.size(), begin + kRun);
+            m_work.push_back([&records, begin, end] {
+                Piece piece;
+                try {
+                    for (std::size_t i = begin; i < end; ++i) {
+                        if (i > 0)
+                            piece.text += ',';
+                        piece.text += JsonFields::dumpUtf8(records[i]->toMap());
+                    }
+                } catch (const std::exception &e) {
+                    piece.error = e.what();
+                }
+                piece.records = end - begin;
+                return piece;
+            });
+        }
+    };
+    section("orders", s->orders, true);
+    section("bills", s->bills, false);
+    section("items", s->items, false);
+    section("wares", s->wares, false);
+    section("customers", s->customers, false);
+    section("notes", s->notes, false);
+    section("expenses", s->expenses, false);
+    literal("],\"databaseId\":" + JsonFields::dumpUtf8(JsonFields::text(s->databaseId)) + "}");
+}
+
+BackupJsonStream::~BackupJsonStream()
+{
+    for (QFuture<Piece> &f : m_pending)
+        f.waitForFinished();
+}
+
+void BackupJsonStream::fill()
+{
+    while (m_pending.size() < m_window && m_nextWork < m_work.size())
+        m_pending.push_back(QtConcurrent::run(&m_pool, m_work[m_nextWork++]));
+}
+
+bool BackupJsonStream::next(std::string &piece)
+{
+    fill();
+    if (m_pending.empty())
+        return false;
+    Piece done = m_pending.front().result();
+    m_pending.pop_front();
+    fill();
+    if (!done.error.empty())
+        throw RecordFormatError(done.error);
+    m_done += done.records;
+    piece = std::move(done.text);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QThreadPool>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QFuture>
+
+#include "screens/backup_screen/services/backup_snapshot.h"
+
+// The JSON text of a backup container, made piece by piece, with the same bytes as
+// DB::toJson gives for the same records:
+//
+//   {"orders":[...],"bills":[...],"items":[...],"wares":[...],"customers":[...],
+//    "notes":[...],"expenses":[...],"databaseId":"..."}
+//
+// Runs of records are turned into text on a few threads of the stream's own, a bounded
+// number of runs ahead of the reader, so the memory in use stays near the size of those
+// runs whatever the size of the store. Read it on one thread:
+//
+//   BackupJsonStream stream(snapshot);
+//   std::string piece;
+//   while (stream.next(piece)) write(piece);
+//
+// A record that has no JSON text (a number that is not finite) stops the stream:
+// next() throws RecordFormatError.
+class BackupJsonStream {
+public:
+    // `threads` 0: up to four, as the machine has cores.
+    explicit BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads = 0);
+    ~BackupJsonStream();
+    BackupJsonStream(const BackupJsonStream &) = delete;
+    BackupJsonStream &operator=(const BackupJsonStream &) = delete;
+
+    // The next piece into `piece` (replacing its content); false at the end.
+    bool next(std::string &piece);
+
+    // Records turned into text and handed out so far, and in all.
+    std::size_t recordsDone() const { return m_done; }
+    std::size_t recordCount() const { return m_snapshot->recordCount(); }
+
+private:
+    struct Piece {
+        std::string text;
+        std::string error;
+        std::size_t records = 0;
+    };
+    void fill();
+
+    std::shared_ptr<const BackupSnapshot> m_snapshot;
+    std::vector<std::function<Piece()>> m_work;
+    std::size_t m_nextWork = 0;
+    std::deque<QFuture<Piece>> m_pending;
+    std::size_t m_window;
+    std::size_t m_done = 0;
+    QThreadPool m_pool;
+};

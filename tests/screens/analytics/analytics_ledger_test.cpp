@@ -1,0 +1,266 @@
+// The day-sum ledger against the record-by-record calculation over a random store of
+// orders, bills, returns, pre-bills, expenses and incomes, also after edits and deletes.
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <map>
+
+#include "analytics_records.h"
+#include "screens/analytics/services/analytics_calculator.h"
+#include "screens/analytics/services/analytics_ledger.h"
+
+using namespace analytics_records;
+
+namespace {
+
+// The store as the boxes hold it: records by key, in key order.
+struct Store {
+    std::map<yurn::Key, std::shared_ptr<Order>, yurn::KeyLess> orders;
+    std::map<yurn::Key, std::shared_ptr<Bill>, yurn::KeyLess> bills;
+    std::map<yurn::Key, std::shared_ptr<Payment>, yurn::KeyLess> expenses;
+
+    template <class M>
+    static auto list(const M &m)
+    {
+        std::vector<typename M::mapped_type> out;
+        for (const auto &[k, v] : m)
+            out.push_back(v);
+        return out;
+    }
+    AnalyticsSummary calculate(const ReportPeriod &p) const
+    {
+        return AnalyticsCalculator::calculate(list(orders), list(bills), list(expenses), p);
+    }
+};
+
+class RandomStore {
+public:
+    explicit RandomStore(quint32 seed) : m_random(seed) {}
+
+    int pick(int n) { return int(m_random.bounded(n)); }
+    DateTime when() { return at(2024, 3, 1 + pick(25), pick(24), pick(60)); }
+    std::optional<QString> someone()
+    {
+        static const QStringList names{QStringLiteral("سارا"), QStringLiteral("علی"), QString()};
+        const int i = pick(4);
+        return i == 3 ? std::nullopt : std::optional<QString>(names[i]);
+    }
+    QList<Payment> payments()
+    {
+        static const QStringList methods{PayMethod::cash, PayMethod::atm, PayMethod::card, PayMethod::cheque,
+                                         PayMethod::discount, PayMethod::other};
+        QList<Payment> out;
+        for (int i = pick(3); i > 0; --i)
+            out << pay(methods[pick(methods.size())], 1000 * (1 + pick(50)));
+        return out;
+    }
+
+    std::shared_ptr<Order> order()
+    {
+        QList<Item> lines;
+        for (int i = 1 + pick(4); i > 0; --i) {
+            const int n = pick(12);
+            // Some lines name their item only; a few discounts leave fractions.
+            Item l = line(n < 3 ? QString() : QStringLiteral("item-%1").arg(n), QStringLiteral("آیتم %1").arg(n % 9),
+                          1000 * (1 + pick(20)), 1 + pick(3), pick(4) == 0 ? 7.5 : 0, pick(3) == 0 ? 9 : 0);
+            if (pick(5) == 0)
+                l.discount.reset();
+            l.category = pick(2) ? QStringLiteral("نوشیدنی") : QString();
+            lines << l;
+        }
+        return analytics_records::order(when(), lines, payments(), someone());
+    }
+
+    std::shared_ptr<Bill> bill()
+    {
+        QList<Purchase> lines;
+        for (int i = 1 + pick(3); i > 0; --i) {
+            const int n = pick(12);
+            lines << ware(n < 6 ? QStringLiteral("item-%1").arg(n) : QString(), QStringLiteral("کالا %1").arg(n),
+                          500 * (1 + pick(30)), 1 + pick(4), pick(4) == 0 ? 12.5 : 0, pick(3) == 0 ? 9 : 0);
+        }
+        static const QList<std::optional<QString>> types{QStringLiteral("sale"), QStringLiteral("cost"), std::nullopt};
+        BillKind kind{types[pick(3)], pick(6) == 0, pick(4) == 0};
+        return analytics_records::bill(when(), kind, lines, payments(), someone());
+    }
+
+    std::shared_ptr<Payment> expense()
+    {
+        static const QStringList methods{PayMethod::cash, PayMethod::atm, PayMethod::card, PayMethod::cheque};
+        return analytics_records::expense(when(), pick(3) == 0 ? QStringLiteral("sale") : QStringLiteral("cost"),
+                                          (pick(5) == 0 ? -1 : 1) * 1000.0 * (1 + pick(90)), methods[pick(4)]);
+    }
+
+private:
+    QRandomGenerator m_random;
+};
+
+// Keys that do not sort in the order they were made, as record ids do not.
+yurn::Key keyOf(int i) { return yurn::Key(QString::number((i * 7919) % 10007, 36).toStdString() + "-" + std::to_string(i)); }
+
+void expectNear(double a, double b, const char *what)
+{
+    EXPECT_NEAR(a, b, 1e-6 + std::abs(b) * 1e-12) << what;
+}
+
+// The per-record points of the calculation added up per local day.
+std::map<QDate, double> perDay(const QList<ChartData> &points)
+{
+    std::map<QDate, double> out;
+    for (const ChartData &p : points)
+        out[p.date.toLocalTime().date()] += p.value;
+    return out;
+}
+
+// Sorted by date, then value: the record points of a short period in any order.
+QList<ChartData> sorted(QList<ChartData> points)
+{
+    std::sort(points.begin(), points.end(), [](const ChartData &a, const ChartData &b) {
+        return a.date != b.date ? a.date < b.date : a.value < b.value;
+    });
+    return points;
+}
+
+void expectSame(const AnalyticsSummary &got, const AnalyticsSummary &want, bool dayPoints)
+{
+#define NEAR(f) expectNear(got.f, want.f, #f)
+    NEAR(ordersNet); NEAR(saleBillsNet); NEAR(returnedSalesNet); NEAR(totalDiscounts); NEAR(totalTax);
+    NEAR(netSales); NEAR(purchasesNet); NEAR(returnedPurchasesNet); NEAR(otherExpenses); NEAR(totalCosts);
+    NEAR(netProfit); NEAR(cashTotal); NEAR(posTotal); NEAR(cardTotal); NEAR(chequeTotal); NEAR(treasuryTotal);
+    NEAR(preSaleAmount); NEAR(preCostAmount); NEAR(otherIncomes);
+#undef NEAR
+    EXPECT_EQ(got.returnedSalesCount, want.returnedSalesCount);
+    EXPECT_EQ(got.returnedPurchasesCount, want.returnedPurchasesCount);
+    EXPECT_EQ(got.preSaleCount, want.preSaleCount);
+    EXPECT_EQ(got.preCostCount, want.preCostCount);
+
+    ASSERT_EQ(got.userSales.size(), want.userSales.size());
+    for (qsizetype i = 0; i < got.userSales.size(); ++i) {
+        EXPECT_EQ(got.userSales[i].first, want.userSales[i].first) << i;
+        expectNear(got.userSales[i].second, want.userSales[i].second, "userSales");
+    }
+    ASSERT_EQ(got.itemRanking.size(), want.itemRanking.size());
+    for (qsizetype i = 0; i < got.itemRanking.size(); ++i) {
+        const ItemSaleRank &g = got.itemRanking[i];
+        const ItemSaleRank &w = want.itemRanking[i];
+        EXPECT_EQ(g.name, w.name) << i;
+        EXPECT_EQ(g.category, w.category) << i;
+        EXPECT_EQ(g.unit, w.unit) << i;
+        EXPECT_EQ(g.isMenuItem, w.isMenuItem) << i;
+        expectNear(g.quantity, w.quantity, "quantity");
+        expectNear(g.amount, w.amount, "amount");
+        expectNear(g.percent, w.percent, "percent");
+    }
+    for (const auto &[list, wanted] : {std::pair{&got.salesPoints, &want.salesPoints},
+                                       std::pair{&got.receiptPoints, &want.receiptPoints}}) {
+        const auto a = perDay(*list);
+        const auto b = perDay(*wanted);
+        ASSERT_EQ(a.size(), b.size());
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            EXPECT_EQ(i->first, j->first);
+            expectNear(i->second, j->second, "chart point");
+        }
+        if (dayPoints) {
+            for (const ChartData &p : *list)
+                EXPECT_EQ(p.date.toLocalTime().time(), QTime(12, 0));
+        } else {
+            EXPECT_EQ(sorted(*list), sorted(*wanted));
+        }
+    }
+}
+
+void expectSameOverPeriods(const AnalyticsLedger &ledger, const Store &store)
+{
+    const QDateTime now(QDate(2024, 3, 20), QTime(15, 0));
+    QList<ReportPeriod> periods{ledger.allTime(now),
+                                AnalyticsPeriod::allTime(Store::list(store.orders), Store::list(store.bills),
+                                                         Store::list(store.expenses), now),
+                                AnalyticsPeriod::forPreset(DatePreset::last7Days, now),
+                                AnalyticsPeriod::custom(QDate(2024, 3, 3), QDate(2024, 3, 11)),
+                                // Not whole days: worked record by record.
+                                {QDateTime(QDate(2024, 3, 4), QTime(9, 30)), QDateTime(QDate(2024, 3, 9), QTime(17, 0))}};
+    EXPECT_EQ(periods[0], periods[1]);
+    // The store is rich enough to test every figure.
+    const AnalyticsSummary all = store.calculate(periods[0]);
+    EXPECT_GT(all.itemRanking.size(), 5);
+    EXPECT_GE(all.userSales.size(), 3);
+    EXPECT_GT(all.returnedSalesCount + all.returnedPurchasesCount + all.preSaleCount + all.preCostCount, 4);
+    EXPECT_GT(all.otherIncomes, 0);
+    for (int day = 1; day <= 26; day += 5)
+        periods << AnalyticsPeriod::forPreset(DatePreset::today, QDateTime(QDate(2024, 3, day), QTime(8, 0)));
+    for (const ReportPeriod &p : periods) {
+        SCOPED_TRACE(AnalyticsPeriod::text(p).toStdString());
+        const bool wholeDays = p.start.time() == QTime(0, 0) && p.end.time() == QTime(0, 0);
+        expectSame(ledger.summary(p), store.calculate(p), wholeDays && p.start.daysTo(p.end) >= 3);
+    }
+}
+
+} // namespace
+
+TEST(AnalyticsLedger, SameFiguresAsTheCalculationThroughEditsAndDeletes)
+{
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        RandomStore random(seed);
+        Store store;
+        AnalyticsLedger ledger;
+        for (int i = 0; i < 400; ++i) {
+            const yurn::Key key = keyOf(i);
+            switch (random.pick(3)) {
+            case 0: ledger.putOrder(key, store.orders[key] = random.order()); break;
+            case 1: ledger.putBill(key, store.bills[key] = random.bill()); break;
+            default: ledger.putExpense(key, store.expenses[key] = random.expense()); break;
+            }
+        }
+        EXPECT_EQ(ledger.recordCount(), store.orders.size() + store.bills.size() + store.expenses.size());
+        expectSameOverPeriods(ledger, store);
+
+        // Edits move records between days and kinds; deletes take them out.
+        for (int i = 0; i < 300; ++i) {
+            const yurn::Key key = keyOf(random.pick(400));
+            const int what = random.pick(4);
+            if (auto it = store.orders.find(key); it != store.orders.end()) {
+                if (what == 0) {
+                    store.orders.erase(it);
+                    ledger.putOrder(key, nullptr);
+                } else {
+                    ledger.putOrder(key, it->second = random.order());
+                }
+            } else if (auto b = store.bills.find(key); b != store.bills.end()) {
+                if (what == 0) {
+                    store.bills.erase(b);
+                    ledger.putBill(key, nullptr);
+                } else {
+                    ledger.putBill(key, b->second = random.bill());
+                }
+            } else if (auto e = store.expenses.find(key); e != store.expenses.end()) {
+                if (what == 0) {
+                    store.expenses.erase(e);
+                    ledger.putExpense(key, nullptr);
+                } else {
+                    ledger.putExpense(key, e->second = random.expense());
+                }
+            }
+            if (i % 100 == 99)
+                expectSameOverPeriods(ledger, store);
+        }
+        // Deleting a key that is not held changes nothing.
+        ledger.putOrder(yurn::Key("missing"), nullptr);
+        expectSameOverPeriods(ledger, store);
+    }
+}
+
+TEST(AnalyticsLedger, EmptyLedgerGivesZerosAndTheLast30Days)
+{
+    AnalyticsLedger ledger;
+    const QDateTime now(QDate(2024, 3, 20), QTime(15, 0));
+    EXPECT_EQ(ledger.allTime(now), AnalyticsPeriod::forPreset(DatePreset::last30Days, now));
+    const AnalyticsSummary s = ledger.summary(ledger.allTime(now));
+    EXPECT_EQ(s.netProfit, 0);
+    EXPECT_TRUE(s.salesPoints.isEmpty());
+    EXPECT_TRUE(s.itemRanking.isEmpty());
+    EXPECT_TRUE(s.userSales.isEmpty());
+}
