@@ -1,6 +1,7 @@
 // Text a user typed, in the documents: its direction controls reorder nothing around it,
 // a very long name is cut with an ellipsis without squeezing the other columns, and
 // emoji that no font has are left out instead of printing as boxes.
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
@@ -96,6 +97,12 @@ QList<QImage> renderPdf(const QByteArray &pdf)
     f.open(QIODevice::WriteOnly);
     f.write(pdf);
     f.close();
+    // VR_DOCUMENTS_DUMP=<folder> keeps a copy of every document for looking at.
+    static int serial = 0;
+    if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
+        QDir().mkpath(dump);
+        QFile::copy(path, dump + QStringLiteral("/user-text-%1.pdf").arg(++serial, 2, 10, QLatin1Char('0')));
+    }
     QProcess p;
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path,
                                          dir.filePath(QStringLiteral("page"))});
@@ -128,7 +135,7 @@ TEST_F(UserTextTest, ADirectionControlInATypedNameReordersNothingAround)
         QPainter p(&raw);
         p.setFont(QFont(QStringLiteral("DejaVu Sans")));
         p.setLayoutDirection(Qt::RightToLeft);
-        p.drawText(raw.rect(), Qt::AlignRight, clean + rlo + figures);
+        p.drawText(raw.rect(), Qt::AlignRight, clean + lro + figures);
         p.end();
         QPainter q(&plain);
         q.setFont(QFont(QStringLiteral("DejaVu Sans")));
@@ -150,7 +157,7 @@ TEST_F(UserTextTest, AnInvoiceWithOverridesInItsTypedTextPrintsAsTheCleanOne)
     const QList<QImage> clean = renderPdf(invoicePdf(billWith(QStringLiteral("کیک"), QStringLiteral("علی"))));
     ASSERT_FALSE(clean.isEmpty());
     const QList<QImage> typed = renderPdf(
-        invoicePdf(billWith(QStringLiteral("کیک") + rlo, rlo + QStringLiteral("علی"), QStringLiteral("داغ") + rli)));
+        invoicePdf(billWith(QStringLiteral("کیک") + lro, lro + QStringLiteral("علی"), QStringLiteral("داغ") + rli)));
     ASSERT_EQ(typed.size(), clean.size());
     for (int i = 0; i < clean.size(); ++i)
         EXPECT_EQ(typed[i], clean[i]) << "page " << i + 1;
