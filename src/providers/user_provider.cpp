@@ -22,7 +22,9 @@ UserProvider::UserProvider(QObject *parent) : QObject(parent) {}
 
 void UserProvider::getData(const Shop &shop)
 {
-    activeUser = shop.activeUser;
+    // The active user is the program's own state: saving the shop record (a setting,
+    // the LAN server) never logs anybody out. The remembered login is taken once, at
+    // start, by takeRememberedUser.
     appType = shop.appType;
     backupDirectory = shop.backupDirectory;
     backupOnExit = shop.backupOnExit.value_or(false);
@@ -48,6 +50,12 @@ void UserProvider::getData(const Shop &shop)
     printerIp = shop.printerIp.value_or(QStringLiteral("192.168.1.1"));
     printerIp2 = shop.printerIp2.value_or(QStringLiteral("192.168.1.2"));
     useIpPrinting = shop.useIpPrinting.value_or(false);
+    emit changed();
+}
+
+void UserProvider::takeRememberedUser(const Shop &shop)
+{
+    activeUser = shop.activeUser;
     emit changed();
 }
 

@@ -45,8 +45,11 @@ public:
     QString printerIp2 = QStringLiteral("192.168.1.2");
     bool useIpPrinting = false;
 
-    // Copies the shop record's settings into the fields and notifies.
+    // Copies the shop record's settings into the fields and notifies. The active user
+    // is left as it is.
     void getData(const Shop &shop);
+    // At start: the user remembered in the shop record becomes the active one.
+    void takeRememberedUser(const Shop &shop);
 
     // The currency shown beside amounts: the alternative one when it is in use.
     QString currency() const { return useAlternativeCurrency ? alternativeCurrency_ : currency_; }

@@ -88,4 +88,9 @@ bool isAllowed(const Input &input, const QString &id)
     return !sensitiveIds().contains(id);
 }
 
+bool mayManageProgram(const Input &input)
+{
+    return !input.staffExists || (input.activeUserType && isAdministrator(*input.activeUserType));
+}
+
 } // namespace PermissionRules

@@ -42,4 +42,8 @@ struct Input {
 
 bool isAllowed(const Input &input, const QString &id);
 
+// Program-wide changes (switching the edition): an administrator, or anyone while no
+// staff user exists.
+bool mayManageProgram(const Input &input);
+
 } // namespace PermissionRules

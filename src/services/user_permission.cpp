@@ -25,7 +25,7 @@ void showDenial(QObject *context)
         presenter()(context);
 }
 
-bool userPermission(QObject *context, const QString &permissionId, bool show)
+static PermissionRules::Input currentInput()
 {
     PermissionRules::Input input;
     auto shops = YurnBoxes::getShopInfo();
@@ -40,8 +40,21 @@ bool userPermission(QObject *context, const QString &permissionId, bool show)
     if (active)
         input.activeUserType = active->userType;
     input.staffExists = YurnBoxes::getUsers().isNotEmpty();
+    return input;
+}
 
-    if (PermissionRules::isAllowed(input, permissionId))
+bool userPermission(QObject *context, const QString &permissionId, bool show)
+{
+    if (PermissionRules::isAllowed(currentInput(), permissionId))
+        return true;
+    if (show && presenter())
+        presenter()(context);
+    return false;
+}
+
+bool managesProgram(QObject *context, bool show)
+{
+    if (PermissionRules::mayManageProgram(currentInput()))
         return true;
     if (show && presenter())
         presenter()(context);

@@ -15,6 +15,11 @@ namespace UserTools {
 // current screen (without waiting for it).
 bool userPermission(QObject *context, const QString &permissionId, bool show = true);
 
+// Whether the active user may make program-wide changes (switch the edition): an
+// administrator, or anyone while no staff user exists. A refusal with `show` opens the
+// access-denied dialog.
+bool managesProgram(QObject *context, bool show = true);
+
 // Shows the access-denied dialog over the current screen, for refusals decided elsewhere
 // (the staff editor's own rules).
 void showDenial(QObject *context);

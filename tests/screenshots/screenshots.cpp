@@ -201,6 +201,16 @@ int main(int argc, char **argv)
              settle(200);
              return w.findChild<CustomDialog *>(QStringLiteral("activeUserPanel"));
          }},
+        {QStringLiteral("active-user-logged-out"), QStringLiteral("/home-screen"),
+         [](MainWindow &w) -> QWidget * {
+             loginDeniedCashier();
+             AppProviders::user().setUser(std::nullopt);
+             if (auto *home = screenOf<HomeScreen>(w))
+                 home->openActiveUserPanel();
+             settle(200);
+             return w.findChild<CustomDialog *>(QStringLiteral("activeUserPanel"));
+         },
+         &logoutCashier},
         {QStringLiteral("close-confirmation"), QStringLiteral("/home-screen"),
          [](MainWindow &w) -> QWidget * {
              w.close();

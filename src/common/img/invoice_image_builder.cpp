@@ -14,6 +14,7 @@
 #include "common/pdf/persian_words.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
+#include "constants/bidi_text.h"
 #include "constants/currency_services.h"
 #include "constants/extensions.h"
 #include "constants/translators.h"
@@ -38,6 +39,9 @@ Look lookOf(const QString &name)
 }
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
+
+// A cell of the lines table shows at most this many lines; a longer text ends in an ellipsis.
+constexpr int kCellLines = 3;
 
 std::optional<QImage> imageAt(const std::optional<QString> &path)
 {
@@ -207,9 +211,12 @@ BlockPtr InvoiceImageBuilder::info()
         rows.push_back(infoRow(QStringLiteral("تاریخ تسویه:"), bill_.dueDate ? JalaliTools::formatDigits(DateTimes::toQDateTime(*bill_.dueDate).toLocalTime().date())
                                                                             : QStringLiteral("مشخص نشده")));
     if (s_.showCustomerInfo) {
-        rows.push_back(infoRow(QStringLiteral("طرف حساب:"), u.fullName() + QStringLiteral(" (") + u.nickName.value_or(QString()) + QLatin1Char(')')));
+        rows.push_back(infoRow(QStringLiteral("طرف حساب:"), BidiText::isolate(u.fullName()) + QStringLiteral(" (")
+                                                                + BidiText::isolate(u.nickName.value_or(QString())) + QLatin1Char(')')));
         if (s_.showPhone)
-            rows.push_back(infoRow(QStringLiteral("شماره تماس:"), fa(u.phone.value_or(QString()) + QLatin1Char(' ') + (u.phoneNumbers ? u.phones() : QString()))));
+            rows.push_back(infoRow(QStringLiteral("شماره تماس:"),
+                                   fa(BidiText::isolate(u.phone.value_or(QString())) + QLatin1Char(' ')
+                                      + BidiText::isolate(u.phoneNumbers ? u.phones() : QString()))));
     }
     auto c = column(rows);
     c->spacing(4);
@@ -260,7 +267,8 @@ BlockPtr InvoiceImageBuilder::linesTable()
     for (const Purchase &p : bill_.purchases) {
         TableRow r;
         ++n;
-        for (auto &c : cols) r.cells.push_back(text(c.cell(p, n), style(10, false, bodyColor), Qt::AlignRight));
+        for (auto &c : cols)
+            r.cells.push_back(text(c.cell(p, n), style(10, false, bodyColor), Qt::AlignRight, Qt::RightToLeft, kCellLines));
         std::reverse(r.cells.begin(), r.cells.end());
         if (s_.tableRowColor) r.fill.color = argb(*s_.tableRowColor);
         else if (look != Look::minimal && n % 2 == 1 && tint) r.fill.color = argb(*tint);
@@ -325,8 +333,9 @@ BlockPtr InvoiceImageBuilder::totals()
 BlockPtr InvoiceImageBuilder::footer()
 {
     const QColor c = resolveTextColor(s_.fontColor, s_.footerFontColor, s_.footerBackgroundColor);
-    auto col = column({divider(), text(QStringLiteral("آدرس فروشگاه: ") + shop_.address, style(9, false, c), Qt::AlignHCenter),
-                       text(QStringLiteral("شماره تماس: ") + shop_.phoneNumber + QStringLiteral(" - ") + shop_.phoneNumber2,
+    auto col = column({divider(), text(QStringLiteral("آدرس فروشگاه: ") + BidiText::isolate(shop_.address), style(9, false, c), Qt::AlignHCenter),
+                       text(QStringLiteral("شماره تماس: ") + BidiText::isolate(shop_.phoneNumber) + QStringLiteral(" - ")
+                                + BidiText::isolate(shop_.phoneNumber2),
                             style(9, false, c), Qt::AlignHCenter)});
     col->cross(CrossAlign::center);
     return col;

@@ -1,12 +1,16 @@
 #include "common/pdf/doc_blocks.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <zint.h>
+
+#include "constants/bidi_text.h"
 
 namespace doc {
 
@@ -26,11 +30,68 @@ QPaintDevice *layoutDevice()
     return &device;
 }
 
+// The colour emoji font, when the system has one.
+const QString &emojiFamily()
+{
+    static const QString family = [] {
+        const QStringList all = QFontDatabase::families();
+        for (const QString &name : {QStringLiteral("Noto Color Emoji"), QStringLiteral("Noto Emoji")})
+            if (all.contains(name))
+                return name;
+        return QString();
+    }();
+    return family;
+}
+
+// Pictographs, flags, skin tones and emoji tags: no text font of the program has them.
+bool isPictograph(char32_t u)
+{
+    return (u >= 0x1F000 && u <= 0x1FAFF) || (u >= 0xE0020 && u <= 0xE007F);
+}
+
+// The text as a document shows it: direction controls that could reach past it
+// dropped, and emoji left out when no font can draw them (they would print as boxes).
+QString printable(const QString &text)
+{
+    QString out = BidiText::forDisplay(text);
+    if (!emojiFamily().isEmpty())
+        return out;
+    bool any = false;
+    for (qsizetype i = 0; i < out.size() && !any; ++i)
+        any = out.at(i).isHighSurrogate() && i + 1 < out.size()
+              && isPictograph(QChar::surrogateToUcs4(out.at(i), out.at(i + 1)));
+    if (!any)
+        return out;
+    QString kept;
+    kept.reserve(out.size());
+    bool afterPictograph = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
+            const char32_t u = QChar::surrogateToUcs4(c, out.at(i + 1));
+            if (isPictograph(u)) {
+                ++i;
+                afterPictograph = true;
+                continue;
+            }
+        }
+        // The joiners and presentation selectors of a left-out emoji go with it.
+        if (afterPictograph && (c.unicode() == 0x200D || c.unicode() == 0xFE0F))
+            continue;
+        afterPictograph = false;
+        kept.append(c);
+    }
+    return kept;
+}
+
 QFont fontOf(const TextStyle &style)
 {
     QFont f;
-    if (!style.families.isEmpty())
-        f.setFamilies(style.families);
+    QStringList families = style.families;
+    if (!emojiFamily().isEmpty() && !families.isEmpty())
+        families.append(emojiFamily());
+    if (!families.isEmpty())
+        f.setFamilies(families);
     f.setPointSizeF(std::max(0.1, style.size));
     f.setWeight(QFont::Weight(std::clamp(style.weight, 100, 900)));
     f.setItalic(style.italic);
@@ -127,7 +188,7 @@ void paintBorder(QPainter &p, const QRectF &rect, const Border &border, const Co
 // ---- Text -------------------------------------------------------------------------------
 
 Text::Text(QString text, TextStyle style, Qt::Alignment align, Qt::LayoutDirection direction, int maxLines)
-    : text_(std::move(text)), style_(std::move(style)), align_(align), direction_(direction), maxLines_(maxLines)
+    : text_(printable(text)), style_(std::move(style)), align_(align), direction_(direction), maxLines_(maxLines)
 {
     text_.replace(QLatin1Char('\n'), QChar::LineSeparator);
 }
@@ -167,28 +228,52 @@ double Text::naturalWidth()
 QSizeF Text::layout(double maxWidth)
 {
     const double width = std::max(1.0, std::min(maxWidth, naturalWidth()));
-    layout_ = std::make_shared<QTextLayout>(text_, fontOf(style_), layoutDevice());
+    const QFont font = fontOf(style_);
     QTextOption o;
     o.setTextDirection(direction_);
     o.setUseDesignMetrics(true);
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     o.setAlignment(horizontalAlignment());
-    layout_->setTextOption(o);
-    layout_->beginLayout();
     double y = 0;
-    lines_ = 0;
-    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
-        if (maxLines_ > 0 && lines_ >= maxLines_) {
-            line.setNumColumns(0);
-            line.setPosition(QPointF(0, -unbounded));
-            break;
+    // Lays `shown` out; true when lines beyond the limit were left out.
+    auto lay = [&](const QString &shown) {
+        layout_ = std::make_shared<QTextLayout>(shown, font, layoutDevice());
+        layout_->setTextOption(o);
+        layout_->beginLayout();
+        y = 0;
+        lines_ = 0;
+        bool cut = false;
+        for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+            if (maxLines_ > 0 && lines_ >= maxLines_) {
+                line.setNumColumns(0);
+                line.setPosition(QPointF(0, -unbounded));
+                cut = true;
+                break;
+            }
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            ++lines_;
         }
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        ++lines_;
+        layout_->endLayout();
+        return cut;
+    };
+    if (lay(text_) && lines_ > 0) {
+        // A cut text ends its last line with an ellipsis.
+        const int lastStart = layout_->lineAt(lines_ - 1).textStart();
+        QString last = text_.mid(lastStart);
+        const qsizetype lineEnd = last.indexOf(QChar::LineSeparator);
+        if (lineEnd >= 0)
+            last.truncate(lineEnd);
+        const QFontMetricsF metrics(font, layoutDevice());
+        const QString ellipsis(QChar(0x2026));
+        const double room = width * 0.97; // the metrics and the layout may differ slightly
+        last = metrics.horizontalAdvance(last + ellipsis) <= room ? last + ellipsis
+                                                                   : metrics.elidedText(last, Qt::ElideRight, room);
+        if (!last.endsWith(ellipsis))
+            last += ellipsis;
+        lay(BidiText::forDisplay(text_.left(lastStart) + last));
     }
-    layout_->endLayout();
     laidWidth_ = width;
     size_ = QSizeF(width, text_.isEmpty() ? QFontMetricsF(fontOf(style_), layoutDevice()).height() : y);
     return size_;

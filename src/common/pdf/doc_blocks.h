@@ -104,6 +104,8 @@ struct TextStyle {
 };
 
 // Shaped by QTextLayout with design metrics, so it measures the same on every device.
+// Direction controls that could reach past the text are dropped and emoji that no font
+// can draw are left out; with `maxLines` a longer text ends its last line in an ellipsis.
 class Text : public Block {
 public:
     // `align` of 0 means the start of the direction (right for right-to-left).
@@ -114,6 +116,8 @@ public:
     void paint(QPainter &p, const QPointF &at) const override;
     int lineCount() const { return lines_; }
     const QString &text() const { return text_; }
+    // What the last layout shows: the text, or its first lines ending in an ellipsis.
+    QString shownText() const { return layout_ ? layout_->text() : text_; }
     const TextStyle &style() const { return style_; }
     Qt::Alignment horizontalAlignment() const;
 

@@ -45,11 +45,25 @@ QSizeF Table::layout(double maxWidth)
     }
     double rest = maxWidth - fixedSum - contentSum;
     if (rest < 0 && contentSum > 0) {
-        // Too wide: content columns give up width in proportion, keeping their padding.
-        const double room = std::max(0.0, maxWidth - fixedSum);
+        // Too wide: the room is shared fairly. A content column narrower than its share
+        // keeps its width; the wider ones split what is left equally, so one very long
+        // cell cannot squeeze the other columns to a letter a line.
+        double room = std::max(0.0, maxWidth - fixedSum);
+        std::vector<size_t> content;
         for (size_t c = 0; c < n; ++c)
             if (widths_[c].kind == ColumnWidth::content)
-                colW_[c] = colW_[c] * room / contentSum;
+                content.push_back(c);
+        std::sort(content.begin(), content.end(), [&](size_t a, size_t b) { return colW_[a] < colW_[b]; });
+        for (size_t i = 0; i < content.size(); ++i) {
+            const double share = room / double(content.size() - i);
+            if (colW_[content[i]] <= share) {
+                room -= colW_[content[i]];
+                continue;
+            }
+            for (size_t j = i; j < content.size(); ++j)
+                colW_[content[j]] = share;
+            break;
+        }
         rest = 0;
     }
     if (flexSum > 0) {

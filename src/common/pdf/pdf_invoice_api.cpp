@@ -8,6 +8,7 @@
 #include "common/pdf/persian_words.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
+#include "constants/bidi_text.h"
 #include "constants/currency_services.h"
 #include "constants/extensions.h"
 #include "constants/translators.h"
@@ -22,6 +23,10 @@ using namespace InvoiceRules;
 namespace {
 
 const QColor black(Qt::black);
+// A cell of the lines table shows at most this many lines (a longer text ends in an
+// ellipsis); the invoice's description at most kDescriptionLines.
+constexpr int kCellLines = 3;
+constexpr int kDescriptionLines = 6;
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
 
@@ -333,8 +338,8 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
     {
         Pair left;
         if (st.showInvoiceDate) left = std::make_pair(QStringLiteral("تاریخ فاکتور:"), jalaliDate(bill_.billDate, true));
-        const QString who = user.name + QLatin1Char(' ') + user.lastName.value_or(QString()) + QStringLiteral(" (")
-            + user.nickName.value_or(QString()) + QLatin1Char(')');
+        const QString who = BidiText::isolate(user.name) + QLatin1Char(' ') + BidiText::isolate(user.lastName.value_or(QString()))
+            + QStringLiteral(" (") + BidiText::isolate(user.nickName.value_or(QString())) + QLatin1Char(')');
         pairs.push_back({left, std::make_pair(QStringLiteral("طرف حساب :"), who)});
     }
     if (st.showDueDate || st.showPhone) {
@@ -343,7 +348,8 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
             left = std::make_pair(QStringLiteral("تاریخ تسویه:"),
                                   bill_.dueDate ? jalaliDate(*bill_.dueDate, false) : QStringLiteral("مشخص نشده"));
         if (st.showPhone)
-            right = std::make_pair(QStringLiteral("شماره تماس :"), user.phone.value_or(QString()) + QLatin1Char(' ') + user.phones());
+            right = std::make_pair(QStringLiteral("شماره تماس :"),
+                                   BidiText::isolate(user.phone.value_or(QString())) + QLatin1Char(' ') + BidiText::isolate(user.phones()));
         pairs.push_back({left, right});
     }
     std::vector<TableRow> rows;
@@ -360,7 +366,8 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
         .cellPadding(QMarginsF(5, 5, 5, 5));
     std::vector<BlockPtr> parts{t};
     if (st.showInvoiceDescription && !bill_.description.trimmed().isEmpty()) {
-        auto d = box(text(QStringLiteral("توضیحات فاکتور: ") + bill_.description, style(10, scale, false, bodyFontColor(st))));
+        auto d = box(text(QStringLiteral("توضیحات فاکتور: ") + BidiText::isolate(bill_.description),
+                          style(10, scale, false, bodyFontColor(st)), {}, Qt::RightToLeft, kDescriptionLines));
         d->expand().margin(QMarginsF(0, 5, 0, 0)).padding(QMarginsF(5, 5, 5, 5)).border(Border{borderColor(st), 0.4}).radius(4);
         parts.push_back(d);
     }
@@ -420,14 +427,14 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
     auto cellFor = [&](const QString &s, size_t fromRight, bool header) -> BlockPtr {
         const size_t fromLeft = n - 1 - fromRight;
         const TextStyle &ts = header ? headStyle : cellStyle;
-        if (fromLeft == 0) return text(s, ts, Qt::AlignLeft);
-        if (fromLeft <= rightAligned) return text(s, ts, Qt::AlignRight);
+        if (fromLeft == 0) return text(s, ts, Qt::AlignLeft, Qt::RightToLeft, kCellLines);
+        if (fromLeft <= rightAligned) return text(s, ts, Qt::AlignRight, Qt::RightToLeft, kCellLines);
         if (header) {
-            auto b = box(text(s, ts, Qt::AlignHCenter));
+            auto b = box(text(s, ts, Qt::AlignHCenter, Qt::RightToLeft, kCellLines));
             b->expand().align(Qt::AlignHCenter | Qt::AlignTop);
             return b;
         }
-        return text(s, ts, Qt::AlignLeft);
+        return text(s, ts, Qt::AlignLeft, Qt::RightToLeft, kCellLines);
     };
 
     std::vector<TableRow> rows;
@@ -583,7 +590,8 @@ BlockPtr PdfInvoiceApi::buildFooter()
         return r;
     };
     auto c = column({separator(), spacer(0, 2 * mm), simple(QStringLiteral("آدرس:"), shop_.address), spacer(0, 1 * mm),
-                     simple(QStringLiteral("شماره تماس:"), shop_.phoneNumber + QStringLiteral(" - ") + shop_.phoneNumber2)});
+                     simple(QStringLiteral("شماره تماس:"), BidiText::isolate(shop_.phoneNumber) + QStringLiteral(" - ")
+                                                               + BidiText::isolate(shop_.phoneNumber2))});
     c->cross(CrossAlign::center);
     return c;
 }
@@ -693,8 +701,10 @@ BlockPtr PdfInvoiceApi::buildBillList()
     int number = 0;
     for (const Purchase &p : bill_.purchases) {
         TableRow r;
-        r.cells = reversed<BlockPtr>({text(fa(QString::number(++number)), cell, Qt::AlignHCenter), text(p.wareName, cell, Qt::AlignRight),
-                                      text(quantityText(p), cell, Qt::AlignHCenter), text(p.description, cell, Qt::AlignRight)});
+        r.cells = reversed<BlockPtr>({text(fa(QString::number(++number)), cell, Qt::AlignHCenter),
+                                      text(p.wareName, cell, Qt::AlignRight, Qt::RightToLeft, kCellLines),
+                                      text(quantityText(p), cell, Qt::AlignHCenter),
+                                      text(p.description, cell, Qt::AlignRight, Qt::RightToLeft, kCellLines)});
         rows.push_back(r);
     }
     auto t = table(reversed<ColumnWidth>({ColumnWidth::flexWidth(2), ColumnWidth::flexWidth(6), ColumnWidth::flexWidth(3),

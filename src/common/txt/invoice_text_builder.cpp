@@ -2,12 +2,16 @@
 
 #include "common/pdf/persian_words.h"
 #include "common/time/jalali_tools.h"
+#include "constants/bidi_text.h"
 #include "constants/currency_services.h"
 #include "constants/utils.h"
 
 namespace {
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
+
+// What a user typed, as an isolated run among the receipt's own words and figures.
+QString typed(const QString &s) { return BidiText::isolate(s); }
 
 QString dateWithTime(const QDateTime &dt)
 {
@@ -41,15 +45,16 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     QStringList lines;
     lines << doubleRule << pad(title(bill), 8) << doubleRule << QString();
     if (o.withShopInfo && !o.finalAmountOnly) {
-        lines << QStringLiteral("📍 ") + shop.shopName;
-        if (!shop.shopCode.isEmpty()) lines << QStringLiteral("کد: ") + shop.shopCode;
-        if (!shop.description.isEmpty()) lines << shop.description;
+        lines << QStringLiteral("📍 ") + typed(shop.shopName);
+        if (!shop.shopCode.isEmpty()) lines << QStringLiteral("کد: ") + typed(shop.shopCode);
+        if (!shop.description.isEmpty()) lines << typed(shop.description);
         lines << QString();
     }
     if (o.withCustomerInfo && !o.finalAmountOnly) {
         const User u = bill.customer();
-        lines << QStringLiteral("👤 مشتری: ") + u.fullName() + QStringLiteral(" (") + u.nickName.value_or(QString()) + QLatin1Char(')');
-        lines << fa(QStringLiteral("📞 تماس: ") + u.phone.value_or(QString()));
+        lines << QStringLiteral("👤 مشتری: ") + typed(u.fullName()) + QStringLiteral(" (") + typed(u.nickName.value_or(QString()))
+                     + QLatin1Char(')');
+        lines << fa(QStringLiteral("📞 تماس: ") + typed(u.phone.value_or(QString())));
         lines << fa(QStringLiteral("🔢 شماره فاکتور: ") + QString::number(bill.billNumber.value_or(0)));
         lines << QStringLiteral("📅 تاریخ: ") + dateWithTime(DateTimes::toQDateTime(bill.billDate).toLocalTime());
         if (bill.dueDate)
@@ -61,7 +66,7 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
         int n = 0;
         for (const Purchase &p : bill.purchases) {
             lines << QString();
-            lines << fa(QString::number(++n)) + QStringLiteral(". ") + p.wareName;
+            lines << fa(QString::number(++n)) + QStringLiteral(". ") + typed(p.wareName);
             if (o.withQuantity)
                 lines << QStringLiteral("   تعداد: ") + plainNumber(p.quantity) + (p.unit.isEmpty() ? QString() : QLatin1Char(' ') + p.unit);
             if (o.withUnitPrice) lines << QStringLiteral("   قیمت واحد: ") + amount(p.sale.value_or(0));
@@ -81,8 +86,8 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     lines << QStringLiteral("به حروف: ") + PersianWords::fromAmount(bill.payable()) + QLatin1Char(' ') + cur;
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
-        lines << QString() << QStringLiteral("📍 آدرس: ") + shop.address;
-        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + shop.phoneNumber;
+        lines << QString() << QStringLiteral("📍 آدرس: ") + typed(shop.address);
+        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + typed(shop.phoneNumber);
     }
     lines << QString();
     lines << QStringLiteral("تاریخ صدور: ") + dateWithTime(now);

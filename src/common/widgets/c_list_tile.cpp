@@ -1,5 +1,7 @@
 #include "common/widgets/c_list_tile.h"
 
+#include "constants/bidi_text.h"
+
 namespace {
 MyListTile::Options customerOptions(bool selected, const QString &title, const QString &subTitle,
                                     const QString &caption, const QString &date, const QString &phone)
@@ -7,11 +9,12 @@ MyListTile::Options customerOptions(bool selected, const QString &title, const Q
     MyListTile::Options o;
     o.enable = false; // no tap action of its own
     o.icon = QStringLiteral("person");
-    o.title = title;
-    o.subTitle = subTitle;
+    // The name, nick name and phone are the user's own text: each is one isolated run.
+    o.title = BidiText::isolate(title);
+    o.subTitle = BidiText::isolate(subTitle);
     o.caption = caption;
     o.trailingText = date;
-    o.trailingValue = phone;
+    o.trailingValue = BidiText::isolate(phone);
     o.selected = selected;
     return o;
 }

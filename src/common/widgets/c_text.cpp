@@ -2,9 +2,11 @@
 
 #include <QGraphicsDropShadowEffect>
 
+#include "constants/bidi_text.h"
+
 CText::CText(const QString &text, Options options, QWidget *parent) : QLabel(parent)
 {
-    setText(!options.langText.isEmpty() ? options.langText : text);
+    setText(BidiText::forDisplay(!options.langText.isEmpty() ? options.langText : text));
     QFont f = font();
     if (!options.fontFamily.isEmpty())
         f.setFamily(options.fontFamily);

@@ -1,5 +1,6 @@
 #include "common/widgets/info_panel_row.h"
 
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 
 #include <QFrame>
@@ -15,12 +16,12 @@ InfoPanelRow::InfoPanelRow(const QString &title, const std::optional<QString> &v
     column->setContentsMargins(0, 10, 0, 10);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    m_title = new QLabel(utils::toPersianDigits(title), this);
+    m_title = new QLabel(BidiText::forDisplay(utils::toPersianDigits(title)), this);
     m_title->setStyleSheet(QStringLiteral("font-size:12px;color:#9E9E9E;"));
     m_title->setAlignment(Qt::AlignTop | Qt::AlignRight | Qt::AlignAbsolute);
     row->addWidget(m_title, 0, Qt::AlignTop);
     row->addStretch(1);
-    m_value = new QLabel(utils::toPersianDigits(value.value_or(QString())), this);
+    m_value = new QLabel(BidiText::forDisplay(utils::toPersianDigits(value.value_or(QString()))), this);
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_value->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
     m_value->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "common/widgets/my_list_tile.h"
 
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,7 @@
 namespace {
 QLabel *smallLabel(const QString &text, int size, const QString &color, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(BidiText::forDisplay(text), parent);
     l->setStyleSheet(QStringLiteral("font-size:%1px;color:%2;").arg(size).arg(color));
     return l;
 }
@@ -43,7 +44,7 @@ MyListTile::MyListTile(Options options, QWidget *parent) : QWidget(parent), m_op
     m_title = new QLabel(this);
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    m_title->setText(m_options.title);
+    m_title->setText(BidiText::forDisplay(m_options.title));
     m_title->setMaximumHeight(2 * m_title->fontMetrics().lineSpacing() + 2);
     middle->addWidget(m_title);
     middle->addWidget(smallLabel(m_options.subTitle, 11, QStringLiteral("#9E9E9E"), this));
@@ -59,7 +60,7 @@ MyListTile::MyListTile(Options options, QWidget *parent) : QWidget(parent), m_op
     line->addWidget(smallLabel(m_options.trailingText, 11, trailColor, m_trailing));
     tcol->addLayout(line);
     tcol->addStretch(1);
-    m_value = new QLabel(m_options.trailingValue, m_trailing);
+    m_value = new QLabel(BidiText::forDisplay(m_options.trailingValue), m_trailing);
     m_value->setLayoutDirection(Qt::LeftToRight);
     m_value->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_value->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(m_options.selected ? blue : QStringLiteral("#212121")));

@@ -473,12 +473,6 @@ bool LoadBackupScreen::loadBackup()
         m_restorer = nullptr;
         if (m_progress)
             m_progress->close();
-        if (report.ok && report.images.skipped > 0) {
-            UserMessages::showSnack(this,
-                                    utils::toPersianDigits(QString::number(report.images.skipped))
-                                        + QStringLiteral(" فایل ناامن یا بیش از اندازه بزرگ در آرشیو نادیده گرفته شد"),
-                                    SnackType::warning);
-        }
         emit restoreFinished(report);
         // Start over: the splash screen reloads the start data.
         if (RouteNavigator *nav = RouteNavigator::instance())

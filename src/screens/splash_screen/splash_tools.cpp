@@ -35,8 +35,12 @@ void loadStartData()
     AppProviders::ware().loadCategories();
     auto shops = YurnBoxes::getShopInfo();
     if (shops.isNotEmpty()) {
-        if (const auto shop = shops.getAt(0))
+        if (const auto shop = shops.getAt(0)) {
             AppProviders::user().getData(*shop);
+            // A start-over (after a restore) keeps whoever is logged in.
+            if (!AppProviders::user().activeUser)
+                AppProviders::user().takeRememberedUser(*shop);
+        }
         // The remembered user as stored now: renamed, another role, or deleted.
         StaffSession::refreshRemembered();
     } else {

@@ -11,6 +11,8 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/side_bar/services/shop_record.h"
+#include "services/user_permission.h"
+#include "services/yurn_boxes.h"
 
 namespace {
 
@@ -82,7 +84,14 @@ QList<QWidget *> actionButtons()
     o.icon = QStringLiteral("add");
     auto *b = new ActionButton({}, o);
     b->setObjectName(QStringLiteral("addAdmin"));
-    return {b};
+    if (!YurnBoxes::isOpen(YurnBoxes::userDb) || YurnBoxes::getUsers().isEmpty())
+        return {b};
+    // Staff users exist and nobody is logged in: the way back is a log-in.
+    o.label = QStringLiteral("ورود کاربر");
+    o.icon = QStringLiteral("person");
+    auto *logIn = new ActionButton({}, o);
+    logIn->setObjectName(QStringLiteral("logIn"));
+    return {logIn, b};
 }
 
 CustomDialogOptions panelOptions()
@@ -103,6 +112,11 @@ ActiveUserPanel::ActiveUserPanel(QWidget *parent)
         b->setOnPress([this] { askChangeAppType(); });
     if (auto *b = findChild<ActionButton *>(QStringLiteral("logOut")))
         b->setOnPress([this] { logOut(); });
+    if (auto *b = findChild<ActionButton *>(QStringLiteral("logIn")))
+        b->setOnPress([this] {
+            closeWith(QVariant());
+            replaceStack(QStringLiteral("/choose-user-screen"));
+        });
     if (auto *b = findChild<ActionButton *>(QStringLiteral("addAdmin")))
         b->setOnPress([this] {
             closeWith(QVariant());
@@ -124,6 +138,9 @@ void ActiveUserPanel::logOut()
 void ActiveUserPanel::askChangeAppType()
 {
     if (m_changeAlert)
+        return;
+    // Switching the edition is the owner's decision.
+    if (!UserTools::managesProgram(this))
         return;
     QPointer<ActiveUserPanel> self(this);
     auto *alert = new CustomAlert(

@@ -230,6 +230,9 @@ bool AddUserScreen::saveUser()
     form.image = m_picture == oldImage ? m_picture
                                        : PictureFiles::keep(m_picture, Address::profileDirectory().value_or(QString()));
     const QDateTime now = Clock::now();
+    // The first staff user of the main program: whoever creates it is logged in as it,
+    // since from now on every guarded screen asks for a logged-in user.
+    const bool firstAccount = !m_ctx.waiterEdition && !m_ctx.edited && YurnBoxes::getUsers().isEmpty();
     User saved;
     try {
         saved = UserEditorRules::build(m_ctx, stored, form, DateTimes::fromMicros(now.toMSecsSinceEpoch() * 1000),
@@ -240,7 +243,7 @@ bool AddUserScreen::saveUser()
         return false;
     }
     UserProvider &provider = AppProviders::user();
-    if (m_ctx.waiterEdition || (provider.activeUser && provider.activeUser->userId == saved.userId))
+    if (m_ctx.waiterEdition || firstAccount || (provider.activeUser && provider.activeUser->userId == saved.userId))
         provider.setUser(saved);
     if (!m_ctx.edited)
         UserMessages::showSnack(this, QStringLiteral("کاربر جدید ایجاد شد!"), SnackType::success);

@@ -75,8 +75,8 @@ TEST_F(ReplayTest, TruncatedAndMutatedArchives)
     const QString source = dir.filePath(QStringLiteral("source.zip"));
     writeArchive(source, {{"items/", {}, true},
                           {"items/images/", {}, true},
-                          {"items/images/tea.jpg", QByteArray(3000, 't')},
-                          {"customers/images/c.png", "face"},
+                          {"items/images/tea.jpg", pictureBytes(30)},
+                          {"customers/images/c.png", pictureBytes(4, 2)},
                           {"data-file.qsv", sampleJson()}});
     const QByteArray good = readFile(source);
     QFile::remove(source);

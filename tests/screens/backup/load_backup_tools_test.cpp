@@ -343,10 +343,11 @@ TEST_F(LoadBackupTest, HostileArchiveWritesNothingOutsideTheProgramFolders)
     item.itemId = QStringLiteral("i1");
     item.imagePath = QStringLiteral("C:\\Users\\someone\\Documents\\vemko-cafe\\items\\images\\a.jpg");
     db.items = {item};
+    const QByteArray picture = pictureBytes(4);
     writeArchive(path("hostile.vcqsv"),
                  {{"items/", {}, true},
                   {"items/images/", {}, true},
-                  {"items/images/a.jpg", "AAA"},
+                  {"items/images/a.jpg", picture},
                   {"items/../../evil", "evil"},
                   {"items/../../../evil2", "evil"},
                   {"/tmp/evil-absolute", "evil"},
@@ -354,7 +355,7 @@ TEST_F(LoadBackupTest, HostileArchiveWritesNothingOutsideTheProgramFolders)
                   {"items/images/link", "/etc/passwd", false, true},
                   {"../evil3", "evil"},
                   {"db/item_db.yurn", "evil"},
-                  {"customers/images/c.png", "CC"},
+                  {"customers/images/c.png", pictureBytes(3, 2)},
                   {"data-file.qsv", db.toJson().toUtf8()}});
     const QStringList before = filesUnder(dir.path());
 
@@ -379,17 +380,23 @@ TEST_F(LoadBackupTest, HostileArchiveWritesNothingOutsideTheProgramFolders)
     EXPECT_FALSE(QFileInfo::exists(appFolder() + "/items/images/link"));
     EXPECT_FALSE(QFileInfo::exists(QDir(appFolder()).filePath("../evil")));
     EXPECT_FALSE(QFileInfo::exists("/tmp/evil-absolute"));
-    EXPECT_EQ(readFile(appFolder() + "/items/images/a.jpg"), QByteArray("AAA"));
+    EXPECT_EQ(readFile(appFolder() + "/items/images/a.jpg"), picture);
     // The restored item's foreign path points at the unpacked picture.
     EXPECT_EQ(YurnBoxes::getItem().get("i1")->imagePath, *Address::itemsImage() + "/a.jpg");
 }
 
 TEST_F(LoadBackupTest, OversizedEntriesAreSkipped)
 {
-    writeArchive(path("bomb.zip"), {{"items/images/small.jpg", QByteArray(100, 's')},
-                                    {"items/images/big.jpg", QByteArray(5000, 'b')},
-                                    {"items/images/fits.jpg", QByteArray(800, 'f')},
-                                    {"items/images/over-total.jpg", QByteArray(900, 't')},
+    const QByteArray small = pictureBytes(3), big = pictureBytes(40), fits = pictureBytes(15, 2),
+                     overTotal = pictureBytes(16, 3);
+    ASSERT_LT(small.size() + fits.size(), 1000);
+    ASSERT_GT(big.size(), 1000);
+    ASSERT_LT(overTotal.size(), 1000);
+    ASSERT_GT(small.size() + fits.size() + overTotal.size(), 1500);
+    writeArchive(path("bomb.zip"), {{"items/images/small.jpg", small},
+                                    {"items/images/big.jpg", big},
+                                    {"items/images/fits.jpg", fits},
+                                    {"items/images/over-total.jpg", overTotal},
                                     {"data-file.qsv", "{}"}});
     LoadBackupTools::Limits limits;
     limits.maxEntry = 1000;
@@ -409,7 +416,7 @@ TEST_F(LoadBackupTest, AnEntryIsNeverWrittenThroughALinkInTheProgramFolder)
     const QString app = path("app");
     QDir().mkpath(app + "/items");
     ASSERT_TRUE(QFile::link(outside, app + "/items/images"));
-    writeArchive(path("x.zip"), {{"items/images/a.jpg", "A"}, {"data-file.qsv", "{}"}});
+    writeArchive(path("x.zip"), {{"items/images/a.jpg", pictureBytes(2)}, {"data-file.qsv", "{}"}});
     const auto report = LoadBackupTools::unpackImages(path("x.zip"), app);
     EXPECT_EQ(report.written, 0);
     EXPECT_EQ(report.skipped, 1);
@@ -524,8 +531,9 @@ TEST_F(LoadBackupTest, FullBackupRestoredIntoAnEmptyStoreGivesEqualRecordsAndIma
 {
     const QString itemImages = *Address::itemsImage();
     const QString customerImages = *Address::customersImage();
-    writeFile(itemImages + "/tea.jpg", QByteArray("\x89PNG tea", 8));
-    writeFile(customerImages + "/ali.png", "ali");
+    const QByteArray tea = pictureBytes(5), ali = pictureBytes(6, 2);
+    writeFile(itemImages + "/tea.jpg", tea);
+    writeFile(customerImages + "/ali.png", ali);
     for (const Kind &k : kinds())
         k.store(QStringLiteral("id-") + k.name, QStringLiteral("v"));
     auto item = YurnBoxes::getItem().get("id-items");
@@ -570,15 +578,16 @@ TEST_F(LoadBackupTest, FullBackupRestoredIntoAnEmptyStoreGivesEqualRecordsAndIma
     EXPECT_EQ(snapshot(YurnBoxes::getOrders()), orders);
     EXPECT_EQ(snapshot(YurnBoxes::getNotes()), notes);
     EXPECT_EQ(snapshot(YurnBoxes::getExpenses()), expenses);
-    EXPECT_EQ(readFile(itemImages + "/tea.jpg"), QByteArray("\x89PNG tea", 8));
-    EXPECT_EQ(readFile(customerImages + "/ali.png"), QByteArray("ali"));
+    EXPECT_EQ(readFile(itemImages + "/tea.jpg"), tea);
+    EXPECT_EQ(readFile(customerImages + "/ali.png"), ali);
 }
 
 // ------------------------------------------------------------------------------ jobs off the window's thread
 
 TEST_F(LoadBackupTest, JobsWriteReadAndRestoreOffTheWindowThread)
 {
-    writeFile(*Address::itemsImage() + "/j.jpg", "J");
+    const QByteArray picture = pictureBytes(4);
+    writeFile(*Address::itemsImage() + "/j.jpg", picture);
     for (const Kind &k : kinds())
         k.store(QStringLiteral("job"), QStringLiteral("v"));
     const QString out = path("jobs");
@@ -606,7 +615,7 @@ TEST_F(LoadBackupTest, JobsWriteReadAndRestoreOffTheWindowThread)
     ASSERT_TRUE(restored.wait(20000));
     for (const Kind &k : kinds())
         EXPECT_EQ(k.label(QStringLiteral("job")), QByteArray(k.name) == "orders" ? "v1" : "v") << k.name;
-    EXPECT_EQ(readFile(*Address::itemsImage() + "/j.jpg"), QByteArray("J"));
+    EXPECT_EQ(readFile(*Address::itemsImage() + "/j.jpg"), picture);
 
     // No folder: nothing starts, the writer's warning shows.
     BackupJob none;

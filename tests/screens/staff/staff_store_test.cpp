@@ -126,6 +126,7 @@ TEST_F(StaffStoreTest, StartForgetsADeletedUserAndTakesTheStoredOne)
     s.activeUser = u;
     putShop(s);
     AppProviders::user().getData(shop());
+    AppProviders::user().takeRememberedUser(shop());
     u.name = QStringLiteral("New name");
     u.userType = QStringLiteral("مدیر");
     putUser(u);

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "common/pdf/pdf_api.h"
+#include "services/zip_entry_guard.h"
 
 namespace {
 
@@ -28,25 +29,18 @@ std::optional<QString> baseName(const QString &path)
     return last;
 }
 
-// The entry's bytes; none when it is larger than `limit` or cannot be read.
-std::optional<QByteArray> readEntry(zip_t *zip, zip_uint64_t index, qint64 limit)
+// The entry's bytes; none when it is larger than `limit`, inflates beyond `maxRatio`
+// times its packed size (0: any) or cannot be read.
+std::optional<QByteArray> readEntry(zip_t *zip, zip_uint64_t index, qint64 limit, qint64 maxRatio = 0)
 {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > limit)
+    if (zip_stat_index(zip, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || qint64(st.size) > limit
+        || ZipEntryGuard::inflatesTooFar(st, maxRatio))
         return std::nullopt;
     std::unique_ptr<zip_file_t, FileCloser> f(zip_fopen_index(zip, index, 0));
     if (!f) return std::nullopt;
-    QByteArray out;
-    char buf[65536];
-    while (true) {
-        const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        out.append(buf, qsizetype(n));
-        if (out.size() > limit) return std::nullopt;
-    }
-    return out;
+    return ZipEntryGuard::readCapped(f.get(), ZipEntryGuard::inflatedCap(st, limit, maxRatio));
 }
 
 std::optional<zip_uint64_t> findEntry(zip_t *zip, const QString &name)
@@ -172,7 +166,8 @@ PrintSettingsFields PrintSettingsArchive::importFrom(const QString &zipPath, con
         if (!base) continue;
         const std::optional<zip_uint64_t> index = findEntry(zip.get(), entry);
         if (!index) continue; // its field keeps the path the JSON carried
-        const std::optional<QByteArray> bytes = readEntry(zip.get(), *index, maxEntryBytes);
+        const std::optional<QByteArray> bytes =
+            readEntry(zip.get(), *index, maxEntryBytes, ZipEntryGuard::maxPictureRatio);
         if (!bytes) throw Error(invalidArchiveText());
         const QString target = QDir(imagesFolder).filePath(QString::number(nowMs) + QLatin1Char('_') + *base);
         try {

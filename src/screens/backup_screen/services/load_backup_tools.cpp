@@ -9,16 +9,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
+#include "services/zip_entry_guard.h"
 
 namespace {
 
@@ -363,8 +366,12 @@ LoadBackupTools::UnpackReport LoadBackupTools::unpackImages(const QString &archi
         }
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
-            && (qint64(st.size) > limits.maxEntry || total + qint64(st.size) > limits.maxTotal)) {
+        if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            skip(name);
+            continue;
+        }
+        if (qint64(st.size) > limits.maxEntry || total + qint64(st.size) > limits.maxTotal
+            || ZipEntryGuard::inflatesTooFar(st, limits.maxRatio)) {
             skip(name);
             continue;
         }
@@ -373,53 +380,30 @@ LoadBackupTools::UnpackReport LoadBackupTools::unpackImages(const QString &archi
             skip(name);
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-            report.error = QStringLiteral("could not make the folder of ") + target;
-            return report;
-        }
         ZipFileHandle file(zip_fopen_index(zip.get(), zip_uint64_t(i), 0));
         if (!file) {
             skip(name);
             continue;
         }
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) {
-            report.error = QStringLiteral("could not write ") + target + QStringLiteral(": ") + out.errorString();
-            return report;
-        }
-        char buffer[kChunk];
-        qint64 size = 0;
-        bool bad = false;
-        for (;;) {
-            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-            if (n < 0) {
-                bad = true; // a damaged entry: its file is left as it was
-                break;
-            }
-            if (n == 0)
-                break;
-            size += n;
-            // The sizes in the directory may lie: count what really comes out.
-            if (size > limits.maxEntry || total + size > limits.maxTotal) {
-                bad = true;
-                break;
-            }
-            if (out.write(buffer, n) != n) {
-                report.error = QStringLiteral("could not write ") + target + QStringLiteral(": ") + out.errorString();
-                out.cancelWriting();
-                return report;
-            }
-        }
-        if (bad) {
-            out.cancelWriting();
+        // The sizes in the directory may lie: what really comes out is counted too.
+        const qint64 cap = ZipEntryGuard::inflatedCap(st, std::min(limits.maxEntry, limits.maxTotal - total),
+                                                      limits.maxRatio);
+        const std::optional<QByteArray> bytes = ZipEntryGuard::readCapped(file.get(), cap);
+        // A damaged, oversized or undecodable entry: its file is left as it was.
+        if (!bytes || !ZipEntryGuard::decodesAsPicture(*bytes)) {
             skip(name);
             continue;
         }
-        if (!out.commit()) {
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+            report.error = QStringLiteral("could not make the folder of ") + target;
+            return report;
+        }
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit()) {
             report.error = QStringLiteral("could not write ") + target + QStringLiteral(": ") + out.errorString();
             return report;
         }
-        total += size;
+        total += bytes->size();
         ++report.written;
     }
     if (progress)
@@ -491,8 +475,17 @@ LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, 
         ErrorHandler::errorManger(context, e, {.route = kRestoreRoute, .showSnackbar = true, .title = restoreErrorTitle});
         return report;
     }
-    UserMessages::showSnack(context, restoreSuccess, SnackType::success);
+    if (report.images.skipped > 0)
+        UserMessages::showSnack(context, restoredWithSkips(report.images.skipped), SnackType::warning);
+    else
+        UserMessages::showSnack(context, restoreSuccess, SnackType::success);
     return report;
+}
+
+QString LoadBackupTools::restoredWithSkips(int count)
+{
+    return QStringLiteral("فایل بکاپ بارگیری شد، اما %1 فایل ناامن، بیش از اندازه بزرگ یا غیرتصویری در آرشیو نادیده گرفته شد")
+        .arg(utils::toPersianDigits(QString::number(count)));
 }
 
 QString LoadBackupTools::extractFileName(const QString &path)

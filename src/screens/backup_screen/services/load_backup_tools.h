@@ -23,13 +23,15 @@ class QObject;
 // A restore only adds and replaces records, by id, one batch per box; it never deletes.
 // The image trees of an archive are unpacked into the program's folder: an entry is
 // written only when its name lies under "items/" or "customers/" and can reach nothing
-// outside them (no "..", no absolute path, no drive letter, no link); every other
-// entry is skipped and counted. Entry sizes and the total unpacked size are capped.
+// outside them (no "..", no absolute path, no drive letter, no link) and it holds a
+// picture that decodes; every other entry is skipped and counted. Entry sizes, their
+// inflation ratio and the total unpacked size are capped.
 // Size caps of one read or restore (tests lower them).
 struct BackupReadLimits {
-    qint64 maxEntry = qint64(512) << 20; // one image entry
-    qint64 maxTotal = qint64(2) << 30;   // every image entry together
+    qint64 maxEntry = qint64(64) << 20;  // one picture entry, inflated
+    qint64 maxTotal = qint64(2) << 30;   // every picture entry together
     qint64 maxData = qint64(1) << 30;    // the data entry or the JSON file
+    qint64 maxRatio = 100;               // inflated bytes per packed byte of a picture entry
 };
 
 class LoadBackupTools {
@@ -66,6 +68,8 @@ public:
     static inline const QString readErrorTitle = QStringLiteral("خطا در خواندن فایل بکاپ");
     static inline const QString restoreErrorTitle = QStringLiteral("خطا در بازگرداندن دادهها");
     static inline const QString restoreSuccess = QStringLiteral("فایل بکاپ با موفقیت بارگیری شد!");
+    // The message of a restore that skipped `count` archive entries.
+    static QString restoredWithSkips(int count);
     static inline const QString unknownFormat = QStringLiteral("فرمت فایل ناشناخته است");
     static inline const QString dataEntryMissing = QStringLiteral("فایل data-file.qsv در آرشیو یافت نشد");
     static inline const QString notAnArchive = QStringLiteral("فایل پشتیبان آرشیو معتبری نیست");
@@ -93,8 +97,9 @@ public:
     static std::optional<QString> safeImageEntry(const QString &name);
 
     // Unpacks the image trees of an archive into `appFolder`. Safe on any thread; a
-    // file that cannot be written stops it (`error`); hostile or oversized entries are
-    // skipped and counted.
+    // file that cannot be written stops it (`error`); hostile or oversized entries, an
+    // entry that inflates beyond `maxRatio` times its packed size (refused before it is
+    // inflated) and an entry that is no picture are skipped and counted.
     static UnpackReport unpackImages(const QString &archivePath, const QString &appFolder,
                                      const Limits &limits = Limits(), const Progress &progress = {});
 
@@ -111,7 +116,7 @@ public:
 
     // The whole restore on the calling thread: unpacks the images of an archive, points
     // the image paths, merges the records, reloads the categories and reports the
-    // result to the user.
+    // result to the user (a warning with the count when entries were skipped).
     static RestoreReport restoreSelectedItems(QObject *context, DB db, const std::optional<QString> &path,
                                               const Limits &limits = Limits());
 

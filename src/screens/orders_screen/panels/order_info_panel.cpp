@@ -11,6 +11,7 @@
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/info_panel_row.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
@@ -56,20 +57,20 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
     head->addStretch();
     head->addWidget(text(OrderListModel::placeText(o, OrderListModel::Look::historyTile), this));
     col->addLayout(head);
-    const QString customer = o.customer ? o.customer->fullName() : (desktop ? QStringLiteral("عمومی") : QStringLiteral("مشتری عمومی"));
+    const QString customer = o.customer ? BidiText::isolate(o.customer->fullName()) : (desktop ? QStringLiteral("عمومی") : QStringLiteral("مشتری عمومی"));
     col->addWidget(text(QStringLiteral("مشتری: ") + customer, this));
     const QDate day = DateTimes::toQDateTime(o.orderDate).date();
     if (desktop) {
         col->addWidget(text(QStringLiteral("ثبت: ") + JalaliTools::formatDigits(day), this));
     } else {
-        col->addWidget(text(QStringLiteral("کاربر: ") + (o.user && !o.user->name.isEmpty() ? o.user->name : QStringLiteral("نامشخص")), this));
+        col->addWidget(text(QStringLiteral("کاربر: ") + (o.user && !o.user->name.isEmpty() ? BidiText::isolate(o.user->name) : QStringLiteral("نامشخص")), this));
         col->addWidget(text(QStringLiteral("تاریخ ثبت: ") + JalaliTools::formatWords(day), this));
     }
     col->addWidget(utils::customDivider(this));
     col->addWidget(text(desktop ? QStringLiteral("اقلام سفارش:") : QStringLiteral("لیست اقلام سفارش:"), this, true));
     for (const Item &l : o.items) {
         auto *row = new QHBoxLayout;
-        QString name = l.itemName + QStringLiteral(" (") + OrderTools::count(l.quantity);
+        QString name = BidiText::isolate(l.itemName) + QStringLiteral(" (") + OrderTools::count(l.quantity);
         if (!desktop)
             name += QLatin1Char(' ') + l.unit;
         name += QLatin1Char(')');
@@ -96,7 +97,7 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
                                      totals));
     col->addWidget(totals);
     if (!desktop && o.description && !o.description->isEmpty())
-        col->addWidget(text(QStringLiteral("توضیحات: ") + *o.description, this));
+        col->addWidget(text(QStringLiteral("توضیحات: ") + BidiText::isolate(*o.description), this));
     col->addStretch();
 
     auto *actions = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "common/time/jalali_tools.h"
 #include "common/time/time.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
@@ -36,7 +37,7 @@ QString OrderListModel::linesText(const Order &order)
 {
     QStringList parts;
     for (const Item &l : order.items)
-        parts << l.itemName + QStringLiteral(" (") + OrderTools::count(l.quantity) + QStringLiteral(")");
+        parts << BidiText::isolate(l.itemName) + QStringLiteral(" (") + OrderTools::count(l.quantity) + QStringLiteral(")");
     return parts.join(QStringLiteral(" • "));
 }
 

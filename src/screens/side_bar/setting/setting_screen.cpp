@@ -1,5 +1,7 @@
 #include "screens/side_bar/setting/setting_screen.h"
 
+#include "services/user_permission.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/side_bar/setting/setting_rows.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "services/user_permission.h"
 #include "services/yurn_boxes.h"
 #include "screens/user_screen/panels/sms_gateway_panel.h"
 
@@ -146,6 +149,8 @@ void SettingScreen::storeInfoShop(QObject *context)
 void SettingScreen::askChangeAppType()
 {
     if (m_appTypeAlert)
+        return;
+    if (!UserTools::managesProgram(this))
         return;
     QPointer<SettingScreen> self(this);
     auto *alert = new CustomAlert(

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Text a user typed, placed among the program's own labels and figures.
+//
+//   label->setText(QStringLiteral("مشتری: ") + BidiText::isolate(customer.name));
+//
+// A name, description or phone is shown as one isolated run (a Unicode first-strong
+// isolate), so its own direction cannot reorder the figures and words around it; the
+// explicit direction controls inside it (overrides, embeddings, isolates) are dropped
+// from what is shown. Stored text is never changed: these are for display only.
+namespace BidiText {
+
+// Whether the character is an explicit direction control: an embedding, an override,
+// their terminator, an isolate or its terminator (U+202A..U+202E, U+2066..U+2069).
+bool isExplicitControl(QChar c);
+
+// The typed text with its explicit direction controls dropped.
+QString withoutControls(const QString &typed);
+
+// The typed text as one isolated run of its own (first strong character decides its
+// direction); "" stays "".
+QString isolate(const QString &typed);
+
+// Any text about to be shown: embeddings and overrides dropped, isolates balanced (a
+// terminator without an opening is dropped, an opening left open is closed at the end),
+// so nothing in it reaches past its end. Isolates the program made are kept.
+QString forDisplay(const QString &text);
+
+} // namespace BidiText

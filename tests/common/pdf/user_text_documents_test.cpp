@@ -1,0 +1,217 @@
+// Text a user typed, in the documents: its direction controls reorder nothing around it,
+// a very long name is cut with an ellipsis without squeezing the other columns, and
+// emoji that no font has are left out instead of printing as boxes.
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/pdf/doc_table.h"
+#include "common/pdf/pdf_invoice_api.h"
+#include "common/time/clock.h"
+#include "constants/bidi_text.h"
+
+using namespace doc;
+
+namespace {
+
+const QChar rlo(0x202E);
+const QChar lro(0x202D);
+const QChar rli(0x2067);
+const QChar pdi(0x2069);
+
+TextStyle persian(double size = 12)
+{
+    TextStyle s;
+    s.families = {QStringLiteral("DejaVu Sans")};
+    s.size = size;
+    return s;
+}
+
+QImage render(const BlockPtr &b, double width)
+{
+    const QSizeF s = b->layout(width);
+    QImage img(int(std::ceil(width)), int(std::ceil(s.height())) + 1, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    b->paint(p, QPointF(0, 0));
+    p.end();
+    return img;
+}
+
+bool hasEmojiFont()
+{
+    const QStringList all = QFontDatabase::families();
+    return all.contains(QStringLiteral("Noto Color Emoji")) || all.contains(QStringLiteral("Noto Emoji"));
+}
+
+ShopInfo shop()
+{
+    ShopInfo s;
+    s.shopName = QStringLiteral("کافه نمونه");
+    s.address = QStringLiteral("تهران");
+    s.phoneNumber = QStringLiteral("021-1234");
+    s.currencyCode = QStringLiteral("ریال");
+    return s;
+}
+
+Bill billWith(const QString &itemName, const QString &customerName, const QString &description = QStringLiteral("داغ"))
+{
+    Bill b;
+    b.billNumber = 7;
+    b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
+    Purchase p;
+    p.wareName = itemName;
+    p.quantity = 1;
+    p.price = 1000;
+    p.sale = 1000;
+    p.unit = QStringLiteral("عدد");
+    p.description = description;
+    b.purchases = {p};
+    User customer;
+    customer.name = customerName;
+    customer.phone = QStringLiteral("123 456");
+    b.user = customer;
+    return b;
+}
+
+QByteArray invoicePdf(const Bill &bill)
+{
+    PdfInvoiceApi a(bill, shop());
+    InvoicePrintModel settings;
+    settings.pageSize = QStringLiteral("pA4");
+    a.setSettingsLoader([settings] { return settings; });
+    a.setSettings(settings);
+    return a.generateConfiguredPdf();
+}
+
+// Page images at 72 dpi through pdftoppm.
+QList<QImage> renderPdf(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+    f.close();
+    // VR_DOCUMENTS_DUMP=<folder> keeps a copy of every document for looking at.
+    static int serial = 0;
+    if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
+        QDir().mkpath(dump);
+        QFile::copy(path, dump + QStringLiteral("/user-text-%1.pdf").arg(++serial, 2, 10, QLatin1Char('0')));
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path,
+                                         dir.filePath(QStringLiteral("page"))});
+    p.waitForFinished(60000);
+    QList<QImage> pages;
+    QDir d(dir.path());
+    for (const QString &name : d.entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        pages.append(QImage(d.filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
+
+class UserTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }); }
+    void TearDown() override { Clock::reset(); }
+};
+
+} // namespace
+
+TEST_F(UserTextTest, ADirectionControlInATypedNameReordersNothingAround)
+{
+    const QString clean = QStringLiteral("کیک");
+    const QString figures = QStringLiteral(" (۱ عدد) ۱۲۳ ۴۵۶");
+    const QImage expected = render(text(QStringLiteral("مشتری: ") + BidiText::isolate(clean) + figures, persian()), 400);
+    // The controls do reorder when they are left in: painted raw, the line differs.
+    {
+        QImage raw(expected.size(), QImage::Format_ARGB32);
+        raw.fill(Qt::white);
+        QImage plain = raw;
+        QPainter p(&raw);
+        p.setFont(QFont(QStringLiteral("DejaVu Sans")));
+        p.setLayoutDirection(Qt::RightToLeft);
+        p.drawText(raw.rect(), Qt::AlignRight, clean + lro + figures);
+        p.end();
+        QPainter q(&plain);
+        q.setFont(QFont(QStringLiteral("DejaVu Sans")));
+        q.setLayoutDirection(Qt::RightToLeft);
+        q.drawText(plain.rect(), Qt::AlignRight, clean + figures);
+        q.end();
+        ASSERT_NE(raw, plain) << "this machine's text layout ignores direction overrides";
+    }
+    for (const QString &typed : {clean + rlo, rlo + clean, clean + lro, clean + rli, pdi + clean + pdi}) {
+        EXPECT_EQ(render(text(QStringLiteral("مشتری: ") + BidiText::isolate(typed) + figures, persian()), 400), expected);
+        // A text element shows no override even when the caller did not isolate it.
+        EXPECT_EQ(render(text(QStringLiteral("مشتری: ") + typed + figures, persian()), 400),
+                  render(text(QStringLiteral("مشتری: ") + BidiText::withoutControls(typed) + figures, persian()), 400));
+    }
+}
+
+TEST_F(UserTextTest, AnInvoiceWithOverridesInItsTypedTextPrintsAsTheCleanOne)
+{
+    const QList<QImage> clean = renderPdf(invoicePdf(billWith(QStringLiteral("کیک"), QStringLiteral("علی"))));
+    ASSERT_FALSE(clean.isEmpty());
+    const QList<QImage> typed = renderPdf(
+        invoicePdf(billWith(QStringLiteral("کیک") + lro, lro + QStringLiteral("علی"), QStringLiteral("داغ") + rli)));
+    ASSERT_EQ(typed.size(), clean.size());
+    for (int i = 0; i < clean.size(); ++i)
+        EXPECT_EQ(typed[i], clean[i]) << "page " << i + 1;
+}
+
+TEST_F(UserTextTest, ALongTextIsCutWithAnEllipsisAtItsLineLimit)
+{
+    const QString longName = QString(10000, QChar(0x0628)); // one Persian letter, 10,000 times
+    struct Case { QString text; int maxLines; int lines; bool cut; };
+    for (const Case &c : {Case{longName, 3, 3, true}, Case{longName + QStringLiteral(" کیک"), 2, 2, true},
+                          Case{QStringLiteral("کیک شکلاتی"), 3, 1, false}, Case{QStringLiteral("a\nb\nc\nd"), 3, 3, true}}) {
+        auto t = text(c.text, persian(), {}, Qt::RightToLeft, c.maxLines);
+        t->layout(150);
+        EXPECT_EQ(t->lineCount(), c.lines) << c.maxLines;
+        EXPECT_EQ(t->shownText().endsWith(QChar(0x2026)), c.cut) << c.maxLines;
+        EXPECT_EQ(t->text().size(), c.text.size()); // the text itself is kept whole
+    }
+}
+
+TEST_F(UserTextTest, OneLongCellLeavesTheOtherColumnsTheirWidth)
+{
+    const QString longName = QString(10000, QChar(0x0628));
+    const QString description = QStringLiteral("بدون شکر");
+    auto shortCell = text(description, persian(), {}, Qt::RightToLeft, 3);
+    const double descriptionWidth = shortCell->naturalWidth();
+    auto tb = table({ColumnWidth::contentWidth(), ColumnWidth::contentWidth(), ColumnWidth::contentWidth()},
+                    {TableRow{{text(QStringLiteral("۱"), persian()), text(longName, persian(), {}, Qt::RightToLeft, 3),
+                               shortCell}, {}}});
+    tb->layout(500);
+    ASSERT_EQ(tb->columnWidths().size(), 3u);
+    EXPECT_GE(tb->columnWidths()[2], descriptionWidth);
+    EXPECT_GT(tb->columnWidths()[1], 300);
+    EXPECT_EQ(shortCell->lineCount(), 1);
+
+    // The whole invoice: one page, as with a short name.
+    const QList<QImage> pages = renderPdf(invoicePdf(billWith(longName, QStringLiteral("علی"))));
+    EXPECT_EQ(pages.size(), 1);
+}
+
+TEST_F(UserTextTest, EmojiWithoutAFontAreLeftOutCleanly)
+{
+    if (hasEmojiFont())
+        GTEST_SKIP() << "an emoji font is installed: emoji are drawn with it";
+    struct Case { QString typed; QString shown; };
+    const QString zwnj(QChar(0x200C)), zwj(QChar(0x200D));
+    const QList<Case> cases = {
+        {QStringLiteral("کیک 🎂"), QStringLiteral("کیک ")},
+        {QStringLiteral("a👨") + zwj + QStringLiteral("👩") + zwj + QStringLiteral("👧b"), QStringLiteral("ab")},
+        {QStringLiteral("❤️ قهوه"), QStringLiteral("❤️ قهوه")}, // a symbol text fonts have stays
+        {QStringLiteral("می") + zwnj + QStringLiteral("روم"), QStringLiteral("می") + zwnj + QStringLiteral("روم")},
+    };
+    for (const Case &c : cases) {
+        auto t = text(c.typed, persian());
+        EXPECT_EQ(t->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(render(t, 300), render(text(c.shown, persian()), 300)) << c.typed.toStdString();
+    }
+}
