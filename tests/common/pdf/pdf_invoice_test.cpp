@@ -6,6 +6,7 @@
 
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/time/clock.h"
+#include "pdf_test_support.h"
 #include "models/payment.h"
 
 using namespace doc;
@@ -100,42 +101,12 @@ PdfInvoiceApi api(const Bill &bill, InvoicePrintModel settings)
     return a;
 }
 
-QString writeTemp(QTemporaryDir &dir, const QByteArray &pdf, const QString &name = QStringLiteral("x.pdf"))
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
-    // VR_DOCUMENTS_DUMP=<folder> keeps a copy of every document for looking at.
-    static int serial = 0;
-    if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
-        QDir().mkpath(dump);
-        QFile::copy(path, dump + QStringLiteral("/doc-%1.pdf").arg(++serial, 2, 10, QLatin1Char('0')));
-    }
-    return path;
-}
-
 QString pdfInfo(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-l"), QStringLiteral("100"), path});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-// Page images at 72 dpi (one pixel per point) through pdftoppm.
-QList<QImage> renderPdf(QTemporaryDir &dir, const QString &path)
-{
-    QProcess p;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
-    p.waitForFinished(60000);
-    QList<QImage> pages;
-    QDir d(dir.path());
-    for (const QString &f : d.entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
-        pages.append(QImage(d.filePath(f)));
-    return pages;
 }
 
 bool whiteArea(const QImage &img, const QRect &r)
@@ -155,11 +126,9 @@ int darkPixels(const QImage &img, const QRect &r)
     return n;
 }
 
-class InvoiceTest : public ::testing::Test {
-protected:
-    void SetUp() override { Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }); }
-    void TearDown() override { Clock::reset(); }
-};
+using InvoiceTest = pdf_test::FixedClockTest;
+using pdf_test::renderPdf;
+using pdf_test::writeTemp;
 
 } // namespace
 

@@ -1,11 +1,8 @@
 // Text a user typed, in the documents: its direction controls reorder nothing around it,
 // a very long name is cut with an ellipsis without squeezing the other columns, and
 // emoji that no font has are left out instead of printing as boxes.
-#include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +10,7 @@
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/time/clock.h"
 #include "constants/bidi_text.h"
+#include "pdf_test_support.h"
 
 using namespace doc;
 
@@ -88,37 +86,17 @@ QByteArray invoicePdf(const Bill &bill)
     return a.generateConfiguredPdf();
 }
 
-// Page images at 72 dpi through pdftoppm.
+// The pages of a document, rendered.
 QList<QImage> renderPdf(const QByteArray &pdf)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
-    // VR_DOCUMENTS_DUMP=<folder> keeps a copy of every document for looking at.
-    static int serial = 0;
-    if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
-        QDir().mkpath(dump);
-        QFile::copy(path, dump + QStringLiteral("/user-text-%1.pdf").arg(++serial, 2, 10, QLatin1Char('0')));
-    }
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path,
-                                         dir.filePath(QStringLiteral("page"))});
-    p.waitForFinished(60000);
-    QList<QImage> pages;
-    QDir d(dir.path());
-    for (const QString &name : d.entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
-        pages.append(QImage(d.filePath(name)).convertToFormat(QImage::Format_RGB32));
+    QList<QImage> pages = pdf_test::renderPdf(dir, pdf_test::writeTemp(dir, pdf));
+    for (QImage &page : pages)
+        page = page.convertToFormat(QImage::Format_RGB32);
     return pages;
 }
 
-class UserTextTest : public ::testing::Test {
-protected:
-    void SetUp() override { Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }); }
-    void TearDown() override { Clock::reset(); }
-};
+using UserTextTest = pdf_test::FixedClockTest;
 
 } // namespace
 

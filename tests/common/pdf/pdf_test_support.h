@@ -1,0 +1,55 @@
+#pragma once
+
+// Helpers of the document tests: a PDF written to a temporary folder (and kept for
+// looking at with VR_DOCUMENTS_DUMP=<folder>), its pages rendered by pdftoppm, and a
+// fixture whose clock stands still.
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "common/time/clock.h"
+
+namespace pdf_test {
+
+inline QString writeTemp(QTemporaryDir &dir, const QByteArray &pdf, const QString &name = QStringLiteral("x.pdf"))
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(pdf);
+    f.close();
+    static int serial = 0;
+    if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
+        QDir().mkpath(dump);
+        QFile::copy(path, dump + QStringLiteral("/doc-%1.pdf").arg(++serial, 2, 10, QLatin1Char('0')));
+    }
+    return path;
+}
+
+// Page images at 72 dpi (one pixel per point) through pdftoppm.
+inline QList<QImage> renderPdf(QTemporaryDir &dir, const QString &path)
+{
+    QProcess p;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
+    p.waitForFinished(60000);
+    QList<QImage> pages;
+    QDir d(dir.path());
+    for (const QString &f : d.entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        pages.append(QImage(d.filePath(f)));
+    return pages;
+}
+
+// The invoices are stamped 5 March 2024, 14:07:09.
+class FixedClockTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }); }
+    void TearDown() override { Clock::reset(); }
+};
+
+} // namespace pdf_test
