@@ -260,7 +260,7 @@ void BM_OrderReplyDuringFlood(benchmark::State &state)
     LanTimings::current().examineDelay = 500;
     const quint16 port = startBenchServer();
     ServerServices *services = ServerProvider::instance().services();
-    double quiet = 0, flooded = 0;
+    double quiet = 0, flooded = 0, longest = 0;
     qsizetype most = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, services->bufferedBytes()); });
@@ -278,7 +278,16 @@ void BM_OrderReplyDuringFlood(benchmark::State &state)
         t.start();
         while (services->bufferedBytes() < 32 * 1024 * 1024 && t.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer gap;
+        gap.start();
+        QTimer pulse;
+        QObject::connect(&pulse, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+            gap.restart();
+        });
+        pulse.start(1);
         flooded += replyTime(*device, framer, 1000);
+        pulse.stop();
         while (flooder.state() != QProcess::NotRunning)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         device.reset();
@@ -289,6 +298,7 @@ void BM_OrderReplyDuringFlood(benchmark::State &state)
     state.counters["flood_ms"] = flooded / n;
     state.counters["ratio"] = flooded / quiet;
     state.counters["held_MiB"] = double(most) / (1024.0 * 1024.0);
+    state.counters["longest_pause_ms"] = longest;
     LanTimings::reset();
 }
 BENCHMARK(BM_OrderReplyDuringFlood)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
