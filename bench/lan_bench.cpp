@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -224,47 +225,71 @@ double replyTime(QTcpSocket &device, PackFramer &framer, int rounds)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+QString &selfPath()
+{
+    static QString path;
+    return path;
+}
+
+// The flood comes from another process, as it would from other machines: 10 connections
+// that each pour `mb` MB without ever ending an envelope.
+int flood(quint16 port, int mb)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < 10; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!s->waitForConnected(2000))
+            return 1;
+        s->write("{\"type\":\"");
+        sockets.push_back(std::move(s));
+    }
+    const QByteArray block(1024 * 1024, 'x');
+    for (int n = 0; n < mb; ++n)
+        for (auto &s : sockets)
+            if (s->state() == QAbstractSocket::ConnectedState) {
+                s->write(block);
+                s->waitForBytesWritten(2000);
+            }
+    return 0;
+}
+
 void BM_OrderReplyDuringFlood(benchmark::State &state)
 {
     openStore();
     LanTimings::current().examineDelay = 500;
     const quint16 port = startBenchServer();
     ServerServices *services = ServerProvider::instance().services();
-    double quiet = 0, flooded = 0;
+    double quiet = 0, flooded = 0, longest = 0;
     qsizetype most = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, services->bufferedBytes()); });
+    watch.start(2);
     for (auto _ : state) {
         auto device = benchPeer(port);
         PackFramer framer;
         quiet += replyTime(*device, framer, 1000);
 
-        std::vector<std::unique_ptr<QTcpSocket>> flood;
-        for (int i = 0; i < 10; ++i) {
-            flood.push_back(benchPeer(port));
-            flood.back()->write("{\"type\":\"");
-        }
-        const QByteArray block(1024 * 1024, 'x');
-        int written = 0;
-        QTimer pour;
-        QObject::connect(&pour, &QTimer::timeout, [&] {
-            if (written >= 20)
-                return;
-            ++written;
-            for (auto &s : flood)
-                if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * block.size())
-                    s->write(block);
+        QProcess flooder;
+        flooder.start(selfPath(), {QStringLiteral("--flood"), QString::number(port), QStringLiteral("20")});
+        flooder.waitForStarted(5000);
+        // Once the flood is under way.
+        QElapsedTimer t;
+        t.start();
+        while (services->bufferedBytes() < 32 * 1024 * 1024 && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer gap;
+        gap.start();
+        QTimer pulse;
+        QObject::connect(&pulse, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+            gap.restart();
         });
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, services->bufferedBytes()); });
-        pour.start(1);
-        watch.start(2);
-        QElapsedTimer settle;
-        settle.start();
-        while (written < 5)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pulse.start(1);
         flooded += replyTime(*device, framer, 1000);
-        while (written < 20 && settle.elapsed() < 20000)
+        pulse.stop();
+        while (flooder.state() != QProcess::NotRunning)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        flood.clear();
         device.reset();
         QCoreApplication::processEvents();
     }
@@ -273,6 +298,7 @@ void BM_OrderReplyDuringFlood(benchmark::State &state)
     state.counters["flood_ms"] = flooded / n;
     state.counters["ratio"] = flooded / quiet;
     state.counters["held_MiB"] = double(most) / (1024.0 * 1024.0);
+    state.counters["longest_pause_ms"] = longest;
     LanTimings::reset();
 }
 BENCHMARK(BM_OrderReplyDuringFlood)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -321,6 +347,9 @@ BENCHMARK(BM_WindowDuringPasswordChecks)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--flood")
+        return flood(quint16(QByteArray(argv[2]).toInt()), QByteArray(argv[3]).toInt());
+    selfPath() = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

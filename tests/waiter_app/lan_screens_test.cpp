@@ -579,3 +579,15 @@ TEST_F(WaiterWalkTest, LocalServerPageThroughTheWindow)
     EXPECT_EQ(again->addressField()->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(again->portValue(), free);
 }
+
+TEST_F(WaiterWalkTest, NetworkPageFieldsHoldAtMost35Characters)
+{
+    ASSERT_NE(open<WaiterNetworkScreen>(QStringLiteral("/waiter-setting-screen")), nullptr);
+    for (const char *name : {"subnetField", "addressField", "staffUserName", "staffPassword"}) {
+        SCOPED_TRACE(name);
+        auto *field = child<CustomTextField>(name);
+        ASSERT_NE(field, nullptr);
+        replaceText(field, QString(40, QLatin1Char('7')));
+        EXPECT_EQ(field->text().size(), 35);
+    }
+}

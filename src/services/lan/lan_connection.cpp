@@ -19,6 +19,10 @@ LanConnection::LanConnection(QTcpSocket *socket, qsizetype bufferLimit, QObject 
     : QObject(parent), socket_(socket), framer_(bufferLimit), peerAddress_(plainAddress(socket->peerAddress()))
 {
     socket->setParent(this);
+    // The socket takes a bounded bite of what waits in the system at a time: one flooding
+    // peer never holds the window's thread for long, and a peer that sends faster than
+    // the program reads is slowed by the connection itself.
+    socket->setReadBufferSize(readBite);
     age_.start();
     lastChunk_.start();
     examineTimer_.setSingleShot(true);

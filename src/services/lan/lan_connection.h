@@ -22,6 +22,9 @@
 class LanConnection : public QObject {
     Q_OBJECT
 public:
+    // Bytes read from the system at a time.
+    static constexpr qint64 readBite = 256 * 1024;
+
     // Takes the socket over (it becomes a child of this object).
     explicit LanConnection(QTcpSocket *socket, qsizetype bufferLimit, QObject *parent = nullptr);
     ~LanConnection() override;
