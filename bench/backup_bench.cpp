@@ -54,6 +54,7 @@ double mergeSeconds = 0;
 double putAllSeconds = 0;
 double backupPeakMb = 0;
 double readPeakMb = 0;
+double readRetainedMb = 0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -119,18 +120,21 @@ void BM_ReadBackup(benchmark::State &state)
         container = DB();
         const auto t = Clock::now();
         std::optional<DB> db;
+        const double before = statusMb("VmRSS:");
         const double peak = peakAbove([&] {
             auto r = LoadBackupTools::read(archiveData);
             db = std::move(r.db);
         });
         readSeconds = best(readSeconds, seconds(t));
         readPeakMb = std::max(readPeakMb, peak);
+        readRetainedMb = std::max(readRetainedMb, statusMb("VmRSS:") - before);
         if (!db)
             state.SkipWithError("the archive was not read");
         else
             container = std::move(*db);
     }
     state.counters["peak_MB"] = readPeakMb;
+    state.counters["container_MB"] = readRetainedMb;
 }
 
 // The merge of a read container into a store that already holds the same records.
@@ -229,16 +233,20 @@ void printTable(BenchStore::Kind kind)
     std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "restore merge / putAll of the same records", mergeSeconds, putAllSeconds,
                 mergeSeconds / putAllSeconds, "<= 2x");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of a backup above the opened store", backupPeakMb, "", "", "< 100 MB");
-    std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of reading it (the container it gives)", readPeakMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of reading it, above the opened store", readPeakMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which the container it gives (the records read)", readRetainedMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  the reader's own peak above the container", readPeakMb - readRetainedMb, "", "",
+                "< 100 MB");
 }
 
 } // namespace
 
-BENCHMARK(BM_DataOnlyBackup)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One run of each: the realistic store's runs take minutes.
+BENCHMARK(BM_DataOnlyBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FullBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PutAllSameRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PutAllSameRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RestoreFullArchive)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

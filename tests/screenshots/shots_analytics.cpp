@@ -77,6 +77,14 @@ void fillSales()
     expense->amount = 350000;
     expense->deliveryDate = DateTimes::fromQDateTime(now.addSecs(-1800));
     YurnBoxes::getExpenses().put(expense->paymentId.toStdString(), expense);
+    // An income kept with the other expenses (a catering fee).
+    auto income = std::make_shared<Payment>();
+    income->paymentId = newRecordId();
+    income->type = QStringLiteral("sale");
+    income->method = PayMethod::card;
+    income->amount = 200000;
+    income->deliveryDate = DateTimes::fromQDateTime(now.addSecs(-5400));
+    YurnBoxes::getExpenses().put(income->paymentId.toStdString(), income);
 }
 
 const ShotArea analytics{[](QList<Shot> &shots) {

@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QTest>
 
 #include "analytics_records.h"
@@ -8,6 +12,7 @@
 #include "common/time/jalali_date_dialog.h"
 #include "models/user.h"
 #include "screens/analytics/analytics_screen.h"
+#include "screens/analytics/charts/sales_chart.h"
 #include "screens/analytics/panels/analytics_guide_dialog.h"
 #include "screens/analytics/panels/item_ranking_dialog.h"
 #include "services/yurn_boxes.h"
@@ -197,4 +202,49 @@ TEST_F(AnalyticsScreenTest, IncomesHaveTheirRowAndCountInTheProfit)
     YurnBoxes::getExpenses().deleteKey("e1");
     testing_store::drainEvents();
     EXPECT_EQ(row(*screen, QStringLiteral("درآمدهای متفرقه")), QStringLiteral("۵۰,۰۰۰"));
+}
+
+// Over a week the chart has a point per day; its value axis reads as the program's other
+// figures, and pointing at a point tells its day and amount.
+TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
+{
+    for (int day = 5; day <= 9; ++day) {
+        putOrder(order(at(2024, 5, day, 9), {line("A", "چای", 1000000.0 * day, 1)}, {pay(PayMethod::cash, 1000000.0 * day)}),
+                 QStringLiteral("o%1a").arg(day));
+        putOrder(order(at(2024, 5, day, 18), {line("A", "چای", 500000, 1)}, {}), QStringLiteral("o%1b").arg(day));
+    }
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    QAbstractButton *chip = nullptr;
+    for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("۷ روز اخیر"))
+            chip = b;
+    ASSERT_NE(chip, nullptr);
+    QWidget *window = chip->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, chip->mapTo(window, chip->rect().center()));
+    testing_store::drainEvents();
+    ASSERT_EQ(screen->preset(), DatePreset::last7Days);
+    ASSERT_TRUE(screen->chartShown());
+
+    auto *chart = screen->findChild<SalesChart *>(QStringLiteral("salesChart"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->salesSeries()->count(), 5); // one point per day, two orders each
+    EXPECT_DOUBLE_EQ(chart->salesSeries()->at(0).y(), 5500000);
+    const QStringList labels = chart->valueAxis()->categoriesLabels();
+    EXPECT_TRUE(labels.contains(QStringLiteral("۱۰,۰۰۰,۰۰۰"))) << labels.join(QLatin1Char(' ')).toStdString();
+
+    // Scroll the chart into view as a person would, then point at the third day.
+    auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(chart);
+    QTest::qWait(700); // the lines' drawing animation
+    const QPointF value = chart->salesSeries()->at(2);
+    QChartView *view = chart->view();
+    const QPoint inView = view->mapFromScene(view->chart()->mapToPosition(value, chart->salesSeries()));
+    const QPoint inWindow = view->viewport()->mapTo(window, inView);
+    QTest::mouseMove(window->windowHandle(), inWindow);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+    testing_store::drainEvents();
+    EXPECT_TRUE(chart->lastTip().contains(QStringLiteral("۷,۵۰۰,۰۰۰"))) << chart->lastTip().toStdString();
+    EXPECT_TRUE(chart->lastTip().contains(QStringLiteral("۱۴۰۳/۰۲/۱۸"))) << chart->lastTip().toStdString();
 }
