@@ -4,7 +4,9 @@
 //   * rebuilding the order history over 50,000 stored orders: search, sort, filter,
 //     count and sum, as every change of "order_db" makes the screen do (one order is
 //     stored anew before each rebuild, outside the timing); the cold case is the
-//     screen's first build, which reads every order.
+//     screen's first build, also right after "order_db" was opened again from its file;
+//   * rebuilding the open-orders board over the same 50,000 orders (one in 500 still
+//     owes something).
 // Run by hand: build/bench/orders_bench
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,8 @@
 #include "models/raw_ware.h"
 #include "providers/filter_provider.h"
 #include "registry/yurn.h"
+#include "common/time/clock.h"
+#include "screens/orders_screen/services/order_board.h"
 #include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
@@ -125,6 +129,13 @@ void BM_SaveTenLineOrderWithStock(benchmark::State &state)
 }
 BENCHMARK(BM_SaveTenLineOrderWithStock)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// Closes "order_db" and opens it again from its file, as a new start would find it.
+void reopenOrders()
+{
+    YurnBoxes::getOrders().close();
+    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, folder().path().toStdString());
+}
+
 void fillHistory()
 {
     static bool filled = false;
@@ -140,6 +151,12 @@ void fillHistory()
         o->items = {line(i % 9), line(i % 4)};
         o->orderDate = DateTimes::local(2025, 1 + i % 12, 1 + i % 28, i % 24);
         o->modifiedDate = o->orderDate;
+        if (i % 500 != 0) { // settled
+            Payment paid;
+            paid.method = PayMethod::cash;
+            paid.amount = o->payable();
+            o->payments = {paid};
+        }
         batch.emplace_back(o->orderId.toStdString(), o);
         if (batch.size() == 5000) {
             YurnBoxes::getOrders().putAll(batch);
@@ -159,7 +176,7 @@ std::size_t rebuild(OrderListIndex &index, const FilterProvider &filter)
     for (const OrderRow *row : searched) {
         sum += row->payable;
         if (OrderListIndex::passes(filter, *row))
-            shown.push_back(row->order);
+            shown.push_back(row->order());
     }
     benchmark::DoNotOptimize(sum);
     return shown.size();
@@ -208,7 +225,7 @@ void BM_RebuildHistory50kSteps(benchmark::State &state)
             shown.reserve(index.rows().size());
             for (const OrderRow &row : index.rows())
                 if (OrderListIndex::passes(filter, row))
-                    shown.push_back(row.order);
+                    shown.push_back(row.order());
             benchmark::DoNotOptimize(shown.size());
         }
     }
@@ -228,6 +245,55 @@ void BM_RebuildHistory50kCold(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RebuildHistory50kCold)->Unit(benchmark::kMillisecond);
+
+// The first build right after "order_db" was opened again: the orders are still coded in
+// the file's bytes and the rows come from the digests made at opening.
+void BM_RebuildHistory50kAfterOpening(benchmark::State &state)
+{
+    openStore();
+    fillHistory();
+    FilterProvider filter;
+    filter.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    for (auto _ : state) {
+        state.PauseTiming();
+        reopenOrders();
+        state.ResumeTiming();
+        OrderListIndex index;
+        benchmark::DoNotOptimize(rebuild(index, filter));
+    }
+}
+BENCHMARK(BM_RebuildHistory50kAfterOpening)->Unit(benchmark::kMillisecond);
+
+// What PresentOrderScreen::rebuild does: the open orders, grouped by day, searched and filtered.
+std::size_t rebuildBoard(const FilterProvider &filter)
+{
+    const OrderBoardGroups groups = OrderBoardGroups::group(OrderTools::openOrders(), Clock::now());
+    std::size_t shown = 0;
+    for (const auto &o : OrderTools::filterList(groups.of(OrderDateFilterTab::all), QString(), QString()))
+        shown += OrderFilter::passes(filter, *o);
+    return shown;
+}
+
+void BM_RebuildBoard50k(benchmark::State &state)
+{
+    openStore();
+    fillHistory();
+    const bool afterOpening = state.range(0) != 0;
+    FilterProvider filter;
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        if (afterOpening) {
+            state.PauseTiming();
+            reopenOrders();
+            state.ResumeTiming();
+        }
+        shown = rebuildBoard(filter);
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["open_orders"] = double(shown);
+    state.SetLabel(afterOpening ? "right after opening" : "orders read before");
+}
+BENCHMARK(BM_RebuildBoard50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same over the list rules without the index (as the history rebuilt before it kept
 // its rows; the open-orders board still works this way over its open orders).

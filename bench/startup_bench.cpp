@@ -2,11 +2,18 @@
 // process, offscreen: the record types registered, the seventeen boxes opened (each
 // timed), the rest of the start-up, and the window up to its first real screen.
 //
-//   startup_bench [--folder DIR] [--runs N]
+//   startup_bench [--folder DIR] [--runs N] [--fill plain|realistic] [--size FRACTION]
 //
-// A folder without an "order_db" box (or a temporary one) is filled first: 50,000 orders of 5 lines, 2,000
-// items, 500 raw wares, 5,000 bills and 1,000 customers, and the shop record (main
-// edition, no staff users, so the first screen is the home screen).
+// A folder without an "order_db" box (or a temporary one) is filled first, with the shop
+// record (main edition, no staff users, so the first screen is the home screen) and:
+//  - plain: 50,000 orders of 5 lines, 2,000 items, 500 raw wares, 5,000 bills and 1,000
+//    customers; its order lines are items without recipe, price history and pictures;
+//  - realistic (a cafe's two years at 70 orders a day): 500 items, 200 raw wares, 10,000
+//    bills, 5,000 expenses and 50,000 orders of 5 lines, each line made by the order
+//    editor's line form from a menu item that has 3 ingredients, pictures, tags and 4
+//    price-history entries (each ingredient a raw ware with 4 of its own).
+// --size scales the orders, bills, expenses and customers (0.25 and 0.5 give the store
+// of a quarter and half of the time).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -31,6 +38,7 @@
 #include "navigator.h"
 #include "record_samples.h"
 #include "registry/yurn.h"
+#include "screens/orders_screen/services/line_draft.h"
 #include "screens/splash_screen/splash_screen.h"
 #include "services/yurn_boxes.h"
 
@@ -39,6 +47,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+long rssKb()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
+}
 
 double median(std::vector<double> v)
 {
@@ -66,16 +88,20 @@ void putInBatches(const std::string &box, const std::string &folder, int count,
     std::printf("filled %s: %d records\n", box.c_str(), count);
 }
 
-void fill(const std::string &folder)
+void putShop(const std::string &folder)
 {
-    RecordAdapters::registerAllAdapters();
     auto shop = std::make_shared<Shop>(samples::shop());
     shop->appType = QStringLiteral("main");
-    {
-        auto b = yurn::Yurn::openBox<Shop>("shop_db", folder);
-        b.put(yurn::Key(Shop::storageKey), shop);
-        b.close();
-    }
+    auto b = yurn::Yurn::openBox<Shop>("shop_db", folder);
+    b.put(yurn::Key(Shop::storageKey), shop);
+    b.close();
+}
+
+int scaled(int count, double size) { return std::max(1, static_cast<int>(count * size)); }
+
+void fillPlain(const std::string &folder, double size)
+{
+    putShop(folder);
     putInBatches<Item>("item_db", folder, 2000, [](int i) {
         auto r = std::make_shared<Item>(samples::item());
         r->itemId = QStringLiteral("item-%1").arg(i, 5, 10, QLatin1Char('0'));
@@ -87,12 +113,12 @@ void fill(const std::string &folder)
         r->wareId = QStringLiteral("ware-%1").arg(i, 5, 10, QLatin1Char('0'));
         return r;
     }, [](const RawWare &r) { return r.wareId; });
-    putInBatches<Bill>("bill_db", folder, 5000, [](int i) {
+    putInBatches<Bill>("bill_db", folder, scaled(5000, size), [](int i) {
         auto r = std::make_shared<Bill>(samples::bill());
         r->billId = QStringLiteral("bill-%1").arg(i, 6, 10, QLatin1Char('0'));
         return r;
     }, [](const Bill &r) { return r.billId; });
-    putInBatches<User>("customer_db", folder, 1000, [](int i) {
+    putInBatches<User>("customer_db", folder, scaled(1000, size), [](int i) {
         auto r = std::make_shared<User>(samples::user());
         r->userId = QStringLiteral("customer-%1").arg(i, 5, 10, QLatin1Char('0'));
         return r;
@@ -103,11 +129,101 @@ void fill(const std::string &folder)
     line.saleHistory.reset();
     line.images.reset();
     line.tags.reset();
-    putInBatches<Order>("order_db", folder, 50000, [&](int i) {
+    putInBatches<Order>("order_db", folder, scaled(50000, size), [&](int i) {
         auto r = std::make_shared<Order>(samples::order());
         r->orderId = QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0'));
         r->billNumber = i + 1;
         r->items = {line, line, line, line, line};
+        return r;
+    }, [](const Order &r) { return r.orderId; });
+}
+
+// Four price changes, a month apart, of a price near `sale`.
+QList<PriceHistory> fourPrices(double cost, double sale, int seed)
+{
+    QList<PriceHistory> h;
+    for (int k = 0; k < 4; ++k)
+        h.append(PriceHistory(DateTimes::local(2023, 1 + k * 3, 1 + seed % 27, 10, 0, 0, 0), cost * (1 + k * 0.1),
+                              sale * (1 + k * 0.1), sale * 1.05, std::nullopt, sale * 1.2, std::nullopt));
+    return h;
+}
+
+void fillRealistic(const std::string &folder, double size)
+{
+    putShop(folder);
+    std::vector<RawWare> wares;
+    for (int i = 0; i < 200; ++i) {
+        RawWare w = samples::rawWare();
+        w.wareId = QStringLiteral("ware-%1").arg(i, 5, 10, QLatin1Char('0'));
+        w.wareName = QStringLiteral("مادهٔ اولیه %1").arg(i);
+        w.saleHistory = fourPrices(w.cost, w.sale.value_or(0), i);
+        wares.push_back(w);
+    }
+    putInBatches<RawWare>("ware_db", folder, 200, [&](int i) { return std::make_shared<RawWare>(wares[i]); },
+                          [](const RawWare &r) { return r.wareId; });
+    std::vector<Item> menu;
+    for (int i = 0; i < 500; ++i) {
+        Item it = samples::item();
+        it.itemId = QStringLiteral("item-%1").arg(i, 5, 10, QLatin1Char('0'));
+        it.itemName = QStringLiteral("نوشیدنی ویژهٔ %1").arg(i);
+        it.sale = 45000 + 500 * (i % 40);
+        it.quantity = 1;
+        it.ingredients.clear();
+        for (int k = 0; k < 3; ++k) {
+            RawWare ingredient = wares[std::size_t((i * 3 + k) % 200)]; // a recipe entry: the whole ware
+            ingredient.demand = 0.1 + k;
+            it.ingredients.append(ingredient);
+        }
+        it.saleHistory = fourPrices(it.sale * 0.6, it.sale, i);
+        it.tags = QStringList{QStringLiteral("گرم"), QStringLiteral("پرفروش")};
+        menu.push_back(it);
+    }
+    putInBatches<Item>("item_db", folder, 500, [&](int i) { return std::make_shared<Item>(menu[std::size_t(i)]); },
+                       [](const Item &r) { return r.itemId; });
+    putInBatches<Bill>("bill_db", folder, scaled(10000, size), [](int i) {
+        auto r = std::make_shared<Bill>(samples::bill());
+        r->billId = QStringLiteral("bill-%1").arg(i, 6, 10, QLatin1Char('0'));
+        r->billNumber = i + 1;
+        return r;
+    }, [](const Bill &r) { return r.billId; });
+    putInBatches<Payment>("expense_db", folder, scaled(5000, size), [](int i) {
+        auto r = std::make_shared<Payment>(samples::payment());
+        r->paymentId = QStringLiteral("expense-%1").arg(i, 6, 10, QLatin1Char('0'));
+        r->method = QStringLiteral("cash");
+        r->type = QStringLiteral("cost");
+        r->amount = 250000 + i % 1000;
+        return r;
+    }, [](const Payment &r) { return r.paymentId; });
+    putInBatches<User>("customer_db", folder, scaled(1000, size), [](int i) {
+        auto r = std::make_shared<User>(samples::user());
+        r->userId = QStringLiteral("customer-%1").arg(i, 5, 10, QLatin1Char('0'));
+        return r;
+    }, [](const User &r) { return r.userId; });
+    // 70 orders a day, the newest today; the last 20 still open.
+    const int orders = scaled(50000, size);
+    const DateTime first = DateTimes::local(2024, 1, 1, 9, 0, 0, 0);
+    putInBatches<Order>("order_db", folder, orders, [&](int i) {
+        auto r = std::make_shared<Order>(samples::order());
+        r->orderId = QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0'));
+        r->billNumber = i + 1;
+        r->tableNumber = 1 + i % 12;
+        const std::int64_t ms = first.millisecondsSinceEpoch() + std::int64_t(i / 70) * 86400000LL +
+                                std::int64_t(i % 70) * 600000LL;
+        r->orderDate = DateTime::fromMillisecondsSinceEpoch(ms, false);
+        r->modifiedDate = r->orderDate;
+        r->dueDate.reset();
+        r->items.clear();
+        for (int k = 0; k < 5; ++k) {
+            LineDraft draft;
+            draft.pick(menu[std::size_t((i * 5 + k) % 500)]);
+            draft.quantityText = QString::number(1 + k % 3);
+            r->items.append(std::get<Item>(draft.save()));
+        }
+        r->isDone = i < orders - 20;
+        Payment paid = samples::payment();
+        paid.method = QStringLiteral("cash");
+        paid.amount = r->itemsSum();
+        r->payments = {paid};
         return r;
     }, [](const Order &r) { return r.orderId; });
 }
@@ -127,6 +243,7 @@ int startOnce(int argc, char **argv, const QString &folder)
     const double tRegister = msSince(t);
     std::vector<std::pair<std::string, double>> boxes;
     const std::string f = folder.toStdString();
+    const long rssBefore = rssKb();
     auto timed = [&](const char *name, const std::function<void()> &open) {
         const auto s = Clock::now();
         open();
@@ -150,6 +267,7 @@ int startOnce(int argc, char **argv, const QString &folder)
     timed(B::noticeDb, [&] { yurn::Yurn::openBox<Notice>(B::noticeDb, f); });
     timed(B::noteDb, [&] { yurn::Yurn::openBox<Note>(B::noteDb, f); });
     timed(B::expenseDb, [&] { yurn::Yurn::openBox<Payment>(B::expenseDb, f); });
+    const long rssOpened = rssKb();
 
     t = Clock::now();
     StartUp startUp;
@@ -197,6 +315,8 @@ int startOnce(int argc, char **argv, const QString &folder)
         std::printf("box:%s %.3f\n", name.c_str(), ms);
     std::printf("boxes %.3f\nstart-up-rest %.3f\nfirst-screen %.3f\ntotal %.3f\nroute %s\n", boxTotal, tRest,
                 tScreen, msSince(t0), route.toStdString().c_str());
+    std::printf("mem:opening-MB %.3f\nmem:first-screen-MB %.3f\n", (rssOpened - rssBefore) / 1024.0,
+                (rssKb() - rssBefore) / 1024.0);
     StartUp::shutdown();
     return 0;
 }
@@ -210,6 +330,8 @@ int main(int argc, char **argv)
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string folder;
+    std::string kind = "plain";
+    double size = 1;
     int runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -217,6 +339,10 @@ int main(int argc, char **argv)
             folder = argv[i + 1];
         else if (a == "--runs")
             runs = std::max(1, std::stoi(argv[i + 1]));
+        else if (a == "--fill")
+            kind = argv[i + 1];
+        else if (a == "--size")
+            size = std::clamp(std::stod(argv[i + 1]), 0.01, 1.0);
     }
     std::unique_ptr<QTemporaryDir> temporary;
     if (folder.empty()) {
@@ -226,7 +352,11 @@ int main(int argc, char **argv)
     if (!std::filesystem::exists(folder + "/order_db.yurn")) {
         std::filesystem::create_directories(folder);
         const auto t = Clock::now();
-        fill(folder);
+        RecordAdapters::registerAllAdapters();
+        if (kind == "realistic")
+            fillRealistic(folder, size);
+        else
+            fillPlain(folder, size);
         std::printf("store filled in %.0f ms\n", msSince(t));
     }
     std::uintmax_t bytes = 0;
@@ -266,12 +396,19 @@ int main(int argc, char **argv)
     for (const auto &name : order) {
         auto &v = phases[name];
         const double m = median(v);
+        if (name.rfind("mem:", 0) == 0)
+            continue;
         if (name.rfind("box:", 0) == 0 && m < 1.0)
             continue; // small boxes: counted in "boxes"
         std::printf("%-36s %12.1f %12.1f %11.0f%%\n", name.c_str(), m, *std::min_element(v.begin(), v.end()),
                     100 * m / total);
     }
-    std::printf("\nfirst screen: %s; target: total under 1000 ms -> %s\n", route.c_str(),
+    const double opening = median(phases["mem:opening-MB"]), screen = median(phases["mem:first-screen-MB"]);
+    const double fileMb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    std::printf("\nmemory added by opening the boxes: %.1f MB = %.2fx the box files (target at most 1.5x -> %s); "
+                "by the first screen: %.1f MB = %.2fx\n",
+                opening, opening / fileMb, opening / fileMb <= 1.5 ? "met" : "not met", screen, screen / fileMb);
+    std::printf("first screen: %s; target: total under 1000 ms -> %s\n", route.c_str(),
                 total < 1000 ? "met" : "not met");
     return 0;
 }

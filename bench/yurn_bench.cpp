@@ -66,6 +66,7 @@ public:
         }
         return w;
     }
+    bool fieldLayout() const override { return true; } // a count, then number and value per field
     void write(BinaryWriter &w, const Ware &x) override
     {
         w.writeByte(9);
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--measure-open") {
         // A fresh process: the box is opened (timed, with memory), then crc32 runs over
-        // the same bytes read from the file, then every value is decoded once more.
+        // the same bytes read from the file, then every value is decoded (its first read).
         YurnImpl engine;
         engine.registerAdapter(std::make_shared<WareAdapter>());
         const long before = statusKb("VmRSS:");
@@ -406,7 +407,7 @@ int main(int argc, char **argv)
         rows.push_back({"open, fresh process", "read the file + crc32", median(tRead) + median(tCrc), records, ""});
         rows.push_back({"open, fresh process", "yurn open", median(tOpen), records, "median of 5 processes"});
         rows.push_back({"open, fresh process", "yurn values() after open", median(tValues), records,
-                        "every value once more"});
+                        "every value decoded (the first read)"});
     }
     {
         // A map of 100,000 entries: reading it must take linear time.
@@ -424,7 +425,7 @@ int main(int argc, char **argv)
         benchmark::DoNotOptimize(n);
     }
     Box<Ware> opened;
-    rows.push_back({"open 100k-record box", "yurn (read, check, decode)",
+    rows.push_back({"open 100k-record box", "yurn (read, check, index)",
                     seconds([&] { opened = engine.openBox<Ware>("bulk", folder); }), records, "warm process"});
     {
         std::unordered_map<std::string, std::shared_ptr<Ware>> map;

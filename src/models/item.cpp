@@ -85,6 +85,15 @@ Item Item::fromJson(const QString &text) { return fromMap(parseObject(text)); }
 
 double Item::sum() const { return quantity * sale; }
 
+Item Item::asOrderLine() const
+{
+    Item line = *this;
+    line.saleHistory.reset();
+    for (RawWare &ingredient : line.ingredients)
+        ingredient.saleHistory.reset();
+    return line;
+}
+
 double Item::activePrice() const
 {
     return *PriceLevel::select(sale, sale2, sale3, sale4, sale5, saleIndex);

@@ -61,6 +61,9 @@ public:
 
     // quantity × sale, computed on every call.
     double sum() const;
+    // The item as an order keeps it in a line: without its price history and without
+    // its ingredients' price histories (the ingredients, their ware ids and demands stay).
+    Item asOrderLine() const;
     // The price of the active level (never none: sale is the fallback).
     double activePrice() const;
     // The active price less the discount percent.

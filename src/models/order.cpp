@@ -1,5 +1,9 @@
 #include "models/order.h"
 
+#include <QVarLengthArray>
+
+#include "binary/encoded_fields.h"
+
 using namespace JsonFields;
 
 JsonMap Order::toMap() const
@@ -134,12 +138,137 @@ Bill Order::toBill() const
     return bill;
 }
 
+OrderDigest OrderDigest::of(const Order &order)
+{
+    OrderDigest d;
+    d.payable = order.payable();
+    d.orderMicros = DateTimes::micros(order.orderDate);
+    d.modifiedMicros = DateTimes::micros(order.modifiedDate);
+    if (order.dueDate)
+        d.dueMicros = DateTimes::micros(*order.dueDate);
+    d.billNumber = order.billNumber;
+    d.tableNumber = order.tableNumber;
+    if (order.user)
+        d.userId = order.user->userId;
+    d.isDone = order.isDone;
+    QStringList names;
+    names.reserve(order.items.size());
+    for (const Item &line : order.items)
+        names.append(line.itemName);
+    d.lineCount = int(order.items.size());
+    d.itemNames = names.join(QLatin1Char(','));
+    return d;
+}
+
+std::shared_ptr<const void> OrderAdapter::digest(const yurn::Value &value) const
+{
+    return std::make_shared<const OrderDigest>(OrderDigest::of(*value.asObject<Order>()));
+}
+
+namespace {
+
+std::optional<std::int64_t> microsOf(const yurn::EncodedFields &f)
+{
+    const yurn::Value v = f.value();
+    if (!v.isDateTime())
+        return std::nullopt;
+    return DateTimes::micros(v.asDateTime());
+}
+
+std::optional<std::int64_t> integerOf(const yurn::EncodedFields &f)
+{
+    if (f.type() != 1)
+        return std::nullopt;
+    return f.value().asInt();
+}
+
+QString textOf(const yurn::EncodedFields &f)
+{
+    const std::string_view t = f.text();
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+} // namespace
+
+std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data, std::size_t size,
+                                                        const yurn::TypeRegistry *registry) const
+{
+    // The same sums as Order::payable, in the same order, over the fields the order's
+    // lines and payments store (item fields 0, 4, 12, 13, 33; payment field 0).
+    struct Line {
+        double sale = 0, quantity = 0, discount = 0, tax = 0;
+    };
+    QVarLengthArray<Line, 16> lines;
+    QStringList names;
+    double paid = 0;
+    auto d = std::make_shared<OrderDigest>();
+    yurn::EncodedFields f(data, size, registry);
+    while (f.next()) {
+        switch (f.number()) {
+        case 0:
+            f.forEachRecord([&](yurn::EncodedFields &item) {
+                Line line;
+                QString name;
+                while (item.next()) {
+                    switch (item.number()) {
+                    case 0: name = textOf(item); break;
+                    case 4: line.sale = item.numberValue(); break;
+                    case 12: line.quantity = item.numberValue(); break;
+                    case 13: line.discount = item.numberValue(); break;
+                    case 33: line.tax = item.numberValue(); break;
+                    default: break;
+                    }
+                }
+                lines.append(line);
+                names.append(name);
+            });
+            break;
+        case 1: d->tableNumber = integerOf(f); break;
+        case 2:
+            f.forEachRecord([&](yurn::EncodedFields &payment) {
+                while (payment.next())
+                    if (payment.number() == 0)
+                        paid += payment.numberValue();
+            });
+            break;
+        case 5: d->orderMicros = microsOf(f).value_or(0); break;
+        case 7: d->modifiedMicros = microsOf(f).value_or(0); break;
+        case 8: d->dueMicros = microsOf(f); break;
+        case 10: d->isDone = f.type() == 3 && f.value().asBool(); break;
+        case 11: d->billNumber = integerOf(f); break;
+        case 13:
+            f.visitRecord([&](yurn::EncodedFields &user) {
+                while (user.next())
+                    if (user.number() == 13)
+                        d->userId = textOf(user);
+            });
+            break;
+        default: break;
+        }
+    }
+    double sum = 0, discount = 0, tax = 0;
+    for (const Line &l : lines)
+        sum += l.sale * l.quantity;
+    for (const Line &l : lines)
+        discount += (l.discount * 0.01) * (l.quantity * l.sale);
+    for (const Line &l : lines)
+        tax += (l.tax * 0.01) * (l.quantity * l.sale);
+    d->payable = sum - paid - discount + tax;
+    d->lineCount = int(lines.size());
+    d->itemNames = names.join(QLatin1Char(','));
+    return d;
+}
+
 using FieldValues::of;
 
 void OrderAdapter::write(yurn::BinaryWriter &writer, const Order &x)
 {
     FieldWriter w(writer, 16);
-    w.field(0, of(x.items));
+    yurn::List lines;
+    lines.reserve(std::size_t(x.items.size()));
+    for (const Item &line : x.items)
+        lines.push_back(yurn::Value::object(std::make_shared<Item>(line.asOrderLine())));
+    w.field(0, yurn::Value(std::move(lines)));
     w.field(1, of(x.tableNumber));
     w.field(2, of(x.payments));
     w.field(3, of(x.description));

@@ -61,6 +61,24 @@ private:
     double methodSum(const QString &method) const;
 };
 
+// What lists of orders need of an order, kept beside the box's index (the box's digest
+// of each order) so that walking tens of thousands of orders decodes none of them.
+struct OrderDigest
+{
+    double payable = 0; // Order::payable, unrounded
+    std::int64_t orderMicros = 0;
+    std::int64_t modifiedMicros = 0;
+    std::optional<std::int64_t> dueMicros;
+    std::optional<std::int64_t> billNumber;
+    std::optional<std::int64_t> tableNumber;
+    QString userId; // the staff user's id; empty when none
+    bool isDone = false;
+    int lineCount = 0;
+    QString itemNames; // the lines' names joined by commas
+
+    static OrderDigest of(const Order &order);
+};
+
 #include "models/record_adapter.h"
 
 class OrderAdapter : public RecordAdapter<Order, 2>
@@ -68,4 +86,8 @@ class OrderAdapter : public RecordAdapter<Order, 2>
 public:
     std::shared_ptr<Order> read(yurn::BinaryReader &reader) override;
     void write(yurn::BinaryWriter &writer, const Order &o) override;
+    bool makesDigests() const override { return true; }
+    std::shared_ptr<const void> digest(const yurn::Value &value) const override;
+    std::shared_ptr<const void> digestEncoded(const std::uint8_t *data, std::size_t size,
+                                              const yurn::TypeRegistry *registry) const override;
 };

@@ -16,6 +16,7 @@ public:
     static constexpr int id = Id;
     int typeId() const override { return Id; }
     std::size_t hash() const { return std::hash<int>()(Id); }
+    bool fieldLayout() const override { return true; } // written through FieldWriter
 };
 
 inline bool sameAdapter(const yurn::AnyAdapter &a, const yurn::AnyAdapter &b)

@@ -167,18 +167,20 @@ void FieldWriter::field(int number, const Value &value)
 FieldReader::FieldReader(yurn::BinaryReader &reader)
 {
     const int count = reader.readByte();
+    fields_.resize(std::size_t(count));
     for (int i = 0; i < count; ++i) {
-        const int number = reader.readByte();
-        fields_[number] = reader.read();
+        const auto number = std::size_t(reader.readByte());
+        if (number >= fields_.size())
+            fields_.resize(number + 1);
+        fields_[number] = reader.read(); // a repeated number: the last value counts
     }
 }
 
 const Value *FieldReader::get(int number) const
 {
-    const auto it = fields_.find(number);
-    if (it == fields_.end() || it->second.isNull())
+    if (number < 0 || std::size_t(number) >= fields_.size() || fields_[std::size_t(number)].isNull())
         return nullptr;
-    return &it->second;
+    return &fields_[std::size_t(number)];
 }
 
 void FieldReader::missing(int number) const

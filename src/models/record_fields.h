@@ -10,8 +10,9 @@
 //   w.field(1, FieldValues::of(p.amount));      // number          -> type 2
 //   w.field(2, FieldValues::of(p.chequeDate));  // date-time/none  -> type 18 or 0
 //
-// and read back into a map from field number to value, from which the record takes its
-// fields by number (numbers it does not know are ignored):
+// and read back into a table of values by field number, from which the record takes its
+// fields by number (numbers it does not know are ignored); nested records are moved out
+// of the table, not copied:
 //
 //   FieldReader r(reader);
 //   p.title = r.text(0);                  // RecordTypeError when absent or not a text
@@ -21,8 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <map>
 #include <memory>
+#include <vector>
 #include <optional>
 
 #include "binary/binary_reader.h"
@@ -125,13 +126,14 @@ public:
     std::optional<OrderedMap<QString, double>> optTextToNumber(int number) const;
     std::optional<OrderedMap<std::int64_t, double>> optIntToNumber(int number) const;
 
+    // Records are taken out of the reader: ask for each record field once.
     template <class T>
     std::optional<T> optRecord(int number) const
     {
         const yurn::Value *v = get(number);
         if (!v)
             return std::nullopt;
-        return T(*v->asObject<T>());
+        return take<T>(*v);
     }
 
     template <class T>
@@ -141,8 +143,14 @@ public:
         if (!v)
             return std::nullopt;
         QList<T> records;
-        for (const yurn::Value &element : listOf(number, *v))
-            records.append(T(*element.asObject<T>()));
+        if (v->kind() == yurn::Value::Kind::List) {
+            records.reserve(qsizetype(v->asList().size()));
+            for (const yurn::Value &element : v->asList())
+                records.append(take<T>(element));
+        } else {
+            for (const yurn::Value &element : listOf(number, *v))
+                records.append(take<T>(element));
+        }
         return records;
     }
 
@@ -160,5 +168,17 @@ private:
     const yurn::Value &require(int number) const;
     yurn::List listOf(int number, const yurn::Value &v) const;
 
-    std::map<int, yurn::Value> fields_;
+    // The record held by a value: moved out when the reader holds the only reference.
+    template <class T>
+    static T take(const yurn::Value &v)
+    {
+        std::shared_ptr<T> p = v.asObject<T>();
+        // The value holds the record once, and once more as its object base.
+        const long held = v.asObjectValue().object ? 2 : 1;
+        if (p.use_count() == held + 1)
+            return T(std::move(*p));
+        return T(*p);
+    }
+
+    std::vector<yurn::Value> fields_; // by field number; null where absent
 };

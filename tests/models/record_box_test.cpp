@@ -74,13 +74,14 @@ TYPED_TEST(RecordInBox, ReadsBackEqualAfterReopening)
 {
     StoreFixture store;
     ASSERT_TRUE(store.dir.isValid());
-    const TypeParam original = storedSample<TypeParam>();
+    const TypeParam put = storedSample<TypeParam>();
+    const TypeParam original = samples::storedForm(put);
     {
         auto box = store.engine->template openBox<TypeParam>("records_db", store.folder());
-        auto record = std::make_shared<TypeParam>(original);
+        auto record = std::make_shared<TypeParam>(put);
         box.put("a", record);
         EXPECT_TRUE(record->isInBox());
-        box.put(7, std::make_shared<TypeParam>(original));
+        box.put(7, std::make_shared<TypeParam>(put));
     }
     store.restart();
     auto box = store.engine->template openBox<TypeParam>("records_db", store.folder());

@@ -236,6 +236,22 @@ Order order()
     return o;
 }
 
+Order storedForm(const Order &order)
+{
+    Order stored = order;
+    for (Item &line : stored.items)
+        line = line.asOrderLine();
+    return stored;
+}
+
+DB storedForm(const DB &db)
+{
+    DB stored = db;
+    for (Order &order : stored.orders)
+        order = storedForm(order);
+    return stored;
+}
+
 Shop shop()
 {
     Shop s;

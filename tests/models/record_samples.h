@@ -50,6 +50,16 @@ DB db();
 PrintSettings printSettings();
 InvoicePrintModel invoicePrintModel();
 
+// A record as a box gives it back: an order keeps its lines without price histories,
+// also inside a backup record.
+template <class T>
+T storedForm(const T &record)
+{
+    return record;
+}
+Order storedForm(const Order &order);
+DB storedForm(const DB &db);
+
 } // namespace samples
 
 // An engine with every record adapter registered, for coding records in memory.

@@ -123,12 +123,15 @@ void OrderScreen::rebuild()
     for (const OrderRow *row : searched)
         sum += row->payable;
     const FilterProvider &filter = AppProviders::filter();
-    std::vector<std::shared_ptr<Order>> shown;
+    std::vector<OrderListModel::LazyRow> shown;
     shown.reserve(searched.size());
     for (const OrderRow *row : searched)
         if (OrderListIndex::passes(filter, *row))
-            shown.push_back(row->order);
-    m_model->setOrders(std::move(shown));
+            shown.push_back({row->key(), row->lineCount > 0});
+    // The tiles read their orders as they come into view.
+    m_model->setLazyRows(std::move(shown), [](const yurn::Key &key) -> std::shared_ptr<Order> {
+        return YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().get(key) : nullptr;
+    });
     m_model->setSelectedId(m_selectedId);
     m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::toPersianDigits(QString::number(searched.size())));
     m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));

@@ -205,7 +205,7 @@ void PresentOrderScreen::settle(int row)
 
 void PresentOrderScreen::rebuild()
 {
-    m_groups = OrderBoardGroups::group(OrderTools::storedOrders(), Clock::now());
+    m_groups = OrderBoardGroups::group(OrderTools::openOrders(), Clock::now());
     auto persian = [](std::size_t n) { return utils::toPersianDigits(QString::number(n)); };
     m_todayCount->setText(persian(m_groups.today.size()) + QStringLiteral(" سفارش"));
     m_allCount->setText(persian(m_groups.all.size()) + QStringLiteral(" سفارش"));

@@ -234,7 +234,7 @@ std::vector<QString> ids(const std::vector<const OrderRow *> &rows)
 {
     std::vector<QString> out;
     for (const OrderRow *r : rows)
-        out.push_back(r->order->orderId);
+        out.push_back(r->order()->orderId);
     return out;
 }
 
@@ -282,7 +282,7 @@ TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
                         a.push_back(o->orderId);
                 for (const OrderRow *r : got)
                     if (OrderListIndex::passes(*filter, *r))
-                        b.push_back(r->order->orderId);
+                        b.push_back(r->order()->orderId);
                 EXPECT_EQ(a, b);
             }
         }
@@ -310,7 +310,7 @@ TEST_F(OrderToolsTest, IndexFollowsTheBox)
     ASSERT_EQ(rows.size(), 3u);
     std::map<QString, double> payable;
     for (const OrderRow &r : rows)
-        payable[r.order->orderId] = r.payable;
+        payable[r.order()->orderId] = r.payable;
     EXPECT_EQ(payable, (std::map<QString, double>{{a->orderId, 100}, {b->orderId, 0}, {d->orderId, 100}}));
 
     // Kept values survive the box rewriting its file.
@@ -318,7 +318,7 @@ TEST_F(OrderToolsTest, IndexFollowsTheBox)
     index.refresh();
     ASSERT_EQ(index.rows().size(), 3u);
     for (const OrderRow &r : index.rows())
-        EXPECT_EQ(r.payable, OrderTools::roundedPayable(*r.order));
+        EXPECT_EQ(r.payable, OrderTools::roundedPayable(*r.order()));
 }
 
 // A search repeated after a few orders were stored anew moves just those rows, and lands

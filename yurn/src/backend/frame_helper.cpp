@@ -63,7 +63,7 @@ struct BulkScope {
 // Applies frames from the reader's position to the end; returns -1 at the end, else
 // the start of the first bad frame.
 std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
-                         std::size_t &count, const std::string *path)
+                         std::size_t &count, const std::string *path, bool encoded)
 {
     while (reader.availableBytes() > 0) {
         const std::size_t start = reader.offset();
@@ -73,7 +73,7 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
         std::optional<Frame> frame;
         if (path) {
             try {
-                frame = reader.readFrame();
+                frame = encoded ? reader.indexFrame() : reader.readFrame();
             } catch (const std::exception &e) {
                 throw UndecodableFrameError(*path, start, e.what());
             }
@@ -97,7 +97,7 @@ std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, K
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
     BulkScope bulk(keystore, bytes.size());
     std::size_t count = 0;
-    return applyFrames(reader, bytes, keystore, count, nullptr);
+    return applyFrames(reader, bytes, keystore, count, nullptr, false);
 }
 
 std::size_t FrameHelper::findChainToEnd(std::span<const std::uint8_t> bytes, std::size_t bad)
@@ -155,7 +155,7 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
     Replay r;
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
     BulkScope bulk(keystore, bytes.size());
-    r.badFrom = applyFrames(reader, bytes, keystore, r.frames, &path);
+    r.badFrom = applyFrames(reader, bytes, keystore, r.frames, &path, true);
     if (r.badFrom < 0) {
         r.keptFrom = bytes.size();
         return r;
@@ -174,7 +174,7 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
     }
     if (r.keptFrom < bytes.size()) {
         reader.seek(r.keptFrom);
-        const std::int64_t again = applyFrames(reader, bytes, keystore, r.framesBehindDamage, &path);
+        const std::int64_t again = applyFrames(reader, bytes, keystore, r.framesBehindDamage, &path, true);
         if (again >= 0) // the chain was checked whole; nothing can stop it
             throw YurnError("The frames behind the damage of " + path + " could not be read again.");
         r.frames += r.framesBehindDamage;

@@ -25,7 +25,9 @@ struct FrameHelper {
         std::size_t framesBehindDamage = 0;
         std::size_t framesCut = 0;    // frames in [badFrom, keptFrom), at least 1 when something is cut
     };
-    // The replay at opening. Past a bad frame, the first position from which whole
+    // The replay at opening: each frame's checksum and key are checked and its value
+    // is scanned (ValueScan) but left encoded in `bytes`, which must outlive the
+    // keystore's frames (Keystore::holdSource). Past a bad frame, the first position from which whole
     // frames (length and checksum right) run exactly to the end of the file is found,
     // and those frames are applied too. A frame that passes its checksum but does not
     // decode throws UndecodableFrameError naming `path` and the frame's position.

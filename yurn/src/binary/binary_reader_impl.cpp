@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "binary/binary_writer_impl.h"
+#include "binary/value_scan.h"
 #include "crypto/crc32.h"
 #include "object/yurn_list.h"
 #include "registry/type_registry.h"
@@ -251,18 +252,27 @@ Value BinaryReaderImpl::read()
     return resolved->adapter->readValue(*this);
 }
 
-std::optional<Frame> BinaryReaderImpl::readFrame()
+std::uint32_t BinaryReaderImpl::checkedFrameLength() const
 {
-    const std::size_t start = offset_;
     if (availableBytes() < 4)
-        return std::nullopt;
+        return 0;
+    const std::size_t start = offset_;
     std::uint32_t length;
     std::memcpy(&length, data_ + start, 4);
     if (length < 8 || length > availableBytes())
-        return std::nullopt;
+        return 0;
     std::uint32_t stored;
     std::memcpy(&stored, data_ + start + length - 4, 4);
     if (stored != crc32(data_ + start, length - 4))
+        return 0;
+    return length;
+}
+
+std::optional<Frame> BinaryReaderImpl::readFrame()
+{
+    const std::size_t start = offset_;
+    const std::uint32_t length = checkedFrameLength();
+    if (length == 0)
         return std::nullopt;
 
     offset_ = start + 4;
@@ -280,6 +290,45 @@ std::optional<Frame> BinaryReaderImpl::readFrame()
         limit_ = savedLimit;
         offset_ = start;
         depth_ = 0;
+        throw;
+    }
+    frame.length = length;
+    frame.offset = static_cast<std::int64_t>(start);
+    offset_ = start + length;
+    limit_ = size_;
+    return frame;
+}
+
+std::optional<Frame> BinaryReaderImpl::indexFrame()
+{
+    const std::size_t start = offset_;
+    const std::uint32_t length = checkedFrameLength();
+    if (length == 0)
+        return std::nullopt;
+
+    offset_ = start + 4;
+    const std::size_t savedLimit = limit_;
+    limit_ = start + length - 4;
+    Frame frame;
+    try {
+        frame.key = readKey();
+        if (availableBytes() == 0) {
+            frame.deleted = true;
+        } else {
+            // Checked against the frame's own bytes: no length may run past them.
+            ValueScan scan(data_ + offset_, availableBytes(), registry_);
+            scan.value(0);
+            frame.encoded = data_ + offset_;
+            frame.encodedLength = static_cast<std::uint32_t>(availableBytes());
+            if (const ResolvedAdapter *r = registry_ && frame.encoded[0] > 12
+                                               ? registry_->findAdapterForTypeId(frame.encoded[0])
+                                               : nullptr;
+                r && r->adapter->makesDigests())
+                frame.digest = r->adapter->digestEncoded(frame.encoded + 1, frame.encodedLength - 1, registry_);
+        }
+    } catch (...) {
+        limit_ = savedLimit;
+        offset_ = start;
         throw;
     }
     frame.length = length;

@@ -46,9 +46,15 @@ public:
 
     // One frame at the current offset; nullopt for a bad frame (nothing consumed).
     std::optional<Frame> readFrame();
+    // The same, with the value left encoded in the buffer (Frame::encoded) after
+    // ValueScan checked it; throws what decoding would throw for a value that does
+    // not pass. The buffer must outlive the frame's encoded value.
+    std::optional<Frame> indexFrame();
     std::size_t offset() const { return offset_; }
 
 private:
+    // The length of a whole frame at the current offset whose checksum holds; 0 when there is none.
+    std::uint32_t checkedFrameLength() const;
     void require(std::size_t n) const;
     std::uint32_t readU32();
     static std::int64_t toInt(double d);

@@ -307,8 +307,12 @@ std::int64_t BinaryWriterImpl::writeFrame(const Frame &frame)
     reserve(4);
     offset_ += 4;
     writeKey(frame.key);
-    if (!frame.deleted)
+    if (frame.deleted) {
+    } else if (frame.encoded) {
+        addBytes(frame.encoded, frame.encodedLength);
+    } else {
         write(frame.value);
+    }
     const std::size_t length = offset_ - start + 4;
     if (length > 0xFFFFFFFFULL)
         throw std::invalid_argument("A frame is too long for the box format.");

@@ -36,7 +36,11 @@ void BoxImpl::checkOpen() const
 
 std::shared_ptr<Executor> BoxImpl::executor() const { return engine_ ? engine_->executor() : nullptr; }
 
-void BoxImpl::initialize() { backend_->initialize(engine_, *keystore_); }
+void BoxImpl::initialize()
+{
+    keystore_->setRegistry(engine_);
+    backend_->initialize(engine_, *keystore_);
+}
 
 std::size_t BoxImpl::deletedEntries() const { return keystore_->deletedEntries(); }
 
@@ -45,14 +49,14 @@ std::size_t BoxImpl::deletedEntries() const { return keystore_->deletedEntries()
 Value BoxImpl::get(const Key &key, const Value &defaultValue) const
 {
     checkOpen();
-    const Frame *f = keystore_->store().find(key);
-    return f ? f->value : defaultValue;
+    Frame *f = keystore_->store().find(key);
+    return f ? keystore_->valueOf(*f) : defaultValue;
 }
 
 Value BoxImpl::getAt(std::size_t index) const
 {
     checkOpen();
-    return keystore_->store().getNodeAt(index)->frame.value;
+    return keystore_->valueOf(keystore_->store().getNodeAt(index)->frame);
 }
 
 Key BoxImpl::keyAt(std::size_t index) const
@@ -77,7 +81,22 @@ void BoxImpl::forEach(const std::function<bool(const Key &, const Value &)> &vis
 {
     checkOpen();
     for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
-        if (!visit(n->frame.key, n->frame.value))
+        if (!visit(n->frame.key, keystore_->valueOf(n->frame)))
+            return;
+}
+
+std::shared_ptr<const void> BoxImpl::digest(const Key &key) const
+{
+    checkOpen();
+    const Frame *f = keystore_->store().find(key);
+    return f ? f->digest : nullptr;
+}
+
+void BoxImpl::forEachDigest(const std::function<bool(const Key &, const std::shared_ptr<const void> &)> &visit) const
+{
+    checkOpen();
+    for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
+        if (!visit(n->frame.key, n->frame.digest))
             return;
 }
 
@@ -130,8 +149,12 @@ void BoxImpl::writeAgain(const UndoResult &undo)
     // Bytes of the failed batch may still be in the file: write what memory holds
     // again over them, so that a later opening reads what memory holds now.
     std::vector<Frame> again;
-    for (const Frame &f : undo.restored)
-        again.emplace_back(f.key, f.value);
+    for (const Frame &f : undo.restored) {
+        Frame g = f; // a value still encoded is written as the bytes it was read from
+        g.length.reset();
+        g.offset = -1;
+        again.push_back(std::move(g));
+    }
     for (const Key &k : undo.removed)
         again.push_back(Frame::deletion(k));
     if (again.empty())

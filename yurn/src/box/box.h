@@ -1,4 +1,7 @@
-// Box: an open box. Every value lives in memory; reads never touch the file.
+// Box: an open box. Every value lives in memory; reads never touch the file. Opening
+// checks every frame (checksum, key, a scan of the value's coding) and indexes it;
+// a value is decoded into its record when it is first read, from the box's bytes
+// held since the opening, and stays decoded.
 //
 // Writes change memory at once, queue their change events (delivered later through
 // the engine's executor), append their frames with one write and one fdatasync per
@@ -68,6 +71,11 @@ public:
     void forEach(const std::function<bool(const Key &, const Value &)> &visit) const;
     std::vector<Value> values() const;
     std::vector<Key> keys() const;
+    // The digest of the record under the key (AnyAdapter::digest): nullptr when the key
+    // is absent or its type makes none. A new digest object for every put of the key.
+    std::shared_ptr<const void> digest(const Key &key) const;
+    // Visits every key in key order with its digest, decoding nothing; stop by returning false.
+    void forEachDigest(const std::function<bool(const Key &, const std::shared_ptr<const void> &)> &visit) const;
 
     // ---- writes (each one batch: one write, one fdatasync)
     void put(const Key &key, Value value);

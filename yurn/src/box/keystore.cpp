@@ -4,8 +4,10 @@
 #include <functional>
 #include <unordered_map>
 
+#include "binary/binary_reader_impl.h"
 #include "box/box.h"
 #include "object/yurn_object.h"
+#include "registry/type_registry.h"
 
 namespace yurn {
 
@@ -43,6 +45,30 @@ YurnObject *Keystore::storedObject(const Frame &f) const
     if (f.deleted || !f.value.isObject())
         return nullptr;
     return f.value.asObjectValue().object.get();
+}
+
+const Value &Keystore::valueOf(Frame &stored) const
+{
+    if (stored.encoded)
+        decode(stored);
+    return stored.value;
+}
+
+void Keystore::decode(Frame &stored) const
+{
+    BinaryReaderImpl reader(stored.encoded, stored.encodedLength, registry_);
+    Value value;
+    try {
+        value = reader.read();
+    } catch (const std::exception &e) {
+        throw YurnError("The record under key " + stored.key.toString() +
+                        (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " + e.what());
+    }
+    stored.value = std::move(value);
+    stored.encoded = nullptr;
+    stored.encodedLength = 0;
+    if (YurnObject *object = storedObject(stored); object && box_)
+        object->init(stored.key, box_->shared_from_this());
 }
 
 void Keystore::beginBulk(std::size_t expectedKeys)
@@ -86,6 +112,11 @@ std::optional<Frame> Keystore::apply(Frame &&frame, bool notify, Frame **stored,
     if (frame.key.isInt() && frame.key.asInt() > lastIntKey_)
         lastIntKey_ = frame.key.asInt();
     YurnObject *incoming = storedObject(frame);
+    if (!frame.encoded && frame.value.isObject() && registry_) {
+        const ResolvedAdapter *r = registry_->findAdapterForValue(frame.value);
+        if (r && r->adapter->makesDigests())
+            frame.digest = r->adapter->digest(frame.value);
+    }
     if (incoming) {
         if (bulkBox_)
             incoming->init(frame.key, bulkBox_);
@@ -233,9 +264,17 @@ UndoResult Keystore::cancelTransaction()
             if (replaced && replaced != storedObject(frame))
                 replaced->dispose();
         }
-        store_.insert(frame);
-        if (notifier_)
-            notifier_->notify(key, frame.value);
+        Frame *held = nullptr;
+        store_.insert(frame, &held);
+        if (notifier_) {
+            Value restored;
+            try {
+                restored = valueOf(*held);
+            } catch (const YurnError &) {
+                // Its bytes are put back as they were; only the event lacks the value.
+            }
+            notifier_->notify(key, restored);
+        }
         undo.restored.push_back(frame);
     }
     for (const Key &key : t.added) {
@@ -278,6 +317,7 @@ std::size_t Keystore::clear()
     }
     deletedEntries_ = 0;
     lastIntKey_ = -1;
+    source_.reset(); // no frame points into it any more
     return frames.size();
 }
 

@@ -2,6 +2,10 @@
 // file frames (input of the compaction rule), the integer keys handed out by
 // autoIncrement, and the batches applied in memory whose disk write has not
 // finished (KeyTransaction), so a failed write can be undone.
+//
+// Frames read at opening keep their values encoded in the bytes the box was read
+// from, which the keystore holds (holdSource); valueOf decodes such a value on its
+// first read and binds a record to the box and key then.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +17,12 @@
 
 #include "box/change_notifier.h"
 #include "box/indexable_skip_list.h"
+#include "io/env.h"
 
 namespace yurn {
 
 class BoxImpl;
+class TypeRegistry;
 
 struct KeyTransaction {
     std::vector<Key> added;                         // keys put by the batch, in order
@@ -64,7 +70,17 @@ public:
     void resetDeletedEntries() { deletedEntries_ = 0; }
     std::size_t clear();
 
+    // The adapters that decode encoded values and make the digests of records put.
+    void setRegistry(const TypeRegistry *registry) { registry_ = registry; }
+    // Keeps the bytes that encoded frames point into.
+    void holdSource(std::unique_ptr<FileContents> source) { source_ = std::move(source); }
+    bool holdsSource() const { return source_ != nullptr; }
+    // The value of a frame held by the index, decoded first when it is still encoded.
+    // Throws YurnError naming the key when its bytes do not decode.
+    const Value &valueOf(Frame &stored) const;
+
 private:
+    void decode(Frame &stored) const;
     YurnObject *storedObject(const Frame &f) const;
     std::optional<Frame> apply(Frame &&frame, bool notify, Frame **stored, std::uint32_t mark,
                                std::uint32_t *previousMark);
@@ -77,6 +93,8 @@ private:
     std::int64_t lastIntKey_ = -1;
     std::uint32_t batchMark_ = 0;
     std::shared_ptr<BoxImpl> bulkBox_; // the owning box, held while in bulk mode
+    std::unique_ptr<FileContents> source_;
+    const TypeRegistry *registry_ = nullptr;
 };
 
 } // namespace yurn

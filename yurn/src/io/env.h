@@ -15,6 +15,9 @@ class FileContents {
 public:
     virtual ~FileContents() = default;
     virtual std::span<const std::uint8_t> bytes() const = 0;
+    // Gives back the memory the bytes occupy where they can be read again from the
+    // file when touched (a mapping); the bytes stay readable either way.
+    virtual void releaseResident() {}
 };
 
 class File {

@@ -38,6 +38,12 @@ public:
     {
         return {static_cast<const std::uint8_t *>(address_), size_};
     }
+    void releaseResident() override
+    {
+        // The mapping is private and never written: its pages come back from the file
+        // (the page cache) when touched again.
+        ::madvise(address_, size_, MADV_DONTNEED);
+    }
 
 private:
     void *address_;

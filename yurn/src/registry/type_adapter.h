@@ -23,6 +23,8 @@
 
 namespace yurn {
 
+class TypeRegistry;
+
 // The registry's view of an adapter: values in, values out.
 class AnyAdapter {
 public:
@@ -36,6 +38,22 @@ public:
     virtual void writeValue(BinaryWriter &writer, const Value &value) = 0;
     // The type index of values it matches exactly (typeid(void) when not a record type).
     virtual std::type_index valueType() const = 0;
+    // True when write() puts a byte with the number of fields, then for each field a
+    // byte with its number and a value with its type byte. The opening pass then checks
+    // such records without decoding them.
+    virtual bool fieldLayout() const { return false; }
+
+    // A small summary of a record, kept beside the box's index so that walks over many
+    // records (a list of orders) need not decode them; nullptr for a type without one.
+    // Made from the record when it is put, and at opening from its coded bytes (the
+    // bytes after its type byte, already checked by ValueScan) without decoding all of it.
+    virtual bool makesDigests() const { return false; }
+    virtual std::shared_ptr<const void> digest(const Value &) const { return nullptr; }
+    virtual std::shared_ptr<const void> digestEncoded(const std::uint8_t *, std::size_t,
+                                                      const TypeRegistry *) const
+    {
+        return nullptr;
+    }
 };
 
 template <class T>

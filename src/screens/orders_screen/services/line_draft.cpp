@@ -105,7 +105,7 @@ std::variant<Item, QString> LineDraft::save() const
     if (oldLine_) {
         line = *oldLine_;
     } else if (picked_) {
-        line = Item::fromMap(picked_->toMap());
+        line = Item::fromMap(picked_->toMap()).asOrderLine();
     } else {
         line.itemId = newRecordId();
         line.createDate = DateTimes::fromQDateTime(Clock::now());

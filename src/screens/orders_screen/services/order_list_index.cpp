@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "box/keystore.h"
 #include "constants/utils.h"
 #include "providers/filter_provider.h"
 #include "screens/orders_screen/services/order_tools.h"
@@ -38,30 +37,30 @@ bool OrderRow::matches(const QString &q) const
         return true;
     if (billNumber && QString::number(*billNumber).contains(q))
         return true;
-    if (!names_) {
-        QStringList names;
-        names.reserve(order->items.size());
-        for (const Item &line : order->items)
-            names.append(line.itemName);
-        names_ = prepared(names.join(QLatin1Char(',')));
-    }
+    if (!names_)
+        names_ = prepared(digest_->itemNames);
     return names_->contains(q);
 }
 
-OrderRow OrderListIndex::read(const yurn::Key &key, std::int64_t offset, std::shared_ptr<Order> order)
+std::shared_ptr<Order> OrderRow::order() const
+{
+    if (!order_ && YurnBoxes::isOpen(YurnBoxes::orderDb))
+        order_ = YurnBoxes::getOrders().get(key_);
+    return order_;
+}
+
+OrderRow OrderListIndex::read(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest) const
 {
     OrderRow row;
-    row.payable = OrderTools::roundedPayable(*order);
-    row.orderMicros = DateTimes::micros(order->orderDate);
-    row.modifiedMicros = DateTimes::micros(order->modifiedDate);
-    if (order->dueDate)
-        row.dueMicros = DateTimes::micros(*order->dueDate);
-    row.billNumber = order->billNumber;
-    row.tableNumber = order->tableNumber;
+    row.payable = OrderTools::roundToCurrency(digest->payable);
+    row.orderMicros = digest->orderMicros;
+    row.modifiedMicros = digest->modifiedMicros;
+    row.dueMicros = digest->dueMicros;
+    row.billNumber = digest->billNumber;
+    row.tableNumber = digest->tableNumber;
+    row.lineCount = digest->lineCount;
     row.key_ = key;
-    row.offset_ = offset;
-    row.object_ = order.get();
-    row.order = std::move(order);
+    row.digest_ = std::move(digest);
     return row;
 }
 
@@ -81,27 +80,27 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
     }
 
     auto box = YurnBoxes::getOrders();
-    const yurn::Keystore &keystore = box.raw().keystore();
-    auto objectOf = [](const yurn::Value &v) -> const void * { return v.isObject() ? v.asObjectValue().ptr.get() : nullptr; };
+    auto digestOf = [](const std::shared_ptr<const void> &d) { return std::static_pointer_cast<const OrderDigest>(d); };
 
     // The usual case: the same keys as last time, a few of them stored anew. The rows
     // are brought up to date where they stand.
-    bool sameKeys = rows_.size() == keystore.length();
+    bool sameKeys = rows_.size() == box.length();
     if (sameKeys) {
         std::size_t i = 0;
-        for (auto *n = keystore.store().first(); n; n = yurn::IndexableSkipList::next(n), ++i) {
-            const yurn::Frame &frame = n->frame;
+        box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
             OrderRow &row = rows_[i];
-            if (!(row.key_ == frame.key) || !objectOf(frame.value)) {
+            if (!(row.key_ == key) || !digest) {
                 sameKeys = false;
-                break;
+                return false;
             }
-            if (row.offset_ == frame.offset && row.object_ == objectOf(frame.value))
-                continue;
-            ++lastRead_;
-            row = read(frame.key, frame.offset, frame.value.asObject<Order>());
-            changed_.push_back(i);
-        }
+            if (row.digest_.get() != digest.get()) {
+                ++lastRead_;
+                row = read(key, digestOf(digest));
+                changed_.push_back(i);
+            }
+            ++i;
+            return true;
+        });
         if (sameKeys)
             return rows_;
     }
@@ -111,23 +110,21 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
     // Keys came or went: a new list, keeping the rows that are still valid (both lists
     // are in the box's key order, so they are walked side by side).
     std::vector<OrderRow> next;
-    next.reserve(keystore.length());
+    next.reserve(box.length());
     std::size_t cursor = 0;
-    for (auto *n = keystore.store().first(); n; n = yurn::IndexableSkipList::next(n)) {
-        const yurn::Frame &frame = n->frame;
-        const void *object = objectOf(frame.value);
-        if (!object)
-            continue;
-        while (cursor < rows_.size() && yurn::compareKeys(rows_[cursor].key_, frame.key) < 0)
+    box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
+        if (!digest)
+            return true;
+        while (cursor < rows_.size() && yurn::compareKeys(rows_[cursor].key_, key) < 0)
             ++cursor;
-        if (cursor < rows_.size() && rows_[cursor].key_ == frame.key && rows_[cursor].offset_ == frame.offset &&
-            rows_[cursor].object_ == object) {
+        if (cursor < rows_.size() && rows_[cursor].key_ == key && rows_[cursor].digest_.get() == digest.get()) {
             next.push_back(std::move(rows_[cursor++]));
-            continue;
+            return true;
         }
         ++lastRead_;
-        next.push_back(read(frame.key, frame.offset, frame.value.asObject<Order>()));
-    }
+        next.push_back(read(key, digestOf(digest)));
+        return true;
+    });
     rows_ = std::move(next);
     return rows_;
 }

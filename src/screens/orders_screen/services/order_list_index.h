@@ -2,12 +2,14 @@
 
 // What the order lists need of each stored order, kept between rebuilds: its payable
 // (rounded to the currency), its dates and numbers as plain numbers and, once searched,
-// its search text. A rebuild walks "order_db" in key order and reads again only the
-// orders stored (or replaced) since the last one, so searching, sorting, filtering,
-// counting and summing tens of thousands of orders stays cheap.
+// its search text. A rebuild walks the digests "order_db" keeps beside its index
+// (OrderDigest), never the orders themselves, and takes again only the rows of orders
+// stored (or replaced) since the last one, so searching, sorting, filtering, counting and
+// summing tens of thousands of orders stays cheap. A row reads its order from the box
+// only when asked for it (a row on the screen).
 //
-// An order counts as unchanged while the box holds the same record object at the same
-// place in its file: every put, even of the same object changed in place, moves it.
+// An order counts as unchanged while the box holds the same digest for it: every put,
+// even of the same object changed in place, makes a new one.
 
 #include <QString>
 
@@ -22,24 +24,29 @@
 class FilterProvider;
 
 struct OrderRow {
-    std::shared_ptr<Order> order;
     double payable = 0; // OrderTools::roundedPayable
     std::int64_t orderMicros = 0;
     std::int64_t modifiedMicros = 0;
     std::optional<std::int64_t> dueMicros;
     std::optional<std::int64_t> billNumber;
     std::optional<std::int64_t> tableNumber;
+    int lineCount = 0;
 
     // Whether the query (already prepared: Latin digits, lower case, no spaces) is in
     // the table number, the order number or the comma-joined item names.
     bool matches(const QString &preparedQuery) const;
 
+    const yurn::Key &key() const { return key_; }
+    // The order, read from "order_db" the first time it is asked for (nullptr when the
+    // box is closed or no longer holds it).
+    std::shared_ptr<Order> order() const;
+
 private:
     friend class OrderListIndex;
     mutable std::optional<QString> names_; // prepared item names, built at the first search
+    mutable std::shared_ptr<Order> order_;
     yurn::Key key_;
-    std::int64_t offset_ = -1;
-    const void *object_ = nullptr;
+    std::shared_ptr<const OrderDigest> digest_;
 };
 
 class OrderListIndex {
@@ -60,8 +67,8 @@ public:
     std::size_t lastReadCount() const { return lastRead_; }
 
 private:
-    // A row for the order stored under `key` at `offset`.
-    static OrderRow read(const yurn::Key &key, std::int64_t offset, std::shared_ptr<Order> order);
+    // A row for the order stored under `key`.
+    OrderRow read(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest) const;
 
     enum class SortBy { keyOrder, created, modified, number, table, due };
     static std::int64_t sortKey(SortBy by, const OrderRow &row);

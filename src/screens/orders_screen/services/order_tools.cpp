@@ -25,22 +25,62 @@ std::vector<std::shared_ptr<Order>> OrderTools::storedOrders()
     return YurnBoxes::getOrders().values();
 }
 
+std::vector<std::shared_ptr<Order>> OrderTools::openOrders()
+{
+    std::vector<std::shared_ptr<Order>> open;
+    if (!YurnBoxes::isOpen(YurnBoxes::orderDb))
+        return open;
+    auto box = YurnBoxes::getOrders();
+    // Only the orders whose digest shows something owed are read.
+    box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
+        const auto *d = static_cast<const OrderDigest *>(digest.get());
+        if (!d || roundToCurrency(d->payable) > 0)
+            if (auto order = box.get(key))
+                open.push_back(std::move(order));
+        return true;
+    });
+    return open;
+}
+
+namespace {
+
+// Each stored order's key and number, from the digests beside the box's index.
+template <class Visit>
+void forEachNumber(Visit visit)
+{
+    if (!YurnBoxes::isOpen(YurnBoxes::orderDb))
+        return;
+    auto box = YurnBoxes::getOrders();
+    box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
+        if (const auto *d = static_cast<const OrderDigest *>(digest.get())) {
+            visit(key, d->billNumber);
+        } else if (auto order = box.get(key)) {
+            visit(key, order->billNumber);
+        }
+        return true;
+    });
+}
+
+} // namespace
+
 std::int64_t OrderTools::getOrderNumber()
 {
     std::vector<std::optional<std::int64_t>> numbers;
-    const auto orders = storedOrders();
-    numbers.reserve(orders.size());
-    for (const auto &o : orders)
-        numbers.push_back(o ? o->billNumber : std::nullopt);
+    forEachNumber([&](const yurn::Key &, const std::optional<std::int64_t> &n) { numbers.push_back(n); });
     return nextNumber(numbers);
 }
 
 bool OrderTools::isNumberTaken(std::int64_t number, const QString &exceptOrderId)
 {
-    for (const auto &o : storedOrders())
-        if (o && o->orderId != exceptOrderId && o->billNumber.value_or(0) == number)
-            return true;
-    return false;
+    bool taken = false;
+    forEachNumber([&](const yurn::Key &key, const std::optional<std::int64_t> &n) {
+        if (!taken && n.value_or(0) == number) {
+            // Orders are kept under their orderId; only a match is read.
+            auto order = YurnBoxes::getOrders().get(key);
+            taken = order && order->orderId != exceptOrderId;
+        }
+    });
+    return taken;
 }
 
 QHash<QString, double> OrderTools::consumption(const QList<Item> &lines)

@@ -12,7 +12,8 @@ CardRowDelegate::CardRowDelegate(QObject *parent) : QStyledItemDelegate(parent) 
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     int h = rowHeight;
-    if (index.data(CardRoles::Detail).toString().isEmpty())
+    const QVariant hasDetail = index.data(CardRoles::HasDetail);
+    if (hasDetail.isValid() ? !hasDetail.toBool() : index.data(CardRoles::Detail).toString().isEmpty())
         h -= 16;
     return {option.rect.width() > 0 ? option.rect.width() : 300, h};
 }

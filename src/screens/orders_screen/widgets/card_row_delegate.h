@@ -22,6 +22,7 @@ enum : int {
     ActionColors,             // QVariantList of QColor
     Selected,                 // bool: orange border
     Highlight,                // QColor tint of the card (invalid: white)
+    HasDetail,                // bool, when the model knows it without making Detail (sizes)
 };
 }
 

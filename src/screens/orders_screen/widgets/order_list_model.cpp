@@ -18,12 +18,28 @@ void OrderListModel::setOrders(std::vector<std::shared_ptr<Order>> orders)
 {
     beginResetModel();
     m_orders = std::move(orders);
+    m_lazy.clear();
+    m_fetch = nullptr;
+    endResetModel();
+}
+
+void OrderListModel::setLazyRows(std::vector<LazyRow> rows, Fetch fetch)
+{
+    beginResetModel();
+    m_orders.assign(rows.size(), nullptr);
+    m_lazy = std::move(rows);
+    m_fetch = std::move(fetch);
     endResetModel();
 }
 
 std::shared_ptr<Order> OrderListModel::orderAt(int row) const
 {
-    return row >= 0 && row < int(m_orders.size()) ? m_orders[row] : nullptr;
+    if (row < 0 || row >= int(m_orders.size()))
+        return nullptr;
+    auto &order = m_orders[std::size_t(row)];
+    if (!order && m_fetch)
+        order = m_fetch(m_lazy[std::size_t(row)].key);
+    return order;
 }
 
 void OrderListModel::setSelectedId(const QString &orderId)
@@ -62,6 +78,12 @@ QString OrderListModel::placeText(const Order &order, Look look)
 
 QVariant OrderListModel::data(const QModelIndex &index, int role) const
 {
+    if (role == CardRoles::HasDetail) {
+        // Known without reading the order only for lazy rows of the history.
+        if (m_look == Look::historyTile && index.row() >= 0 && std::size_t(index.row()) < m_lazy.size())
+            return m_lazy[std::size_t(index.row())].hasLines;
+        return {};
+    }
     const auto order = orderAt(index.row());
     if (!order)
         return {};

@@ -5,10 +5,12 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "models/order.h"
+#include "util/key.h"
 
 class OrderListModel : public QAbstractListModel {
     Q_OBJECT
@@ -20,7 +22,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
     void setOrders(std::vector<std::shared_ptr<Order>> orders);
-    const std::vector<std::shared_ptr<Order>> &orders() const { return m_orders; }
+    // Rows whose orders are read through `fetch` when first needed (a row on the
+    // screen), so that a list of tens of thousands of orders reads only what it shows.
+    struct LazyRow {
+        yurn::Key key;
+        bool hasLines = true;
+    };
+    using Fetch = std::function<std::shared_ptr<Order>(const yurn::Key &)>;
+    void setLazyRows(std::vector<LazyRow> rows, Fetch fetch);
     std::shared_ptr<Order> orderAt(int row) const;
     void setSelectedId(const QString &orderId);
     QString selectedId() const { return m_selected; }
@@ -32,6 +41,8 @@ public:
 
 private:
     Look m_look;
-    std::vector<std::shared_ptr<Order>> m_orders;
+    mutable std::vector<std::shared_ptr<Order>> m_orders; // null where not read yet
+    std::vector<LazyRow> m_lazy;
+    Fetch m_fetch;
     QString m_selected;
 };

@@ -55,7 +55,10 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     const std::span<const std::uint8_t> bytes = contents->bytes();
     const std::size_t fileSize = bytes.size();
     const FrameHelper::Replay replay = FrameHelper::replay(bytes, &keystore, registry, path_);
-    contents.reset();
+    // Values are decoded from these bytes when first read; until then they need not
+    // stay in memory.
+    contents->releaseResident();
+    keystore.holdSource(std::move(contents));
     if (replay.badFrom == -1)
         return;
     std::cout << "Recovering corrupted box." << std::endl;

@@ -14,7 +14,8 @@
 // file, the file is rewritten without the unreadable bytes and those frames stay.
 // The damage hook gets a DamageReport, the error hook its text. A frame that passes
 // its checksum but does not decode fails the opening (UndecodableFrameError) and the
-// file is not changed.
+// file is not changed. The bytes read at opening stay with the keystore: values are
+// decoded from them when first read.
 #pragma once
 
 #include <functional>

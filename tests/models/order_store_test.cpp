@@ -1,0 +1,137 @@
+// Orders in a real box: their lines are stored without price histories, and the digest
+// the box keeps for each order is the same whether made from the order when it is put
+// or from its stored bytes when the box is opened again.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "box/keystore.h"
+#include "models/register_adapters.h"
+#include "record_samples.h"
+#include "util/executor.h"
+
+namespace {
+
+class OrderStore : public ::testing::Test
+{
+protected:
+    OrderStore() { start(); }
+    ~OrderStore() override { engine->closeAll(); }
+    void start()
+    {
+        if (engine)
+            engine->closeAll();
+        engine = std::make_unique<yurn::YurnImpl>();
+        RecordAdapters::registerAllAdapters(*engine);
+    }
+    yurn::Box<Order> open() { return engine->openBox<Order>("order_db", dir.path().toStdString()); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<yurn::YurnImpl> engine;
+};
+
+Item line(const QString &name, double sale, double quantity, std::optional<double> discount,
+          std::optional<double> tax)
+{
+    Item i = samples::item();
+    i.itemName = name;
+    i.sale = sale;
+    i.quantity = quantity;
+    i.discount = discount;
+    i.tax = tax;
+    return i;
+}
+
+void expectSame(const OrderDigest &a, const OrderDigest &b, const char *name)
+{
+    EXPECT_EQ(a.payable, b.payable) << name;
+    EXPECT_EQ(a.orderMicros, b.orderMicros) << name;
+    EXPECT_EQ(a.modifiedMicros, b.modifiedMicros) << name;
+    EXPECT_EQ(a.dueMicros, b.dueMicros) << name;
+    EXPECT_EQ(a.billNumber, b.billNumber) << name;
+    EXPECT_EQ(a.tableNumber, b.tableNumber) << name;
+    EXPECT_EQ(a.userId, b.userId) << name;
+    EXPECT_EQ(a.isDone, b.isDone) << name;
+    EXPECT_EQ(a.lineCount, b.lineCount) << name;
+    EXPECT_EQ(a.itemNames, b.itemNames) << name;
+}
+
+} // namespace
+
+TEST_F(OrderStore, LinesKeepEverythingButPriceHistories)
+{
+    Order order = samples::order();
+    ASSERT_TRUE(order.items[0].saleHistory);
+    ASSERT_TRUE(order.items[0].ingredients[0].saleHistory);
+    open().put("o-1", std::make_shared<Order>(order));
+    start();
+    const auto back = open().get("o-1");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->items.size(), 1);
+    const Item &stored = back->items[0];
+    EXPECT_FALSE(stored.saleHistory);
+    ASSERT_EQ(stored.ingredients.size(), order.items[0].ingredients.size());
+    for (qsizetype i = 0; i < stored.ingredients.size(); ++i) {
+        EXPECT_FALSE(stored.ingredients[i].saleHistory);
+        EXPECT_EQ(stored.ingredients[i].wareId, order.items[0].ingredients[i].wareId);
+        EXPECT_EQ(stored.ingredients[i].demand, order.items[0].ingredients[i].demand);
+    }
+    EXPECT_TRUE(stored == order.items[0].asOrderLine());
+    EXPECT_EQ(back->payable(), order.payable());
+    // The menu item itself keeps its history.
+    EXPECT_TRUE(samples::item().saleHistory);
+}
+
+TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
+{
+    struct Case {
+        const char *name;
+        Order order;
+    };
+    std::vector<Case> cases;
+    {
+        Order o = samples::order();
+        cases.push_back({"the sample", o});
+        o.items.clear();
+        o.payments.clear();
+        cases.push_back({"no lines, no payments", o});
+        o = samples::order();
+        o.items = {line(QStringLiteral("لاته"), 45000.5, 3, std::nullopt, std::nullopt),
+                   line(QStringLiteral("چای"), 0.1, 7, 12.5, 9), line(QString(), -3000, 1, 0, 0)};
+        o.user.reset();
+        o.customer.reset();
+        o.dueDate.reset();
+        o.tableNumber.reset();
+        o.billNumber.reset();
+        o.isDone = true;
+        cases.push_back({"odd lines, no user, no numbers", o});
+        o = samples::order();
+        o.payments = {samples::payment(), samples::payment()};
+        o.payments[1].amount = 0.3;
+        o.orderDate = DateTimes::local(1969, 12, 31, 23, 59, 59, 999);
+        cases.push_back({"two payments, a date before 1970", o});
+    }
+    std::map<std::string, OrderDigest> madeAtPut;
+    {
+        auto box = open();
+        for (const Case &c : cases) {
+            box.put(c.name, std::make_shared<Order>(c.order));
+            const auto d = std::static_pointer_cast<const OrderDigest>(box.raw().digest(c.name));
+            ASSERT_TRUE(d) << c.name;
+            expectSame(*d, OrderDigest::of(*box.get(c.name)), c.name);
+            madeAtPut[c.name] = *d;
+        }
+    }
+    start();
+    auto box = open();
+    for (const Case &c : cases) {
+        const auto d = std::static_pointer_cast<const OrderDigest>(box.raw().digest(c.name));
+        ASSERT_TRUE(d) << c.name;
+        expectSame(*d, madeAtPut[c.name], c.name);
+    }
+    // The digests were read without decoding a single order.
+    std::size_t encoded = 0;
+    for (auto *n = box.raw().keystore().store().first(); n; n = yurn::IndexableSkipList::next(n))
+        encoded += n->frame.isEncoded();
+    EXPECT_EQ(encoded, cases.size());
+}
