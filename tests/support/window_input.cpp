@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWindow>
@@ -107,14 +108,23 @@ QString describe(const QWidget *w)
     return text;
 }
 
-// A person scrolls a widget into view before clicking it.
+// A person scrolls a widget well into view before clicking it, clear of what floats at
+// the edges of the area (a floating button, a message bar).
 void scrollIntoView(QWidget *w)
 {
     for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
         if (auto *area = qobject_cast<QScrollArea *>(p)) {
             if (area->widget() && area->widget()->isAncestorOf(w)) {
-                area->ensureWidgetVisible(w, 8, 8);
-                QCoreApplication::processEvents();
+                const QRect shown(area->viewport()->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+                const int margin = std::max(8, (area->viewport()->height() - w->height()) / 3);
+                const QRect comfortable = area->viewport()->rect().adjusted(0, margin, 0, -margin);
+                if (!comfortable.contains(shown)) {
+                    // As a person scrolls: the widget comes to the middle of the area.
+                    QScrollBar *bar = area->verticalScrollBar();
+                    bar->setValue(bar->value() + shown.center().y() - area->viewport()->rect().center().y());
+                    area->ensureWidgetVisible(w, 8, 8);
+                    QCoreApplication::processEvents();
+                }
             }
         }
     }
