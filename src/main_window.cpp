@@ -1,6 +1,9 @@
 #include "main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -36,7 +39,28 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(back, &QShortcut::activated, m_navigator, [this] { m_navigator->maybePop(); });
 
+    // A dialog of the program that closes hands the keyboard back to the window it came
+    // from, so Escape and the shortcuts work again without a click on the background.
+    qApp->installEventFilter(this);
+
     currentWindow() = this;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto *closing = static_cast<QWidget *>(watched);
+        QWidget *owner = closing->isWindow() && closing->parentWidget() ? closing->parentWidget()->window() : nullptr;
+        if (owner) {
+            QPointer<QWidget> back(owner);
+            QTimer::singleShot(0, this, [back] {
+                // Only when nothing else took the keyboard meanwhile.
+                if (back && back->isVisible() && !QApplication::activeWindow() && !QApplication::activePopupWidget())
+                    back->activateWindow();
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QSize MainWindow::firstRunSize(const QRect &available)

@@ -76,7 +76,16 @@ void SnackBarHost::place()
     label_->setFixedWidth(qMax(40, width - 36));
     adjustSize();
     resize(width, qMax(48, sizeHint().height()));
-    move((window->width() - width) / 2 + dragX_, window->height() - height() - 24);
+    QRect bar((window->width() - width) / 2 + dragX_, window->height() - height() - 24, width, height());
+    // A floating action button stays within reach: the bar rises above any it would cover.
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->inherits("CustomFloatActionButton") || !w->isVisible())
+            continue;
+        const QRect fab(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (fab.intersects(bar))
+            bar.moveBottom(fab.top() - 8);
+    }
+    move(bar.topLeft());
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)

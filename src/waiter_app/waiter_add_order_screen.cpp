@@ -60,7 +60,7 @@ QWidget *WaiterAddOrderScreen::fromArgument(const QVariant &argument)
     return new WaiterAddOrderScreen(order);
 }
 
-WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent) : QWidget(parent)
+WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent) : EditorPage(parent)
 {
     setObjectName(QStringLiteral("waiterAddOrderScreen"));
     setLayoutDirection(Qt::RightToLeft);
@@ -265,7 +265,7 @@ void WaiterAddOrderScreen::saveBillOnLocalStorage()
         askWaiter();
         return;
     }
-    close(true);
+    closeEditor(true);
 }
 
 void WaiterAddOrderScreen::askWaiter()
@@ -282,7 +282,7 @@ void WaiterAddOrderScreen::askWaiter()
             return;
         }
         UserMessages::showSnack(self->window(), WaiterOrderSaver::notSentText(), SnackType::warning);
-        self->close(true);
+        self->closeEditor(true);
     });
     panel->showOver();
 }
@@ -299,46 +299,11 @@ bool WaiterAddOrderScreen::isConfirmed() const
     return kept && PackTools::orderState(*kept) == PackTools::OrderState::confirmed;
 }
 
-bool WaiterAddOrderScreen::willPop()
-{
-    if (m_closing || !m_state->didUpdateData())
-        return true;
-    QPointer<WaiterAddOrderScreen> self(this);
-    CustomAlert::askSaveBeforeLeaving(
-        window(),
-        [self] {
-            if (self)
-                self->saveBillOnLocalStorage();
-        },
-        [self] {
-            if (self)
-                self->close(false);
-        });
-    return false;
-}
-
-void WaiterAddOrderScreen::close(bool saved)
-{
-    m_closing = true;
-    emit closed(saved);
-    if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
-        nav->pop(QVariant(saved));
-}
-
-void WaiterAddOrderScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
-        page->setWillPop([this] { return willPop(); });
-}
+bool WaiterAddOrderScreen::hasUnsavedChanges() const { return m_state->didUpdateData(); }
 
 void WaiterAddOrderScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeParts();
-    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("waiterSave"))) {
-        fab->adjustSize();
-        fab->move(16, height() - fab->height() - 16);
-        fab->raise();
-    }
+    placeFloatingButton(findChild<CustomFloatActionButton *>(QStringLiteral("waiterSave")));
 }

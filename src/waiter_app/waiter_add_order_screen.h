@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "common/widgets/editor_page.h"
 #include "models/order.h"
 
 class OrderEditorState;
@@ -18,7 +19,7 @@ class QGridLayout;
 // The order-taker edition's order editor: the order editor's parts without payments or
 // customer. Saving keeps the order as an unconfirmed envelope in "pack_db" and sends it
 // to the main program when the link is up; "چاپ" prints the kitchen ticket.
-class WaiterAddOrderScreen : public QWidget {
+class WaiterAddOrderScreen : public EditorPage {
     Q_OBJECT
 public:
     explicit WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder = nullptr, QWidget *parent = nullptr);
@@ -28,15 +29,12 @@ public:
     // Saves and, unless there were no lines or the write failed, closes the editor.
     void saveBillOnLocalStorage();
     void printPdf();
-    bool willPop();
     // Whether the order is the one the cashier confirmed, unchanged since.
     bool isConfirmed() const;
 
-signals:
-    void closed(bool saved);
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool hasUnsavedChanges() const override;
+    void saveFromLeaveQuestion() override { saveBillOnLocalStorage(); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -45,7 +43,6 @@ private:
     void openLineDialog(int index = -1);
     void openQuickAdd();
     void openNumberDialog();
-    void close(bool saved);
     void placeParts();
 
     OrderEditorState *m_state;
@@ -56,7 +53,6 @@ private:
     TitleButton *m_dueDate;
     CheckButton *m_takeaway;
     DescriptionField *m_description;
-    bool m_closing = false;
     QGridLayout *m_grid;
     QWidget *m_header;
     QWidget *m_summary;

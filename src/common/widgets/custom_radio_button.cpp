@@ -24,10 +24,14 @@ CustomRadioButton::CustomRadioButton(const ButtonLogic &logic, std::function<voi
         b->setFixedHeight(40);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setCursor(Qt::PointingHandCursor);
+        b->setCheckable(true);
         const Segment s = kOrder[i];
+        // The choice shows at once; the owner hears of it too.
         connect(b, &QPushButton::clicked, this, [this, s, onChange] {
+            const ButtonLogic next = m_logic.tapped(s);
+            setLogic(next);
             if (onChange)
-                onChange(m_logic.tapped(s));
+                onChange(next);
         });
         row->addWidget(b);
         m_segments << b;
@@ -39,12 +43,18 @@ void CustomRadioButton::setLogic(const ButtonLogic &logic)
 {
     m_logic = logic;
     for (int i = 0; i < 3; ++i) {
+        const bool chosen = logic.isSet(kOrder[i]);
         QColor c = KitStyle::accent();
-        if (!logic.isSet(kOrder[i]))
+        if (!chosen)
             c.setAlpha(255 * kFaded[i] / 100);
-        m_segments.at(i)->setStyleSheet(QStringLiteral("QPushButton{background:rgba(%1,%2,%3,%4);color:white;font-size:14px;"
-                                                       "border:none;border-radius:6px;}")
-                                            .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
+        QPushButton *b = m_segments.at(i);
+        b->setChecked(chosen);
+        // The chosen segment is solid, bold and framed; the others faded.
+        b->setStyleSheet(QStringLiteral("QPushButton{background:rgba(%1,%2,%3,%4);color:white;font-size:14px;"
+                                        "font-weight:%5;border:%6;border-radius:6px;}")
+                             .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha())
+                             .arg(chosen ? QStringLiteral("bold") : QStringLiteral("normal"))
+                             .arg(chosen ? QStringLiteral("2px solid #8D5A00") : QStringLiteral("none")));
     }
 }
 

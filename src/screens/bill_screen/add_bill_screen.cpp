@@ -1,5 +1,6 @@
 #include "screens/bill_screen/add_bill_screen.h"
 
+#include <QToolButton>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ QWidget *AddBill::fromArgument(const QVariant &argument)
 
 AddBill::AddBill(const std::optional<Bill> &oldBill, const std::optional<User> &oldCustomer, const QString &type,
                  QWidget *parent)
-    : QWidget(parent)
+    : EditorPage(parent)
 {
     setObjectName(QStringLiteral("addBill"));
     setLayoutDirection(Qt::RightToLeft);
@@ -106,6 +107,7 @@ AddBill::AddBill(const std::optional<Bill> &oldBill, const std::optional<User> &
     m_appBar->setObjectName(QStringLiteral("billAppBar"));
     m_appBar->setFixedHeight(64);
     auto *bar = new QHBoxLayout(m_appBar);
+    bar->addWidget(makeBackButton(m_appBar));
     m_title = new QLabel(m_appBar);
     m_title->setObjectName(QStringLiteral("billTitle"));
     m_title->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:14pt;background:transparent"));
@@ -409,18 +411,7 @@ void AddBill::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeHeader();
-    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("saveBill"))) {
-        fab->adjustSize();
-        fab->move(16, height() - fab->height() - 16);
-        fab->raise();
-    }
-}
-
-void AddBill::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
-        page->setWillPop([this] { return willPop(); });
+    placeFloatingButton(findChild<CustomFloatActionButton *>(QStringLiteral("saveBill")));
 }
 
 void AddBill::askTypeChange(int index)
@@ -557,7 +548,7 @@ void AddBill::saveBill()
     case BillEditorState::SaveResult::saved:
         if (!m_state->stockWarning().isEmpty())
             UserMessages::showSnack(window(), m_state->stockWarning(), SnackType::warning);
-        close(true);
+        closeEditor(true);
         break;
     case BillEditorState::SaveResult::noCustomer:
         UserMessages::showSnack(this, BillEditorState::noCustomerMessage(), SnackType::warning);
@@ -567,54 +558,21 @@ void AddBill::saveBill()
         break;
     case BillEditorState::SaveResult::numberTaken: {
         QPointer<AddBill> self(this);
-        auto alertRef = std::make_shared<QPointer<CustomAlert>>();
-        auto *alert = new CustomAlert(
-            QStringLiteral("فاکتور دیگری با شماره ") + utils::toPersianDigits(QString::number(m_state->billNumber())) +
-                QStringLiteral(" ثبت شده است. با همین شماره ذخیره شود؟"),
-            [self, alertRef] {
-                if (*alertRef)
-                    (*alertRef)->closeWith(QVariant(true));
-                if (!self)
-                    return;
-                const auto r = self->m_state->save(true);
-                if (r == BillEditorState::SaveResult::saved)
-                    self->close(true);
-                else if (r == BillEditorState::SaveResult::failed)
-                    UserMessages::showSnack(self, QStringLiteral("ذخیره فاکتور انجام نشد: ") + self->m_state->lastError(),
-                                        SnackType::error);
-            },
-            {}, nullptr, window());
-        *alertRef = alert;
-        alert->setObjectName(QStringLiteral("numberQuestion"));
-        connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
-        alert->open();
+        askNumberTaken(QStringLiteral("فاکتور دیگری با شماره ") +
+                           utils::toPersianDigits(QString::number(m_state->billNumber())) +
+                           QStringLiteral(" ثبت شده است. با همین شماره ذخیره شود؟"),
+                       [self] {
+                           const auto r = self->m_state->save(true);
+                           if (r == BillEditorState::SaveResult::saved)
+                               self->closeEditor(true);
+                           else if (r == BillEditorState::SaveResult::failed)
+                               UserMessages::showSnack(self, QStringLiteral("ذخیره فاکتور انجام نشد: ") +
+                                                                 self->m_state->lastError(),
+                                                       SnackType::error);
+                       });
         break;
     }
     }
 }
 
-bool AddBill::willPop()
-{
-    if (m_closing || !m_state->didUpdateData())
-        return true;
-    QPointer<AddBill> self(this);
-    CustomAlert::askSaveBeforeLeaving(
-        window(),
-        [self] {
-            if (self)
-                self->saveBill();
-        },
-        [self] {
-            if (self)
-                self->close(false);
-        });
-    return false;
-}
-
-void AddBill::close(bool saved)
-{
-    m_closing = true;
-    emit closed(saved);
-    if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
-        nav->pop(QVariant(saved));
-}
+bool AddBill::hasUnsavedChanges() const { return m_state->didUpdateData(); }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "common/widgets/editor_page.h"
 #include "constants/enums.h"
 #include "models/bill.h"
 #include "models/user.h"
@@ -30,7 +31,7 @@ class QVBoxLayout;
 class TitleButton;
 class CustomToggleButton;
 
-class AddBill : public QWidget {
+class AddBill : public EditorPage {
     Q_OBJECT
 public:
     AddBill(const std::optional<Bill> &oldBill, const std::optional<User> &oldCustomer, const QString &type,
@@ -60,22 +61,17 @@ public:
     void openPrintPanel();
     // "ذخیره فاکتور": stores the bill; an error is shown and the editor stays.
     void saveBill();
-    // The back action: closes at once, or asks "تغییرات داده شده ذخیره شود؟".
-    bool willPop();
-
-signals:
-    void closed(bool saved);
 
 protected:
+    bool hasUnsavedChanges() const override;
+    void saveFromLeaveQuestion() override { saveBill(); }
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildHeader();
     void placeHeader();
     void layoutIslands();
     void refresh();
-    void close(bool saved);
 
     BillEditorState *m_state;
     ScreenType m_class = ScreenType::desktop;
@@ -110,5 +106,4 @@ private:
     QPushButton *m_addDescription;
     QLineEdit *m_description;
     QList<std::pair<QString, QString>> m_summaryTexts;
-    bool m_closing = false;
 };

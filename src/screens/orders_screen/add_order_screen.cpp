@@ -2,6 +2,7 @@
 
 #include "screens/customer_screen/widgets/customer_info_holder.h"
 
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,7 +52,7 @@ ActionButton *actionButton(const QString &label, const QString &icon, const QCol
 
 } // namespace
 
-AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent) : QWidget(parent)
+AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent) : EditorPage(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
     m_state = new OrderEditorState(oldOrder, this);
@@ -62,7 +63,7 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     auto *print = actionButton(QStringLiteral("چاپ و پیشنمایش"), QStringLiteral("share"), KitStyle::teal(),
                                [this] { openPrintPanel(); }, this);
     auto *appBar = new CustomAppBar(oldOrder ? QStringLiteral("ویرایش فاکتور سفارش") : QStringLiteral("ثبت فاکتور سفارش"),
-                                    {print}, {}, 100, this);
+                                    {print}, {makeBackButton(this)}, 100, this);
     root->addWidget(appBar);
 
     auto *body = new QHBoxLayout;
@@ -271,19 +272,7 @@ void AddOrderScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeHeader();
-    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("saveOrder"))) {
-        fab->adjustSize();
-        // The bottom start corner: left in right to left.
-        fab->move(16, height() - fab->height() - 16);
-        fab->raise();
-    }
-}
-
-void AddOrderScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
-        page->setWillPop([this] { return willPop(); });
+    placeFloatingButton(findChild<CustomFloatActionButton *>(QStringLiteral("saveOrder")));
 }
 
 void AddOrderScreen::openLineDialog(int index)
@@ -348,31 +337,23 @@ void AddOrderScreen::saveBillOnLocalStorage()
     auto result = m_state->save();
     if (result == OrderEditorState::SaveResult::numberTaken) {
         QPointer<AddOrderScreen> self(this);
-        auto alertRef = std::make_shared<QPointer<CustomAlert>>();
-        auto *alert = new CustomAlert(
-            QStringLiteral("سفارش دیگری با شماره ") + utils::toPersianDigits(QString::number(m_state->orderNumber())) +
-                QStringLiteral(" ثبت شده است. با همین شماره ذخیره شود؟"),
-            [self, alertRef] {
-                if (*alertRef)
-                    (*alertRef)->closeWith(QVariant(true));
-                if (!self)
-                    return;
-                const auto r = self->m_state->save(true);
-                if (r == OrderEditorState::SaveResult::saved)
-                    self->close(true);
-                else if (r == OrderEditorState::SaveResult::failed)
-                    utils::showSnackBar(self, QStringLiteral("ذخیره سفارش ناموفق بود: ") + self->m_state->lastError(),
-                                        SnackType::error);
-            },
-            {}, nullptr, window());
-        *alertRef = alert;
-        connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
-        alert->open();
+        askNumberTaken(QStringLiteral("سفارش دیگری با شماره ") +
+                           utils::toPersianDigits(QString::number(m_state->orderNumber())) +
+                           QStringLiteral(" ثبت شده است. با همین شماره ذخیره شود؟"),
+                       [self] {
+                           const auto r = self->m_state->save(true);
+                           if (r == OrderEditorState::SaveResult::saved)
+                               self->closeEditor(true);
+                           else if (r == OrderEditorState::SaveResult::failed)
+                               utils::showSnackBar(self, QStringLiteral("ذخیره سفارش ناموفق بود: ") +
+                                                             self->m_state->lastError(),
+                                                   SnackType::error);
+                       });
         return;
     }
     switch (result) {
     case OrderEditorState::SaveResult::saved:
-        close(true);
+        closeEditor(true);
         break;
     case OrderEditorState::SaveResult::noLines:
         utils::showSnackBar(this, OrderEditorState::noLinesMessage(), SnackType::error);
@@ -386,28 +367,4 @@ void AddOrderScreen::saveBillOnLocalStorage()
     }
 }
 
-bool AddOrderScreen::willPop()
-{
-    if (m_closing || !m_state->didUpdateData())
-        return true;
-    QPointer<AddOrderScreen> self(this);
-    CustomAlert::askSaveBeforeLeaving(
-        window(),
-        [self] {
-            if (self)
-                self->saveBillOnLocalStorage();
-        },
-        [self] {
-            if (self)
-                self->close(false);
-        });
-    return false;
-}
-
-void AddOrderScreen::close(bool saved)
-{
-    m_closing = true;
-    emit closed(saved);
-    if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
-        nav->pop(QVariant(false));
-}
+bool AddOrderScreen::hasUnsavedChanges() const { return m_state->didUpdateData(); }

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/widgets/editor_page.h"
 #include "constants/enums.h"
 #include "models/order.h"
 
@@ -30,7 +31,7 @@ class FlowLayout;
 class QGridLayout;
 
 
-class AddOrderScreen : public QWidget {
+class AddOrderScreen : public EditorPage {
     Q_OBJECT
 public:
     // `oldOrder` is the stored order to edit, or null for a new order.
@@ -54,23 +55,19 @@ public:
     void openPrintPanel();
     // "ذخیره فاکتور": stores the order; an error is shown and the editor stays.
     void saveBillOnLocalStorage();
-    // The back action: closes at once, or asks "تغییرات داده شده ذخیره شود؟".
-    bool willPop();
-
-signals:
-    // The editor is done (saved, or left without saving).
-    void closed(bool saved);
 
 protected:
+    bool hasUnsavedChanges() const override;
+    void saveFromLeaveQuestion() override { saveBillOnLocalStorage(); }
+    // The history and the board take no answer from the editor.
+    QVariant popResult(bool) const override { return QVariant(false); }
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildHeader();
     void placeHeader();
     void layoutIslands();
     void refreshHeader();
-    void close(bool saved);
 
     OrderEditorState *m_state;
     ScreenType m_class = ScreenType::desktop;
@@ -95,5 +92,4 @@ private:
     DescriptionField *m_description;
     QWidget *m_customer;
     class CustomerInfoHolder *m_customerHolder;
-    bool m_closing = false;
 };

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "common/widgets/custom_app_bar.h"
@@ -33,6 +35,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     auto *filterButton = new QPushButton(this);
     filterButton->setIcon(KitStyle::icon(QStringLiteral("sort"), Qt::white, 22));
     filterButton->setToolTip(QStringLiteral("فیلتر"));
+    filterButton->setAccessibleName(QStringLiteral("فیلتر"));
+    filterButton->setObjectName(QStringLiteral("orderFilterButton"));
     filterButton->setFlat(true);
     connect(filterButton, &QPushButton::clicked, this, &OrderScreen::openFilter);
     root->addWidget(new CustomAppBar(QStringLiteral("تاریخچه سفارشات"), {filterButton}, {}, 100, this));
@@ -46,6 +50,13 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     so.onSort = [this](const QString &s) { setSortLabel(s); };
     m_search = new CustomSearchBar(so, this);
     root->addWidget(m_search);
+    // Ctrl+F goes to the search field, as in the item list (while the history is shown).
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason);
+        m_search->lineEdit()->selectAll();
+    });
 
     auto *body = new QHBoxLayout;
     root->addLayout(body, 1);
@@ -80,6 +91,11 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     lc->addWidget(m_list, 1);
     m_empty = new EmptyHolder(QStringLiteral("هیچ سفارشی یافت نشد!"), QStringLiteral("info"), {}, listColumn);
     lc->addWidget(m_empty, 1);
+    // Orders exist but the filter hides every one of them.
+    m_filteredEmpty = new EmptyHolder(QStringLiteral("هیچ سفارشی با این فیلتر یافت نشد"), QStringLiteral("sort"), {},
+                                      listColumn);
+    m_filteredEmpty->setObjectName(QStringLiteral("filteredEmpty"));
+    lc->addWidget(m_filteredEmpty, 1);
     body->addWidget(listColumn, 1);
     m_side = new QWidget(this);
     m_side->setFixedWidth(420);
@@ -138,8 +154,10 @@ void OrderScreen::rebuild()
     m_sum->setStyleSheet(QStringLiteral("color:%1;font-weight:bold").arg(sum > 0 ? QStringLiteral("#E53935") : KitStyle::teal().name()));
     m_filterChip->setVisible(OrderFilter::isActive(filter));
     const bool none = searched.empty();
+    const bool allHidden = !none && m_model->rowCount() == 0;
     m_empty->setVisible(none);
-    m_list->setVisible(!none);
+    m_filteredEmpty->setVisible(allHidden);
+    m_list->setVisible(!none && !allHidden);
     m_header->setVisible(!none);
     showSide();
 }

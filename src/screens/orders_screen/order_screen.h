@@ -17,6 +17,7 @@ class CustomSearchBar;
 class OrderListModel;
 class OrderInfoPanelDesktop;
 class QLabel;
+class EmptyHolder;
 class QListView;
 class QPushButton;
 class QStackedWidget;
@@ -61,6 +62,7 @@ private:
     QPushButton *m_filterChip;
     QWidget *m_header;
     QWidget *m_empty;
+    EmptyHolder *m_filteredEmpty = nullptr;
     QWidget *m_side;
     QVBoxLayout *m_sideLayout;
     QPointer<OrderInfoPanelDesktop> m_sidePanel;

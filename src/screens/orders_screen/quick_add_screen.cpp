@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@
 #include "common/category/category_slider.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_app_bar.h"
+#include "common/widgets/custom_search_bar.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/kit_style.h"
 #include "constants/global_task.h"
 #include "constants/translators.h"
@@ -188,7 +191,13 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     root->setContentsMargins(0, 0, 0, 0);
     m_cart = new QLabel(this);
     m_cart->setStyleSheet(QStringLiteral("color:white;font-weight:bold;padding:0 8px"));
-    root->addWidget(new CustomAppBar(QStringLiteral("منوی افزودن سریع"), {m_cart}, {}, 100, this));
+    // The way back goes through the question about the chosen items.
+    auto *back = makeBackArrow(this, [this] {
+        RouteNavigator *nav = RouteNavigator::instance();
+        if (nav && nav->currentPage() && nav->currentPage() == RoutePage::pageOf(this))
+            nav->maybePop();
+    });
+    root->addWidget(new CustomAppBar(QStringLiteral("منوی افزودن سریع"), {m_cart}, {back}, 100, this));
 
     auto *column = new QWidget(this);
     column->setMaximumWidth(600);
@@ -198,20 +207,24 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     m_slider->setSelected(m_categoryName, m_categoryIsTag);
     col->addWidget(m_slider);
     auto *filters = new QHBoxLayout;
-    m_search = new QLineEdit(column);
-    m_search->setPlaceholderText(QStringLiteral("جست و جو آیتم"));
-    m_search->setClearButtonEnabled(true);
-    m_sort = new QComboBox(column);
-    for (const QString key : {QStringLiteral("modifiedDate"), QStringLiteral("createdDate"), QStringLiteral("name"),
-                              QStringLiteral("quantity"), QStringLiteral("custom"), QStringLiteral("price")})
-        m_sort->addItem(translators::sortTranslate(this, key), key);
+    CustomSearchBar::Options so;
+    so.hint = QStringLiteral("جست و جو آیتم");
+    so.sortList = ItemSelectionPart::sortKeys();
+    for (const QString &key : so.sortList)
+        so.translatedSortList << translators::sortTranslate(this, key);
+    so.selectedSort = m_sortKey;
+    so.onChange = [this](const QString &) { reload(); };
+    so.onSort = [this](const QString &key) {
+        m_sortKey = key;
+        reload();
+    };
+    m_search = new CustomSearchBar(so, column);
     m_images = new QToolButton(column);
     m_images->setIcon(QIcon(ItemTilePicture::toggleIcon(true, 18)));
     m_images->setToolTip(QStringLiteral("نمایش / عدم نمایش تصویر"));
     m_images->setCheckable(true);
     m_images->setChecked(true);
     filters->addWidget(m_search, 1);
-    filters->addWidget(m_sort);
     filters->addWidget(m_images);
     col->addLayout(filters);
 
@@ -280,7 +293,6 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     bottom->addWidget(add);
     root->addWidget(m_bottom);
 
-    connect(m_search, &QLineEdit::textChanged, this, &QuickAddScreen::reload);
     connect(m_slider, &CategorySlider::selected, this, [this](const QString &name, bool isTag) {
         m_categoryName = name;
         m_categoryIsTag = isTag;
@@ -292,15 +304,20 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
         m_images->setIcon(QIcon(ItemTilePicture::toggleIcon(on, 18)));
         reload();
     });
-    connect(m_sort, &QComboBox::currentIndexChanged, this, &QuickAddScreen::reload);
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(600);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        m_longPressed = true;
+        subtractItemAt(m_pressedRow);
+    });
     connect(m_grid, &QListView::activated, this, [this](const QModelIndex &i) { addItemAt(i.row()); });
     reload();
 }
 
 void QuickAddScreen::reload()
 {
-    m_gridModel->reset(ItemSelectionPart::searchItems(m_search->text(), m_categoryName,
-                                                      m_sort->currentData().toString(), m_categoryIsTag));
+    m_gridModel->reset(ItemSelectionPart::searchItems(m_search->text(), m_categoryName, m_sortKey, m_categoryIsTag));
     m_empty->setVisible(m_gridModel->items.empty());
     m_grid->setVisible(!m_gridModel->items.empty());
     refresh();
@@ -335,9 +352,13 @@ void QuickAddScreen::subtractItemAt(int row)
     }
 }
 
+QLineEdit *QuickAddScreen::searchField() const { return m_search->lineEdit(); }
+
 bool QuickAddScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched != m_grid->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto *me = static_cast<QMouseEvent *>(event);
         const QModelIndex i = m_grid->indexAt(me->position().toPoint());
         if (!i.isValid())
@@ -347,9 +368,23 @@ bool QuickAddScreen::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (me->button() == Qt::LeftButton) {
-            addItemAt(i.row());
+            // Held long it takes one away; let go sooner it adds one.
+            m_pressedRow = i.row();
+            m_longPressed = false;
+            m_longPress->start();
             return true;
         }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton || m_pressedRow < 0)
+            return false;
+        const bool wasLong = m_longPressed || !m_longPress->isActive();
+        m_longPress->stop();
+        const int row = m_pressedRow;
+        m_pressedRow = -1;
+        if (!wasLong)
+            addItemAt(row);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

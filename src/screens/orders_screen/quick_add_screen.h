@@ -13,6 +13,8 @@
 class QLabel;
 class QLineEdit;
 class QComboBox;
+class CustomSearchBar;
+class QTimer;
 class QToolButton;
 class CategorySlider;
 class QListView;
@@ -30,7 +32,7 @@ public:
     QListView *selectionView() const { return m_selectionView; }
     QWidget *bottomBar() const { return m_bottom; }
     QLabel *cartLabel() const { return m_cart; }
-    QLineEdit *searchField() const { return m_search; }
+    QLineEdit *searchField() const;
     CategorySlider *categoryBar() const { return m_slider; }
     QToolButton *imageToggle() const { return m_images; }
 
@@ -58,8 +60,12 @@ private:
     QString m_categoryName = QStringLiteral("همه");
     bool m_categoryIsTag = false;
     CategorySlider *m_slider;
-    QLineEdit *m_search;
-    QComboBox *m_sort;
+    CustomSearchBar *m_search;
+    QString m_sortKey = QStringLiteral("modifiedDate");
+    // A press held on a tile: a long one takes one away, a short one adds one.
+    QTimer *m_longPress = nullptr;
+    int m_pressedRow = -1;
+    bool m_longPressed = false;
     QToolButton *m_images;
     QListView *m_grid;
     class QuickGridModel *m_gridModel;

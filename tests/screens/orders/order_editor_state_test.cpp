@@ -297,6 +297,32 @@ TEST_F(OrderEditorTest, LineDraftPriceLevels)
     EXPECT_EQ(l.itemId, cake->itemId);
 }
 
+TEST_F(OrderEditorTest, ATypedMenuNameIsThatMenuItem)
+{
+    // Typing a menu item's exact name without picking it still charges its recipe.
+    auto milk = storeWare(QStringLiteral("milk"), 10);
+    auto latte = storeItem(QStringLiteral("لاته"), 85000, {ingredient(QStringLiteral("milk"), 0.2)});
+    latte->category = QStringLiteral("نوشیدنی");
+    YurnBoxes::getItem().put(latte->itemId.toStdString(), latte);
+    struct Case {
+        const char *name;
+        QString typed;
+        bool linked;
+    };
+    for (const Case &c : std::vector<Case>{{"exact", QStringLiteral("لاته"), true},
+                                           {"surrounding blanks", QStringLiteral("  لاته "), true},
+                                           {"another name", QStringLiteral("لاته سرد"), false}}) {
+        LineDraft d;
+        d.name = c.typed;
+        d.priceText = QStringLiteral("90,000");
+        const Item l = std::get<Item>(d.save());
+        EXPECT_EQ(l.itemId == latte->itemId, c.linked) << c.name;
+        EXPECT_EQ(l.ingredients.size(), c.linked ? 1 : 0) << c.name;
+        EXPECT_EQ(l.category, c.linked ? QStringLiteral("نوشیدنی") : QStringLiteral("عمومی")) << c.name;
+        EXPECT_DOUBLE_EQ(l.sale, 90000) << c.name; // the typed price stands
+    }
+}
+
 TEST_F(OrderEditorTest, QuickAddKeepsCountsOutOfTheMenu)
 {
     auto latte = storeItem("Latte", 100);

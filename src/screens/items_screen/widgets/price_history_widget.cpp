@@ -5,7 +5,9 @@
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCursor>
 #include <QLineSeries>
+#include <QToolTip>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QValueAxis>
@@ -232,6 +234,17 @@ void PriceHistoryWidget::rebuildChart()
         m_chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
+        // A point under the pointer tells its level, day and price.
+        const QString name = series->name();
+        connect(series, &QLineSeries::hovered, this, [name](const QPointF &point, bool entered) {
+            if (!entered) {
+                QToolTip::hideText();
+                return;
+            }
+            const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(point.x())).date();
+            QToolTip::showText(QCursor::pos(), name + QStringLiteral("\n") + JalaliTools::formatDigits(day) +
+                                                   QStringLiteral("\n") + utils::toPersianDigits(utils::addSeparator(point.y())));
+        });
     }
     y->setRange(0, top > 0 ? top * 1.15 : 1);
 }

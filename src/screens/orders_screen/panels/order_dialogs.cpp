@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/time/jalali_tools.h"
@@ -14,10 +16,13 @@
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_button.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/item_suggestion_text_field.h"
+#include "constants/global_task.h"
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "screens/items_screen/services/item_tools.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "services/yurn_boxes.h"
@@ -50,14 +55,6 @@ CounterTextfield *counter(const QString &label, bool isDouble, double max, QWidg
     return new CounterTextfield(o, parent);
 }
 
-// The price-level label of an item, as the item list names it.
-QString levelLabel(int level)
-{
-    static const QStringList labels = {QStringLiteral("قیمت ۱"), QStringLiteral("قیمت ۲"), QStringLiteral("قیمت ۳"),
-                                       QStringLiteral("قیمت ۴"), QStringLiteral("قیمت ۵")};
-    return labels.value(level);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- line dialog
@@ -69,21 +66,27 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     auto *form = new QWidget;
     auto *col = new QVBoxLayout(form);
 
-    col->addWidget(fieldLabel(QStringLiteral("نام آیتم"), form));
-    auto *nameRow = new QHBoxLayout;
-    m_name = new QLineEdit(form);
-    m_name->setMaxLength(35);
-    m_suggest = new QComboBox(form);
-    m_suggest->setToolTip(QStringLiteral("انتخاب"));
-    m_suggest->addItem(QStringLiteral("انتخاب"));
-    const auto menu = YurnBoxes::isOpen(YurnBoxes::itemDb) ? YurnBoxes::getItem().values()
-                                                           : std::vector<std::shared_ptr<Item>>();
-    for (const auto &item : menu)
-        if (item)
-            m_suggest->addItem(item->itemName, item->itemId);
-    nameRow->addWidget(m_name, 1);
-    nameRow->addWidget(m_suggest);
-    col->addLayout(nameRow);
+    // The name: typing offers the menu items that contain the text; "انتخاب" opens the menu list.
+    m_pickFromList = new QToolButton(form);
+    m_pickFromList->setObjectName(QStringLiteral("lineItemList"));
+    m_pickFromList->setText(QStringLiteral("انتخاب"));
+    m_pickFromList->setToolTip(QStringLiteral("انتخاب از لیست آیتمها"));
+    m_pickFromList->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_pickFromList->setFocusPolicy(Qt::StrongFocus);
+    m_pickFromList->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #ED921B;border-radius:8px;padding:4px 10px}"
+                                                 "QToolButton:focus{background:#FFF3E0}"));
+    connect(m_pickFromList, &QToolButton::clicked, this, &ItemToBillPanel::openItemList);
+    m_name = new ItemSuggestionTextField(
+        [this](const std::shared_ptr<Item> &item) {
+            if (item)
+                pickItem(*item);
+        },
+        35, 10, m_pickFromList, form);
+    m_name->setObjectName(QStringLiteral("lineName"));
+    m_name->setMinimumWidth(0);
+    m_name->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    col->addWidget(m_name);
 
     col->addWidget(fieldLabel(QStringLiteral("قیمت فروش"), form));
     m_price = new QLineEdit(form);
@@ -143,7 +146,7 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     hide();
 
     fillFromDraft();
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.name = t; });
+    connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.name = t; });
     connect(m_price, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_draft.priceText = t;
         refreshTotal();
@@ -163,17 +166,36 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString &t) { m_draft.unit = t; });
     connect(m_description, &QPlainTextEdit::textChanged, this,
             [this] { m_draft.description = m_description->toPlainText().left(250); });
-    connect(m_suggest, &QComboBox::activated, this, [this](int index) {
-        const QString id = m_suggest->itemData(index).toString();
-        if (id.isEmpty())
-            return;
-        if (auto item = YurnBoxes::getItem().get(id.toStdString())) {
-            m_draft.pick(*item);
-            m_bar->setGroupId(item->itemId);
-            fillFromDraft();
-        }
-    });
     connect(m_price, &QLineEdit::returnPressed, this, &ItemToBillPanel::saveItem);
+}
+
+QLineEdit *ItemToBillPanel::nameField() const { return m_name->lineEdit(); }
+
+void ItemToBillPanel::pickItem(const Item &item)
+{
+    m_draft.pick(item);
+    m_bar->setGroupId(item.itemId);
+    fillFromDraft();
+}
+
+void ItemToBillPanel::openItemList()
+{
+    Navigator *nav = GlobalTask::navigator();
+    if (!nav)
+        return;
+    // The dialog steps aside while the list is open and comes back with the choice.
+    QPointer<ItemToBillPanel> self(this);
+    QPointer<CustomDialog> dialog(m_dialog);
+    m_dialog->hide();
+    nav->pushNamed(QStringLiteral("/items-screen"), QStringLiteral("itemToBill"),
+                   [self, dialog](const std::optional<QVariant> &result) {
+                       if (dialog)
+                           dialog->open();
+                       if (self && result && result->canConvert<Item>())
+                           self->pickItem(result->value<Item>());
+                       if (self)
+                           self->m_price->setFocus();
+                   });
 }
 
 void ItemToBillPanel::fillFromDraft()
@@ -198,7 +220,9 @@ void ItemToBillPanel::refreshChips()
         delete item;
     }
     for (const auto &option : m_draft.priceOptions()) {
-        auto *chip = new QPushButton(levelLabel(option.level) + QStringLiteral(": ") + OrderTools::money(option.price));
+        // The level's name as the menu calls it (renamed levels included).
+        auto *chip = new QPushButton(ItemTools::getSaleFieldLabel(option.level) + QStringLiteral(": ") +
+                                     OrderTools::money(option.price));
         chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #ED921B;border-radius:10px;padding:2px 8px}"));
         connect(chip, &QPushButton::clicked, this, [this, option] {
             m_draft.choosePrice(option);
@@ -223,7 +247,10 @@ void ItemToBillPanel::saveItem()
     if (const QString *message = std::get_if<QString>(&result)) {
         m_message->setText(*message);
         m_message->show();
-        (m_draft.priceText.trimmed().isEmpty() ? m_price : m_name)->setFocus();
+        if (m_draft.priceText.trimmed().isEmpty())
+            m_price->setFocus();
+        else
+            m_name->lineEdit()->setFocus();
         return;
     }
     const Item line = std::get<Item>(result);
@@ -235,7 +262,7 @@ void ItemToBillPanel::saveItem()
 void ItemToBillPanel::showOver()
 {
     m_dialog->showOver();
-    m_name->setFocus();
+    m_name->lineEdit()->setFocus();
 }
 
 // ---------------------------------------------------------------- payment dialog

@@ -18,6 +18,8 @@ class CustomDialog;
 class QLineEdit;
 class QLabel;
 class QComboBox;
+class ItemSuggestionTextField;
+class QToolButton;
 class QPushButton;
 class CounterTextfield;
 class DescriptionBar;
@@ -32,7 +34,9 @@ public:
     ItemToBillPanel(const std::optional<Item> &oldItem, std::function<void(const Item &)> done, QWidget *parent = nullptr);
     CustomDialog *dialog() const { return m_dialog; }
     LineDraft &draft() { return m_draft; }
-    QLineEdit *nameField() const { return m_name; }
+    QLineEdit *nameField() const;
+    // "انتخاب": the menu list as a picker; the picked item fills the line.
+    void openItemList();
     QLineEdit *priceField() const { return m_price; }
     QLabel *totalLabel() const { return m_total; }
     QLabel *messageLabel() const { return m_message; }
@@ -43,12 +47,13 @@ private:
     void refreshTotal();
     void refreshChips();
     void fillFromDraft();
+    void pickItem(const Item &item);
     LineDraft m_draft;
     std::function<void(const Item &)> m_done;
     CustomDialog *m_dialog;
-    QLineEdit *m_name;
+    ItemSuggestionTextField *m_name;
     QLineEdit *m_price;
-    QComboBox *m_suggest;
+    QToolButton *m_pickFromList;
     QHBoxLayout *m_chips;
     CounterTextfield *m_quantity;
     CounterTextfield *m_tax;

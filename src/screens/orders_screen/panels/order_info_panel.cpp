@@ -122,6 +122,7 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
 void OrderInfoView::openEditor()
 {
     utils::goTo(this, QStringLiteral("/AddOrderScreen"), QVariant::fromValue(m_order));
+    emit editorOpening();
 }
 
 CustomAlert *OrderInfoView::askDelete()
@@ -172,6 +173,8 @@ OrderInfoPanel::OrderInfoPanel(std::shared_ptr<Order> order, QWidget *parent) : 
     setParent(m_dialog);
     hide();
     connect(m_view, &OrderInfoView::deleted, m_dialog, [this] { m_dialog->closeWith(QVariant(true)); });
+    // A modal dialog left over the editor would hold it out of reach.
+    connect(m_view, &OrderInfoView::editorOpening, m_dialog, [this] { m_dialog->closeWith(QVariant()); });
 }
 
 void OrderInfoPanel::showOver() { m_dialog->showOver(); }

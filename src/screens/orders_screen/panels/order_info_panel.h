@@ -29,6 +29,8 @@ public:
     bool deleteNow(bool returnStock);
 
 signals:
+    // The editor is about to open on the order: a dialog holding the view steps aside.
+    void editorOpening();
     void deleted();
 
 private:

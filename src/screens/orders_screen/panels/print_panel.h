@@ -46,6 +46,7 @@ public:
     QWidget *openSettings();
 
 private:
+    void print(bool kitchen);
     std::shared_ptr<Order> m_order;
     bool m_reOrder;
     CustomDialog *m_dialog;

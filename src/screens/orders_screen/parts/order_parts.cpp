@@ -20,6 +20,9 @@
 #include <algorithm>
 
 #include "common/time/jalali_tools.h"
+#include "common/widgets/custom_search_bar.h"
+#include "screens/home_screen/services/box_watcher.h"
+#include "constants/translators.h"
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "models/payment.h"
@@ -416,20 +419,20 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     m_slider = new CategorySlider(false, this);
     m_slider->setSelected(m_categoryName, m_categoryIsTag);
     col->addWidget(m_slider);
-    m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("جستوجوی آیتم منو..."));
-    m_search->setClearButtonEnabled(true);
-    m_sort = new QComboBox(this);
-    for (const auto &[key, label] : std::vector<std::pair<QString, QString>>{
-             {QStringLiteral("createdDefault"), QStringLiteral("تاریخ ویرایش")},
-             {QStringLiteral("modifiedDate"), QStringLiteral("تاریخ آخرین ویرایش")},
-             {QStringLiteral("createdDate"), QStringLiteral("تاریخ ایجاد")},
-             {QStringLiteral("name"), QStringLiteral("نام")},
-             {QStringLiteral("price"), QStringLiteral("قیمت")},
-             {QStringLiteral("custom"), QStringLiteral("سفارشی")}})
-        m_sort->addItem(label, key);
+    // The menu list's search bar: every sort key, the invert box and the custom order's editor.
+    CustomSearchBar::Options so;
+    so.hint = QStringLiteral("جستوجوی آیتم منو...");
+    so.sortList = sortKeys();
+    for (const QString &key : so.sortList)
+        so.translatedSortList << translators::sortTranslate(this, key);
+    so.selectedSort = QStringLiteral("modifiedDate");
+    so.onChange = [this](const QString &) { reload(); };
+    so.onSort = [this](const QString &key) {
+        m_sortKey = key;
+        reload();
+    };
+    m_search = new CustomSearchBar(so, this);
     filters->addWidget(m_search, 1);
-    filters->addWidget(m_sort);
     col->addLayout(filters);
 
     m_model = new ItemGridModel(state, this);
@@ -460,25 +463,36 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
         m_model->showImages = delegate->showImages;
         reload();
     });
-    connect(m_search, &QLineEdit::textChanged, this, &ItemSelectionPart::reload);
     connect(m_slider, &CategorySlider::selected, this, [this](const QString &name, bool isTag) {
         m_categoryName = name;
         m_categoryIsTag = isTag;
         m_slider->setSelected(name, isTag);
         reload();
     });
-    connect(m_sort, &QComboBox::currentIndexChanged, this, &ItemSelectionPart::reload);
     connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) {
         if (auto item = m_model->itemAt(i.row()))
             m_state->tapItem(*item);
     });
     connect(state, &OrderEditorState::changed, m_model, &ItemGridModel::refreshCounts);
+    // The menu as it is now: items added, renamed or removed elsewhere show at once.
+    auto *watcher = new BoxWatcher(this);
+    if (YurnBoxes::isOpen(YurnBoxes::itemDb))
+        watcher->watch(YurnBoxes::getItem());
+    connect(watcher, &BoxWatcher::changed, this, &ItemSelectionPart::reload);
     reload();
+}
+
+QLineEdit *ItemSelectionPart::searchField() const { return m_search->lineEdit(); }
+
+QStringList ItemSelectionPart::sortKeys()
+{
+    return {QStringLiteral("modifiedDate"), QStringLiteral("createdDate"), QStringLiteral("name"),
+            QStringLiteral("quantity"),     QStringLiteral("custom"),      QStringLiteral("price")};
 }
 
 void ItemSelectionPart::reload()
 {
-    m_model->setItems(searchItems(m_search->text(), m_categoryName, m_sort->currentData().toString(), m_categoryIsTag));
+    m_model->setItems(searchItems(m_search->text(), m_categoryName, m_sortKey, m_categoryIsTag));
     m_empty->setVisible(m_model->rowCount() == 0);
     m_view->setVisible(m_model->rowCount() > 0);
 }

@@ -18,6 +18,7 @@ class QLabel;
 class QListView;
 class QLineEdit;
 class QComboBox;
+class CustomSearchBar;
 class QToolButton;
 class TextDataField;
 class CardRowDelegate;
@@ -113,11 +114,13 @@ public:
     explicit ItemSelectionPart(OrderEditorState *state, QWidget *parent = nullptr);
     QListView *view() const { return m_view; }
     ItemGridModel *model() const { return m_model; }
-    QLineEdit *searchField() const { return m_search; }
+    QLineEdit *searchField() const;
     void reload();
 
     // The menu items for a search text, category or tag ("همه": all) and sort key, newest
     // first while the sort is the default.
+    // The menu's sort keys offered by the search bars of the editor grid and of quick add.
+    static QStringList sortKeys();
     static std::vector<std::shared_ptr<Item>> searchItems(const QString &query, const QString &category,
                                                           const QString &sortKey, bool isTag = false);
     class CategorySlider *categoryBar() const { return m_slider; }
@@ -132,11 +135,11 @@ private:
     OrderEditorState *m_state;
     ItemGridModel *m_model;
     QListView *m_view;
-    QLineEdit *m_search;
+    CustomSearchBar *m_search;
     class CategorySlider *m_slider;
     QString m_categoryName = QStringLiteral("همه");
     bool m_categoryIsTag = false;
-    QComboBox *m_sort;
+    QString m_sortKey = QStringLiteral("createdDefault");
     QLabel *m_empty;
 };
 

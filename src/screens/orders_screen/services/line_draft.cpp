@@ -30,6 +30,20 @@ double clamp(double v, double lo, double hi)
     return std::clamp(v, lo, hi);
 }
 
+// The stored menu item whose name, trimmed, is `name`.
+std::optional<Item> menuItemNamed(const QString &name)
+{
+    try {
+        if (!YurnBoxes::isOpen(YurnBoxes::itemDb))
+            return std::nullopt;
+        for (const auto &item : YurnBoxes::getItem().values())
+            if (item && item->itemName.trimmed() == name)
+                return *item;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 LineDraft::LineDraft(const std::optional<Item> &oldLine, double defaultDiscount) : oldLine_(oldLine)
@@ -106,6 +120,9 @@ std::variant<Item, QString> LineDraft::save() const
         line = *oldLine_;
     } else if (picked_) {
         line = Item::fromMap(picked_->toMap()).asOrderLine();
+    } else if (const auto menuItem = menuItemNamed(trimmed)) {
+        // A name typed exactly as a menu item's is that item: its recipe and group come along.
+        line = Item::fromMap(menuItem->toMap()).asOrderLine();
     } else {
         line.itemId = newRecordId();
         line.createDate = DateTimes::fromQDateTime(Clock::now());

@@ -27,6 +27,25 @@ QRect CardRowDelegate::actionRect(const QRect &row, int i, Qt::LayoutDirection d
     return {row.right() - 10 - (i + 1) * (size + 4), y, size, size};
 }
 
+QRect CardRowDelegate::actionRect(const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &card,
+                                  int i) const
+{
+    const QStringList labels = index.data(CardRoles::ActionLabels).toStringList();
+    if (labels.isEmpty())
+        return actionRect(card, i, option.direction);
+    // Pills of icon and text, from the end edge inwards.
+    const QFontMetrics fm(option.font);
+    const int h = 30;
+    const int y = card.center().y() - h / 2;
+    int offset = 10;
+    for (int k = 0; k < i && k < labels.size(); ++k)
+        offset += fm.horizontalAdvance(labels[k]) + 40;
+    const int w = fm.horizontalAdvance(labels.value(i)) + 36;
+    if (option.direction == Qt::RightToLeft)
+        return {card.left() + offset, y, w, h};
+    return {card.right() - offset - w, y, w, h};
+}
+
 void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     p->save();
@@ -67,13 +86,32 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     }
 
     const QStringList actions = index.data(CardRoles::Actions).toStringList();
+    const QStringList labels = index.data(CardRoles::ActionLabels).toStringList();
     const QVariantList colours = index.data(CardRoles::ActionColors).toList();
+    int actionsWidth = actions.isEmpty() ? 0 : int(actions.size()) * 32 + 10;
     for (int i = 0; i < actions.size(); ++i) {
         const QColor c = i < colours.size() ? colours[i].value<QColor>() : QColor(0x61, 0x61, 0x61);
-        const QRect r = actionRect(card, i, option.direction);
-        p->drawPixmap(r.adjusted(4, 4, -4, -4), KitStyle::icon(actions[i], c, 20).pixmap(20, 20));
+        const QRect r = actionRect(option, index, card, i);
+        if (i < labels.size()) {
+            // A pill: tinted ground, the icon and the action's name.
+            QPainterPath pill;
+            pill.addRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
+            QColor ground = c;
+            ground.setAlpha(28);
+            p->fillPath(pill, ground);
+            p->setPen(QPen(c, 1));
+            p->drawPath(pill);
+            const QRect icon = rtl ? QRect(r.right() - 26, r.center().y() - 9, 18, 18)
+                                   : QRect(r.left() + 8, r.center().y() - 9, 18, 18);
+            p->drawPixmap(icon, KitStyle::icon(actions[i], c, 18).pixmap(18, 18));
+            const QRect text = rtl ? r.adjusted(8, 0, -28, 0) : r.adjusted(28, 0, -8, 0);
+            p->setFont(option.font);
+            p->drawText(text, Qt::AlignCenter, labels[i]);
+            actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
+        } else {
+            p->drawPixmap(r.adjusted(4, 4, -4, -4), KitStyle::icon(actions[i], c, 20).pixmap(20, 20));
+        }
     }
-    const int actionsWidth = actions.isEmpty() ? 0 : int(actions.size()) * 32 + 10;
 
     const QString trailing = index.data(CardRoles::Trailing).toString();
     QFont bold = option.font;
@@ -112,7 +150,16 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         p->setFont(bold);
         p->setPen(tc.isValid() ? tc : QColor(0x21, 0x21, 0x21));
         const int edge = rtl ? card.left() + actionsWidth + 6 : card.right() - actionsWidth - 6 - trailingWidth;
-        p->drawText(QRect(edge, card.top(), trailingWidth, card.height()), Qt::AlignCenter, trailing);
+        const QString status = index.data(CardRoles::Status).toString();
+        const QRect trailingBox(edge, card.top(), trailingWidth, status.isEmpty() ? card.height() : card.height() / 2 + 6);
+        p->drawText(trailingBox, status.isEmpty() ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignBottom), trailing);
+        if (!status.isEmpty()) {
+            // The mark of a confirmed order, teal with its check.
+            p->setFont(small);
+            p->setPen(KitStyle::teal());
+            const QRect statusBox(edge - 20, card.center().y() + 8, trailingWidth + 20, lineH);
+            p->drawText(statusBox, Qt::AlignCenter, QStringLiteral("✓ ") + status);
+        }
     }
     p->restore();
 }
@@ -126,7 +173,7 @@ bool CardRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, cons
             const QRect card = option.rect.adjusted(6, 3, -6, -3);
             const int n = int(index.data(CardRoles::Actions).toStringList().size());
             for (int i = 0; i < n; ++i) {
-                if (actionRect(card, i, option.direction).contains(me->position().toPoint())) {
+                if (actionRect(option, index, card, i).contains(me->position().toPoint())) {
                     emit actionClicked(index.row(), i);
                     return true;
                 }

@@ -23,6 +23,8 @@ enum : int {
     Selected,                 // bool: orange border
     Highlight,                // QColor tint of the card (invalid: white)
     HasDetail,                // bool, when the model knows it without making Detail (sizes)
+    ActionLabels,             // QStringList: texts written beside the action icons (optional)
+    Status,                   // QString: a small mark under the trailing text ("تایید شده")
 };
 }
 
@@ -37,8 +39,9 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
-    // Where action `i` of a row is drawn.
+    // Where action `i` of a row is drawn; labelled actions are wider pills.
     static QRect actionRect(const QRect &row, int i, Qt::LayoutDirection direction);
+    QRect actionRect(const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &card, int i) const;
 
 signals:
     void actionClicked(int row, int action);

@@ -125,8 +125,14 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
             return o.isChecked ? KitStyle::teal() : QColor(0x37, 0x47, 0x4F);
         return payable == 0 ? KitStyle::teal() : QColor(0xE5, 0x39, 0x35);
     case CardRoles::Actions:
-        return m_look == Look::boardCard ? QStringList{QStringLiteral("done")}
+        return m_look == Look::boardCard ? QStringList{QStringLiteral("wallet")}
                                          : QStringList{QStringLiteral("info")};
+    case CardRoles::ActionLabels:
+        return QStringList{m_look == Look::boardCard ? QStringLiteral("تسویه") : QStringLiteral("مشاهده")};
+    case CardRoles::Status:
+        if (m_look == Look::boardCard && o.isChecked)
+            return QStringLiteral("تایید شده");
+        return {};
     case CardRoles::ActionColors:
         return QVariantList{m_look == Look::boardCard ? QColor(0xF4, 0x51, 0x1E) : QColor(0x19, 0x76, 0xD2)};
     case CardRoles::Selected:

@@ -181,7 +181,8 @@ void SettingScreen::pickPrinter(int slot)
     if (printers.isEmpty())
         list->addItem(QStringLiteral("پرینتری یافت نشد"));
     column->addWidget(list);
-    connect(list, &QListWidget::itemActivated, dialog, [this, dialog, list, printers, slot] {
+    // A click chooses the printer, as Enter or a double click do.
+    auto choose = [this, dialog, list, printers, slot] {
         const int row = list->currentRow();
         if (row >= 0 && row < printers.size()) {
             const QVariantMap chosen = printerMap(printers.at(row));
@@ -189,6 +190,8 @@ void SettingScreen::pickPrinter(int slot)
             (slot == 1 ? m_printer1 : m_printer2)->setButtonText(SettingValues::printerLabel(chosen));
         }
         dialog->accept();
-    });
+    };
+    connect(list, &QListWidget::itemClicked, dialog, choose);
+    connect(list, &QListWidget::itemActivated, dialog, choose);
     dialog->open();
 }

@@ -67,6 +67,23 @@ void InvoicePrintActions::print(const std::optional<QByteArray> &bytes, int prin
     PrintServices(context_.data(), *bytes, printerNumber, roads_).printPriority(std::move(done));
 }
 
+void InvoicePrintActions::printReporting(bool kitchen, Outcome outcome)
+{
+    const int number = kitchen ? 2 : 1;
+    const std::optional<QByteArray> bytes = kitchen ? kitchenBytes() : invoiceBytes();
+    if (!bytes || !context_) {
+        if (outcome)
+            outcome(QStringLiteral("سند چاپ ساخته نشد"), QString());
+        return;
+    }
+    PrintServices service(context_.data(), *bytes, number, roads_);
+    const QString printer = service.printerDescription();
+    service.printReporting([outcome, printer](const std::optional<QString> &error) {
+        if (outcome)
+            outcome(error, printer);
+    });
+}
+
 void InvoicePrintActions::printInvoice(Done done)
 {
     print(invoiceBytes(), 1, std::move(done));

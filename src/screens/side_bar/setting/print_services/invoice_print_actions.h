@@ -47,6 +47,10 @@ public:
     // Prints the invoice on printer 1 / the kitchen ticket on printer 2.
     void printInvoice(Done done = {});
     void printKitchen(Done done = {});
+    // The same for either document, telling `outcome` whether it went out and to which
+    // printer (as the user knows it); a document that could not be built is an error too.
+    using Outcome = std::function<void(const std::optional<QString> &error, const QString &printer)>;
+    void printReporting(bool kitchen, Outcome outcome);
     // Writes the document to the preview file and opens it; gives the file's path.
     std::optional<QString> previewInvoice();
     std::optional<QString> previewKitchen();

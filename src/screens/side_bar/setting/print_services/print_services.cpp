@@ -36,13 +36,29 @@ QString PrintServices::printerIp() const
 
 void PrintServices::printPriority(std::function<void()> done)
 {
-    if (AppProviders::user().useIpPrinting)
-        escPosPrint(printerIp(), std::move(done));
-    else
-        systemPrint(selectedPrinter(), std::move(done));
+    printReporting([done = std::move(done)](const std::optional<QString> &) {
+        if (done)
+            done();
+    });
 }
 
-void PrintServices::escPosPrint(const QString &address, std::function<void()> done)
+void PrintServices::printReporting(Outcome outcome)
+{
+    if (AppProviders::user().useIpPrinting)
+        escPosPrint(printerIp(), std::move(outcome));
+    else
+        systemPrint(selectedPrinter(), std::move(outcome));
+}
+
+QString PrintServices::printerDescription() const
+{
+    if (AppProviders::user().useIpPrinting)
+        return printerIp();
+    const auto printer = selectedPrinter();
+    return printer ? printerName(*printer) : QString();
+}
+
+void PrintServices::escPosPrint(const QString &address, Outcome done)
 {
     QPointer<QObject> context = context_;
     auto fail = [context](const QString &text) {
@@ -54,18 +70,18 @@ void PrintServices::escPosPrint(const QString &address, std::function<void()> do
     if (const QString *error = std::get_if<QString>(&job)) {
         fail(*error);
         if (done)
-            done();
+            done(*error);
         return;
     }
     roads_->sendToNetwork(address, std::get<QByteArray>(job), [fail, done](std::optional<QString> error) {
         if (error)
             fail(*error);
         if (done)
-            done();
+            done(error);
     });
 }
 
-void PrintServices::systemPrint(const std::optional<QVariantMap> &printer, std::function<void()> done)
+void PrintServices::systemPrint(const std::optional<QVariantMap> &printer, Outcome done)
 {
     QPointer<QObject> context = context_;
     auto report = [context, done](std::optional<QString> error) {
@@ -73,7 +89,7 @@ void PrintServices::systemPrint(const std::optional<QVariantMap> &printer, std::
             ErrorHandler::errorManger(context.data(), *error,
                                       {.showSnackbar = true, .title = PrintServices::printErrorTitle});
         if (done)
-            done();
+            done(error);
     };
     if (printer && !printer->isEmpty()) {
         if (roads_->systemPrinterExists(*printer)) {

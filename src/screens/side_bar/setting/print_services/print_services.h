@@ -30,13 +30,19 @@ public:
     // Starts the print; `done` (optional) is called once when the job was handed over or
     // has failed.
     void printPriority(std::function<void()> done = {});
+    // The same, telling `outcome` once whether the job went out (no error) or why not.
+    using Outcome = std::function<void(const std::optional<QString> &error)>;
+    void printReporting(Outcome outcome);
+    // The printer the job goes to as the user knows it: its address on the network, or
+    // the system printer's name ("" when none is chosen).
+    QString printerDescription() const;
 
     std::optional<QVariantMap> selectedPrinter() const;
     QString printerIp() const;
 
 private:
-    void escPosPrint(const QString &address, std::function<void()> done);
-    void systemPrint(const std::optional<QVariantMap> &printer, std::function<void()> done);
+    void escPosPrint(const QString &address, Outcome done);
+    void systemPrint(const std::optional<QVariantMap> &printer, Outcome done);
 
     QPointer<QObject> context_;
     QByteArray bytes_;

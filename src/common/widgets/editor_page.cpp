@@ -1,0 +1,118 @@
+#include "common/widgets/editor_page.h"
+
+#include <QPointer>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include <memory>
+
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/kit_style.h"
+#include "constants/global_task.h"
+#include "navigator.h"
+
+EditorPage::EditorPage(QWidget *parent) : QWidget(parent) {}
+
+QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack)
+{
+    auto *back = new QToolButton(parent);
+    back->setObjectName(QStringLiteral("editorBack"));
+    back->setAccessibleName(QStringLiteral("برگشت"));
+    back->setToolTip(QStringLiteral("برگشت"));
+    // In right to left the way back points to the right.
+    back->setIcon(KitStyle::icon(QStringLiteral("arrow_forward"), Qt::white, 24));
+    back->setIconSize(QSize(24, 24));
+    back->setFixedSize(40, 40);
+    back->setAutoRaise(true);
+    back->setFocusPolicy(Qt::StrongFocus);
+    back->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:20px;}"
+                                       "QToolButton:hover{background:rgba(255,255,255,40);}"
+                                       "QToolButton:focus{border:2px solid white;}"));
+    QObject::connect(back, &QToolButton::clicked, back, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
+    });
+    return back;
+}
+
+QToolButton *EditorPage::makeBackButton(QWidget *parent)
+{
+    m_back = makeBackArrow(parent, [this] { goBack(); });
+    return m_back;
+}
+
+void EditorPage::goBack()
+{
+    RouteNavigator *nav = RouteNavigator::instance();
+    RoutePage *page = RoutePage::pageOf(this);
+    if (nav && page) {
+        if (nav->currentPage() == page)
+            nav->maybePop();
+        return;
+    }
+    // Not on the route stack (shown inside another screen): the question still guards it.
+    if (willPop())
+        closeEditor(false);
+}
+
+bool EditorPage::willPop()
+{
+    if (m_closing || !hasUnsavedChanges())
+        return true;
+    QPointer<EditorPage> self(this);
+    CustomAlert::askSaveBeforeLeaving(
+        window(),
+        [self] {
+            if (self)
+                self->saveFromLeaveQuestion();
+        },
+        [self] {
+            if (self)
+                self->closeEditor(false);
+        });
+    return false;
+}
+
+void EditorPage::askNumberTaken(const QString &question, std::function<void()> saveAnyway)
+{
+    QPointer<EditorPage> self(this);
+    auto alertRef = std::make_shared<QPointer<CustomAlert>>();
+    auto *alert = new CustomAlert(
+        question,
+        [self, alertRef, saveAnyway = std::move(saveAnyway)] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(true));
+            if (self && saveAnyway)
+                saveAnyway();
+        },
+        {}, nullptr, window());
+    *alertRef = alert;
+    alert->setObjectName(QStringLiteral("numberQuestion"));
+    connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    alert->open();
+}
+
+void EditorPage::closeEditor(bool saved)
+{
+    m_closing = true;
+    emit closed(saved);
+    if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
+        nav->pop(popResult(saved));
+}
+
+void EditorPage::placeFloatingButton(QWidget *button)
+{
+    if (!button)
+        return;
+    button->adjustSize();
+    // The bottom start corner: left in right to left.
+    button->move(16, height() - button->height() - 16);
+    button->raise();
+}
+
+void EditorPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (RoutePage *page = RoutePage::pageOf(this))
+        page->setWillPop([this] { return willPop(); });
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The frame shared by the program's record editors (an order, a bill, an order-taker's
+// order): the back arrow of the head, the leave question, the question for a number that
+// is already taken, and how the editor closes. A concrete editor says whether it holds
+// unsaved changes and how it saves.
+
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+// The back arrow of a screen's head ("برگشت"): white, pointing the way back in right to
+// left; a click runs onBack.
+QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack);
+
+class EditorPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorPage(QWidget *parent = nullptr);
+
+    // The back action of the page: true when it may close at once; otherwise the leave
+    // question "تغییرات داده شده ذخیره شود؟" is open and answers later.
+    bool willPop();
+
+    // The head's back arrow ("برگشت"): it leaves the page as Escape does, through willPop.
+    QToolButton *backButton() const { return m_back; }
+
+signals:
+    // The editor is done (saved, or left without saving).
+    void closed(bool saved);
+
+protected:
+    virtual bool hasUnsavedChanges() const = 0;
+    // "بله" of the leave question.
+    virtual void saveFromLeaveQuestion() = 0;
+    // The value the page is popped with once the editor is done.
+    virtual QVariant popResult(bool saved) const { return QVariant(saved); }
+
+    // Builds the back arrow for the head; call once, and place it in the head.
+    QToolButton *makeBackButton(QWidget *parent);
+    // Asks `question` (the number is already used): "بله" runs saveAnyway.
+    void askNumberTaken(const QString &question, std::function<void()> saveAnyway);
+    // Marks the editor done, tells the listeners and leaves the page.
+    void closeEditor(bool saved);
+    // Keeps the floating save button at the bottom start corner.
+    void placeFloatingButton(QWidget *button);
+    // Leaves the page as a back action does (Escape, the back arrow).
+    void goBack();
+
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QToolButton *m_back = nullptr;
+    bool m_closing = false;
+};

@@ -1,0 +1,244 @@
+#include "window_input.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace walk {
+namespace {
+
+QString plainLabelText(const QLabel *label)
+{
+    const QString text = label->text();
+    if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(text))
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+// Button texts carry '&' for their shortcut letter; a person never sees it.
+QString withoutMnemonic(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+bool shows(const QWidget *w, const QString &name)
+{
+    if (w->objectName() == name || w->accessibleName() == name)
+        return true;
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        return withoutMnemonic(b->text()).trimmed() == name;
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        return plainLabelText(l).trimmed() == name;
+    if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text() == name || (e->text().isEmpty() && e->placeholderText() == name);
+    if (const auto *g = qobject_cast<const QGroupBox *>(w))
+        return withoutMnemonic(g->title()).trimmed() == name;
+    if (const auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return t->toPlainText().isEmpty() && t->placeholderText() == name;
+    if (const auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->toPlainText().isEmpty() && t->placeholderText() == name;
+    return false;
+}
+
+QWidget *findUnder(QWidget *root, const QString &name)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (shows(root, name))
+        return root;
+    for (QObject *child : root->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w->isWindow())
+            continue;
+        if (QWidget *hit = findUnder(w, name))
+            return hit;
+    }
+    return nullptr;
+}
+
+// The windows in the order a person meets them: an open popup, then a modal dialog,
+// then the active window, then the others, the most recently created first.
+QList<QWidget *> windowsInReach()
+{
+    QList<QWidget *> out;
+    auto add = [&out](QWidget *w) {
+        if (w && w->isVisible() && !out.contains(w))
+            out.append(w);
+    };
+    add(QApplication::activePopupWidget());
+    add(QApplication::activeModalWidget());
+    add(QApplication::activeWindow());
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        add(*it);
+    return out;
+}
+
+QString describe(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QString text = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        text += QStringLiteral(" '%1'").arg(w->objectName());
+    if (!w->accessibleName().isEmpty())
+        text += QStringLiteral(" \"%1\"").arg(w->accessibleName());
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        text += QStringLiteral(" \"%1\"").arg(b->text());
+    else if (const auto *l = qobject_cast<const QLabel *>(w))
+        text += QStringLiteral(" \"%1\"").arg(l->text());
+    return text;
+}
+
+// A person scrolls a widget well into view before clicking it, clear of what floats at
+// the edges of the area (a floating button, a message bar).
+void scrollIntoView(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            if (area->widget() && area->widget()->isAncestorOf(w)) {
+                const QRect shown(area->viewport()->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+                const int margin = std::max(8, (area->viewport()->height() - w->height()) / 3);
+                const QRect comfortable = area->viewport()->rect().adjusted(0, margin, 0, -margin);
+                if (!comfortable.contains(shown)) {
+                    // As a person scrolls: the widget comes to the middle of the area.
+                    QScrollBar *bar = area->verticalScrollBar();
+                    bar->setValue(bar->value() + shown.center().y() - area->viewport()->rect().center().y());
+                    area->ensureWidgetVisible(w, 8, 8);
+                    QCoreApplication::processEvents();
+                }
+            }
+        }
+    }
+}
+
+QWindow *windowOf(QWidget *w)
+{
+    QWidget *top = w->window();
+    QWindow *handle = top->windowHandle();
+    if (handle && !handle->isExposed())
+        (void)QTest::qWaitForWindowExposed(handle, 2000);
+    return handle;
+}
+
+} // namespace
+
+QWidget *find(const QString &name, QWidget *root)
+{
+    if (root)
+        return findUnder(root, name);
+    for (QWidget *top : windowsInReach()) {
+        if (QWidget *hit = findUnder(top, name))
+            return hit;
+    }
+    return nullptr;
+}
+
+void click(QWidget *w, Qt::MouseButton button, QPoint pos)
+{
+    if (!w) {
+        ADD_FAILURE() << "click on a missing widget";
+        return;
+    }
+    if (!w->isVisible()) {
+        ADD_FAILURE() << "click on a hidden widget: " << describe(w).toStdString();
+        return;
+    }
+    scrollIntoView(w);
+    QWindow *window = windowOf(w);
+    if (!window) {
+        ADD_FAILURE() << "no window holds " << describe(w).toStdString();
+        return;
+    }
+    const QPoint local = pos.isNull() ? w->rect().center() : pos;
+    const QPoint inWindow = w->mapTo(w->window(), local);
+    // What a person's pointer lands on at that spot must be the widget or a part of it.
+    QWidget *hit = w->window()->childAt(inWindow);
+    if (!hit)
+        hit = w->window();
+    if (hit != w && !w->isAncestorOf(hit)) {
+        ADD_FAILURE() << "the pointer at " << describe(w).toStdString() << " lands on "
+                      << describe(hit).toStdString();
+    }
+    QTest::mouseClick(window, button, Qt::NoModifier, inWindow);
+    QCoreApplication::processEvents();
+}
+
+void clickText(const QString &name, QWidget *root)
+{
+    QWidget *w = find(name, root);
+    if (!w) {
+        ADD_FAILURE() << "nothing on the screen shows \"" << name.toStdString() << "\"";
+        return;
+    }
+    click(w);
+}
+
+void typeText(QWidget *field, const QString &text)
+{
+    if (!field) {
+        ADD_FAILURE() << "typing into a missing field";
+        return;
+    }
+    click(field);
+    QWindow *window = windowOf(field);
+    if (!window)
+        return;
+    for (const QChar ch : text) {
+        Qt::Key code = Qt::Key_unknown;
+        if (ch.unicode() >= '0' && ch.unicode() <= '9')
+            code = Qt::Key(Qt::Key_0 + (ch.unicode() - '0'));
+        else if (ch == QLatin1Char(' '))
+            code = Qt::Key_Space;
+        else if (ch.unicode() < 0x80 && ch.isLetter())
+            code = Qt::Key(ch.toUpper().unicode());
+        else if (ch.unicode() < 0x80)
+            code = Qt::Key(ch.unicode());
+        else
+            code = Qt::Key(ch.toUpper().unicode());
+        const Qt::KeyboardModifiers mods =
+            (ch.unicode() < 0x80 && ch.isUpper()) ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Click, window, code, QString(ch), mods);
+    }
+    QCoreApplication::processEvents();
+}
+
+void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods)
+{
+    if (!w) {
+        ADD_FAILURE() << "key press into a missing widget";
+        return;
+    }
+    QWindow *window = windowOf(w);
+    if (!window) {
+        ADD_FAILURE() << "no window holds " << describe(w).toStdString();
+        return;
+    }
+    QTest::keyClick(window, k, mods);
+    QCoreApplication::processEvents();
+}
+
+bool waitFor(const std::function<bool()> &cond, int ms)
+{
+    return QTest::qWaitFor(cond, ms);
+}
+
+} // namespace walk
