@@ -22,6 +22,11 @@ enum : int {
     ActionColors,             // QVariantList of QColor
     Selected,                 // bool: orange border
     Highlight,                // QColor tint of the card (invalid: white)
+    Icon,                     // QString kit icon drawn in the start square, tinted by Strip
+    TrailingTop,              // QString small line over the trailing text
+    Pills,                    // QStringList of grey pills, wrapped on as many lines as they need
+    ActionLabels,             // QStringList: the actions become labelled buttons on a row of their own
+    Footer,                   // QString centred line at the foot of the card (a fold toggle)
 };
 }
 
@@ -38,6 +43,9 @@ public:
 
     // Where action `i` of a row is drawn.
     static QRect actionRect(const QRect &row, int i, Qt::LayoutDirection direction);
+    // Where labelled action `i` of a card is drawn (the row of buttons above the footer).
+    static QRect labelledActionRect(const QRect &card, const QStringList &labels, int i, const QFont &font,
+                                    Qt::LayoutDirection direction, bool footer);
 
 signals:
     void actionClicked(int row, int action);

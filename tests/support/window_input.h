@@ -1,0 +1,35 @@
+#pragma once
+
+// Driving the program's windows as a person does: widgets are found by what a person
+// sees (their text, a field's hint) or by their accessible or object name, and every
+// click and key press goes through the window's QWindow, so a widget that ignores the
+// press, or sits under another one, fails the test the way it fails the person.
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace walk {
+
+// The visible widget under root (all top-level windows when null) whose visible text (button text,
+// label text, line-edit text or placeholder), accessible name or object name equals `name`; nullptr when none.
+QWidget *find(const QString &name, QWidget *root = nullptr);
+template <class T>
+T *findAs(const QString &name, QWidget *root = nullptr)
+{
+    return qobject_cast<T *>(find(name, root));
+}
+// A click through the window's QWindow (QTest's QWindow overloads) at pos (centre when null) mapped into the window.
+void click(QWidget *w, Qt::MouseButton button = Qt::LeftButton, QPoint pos = {});
+// find + click; records a test failure naming `name` when nothing is found.
+void clickText(const QString &name, QWidget *root = nullptr);
+// Clicks the field to focus it, then sends key events carrying the text through the window (Persian letters and digits too).
+void typeText(QWidget *field, const QString &text);
+// A key press and release sent through the window that holds w.
+void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Processes events until cond() holds or ms pass; returns cond().
+bool waitFor(const std::function<bool()> &cond, int ms = 5000);
+
+} // namespace walk
