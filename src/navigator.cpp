@@ -79,6 +79,7 @@ void RouteNavigator::showTop()
 void RouteNavigator::removeEntry(Entry entry, const std::optional<QVariant> &result)
 {
     if (entry.page) {
+        emit entry.page->leaving();
         m_host->removeWidget(entry.page);
         entry.page->hide();
         entry.page->deleteLater();

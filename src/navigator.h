@@ -39,6 +39,12 @@ public:
     static const RouteSettings *settingsOf(const QWidget *widget);
     static RoutePage *pageOf(const QWidget *widget);
 
+signals:
+    // The page is being taken off the stack (popped, replaced or cleared away): emitted
+    // while its screen is still whole and before the opener hears the result, so that a
+    // screen that keeps its edits until it is left can store them first.
+    void leaving();
+
 private:
     RouteSettings m_settings;
     QWidget *m_screen;

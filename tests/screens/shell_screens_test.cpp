@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include "constants/error_handler.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
 #include "screens/side_bar/services/shop_record.h"
+#include "screens/customer_screen/widgets/avatar.h"
 #include "screens/user_screen/active_user_panel.h"
 #include "screens/side_bar/setting/setting_rows.h"
 #include "screens/side_bar/setting/setting_screen.h"
@@ -246,6 +250,38 @@ TEST_F(ShopInfoTest, EachPickIsANewFileAndTheOldLogoGoesOnlyAfterSaving)
     EXPECT_TRUE(QFile::exists(picked));
 }
 
+TEST_F(ShopInfoTest, AFreshRecordsWordsAreHintsNotValues)
+{
+    ShopRecord::store(Shop()); // what the first start stores
+    auto *screen = open<ShopInfoScreen>(QStringLiteral("/ShopInfoScreen"));
+    ASSERT_NE(screen, nullptr);
+    const QList<std::pair<const char *, QString>> hints = {
+        {"shopName", QStringLiteral("نام فروشگاه")},        {"phoneNumber", QStringLiteral("شماره تلفن اول")},
+        {"phoneNumber2", QStringLiteral("شماره تلفن دوم")}, {"address", QStringLiteral("آدرس فروشگاه")},
+        {"description", QStringLiteral("توضیحات")},
+    };
+    for (const auto &[name, hint] : hints) {
+        CustomTextField *field = screen->field(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        EXPECT_TRUE(field->text().isEmpty()) << name << " opens empty";
+        const QString placeholder = field->lineEdit() ? field->lineEdit()->placeholderText()
+                                                      : field->textEdit()->placeholderText();
+        EXPECT_EQ(placeholder, hint) << name;
+    }
+    // Saved untouched, the words never become the shop's data (or its invoices').
+    screen->field(QStringLiteral("shopName"))->setText(QStringLiteral("کافه نو"));
+    screen->storeInfoShop();
+    EXPECT_EQ(ShopRecord::load()->shopName, QStringLiteral("کافه نو"));
+    EXPECT_TRUE(ShopRecord::load()->address.isEmpty());
+    EXPECT_TRUE(ShopRecord::load()->phoneNumber.isEmpty());
+
+    // A real value is shown as it is.
+    nav->pop();
+    auto *again = open<ShopInfoScreen>(QStringLiteral("/ShopInfoScreen"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->field(QStringLiteral("shopName"))->text(), QStringLiteral("کافه نو"));
+}
+
 TEST_F(ShopInfoTest, AFileThatIsNoPictureIsRefusedWithAMessage)
 {
     answer = picked;
@@ -354,6 +390,20 @@ TEST_F(ShellTest, ActiveUserPanelLogsOutAndForgetsTheRememberedUser)
     admin.name = QStringLiteral("مدیر");
     admin.userType = QStringLiteral("admin");
     admin.userId = newRecordId();
+    admin.phone = QStringLiteral("9120000001"); // kept without its zero
+    const QString picture = dir.filePath(QStringLiteral("face.png"));
+    {
+        QImage face(40, 40, QImage::Format_RGB32);
+        face.fill(Qt::darkCyan);
+        ASSERT_TRUE(face.save(picture));
+    }
+    admin.image = picture;
+    {
+        // Staff stored but nobody logged in: the panel leads to the login.
+        YurnBoxes::getUsers().put(yurn::Key(admin.userId.toStdString()), std::make_shared<User>(admin));
+        ActiveUserPanel nobody;
+        EXPECT_NE(nobody.findChild<QWidget *>(QStringLiteral("logIn")), nullptr);
+    }
     auto shop = std::make_shared<Shop>();
     shop->activeUser = admin;
     YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
@@ -361,7 +411,15 @@ TEST_F(ShellTest, ActiveUserPanelLogsOutAndForgetsTheRememberedUser)
 
     auto *panel = new ActiveUserPanel;
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    auto *avatar = panel->findChild<Avatar *>(QStringLiteral("activeUserPicture"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_TRUE(avatar->showsPicture()) << "the user's picture, not the icon";
+    QStringList values;
+    for (QLabel *l : panel->findChildren<QLabel *>(QStringLiteral("value")))
+        values << l->text();
+    EXPECT_TRUE(values.contains(QStringLiteral("۰۹۱۲۰۰۰۰۰۰۱"))) << values.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("addAdmin")), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("logIn")), nullptr);
     ASSERT_NE(panel->findChild<QWidget *>(QStringLiteral("logOut")), nullptr);
     panel->logOut();
     testing_store::drainEvents();

@@ -150,6 +150,12 @@ static ShotArea billsShots{
                               s->tapRow(0);
                           return nullptr;
                       }};
+        // On a narrow window the tapped tile unfolds: pills and labelled actions.
+        shots << Shot{QStringLiteral("bills-list-unfolded"), QStringLiteral("/billListScreen"), [](MainWindow &w) -> QWidget * {
+                          if (auto *s = screenOf<BillListScreen>(w))
+                              s->tapRow(1);
+                          return nullptr;
+                      }};
         Shot editNew{QStringLiteral("bills-editor-new"), QStringLiteral("/AddBill")};
         editNew.argument = QVariantMap{{QStringLiteral("type"), QStringLiteral("sale")}};
         shots << editNew;

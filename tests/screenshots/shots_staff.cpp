@@ -15,6 +15,7 @@
 #include "screens/user_screen/choose_user_screen.h"
 #include "screens/user_screen/panels/set_password_panel.h"
 #include "screens/user_screen/services/role_editor_model.h"
+#include "screens/user_screen/widgets/pass_text_field.h"
 #include "services/yurn_boxes.h"
 #include "shot_registry.h"
 
@@ -145,6 +146,23 @@ static ShotArea staffShots{
                           if (auto *s = current<AddUserScreen>(w)) {
                               s->openPasswordPanel();
                               wait(200);
+                              return s->passwordPanel();
+                          }
+                          return nullptr;
+                      },
+                      &dropStaff};
+        shots << Shot{QStringLiteral("user-password-mismatch"), QStringLiteral("/home-screen"),
+                      [](MainWindow &w) -> QWidget * {
+                          withStaff(w, QStringLiteral("/add-user-screen"));
+                          if (auto *s = current<AddUserScreen>(w)) {
+                              s->openPasswordPanel();
+                              wait(200);
+                              if (SetPasswordPanel *panel = s->passwordPanel()) {
+                                  panel->newPassword()->setText(QStringLiteral("1234"));
+                                  panel->repeatPassword()->setText(QStringLiteral("12"));
+                                  panel->confirm();
+                                  wait(200);
+                              }
                               return s->passwordPanel();
                           }
                           return nullptr;

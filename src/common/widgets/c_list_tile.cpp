@@ -7,7 +7,8 @@ MyListTile::Options customerOptions(bool selected, const QString &title, const Q
                                     const QString &caption, const QString &date, const QString &phone)
 {
     MyListTile::Options o;
-    o.enable = false; // no tap action of its own
+    // The row answers a click: the list decides what a tap does (show, pick or mark).
+    o.enable = true;
     o.icon = QStringLiteral("person");
     // The name, nick name and phone are the user's own text: each is one isolated run.
     o.title = BidiText::isolate(title);

@@ -93,6 +93,9 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
     auto *scroll = new QScrollArea(m_box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The content's part grows with what it holds (a message shown under a field), up to
+    // the room the window leaves; only past that does it scroll.
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto *holder = new QWidget;
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(16, 16, 16, 16);

@@ -97,6 +97,17 @@ void MyListTile::resizeEvent(QResizeEvent *event)
     arrange();
 }
 
+void MyListTile::mousePressEvent(QMouseEvent *event)
+{
+    // A tile that taps takes the press, so that no enclosing widget acts on it and the
+    // release that taps comes back here.
+    if (m_options.enable && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void MyListTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_options.enable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

@@ -122,6 +122,8 @@ AddBill::AddBill(const std::optional<Bill> &oldBill, const std::optional<User> &
     auto *sideScroll = new QScrollArea(this);
     sideScroll->setWidgetResizable(true);
     sideScroll->setFrameShape(QFrame::NoFrame);
+    // The panel has a fixed width: what it holds wraps to it, it never scrolls sideways.
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *sideInner = new QWidget(sideScroll);
     sideInner->setObjectName(QStringLiteral("billSide"));
     sideInner->setStyleSheet(QStringLiteral("QWidget#billSide{background:#FAFAFA}"));
@@ -314,11 +316,11 @@ void AddBill::refresh()
     if (typeIndex >= 0 && m_typeToggle->selectedIndex() != typeIndex)
         m_typeToggle->setSelected(QStringLiteral("فاکتور ") + translators::billTypeTranslate(this, m_state->billType()));
 
-    m_preBill->setText(QStringLiteral("پیشفاکتور — ") + (m_state->preBill() ? QStringLiteral("بدون اثر بر موجودی و حسابها")
+    m_preBill->setText(QStringLiteral("پیشفاکتور\n") + (m_state->preBill() ? QStringLiteral("بدون اثر بر موجودی و حسابها")
                                                                           : QStringLiteral("فاکتور قطعی")));
     m_preCard->setStyleSheet(m_state->preBill() ? QStringLiteral("QFrame#switchCard{background:#FFF8E1;border:1px solid #FFB300;border-radius:10px}")
                                                 : QStringLiteral("QFrame#switchCard{background:white;border:1px solid #E0E0E0;border-radius:10px}"));
-    m_returned->setText(QStringLiteral("فاکتور برگشتی — ") + (m_state->isReturned() ? QStringLiteral("محاسبات معکوس بر انبار")
+    m_returned->setText(QStringLiteral("فاکتور برگشتی\n") + (m_state->isReturned() ? QStringLiteral("محاسبات معکوس بر انبار")
                                                                                    : QStringLiteral("فاکتور عادی")));
     m_returnCard->setStyleSheet(m_state->isReturned() ? QStringLiteral("QFrame#switchCard{background:#FFEBEE;border:1px solid #E53935;border-radius:10px}")
                                                       : QStringLiteral("QFrame#switchCard{background:white;border:1px solid #E0E0E0;border-radius:10px}"));

@@ -247,8 +247,9 @@ void BillListScreen::rebuild()
         const QColor accent = BillTexts::accent(*b, status);
         r.title = b->customer().fullName().trimmed();
         r.subtitle = b->description.trimmed();
-        r.badge = QStringLiteral("#") + utils::toPersianDigits(QString::number(b->billNumber.value_or(0)));
-        r.trailing = utils::addSeparator(b->payable());
+        r.icon = BillTools::isPreBill(*b) ? QStringLiteral("sort") : QStringLiteral("receipt");
+        r.trailing = QStringLiteral("#") + utils::toPersianDigits(QString::number(b->billNumber.value_or(0)));
+        r.trailingTop = utils::addSeparator(b->payable());
         r.trailingColor = accent;
         r.strip = accent;
         if (BillTools::isPreBill(*b))
@@ -259,18 +260,19 @@ void BillListScreen::rebuild()
         if (!wide) {
             const bool open = m_unfolded && *m_unfolded == b->billId;
             if (open) {
-                QString pills = QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b->billDate)) +
-                                QStringLiteral("  اصلاح: ") + BillTexts::date(b->modifiedDate) + QStringLiteral("  ") +
-                                utils::toPersianDigits(QString::number(b->purchases.size())) +
-                                QStringLiteral(" کالا · خرید ") + utils::addSeparator(b->purchasesSum()) +
-                                QStringLiteral("  پرداخت: ") + utils::addSeparator(b->paymentsSum());
+                r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b->billDate)),
+                           QStringLiteral("اصلاح: ") + BillTexts::date(b->modifiedDate),
+                           utils::toPersianDigits(QString::number(b->purchases.size())) + QStringLiteral(" کالا · خرید ")
+                               + utils::addSeparator(b->purchasesSum()),
+                           QStringLiteral("پرداخت: ") + utils::addSeparator(b->paymentsSum())};
                 if (b->dueDate)
-                    pills += QStringLiteral("  ") + BillTexts::date(b->dueDate);
-                r.detail = pills;
-                r.actions = {QStringLiteral("edit"), QStringLiteral("share"), QStringLiteral("delete")};
+                    r.pills << BillTexts::date(b->dueDate);
+                r.actions = {QStringLiteral("edit"), QStringLiteral("receipt"), QStringLiteral("delete")};
+                r.actionLabels = {QStringLiteral("ویرایش"), QStringLiteral("پی دی اف"), QStringLiteral("حذف")};
                 r.actionColors = {kIndigo, kOrange, kRed};
+                r.footer = QStringLiteral("بستن عملیات");
             } else {
-                r.detail = QStringLiteral("مشاهده عملیات");
+                r.footer = QStringLiteral("مشاهده عملیات");
             }
         }
         rows << r;

@@ -138,6 +138,8 @@ bool AddCustomerScreen::save()
     }
     for (auto *f : m_fields)
         f->setText(QString());
+    // The next customer starts without a picture: the last one's is not theirs.
+    setPicturePath(std::nullopt);
     UserMessages::showSnack(this, QStringLiteral("مشتری به لیست افزوده شد!"), SnackType::success);
     if (auto *edit = field(QStringLiteral("name"))->lineEdit())
         edit->setFocus();

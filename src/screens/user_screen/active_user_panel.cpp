@@ -4,13 +4,14 @@
 #include <QVBoxLayout>
 
 #include "common/widgets/action_button.h"
-#include "common/widgets/app_icon.h"
 #include "common/widgets/custom_alert.h"
 #include "constants/utils.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "screens/customer_screen/widgets/avatar.h"
 #include "screens/side_bar/services/shop_record.h"
+#include "screens/user_screen/services/staff_tools.h"
 #include "services/user_permission.h"
 #include "services/yurn_boxes.h"
 
@@ -45,10 +46,12 @@ QWidget *buildContent()
     auto *column = new QVBoxLayout(content);
     const auto &active = AppProviders::user().activeUser;
     if (active) {
-        column->addWidget(new AppIcon(QStringLiteral("person"), QColor(0x75, 0x75, 0x75), 100), 0, Qt::AlignHCenter);
+        auto *picture = new Avatar(active->image, 100);
+        picture->setObjectName(QStringLiteral("activeUserPicture"));
+        column->addWidget(picture, 0, Qt::AlignHCenter);
         column->addWidget(infoRow(QStringLiteral("نام"), active->name));
         column->addWidget(infoRow(QStringLiteral("سمت"), UserType::englishToPersian(active->userType)));
-        column->addWidget(infoRow(QStringLiteral("شماره تماس"), active->phone.value_or(QString())));
+        column->addWidget(infoRow(QStringLiteral("شماره تماس"), utils::toPersianDigits(StaffPhone::display(active->phone))));
     } else {
         auto *none = new QLabel(QStringLiteral("حساب کاربری یافت نشد"));
         none->setObjectName(QStringLiteral("noActiveUser"));
@@ -80,18 +83,22 @@ QList<QWidget *> actionButtons()
         b->setObjectName(QStringLiteral("logOut"));
         return {b};
     }
+    QList<QWidget *> buttons;
+    if (YurnBoxes::isOpen(YurnBoxes::userDb) && !YurnBoxes::getUsers().isEmpty()) {
+        // Staff exist but nobody is logged in (the first administrator was just made,
+        // or the active user was deleted): the way to the login screen.
+        o.label = QStringLiteral("ورود کاربر");
+        o.icon = QStringLiteral("person");
+        auto *login = new ActionButton({}, o);
+        login->setObjectName(QStringLiteral("logIn"));
+        buttons << login;
+    }
     o.label = QStringLiteral("افزودن اکانت ادمین");
     o.icon = QStringLiteral("add");
     auto *b = new ActionButton({}, o);
     b->setObjectName(QStringLiteral("addAdmin"));
-    if (!YurnBoxes::isOpen(YurnBoxes::userDb) || YurnBoxes::getUsers().isEmpty())
-        return {b};
-    // Staff users exist and nobody is logged in: the way back is a log-in.
-    o.label = QStringLiteral("ورود کاربر");
-    o.icon = QStringLiteral("person");
-    auto *logIn = new ActionButton({}, o);
-    logIn->setObjectName(QStringLiteral("logIn"));
-    return {logIn, b};
+    buttons << b;
+    return buttons;
 }
 
 CustomDialogOptions panelOptions()

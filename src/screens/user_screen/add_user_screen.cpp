@@ -142,7 +142,7 @@ AddUserScreen::AddUserScreen(const QVariant &argument, QWidget *parent) : QWidge
         const User &u = *m_ctx.edited;
         field(QStringLiteral("name"))->setText(u.name);
         field(QStringLiteral("email"))->setText(u.email.value_or(QString()));
-        field(QStringLiteral("phone"))->setText(u.phone.value_or(QString()));
+        field(QStringLiteral("phone"))->setText(StaffPhone::display(u.phone));
         field(QStringLiteral("userName"))->setText(u.userName.value_or(QString()));
         field(QStringLiteral("description"))->setText(u.description.value_or(QString()));
         setPicturePath(u.image);

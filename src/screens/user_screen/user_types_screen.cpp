@@ -16,6 +16,7 @@
 #include "constants/error_handler.h"
 #include "constants/global_task.h"
 #include "models/shop.h"
+#include "navigator.h"
 #include "screens/home_screen/widgets/layout_tools.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "screens/user_screen/services/role_editor_model.h"
@@ -91,6 +92,13 @@ UserTypesScreen::UserTypesScreen(QWidget *parent) : QWidget(parent)
 }
 
 UserTypesScreen::~UserTypesScreen() { saveData(); }
+
+void UserTypesScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (RoutePage *page = RoutePage::pageOf(this))
+        connect(page, &RoutePage::leaving, this, &UserTypesScreen::saveData, Qt::UniqueConnection);
+}
 
 bool UserTypesScreen::addRole()
 {

@@ -12,7 +12,8 @@ class QVBoxLayout;
 class RoleEditorModel;
 
 // "مدیریت نقش ها": the roles, each a name and the permissions it denies. The roles are
-// stored in the shop record when the screen is left.
+// stored in the shop record when the screen is left, before the screen that opened it
+// hears back (so the user editor reads the new roles), or at the latest when it goes.
 class UserTypesScreen : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ public:
     void askDeleteRole();
     // Stores the roles (once); true when stored. A failure is reported.
     bool saveData();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 #include "../shell_fixture.h"
 #include "bill_fixture.h"
@@ -29,7 +30,9 @@
 #include "screens/other_expenses_screen/other_expenses_screen.h"
 #include "screens/other_expenses_screen/panels/expense_panels.h"
 #include "screens/other_expenses_screen/services/expense_tools.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
+#include "window_input.h"
 
 using namespace bill_fixture;
 
@@ -339,4 +342,43 @@ TEST_F(BillsScreenTest, DeniedDeleteExpenseChangesNothing)
     screen->deleteRow(0);
     EXPECT_EQ(denials, 1);
     EXPECT_EQ(ExpenseTools::storedExpenses().size(), 1u);
+}
+
+TEST_F(BillsScreenTest, NarrowWindowUnfoldsATileWithItsLabelledActions)
+{
+    storeWare(QStringLiteral("شیر"), 10);
+    Bill sale = bill(QStringLiteral("sale"), {line(QStringLiteral("شیر"), 2, 5000)});
+    sale.billNumber = 7;
+    storeBill(sale);
+    auto *screen = open<BillListScreen>(QStringLiteral("/billListScreen"), {}, QSize(700, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    CardList *list = screen->list();
+    const QModelIndex row = list->cardModel()->index(0, 0);
+    EXPECT_EQ(row.data(CardRoles::Footer).toString(), QStringLiteral("مشاهده عملیات"));
+    EXPECT_EQ(row.data(CardRoles::Icon).toString(), QStringLiteral("receipt")) << "the type icon";
+    EXPECT_EQ(row.data(CardRoles::Trailing).toString(), QStringLiteral("#۷"));
+
+    // A click on the tile, through the window, unfolds it.
+    walk::click(list->viewport(), Qt::LeftButton, list->visualRect(row).center());
+    testing_store::drainEvents();
+    const QModelIndex open = list->cardModel()->index(0, 0);
+    EXPECT_EQ(open.data(CardRoles::Footer).toString(), QStringLiteral("بستن عملیات"));
+    EXPECT_EQ(open.data(CardRoles::ActionLabels).toStringList(),
+              (QStringList{QStringLiteral("ویرایش"), QStringLiteral("پی دی اف"), QStringLiteral("حذف")}));
+    const QStringList pills = open.data(CardRoles::Pills).toStringList();
+    ASSERT_EQ(pills.size(), 4) << "creation, change, goods and payments, each a pill of its own";
+    EXPECT_TRUE(pills[2].contains(utils::addSeparator(10000)));
+    const QRect tile = list->visualRect(open);
+    EXPECT_GT(tile.height(), 86 + 40) << "the unfolded tile grows to show its pills and buttons";
+
+    // "ویرایش" opens the editor for the bill.
+    auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QRect card = tile.adjusted(6, 3, -6, -3);
+    const QRect edit = CardRowDelegate::labelledActionRect(card, open.data(CardRoles::ActionLabels).toStringList(), 0,
+                                                           list->font(), list->layoutDirection(), true);
+    walk::click(list->viewport(), Qt::LeftButton, edit.center());
+    testing_store::drainEvents();
+    EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/AddBill"));
 }

@@ -11,6 +11,7 @@
 #include "../shell_fixture.h"
 #include "common/image/item_image_holder.h"
 #include "common/image/picked_picture.h"
+#include "common/widgets/custom_text_field.h"
 #include "screens/customer_screen/add_customer_screen.h"
 #include "services/yurn_boxes.h"
 
@@ -127,4 +128,20 @@ TEST_F(ImageHolderTest, CustomerEditorUsesIt)
     ASSERT_TRUE(screen->picturePath());
     EXPECT_TRUE(screen->picturePath()->endsWith(QStringLiteral("resized-face.png")));
     EXPECT_EQ(holder->path(), screen->picturePath());
+
+    // Adding one customer after another: the picture goes with the customer saved, and
+    // the form starts the next one without it.
+    screen->field(QStringLiteral("name"))->setText(QStringLiteral("Ali"));
+    ASSERT_TRUE(screen->save());
+    ASSERT_EQ(YurnBoxes::getCustomers().length(), 1u);
+    const auto first = YurnBoxes::getCustomers().getAt(0);
+    ASSERT_TRUE(first->image.has_value());
+    EXPECT_TRUE(QFile::exists(*first->image));
+    EXPECT_FALSE(screen->picturePath().has_value());
+    EXPECT_FALSE(holder->path().has_value());
+    screen->field(QStringLiteral("name"))->setText(QStringLiteral("Sara"));
+    ASSERT_TRUE(screen->save());
+    for (const auto &c : YurnBoxes::getCustomers().values())
+        if (c->name == QStringLiteral("Sara"))
+            EXPECT_FALSE(c->image.has_value()) << "the next customer gets no picture of the last";
 }

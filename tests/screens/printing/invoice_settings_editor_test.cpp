@@ -136,24 +136,37 @@ TEST_F(InvoiceSettingsEditorTest, NumberFieldsTypeAndLeave)
     }
 }
 
-TEST_F(InvoiceSettingsEditorTest, WritesAreCoalescedAndFlushed)
+TEST_F(InvoiceSettingsEditorTest, DiscreteChoicesAreWrittenAtOnceAndRunsCoalesced)
 {
     auto e = editor();
     auto box = YurnBoxes::getInvoicePrintSettings();
     const auto record = e->record();
+    // A chip, an option, a picked colour or an arrow's step: stored before the call returns.
+    e->change([](auto &f) { f.showTax = false; });
+    EXPECT_FALSE(e->hasPendingWrite());
+    EXPECT_FALSE(stored().showTax);
+    e->setColour(Editor::textColourSlots()[0], 0xFF102030);
+    EXPECT_FALSE(e->hasPendingWrite());
+    EXPECT_EQ(stored().headerFontColor, 0xFF102030);
+    e->typeNumber(Number::pageMargin, QStringLiteral("25"), false);
+    EXPECT_FALSE(e->hasPendingWrite());
+    EXPECT_DOUBLE_EQ(stored().pageMargin, 25);
+
+    // A drag reports a run of colours: the record follows each at once (renderers see
+    // it) ...
     for (int i = 0; i < 40; ++i)
-        e->setColour(Editor::textColourSlots()[0], 0xFF000000 + i);
-    // The record itself changed at once (renderers see it) ...
+        e->setColour(Editor::textColourSlots()[0], 0xFF000000 + i, true);
     EXPECT_EQ(record->headerFontColor, 0xFF000000 + 39);
     EXPECT_TRUE(e->hasPendingWrite());
-    // ... one write follows 300 ms of quiet.
+    // ... and one write follows 300 ms of quiet, or the release's flush.
     ASSERT_TRUE(print_test::waitFor([&] { return !e->hasPendingWrite(); }, 3000));
     EXPECT_EQ(stored().headerFontColor, 0xFF000000 + 39);
 
-    e->change([](auto &f) { f.showTax = false; });
+    // Typing is a run too; leaving the page flushes it.
+    e->typeNumber(Number::fontSize, QStringLiteral("14"));
     EXPECT_TRUE(e->hasPendingWrite());
-    e.reset(); // closing the page flushes
-    EXPECT_FALSE(stored().showTax);
+    e.reset();
+    EXPECT_DOUBLE_EQ(stored().fontSize, 14);
 }
 
 TEST_F(InvoiceSettingsEditorTest, ColourSlots)

@@ -111,6 +111,22 @@ TEST(StaffPhone, KeepsTenDigitsStartingWithNine)
         EXPECT_EQ(StaffPhone::normalize(c.typed), c.number) << c.typed.toStdString();
 }
 
+TEST(StaffPhone, IsShownAsAPersonWritesIt)
+{
+    const QList<std::pair<std::optional<QString>, QString>> cases = {
+        {QStringLiteral("9120000001"), QStringLiteral("09120000001")},  // kept without the zero
+        {QStringLiteral("09120000001"), QStringLiteral("09120000001")}, // kept as typed
+        {QStringLiteral("۹۱۲۰۰۰۰۰۰۱"), QStringLiteral("09120000001")},
+        {QStringLiteral(" 9120000001 "), QStringLiteral("09120000001")},
+        {QStringLiteral("02144556677"), QStringLiteral("02144556677")}, // not a mobile: as it stands
+        {QStringLiteral("12345"), QStringLiteral("12345")},
+        {QString(), QString()},
+        {std::nullopt, QString()},
+    };
+    for (const auto &[stored, shown] : cases)
+        EXPECT_EQ(StaffPhone::display(stored), shown) << stored.value_or(QStringLiteral("<none>")).toStdString();
+}
+
 // ---------------------------------------------------------------- role editor model
 
 TEST(RoleEditorModel, StartsWithTheDefaultRoleSelected)

@@ -288,7 +288,13 @@ TEST_F(StaffScreensTest, AddCustomerStoresFirstThenClears)
 TEST_F(StaffScreensTest, RoleEditorStoresWhenLeft)
 {
     navigator().open(QStringLiteral("/home-screen"));
-    auto *screen = open<UserTypesScreen>(QStringLiteral("/user-types-screen"));
+    // The opener (the user editor) reads the roles as soon as it hears back.
+    std::optional<qsizetype> rolesWhenBack;
+    RoutePage *page = navigator().open(QStringLiteral("/user-types-screen"), {}, [&](const std::optional<QVariant> &) {
+        rolesWhenBack = shop().userTypes.value_or(QList<QVariantMap>()).size();
+    });
+    drainEvents();
+    auto *screen = qobject_cast<UserTypesScreen *>(page->screen());
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(screen->isDenied());
     screen->nameField()->setText(QStringLiteral("  "));
@@ -302,6 +308,7 @@ TEST_F(StaffScreensTest, RoleEditorStoresWhenLeft)
     screen->selectRole(1);
     screen->setAllowed(QStringLiteral("/CustomerListScreen"), true);
     nav->maybePop();
+    EXPECT_EQ(rolesWhenBack, 2) << "the roles are stored before the opener reads them";
     drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto roles = shop().userTypes;

@@ -240,8 +240,18 @@ ColorEditorCard::ColorEditorCard(QList<ColorSlot> slotList, const QColor &accent
         });
     }
     column->addWidget(panel);
+    for (QSlider *s : {opacity_, hue_, saturation_, lightness_})
+        connect(s, &QSlider::sliderReleased, this, &ColorEditorCard::released);
     rebuildChips();
     refresh();
+}
+
+bool ColorEditorCard::isDragging() const
+{
+    for (const QSlider *s : {opacity_, hue_, saturation_, lightness_})
+        if (s->isSliderDown())
+            return true;
+    return false;
 }
 
 const ColorSlot *ColorEditorCard::current() const

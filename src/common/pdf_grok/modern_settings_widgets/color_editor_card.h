@@ -74,6 +74,12 @@ public:
     QSlider *hueSlider() const { return hue_; }
     QSlider *saturationSlider() const { return saturation_; }
     QSlider *lightnessSlider() const { return lightness_; }
+    // A slider of the card is held down: the colours it reports are a run.
+    bool isDragging() const;
+
+signals:
+    // A slider of the card was let go: the run of colours has ended.
+    void released();
 
 private:
     void rebuildChips();

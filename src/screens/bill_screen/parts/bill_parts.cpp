@@ -90,6 +90,8 @@ BillIsland::BillIsland(const QString &icon, const QString &title, QWidget *paren
     setCollapsed(false);
 }
 
+void BillIsland::setTitle(const QString &text) { m_title->setText(text); }
+
 void BillIsland::setSubtitle(const QString &text)
 {
     m_subtitle->setText(text);
@@ -230,6 +232,8 @@ void BillPaymentsIsland::setPayments(const QList<Payment> &payments)
     m_list->setRows(rows);
     m_list->setVisible(!payments.isEmpty());
     m_empty->setVisible(payments.isEmpty());
+    setTitle(QStringLiteral("پرداختیهای فاکتور (") + utils::toPersianDigits(QString::number(payments.size()))
+             + QStringLiteral(")"));
     setSubtitle(QStringLiteral("نقدی، کارتخوان، کارت به کارت، چک و تخفیف"));
     setFigure(BillTexts::money(paymentsTotal(payments)), kIndigo);
 }

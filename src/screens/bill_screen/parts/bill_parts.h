@@ -31,6 +31,7 @@ class BillIsland : public QFrame {
     Q_OBJECT
 public:
     BillIsland(const QString &icon, const QString &title, QWidget *parent = nullptr);
+    void setTitle(const QString &text);
     void setSubtitle(const QString &text);
     void setFigure(const QString &text, const QColor &colour);
     void addHeaderButton(QWidget *button);

@@ -47,11 +47,20 @@ void CardList::setRows(const QList<CardRow> &rows)
         item->setData(colours, CardRoles::ActionColors);
         item->setData(r.selected, CardRoles::Selected);
         item->setData(r.highlight, CardRoles::Highlight);
+        item->setData(r.icon, CardRoles::Icon);
+        item->setData(r.trailingTop, CardRoles::TrailingTop);
+        item->setData(r.pills, CardRoles::Pills);
+        item->setData(r.actionLabels, CardRoles::ActionLabels);
+        item->setData(r.footer, CardRoles::Footer);
         item->setEditable(false);
         m_model->appendRow(item);
     }
-    if (m_fit)
-        setFixedHeight(std::max(1, int(rows.size())) * (m_rowHeight + 2) + 4);
+    if (m_fit) {
+        int height = 4;
+        for (int i = 0; i < m_model->rowCount(); ++i)
+            height += std::max(m_rowHeight, sizeHintForRow(i)) + 2;
+        setFixedHeight(std::max(height, m_rowHeight + 6));
+    }
 }
 
 int CardList::rowCountShown() const { return m_model->rowCount(); }

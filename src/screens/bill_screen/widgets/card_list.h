@@ -26,6 +26,11 @@ struct CardRow {
     QList<QColor> actionColors;
     bool selected = false;
     QColor highlight;
+    QString icon;              // kit icon in the start square (tinted by `strip`)
+    QString trailingTop;       // small line over `trailing`
+    QStringList pills;         // wrapped grey pills under the lines
+    QStringList actionLabels;  // labels of `actions`: drawn as labelled buttons
+    QString footer;            // centred line at the foot
 };
 
 class CardList : public QListView {

@@ -18,6 +18,8 @@
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/item_suggestion_text_field.h"
 #include "constants/global_task.h"
+#include "common/widgets/custom_text_field.h"
+#include "common/widgets/price_formatter.h"
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
@@ -292,6 +294,8 @@ PaymentToBill::PaymentToBill(double amount, const std::optional<Payment> &oldPay
     m_amount = new QLineEdit(m_draft.amountText, form);
     m_amount->setMaxLength(15);
     m_amount->setPlaceholderText(QStringLiteral(" ضروری !"));
+    // Thousands are grouped as the amount is typed.
+    m_amount->setValidator(new PriceValidator(PriceFormatter::fractionDigitsFor(utils::currentCurrency()), m_amount));
     col->addWidget(m_amount);
     connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.amountText = t; });
     connect(m_amount, &QLineEdit::returnPressed, this, &PaymentToBill::addButtonFunction);
@@ -363,7 +367,7 @@ void PaymentToBill::addButtonFunction()
 {
     const auto payment = m_draft.build();
     if (!payment) {
-        m_message->setText(QStringLiteral("میزان پرداخت را وارد کنید"));
+        m_message->setText(QStringLiteral(" ضروری !"));
         m_message->show();
         m_amount->setFocus();
         return;

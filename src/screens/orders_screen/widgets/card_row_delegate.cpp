@@ -1,5 +1,6 @@
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,13 +10,81 @@
 
 CardRowDelegate::CardRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
+namespace {
+
+constexpr int kPillHeight = 22;
+constexpr int kPillGap = 6;
+constexpr int kActionHeight = 32;
+constexpr int kFooterHeight = 22;
+
+QFont pillFont(const QFont &base)
+{
+    QFont f = base;
+    f.setPointSizeF(base.pointSizeF() * 0.85);
+    return f;
+}
+
+// The pills laid out from the start edge, wrapping inside `width`; each rect is relative
+// to the pills' area.
+QList<QRect> pillRects(const QStringList &pills, const QFont &font, int width, Qt::LayoutDirection direction)
+{
+    QList<QRect> out;
+    const QFontMetrics fm(pillFont(font));
+    int x = 0;
+    int y = 0;
+    for (const QString &pill : pills) {
+        const int w = std::min(width, fm.horizontalAdvance(pill) + 18);
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += kPillHeight + kPillGap;
+        }
+        out << (direction == Qt::RightToLeft ? QRect(width - x - w, y, w, kPillHeight) : QRect(x, y, w, kPillHeight));
+        x += w + kPillGap;
+    }
+    return out;
+}
+
+int pillsHeight(const QStringList &pills, const QFont &font, int width, Qt::LayoutDirection direction)
+{
+    if (pills.isEmpty())
+        return 0;
+    return pillRects(pills, font, width, direction).last().bottom() + 1 + kPillGap;
+}
+
+} // namespace
+
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     int h = rowHeight;
     const QVariant hasDetail = index.data(CardRoles::HasDetail);
     if (hasDetail.isValid() ? !hasDetail.toBool() : index.data(CardRoles::Detail).toString().isEmpty())
         h -= 16;
-    return {option.rect.width() > 0 ? option.rect.width() : 300, h};
+    int width = option.rect.width();
+    if (width <= 0 && option.widget)
+        if (auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget))
+            width = view->viewport()->width();
+    if (width <= 0)
+        width = 300;
+    const int inner = std::max(60, width - 12 - 20);
+    h += pillsHeight(index.data(CardRoles::Pills).toStringList(), option.font, inner, option.direction);
+    if (!index.data(CardRoles::ActionLabels).toStringList().isEmpty())
+        h += kActionHeight + 6;
+    if (!index.data(CardRoles::Footer).toString().isEmpty())
+        h += kFooterHeight;
+    return {width, h};
+}
+
+QRect CardRowDelegate::labelledActionRect(const QRect &card, const QStringList &labels, int i, const QFont &font,
+                                          Qt::LayoutDirection direction, bool footer)
+{
+    // Equal shares of the card's width, from the start edge.
+    const int n = std::max<int>(1, int(labels.size()));
+    const int gap = 8;
+    const int w = (card.width() - 20 - gap * (n - 1)) / n;
+    const int y = card.bottom() - (footer ? kFooterHeight : 4) - kActionHeight;
+    Q_UNUSED(font);
+    const int x = direction == Qt::RightToLeft ? card.right() - 10 - (i + 1) * w - i * gap : card.left() + 10 + i * (w + gap);
+    return {x, y, w, kActionHeight};
 }
 
 QRect CardRowDelegate::actionRect(const QRect &row, int i, Qt::LayoutDirection direction)
@@ -30,7 +99,7 @@ QRect CardRowDelegate::actionRect(const QRect &row, int i, Qt::LayoutDirection d
 QRect CardRowDelegate::actionRect(const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &card,
                                   int i) const
 {
-    const QStringList labels = index.data(CardRoles::ActionLabels).toStringList();
+    const QStringList labels = index.data(CardRoles::InlineActionLabels).toStringList();
     if (labels.isEmpty())
         return actionRect(card, i, option.direction);
     // Pills of icon and text, from the end edge inwards.
@@ -51,14 +120,23 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect card = option.rect.adjusted(6, 3, -6, -3);
+    const QRect whole = option.rect.adjusted(6, 3, -6, -3);
+    const QStringList pills = index.data(CardRoles::Pills).toStringList();
+    const QStringList actionLabels = index.data(CardRoles::ActionLabels).toStringList();
+    const QString footer = index.data(CardRoles::Footer).toString();
+    // The head of the card (the lines and the trailing text) keeps the usual row height;
+    // pills, labelled actions and the footer follow under it.
+    const int headHeight = rowHeight - (index.data(CardRoles::Detail).toString().isEmpty() ? 16 : 0) - 6;
+    const QRect card = (pills.isEmpty() && actionLabels.isEmpty() && footer.isEmpty())
+        ? whole
+        : QRect(whole.left(), whole.top(), whole.width(), headHeight);
     const bool selected = index.data(CardRoles::Selected).toBool();
     const bool focused = option.state & QStyle::State_HasFocus;
     QColor fill = index.data(CardRoles::Highlight).value<QColor>();
     if (!fill.isValid())
         fill = Qt::white;
     QPainterPath path;
-    path.addRoundedRect(card, 10, 10);
+    path.addRoundedRect(whole, 10, 10);
     p->fillPath(path, fill);
     p->setPen(QPen(selected || focused ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0), selected ? 2 : 1));
     p->drawPath(path);
@@ -75,7 +153,18 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         advance(6);
     }
     const QString badge = index.data(CardRoles::Badge).toString();
-    if (!badge.isEmpty()) {
+    const QString icon = index.data(CardRoles::Icon).toString();
+    if (!icon.isEmpty()) {
+        const QColor tint = strip.isValid() ? strip : KitStyle::accent();
+        const QRect b = box(40, card.center().y() - 20, 40);
+        QPainterPath bp;
+        bp.addRoundedRect(b, 10, 10);
+        QColor soft = tint;
+        soft.setAlpha(40);
+        p->fillPath(bp, soft);
+        p->drawPixmap(b.adjusted(9, 9, -9, -9), KitStyle::icon(icon, tint, 22).pixmap(22, 22));
+        advance(48);
+    } else if (!badge.isEmpty()) {
         const QRect b = box(30, card.center().y() - 15, 30);
         QPainterPath bp;
         bp.addRoundedRect(b, 6, 6);
@@ -86,13 +175,14 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     }
 
     const QStringList actions = index.data(CardRoles::Actions).toStringList();
-    const QStringList labels = index.data(CardRoles::ActionLabels).toStringList();
     const QVariantList colours = index.data(CardRoles::ActionColors).toList();
-    int actionsWidth = actions.isEmpty() ? 0 : int(actions.size()) * 32 + 10;
-    for (int i = 0; i < actions.size(); ++i) {
+    const bool iconActions = actionLabels.isEmpty();
+    const QStringList inlineLabels = index.data(CardRoles::InlineActionLabels).toStringList();
+    int actionsWidth = actions.isEmpty() || !iconActions ? 0 : int(actions.size()) * 32 + 10;
+    for (int i = 0; iconActions && i < actions.size(); ++i) {
         const QColor c = i < colours.size() ? colours[i].value<QColor>() : QColor(0x61, 0x61, 0x61);
         const QRect r = actionRect(option, index, card, i);
-        if (i < labels.size()) {
+        if (i < inlineLabels.size()) {
             // A pill: tinted ground, the icon and the action's name.
             QPainterPath pill;
             pill.addRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
@@ -106,7 +196,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
             p->drawPixmap(icon, KitStyle::icon(actions[i], c, 18).pixmap(18, 18));
             const QRect text = rtl ? r.adjusted(8, 0, -28, 0) : r.adjusted(28, 0, -8, 0);
             p->setFont(option.font);
-            p->drawText(text, Qt::AlignCenter, labels[i]);
+            p->drawText(text, Qt::AlignCenter, inlineLabels[i]);
             actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
         } else {
             p->drawPixmap(r.adjusted(4, 4, -4, -4), KitStyle::icon(actions[i], c, 20).pixmap(20, 20));
@@ -114,10 +204,13 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     }
 
     const QString trailing = index.data(CardRoles::Trailing).toString();
+    const QString trailingTop = index.data(CardRoles::TrailingTop).toString();
     QFont bold = option.font;
     bold.setBold(true);
     QFontMetrics bm(bold);
-    const int trailingWidth = trailing.isEmpty() ? 0 : bm.horizontalAdvance(trailing) + 12;
+    const int trailingWidth = trailing.isEmpty() && trailingTop.isEmpty()
+        ? 0
+        : std::max(bm.horizontalAdvance(trailing), bm.horizontalAdvance(trailingTop)) + 12;
     const int textWidth = std::max(40, card.width() - (rtl ? card.right() - start : start - card.left()) -
                                            actionsWidth - trailingWidth - 10);
 
@@ -151,15 +244,72 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         p->setPen(tc.isValid() ? tc : QColor(0x21, 0x21, 0x21));
         const int edge = rtl ? card.left() + actionsWidth + 6 : card.right() - actionsWidth - 6 - trailingWidth;
         const QString status = index.data(CardRoles::Status).toString();
-        const QRect trailingBox(edge, card.top(), trailingWidth, status.isEmpty() ? card.height() : card.height() / 2 + 6);
-        p->drawText(trailingBox, status.isEmpty() ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignBottom), trailing);
         if (!status.isEmpty()) {
+            const QRect trailingBox(edge, card.top(), trailingWidth, card.height() / 2 + 6);
+            p->drawText(trailingBox, Qt::AlignHCenter | Qt::AlignBottom, trailing);
             // The mark of a confirmed order, teal with its check.
             p->setFont(small);
             p->setPen(KitStyle::teal());
             const QRect statusBox(edge - 20, card.center().y() + 8, trailingWidth + 20, lineH);
             p->drawText(statusBox, Qt::AlignCenter, QStringLiteral("✓ ") + status);
+        } else if (trailingTop.isEmpty()) {
+            p->drawText(QRect(edge, card.top(), trailingWidth, card.height()), Qt::AlignCenter, trailing);
+        } else {
+            const QRect area(edge, card.top(), trailingWidth, card.height());
+            p->drawText(area.adjusted(0, 0, 0, -area.height() / 2), Qt::AlignHCenter | Qt::AlignBottom, trailing);
+            p->setFont(small);
+            p->setPen(QColor(0x42, 0x42, 0x42));
+            p->drawText(area.adjusted(0, area.height() / 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop, trailingTop);
         }
+    }
+
+    // Pills, wrapped on as many lines as they need.
+    if (!pills.isEmpty()) {
+        const int inner = whole.width() - 20;
+        const QPoint origin(whole.left() + 10, card.bottom() + 2);
+        const QList<QRect> rects = pillRects(pills, option.font, inner, option.direction);
+        p->setFont(pillFont(option.font));
+        for (int i = 0; i < pills.size(); ++i) {
+            const QRect r = rects[i].translated(origin);
+            QPainterPath pp;
+            pp.addRoundedRect(r, kPillHeight / 2.0, kPillHeight / 2.0);
+            p->fillPath(pp, QColor(0xF1, 0xF1, 0xF1));
+            p->setPen(QColor(0x42, 0x42, 0x42));
+            p->drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                        QFontMetrics(pillFont(option.font)).elidedText(pills[i], Qt::ElideRight, r.width() - 12));
+        }
+    }
+    // Labelled actions: outlined buttons with their icon and label in their colour.
+    for (int i = 0; i < actionLabels.size(); ++i) {
+        const QColor c = i < colours.size() ? colours[i].value<QColor>() : QColor(0x61, 0x61, 0x61);
+        const QRect r = labelledActionRect(whole, actionLabels, i, option.font, option.direction, !footer.isEmpty());
+        QPainterPath bp;
+        bp.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p->setPen(QPen(c, 1.2));
+        p->drawPath(bp);
+        const QString name = i < actions.size() ? actions[i] : QString();
+        QFont f = option.font;
+        f.setBold(true);
+        const QFontMetrics fm(f);
+        const QString label = fm.elidedText(actionLabels[i], Qt::ElideRight, std::max(10, r.width() - 36));
+        const int contentWidth = (name.isEmpty() ? 0 : 22) + fm.horizontalAdvance(label);
+        const int x0 = r.center().x() - contentWidth / 2;
+        int x = rtl ? x0 + contentWidth : x0;
+        if (!name.isEmpty()) {
+            const QRect ir(rtl ? x - 18 : x, r.center().y() - 9, 18, 18);
+            p->drawPixmap(ir, KitStyle::icon(name, c, 18).pixmap(18, 18));
+            x += rtl ? -22 : 22;
+        }
+        p->setFont(f);
+        p->setPen(c);
+        const int lw = fm.horizontalAdvance(label);
+        p->drawText(QRect(rtl ? x - lw : x, r.top(), lw, r.height()), Qt::AlignVCenter | Qt::AlignHCenter, label);
+    }
+    if (!footer.isEmpty()) {
+        p->setFont(small);
+        p->setPen(KitStyle::accent().darker(120));
+        p->drawText(QRect(whole.left(), whole.bottom() - kFooterHeight, whole.width(), kFooterHeight), Qt::AlignCenter,
+                    footer);
     }
     p->restore();
 }
@@ -171,9 +321,13 @@ bool CardRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, cons
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {
             const QRect card = option.rect.adjusted(6, 3, -6, -3);
+            const QStringList labels = index.data(CardRoles::ActionLabels).toStringList();
+            const bool footer = !index.data(CardRoles::Footer).toString().isEmpty();
             const int n = int(index.data(CardRoles::Actions).toStringList().size());
             for (int i = 0; i < n; ++i) {
-                if (actionRect(option, index, card, i).contains(me->position().toPoint())) {
+                const QRect r = labels.isEmpty() ? actionRect(option, index, card, i)
+                                                 : labelledActionRect(card, labels, i, option.font, option.direction, footer);
+                if (r.contains(me->position().toPoint())) {
                     emit actionClicked(index.row(), i);
                     return true;
                 }

@@ -22,8 +22,13 @@ enum : int {
     ActionColors,             // QVariantList of QColor
     Selected,                 // bool: orange border
     Highlight,                // QColor tint of the card (invalid: white)
+    Icon,                     // QString kit icon drawn in the start square, tinted by Strip
+    TrailingTop,              // QString small line over the trailing text
+    Pills,                    // QStringList of grey pills, wrapped on as many lines as they need
+    ActionLabels,             // QStringList: the actions become labelled buttons on a row of their own
+    Footer,                   // QString centred line at the foot of the card (a fold toggle)
     HasDetail,                // bool, when the model knows it without making Detail (sizes)
-    ActionLabels,             // QStringList: texts written beside the action icons (optional)
+    InlineActionLabels,       // QStringList: texts written beside the action icons, in the card's row
     Status,                   // QString: a small mark under the trailing text ("تایید شده")
 };
 }
@@ -39,9 +44,12 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
-    // Where action `i` of a row is drawn; labelled actions are wider pills.
+    // Where action `i` of a row is drawn; actions with inline labels are wider pills.
     static QRect actionRect(const QRect &row, int i, Qt::LayoutDirection direction);
     QRect actionRect(const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &card, int i) const;
+    // Where labelled action `i` of a card is drawn (the row of buttons above the footer).
+    static QRect labelledActionRect(const QRect &card, const QStringList &labels, int i, const QFont &font,
+                                    Qt::LayoutDirection direction, bool footer);
 
 signals:
     void actionClicked(int row, int action);

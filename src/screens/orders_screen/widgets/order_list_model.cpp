@@ -127,7 +127,7 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
     case CardRoles::Actions:
         return m_look == Look::boardCard ? QStringList{QStringLiteral("wallet")}
                                          : QStringList{QStringLiteral("info")};
-    case CardRoles::ActionLabels:
+    case CardRoles::InlineActionLabels:
         return QStringList{m_look == Look::boardCard ? QStringLiteral("تسویه") : QStringLiteral("مشاهده")};
     case CardRoles::Status:
         if (m_look == Look::boardCard && o.isChecked)

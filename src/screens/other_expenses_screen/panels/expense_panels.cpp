@@ -149,6 +149,8 @@ void AddExpensePanel::setType(const QString &type)
 void AddExpensePanel::restyle()
 {
     const bool sale = m_draft.type == QStringLiteral("sale");
+    // The switch shows the type the entry will be saved as.
+    m_toggle->setSelected(translators::billTypeTranslate(this, m_draft.type));
     m_save->setText(m_draft.isEditing() ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("افزودن به لیست"));
     m_save->setIcon(KitStyle::icon(m_draft.isEditing() ? QStringLiteral("done") : QStringLiteral("add"), Qt::white, 18));
     m_save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:bold}"

@@ -76,9 +76,13 @@ ShopInfoScreen::ShopInfoScreen(QWidget *parent) : QWidget(parent)
     m_picker->setFixedSize(140, 140);
     column->addWidget(m_picker, 0, Qt::AlignHCenter);
 
-    const QStringList values = shop ? QStringList{shop->shopName, shop->shopCode, shop->phoneNumber,
-                                                  shop->phoneNumber2, shop->address, shop->description}
-                                    : QStringList(6, QString());
+    const auto texts = [](const Shop &s) {
+        return QStringList{s.shopName, s.shopCode, s.phoneNumber, s.phoneNumber2, s.address, s.description};
+    };
+    const QStringList values = shop ? texts(*shop) : QStringList(6, QString());
+    // A fresh record holds words that name its fields ("نام فروشگاه", "شماره تلفن اول",
+    // ...): they are hints to the person, never values to edit (or print).
+    const QStringList hints = texts(Shop());
     for (int i = 0; i < fieldDefs().size(); ++i) {
         const FieldDef &def = fieldDefs()[i];
         CustomTextFieldOptions o;
@@ -86,9 +90,11 @@ ShopInfoScreen::ShopInfoScreen(QWidget *parent) : QWidget(parent)
         o.maxLine = def.lines;
         o.maxLength = def.maxLength;
         o.textFormat = def.format;
+        o.hint = hints.value(i);
         auto *field = new CustomTextField(o);
         field->setObjectName(QString::fromLatin1(def.name));
-        field->setText(values.value(i));
+        const QString value = values.value(i);
+        field->setText(!value.isEmpty() && value == hints.value(i) ? QString() : value);
         m_fields.append(field);
         column->addWidget(field);
     }

@@ -28,21 +28,31 @@ QWidget *content(PassTextField *&first, PassTextField *&second)
 
 PassTextField *g_first = nullptr;
 PassTextField *g_second = nullptr;
+ActionButton *g_confirm = nullptr;
 
-} // namespace
-
-SetPasswordPanel::SetPasswordPanel(QWidget *parent)
-    : CustomDialog(QStringLiteral("تنظیم رمزعبور"), content(g_first, g_second), {}, parent), m_new(g_first),
-      m_repeat(g_second)
+// "تغییر" stands in the dialog's action row, under the fields and outside their
+// scrolling part, so a message under a field never hides it.
+CustomDialogOptions options()
 {
-    setObjectName(QStringLiteral("setPasswordPanel"));
     ActionButtonOptions o;
     o.label = QStringLiteral("تغییر");
     o.icon = QStringLiteral("done");
     o.height = 36;
-    auto *button = new ActionButton([this] { confirm(); }, o);
-    button->setObjectName(QStringLiteral("confirmPassword"));
-    m_repeat->parentWidget()->layout()->addWidget(button);
+    g_confirm = new ActionButton({}, o);
+    g_confirm->setObjectName(QStringLiteral("confirmPassword"));
+    CustomDialogOptions d;
+    d.actions = {g_confirm};
+    return d;
+}
+
+} // namespace
+
+SetPasswordPanel::SetPasswordPanel(QWidget *parent)
+    : CustomDialog(QStringLiteral("تنظیم رمزعبور"), content(g_first, g_second), options(), parent), m_new(g_first),
+      m_repeat(g_second)
+{
+    setObjectName(QStringLiteral("setPasswordPanel"));
+    g_confirm->setOnPress([this] { confirm(); });
 }
 
 bool SetPasswordPanel::confirm()

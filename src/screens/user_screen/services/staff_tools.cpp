@@ -65,4 +65,12 @@ std::optional<QString> normalize(const QString &typed)
     return number;
 }
 
+QString display(const std::optional<QString> &stored)
+{
+    const QString text = stored.value_or(QString()).trimmed();
+    if (const auto number = normalize(text))
+        return QLatin1Char('0') + *number;
+    return text;
+}
+
 } // namespace StaffPhone

@@ -28,4 +28,9 @@ namespace StaffPhone {
 // for anything else.
 std::optional<QString> normalize(const QString &typed);
 
+// The phone as a person writes it, whatever form it was kept in: a mobile number with
+// its leading "0" ("09120000001"); any other text as it stands, an empty text for none.
+// Latin digits; screens turn them into Persian digits where they show figures.
+QString display(const std::optional<QString> &stored);
+
 } // namespace StaffPhone

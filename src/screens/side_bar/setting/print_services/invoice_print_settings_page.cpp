@@ -266,24 +266,6 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto numberField = [this](Number which, QWidget *parent) {
-        const Editor::NumberSpec &s = Editor::spec(which);
-        auto *field = new CounterTextfield({.isDouble = s.decimals,
-                                            .label = s.label,
-                                            .onChanged = [this, which](const QString &t) { editor_->typeNumber(which, t); },
-                                            .step = s.step,
-                                            .minValue = s.min,
-                                            .maxValue = s.max},
-                                           parent);
-        QLineEdit *edit = field->lineEdit();
-        connect(edit, &QLineEdit::editingFinished, this, [this, which, edit] {
-            const QString shown = editor_->leaveNumber(which, edit->text());
-            if (edit->text() != shown)
-                edit->setText(shown);
-        });
-        numbers_ << field;
-        return field;
-    };
 
     auto *fonts = new SettingsSectionCard(QStringLiteral("settings"), QStringLiteral("فونت و متون"), cardAccent, box);
     auto *fontRow = new QWidget(fonts);
@@ -305,7 +287,7 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
     connect(manage, &QToolButton::clicked, this, &InvoicePrintSettingsPage::openFontManager);
     fontLayout->addWidget(manage);
     fonts->addChild(fontRow);
-    fonts->addChild(numberField(Number::fontSize, fonts));
+    fonts->addChild(makeNumberField(Number::fontSize, fonts));
     bold_ = new CheckButton(QStringLiteral("فونت ضخیم"), editor_->fields().fontBold, [this](bool on) {
         editor_->change([&](auto &f) { f.fontBold = on; });
         refresh();
@@ -323,7 +305,9 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
             if (const auto c = editor_->colour(slot))
                 s.color = QRgb(quint32(*c));
             s.onChanged = [this, slot](QRgb c) {
-                editor_->setColour(slot, std::int64_t(quint32(c)));
+                const bool dragging = (textColours_ && textColours_->isDragging())
+                    || (backgroundColours_ && backgroundColours_->isDragging());
+                editor_->setColour(slot, std::int64_t(quint32(c)), dragging);
                 refresh();
             };
             s.nullable = !slot.clearLabel.isEmpty();
@@ -348,6 +332,9 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
     backs->addChild(backgroundColours_);
     backs->addChild(note(QStringLiteral("پسزمینه هدر و بخش پایین بهصورت پیشفرض شفاف هستند."), backs));
     column->addWidget(backs);
+    // A drag's colours are written when the slider is let go.
+    for (ColorEditorCard *card : {textColours_, backgroundColours_})
+        connect(card, &ColorEditorCard::released, this, [this] { editor_->flush(); });
     // The colour cards are rebuilt from the record after every change.
     connect(editor_.get(), &Editor::changed, this, [this, colourSlots] {
         if (textColours_)
@@ -357,10 +344,10 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
     });
 
     auto *table = new SettingsSectionCard(QStringLiteral("settings"), QStringLiteral("استایل جدول"), cardAccent, box);
-    table->addChild(numberField(Number::tableBorderWidth, table));
+    table->addChild(makeNumberField(Number::tableBorderWidth, table));
     column->addWidget(table);
     auto *layoutCard = new SettingsSectionCard(QStringLiteral("settings"), QStringLiteral("چیدمان صفحه"), cardAccent, box);
-    layoutCard->addChild(numberField(Number::pageMargin, layoutCard));
+    layoutCard->addChild(makeNumberField(Number::pageMargin, layoutCard));
     alignment_ = new DropListModel(
         values(Editor::alignmentOptions()),
         [this](const QString &v) {
@@ -409,22 +396,7 @@ QWidget *InvoicePrintSettingsPage::buildSection2()
     auto *numbersHolder = new QWidget(card);
     auto *numbersLayout = new QVBoxLayout(numbersHolder);
     numbersLayout->setContentsMargins(0, 0, 0, 0);
-    const Editor::NumberSpec &s = Editor::spec(Number::watermarkOpacity);
-    auto *opacity = new CounterTextfield(
-        {.isDouble = true,
-         .label = s.label,
-         .onChanged = [this](const QString &t) { editor_->typeNumber(Number::watermarkOpacity, t); },
-         .step = s.step,
-         .minValue = s.min,
-         .maxValue = s.max},
-        numbersHolder);
-    QLineEdit *edit = opacity->lineEdit();
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-        const QString shown = editor_->leaveNumber(Number::watermarkOpacity, edit->text());
-        if (edit->text() != shown)
-            edit->setText(shown);
-    });
-    numbers_ << opacity;
+    auto *opacity = makeNumberField(Number::watermarkOpacity, numbersHolder);
     numbersLayout->addWidget(opacity);
     watermarkRow_ = numbersHolder;
     card->addChild(numbersHolder);
@@ -444,6 +416,33 @@ CheckButton *InvoicePrintSettingsPage::chip(const QString &label) const
         if (all.at(i).label == label)
             return chips_.at(i);
     return nullptr;
+}
+
+CounterTextfield *InvoicePrintSettingsPage::makeNumberField(Number which, QWidget *parent)
+{
+    const Editor::NumberSpec &s = Editor::spec(which);
+    // Typing is a run of changes, written once the typing pauses or the field is
+    // left; a step of the arrows is one change, written at once.
+    auto typed = std::make_shared<QPointer<QLineEdit>>();
+    auto *field = new CounterTextfield({.isDouble = s.decimals,
+                                        .label = s.label,
+                                        .onChanged =
+                                            [this, which, typed](const QString &t) {
+                                                editor_->typeNumber(which, t, *typed && (*typed)->hasFocus());
+                                            },
+                                        .step = s.step,
+                                        .minValue = s.min,
+                                        .maxValue = s.max},
+                                       parent);
+    QLineEdit *edit = field->lineEdit();
+    *typed = edit;
+    connect(edit, &QLineEdit::editingFinished, this, [this, which, edit] {
+        const QString shown = editor_->leaveNumber(which, edit->text());
+        if (edit->text() != shown)
+            edit->setText(shown);
+    });
+    numbers_ << field;
+    return field;
 }
 
 CounterTextfield *InvoicePrintSettingsPage::numberField(Number number) const

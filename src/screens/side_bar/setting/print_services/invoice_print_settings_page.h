@@ -69,6 +69,7 @@ protected:
 
 private:
     void buildControls();
+    CounterTextfield *makeNumberField(InvoiceSettingsEditor::Number number, QWidget *parent);
     QWidget *buildSection0();
     QWidget *buildSection1();
     QWidget *buildSection2();

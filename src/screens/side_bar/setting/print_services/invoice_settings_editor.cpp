@@ -64,6 +64,15 @@ void InvoiceSettingsEditor::change(const std::function<void(Fields &)> &edit)
     if (!model_)
         return;
     edit(*model_);
+    write();
+    emit changed();
+}
+
+void InvoiceSettingsEditor::changeSoon(const std::function<void(Fields &)> &edit)
+{
+    if (!model_)
+        return;
+    edit(*model_);
     timer_.start();
     emit changed();
 }
@@ -167,10 +176,11 @@ std::optional<double> InvoiceSettingsEditor::parseNumber(const QString &text)
     return value;
 }
 
-void InvoiceSettingsEditor::typeNumber(Number which, const QString &text)
+void InvoiceSettingsEditor::typeNumber(Number which, const QString &text, bool typing)
 {
     const double value = parseNumber(text).value_or(spec(which).fallback);
-    change([&](Fields &f) { f.*numberField(which) = value; });
+    const auto apply = typing ? &InvoiceSettingsEditor::changeSoon : &InvoiceSettingsEditor::change;
+    (this->*apply)([&](Fields &f) { f.*numberField(which) = value; });
 }
 
 QString InvoiceSettingsEditor::leaveNumber(Number which, const QString &text)
@@ -296,9 +306,10 @@ std::optional<std::int64_t> InvoiceSettingsEditor::colour(const ColourSlot &slot
     return (*model_).*slot.nullable;
 }
 
-void InvoiceSettingsEditor::setColour(const ColourSlot &slot, std::optional<std::int64_t> argb)
+void InvoiceSettingsEditor::setColour(const ColourSlot &slot, std::optional<std::int64_t> argb, bool dragging)
 {
-    change([&](Fields &f) {
+    const auto apply = dragging ? &InvoiceSettingsEditor::changeSoon : &InvoiceSettingsEditor::change;
+    (this->*apply)([&](Fields &f) {
         if (slot.fixed) {
             if (argb)
                 f.*slot.fixed = *argb;

@@ -19,8 +19,11 @@
 // what each control shows and stores, and the preview's steps.
 //
 // Every change goes into the box's own record at once, so documents drawn meanwhile see
-// it; the box write is coalesced: one write after 300 ms without a further change, and
-// flush() writes what is pending at once (before a preview, a reset and on closing).
+// it, and a discrete choice (a chip, an option, a picture, a colour picked) is written to
+// the box at once too. Only a run of changes (typing a number, dragging a colour slider)
+// is coalesced: one write after 300 ms without a further change; flush() writes what is
+// pending at once (when the drag ends or the field is left, before a preview, a reset
+// and on closing).
 class InvoiceSettingsEditor : public QObject {
     Q_OBJECT
 public:
@@ -56,8 +59,10 @@ public:
     const QStringList &fonts() const { return fonts_; }
     void reloadFonts();
 
-    // Applies a change to the record and schedules its write.
+    // Applies a change to the record and writes it at once.
     void change(const std::function<void(Fields &)> &edit);
+    // Applies one change of a run (typing, dragging) and schedules its write.
+    void changeSoon(const std::function<void(Fields &)> &edit);
     // Writes a pending change now. Gives the failure's text, or none; a failure is also
     // reported through the error handler.
     std::optional<QString> flush();
@@ -83,8 +88,9 @@ public:
     // The text a number field starts with ("12.0" for 12).
     QString numberText(Number number) const;
     // A typed text: stored as the number it reads (Latin or Persian digits), or as the
-    // field's default when it reads as none.
-    void typeNumber(Number number, const QString &text);
+    // field's default when it reads as none. `typing`: one keystroke of a run (written
+    // once the run pauses or the field is left); otherwise (an arrow's step) at once.
+    void typeNumber(Number number, const QString &text, bool typing = true);
     // Leaving the field: a text that is no number becomes the lower bound, a number
     // outside the bounds the nearest bound; that is stored and its text given back.
     QString leaveNumber(Number number, const QString &text);
@@ -119,7 +125,9 @@ public:
     static const QList<ColourSlot> &textColourSlots();
     static const QList<ColourSlot> &backgroundColourSlots();
     std::optional<std::int64_t> colour(const ColourSlot &slot) const;
-    void setColour(const ColourSlot &slot, std::optional<std::int64_t> argb);
+    // `dragging`: the colour comes from a slider still being dragged (written once the
+    // drag ends, through flush()).
+    void setColour(const ColourSlot &slot, std::optional<std::int64_t> argb, bool dragging = false);
 
     // The preview: the bill whose invoice it shows (an order's bill, a bill, or none).
     using Source = std::variant<std::monostate, Order, Bill>;
