@@ -272,14 +272,14 @@ TEST_F(LanServerTest, ListPushThenFreeTextAndRejectionCarryNoList)
     QElapsedTimer clock;
     clock.start();
     qint64 wareAt = -1, itemAt = -1;
-    QObject::connect(a->socket.get(), &QTcpSocket::readyRead, [&] {
-        for (const QByteArray &o : a->received) {
-            const Pack p = PackFramer::decode(o);
-            if (p.type == QStringLiteral("wareList") && wareAt < 0)
-                wareAt = clock.elapsed();
-            if (p.type == QStringLiteral("itemList") && itemAt < 0)
-                itemAt = clock.elapsed();
-        }
+    // The pause is the server's, between its two broadcasts (what arrives may bunch up
+    // on a busy machine).
+    QObject::connect(&ServerProvider::instance(), &ServerProvider::changed, [&] {
+        const QString type = ServerProvider::instance().serverPack().type.value_or(QString());
+        if (type == QStringLiteral("wareList") && wareAt < 0)
+            wareAt = clock.elapsed();
+        if (type == QStringLiteral("itemList") && itemAt < 0)
+            itemAt = clock.elapsed();
     });
     bool done = false;
     ServerProvider::instance().pushLists([&](const QString &error) {
