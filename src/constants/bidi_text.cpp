@@ -35,6 +35,8 @@ QString isolate(const QString &typed)
     return QChar(kFirstStrongIsolate) + withoutControls(typed) + QChar(kPopIsolate);
 }
 
+QString persianLine(const QString &line) { return QChar(0x200F) + line; }
+
 QString forDisplay(const QString &text)
 {
     bool clean = true;

@@ -23,6 +23,11 @@ QString withoutControls(const QString &typed);
 // direction); "" stays "".
 QString isolate(const QString &typed);
 
+// A Persian line that begins with typed text (an isolate): a right-to-left mark in front
+// keeps the line right to left, since a label takes its direction from the first strong
+// letter outside the isolates.
+QString persianLine(const QString &line);
+
 // Any text about to be shown: embeddings and overrides dropped, isolates balanced (a
 // terminator without an opening is dropped, an opening left open is closed at the end),
 // so nothing in it reaches past its end. Isolates the program made are kept.

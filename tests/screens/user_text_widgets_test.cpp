@@ -67,7 +67,7 @@ TEST_F(UserTextWidgetsTest, OrderDetailsShowTheFiguresAfterATypedNameInTheirPlac
     // The stored order keeps what was typed.
     EXPECT_EQ(typed.order()->items.first().itemName, QStringLiteral("کیک") + lro);
     EXPECT_EQ(OrderListModel::linesText(*orderOf(QStringLiteral("کیک") + lro, {})),
-              BidiText::isolate(QStringLiteral("کیک")) + QStringLiteral(" (۱)"));
+              BidiText::persianLine(BidiText::isolate(QStringLiteral("کیک")) + QStringLiteral(" (۱)")));
 }
 
 TEST_F(UserTextWidgetsTest, ACustomerRowShowsTheNameAndPhoneAsTyped)

@@ -1,7 +1,5 @@
 #include "common/widgets/c_list_tile.h"
 
-#include "constants/bidi_text.h"
-
 namespace {
 MyListTile::Options customerOptions(bool selected, const QString &title, const QString &subTitle,
                                     const QString &caption, const QString &date, const QString &phone)
@@ -10,12 +8,12 @@ MyListTile::Options customerOptions(bool selected, const QString &title, const Q
     // The row answers a click: the list decides what a tap does (show, pick or mark).
     o.enable = true;
     o.icon = QStringLiteral("person");
-    // The name, nick name and phone are the user's own text: each is one isolated run.
-    o.title = BidiText::isolate(title);
-    o.subTitle = BidiText::isolate(subTitle);
+    // Each field is a label of its own: the tile shows it without direction overrides.
+    o.title = title;
+    o.subTitle = subTitle;
     o.caption = caption;
     o.trailingText = date;
-    o.trailingValue = BidiText::isolate(phone);
+    o.trailingValue = phone;
     o.selected = selected;
     return o;
 }

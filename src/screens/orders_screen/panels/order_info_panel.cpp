@@ -74,7 +74,7 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
         if (!desktop)
             name += QLatin1Char(' ') + l.unit;
         name += QLatin1Char(')');
-        row->addWidget(text(name, this));
+        row->addWidget(text(BidiText::persianLine(name), this));
         row->addStretch();
         row->addWidget(text(desktop ? utils::addSeparator(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this));
         col->addLayout(row);
