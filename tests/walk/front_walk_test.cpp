@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPdfDocument>
 #include <QThread>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -215,6 +216,27 @@ bool clickRow(QAbstractItemView *view, const QString &text, Qt::MouseButton butt
         QCoreApplication::processEvents();
         const QRect rect = view->visualRect(i);
         walk::click(view->viewport(), button, rect.center());
+        return true;
+    }
+    return false;
+}
+
+// A press held on the row that shows `text`, long enough to count as a long press.
+bool longPressRow(QAbstractItemView *view, const QString &text)
+{
+    if (!view)
+        return false;
+    QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        const QModelIndex i = model->index(r, 0, view->rootIndex());
+        if (i.data(Qt::DisplayRole).toString() != text)
+            continue;
+        const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(i).center());
+        QWindow *window = view->window()->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(900);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
         return true;
     }
     return false;
@@ -520,7 +542,10 @@ TEST_F(FrontWalk, ACafesFirstDay)
         ASSERT_NE(tiles, nullptr);
         for (int i = 0; i < 3; ++i)
             clickRow(tiles, QStringLiteral("لاته"));
-        clickRow(tiles, QStringLiteral("لاته"), Qt::RightButton); // one too many
+        ASSERT_TRUE(longPressRow(tiles, QStringLiteral("لاته"))); // one too many: held long, one goes
+        ASSERT_TRUE(shows(fa(QStringLiteral("2")) + QStringLiteral(" آیتم انتخاب شده")));
+        clickRow(tiles, QStringLiteral("لاته"), Qt::RightButton);
+        clickRow(tiles, QStringLiteral("لاته"));
         clickRow(tiles, QStringLiteral("چاي"));
         ASSERT_TRUE(shows(fa(QStringLiteral("3")) + QStringLiteral(" آیتم انتخاب شده")));
     }
