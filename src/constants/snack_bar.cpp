@@ -60,7 +60,7 @@ void SnackBarHost::showNext()
     place();
     show();
     raise();
-    timer_->start(displayMs);
+    timer_->start(current_.message.contains(QLatin1Char('\n')) ? detailedDisplayMs : displayMs);
 }
 
 void SnackBarHost::dismissCurrent()

@@ -10,12 +10,13 @@ class QLabel;
 class QTimer;
 
 // Short messages at the bottom of a window, one at a time: a message that arrives while
-// another shows waits in the queue until that one has gone. Each shows for 4 s and can
-// be swiped away sideways.
+// another shows waits in the queue until that one has gone. Each shows for 4 s (twice as
+// long when a second line says the cause and the way out) and can be swiped away sideways.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
     static constexpr int displayMs = 4000;
+    static constexpr int detailedDisplayMs = 2 * displayMs;
     static constexpr int barWidth = 350;
 
     // The host of a window, made on first use.

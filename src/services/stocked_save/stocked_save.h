@@ -19,15 +19,16 @@
 //      durable, and no value written after a save lies behind it. When the checkpoint
 //      fails, that other write is refused: it throws to its writer, nothing changes.
 // At start-up, before any screen opens, replayPending() redoes the journal's saves in
-// order (until it has, any other write to their boxes first tries it again, and fails
-// when it cannot), each record and ware on its own: a value at a save's before state takes its
+// order, each record and ware on its own: a value at a save's before state takes its
 // after state, one at the after state stays, any other value was overtaken and stays
 // too (the writes are absolute, so running them twice changes nothing). The intent of
 // a save that was cut short while being written was never committed and is dropped.
+// Until a replay has succeeded its saves are owed: any other write to their boxes is
+// refused (and the replay tried again soon after), and the next save replays first.
 //
 // A failed write throws: the wares already moved are put back (durably) and the intent
 // is cut from the journal, so nothing is half-written. Only when putting them back
-// fails too does the intent stay, and the next start completes the save.
+// fails too does the intent stay, owed: the next checkpoint (or start) completes it.
 //
 // The journal is a plain file of engine frames with CRCs; it is not a box, so backups
 // (which export the boxes' records) never carry it.
