@@ -29,7 +29,10 @@ class QObject;
 struct BackupReadLimits {
     qint64 maxEntry = qint64(512) << 20; // one image entry
     qint64 maxTotal = qint64(2) << 30;   // every image entry together
-    qint64 maxData = qint64(1) << 30;    // the data entry or the JSON file
+    qint64 maxData = qint64(1) << 30;    // the data entry or the JSON file, read whole
+    // The same read as a stream, record by record: it never holds the text, so a store of
+    // a few years (well over a gigabyte of text) still reads back.
+    qint64 maxStreamedData = qint64(32) << 30;
 };
 
 class LoadBackupTools {
