@@ -334,20 +334,8 @@ struct AnalyticsLedger::Impl {
     void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool last = false)
     {
         // Keys read in box order go to the end, without a search.
-        auto it = last && (records.empty() || yurn::compareKeys(std::prev(records.end())->first, key) < 0)
-                      ? records.end()
-                      : records.find(key);
-        if (last && it == records.end() && record) {
-            it = records.emplace_hint(records.end(), key, Entry{});
-            it->second.key = &it->first;
-            Entry &e = it->second;
-            e.c = of(*record);
-            e.record = record;
-            Day &day = days[e.c.day];
-            day.members.push_back(&e);
-            day.dirty = true;
-            return;
-        }
+        const bool atEnd = last && (records.empty() || yurn::compareKeys(std::prev(records.end())->first, key) < 0);
+        auto it = atEnd ? records.end() : records.find(key);
         if (it != records.end()) {
             leave(it->second);
             if (!record) {
@@ -357,7 +345,7 @@ struct AnalyticsLedger::Impl {
         } else {
             if (!record)
                 return;
-            it = records.emplace(key, Entry{}).first;
+            it = atEnd ? records.emplace_hint(records.end(), key, Entry{}) : records.emplace(key, Entry{}).first;
             it->second.key = &it->first;
         }
         Entry &e = it->second;
