@@ -124,8 +124,10 @@ void BM_FirstCalculationAllTime(benchmark::State &state)
         const auto t = Clock::now();
         AnalyticsLedger ledger;
         ledger.followStore();
+        const double read = ms(t);
         const AnalyticsSummary s = ledger.summary(ledger.allTime(now()));
         firstLedger = best(firstLedger, ms(t));
+        state.counters["reading_ms"] = read;
         benchmark::DoNotOptimize(s.netProfit);
     }
 }

@@ -179,6 +179,10 @@ void BM_RestoreFullArchive(benchmark::State &state)
 {
     for (auto _ : state) {
         auto r = LoadBackupTools::read(archiveFull);
+        if (!r.db) {
+            state.SkipWithError(r.detail.toStdString().c_str());
+            break;
+        }
         const auto report = LoadBackupTools::restoreSelectedItems(nullptr, std::move(*r.db), archiveFull);
         if (!report.ok)
             state.SkipWithError(report.error.toStdString().c_str());

@@ -207,14 +207,18 @@ TEST(BackupJsonReader, RefusalsStayAsTheyWere)
         writeFile(plain, c.text);
         EXPECT_EQ(LoadBackupTools::read(plain).detail, fromArchive.detail);
     }
-    // A data entry over the size cap is refused as too large, however well formed.
+    // A data entry over the size cap is refused as too large, however well formed; the cap
+    // of the streamed read is far above that of a text read whole.
     const QString archive = dir.filePath(QStringLiteral("large.vcqsv"));
     writeArchive(archive, {{"data-file.qsv", good}});
     LoadBackupTools::Limits limits;
-    limits.maxData = good.size() - 1;
+    limits.maxData = limits.maxStreamedData = good.size() - 1;
     EXPECT_EQ(LoadBackupTools::read(archive, limits).error, LoadBackupTools::tooLarge);
-    limits.maxData = good.size();
+    limits.maxStreamedData = good.size();
     EXPECT_TRUE(LoadBackupTools::read(archive, limits).db);
+    // Broken and over the cap of a text read whole: too large, as before.
+    writeArchive(archive, {{"data-file.qsv", good + "x"}});
+    EXPECT_EQ(LoadBackupTools::read(archive, limits).error, LoadBackupTools::tooLarge);
 }
 
 TEST(ExitBackups, OnlyTheNewestTenAreKept)

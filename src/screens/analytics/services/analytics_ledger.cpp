@@ -1,6 +1,7 @@
 #include "screens/analytics/services/analytics_ledger.h"
 
 #include <QHash>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <array>
@@ -129,16 +130,14 @@ QString userName(const std::optional<User> &user)
 bool isSaleBill(const Bill &bill) { return bill.type.value_or(QString()) == QLatin1String("sale"); }
 
 template <class Parts, class Merge>
-void mergeInto(Parts &parts, QHash<int, qsizetype> &index, int id, Merge merge)
+void mergeInto(Parts &parts, std::vector<qsizetype> &places, int id, Merge merge)
 {
-    auto it = index.constFind(id);
-    if (it == index.constEnd()) {
-        index.insert(id, parts.size());
+    qsizetype &slot = places[std::size_t(id)];
+    if (slot < 0) {
+        slot = qsizetype(parts.size());
         parts.push_back({id, {}});
-        merge(parts.back().second);
-    } else {
-        merge(parts[std::size_t(*it)].second);
     }
+    merge(parts[std::size_t(slot)].second);
 }
 
 } // namespace
@@ -150,21 +149,49 @@ struct AnalyticsLedger::Impl {
     QHash<QString, int> userIds;
     QStringList userNames;
     QHash<QString, int> rankIds;
-    mutable QHash<std::int64_t, int> dayOfQuarter; // local day of each quarter hour met
+    mutable QHash<std::int64_t, std::pair<int, int>> offsets; // by UTC day
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     std::vector<yurn::Subscription> subscriptions;
+    mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
+    mutable std::vector<qsizetype> rankSlots;
 
-    // The local day of a moment. Every time zone's offset is a whole number of quarter
-    // hours, so a day starts on a quarter hour and one look-up serves the whole quarter.
+    // The local day of a moment, and the moment of a local day's noon. The offset from UTC
+    // is looked up once per UTC day (a day that changes its offset is worked out moment by
+    // moment), so neither asks the time-zone rules per record.
+    static constexpr std::int64_t kMicrosPerDay = std::int64_t(86400) * 1000000;
+    static constexpr std::int64_t kJulianOfEpoch = 2440588; // 1970-01-01
+
+    static std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+    // The offsets (seconds) at the start and at the end of a UTC day.
+    std::pair<int, int> offsetsOf(std::int64_t utcDay) const
+    {
+        auto it = offsets.constFind(utcDay);
+        if (it != offsets.constEnd())
+            return *it;
+        const qint64 start = utcDay * 86400000;
+        const std::pair<int, int> both{
+            zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(start, Qt::UTC)),
+            zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(start + 86400000 - 1, Qt::UTC))};
+        offsets.insert(utcDay, both);
+        return both;
+    }
+
     int dayOf(std::int64_t at) const
     {
-        constexpr std::int64_t quarter = std::int64_t(900) * 1000000;
-        const std::int64_t q = at >= 0 ? at / quarter : -((-at + quarter - 1) / quarter);
-        auto it = dayOfQuarter.constFind(q);
-        if (it != dayOfQuarter.constEnd())
-            return *it;
-        const int day = int(QDateTime::fromMSecsSinceEpoch(q * 900000).date().toJulianDay());
-        dayOfQuarter.insert(q, day);
-        return day;
+        const auto [first, last] = offsetsOf(floorDiv(at, kMicrosPerDay));
+        if (first == last)
+            return int(kJulianOfEpoch + floorDiv(at + std::int64_t(first) * 1000000, kMicrosPerDay));
+        return int(QDateTime::fromMSecsSinceEpoch(floorDiv(at, 1000)).date().toJulianDay());
+    }
+
+    QDateTime noonOf(int day) const
+    {
+        const std::int64_t noon = (day - kJulianOfEpoch) * kMicrosPerDay + kMicrosPerDay / 2;
+        const auto [first, last] = offsetsOf(floorDiv(noon, kMicrosPerDay));
+        if (first != last)
+            return QDateTime(QDate::fromJulianDay(day), QTime(12, 0));
+        return QDateTime::fromMSecsSinceEpoch(noon / 1000 - qint64(first) * 1000, Qt::UTC);
     }
 
     int userId(const QString &name)
@@ -304,9 +331,11 @@ struct AnalyticsLedger::Impl {
     }
 
     template <class R>
-    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record)
+    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool last = false)
     {
-        auto it = records.find(key);
+        // Keys read in box order go to the end, without a search.
+        const bool atEnd = last && (records.empty() || yurn::compareKeys(std::prev(records.end())->first, key) < 0);
+        auto it = atEnd ? records.end() : records.find(key);
         if (it != records.end()) {
             leave(it->second);
             if (!record) {
@@ -316,7 +345,7 @@ struct AnalyticsLedger::Impl {
         } else {
             if (!record)
                 return;
-            it = records.emplace(key, Entry{}).first;
+            it = atEnd ? records.emplace_hint(records.end(), key, Entry{}) : records.emplace(key, Entry{}).first;
             it->second.key = &it->first;
         }
         Entry &e = it->second;
@@ -335,8 +364,8 @@ struct AnalyticsLedger::Impl {
         day.sales = day.receipts = 0;
         day.users.clear();
         day.ranks.clear();
-        QHash<int, qsizetype> userIndex;
-        QHash<int, qsizetype> rankIndex;
+        userSlots.assign(std::size_t(userNames.size()), -1);
+        rankSlots.resize(std::size_t(rankIds.size()), -1);
         for (const Entry *e : day.members) {
             const Contribution &c = e->c;
             add(day.figures, c.figures);
@@ -350,7 +379,7 @@ struct AnalyticsLedger::Impl {
             }
             if (c.user >= 0) {
                 const Creator by{c.tier, e->key, 0, e->record.get()};
-                mergeInto(day.users, userIndex, c.user, [&](UserPart &u) {
+                mergeInto(day.users, userSlots, c.user, [&](UserPart &u) {
                     u.amount += c.userAmount;
                     if (by.before(u.creator))
                         u.creator = by;
@@ -358,7 +387,7 @@ struct AnalyticsLedger::Impl {
             }
             for (const RankLine &line : c.lines) {
                 const Creator by{c.tier, e->key, line.line, e->record.get()};
-                mergeInto(day.ranks, rankIndex, line.rank, [&](RankPart &r) {
+                mergeInto(day.ranks, rankSlots, line.rank, [&](RankPart &r) {
                     if (c.tier == returnTier) {
                         r.returnedQuantity += line.quantity;
                         r.returnedAmount += line.amount;
@@ -373,6 +402,8 @@ struct AnalyticsLedger::Impl {
                 });
             }
         }
+        for (const auto &[id, part] : day.ranks)
+            rankSlots[std::size_t(id)] = -1;
         day.dirty = false;
     }
 
@@ -431,7 +462,7 @@ struct AnalyticsLedger::Impl {
                         s.receiptPoints.append({e->c.receipts, moment});
                 }
             } else {
-                const QDateTime noon(QDate::fromJulianDay(it->first), QTime(12, 0));
+                const QDateTime noon = noonOf(it->first);
                 if (day.hasSales)
                     s.salesPoints.append({day.sales, noon});
                 if (day.hasReceipts)
@@ -522,7 +553,7 @@ struct AnalyticsLedger::Impl {
     void load(const yurn::Box<R> &box, Records &records)
     {
         box.raw().forEach([&](const yurn::Key &key, const yurn::Value &value) {
-            put(records, key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(value)));
+            put(records, key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(value)), true);
             return true;
         });
     }

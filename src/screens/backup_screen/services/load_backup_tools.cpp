@@ -111,17 +111,17 @@ std::optional<DB> readStreamed(const QString &path, bool archive, const BackupRe
                 return std::nullopt;
             return BackupJsonReader::read([&](char *buffer, qint64 size) -> qint64 {
                 const zip_int64_t n = zip_fread(file.get(), buffer, zip_uint64_t(size));
-                if (n < 0 || (total += n) > limits.maxData)
+                if (n < 0 || (total += n) > limits.maxStreamedData)
                     throw PullFailure();
                 return n;
             });
         }
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || f.size() > limits.maxData)
+        if (!f.open(QIODevice::ReadOnly) || f.size() > limits.maxStreamedData)
             return std::nullopt;
         return BackupJsonReader::read([&](char *buffer, qint64 size) -> qint64 {
             const qint64 n = f.read(buffer, size);
-            if (n < 0 || (total += n) > limits.maxData)
+            if (n < 0 || (total += n) > limits.maxStreamedData)
                 throw PullFailure();
             return n;
         });

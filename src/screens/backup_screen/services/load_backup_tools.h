@@ -30,8 +30,11 @@ class QObject;
 struct BackupReadLimits {
     qint64 maxEntry = qint64(64) << 20;  // one picture entry, inflated
     qint64 maxTotal = qint64(2) << 30;   // every picture entry together
-    qint64 maxData = qint64(1) << 30;    // the data entry or the JSON file
+    qint64 maxData = qint64(1) << 30;    // the data entry or the JSON file, read whole
     qint64 maxRatio = 100;               // inflated bytes per packed byte of a picture entry
+    // The same read as a stream, record by record: it never holds the text, so a store of
+    // a few years (well over a gigabyte of text) still reads back.
+    qint64 maxStreamedData = qint64(32) << 30;
 };
 
 class LoadBackupTools {
