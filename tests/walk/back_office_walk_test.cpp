@@ -398,6 +398,27 @@ void addCustomer(const QString &name, const QString &lastName, const QString &ph
     press(QStringLiteral("ذخیره کردن"));
 }
 
+// In the bill editor: the counterparty picked from the customer list by a click on its row.
+void pickCounterparty(const QString &fullName)
+{
+    press(QStringLiteral("انتخاب طرف حساب"));
+    ASSERT_TRUE(onRoute(QStringLiteral("/CustomerListScreen")));
+    ASSERT_TRUE(seen(fullName));
+    press(fullName);
+    ASSERT_TRUE(onRoute(QStringLiteral("/AddBill"))) << "a click on a row picks the customer";
+    EXPECT_TRUE(seen(fullName)) << "the editor shows the counterparty";
+}
+
+// In the bill editor: taps the ware's tile of the picker `times` times (one each).
+void tapWare(const QString &name, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        const auto tiles = startingWith(name);
+        ASSERT_FALSE(tiles.isEmpty()) << "the picker offers " << name.toStdString();
+        click(tiles.first());
+    }
+}
+
 } // namespace
 
 TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
@@ -540,18 +561,8 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     press(QStringLiteral("خرید"));
     press(QStringLiteral("فاکتور جدید"));
     ASSERT_TRUE(onRoute(QStringLiteral("/AddBill")));
-    press(QStringLiteral("انتخاب طرف حساب"));
-    ASSERT_TRUE(onRoute(QStringLiteral("/CustomerListScreen")));
-    ASSERT_TRUE(seen(QStringLiteral("علی رضایی")));
-    press(QStringLiteral("علی رضایی"));
-    ASSERT_TRUE(onRoute(QStringLiteral("/AddBill"))) << "a click on a row picks the customer";
-    EXPECT_TRUE(seen(QStringLiteral("علی رضایی")));
-    for (int i = 0; i < 4; ++i) {
-        const auto tiles = startingWith(QStringLiteral("شیر"));
-        ASSERT_FALSE(tiles.isEmpty()) << "the picker offers the ware";
-        click(tiles.first());
-        testing_store::drainEvents();
-    }
+    pickCounterparty(QStringLiteral("علی رضایی"));
+    tapWare(QStringLiteral("شیر"), 4);
     press(QStringLiteral("ذخیره فاکتور"));
     ASSERT_TRUE(waitFor([] { return storedBills().size() == 1; })) << snacks.join(" | ").toStdString();
     EXPECT_DOUBLE_EQ(wareNamed(QStringLiteral("شیر"))->quantity, 14) << "a purchase adds to stock";
@@ -569,16 +580,8 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     press(QStringLiteral("فروش"));
     press(QStringLiteral("فاکتور جدید"));
     ASSERT_TRUE(onRoute(QStringLiteral("/AddBill")));
-    press(QStringLiteral("انتخاب طرف حساب"));
-    ASSERT_TRUE(onRoute(QStringLiteral("/CustomerListScreen")));
-    press(QStringLiteral("سارا نوری"));
-    ASSERT_TRUE(onRoute(QStringLiteral("/AddBill")));
-    for (int i = 0; i < 3; ++i) {
-        const auto tiles = startingWith(QStringLiteral("شیر"));
-        ASSERT_FALSE(tiles.isEmpty());
-        click(tiles.first());
-        testing_store::drainEvents();
-    }
+    pickCounterparty(QStringLiteral("سارا نوری"));
+    tapWare(QStringLiteral("شیر"), 3);
     press(QStringLiteral("پرداخت جدید"));
     ASSERT_TRUE(seen(QStringLiteral("میزان پرداخت")));
     press(QStringLiteral("نقدی"));
@@ -603,16 +606,8 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
         click(box, Qt::LeftButton, indicator.center());
         ASSERT_TRUE(box->isChecked());
     }
-    press(QStringLiteral("انتخاب طرف حساب"));
-    ASSERT_TRUE(onRoute(QStringLiteral("/CustomerListScreen")));
-    press(QStringLiteral("سارا نوری"));
-    ASSERT_TRUE(onRoute(QStringLiteral("/AddBill")));
-    {
-        const auto tiles = startingWith(QStringLiteral("شیر"));
-        ASSERT_FALSE(tiles.isEmpty());
-        click(tiles.first());
-        testing_store::drainEvents();
-    }
+    pickCounterparty(QStringLiteral("سارا نوری"));
+    tapWare(QStringLiteral("شیر"), 1);
     press(QStringLiteral("ذخیره فاکتور"));
     ASSERT_TRUE(waitFor([] { return storedBills().size() == 3; })) << snacks.join(" | ").toStdString();
     EXPECT_DOUBLE_EQ(wareNamed(QStringLiteral("شیر"))->quantity, 12) << "a sale's return gives back to stock";

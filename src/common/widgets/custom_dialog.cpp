@@ -2,6 +2,7 @@
 
 #include "common/widgets/kit_style.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,15 +94,17 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
     auto *scroll = new QScrollArea(m_box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    // The content's part grows with what it holds (a message shown under a field), up to
-    // the room the window leaves; only past that does it scroll.
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_scroll = scroll;
     auto *holder = new QWidget;
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(16, 16, 16, 16);
     if (content)
         holderLayout->addWidget(content);
     scroll->setWidget(holder);
+    // The content's part grows with what it holds (a message shown under a field), up to
+    // the room the window leaves; only past that does it scroll.
+    m_holder = holder;
+    holder->installEventFilter(this);
     column->addWidget(scroll, 1);
 
     if (!options.actions.isEmpty()) {
@@ -153,6 +156,16 @@ void CustomDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     fitBox(this, m_box, m_boxHeight, kBoxWidth);
+}
+
+bool CustomDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_holder && event->type() == QEvent::LayoutRequest && !m_boxHeight) {
+        const QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+        const int room = (host ? host->height() : height()) - 200;
+        m_scroll->setMinimumHeight(std::clamp(m_holder->sizeHint().height(), 0, std::max(0, room)));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CustomDialog::paintEvent(QPaintEvent *)

@@ -46,10 +46,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int r) override;
 
 private:
     QFrame *m_box;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_holder = nullptr;
     QWidget *m_close;
     QLabel *m_title;
     QPixmap m_backdrop;
