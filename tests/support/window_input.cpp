@@ -48,7 +48,7 @@ bool shows(const QWidget *w, const QString &name)
     if (const auto *l = qobject_cast<const QLabel *>(w))
         return plainLabelText(l).trimmed() == name;
     if (const auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text() == name || (e->text().isEmpty() && e->placeholderText() == name);
+        return e->text() == name || e->placeholderText() == name;
     if (const auto *g = qobject_cast<const QGroupBox *>(w))
         return withoutMnemonic(g->title()).trimmed() == name;
     if (const auto *t = qobject_cast<const QPlainTextEdit *>(w))
@@ -58,20 +58,46 @@ bool shows(const QWidget *w, const QString &name)
     return false;
 }
 
-QWidget *findUnder(QWidget *root, const QString &name)
+// What a person means by a name: a button that shows it before a field, a field before
+// a plain label (a screen's title often repeats its button's text), then anything else.
+int rank(const QWidget *w)
 {
-    if (!root->isVisible())
-        return nullptr;
-    if (shows(root, name))
-        return root;
+    if (qobject_cast<const QAbstractButton *>(w))
+        return 0;
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w))
+        return 1;
+    if (qobject_cast<const QLabel *>(w))
+        return 3;
+    return 2;
+}
+
+// The best-ranked shown widget under root that shows the name; the first met wins a tie.
+void findUnder(QWidget *root, const QString &name, QWidget *&best)
+{
+    if (!root->isVisible() || root->width() <= 0 || root->height() <= 0)
+        return;
+    if (shows(root, name) && (!best || rank(root) < rank(best)))
+        best = root;
     for (QObject *child : root->children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        if (!w || w->isWindow())
-            continue;
-        if (QWidget *hit = findUnder(w, name))
-            return hit;
+        if (w && !w->isWindow())
+            findUnder(w, name, best);
     }
-    return nullptr;
+}
+
+QWidget *findUnder(QWidget *root, const QString &name)
+{
+    QWidget *best = nullptr;
+    findUnder(root, name, best);
+    return best;
+}
+
+// Returns to the event loop as the program's own loop does between two actions of a
+// person: queued work runs and widgets let go with deleteLater() are gone.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The windows in the order a person meets them: an open popup, then a modal dialog,
@@ -179,7 +205,7 @@ void click(QWidget *w, Qt::MouseButton button, QPoint pos)
                       << describe(hit).toStdString();
     }
     QTest::mouseClick(window, button, Qt::NoModifier, inWindow);
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void clickText(const QString &name, QWidget *root)
@@ -218,7 +244,7 @@ void typeText(QWidget *field, const QString &text)
             (ch.unicode() < 0x80 && ch.isUpper()) ? Qt::ShiftModifier : Qt::NoModifier;
         QTest::sendKeyEvent(QTest::Click, window, code, QString(ch), mods);
     }
-    QCoreApplication::processEvents();
+    settle();
 }
 
 void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods)
@@ -233,7 +259,7 @@ void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods)
         return;
     }
     QTest::keyClick(window, k, mods);
-    QCoreApplication::processEvents();
+    settle();
 }
 
 bool waitFor(const std::function<bool()> &cond, int ms)
