@@ -76,7 +76,17 @@ void SnackBarHost::place()
     label_->setFixedWidth(qMax(40, width - 36));
     adjustSize();
     resize(width, qMax(48, sizeHint().height()));
-    move((window->width() - width) / 2 + dragX_, window->height() - height() - 24);
+    QRect bar(QPoint((window->width() - width) / 2 + dragX_, window->height() - height() - 24), size());
+    // A message never hides a floating action (the save button of an editor, say): it
+    // rises above the buttons it would cover.
+    for (const QWidget *button : window->findChildren<QWidget *>()) {
+        if (!button->inherits("CustomFloatActionButton") || !button->isVisible())
+            continue;
+        const QRect area(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (bar.intersects(area))
+            bar.moveBottom(area.top() - 8);
+    }
+    move(bar.topLeft());
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)

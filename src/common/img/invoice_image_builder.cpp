@@ -207,9 +207,9 @@ BlockPtr InvoiceImageBuilder::info()
         rows.push_back(infoRow(QStringLiteral("تاریخ تسویه:"), bill_.dueDate ? JalaliTools::formatDigits(DateTimes::toQDateTime(*bill_.dueDate).toLocalTime().date())
                                                                             : QStringLiteral("مشخص نشده")));
     if (s_.showCustomerInfo) {
-        rows.push_back(infoRow(QStringLiteral("طرف حساب:"), u.fullName() + QStringLiteral(" (") + u.nickName.value_or(QString()) + QLatin1Char(')')));
+        rows.push_back(infoRow(QStringLiteral("طرف حساب:"), InvoiceRules::customerName(u)));
         if (s_.showPhone)
-            rows.push_back(infoRow(QStringLiteral("شماره تماس:"), fa(u.phone.value_or(QString()) + QLatin1Char(' ') + (u.phoneNumbers ? u.phones() : QString()))));
+            rows.push_back(infoRow(QStringLiteral("شماره تماس:"), InvoiceRules::customerPhones(u)));
     }
     auto c = column(rows);
     c->spacing(4);
@@ -326,7 +326,7 @@ BlockPtr InvoiceImageBuilder::footer()
 {
     const QColor c = resolveTextColor(s_.fontColor, s_.footerFontColor, s_.footerBackgroundColor);
     auto col = column({divider(), text(QStringLiteral("آدرس فروشگاه: ") + shop_.address, style(9, false, c), Qt::AlignHCenter),
-                       text(QStringLiteral("شماره تماس: ") + shop_.phoneNumber + QStringLiteral(" - ") + shop_.phoneNumber2,
+                       text(QStringLiteral("شماره تماس: ") + utils::showPhones({shop_.phoneNumber, shop_.phoneNumber2}),
                             style(9, false, c), Qt::AlignHCenter)});
     col->cross(CrossAlign::center);
     return col;

@@ -1,5 +1,7 @@
 #include "common/pdf/invoice_rules.h"
 
+#include "constants/utils.h"
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -184,6 +186,20 @@ QList<Purchase> mergePurchases(const QList<Purchase> &lines)
                                                         : it->description + QStringLiteral("، ") + line.description;
     }
     return merged;
+}
+
+QString customerName(const User &customer)
+{
+    const QString name = customer.fullName().trimmed();
+    const QString nick = customer.nickName.value_or(QString()).trimmed();
+    return nick.isEmpty() ? name : name + QStringLiteral(" (") + nick + QLatin1Char(')');
+}
+
+QString customerPhones(const User &customer)
+{
+    QStringList phones{customer.phone.value_or(QString())};
+    phones += customer.phoneNumbers.value_or(QStringList());
+    return utils::showPhones(phones);
 }
 
 } // namespace InvoiceRules

@@ -1,8 +1,10 @@
 #include "common/txt/invoice_text_builder.h"
 
+#include "common/pdf/invoice_rules.h"
 #include "common/pdf/persian_words.h"
 #include "common/time/jalali_tools.h"
 #include "constants/currency_services.h"
+#include "constants/translators.h"
 #include "constants/utils.h"
 
 namespace {
@@ -21,14 +23,7 @@ QString InvoiceTextBuilder::title(const Bill &bill)
     return bill.type.value_or(QString()) == QLatin1String("cost") ? QStringLiteral("فاکتور خرید") : QStringLiteral("فاکتور فروش");
 }
 
-QString InvoiceTextBuilder::plainNumber(double value)
-{
-    QString s = QString::number(value, 'g', 15);
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1String("inf"))
-        && !s.contains(QLatin1String("nan")))
-        s += QStringLiteral(".0");
-    return fa(s);
-}
+QString InvoiceTextBuilder::plainNumber(double value) { return utils::showNumber(value); }
 
 QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &shop, const InvoiceTextOptions &o,
                                      const QDateTime &now)
@@ -48,8 +43,9 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     }
     if (o.withCustomerInfo && !o.finalAmountOnly) {
         const User u = bill.customer();
-        lines << QStringLiteral("👤 مشتری: ") + u.fullName() + QStringLiteral(" (") + u.nickName.value_or(QString()) + QLatin1Char(')');
-        lines << fa(QStringLiteral("📞 تماس: ") + u.phone.value_or(QString()));
+        lines << QStringLiteral("👤 مشتری: ") + InvoiceRules::customerName(u);
+        if (!u.phone.value_or(QString()).trimmed().isEmpty())
+            lines << fa(QStringLiteral("📞 تماس: ") + u.phone->trimmed());
         lines << fa(QStringLiteral("🔢 شماره فاکتور: ") + QString::number(bill.billNumber.value_or(0)));
         lines << QStringLiteral("📅 تاریخ: ") + dateWithTime(DateTimes::toQDateTime(bill.billDate).toLocalTime());
         if (bill.dueDate)
@@ -63,7 +59,8 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
             lines << QString();
             lines << fa(QString::number(++n)) + QStringLiteral(". ") + p.wareName;
             if (o.withQuantity)
-                lines << QStringLiteral("   تعداد: ") + plainNumber(p.quantity) + (p.unit.isEmpty() ? QString() : QLatin1Char(' ') + p.unit);
+                lines << QStringLiteral("   تعداد: ") + plainNumber(p.quantity)
+                             + (p.unit.isEmpty() ? QString() : QLatin1Char(' ') + translators::unitTranslate(nullptr, p.unit));
             if (o.withUnitPrice) lines << QStringLiteral("   قیمت واحد: ") + amount(p.sale.value_or(0));
             if (o.withLineTotal) lines << QStringLiteral("   جمع: ") + amount(p.effectivePrice() * p.quantity);
         }
@@ -82,7 +79,7 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
         lines << QString() << QStringLiteral("📍 آدرس: ") + shop.address;
-        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + shop.phoneNumber;
+        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + fa(shop.phoneNumber);
     }
     lines << QString();
     lines << QStringLiteral("تاریخ صدور: ") + dateWithTime(now);

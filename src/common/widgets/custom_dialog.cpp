@@ -2,6 +2,7 @@
 
 #include "common/widgets/kit_style.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,36 @@ protected:
         p.drawText(rect().translated(1, 1), Qt::AlignCenter, text());
         p.setPen(Qt::white);
         p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+// The dialog's content area: it asks for its content's whole height, so the dialog grows
+// with what it holds (a tag added, a row shown) and scrolls only when the window has no
+// more room.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    void hold(QWidget *content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const QSize inner = widget()->sizeHint();
+        const int frame = 2 * frameWidth();
+        return QSize(inner.width() + frame, inner.height() + frame);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 } // namespace
@@ -90,7 +121,7 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
     m_title->setFixedHeight(34);
     column->addWidget(m_title);
 
-    auto *scroll = new QScrollArea(m_box);
+    auto *scroll = new FittingScrollArea(m_box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *holder = new QWidget;
@@ -98,7 +129,7 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
     holderLayout->setContentsMargins(16, 16, 16, 16);
     if (content)
         holderLayout->addWidget(content);
-    scroll->setWidget(holder);
+    scroll->hold(holder);
     column->addWidget(scroll, 1);
 
     if (!options.actions.isEmpty()) {

@@ -46,6 +46,7 @@ protected:
 
 private:
     void showSide();
+    void placeNewOrderButton();
 
     QString m_query;
     QString m_sortLabel;
