@@ -42,3 +42,30 @@ int ErrorList::trimToCap()
 }
 
 void ErrorList::clear() { YurnBoxes::getBugs().clear(); }
+
+QString ErrorList::shownText(const QString &text)
+{
+    constexpr QChar firstStrong(0x2068), leftToRight(0x2066), popIsolate(0x2069);
+    QString out;
+    out.reserve(text.size() + 8);
+    out.append(firstStrong);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i).isSpace()) {
+            out.append(text.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(i, end - i);
+        const bool path = word.size() > 1 && (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\')));
+        if (path)
+            out.append(leftToRight).append(word).append(popIsolate);
+        else
+            out.append(word);
+        i = end;
+    }
+    out.append(popIsolate);
+    return out;
+}

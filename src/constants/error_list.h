@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <memory>
 
@@ -23,4 +24,9 @@ public:
 
     // Deletes every record.
     static void clear();
+
+    // An error text as the list shows it inside the Persian page: the whole text keeps
+    // the direction of its first letter (an English message reads left to right), and
+    // each path in it reads left to right, its leading slash on the left.
+    static QString shownText(const QString &text);
 };

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "constants/error_handler.h"
+#include "constants/extensions.h"
 #include "services/user_permission.h"
 
 namespace utils {
@@ -91,6 +92,52 @@ QString addSeparator(double value, const QString &currencyCode, bool showDecimal
     return toPersianDigits(text);
 }
 
+QString showNumber(double value, int decimals)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return toPersianDigits(NumFormatting::withoutTrailingZeros(value));
+    decimals = std::clamp(decimals, 0, 9);
+    QString fixed = QString::number(value, 'f', decimals);
+    bool negative = fixed.startsWith(QLatin1Char('-'));
+    if (negative)
+        fixed.remove(0, 1);
+    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? fixed : fixed.left(point);
+    QString fraction = point < 0 ? QString() : fixed.mid(point + 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    // A value that rounds to zero is shown without a sign.
+    if (whole == QLatin1String("0") && fraction.isEmpty())
+        negative = false;
+    QString out = (negative ? QStringLiteral("-") : QString()) + groupThousands(whole);
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    return toPersianDigits(out);
+}
+
+QString showCount(qint64 value) { return toPersianDigits(NumFormatting::withoutTrailingZeros(value)); }
+
+QString fieldNumber(double value) { return showNumber(value, 6); }
+
+double roundQuantity(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e12)
+        return value;
+    const double r = std::round(value * 1e6) / 1e6;
+    return r == 0 ? 0.0 : r; // no "-0"
+}
+
+QString imageNameFilter() { return QStringLiteral("تصاویر (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"); }
+
+QString showPhones(const QStringList &phones, const QString &separator)
+{
+    QStringList shown;
+    for (const QString &phone : phones)
+        if (!phone.trimmed().isEmpty())
+            shown << QChar(0x2066) + toPersianDigits(phone.trimmed()) + QChar(0x2069);
+    return shown.join(separator);
+}
+
 QString toPersianDigits(const QString &text)
 {
     QString out = text;
@@ -149,6 +196,8 @@ std::optional<double> stringToDouble(const QString &text)
     for (const QChar c : latin) {
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-'))
             kept.append(c);
+        else if (c == QChar(0x066B)) // the Persian keyboard's decimal sign
+            kept.append(QLatin1Char('.'));
     }
     if (!isDecimalNumber(kept))
         return std::nullopt;

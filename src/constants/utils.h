@@ -22,14 +22,39 @@ namespace utils {
 // current shop currency (see currentCurrency).
 QString addSeparator(double value, const QString &currencyCode = QString(), bool showDecimal = true);
 
+// A figure as the user reads it: Persian digits, ',' between groups of three, at most
+// `decimals` fraction digits with trailing zeros dropped, so floating-point noise and a
+// needless ".0" never show (19.400000000000002 -> ۱۹.۴, 5000.0 -> ۵,۰۰۰, 0.2 -> ۰.۲,
+// -0.0001 -> ۰). Quantities, weights, percentages and counts are shown through it.
+QString showNumber(double value, int decimals = 3);
+
+// A count or another whole number: Persian digits with ',' between groups ("۱,۲۰۰").
+QString showCount(qint64 value);
+
+// The text a number field starts with: showNumber with up to six decimals, so editing a
+// record and saving it again keeps what was stored (a demand of 0.0005 stays).
+QString fieldNumber(double value);
+
+// A stock quantity after a move, freed from the drift of adding decimals (20 less 0.2
+// less 0.2 ... is kept as 19.4, not 19.400000000000002): rounded to six decimals.
+double roundQuantity(double value);
+
+// Phone numbers as the user reads them: the non-blank ones joined by `separator`, each
+// in Persian digits and kept left to right inside a Persian line (a Unicode isolate),
+// so "0912 123 4567" never reads backwards. The empty text when there is none.
+QString showPhones(const QStringList &phones, const QString &separator = QStringLiteral(" - "));
+
+// The picture filter of the file pickers: "تصاویر (*.png *.jpg ...)".
+QString imageNameFilter();
+
 // Puts ',' between groups of three digits of a run of digits ("1234567" -> "1,234,567").
 QString groupThousands(const QString &digits);
 
 // Whether amounts of this currency are shown without decimals.
 bool isWholeCurrency(const QString &currencyCode);
 
-// Reads a number typed by the user: Persian and Arabic-Indic digits count as digits,
-// every character other than a digit, '.' or '-' is dropped (separators, currency
+// Reads a number typed by the user: Persian and Arabic-Indic digits count as digits, the
+// Persian decimal sign '٫' as '.', every character other than a digit, '.' or '-' is dropped (separators, currency
 // words), and the rest must be a decimal number. The empty text gives 0. Leftovers
 // that are no number ("-", ".", "1.2.3", "1-2") give no value.
 std::optional<double> stringToDouble(const QString &text);

@@ -33,11 +33,14 @@ TEST_F(FieldsTest, PriceFieldGroupsWhatIsTypedAndRefusesOtherKeys)
                            .onChanged = [&](const QString &t) { reported << t; }});
     field.show();
     QTest::keyClicks(field.lineEdit(), QStringLiteral("1234567"));
-    EXPECT_EQ(field.text(), QStringLiteral("1,234,567"));
+    // Shown in Persian digits, grouped, whatever digits are typed.
+    EXPECT_EQ(field.text(), QStringLiteral("۱,۲۳۴,۵۶۷"));
     EXPECT_EQ(field.lineEdit()->cursorPosition(), field.text().size());
-    EXPECT_EQ(reported.last(), QStringLiteral("1,234,567"));
+    EXPECT_EQ(reported.last(), QStringLiteral("۱,۲۳۴,۵۶۷"));
     QTest::keyClicks(field.lineEdit(), QStringLiteral("a-."));
-    EXPECT_EQ(field.text(), QStringLiteral("1,234,567")) << "no decimals: the point is dropped";
+    EXPECT_EQ(field.text(), QStringLiteral("۱,۲۳۴,۵۶۷")) << "no decimals: the point is dropped";
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("8"));
+    EXPECT_EQ(field.text(), QStringLiteral("۱۲,۳۴۵,۶۷۸")) << "typing on after Persian digits";
     EXPECT_EQ(field.labelText(), QStringLiteral("مبلغ (ریال)"));
 }
 
@@ -88,14 +91,14 @@ TEST_F(FieldsTest, PriceRowFollowsTheShopCurrency)
     EXPECT_EQ(price.decimals(), 2);
     EXPECT_EQ(price.field()->labelText(), QStringLiteral("قیمت ($)"));
     QTest::keyClicks(price.lineEdit(), QStringLiteral("12.345"));
-    EXPECT_EQ(price.text(), QStringLiteral("12.34"));
+    EXPECT_EQ(price.text(), QStringLiteral("۱۲.۳۴"));
 
     gCurrency = QStringLiteral("IRT");
     emit AppProviders::user().changed();
     EXPECT_EQ(price.decimals(), 0);
     price.setText(QString());
     QTest::keyClicks(price.lineEdit(), QStringLiteral("12.5"));
-    EXPECT_EQ(price.text(), QStringLiteral("125"));
+    EXPECT_EQ(price.text(), QStringLiteral("۱۲۵"));
     QTest::keyClicks(price.lineEdit(), QStringLiteral("1234567890123456"));
     EXPECT_EQ(price.text().size(), 17) << "seventeen characters at most, separators counted";
     AppProviders::reset();
@@ -111,12 +114,12 @@ TEST_F(FieldsTest, CounterArrowsStepAndLeavingClamps)
     other.show();
     counter.setText(QStringLiteral("1"));
     QTest::mouseClick(counter.downButton(), Qt::LeftButton);
-    EXPECT_EQ(counter.text(), QStringLiteral("0"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۰"));
     QTest::mouseClick(counter.downButton(), Qt::LeftButton);
-    EXPECT_EQ(counter.text(), QStringLiteral("0"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۰"));
     QTest::mouseClick(counter.upButton(), Qt::LeftButton);
-    EXPECT_EQ(counter.text(), QStringLiteral("1"));
-    EXPECT_EQ(reported, (QStringList{"0", "0", "1"}));
+    EXPECT_EQ(counter.text(), QStringLiteral("۱"));
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("۰"), QStringLiteral("۰"), QStringLiteral("۱")}));
 
     counter.lineEdit()->setFocus();
     counter.lineEdit()->selectAll();
@@ -125,7 +128,7 @@ TEST_F(FieldsTest, CounterArrowsStepAndLeavingClamps)
     reported.clear();
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(counter.lineEdit(), &out);
-    EXPECT_EQ(counter.text(), QStringLiteral("100"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۱۰۰"));
     EXPECT_TRUE(reported.isEmpty()) << "leaving reports nothing";
 }
 
@@ -134,10 +137,10 @@ TEST_F(FieldsTest, DecimalCounterTextForms)
     CounterTextfield counter({.isDouble = true, .step = 0.5, .minValue = 8, .maxValue = 24});
     counter.setText(QStringLiteral("2"));
     counter.stepUp();
-    EXPECT_EQ(counter.text(), QStringLiteral("2.50"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۲.۵"));
     counter.setText(QStringLiteral("23.5"));
     counter.stepUp();
-    EXPECT_EQ(counter.text(), QStringLiteral("24.0"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۲۴"));
 }
 
 } // namespace

@@ -56,10 +56,11 @@ TEST(ImageListOps, EditingReplacesEveryEqualEntry)
 
 TEST(CompressionTools, SizeTexts)
 {
-    EXPECT_EQ(CompressionTools::formatFileSize(1023), QStringLiteral("1023 بایت"));
-    EXPECT_EQ(CompressionTools::formatFileSize(1024), QStringLiteral("1.00 کیلوبایت"));
-    EXPECT_EQ(CompressionTools::formatFileSize(1048576), QStringLiteral("1.00 مگابایت"));
-    EXPECT_EQ(CompressionTools::formatFileSize(1536), QStringLiteral("1.50 کیلوبایت"));
+    // Persian digits, grouped, without needless zeros.
+    EXPECT_EQ(CompressionTools::formatFileSize(1023), QStringLiteral("۱,۰۲۳ بایت"));
+    EXPECT_EQ(CompressionTools::formatFileSize(1024), QStringLiteral("۱ کیلوبایت"));
+    EXPECT_EQ(CompressionTools::formatFileSize(1048576), QStringLiteral("۱ مگابایت"));
+    EXPECT_EQ(CompressionTools::formatFileSize(1536), QStringLiteral("۱.۵ کیلوبایت"));
 }
 
 TEST(CompressionTools, FileNames)

@@ -39,12 +39,16 @@ TEST(JalaliTools, WrittenForms)
     EXPECT_EQ(JalaliTools::monthName(13), QString());
 }
 
-TEST(JalaliTools, ShowHourHasNoLeadingZeros)
+TEST(JalaliTools, ClockTimesKeepTwoDigitMinutes)
 {
-    EXPECT_EQ(JalaliTools::showHour(QTime(0, 0)), QStringLiteral("۰:۰"));
-    EXPECT_EQ(JalaliTools::showHour(QTime(9, 5)), QStringLiteral("۹:۵"));
-    EXPECT_EQ(JalaliTools::showHour(QTime(10, 7)), QStringLiteral("۱۰:۷"));
+    // Minutes always take two digits: "۲۲:۷" would read as seventy past ten.
+    EXPECT_EQ(JalaliTools::showHour(QTime(0, 0)), QStringLiteral("۰:۰۰"));
+    EXPECT_EQ(JalaliTools::showHour(QTime(9, 5)), QStringLiteral("۹:۰۵"));
+    EXPECT_EQ(JalaliTools::showHour(QTime(22, 7)), QStringLiteral("۲۲:۰۷"));
     EXPECT_EQ(JalaliTools::showHour(QTime(23, 59)), QStringLiteral("۲۳:۵۹"));
+    EXPECT_EQ(JalaliTools::clockTime(QTime(9, 5)), QStringLiteral("۰۹:۰۵"));
+    EXPECT_EQ(JalaliTools::formatDateTime(QDateTime(JalaliTools::fromJalali(1403, 1, 9), QTime(9, 5))),
+              QStringLiteral("۱۴۰۳/۰۱/۰۹ ۰۹:۰۵"));
 }
 
 TEST(JalaliTools, DayLabels)

@@ -1,5 +1,6 @@
 #include "common/widgets/field_validator.h"
 #include "common/widgets/price_formatter.h"
+#include "constants/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ TEST_P(PriceEntry, FormatsOrRefusesTheTypedText)
     if (c.shown == nullptr) {
         EXPECT_EQ(result, old) << c.typed;
     } else {
-        EXPECT_EQ(result.text, QString::fromUtf8(c.shown)) << c.typed;
+        // The table writes the shown text in Latin digits for reading; the field shows Persian.
+        EXPECT_EQ(result.text, utils::toPersianDigits(QString::fromUtf8(c.shown))) << c.typed;
         EXPECT_EQ(result.cursor, result.text.size()) << "caret at the end";
     }
 }
@@ -59,7 +61,7 @@ TEST(PriceEntry, DeletingASeparatorGivesBackTheGroupedText)
 {
     const PriceFormatter formatter(0);
     const TextEditValue result = formatter.formatEditUpdate({QStringLiteral("1,234"), 2}, {QStringLiteral("1234"), 1});
-    EXPECT_EQ(result.text, QStringLiteral("1,234"));
+    EXPECT_EQ(result.text, QStringLiteral("۱,۲۳۴"));
     EXPECT_EQ(result.cursor, 5);
 }
 

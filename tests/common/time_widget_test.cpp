@@ -4,9 +4,12 @@
 #include "common/time/time.h"
 #include "common/widgets/date_range_picker.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -92,6 +95,33 @@ TEST_F(TimeWidgets, RangePickerShowsDatesAndReportsTheChoice)
     ASSERT_NE(inactive.activeSwitch(), nullptr);
     inactive.activeSwitch()->click();
     EXPECT_TRUE(switched);
+}
+
+TEST_F(TimeWidgets, RangeReadsFromStartToEndAndRestsOnFriday)
+{
+    CustomDateRangePicker both(QStringLiteral("بازه"), now.addDays(-3), now, [](const auto &) {});
+    both.resize(300, 100);
+    both.show();
+    QApplication::processEvents();
+    // Right to left: "از تاریخ" stands to the right of "تا تاریخ".
+    QLabel *from = nullptr;
+    QLabel *to = nullptr;
+    for (QLabel *l : both.findChildren<QLabel *>()) {
+        if (l->text() == QStringLiteral("از تاریخ"))
+            from = l;
+        if (l->text() == QStringLiteral("تا تاریخ"))
+            to = l;
+    }
+    ASSERT_TRUE(from && to);
+    EXPECT_GT(from->mapTo(&both, QPoint(0, 0)).x(), to->mapTo(&both, QPoint(0, 0)).x());
+
+    JalaliRangeDialog *dialog = both.openPicker();
+    ASSERT_NE(dialog, nullptr);
+    const QColor friday = dialog->calendar()->weekdayTextFormat(Qt::Friday).foreground().color();
+    for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday, Qt::Monday})
+        EXPECT_NE(dialog->calendar()->weekdayTextFormat(day).foreground().color(), friday) << day;
+    EXPECT_EQ(friday, QColor(0xE5, 0x39, 0x35));
+    dialog->reject();
 }
 
 } // namespace

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Parsing, StringToDoubleTest, ::testing::Values(
     ParseCase{"1250", 1250.0},
     ParseCase{"۱,۲۵۰.۵ تومان", 1250.5},
     ParseCase{"١٢٣", 123.0},           // Arabic-Indic digits
-    ParseCase{"۱۲٫۵", 125.0},          // the Arabic decimal sign is dropped like any other character
+    ParseCase{"۱۲٫۵", 12.5},           // the Persian keyboard's decimal sign
+    ParseCase{"۱٬۲۵۰٫۵", 1250.5},      // and its group separator
     ParseCase{"۱,۲۳۴,۵۶۷.۸۹", 1234567.89},
     ParseCase{"$ 12", 12.0},
     ParseCase{".5", 0.5},
@@ -102,6 +103,58 @@ TEST(StringToDouble, FallbackVariant)
 {
     EXPECT_DOUBLE_EQ(utils::stringToDoubleOr(QStringLiteral("1.2.3"), -1), -1);
     EXPECT_DOUBLE_EQ(utils::stringToDoubleOr(QStringLiteral("۷"), -1), 7);
+}
+
+struct FigureCase {
+    double value;
+    int decimals;
+    const char *expected;
+};
+
+void PrintTo(const FigureCase &c, std::ostream *os) { *os << c.value << " / " << c.decimals; }
+
+class ShowNumberTest : public ::testing::TestWithParam<FigureCase> {};
+
+TEST_P(ShowNumberTest, PersianDigitsGroupedWithoutNoise)
+{
+    const FigureCase &c = GetParam();
+    EXPECT_EQ(utils::showNumber(c.value, c.decimals), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, ShowNumberTest, ::testing::Values(
+    FigureCase{19.400000000000002, 3, "۱۹.۴"},  // drift of 20 less 0.2 three times
+    FigureCase{20.0, 3, "۲۰"},                  // no needless ".0"
+    FigureCase{0.2, 3, "۰.۲"},
+    FigureCase{5000.0, 3, "۵,۰۰۰"},             // grouped
+    FigureCase{1234567.125, 3, "۱,۲۳۴,۵۶۷.۱۲۵"},
+    FigureCase{0.12345, 3, "۰.۱۲۳"},
+    FigureCase{2.9996, 3, "۳"},
+    FigureCase{-1500.5, 3, "-۱,۵۰۰.۵"},
+    FigureCase{-0.0001, 3, "۰"},                // no "-0"
+    FigureCase{0.0, 3, "۰"},
+    FigureCase{12.5, 0, "۱۳"},
+    FigureCase{0.0005, 6, "۰.۰۰۰۵"}));
+
+TEST(Figures, CountsFieldsAndStock)
+{
+    EXPECT_EQ(utils::showCount(0), QStringLiteral("۰"));
+    EXPECT_EQ(utils::showCount(1000), QStringLiteral("۱,۰۰۰"));
+    EXPECT_EQ(utils::showCount(-25), QStringLiteral("-۲۵"));
+    // A field keeps what is stored, without noise or ".0".
+    EXPECT_EQ(utils::fieldNumber(18.0), QStringLiteral("۱۸"));
+    EXPECT_EQ(utils::fieldNumber(0.0005), QStringLiteral("۰.۰۰۰۵"));
+    EXPECT_EQ(utils::fieldNumber(19.400000000000002), QStringLiteral("۱۹.۴"));
+    // What a field shows reads back as the same number.
+    for (double v : {0.0, 0.2, 18.0, 5000.0, 1234567.5, 0.0005})
+        EXPECT_DOUBLE_EQ(utils::stringToDouble(utils::fieldNumber(v)).value_or(-1), v) << v;
+    // Stock sums are kept free of drift.
+    double milk = 20;
+    for (int i = 0; i < 3; ++i)
+        milk = utils::roundQuantity(milk - 0.2);
+    EXPECT_EQ(milk, 19.4);
+    EXPECT_EQ(utils::roundQuantity(0.1 + 0.2), 0.3);
+    EXPECT_EQ(utils::roundQuantity(0.0005), 0.0005);
+    EXPECT_FALSE(std::signbit(utils::roundQuantity(-0.0000001)));
 }
 
 TEST(Digits, ConvertBothWays)

@@ -2,6 +2,9 @@
 
 #include <QFrame>
 #include <QMainWindow>
+#include <QTest>
+
+#include "common/widgets/custom_float_action_button.h"
 
 #include "constants/global_task.h"
 #include "constants/snack_bar.h"
@@ -45,6 +48,30 @@ TEST_F(SnackBarTest, MessagesQueueOneAtATime)
     host->dismissCurrent();
     EXPECT_FALSE(host->isShowing());
     EXPECT_FALSE(host->isVisible());
+}
+
+TEST_F(SnackBarTest, AMessageLeavesTheSaveButtonFree)
+{
+    // An editor's floating save button in the bottom middle, where messages show.
+    int saves = 0;
+    CustomFloatActionButtonOptions o;
+    o.label = QStringLiteral("افزودن به لیست");
+    auto *save = new CustomFloatActionButton([&] { ++saves; }, o, &window);
+    save->adjustSize();
+    save->move((window.width() - save->width()) / 2, window.height() - save->height() - 16);
+    save->show();
+    utils::showSnackBar(&window, QStringLiteral("کالا به لیست افزوده شد!"), SnackType::success);
+    SnackBarHost *host = SnackBarHost::of(&window);
+    ASSERT_TRUE(host && host->isVisible());
+    EXPECT_FALSE(host->geometry().intersects(save->geometry()));
+    EXPECT_GE(host->geometry().top(), 0);
+
+    // A person clicks the save button while the message shows: the click reaches it.
+    const QPoint at = save->mapTo(&window, save->rect().center());
+    EXPECT_EQ(window.childAt(at), save);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(saves, 1);
+    host->dismissCurrent();
 }
 
 TEST_F(SnackBarTest, NoContextUsesTheCurrentScreenAndTheSeam)

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -18,6 +20,7 @@
 #include "common/widgets/custom_alert.h"
 #include "models/notice.h"
 #include "constants/error_handler.h"
+#include "constants/error_list.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/customer_screen/widgets/avatar.h"
@@ -441,6 +444,48 @@ TEST_F(ShellTest, ChangingTheAppTypeAsksFirst)
     QTest::mouseClick(panel.changeAlert()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
     EXPECT_EQ(nav->routeNames(), QStringList{QStringLiteral("/app-type-screen")});
+}
+
+TEST_F(ShellTest, ErrorListShowsLongMessagesWholeWithPathsLeftToRight)
+{
+    auto *screen = open<BugListScreen>(QStringLiteral("/bug-screen"));
+    ASSERT_NE(screen, nullptr);
+    const QString path = QStringLiteral("/home/cafe/Documents/vemko-cafe/items/images/cake.jpg");
+    const QString message = QStringLiteral("خطا در کپی کردن تصویر در مسیر جدید ") + path + QLatin1Char(' ')
+        + QString(400, QLatin1Char('x'));
+    ErrorHandler::setLineSink([](const QString &) {});
+    ErrorHandler::errorManger(nullptr, message, {.title = QStringLiteral("util saveImage function error")});
+    ErrorHandler::setLineSink({});
+    testing_store::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+
+    // The tile shows two lines that end in "…" rather than a cut-off text.
+    auto *tileText = screen->findChild<QLabel *>(QStringLiteral("errorText"));
+    ASSERT_NE(tileText, nullptr);
+    EXPECT_TRUE(tileText->text().contains(QChar(0x2026)));
+    EXPECT_LT(tileText->text().size(), message.size());
+    EXPECT_LE(tileText->text().count(QLatin1Char('\n')), 1);
+    // The path reads left to right inside the Persian line: its leading slash on the left.
+    EXPECT_TRUE(ErrorList::shownText(message).contains(QChar(0x2066) + path + QChar(0x2069)));
+    EXPECT_EQ(ErrorList::shownText(QStringLiteral("a b")), QChar(0x2068) + QStringLiteral("a b") + QChar(0x2069));
+
+    // A tap on the tile shows the whole message, wrapped, nothing cut.
+    auto *tile = screen->findChild<QWidget *>(QStringLiteral("errorTile"));
+    ASSERT_NE(tile, nullptr);
+    QWidget *window = tile->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, tile->mapTo(window, QPoint(20, tile->height() / 2)));
+    testing_store::drainEvents();
+    auto *full = window->findChild<QPlainTextEdit *>(QStringLiteral("errorFullText"));
+    if (!full)
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if ((full = top->findChild<QPlainTextEdit *>(QStringLiteral("errorFullText"))))
+                break;
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->toPlainText(), ErrorList::shownText(message));
+    EXPECT_EQ(full->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    if (auto *panel = qobject_cast<QDialog *>(full->window()))
+        panel->reject();
 }
 
 TEST_F(ShellTest, ErrorListShowsClearsAndStaysAsked)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
 
 #include "app_setup.h"
@@ -252,6 +253,13 @@ int main(int argc, char **argv)
         area->addShots(shots);
     }
     const QList<QSize> sizes = {QSize(1280, 800), QSize(400, 800)};
+    // VR_SHOTS_ONLY="items,wares" renders only the shots whose name holds one of the words
+    // (to look again at the screens a change touched without waiting for all of them).
+    const QStringList only = qEnvironmentVariable("VR_SHOTS_ONLY").split(u',', Qt::SkipEmptyParts);
+    if (!only.isEmpty())
+        shots.removeIf([&](const Shot &shot) {
+            return std::none_of(only.begin(), only.end(), [&](const QString &w) { return shot.file.contains(w); });
+        });
 
     QTextStream out(stdout);
     int written = 0;

@@ -7,6 +7,7 @@
 #include "constants/error_handler.h"
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
+#include "constants/utils.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -227,7 +228,7 @@ void ImageCompressionDialog::refresh()
         const QSignalBlocker block(m_switch);
         m_switch->setChecked(m_session->compressionEnabled());
     }
-    m_qualityLabel->setText(QString::number(int(m_session->quality())) + u'%');
+    m_qualityLabel->setText(utils::showCount(int(m_session->quality())) + u'%');
     const auto &bytes = m_session->compressedBytes();
     if (m_session->isCompressing()) {
         m_preview->setText(QStringLiteral("..."));

@@ -63,10 +63,10 @@ QString acceptedFilePath(const QString &folder, const QString &pickedPath, const
 QString formatFileSize(qint64 bytes)
 {
     if (bytes < 1024)
-        return QString::number(bytes) + QStringLiteral(" بایت");
+        return utils::showCount(bytes) + QStringLiteral(" بایت");
     if (bytes < 1048576)
-        return QString::number(double(bytes) / 1024.0, 'f', 2) + QStringLiteral(" کیلوبایت");
-    return QString::number(double(bytes) / 1048576.0, 'f', 2) + QStringLiteral(" مگابایت");
+        return utils::showNumber(double(bytes) / 1024.0, 2) + QStringLiteral(" کیلوبایت");
+    return utils::showNumber(double(bytes) / 1048576.0, 2) + QStringLiteral(" مگابایت");
 }
 
 std::optional<QByteArray> compress(const QByteArray &bytes, int maxWidth, int maxHeight, int quality)

@@ -11,6 +11,7 @@
 #include "common/image/picked_picture.h"
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
+#include "constants/utils.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void systemPicker(QWidget *from, std::function<void(const std::optional<QString>
 {
     auto *dialog = new QFileDialog(from, QStringLiteral("انتخاب تصویر"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+    dialog->setNameFilter(utils::imageNameFilter());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
         const QStringList chosen = dialog->selectedFiles();

@@ -211,12 +211,9 @@ BlockPtr InvoiceImageBuilder::info()
         rows.push_back(infoRow(QStringLiteral("تاریخ تسویه:"), bill_.dueDate ? JalaliTools::formatDigits(DateTimes::toQDateTime(*bill_.dueDate).toLocalTime().date())
                                                                             : QStringLiteral("مشخص نشده")));
     if (s_.showCustomerInfo) {
-        rows.push_back(infoRow(QStringLiteral("طرف حساب:"), BidiText::isolate(u.fullName()) + QStringLiteral(" (")
-                                                                + BidiText::isolate(u.nickName.value_or(QString())) + QLatin1Char(')')));
+        rows.push_back(infoRow(QStringLiteral("طرف حساب:"), InvoiceRules::customerName(u)));
         if (s_.showPhone)
-            rows.push_back(infoRow(QStringLiteral("شماره تماس:"),
-                                   fa(BidiText::isolate(u.phone.value_or(QString())) + QLatin1Char(' ')
-                                      + BidiText::isolate(u.phoneNumbers ? u.phones() : QString()))));
+            rows.push_back(infoRow(QStringLiteral("شماره تماس:"), InvoiceRules::customerPhones(u)));
     }
     auto c = column(rows);
     c->spacing(4);
@@ -334,8 +331,7 @@ BlockPtr InvoiceImageBuilder::footer()
 {
     const QColor c = resolveTextColor(s_.fontColor, s_.footerFontColor, s_.footerBackgroundColor);
     auto col = column({divider(), text(QStringLiteral("آدرس فروشگاه: ") + BidiText::isolate(shop_.address), style(9, false, c), Qt::AlignHCenter),
-                       text(QStringLiteral("شماره تماس: ") + BidiText::isolate(shop_.phoneNumber) + QStringLiteral(" - ")
-                                + BidiText::isolate(shop_.phoneNumber2),
+                       text(QStringLiteral("شماره تماس: ") + utils::showPhones({shop_.phoneNumber, shop_.phoneNumber2}),
                             style(9, false, c), Qt::AlignHCenter)});
     col->cross(CrossAlign::center);
     return col;

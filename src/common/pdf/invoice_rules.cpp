@@ -1,5 +1,8 @@
 #include "common/pdf/invoice_rules.h"
 
+#include "constants/bidi_text.h"
+#include "constants/utils.h"
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -184,6 +187,21 @@ QList<Purchase> mergePurchases(const QList<Purchase> &lines)
                                                         : it->description + QStringLiteral("، ") + line.description;
     }
     return merged;
+}
+
+QString customerName(const User &customer)
+{
+    // Typed names are isolated runs: a direction mark inside cannot reorder the brackets.
+    const QString name = BidiText::isolate(customer.fullName().trimmed());
+    const QString nick = customer.nickName.value_or(QString()).trimmed();
+    return nick.isEmpty() ? name : name + QStringLiteral(" (") + BidiText::isolate(nick) + QLatin1Char(')');
+}
+
+QString customerPhones(const User &customer)
+{
+    QStringList phones{customer.phone.value_or(QString())};
+    phones += customer.phoneNumbers.value_or(QStringList());
+    return utils::showPhones(phones);
 }
 
 } // namespace InvoiceRules

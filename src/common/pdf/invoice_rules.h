@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/user.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -50,5 +52,11 @@ std::int64_t infoRowShade(const InvoicePrintModel &s);
 // in price, sale, cost, isCost, discount, tax and unit; their quantities add up and their
 // descriptions are joined by "، ". Order of first appearance is kept.
 QList<Purchase> mergePurchases(const QList<Purchase> &lines);
+
+// The customer as an invoice names them: the full name, and the nickname in brackets only
+// when there is one.
+QString customerName(const User &customer);
+// The customer's phones in Persian digits, each left to right, joined by " - ".
+QString customerPhones(const User &customer);
 
 } // namespace InvoiceRules

@@ -203,13 +203,14 @@ PageTheme PdfInvoiceApi::pageTheme(Paper paper) const
 // ---- label and value rows ---------------------------------------------------------------
 
 BlockPtr PdfInvoiceApi::buildText(const QString &label, const QString &value, double scale, std::optional<QColor> color,
-                                  bool unite, std::optional<TextStyle> titleStyle, std::optional<TextStyle> valueStyle)
+                                  bool unite, std::optional<TextStyle> titleStyle, std::optional<TextStyle> valueStyle,
+                                  Qt::Alignment valueAlign)
 {
     const QColor c = color.value_or(bodyFontColor(settings_));
     const TextStyle labelStyle = titleStyle.value_or(style(11, scale, settings_.fontBold, c));
     const TextStyle valStyle = valueStyle.value_or(unite ? labelStyle : style(12, scale, settings_.fontBold, c));
     auto l = text(fa(label), labelStyle, {}, Qt::RightToLeft, 3);
-    auto v = text(fa(value), valStyle, Qt::AlignLeft, Qt::RightToLeft, 3);
+    auto v = text(fa(value), valStyle, valueAlign, Qt::RightToLeft, 3);
     auto r = row({l, spacer(5, 0), v}, {0, 0, 1});
     r->cross(CrossAlign::center);
     return r;
@@ -338,9 +339,7 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
     {
         Pair left;
         if (st.showInvoiceDate) left = std::make_pair(QStringLiteral("تاریخ فاکتور:"), jalaliDate(bill_.billDate, true));
-        const QString who = BidiText::isolate(user.name) + QLatin1Char(' ') + BidiText::isolate(user.lastName.value_or(QString()))
-            + QStringLiteral(" (") + BidiText::isolate(user.nickName.value_or(QString())) + QLatin1Char(')');
-        pairs.push_back({left, std::make_pair(QStringLiteral("طرف حساب :"), who)});
+        pairs.push_back({left, std::make_pair(QStringLiteral("طرف حساب :"), customerName(user))});
     }
     if (st.showDueDate || st.showPhone) {
         Pair left, right;
@@ -348,8 +347,7 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
             left = std::make_pair(QStringLiteral("تاریخ تسویه:"),
                                   bill_.dueDate ? jalaliDate(*bill_.dueDate, false) : QStringLiteral("مشخص نشده"));
         if (st.showPhone)
-            right = std::make_pair(QStringLiteral("شماره تماس :"),
-                                   BidiText::isolate(user.phone.value_or(QString())) + QLatin1Char(' ') + BidiText::isolate(user.phones()));
+            right = std::make_pair(QStringLiteral("شماره تماس :"), customerPhones(user));
         pairs.push_back({left, right});
     }
     std::vector<TableRow> rows;
@@ -590,8 +588,7 @@ BlockPtr PdfInvoiceApi::buildFooter()
         return r;
     };
     auto c = column({separator(), spacer(0, 2 * mm), simple(QStringLiteral("آدرس:"), shop_.address), spacer(0, 1 * mm),
-                     simple(QStringLiteral("شماره تماس:"), BidiText::isolate(shop_.phoneNumber) + QStringLiteral(" - ")
-                                                               + BidiText::isolate(shop_.phoneNumber2))});
+                     simple(QStringLiteral("شماره تماس:"), utils::showPhones({shop_.phoneNumber, shop_.phoneNumber2}))});
     c->cross(CrossAlign::center);
     return c;
 }
@@ -661,12 +658,17 @@ BlockPtr PdfInvoiceApi::buildKitchenInvoiceInfo(bool reOrder)
     const qint64 tableNo = bill_.tableNumber.value_or(0);
     const bool takeaway = bill_.takeaway.value_or(false);
     const QString orderType = bill_.orderType.value_or(QString());
+    // Each value sits right beside its own label, so the table number never reads as
+    // the order number of the cell next to it.
+    auto labelled = [&](const QString &label, const QString &value) {
+        return buildText(label, value, s, std::nullopt, false, std::nullopt, std::nullopt, Qt::AlignRight);
+    };
     std::vector<TableRow> rows;
     {
         TableRow r;
-        r.cells = {buildText(QStringLiteral("شماره سفارش:"), unconfirmed_ ? QStringLiteral("—") : QString::number(bill_.billNumber.value_or(0)), s),
-                   takeaway ? buildText(QStringLiteral("تحویل:"), QStringLiteral("بیرون بر"), s)
-                            : buildText(QStringLiteral("شماره میز:"), QString::number(tableNo), s)};
+        r.cells = {labelled(QStringLiteral("شماره سفارش:"), unconfirmed_ ? QStringLiteral("—") : QString::number(bill_.billNumber.value_or(0))),
+                   takeaway ? labelled(QStringLiteral("تحویل:"), QStringLiteral("بیرون بر"))
+                            : labelled(QStringLiteral("شماره میز:"), QString::number(tableNo))};
         r.fill = fillOf(infoRowShade(settings_));
         rows.push_back(r);
     }
@@ -674,10 +676,15 @@ BlockPtr PdfInvoiceApi::buildKitchenInvoiceInfo(bool reOrder)
         TableRow r;
         BlockPtr right;
         if (unconfirmed_)
-            right = buildText(QStringLiteral("وضعیت:"), reOrder ? QStringLiteral("چاپ مجدد، ") + unconfirmedText() : unconfirmedText(), s);
-        else if (reOrder) right = buildText(QStringLiteral("وضعیت:"), QStringLiteral("چاپ مجدد"), s);
-        else if (!orderType.isEmpty()) right = buildText(QStringLiteral("نوع سفارش:"), orderType, s);
-        r.cells = {buildText(QStringLiteral("تاریخ سفارش:"), jalaliDate(bill_.billDate, true), s), right};
+            right = labelled(QStringLiteral("وضعیت:"), reOrder ? QStringLiteral("چاپ مجدد، ") + unconfirmedText() : unconfirmedText());
+        else if (reOrder) right = labelled(QStringLiteral("وضعیت:"), QStringLiteral("چاپ مجدد"));
+        else if (!orderType.isEmpty()) right = labelled(QStringLiteral("نوع سفارش:"), orderType);
+        // The day and the clock time apart, with a word between: two runs of digits side
+        // by side on a small roll read as one number.
+        const QTime at = DateTimes::toQDateTime(bill_.billDate).toLocalTime().time();
+        r.cells = {labelled(QStringLiteral("تاریخ سفارش:"), jalaliDate(bill_.billDate, false) + QStringLiteral("  ساعت ")
+                                                                   + JalaliTools::clockTime(at)),
+                   right};
         rows.push_back(r);
     }
     auto t = table({ColumnWidth::flexWidth(1), ColumnWidth::flexWidth(1)}, rows);

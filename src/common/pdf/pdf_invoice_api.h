@@ -72,7 +72,8 @@ public:
     doc::BlockPtr buildText(const QString &label, const QString &value, double scale,
                             std::optional<QColor> color = std::nullopt, bool unite = false,
                             std::optional<doc::TextStyle> titleStyle = std::nullopt,
-                            std::optional<doc::TextStyle> valueStyle = std::nullopt);
+                            std::optional<doc::TextStyle> valueStyle = std::nullopt,
+                            Qt::Alignment valueAlign = Qt::AlignLeft);
 
     const Bill &bill() const { return bill_; }
     const InvoicePrintModel &settings() const { return settings_; }

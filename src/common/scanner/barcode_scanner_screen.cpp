@@ -22,6 +22,7 @@
 #include "common/scanner/frame_decoder.h"
 #include "common/widgets/custom_search_field.h"
 #include "common/widgets/kit_style.h"
+#include "constants/utils.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ void BarcodeScannerScreen::pickImage()
     }
     auto *dialog = new QFileDialog(this, QStringLiteral("انتخاب تصویر"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+    dialog->setNameFilter(utils::imageNameFilter());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [afterPick](const QString &file) { afterPick(file); });
     dialog->open();

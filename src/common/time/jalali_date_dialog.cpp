@@ -20,6 +20,12 @@ QCalendarWidget *makeCalendar(QWidget *parent, const QDate &first, const QDate &
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setDateRange(first, last);
+    // The Persian week rests on جمعه (Friday), not on Saturday and Sunday.
+    QTextCharFormat workday = calendar->weekdayTextFormat(Qt::Monday);
+    QTextCharFormat holiday = workday;
+    holiday.setForeground(QColor(0xE5, 0x39, 0x35));
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), day == Qt::Friday ? holiday : workday);
     return calendar;
 }
 

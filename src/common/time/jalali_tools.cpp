@@ -91,7 +91,15 @@ DayRange pickedDay(const QDate &day)
 
 QString showHour(const QTime &time)
 {
-    return utils::toPersianDigits(QString::number(time.hour()) + u':' + QString::number(time.minute()));
+    return utils::toPersianDigits(QString::number(time.hour()) + u':'
+                                  + QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0')));
+}
+
+QString clockTime(const QTime &time) { return utils::toPersianDigits(time.toString(QStringLiteral("HH:mm"))); }
+
+QString formatDateTime(const QDateTime &moment)
+{
+    return formatDigits(moment.date()) + QLatin1Char(' ') + clockTime(moment.time());
 }
 
 QDate pickerFirstDay() { return fromJalali(1375, 8, 1); }

@@ -54,8 +54,14 @@ DayRange stepDays(const QDateTime &moment, int days);
 // A picked day at its first instant, with its bounds.
 DayRange pickedDay(const QDate &day);
 
-// "H:m" without leading zeros, in Persian digits (09:05 gives ۹:۵).
+// The hour without a leading zero and the minute in two digits, in Persian digits
+// (09:05 gives ۹:۰۵, 22:07 gives ۲۲:۰۷).
 QString showHour(const QTime &time);
+// "HH:mm" in Persian digits ("۰۹:۰۵").
+QString clockTime(const QTime &time);
+// The Jalali date and the clock time of a moment, as its own date-time reads them:
+// "۱۴۰۳/۰۱/۰۹ ۰۹:۰۵".
+QString formatDateTime(const QDateTime &moment);
 
 // Bounds of the date picker and of the range picker.
 QDate pickerFirstDay();

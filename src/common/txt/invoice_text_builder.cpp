@@ -1,9 +1,11 @@
 #include "common/txt/invoice_text_builder.h"
 
+#include "common/pdf/invoice_rules.h"
 #include "common/pdf/persian_words.h"
 #include "common/time/jalali_tools.h"
 #include "constants/bidi_text.h"
 #include "constants/currency_services.h"
+#include "constants/translators.h"
 #include "constants/utils.h"
 
 namespace {
@@ -25,14 +27,7 @@ QString InvoiceTextBuilder::title(const Bill &bill)
     return bill.type.value_or(QString()) == QLatin1String("cost") ? QStringLiteral("فاکتور خرید") : QStringLiteral("فاکتور فروش");
 }
 
-QString InvoiceTextBuilder::plainNumber(double value)
-{
-    QString s = QString::number(value, 'g', 15);
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1String("inf"))
-        && !s.contains(QLatin1String("nan")))
-        s += QStringLiteral(".0");
-    return fa(s);
-}
+QString InvoiceTextBuilder::plainNumber(double value) { return utils::showNumber(value); }
 
 QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &shop, const InvoiceTextOptions &o,
                                      const QDateTime &now)
@@ -52,9 +47,9 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     }
     if (o.withCustomerInfo && !o.finalAmountOnly) {
         const User u = bill.customer();
-        lines << QStringLiteral("👤 مشتری: ") + typed(u.fullName()) + QStringLiteral(" (") + typed(u.nickName.value_or(QString()))
-                     + QLatin1Char(')');
-        lines << fa(QStringLiteral("📞 تماس: ") + typed(u.phone.value_or(QString())));
+        lines << QStringLiteral("👤 مشتری: ") + InvoiceRules::customerName(u);
+        if (!u.phone.value_or(QString()).trimmed().isEmpty())
+            lines << QStringLiteral("📞 تماس: ") + utils::showPhones({*u.phone});
         lines << fa(QStringLiteral("🔢 شماره فاکتور: ") + QString::number(bill.billNumber.value_or(0)));
         lines << QStringLiteral("📅 تاریخ: ") + dateWithTime(DateTimes::toQDateTime(bill.billDate).toLocalTime());
         if (bill.dueDate)
@@ -68,7 +63,8 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
             lines << QString();
             lines << fa(QString::number(++n)) + QStringLiteral(". ") + typed(p.wareName);
             if (o.withQuantity)
-                lines << QStringLiteral("   تعداد: ") + plainNumber(p.quantity) + (p.unit.isEmpty() ? QString() : QLatin1Char(' ') + p.unit);
+                lines << QStringLiteral("   تعداد: ") + plainNumber(p.quantity)
+                             + (p.unit.isEmpty() ? QString() : QLatin1Char(' ') + translators::unitTranslate(nullptr, p.unit));
             if (o.withUnitPrice) lines << QStringLiteral("   قیمت واحد: ") + amount(p.sale.value_or(0));
             if (o.withLineTotal) lines << QStringLiteral("   جمع: ") + amount(p.effectivePrice() * p.quantity);
         }
@@ -87,7 +83,7 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
         lines << QString() << QStringLiteral("📍 آدرس: ") + typed(shop.address);
-        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + typed(shop.phoneNumber);
+        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + utils::showPhones({shop.phoneNumber});
     }
     lines << QString();
     lines << QStringLiteral("تاریخ صدور: ") + dateWithTime(now);

@@ -34,6 +34,6 @@ public:
                             const QDateTime &now);
     // "فاکتور خرید" for purchase bills, "فاکتور فروش" otherwise.
     static QString title(const Bill &bill);
-    // A number in its plain decimal form ("2.0", "1.5"), Persian digits.
+    // A number with at most three decimals and no needless ".0" ("2", "1.5"), Persian digits.
     static QString plainNumber(double value);
 };

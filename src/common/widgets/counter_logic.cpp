@@ -2,7 +2,6 @@
 
 #include "constants/utils.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -11,16 +10,8 @@ QString wholeText(double value)
 {
     const double cut = std::trunc(value);
     if (std::fabs(cut) < 9.0e15)
-        return QString::number(static_cast<long long>(cut));
-    return QString::number(cut, 'f', 0);
-}
-
-QString shortestDecimal(double value)
-{
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.'))
-        text += QStringLiteral(".0");
-    return text;
+        return utils::showCount(static_cast<qint64>(cut));
+    return utils::showNumber(cut, 0);
 }
 } // namespace
 
@@ -35,6 +26,9 @@ double CounterLogic::valueOf(const QString &text) const
     // Persian and Arabic-Indic digits, and the Arabic decimal separator, read as Latin.
     QString latin = utils::toLatinDigits(text.trimmed());
     latin.replace(QChar(0x066B), u'.');
+    // Group separators, as the field writes them, are no part of the value.
+    latin.remove(u',');
+    latin.remove(QChar(0x066C));
     const double v = latin.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return m_min;
@@ -43,12 +37,12 @@ double CounterLogic::valueOf(const QString &text) const
 
 QString CounterLogic::steppedText(double value) const
 {
-    return m_isDouble ? QString::number(value, 'f', 2) : wholeText(value);
+    return m_isDouble ? utils::showNumber(value, 2) : wholeText(value);
 }
 
 QString CounterLogic::plainText(double value) const
 {
-    return m_isDouble ? shortestDecimal(value) : wholeText(value);
+    return m_isDouble ? utils::fieldNumber(value) : wholeText(value);
 }
 
 QString CounterLogic::up(const QString &text) const

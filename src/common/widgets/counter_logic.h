@@ -24,8 +24,9 @@ public:
     double minValue() const { return m_min; }
     double maxValue() const { return m_max; }
 
-    // Text forms: a stepped value (two decimals, or whole with the fraction cut) and a
-    // value written back (shortest form with at least one decimal, or whole).
+    // Text forms, in Persian digits with group separators and no needless ".0": a
+    // stepped value (at most two decimals, or whole with the fraction cut) and a value
+    // written back (at most six decimals, or whole).
     QString steppedText(double value) const;
     QString plainText(double value) const;
 

@@ -49,11 +49,11 @@ CounterTextfield::CounterTextfield(Options options, QWidget *parent)
     new FirstTapSelect(m_edit);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
-    if (!m_options.suffixText.isEmpty()) {
-        auto *suffix = new QLabel(m_options.suffixText, frame);
-        suffix->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
-        row->addWidget(suffix);
-    }
+    m_suffix = new QLabel(m_options.suffixText, frame);
+    m_suffix->setObjectName(QStringLiteral("counterSuffix"));
+    m_suffix->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
+    m_suffix->setVisible(!m_options.suffixText.isEmpty());
+    row->addWidget(m_suffix);
     auto *arrows = new QVBoxLayout;
     arrows->setSpacing(0);
     m_up = new MiniButton([this] { stepUp(); }, QStringLiteral("up"), frame);
@@ -70,6 +70,15 @@ CounterTextfield::CounterTextfield(Options options, QWidget *parent)
 QString CounterTextfield::text() const { return m_edit->text(); }
 
 void CounterTextfield::setText(const QString &text) { m_edit->setText(text); }
+
+void CounterTextfield::setSuffixText(const QString &text)
+{
+    m_options.suffixText = text;
+    m_suffix->setText(text);
+    m_suffix->setVisible(!text.isEmpty());
+}
+
+QString CounterTextfield::suffixText() const { return m_options.suffixText; }
 
 void CounterTextfield::report(const QString &text)
 {

@@ -35,6 +35,9 @@ public:
 
     QString text() const;
     void setText(const QString &text);
+    // The unit beside the number ("گرم"); none when empty.
+    void setSuffixText(const QString &text);
+    QString suffixText() const;
     QLineEdit *lineEdit() const { return m_edit; }
     MiniButton *upButton() const { return m_up; }
     MiniButton *downButton() const { return m_down; }
@@ -51,6 +54,7 @@ private:
     Options m_options;
     CounterLogic m_logic;
     QLineEdit *m_edit;
+    QLabel *m_suffix;
     MiniButton *m_up;
     MiniButton *m_down;
 };

@@ -35,6 +35,36 @@ protected:
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
+// The dialog's content area: it asks for its content's whole height, so the dialog grows
+// with what it holds (a tag added, a row shown) and scrolls only when the window has no
+// more room.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    void hold(QWidget *content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const QSize inner = widget()->sizeHint();
+        const int frame = 2 * frameWidth();
+        return QSize(inner.width() + frame, inner.height() + frame);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 CustomDialog::CustomDialog(const QString &title, QWidget *content, Options options, QWidget *parent) : QDialog(parent)
@@ -91,7 +121,7 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
     m_title->setFixedHeight(34);
     column->addWidget(m_title);
 
-    auto *scroll = new QScrollArea(m_box);
+    auto *scroll = new FittingScrollArea(m_box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_scroll = scroll;
@@ -100,7 +130,7 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
     holderLayout->setContentsMargins(16, 16, 16, 16);
     if (content)
         holderLayout->addWidget(content);
-    scroll->setWidget(holder);
+    scroll->hold(holder);
     // The content's part grows with what it holds (a message shown under a field), up to
     // the room the window leaves; only past that does it scroll.
     m_holder = holder;

@@ -78,8 +78,9 @@ void CustomDateRangePicker::setDates(const std::optional<QDateTime> &startDate, 
     m_showsDates = startDate && endDate;
     if (m_showsDates) {
         auto *row = new QHBoxLayout;
-        row->addWidget(dateColumn(QStringLiteral(" تا تاریخ"), *endDate, m_dates));
+        // Right to left: the start ("از تاریخ") reads first, on the right.
         row->addWidget(dateColumn(QStringLiteral("از تاریخ"), *startDate, m_dates));
+        row->addWidget(dateColumn(QStringLiteral("تا تاریخ"), *endDate, m_dates));
         column->addLayout(row);
     } else {
         auto *icon = new QLabel(m_dates);

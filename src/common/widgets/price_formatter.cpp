@@ -45,7 +45,8 @@ QString PriceFormatter::format(const QString &text) const
     QString result = hasFraction ? whole + u'.' + fraction : whole;
     if (result.isNull())
         result = QLatin1String("");
-    return result;
+    // Shown as every figure of the program is: in Persian digits.
+    return utils::toPersianDigits(result);
 }
 
 TextEditValue PriceFormatter::formatEditUpdate(const TextEditValue &oldValue, const TextEditValue &newValue) const

@@ -10,7 +10,7 @@ struct TextEditValue {
 };
 
 // Formats a price while it is typed: digits (Latin, Persian or Arabic-Indic, shown as
-// Latin) and one point are accepted (thousands separators typed or pasted are dropped
+// Persian) and one point are accepted (thousands separators typed or pasted are dropped
 // first), leading zeros go, the whole part is grouped by thousands and the fraction is
 // cut to the allowed digits; a field without fraction digits refuses the point. A refused
 // edit gives back the old value; an accepted one puts the caret at the end.

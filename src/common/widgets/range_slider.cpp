@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/widgets/kit_style.h"
+#include "constants/utils.h"
 
 namespace {
 constexpr double kMargin = 16;
@@ -17,7 +18,7 @@ constexpr double kMargin = 16;
 RangeSlider::RangeSlider(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_format = [](double v) { return QString::number(v, 'f', 0); };
+    m_format = [](double v) { return utils::showNumber(v, 0); };
 }
 
 void RangeSlider::setBounds(double minimum, double maximum, double interval)

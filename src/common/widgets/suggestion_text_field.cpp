@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,8 +117,13 @@ void SuggestionTextField::pick(int row)
 bool SuggestionTextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
-        if (event->type() == QEvent::FocusIn && m_edit->text().isEmpty())
-            showSuggestions();
+        if (event->type() == QEvent::FocusIn && m_edit->text().isEmpty()) {
+            // Only a person's click or Tab opens the list: focus given back by the program
+            // (after a save, say) leaves no list hanging over the fields below.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                showSuggestions();
+        }
         else if (event->type() == QEvent::FocusOut && m_box && !m_box->underMouse())
             hideSuggestions();
         else if (event->type() == QEvent::KeyPress && m_box && m_box->isVisible()) {

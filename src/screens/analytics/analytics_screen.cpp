@@ -109,7 +109,7 @@ struct FigureCard {
 
 QString amount(double value) { return utils::addSeparator(value); }
 QString minusAmount(double value) { return value > 0 ? QStringLiteral("-") + amount(value) : utils::toPersianDigits(QStringLiteral("0")); }
-QString count(int value) { return utils::toPersianDigits(QString::number(value)); }
+QString count(int value) { return utils::showCount(value); }
 
 const QList<FigureCard> &figureCards()
 {

@@ -131,7 +131,7 @@ QString BackupScreen::summaryText(const BackupFilterOptions &o)
 {
     QStringList parts;
     const int on = sectionsOn(o);
-    parts << (on == 7 ? QStringLiteral("تمام بخشها") : QString::number(on) + QStringLiteral(" بخش از ۷ بخش انتخاب شده"));
+    parts << (on == 7 ? QStringLiteral("تمام بخشها") : utils::showCount(on) + QStringLiteral(" بخش از ۷ بخش انتخاب شده"));
     if (o.useDateFilter && o.fromDate)
         parts << QStringLiteral("از ") + JalaliTools::formatDigits(o.fromDate->toLocalTime().date());
     if (o.useCategoryFilter)

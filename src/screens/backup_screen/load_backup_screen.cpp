@@ -422,7 +422,7 @@ void LoadBackupScreen::refresh()
     const auto &rows = m_selection.rows(m_kind);
     m_previewCard->setVisible(!rows.isEmpty());
     m_previewTitle->setText(QStringLiteral("پیشنمایش ") + RestoreSelection::kindLabel(m_kind));
-    m_count->setText(QStringLiteral("تعداد: ") + QString::number(rows.size()));
+    m_count->setText(QStringLiteral("تعداد: ") + utils::showCount(rows.size()));
     m_selectAll->setVisible(m_selection.filterEnabled);
     m_selectAll->setChecked(m_selection.allChosen(m_kind));
     m_model->show(m_kind);

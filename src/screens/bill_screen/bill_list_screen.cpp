@@ -232,8 +232,8 @@ void BillListScreen::rebuild()
     refreshChips();
     const auto typeList = BillListLogic::typeList(BillTools::storedBills(), m_type);
     const auto f = BillListLogic::figures(typeList);
-    m_figures[0]->setText(utils::toPersianDigits(QString::number(f.finals)));
-    m_figures[1]->setText(utils::toPersianDigits(QString::number(f.preBills)));
+    m_figures[0]->setText(utils::showCount(f.finals));
+    m_figures[1]->setText(utils::showCount(f.preBills));
     m_figures[2]->setText(utils::addSeparator(f.finalBalance));
     m_figures[2]->setStyleSheet(QStringLiteral("font-weight:bold;font-size:12pt;color:%1")
                                     .arg((f.finalBalance > 0 ? kRed : kTeal).name()));
@@ -262,7 +262,7 @@ void BillListScreen::rebuild()
             if (open) {
                 r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b->billDate)),
                            QStringLiteral("اصلاح: ") + BillTexts::date(b->modifiedDate),
-                           utils::toPersianDigits(QString::number(b->purchases.size())) + QStringLiteral(" کالا · خرید ")
+                           utils::showCount(b->purchases.size()) + QStringLiteral(" کالا · خرید ")
                                + utils::addSeparator(b->purchasesSum()),
                            QStringLiteral("پرداخت: ") + utils::addSeparator(b->paymentsSum())};
                 if (b->dueDate)

@@ -26,6 +26,7 @@
 #include "providers/ware_provider.h"
 #include "screens/category_management_screen/category_rows_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "constants/utils.h"
 
 namespace {
 
@@ -506,7 +507,7 @@ void CategoryEditor::pickImage()
     }
     auto *dialog = new QFileDialog(this, QStringLiteral("انتخاب تصویر"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    dialog->setNameFilter(utils::imageNameFilter());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [afterPick](const QString &file) { afterPick(file); });
     dialog->open();

@@ -4,6 +4,7 @@
 
 #include "providers/ware_provider.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 
 CategoryManager::CategoryManager(WareProvider &provider, bool isRaw) : m_provider(provider), m_isRaw(isRaw) {}
 
@@ -58,7 +59,7 @@ QString CategoryManager::removeQuestion(const Category &category) const
         if (users == 0)
             return QStringLiteral("تگ «%1» حذف شود؟").arg(category.name);
         return QStringLiteral("تگ «%1» از %2 %3 برداشته میشود. حذف شود؟")
-            .arg(category.name, QString::number(users), m_isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"));
+            .arg(category.name, utils::showCount(users), m_isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"));
     }
     return QStringLiteral("دسته «%1» حذف شود؟").arg(category.name);
 }

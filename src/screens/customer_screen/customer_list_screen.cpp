@@ -236,7 +236,7 @@ void CustomerListScreen::longPressRow(int row)
 void CustomerListScreen::refreshMarks()
 {
     const int n = int(m_model->marks().size());
-    m_marksCount->setText(utils::toPersianDigits(QString::number(n)));
+    m_marksCount->setText(utils::showCount(n));
     auto *anim = new QPropertyAnimation(m_marksBar, "maximumHeight", m_marksBar);
     anim->setDuration(200);
     anim->setEndValue(n > 0 ? 50 : 0);

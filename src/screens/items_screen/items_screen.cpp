@@ -5,6 +5,7 @@
 #include "constants/error_handler.h"
 #include "screens/items_screen/panels/item_info_panel.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 
 namespace {
 RecordListScreen::Config itemConfig()
@@ -88,4 +89,4 @@ QList<Ware> ItemsScreen::waresOf(const QStringList &ids) const
 
 RecordActions::DeleteResult ItemsScreen::deleteIds(const QStringList &ids) { return RecordActions::deleteItems(this, ids); }
 
-QString ItemsScreen::deletedText(int count) const { return QString::number(count) + QStringLiteral(" آیتم حذف شد"); }
+QString ItemsScreen::deletedText(int count) const { return utils::showCount(count) + QStringLiteral(" آیتم حذف شد"); }

@@ -149,7 +149,7 @@ void OrderScreen::rebuild()
         return YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().get(key) : nullptr;
     });
     m_model->setSelectedId(m_selectedId);
-    m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::toPersianDigits(QString::number(searched.size())));
+    m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::showCount(searched.size()));
     m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));
     m_sum->setStyleSheet(QStringLiteral("color:%1;font-weight:bold").arg(sum > 0 ? QStringLiteral("#E53935") : KitStyle::teal().name()));
     m_filterChip->setVisible(OrderFilter::isActive(filter));
@@ -191,6 +191,22 @@ void OrderScreen::showSide()
         m_sideLayout->addWidget(m_sidePanel);
     }
     m_side->setVisible(wide && m_sidePanel);
+    placeNewOrderButton();
+}
+
+// The floating "new order" button stays in the list's bottom corner: with the details
+// beside the list it moves off them, so it never covers their buttons.
+void OrderScreen::placeNewOrderButton()
+{
+    auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("newOrder"));
+    if (!fab)
+        return;
+    fab->adjustSize();
+    if (layout())
+        layout()->activate();
+    const int left = m_side->isVisibleTo(this) ? m_side->geometry().right() + 1 : 0;
+    fab->move(left + 16, height() - fab->height() - 16);
+    fab->raise();
 }
 
 void OrderScreen::openFilter()
@@ -205,10 +221,5 @@ void OrderScreen::openFilter()
 void OrderScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (auto *fab = findChild<CustomFloatActionButton *>(QStringLiteral("newOrder"))) {
-        fab->adjustSize();
-        fab->move(16, height() - fab->height() - 16);
-        fab->raise();
-    }
     showSide();
 }

@@ -47,6 +47,7 @@ protected:
 
 private:
     void showSide();
+    void placeNewOrderButton();
 
     QString m_query;
     QString m_sortLabel;

@@ -101,8 +101,7 @@ void OtherExpensesScreen::rebuild()
         const QString d = p->description.value_or(QString());
         r.title = d.isEmpty() ? (income ? QStringLiteral("درآمد متفرقه") : QStringLiteral("هزینه متفرقه")) : d;
         const QDateTime when = DateTimes::toQDateTime(p->deliveryDate);
-        r.subtitle = JalaliTools::formatDigits(when.date()) + QLatin1Char(' ') +
-                     utils::toPersianDigits(when.toString(QStringLiteral("HH:mm")));
+        r.subtitle = JalaliTools::formatDateTime(when);
         r.trailing = (income ? QStringLiteral("درآمد: ") : QStringLiteral("هزینه: ")) + utils::addSeparator(std::abs(p->amount));
         r.trailingColor = colour;
         r.strip = colour;

@@ -206,7 +206,7 @@ void PresentOrderScreen::settle(int row)
 void PresentOrderScreen::rebuild()
 {
     m_groups = OrderBoardGroups::group(OrderTools::openOrders(), Clock::now());
-    auto persian = [](std::size_t n) { return utils::toPersianDigits(QString::number(n)); };
+    auto persian = [](std::size_t n) { return utils::showCount(n); };
     m_todayCount->setText(persian(m_groups.today.size()) + QStringLiteral(" سفارش"));
     m_allCount->setText(persian(m_groups.all.size()) + QStringLiteral(" سفارش"));
     m_todaySum->setText(utils::addSeparator(m_groups.todaySum) + QLatin1Char('\n') + AppProviders::user().currency());

@@ -6,6 +6,7 @@
 #include "screens/items_screen/services/item_texts.h"
 #include "screens/raw_ware_screen/panels/info_panel.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 
 namespace {
 RecordListScreen::Config wareConfig()
@@ -92,4 +93,4 @@ QList<Ware> WareListScreen::waresOf(const QStringList &ids) const
 
 RecordActions::DeleteResult WareListScreen::deleteIds(const QStringList &ids) { return RecordActions::deleteWares(this, ids); }
 
-QString WareListScreen::deletedText(int count) const { return QString::number(count) + QStringLiteral(" کالا حذف شد"); }
+QString WareListScreen::deletedText(int count) const { return utils::showCount(count) + QStringLiteral(" کالا حذف شد"); }

@@ -232,7 +232,8 @@ void SideBarPanel::openNotices()
 
 void SideBarPanel::paintEvent(QPaintEvent *)
 {
-    // A frosted panel with its inner corners rounded.
+    // An opaque panel with its inner corners rounded: nothing of the page under it
+    // shows through and competes with its rows.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -240,7 +241,7 @@ void SideBarPanel::paintEvent(QPaintEvent *)
     path.addRoundedRect(r.adjusted(layoutDirection() == Qt::RightToLeft ? 0 : -20, 0,
                                    layoutDirection() == Qt::RightToLeft ? 20 : 0, 0),
                         20, 20);
-    p.fillPath(path, QColor(250, 250, 250, 235));
+    p.fillPath(path, QColor(250, 250, 250));
     p.setPen(QColor(0xE0, 0xE0, 0xE0));
     p.drawPath(path);
 }

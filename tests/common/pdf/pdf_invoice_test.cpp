@@ -1,5 +1,7 @@
 // The invoice and the kitchen ticket: block trees, page sizes and rendered pages.
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -248,6 +250,54 @@ TEST_F(InvoiceTest, KitchenTicketHasABlackHeaderBand)
     for (int y = 0; y < img.height(); ++y)
         if (darkPixels(img, QRect(20, y, img.width() - 40, 1)) > (img.width() - 40) * 0.8) ++darkRows;
     EXPECT_GE(darkRows, 10);
+}
+
+TEST_F(InvoiceTest, KitchenTableNumberSitsBesideItsOwnLabel)
+{
+    // Two tickets that differ only in the table number: where their pages differ is where
+    // the table number is printed. It must sit beside "شماره میز:" at the right (read
+    // first), not against the order number's label at the middle of the ticket.
+    auto render = [](qint64 table) {
+        QTemporaryDir dir;
+        Bill b;
+        b.billNumber = 42;
+        b.tableNumber = table;
+        b.purchases = {line(QStringLiteral("قهوه"), 1, 10)};
+        PdfInvoiceApi a(b, shop());
+        const QList<QImage> pages = renderPdf(dir, writeTemp(dir, a.generateOrderPdf()));
+        return pages.isEmpty() ? QImage() : pages.front();
+    };
+    const QImage one = render(5);
+    const QImage other = render(8888);
+    ASSERT_FALSE(one.isNull());
+    ASSERT_EQ(one.size(), other.size());
+    QRect changed;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            if (qAbs(qGray(one.pixel(x, y)) - qGray(other.pixel(x, y))) > 60)
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_GT(changed.left(), one.width() * 0.6) << "the table number is right beside its label";
+    EXPECT_LT(changed.bottom(), one.height() / 3) << "only the information row changes";
+}
+
+TEST_F(InvoiceTest, KitchenTicketDateAndTimeStandApart)
+{
+    Bill b;
+    b.billNumber = 3;
+    b.tableNumber = 2;
+    b.billDate = DateTimes::local(2026, 12, 14, 22, 7);
+    PdfInvoiceApi a(b, shop());
+    a.kitchenDocument(false);
+    const auto t = textsOf(a.buildKitchenInvoiceInfo(false));
+    // The clock time keeps two-digit minutes and is set apart from the date.
+    bool found = false;
+    for (const FoundText &f : t)
+        if (f.text.contains(QStringLiteral("۲۲:۰۷"))) {
+            found = true;
+            EXPECT_TRUE(f.text.contains(QStringLiteral("۱۴۰۵/۰۹/۲۳  ساعت ۲۲:۰۷"))) << f.text.toStdString();
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(InvoiceTest, SmallRollSizes)

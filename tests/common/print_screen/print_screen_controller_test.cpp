@@ -133,13 +133,13 @@ TEST_F(ControllerTest, EmptyBoxGivesTheDefaultRecordAndItsTexts)
 {
     auto c = controller();
     EXPECT_FALSE(hasStored()) << "opening stores nothing";
-    EXPECT_EQ(c->holder(Holder::textScale), "1.0");
+    EXPECT_EQ(c->holder(Holder::textScale), QStringLiteral("۱"));
     EXPECT_EQ(c->holder(Holder::fileName), "");
     EXPECT_EQ(c->holder(Holder::height), "");
     EXPECT_EQ(c->holder(Holder::width), "");
-    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: portrait · اندازه برگه: A4"));
+    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی · اندازه برگه: A4"));
     EXPECT_EQ(c->summary(3), QStringLiteral("قلم چاپ: mitra"));
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: — mm · عرض: — mm"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: — میلیمتر · عرض: — میلیمتر"));
     EXPECT_EQ(c->summary(8), QStringLiteral("خروجی/ورودی تنظیمات بهصورت فایل زیپ"));
     EXPECT_EQ(c->summary(2), std::nullopt);
     EXPECT_EQ(c->fonts(), Ctl::builtInFonts()) << "before the fonts are listed, the thirteen fixed names";
@@ -159,12 +159,12 @@ TEST_F(ControllerTest, StoredRecordFillsTheTypedValues)
     record->pageSize = QStringLiteral("A5");
     PrintSettings::save(box, record);
     auto c = controller();
-    EXPECT_EQ(c->holder(Holder::textScale), "1.3");
+    EXPECT_EQ(c->holder(Holder::textScale), QStringLiteral("۱.۳"));
     EXPECT_EQ(c->holder(Holder::fileName), "menu");
-    EXPECT_EQ(c->holder(Holder::height), "0.0");
-    EXPECT_EQ(c->holder(Holder::width), "45.0");
-    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: portrait · اندازه برگه: A5"));
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: 0.0 mm · عرض: 45.0 mm"));
+    EXPECT_EQ(c->holder(Holder::height), QStringLiteral("۰"));
+    EXPECT_EQ(c->holder(Holder::width), QStringLiteral("۴۵"));
+    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی · اندازه برگه: A5"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: ۰ میلیمتر · عرض: ۴۵ میلیمتر"));
 }
 
 TEST_F(ControllerTest, TypedValuesAreStoredAsNumbers)
@@ -261,15 +261,15 @@ TEST_F(ControllerTest, SelectionSummaries)
     for (int i = 0; i < 7; ++i)
         seven << ware(QString::number(i));
     auto picked = controller(seven, QStringLiteral("selected"));
-    EXPECT_EQ(picked->bannerText(), QStringLiteral("انتخابشده: 7"));
-    EXPECT_EQ(picked->summary(0), QStringLiteral("انتخابشده: 7"));
+    EXPECT_EQ(picked->bannerText(), QStringLiteral("انتخابشده: ۷"));
+    EXPECT_EQ(picked->summary(0), QStringLiteral("انتخابشده: ۷"));
 
     auto c = controller(seven);
     struct Case {
         QStringList chosen;
         QString summary;
     };
-    const Case cases[] = {{{}, "همه"}, {{"نوشیدنی"}, "نوشیدنی"}, {{"a", "b", "c"}, "3 دسته"}};
+    const Case cases[] = {{{}, "همه"}, {{"نوشیدنی"}, "نوشیدنی"}, {{"a", "b", "c"}, "۳ دسته"}};
     for (const Case &k : cases) {
         c->setSelectedCategories(k.chosen);
         EXPECT_EQ(c->summary(0), k.summary);
@@ -393,8 +393,8 @@ TEST_F(ControllerTest, ColumnWidthsAndColours)
     EXPECT_EQ(c->flush(), std::nullopt);
     EXPECT_EQ(stored().columnWidths.find(0), 4.0);
     EXPECT_EQ(stored().columnWidths.find(5), 0.0);
-    EXPECT_EQ(c->columnText(0), "4.0");
-    EXPECT_EQ(c->columnText(3), "45.0");
+    EXPECT_EQ(c->columnText(0), QStringLiteral("۴"));
+    EXPECT_EQ(c->columnText(3), QStringLiteral("۴۵"));
     EXPECT_EQ(c->columnText(1), "");
     c->typeColumn(0, QString());
     c->flush();
@@ -420,21 +420,21 @@ TEST_F(ControllerTest, SlidersSnapAndLabel)
         QString label;
     };
     const Case cases[] = {
-        {Holder::textScale, 1.33, "1.3", "1.3x"}, {Holder::textScale, 9, "3.0", "3.0x"},
-        {Holder::textScale, 0.1, "0.5", "0.5x"},  {Holder::height, 123, "120", "120 mm"},
-        {Holder::height, 9999, "800", "800 mm"},  {Holder::width, 1000, "1000", "1000 mm"},
+        {Holder::textScale, 1.33, "۱.۳", "۱.۳ برابر"}, {Holder::textScale, 9, "۳", "۳ برابر"},
+        {Holder::textScale, 0.1, "۰.۵", "۰.۵ برابر"},  {Holder::height, 123, "۱۲۰", "۱۲۰ میلیمتر"},
+        {Holder::height, 9999, "۸۰۰", "۸۰۰ میلیمتر"},  {Holder::width, 1000, "۱,۰۰۰", "۱,۰۰۰ میلیمتر"},
     };
     for (const Case &k : cases) {
         c->slide(k.which, k.value);
         EXPECT_EQ(c->holder(k.which), k.text);
         EXPECT_EQ(Ctl::sliderLabel(k.which, c->sliderValue(k.which)), k.label);
     }
-    EXPECT_EQ(Ctl::sliderLabel(Holder::textScale, 1.0), "1.0x");
+    EXPECT_EQ(Ctl::sliderLabel(Holder::textScale, 1.0), QStringLiteral("۱ برابر"));
     c->setHolder(Holder::textScale, QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(c->sliderValue(Holder::textScale), 1.0);
     c->setHolder(Holder::height, QStringLiteral("5000"));
     EXPECT_DOUBLE_EQ(c->sliderValue(Holder::height), 800) << "above the maximum shows the maximum";
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: 5000 mm · عرض: 1000 mm"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: 5000 میلیمتر · عرض: ۱,۰۰۰ میلیمتر"));
 }
 
 TEST_F(ControllerTest, DraggedSliderWritesAtMostEvery300Ms)
@@ -466,7 +466,7 @@ TEST_F(ControllerTest, ResetStoresTheDefaultRecordAndTextScale)
     c->slide(Holder::height, 100);
     c->change([](PrintSettingsFields &f) { f.printType = QStringLiteral("catalog"); });
     c->reset();
-    EXPECT_EQ(c->holder(Holder::textScale), "1.0");
+    EXPECT_EQ(c->holder(Holder::textScale), QStringLiteral("۱"));
     EXPECT_EQ(c->holder(Holder::fileName), "");
     EXPECT_EQ(c->holder(Holder::height), "");
     const auto s = stored();
@@ -688,7 +688,7 @@ TEST_F(ControllerTest, SettingsArchiveRoundTrip)
     const auto s = stored();
     EXPECT_EQ(s.printType, QStringLiteral("catalog2"));
     EXPECT_DOUBLE_EQ(s.textScale, 1.4);
-    EXPECT_EQ(c->holder(Holder::textScale), "1.4");
+    EXPECT_EQ(c->holder(Holder::textScale), QStringLiteral("۱.۴"));
     ASSERT_TRUE(s.headerImagePath);
     EXPECT_NE(*s.headerImagePath, logo) << "the picture is a copy of its own";
     EXPECT_TRUE(s.headerImagePath->endsWith(QStringLiteral("_headerImagePath_logo.png")));

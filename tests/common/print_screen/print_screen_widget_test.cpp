@@ -32,6 +32,7 @@
 #include "common/widgets/dynamic_button.h"
 #include "models/item.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 
 using Ctl = PrintScreenController;
 using Holder = PrintScreenController::Holder;
@@ -131,14 +132,14 @@ TEST_F(PrintScreenTest, HandPickedWaresShowTheBannerAndNoCategoryPicker)
 {
     PrintScreen &s = make(wares(7), QStringLiteral("selected"));
     ASSERT_TRUE(s.banner());
-    EXPECT_EQ(s.banner()->text(), QStringLiteral("انتخابشده: 7"));
+    EXPECT_EQ(s.banner()->text(), QStringLiteral("انتخابشده: ۷"));
     EXPECT_EQ(s.categoryPicker(), nullptr);
     EXPECT_TRUE(s.findChild<ActionButton *>(QStringLiteral("shopButton")));
     EXPECT_TRUE(s.isOpen(0));
     EXPECT_TRUE(s.isOpen(1));
     EXPECT_FALSE(s.isOpen(2));
     s.toggleSection(0);
-    EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("انتخابشده: 7"));
+    EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("انتخابشده: ۷"));
 }
 
 TEST_F(PrintScreenTest, SummariesFollowTheChoices)
@@ -149,11 +150,11 @@ TEST_F(PrintScreenTest, SummariesFollowTheChoices)
     s.toggleSection(0);
     s.toggleSection(1);
     EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("همه"));
-    EXPECT_EQ(s.section(1)->shownSummary(), QStringLiteral("جهت صفحه: portrait · اندازه برگه: A4"));
-    EXPECT_EQ(s.section(4)->shownSummary(), QStringLiteral("ارتفاع: — mm · عرض: — mm"));
+    EXPECT_EQ(s.section(1)->shownSummary(), QStringLiteral("جهت صفحه: عمودی · اندازه برگه: A4"));
+    EXPECT_EQ(s.section(4)->shownSummary(), QStringLiteral("ارتفاع: — میلیمتر · عرض: — میلیمتر"));
     s.controller().setSelectedCategories({"a", "b", "c"});
     settle();
-    EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("3 دسته"));
+    EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("۳ دسته"));
     EXPECT_FALSE(s.isOpen(0)) << "a rebuild keeps which sections are open";
 }
 
@@ -224,9 +225,9 @@ TEST_F(PrintScreenTest, SlidersStepWithTheArrows)
     QTest::keyClick(height, Qt::Key_Up);
     QTest::keyClick(height, Qt::Key_Up);
     settle();
-    EXPECT_EQ(s.controller().holder(Holder::height), "20");
-    EXPECT_EQ(s.slider(Holder::height)->badgeText(), QStringLiteral("20 mm"));
-    EXPECT_EQ(s.slider(Holder::textScale)->badgeText(), QStringLiteral("1.0x"));
+    EXPECT_EQ(s.controller().holder(Holder::height), QStringLiteral("۲۰"));
+    EXPECT_EQ(s.slider(Holder::height)->badgeText(), QStringLiteral("۲۰ میلیمتر"));
+    EXPECT_EQ(s.slider(Holder::textScale)->badgeText(), QStringLiteral("۱ برابر"));
     s.controller().flush();
     EXPECT_EQ(stored().containerHeight, 20.0);
 }
@@ -369,7 +370,7 @@ TEST_F(PrintScreenTest, TwentyWaresOpenShareAndPreview)
     waitIdle();
     ASSERT_TRUE(s.previewPage());
     QTRY_COMPARE_WITH_TIMEOUT(s.previewPage()->pageCount().value_or(0), 12, 10000);
-    EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("1/12"));
+    EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("۱/۱۲"));
     EXPECT_FALSE(s.previewPage()->previousButton()->isEnabled());
 }
 
@@ -380,7 +381,7 @@ TEST_F(PrintScreenTest, RealTemplatesWriteTheirFiles)
     waitIdle();
     ASSERT_TRUE(s.previewPage()) << snackTexts().join(" | ").toStdString();
     QTRY_VERIFY_WITH_TIMEOUT(s.previewPage()->pageCount().value_or(0) > 0, 10000);
-    EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("1/%1").arg(*s.previewPage()->pageCount()));
+    EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("۱/") + utils::showCount(*s.previewPage()->pageCount()));
 
     s.controller().change([](PrintSettingsFields &f) { f.printType = QStringLiteral("social"); });
     settle();

@@ -68,12 +68,12 @@ TEST_F(Pickers, CategorySummaryAndApply)
     EXPECT_EQ(sheet->selectAllButton()->text(), "انتخاب همه");
     CategoryPage::tick(sheet, "کیک");
     CategoryPage::tick(sheet, "قهوه");
-    EXPECT_EQ(sheet->applyButton()->text(), "اعمال (2 دسته)");
+    EXPECT_EQ(sheet->applyButton()->text(), "اعمال (۲ دسته)");
     EXPECT_EQ(page.reports, 0);
     QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
     EXPECT_EQ(page.reports, 1);
     EXPECT_EQ(page.selected, (QStringList{"کیک", "قهوه"}));
-    EXPECT_EQ(page.picker->summary(), "2 دسته انتخاب شده");
+    EXPECT_EQ(page.picker->summary(), "۲ دسته انتخاب شده");
     QTRY_VERIFY_WITH_TIMEOUT(!page.picker->sheet(), 2000);
 
     // Select-all with a search in place still takes every category.
@@ -81,7 +81,7 @@ TEST_F(Pickers, CategorySummaryAndApply)
     QTest::keyClicks(sheet->searchField(), "cold");
     EXPECT_EQ(sheet->list()->count(), 1);
     QTest::mouseClick(sheet->selectAllButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->applyButton()->text(), "اعمال (4 دسته)");
+    EXPECT_EQ(sheet->applyButton()->text(), "اعمال (۴ دسته)");
     EXPECT_EQ(sheet->selectAllButton()->text(), "پاک کردن همه");
     QTest::keyClicks(sheet->searchField(), "zz");
     EXPECT_TRUE(sheet->emptyLabel()->isVisibleTo(sheet->sheet()));
@@ -89,7 +89,7 @@ TEST_F(Pickers, CategorySummaryAndApply)
     // Enter applies.
     QTest::keyClick(sheet->searchField(), Qt::Key_Return);
     EXPECT_EQ(page.selected.size(), 4);
-    EXPECT_EQ(page.picker->summary(), "4 دسته انتخاب شده");
+    EXPECT_EQ(page.picker->summary(), "۴ دسته انتخاب شده");
 }
 
 TEST_F(Pickers, CategorySheetClosedWithoutApplyingKeepsTheSelection)
@@ -157,7 +157,7 @@ TEST_F(Pickers, CategorySheetKeepsTabInsideAndTicksByKeys)
     sheet->list()->setFocus();
     sheet->list()->setCurrentRow(1);
     QTest::keyClick(sheet->list(), Qt::Key_Space);
-    EXPECT_EQ(sheet->applyButton()->text(), "اعمال (1 دسته)");
+    EXPECT_EQ(sheet->applyButton()->text(), "اعمال (۱ دسته)");
     QTest::keyClick(sheet->list(), Qt::Key_Return);
     EXPECT_EQ(page.selected, QStringList{"چای"});
 }

@@ -69,12 +69,12 @@ TEST(PreviewPage, CountsFollowsScrollingAndTurnsPages)
     PdfPreviewPage page(write(dir.filePath("twelve.pdf"), pdfOfPages(12)));
     page.resize(400, 800);
     page.show();
-    EXPECT_EQ(page.counterText(), "1/?");
+    EXPECT_EQ(page.counterText(), "۱/?");
     EXPECT_FALSE(page.nextButton()->isEnabled());
     EXPECT_TRUE(page.spinner()->isVisibleTo(&page));
     QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 5000);
     EXPECT_FALSE(page.spinner()->isVisibleTo(&page));
-    EXPECT_EQ(page.counterText(), "1/12");
+    EXPECT_EQ(page.counterText(), "۱/۱۲");
     EXPECT_FALSE(page.previousButton()->isEnabled());
     EXPECT_TRUE(page.nextButton()->isEnabled());
 
@@ -87,10 +87,10 @@ TEST(PreviewPage, CountsFollowsScrollingAndTurnsPages)
     const double pitch = (content - m.top() - m.bottom() + page.view()->pageSpacing()) / 12.0;
     bar->setValue(int(m.top() + 3 * pitch + 5));
     QApplication::processEvents();
-    EXPECT_EQ(page.counterText(), "4/12");
+    EXPECT_EQ(page.counterText(), "۴/۱۲");
     EXPECT_TRUE(page.previousButton()->isEnabled());
     QTest::mouseClick(page.previousButton(), Qt::LeftButton);
-    EXPECT_EQ(page.counterText(), "3/12");
+    EXPECT_EQ(page.counterText(), "۳/۱۲");
 }
 
 TEST(PreviewPage, OnePageAndBadFiles)
@@ -98,7 +98,7 @@ TEST(PreviewPage, OnePageAndBadFiles)
     QTemporaryDir dir;
     PdfPreviewPage one(write(dir.filePath("one.pdf"), pdfOfPages(1)));
     QTRY_VERIFY_WITH_TIMEOUT(!one.isLoading(), 5000);
-    EXPECT_EQ(one.counterText(), "1/1");
+    EXPECT_EQ(one.counterText(), "۱/۱");
     EXPECT_FALSE(one.nextButton()->isEnabled());
     EXPECT_FALSE(one.previousButton()->isEnabled());
 
@@ -109,7 +109,7 @@ TEST(PreviewPage, OnePageAndBadFiles)
         QTRY_VERIFY_WITH_TIMEOUT(!bad.isLoading(), 5000);
         EXPECT_FALSE(bad.loadError().isEmpty());
         EXPECT_EQ(snacks.shown, QStringList{QStringLiteral("خطا در بارگذاری PDF: ") + bad.loadError()});
-        EXPECT_EQ(bad.counterText(), "1/?");
+        EXPECT_EQ(bad.counterText(), "۱/?");
         EXPECT_FALSE(bad.nextButton()->isEnabled());
         EXPECT_FALSE(bad.spinner()->isVisibleTo(&bad));
     }

@@ -99,10 +99,10 @@ TEST_F(SettingInputs, SliderBadgeClampsAndStepsTable)
         int thumb;
     };
     const QList<Case> cases{
-        {1.0, 0.5, 3.0, 25, 1, "x", "1.0x", 5},
-        {120, 0, 800, 80, 0, " mm", "120 mm", 12},
-        {5000, 0, 800, 80, 0, " mm", "800 mm", 80},
-        {-4, 0, 800, 80, 0, " mm", "0 mm", 0},
+        {1.0, 0.5, 3.0, 25, 1, "x", "۱x", 5},
+        {120, 0, 800, 80, 0, " mm", "۱۲۰ mm", 12},
+        {5000, 0, 800, 80, 0, " mm", "۸۰۰ mm", 80},
+        {-4, 0, 800, 80, 0, " mm", "۰ mm", 0},
     };
     for (const Case &c : cases) {
         ModernSliderField field("image", "ارتفاع", c.value, c.min, c.max, c.divisions, c.suffix, {}, accent, c.decimals);
@@ -131,10 +131,10 @@ TEST_F(SettingInputs, SliderArrowsReportStepsAndFollowThePage)
     QTest::keyClick(slider.slider(), Qt::Key_Up);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_NEAR(reports.last(), 1.1, 1e-9);
-    EXPECT_EQ(slider.badgeText(), "1.1x");
+    EXPECT_EQ(slider.badgeText(), "۱.۱x");
     QTest::keyClick(slider.slider(), Qt::Key_End);
     EXPECT_EQ(reports.last(), 3.0);
-    EXPECT_EQ(slider.badgeText(), "3.0x");
+    EXPECT_EQ(slider.badgeText(), "۳x");
     QTRY_VERIFY_WITH_TIMEOUT(released >= 1, 1000);
 
     // A press on the track jumps to that step (in a left-to-right page the far end is max).
@@ -144,7 +144,7 @@ TEST_F(SettingInputs, SliderArrowsReportStepsAndFollowThePage)
     QTest::mouseClick(slider.slider(), Qt::LeftButton, {}, QPoint(slider.slider()->width() - 2, slider.slider()->height() / 2));
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.first(), 3.0);
-    EXPECT_EQ(slider.badgeText(), "3.0x");
+    EXPECT_EQ(slider.badgeText(), "۳x");
 
     // A page that ignores the report keeps the thumb where it was.
     ModernSliderField ignored("image", "x", 120, 0, 800, 80, " mm", [](double) {}, accent);
@@ -152,7 +152,7 @@ TEST_F(SettingInputs, SliderArrowsReportStepsAndFollowThePage)
     ignored.slider()->setFocus();
     QTest::keyClick(ignored.slider(), Qt::Key_Up);
     EXPECT_EQ(ignored.slider()->value(), 12);
-    EXPECT_EQ(ignored.badgeText(), "120 mm");
+    EXPECT_EQ(ignored.badgeText(), "۱۲۰ mm");
 }
 
 TEST_F(SettingInputs, TextInputReportsWholeTextAndFloatsItsLabel)
@@ -190,7 +190,7 @@ TEST_F(SettingInputs, ColumnWidthKeepsTypedTextWhileFocused)
     self = &field;
     QLineEdit other(&window);
     window.show();
-    EXPECT_EQ(field.lineEdit()->placeholderText(), "#1");
+    EXPECT_EQ(field.lineEdit()->placeholderText(), "#۱");
     field.lineEdit()->setFocus();
     QTest::keyClicks(field.lineEdit(), "45");
     EXPECT_EQ(field.text(), "45"); // not "4.05" or "4.0"
@@ -203,7 +203,7 @@ TEST_F(SettingInputs, ColumnWidthKeepsTypedTextWhileFocused)
     field.lineEdit()->selectAll();
     QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
     EXPECT_FALSE(stored);
-    EXPECT_EQ(field.lineEdit()->placeholderText(), "#1");
+    EXPECT_EQ(field.lineEdit()->placeholderText(), "#۱");
     QTest::keyClicks(field.lineEdit(), "x");
     EXPECT_EQ(field.text(), "x");
     EXPECT_EQ(stored, 0.0);

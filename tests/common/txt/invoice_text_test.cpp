@@ -53,11 +53,12 @@ TEST(InvoiceText, DefaultSwitches)
 {
     const QString text = InvoiceTextBuilder::generate(bill(), shop(), InvoiceTextOptions(), now);
     struct Case { const char *part; bool present; };
-    for (const Case &c : {Case{"📍 \u2068کافه\u2069\n", true}, Case{"کد: ", false}, Case{"👤 مشتری: \u2068 \u2069 ()\n", true},
-                          Case{"🔢 شماره فاکتور: ۱۲\n", true}, Case{"⏰", false}, Case{"🎫", false}, Case{"📊", false},
-                          Case{"✅", false}, Case{"💰 جمع خرید: ۲,۰۰۰ ریال\n", true}, Case{"۱. \u2068قهوه\u2069\n", true},
-                          Case{"   تعداد: ۲.۰ piece\n", true}, Case{"   قیمت واحد: ۱,۰۰۰ ریال\n", true},
-                          Case{"   جمع: ۲,۰۰۰ ریال\n", true}, Case{"📍 آدرس: \u2068تهران\u2069\n📞 \u2068021\u2069\n", true},
+    for (const Case &c : {Case{"📍 \u2068کافه\u2069\n", true}, Case{"کد: ", false}, Case{"👤 مشتری: ", true}, Case{"()", false},
+                          Case{"📞 تماس", false}, Case{"🔢 شماره فاکتور: ۱۲\n", true}, Case{"⏰", false}, Case{"🎫", false},
+                          Case{"📊", false}, Case{"✅", false}, Case{"💰 جمع خرید: ۲,۰۰۰ ریال\n", true},
+                          Case{"۱. \u2068قهوه\u2069\n", true}, Case{"   تعداد: ۲ عدد\n", true}, Case{"piece", false},
+                          Case{"   قیمت واحد: ۱,۰۰۰ ریال\n", true}, Case{"   جمع: ۲,۰۰۰ ریال\n", true},
+                          Case{"📍 آدرس: \u2068تهران\u2069\n📞 \u2066۰۲۱\u2069\n", true},
                           Case{"           اقلام           \n", true}})
         EXPECT_EQ(text.contains(QString::fromUtf8(c.part)), c.present) << c.part;
 }
@@ -86,6 +87,6 @@ TEST(InvoiceText, SwitchesRemoveBlocks)
     EXPECT_FALSE(text.contains(QStringLiteral("📍 آدرس")));
     s.address.clear();
     text = InvoiceTextBuilder::generate(bill(), s, InvoiceTextOptions(), now);
-    EXPECT_FALSE(text.contains(QStringLiteral("📞 021")));
+    EXPECT_FALSE(text.contains(QStringLiteral("📞 ۰۲۱")));
     EXPECT_EQ(InvoiceTextBuilder::plainNumber(1.5), QStringLiteral("۱.۵"));
 }

@@ -376,9 +376,9 @@ TEST(RankingView, SearchFilterSortAndTotals)
         EXPECT_DOUBLE_EQ(r.quantitySum, c.quantity);
         EXPECT_DOUBLE_EQ(r.amountSum, c.amount);
     }
-    EXPECT_EQ(V::cleanNumber(3), QStringLiteral("3"));
-    EXPECT_EQ(V::cleanNumber(2.5), QStringLiteral("2.50"));
-    EXPECT_EQ(V::cleanNumber(0), QStringLiteral("0"));
+    EXPECT_EQ(V::cleanNumber(3), QStringLiteral("۳"));
+    EXPECT_EQ(V::cleanNumber(2.5), QStringLiteral("۲.۵"));
+    EXPECT_EQ(V::cleanNumber(0), QStringLiteral("۰"));
     EXPECT_DOUBLE_EQ(V::barShare(25000), 100);
     EXPECT_DOUBLE_EQ(V::barShare(-3), 0);
 }

@@ -66,14 +66,14 @@ TEST(BackupSummary, SummaryTextNamesSectionsDateAndCategories)
     BackupFilterOptions o;
     EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("تمام بخشها"));
     o.includeNotes = false;
-    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("6 بخش از ۷ بخش انتخاب شده"));
+    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("۶ بخش از ۷ بخش انتخاب شده"));
     o.toggleSelectAll(false);
     o.useCategoryFilter = true;
-    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("0 بخش از ۷ بخش انتخاب شده | فیلتر دستهبندی فعال"));
+    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("۰ بخش از ۷ بخش انتخاب شده | فیلتر دستهبندی فعال"));
     o.useDateFilter = true;
     o.fromDate = QDateTime(QDate(2024, 3, 20), QTime(10, 0), Qt::LocalTime); // 1403/01/01
     EXPECT_EQ(BackupScreen::summaryText(o),
-              QStringLiteral("0 بخش از ۷ بخش انتخاب شده | از ۱۴۰۳/۰۱/۰۱ | فیلتر دستهبندی فعال"));
+              QStringLiteral("۰ بخش از ۷ بخش انتخاب شده | از ۱۴۰۳/۰۱/۰۱ | فیلتر دستهبندی فعال"));
 }
 
 TEST_F(BackupScreensTest, NameFieldTakesThirtyFiveCharactersAndRefusesPathCharacters)
@@ -118,7 +118,7 @@ TEST_F(BackupScreensTest, FilterDrawerTicksSectionsAndCategories)
     QTest::mouseClick(notes, Qt::LeftButton);
     testing_store::drainEvents();
     EXPECT_FALSE(screen->filterOptions().includeNotes);
-    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("6 بخش از ۷ بخش انتخاب شده"));
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("۶ بخش از ۷ بخش انتخاب شده"));
 
     auto *all = screen->findChild<QCheckBox *>(QStringLiteral("allSections"));
     ASSERT_NE(all, nullptr);

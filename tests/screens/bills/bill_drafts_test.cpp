@@ -51,7 +51,7 @@ TEST_F(DraftTest, LineTotalsPerBillType)
     l.tax = 5;
     BillLineDraft sale(l, false, false);
     sale.setReturnLine(true);
-    EXPECT_EQ(sale.taxText, QStringLiteral("0"));
+    EXPECT_EQ(sale.taxText, QStringLiteral("۰"));
     EXPECT_FALSE(sale.taxEnabled());
     EXPECT_DOUBLE_EQ(sale.itemTotal(), -18000);
     BillLineDraft purchase(l, true, false);
@@ -78,7 +78,7 @@ TEST_F(DraftTest, ReturnedLineIsWrittenNegativeAndReadBack)
     EXPECT_FALSE(saved->wareId);
     EXPECT_DOUBLE_EQ(saved->tax, 0);
     BillLineDraft again(*saved, false, false);
-    EXPECT_EQ(again.priceText, QStringLiteral("12,000"));
+    EXPECT_EQ(again.priceText, QStringLiteral("۱۲,۰۰۰"));
     EXPECT_TRUE(again.isReturnLine());
 
     // with a linked ware its cost is kept as the line's cost
@@ -143,8 +143,8 @@ TEST_F(DraftTest, LinksAndPriceChips)
     BillLineDraft chosen(line(QStringLiteral("کیک"), 3), false, false);
     chosen.chooseWare(*w);
     EXPECT_FALSE(chosen.linkedItem());
-    EXPECT_EQ(chosen.priceText, QStringLiteral("5,000")); // no sale price: the cost
-    EXPECT_EQ(chosen.quantityText, QStringLiteral("1"));
+    EXPECT_EQ(chosen.priceText, QStringLiteral("۵,۰۰۰")); // no sale price: the cost
+    EXPECT_EQ(chosen.quantityText, QStringLiteral("۱"));
 }
 
 TEST(LineUnits, EachUnitOnce)
@@ -332,7 +332,7 @@ TEST_F(DraftTest, ExpenseFormStoresAndEditKeepsIdAndDate)
     legacy.type.reset();
     ExpenseDraft edit(legacy);
     EXPECT_EQ(edit.type, QStringLiteral("cost"));
-    EXPECT_EQ(edit.amountText, QStringLiteral("1,500,000"));
+    EXPECT_EQ(edit.amountText, QStringLiteral("۱,۵۰۰,۰۰۰"));
     edit.descriptionText = QStringLiteral("اجاره");
     auto edited = edit.build();
     EXPECT_EQ(edited->paymentId, built->paymentId);

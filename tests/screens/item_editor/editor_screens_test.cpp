@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cerrno>
 
@@ -115,10 +117,10 @@ TEST_F(EditorTest, NewItemByKeysSavesAndStartsOver)
     typeInto(screen->discountField()->lineEdit(), QStringLiteral("10"));
     EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("۱۸۰,۰۰۰"));
     typeInto(screen->priceField(0)->lineEdit(), QString());
-    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("0"));
+    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("۰"));
     typeInto(screen->priceField(0)->lineEdit(), QStringLiteral("200000"));
     screen->levelButton(2)->click();
-    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("0"));
+    EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("۰"));
     screen->levelButton(0)->click();
 
     QTest::keyClick(screen->nameEdit(), Qt::Key_S, Qt::ControlModifier);
@@ -146,6 +148,23 @@ TEST_F(EditorTest, NewItemByKeysSavesAndStartsOver)
     EXPECT_EQ(YurnBoxes::getItem().length(), 2u);
 }
 
+TEST_F(EditorTest, SavingByTheButtonLeavesNoSuggestionListOpen)
+{
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    typeInto(screen->nameEdit(), QStringLiteral("لاته"));
+    auto *save = screen->findChild<CustomFloatActionButton *>(QStringLiteral("saveRecord"));
+    ASSERT_NE(save, nullptr);
+    QWidget *window = save->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, save->mapTo(window, save->rect().center()));
+    testing_store::drainEvents();
+    ASSERT_EQ(YurnBoxes::getItem().length(), 1u);
+    auto *name = screen->findChild<ItemSuggestionTextField *>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(screen->nameEdit()->text(), QString());
+    EXPECT_FALSE(name->suggestionsVisible()) << "no list left over the category field";
+}
+
 TEST_F(EditorTest, RefusedSaves)
 {
     auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
@@ -171,7 +190,7 @@ TEST_F(EditorTest, EditingAWareClosesWithFalseAndKeepsConsumedStock)
     testing_store::drainEvents();
     auto *screen = qobject_cast<AddWareScreen *>(nav->currentPage()->screen());
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->stockField()->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(screen->stockField()->text(), QStringLiteral("۵۰"));
     typeInto(screen->priceField(0)->lineEdit(), QStringLiteral("10000"));
     typeInto(screen->discountField()->lineEdit(), QStringLiteral("10"));
     EXPECT_EQ(screen->finalPriceLabel()->text(), QStringLiteral("۹,۰۰۰"));
@@ -195,7 +214,7 @@ TEST_F(EditorTest, NewWareMessageAndEmptyStock)
 {
     auto *screen = open<AddWareScreen>(QStringLiteral("/add-ware-screen"));
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->warningField()->text(), QStringLiteral("0"));
+    EXPECT_EQ(screen->warningField()->text(), QStringLiteral("۰"));
     typeInto(screen->nameEdit(), QStringLiteral("شکر"));
     EXPECT_TRUE(screen->save());
     EXPECT_TRUE(hasSnack(QStringLiteral("کالا به لیست افزوده شد!"), SnackType::success));
@@ -355,6 +374,19 @@ TEST_F(EditorTest, TagsDialog)
     QTest::keyClick(panel->field(), Qt::Key_Return);
     EXPECT_EQ(panel->tags().size(), 1) << "a duplicate adds nothing";
     EXPECT_EQ(panel->field()->text(), QString());
+    // The dialog grows with its tags: the field stays in sight, no scroll bar is needed.
+    for (const QString &t : {QStringLiteral("تند"), QStringLiteral("سرد"), QStringLiteral("فصلی")}) {
+        typeText(panel->field(), t);
+        QTest::keyClick(panel->field(), Qt::Key_Return);
+    }
+    testing_store::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->tags().size(), 4);
+    EXPECT_EQ(panel->field()->visibleRegion().boundingRect(), panel->field()->rect());
+    auto *area = tags->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
     tags->findChild<ActionButton *>(QStringLiteral("tagsCancel"))->click();
     testing_store::drainEvents();
     EXPECT_TRUE(screen->currentForm().tags.isEmpty()) << "cancel keeps the list";
@@ -411,6 +443,35 @@ TEST_F(EditorTest, RecipeDialogMergesAndDropsATypedOverChoice)
     ASSERT_EQ(item->ingredients.size(), 1);
     EXPECT_EQ(item->ingredients[0].wareId, QStringLiteral("m"));
     EXPECT_EQ(YurnBoxes::getRawWare().getAt(0)->demand, 0) << "the stored ware is untouched";
+}
+
+TEST_F(EditorTest, IngredientDialogShowsTheUnitAndTakesEnter)
+{
+    const RawWare milk = storedWare(QStringLiteral("m"), QStringLiteral("شیر"), 10000, 10);
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    RecipeCard *card = screen->recipeCard();
+    card->openDialog();
+    auto *d = dialog<CustomDialog>(QStringLiteral("ingredientDialog"));
+    ASSERT_NE(d, nullptr);
+    auto *panel = d->findChild<AddIngredientPanel *>();
+    EXPECT_EQ(panel->amountField()->text(), QStringLiteral("۰"));
+    EXPECT_TRUE(panel->amountField()->suffixText().isEmpty());
+    panel->choose(milk);
+    auto *unit = panel->amountField()->findChild<QLabel *>(QStringLiteral("counterSuffix"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->isVisible());
+    EXPECT_EQ(unit->text(), QStringLiteral("گرم")) << "the amount is typed in the ware's unit";
+    QLineEdit *amount = panel->amountField()->lineEdit();
+    EXPECT_EQ(amount->window()->focusWidget(), amount) << "after the ware, the amount is typed";
+    typeText(amount, QStringLiteral("۱۸"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    testing_store::drainEvents();
+    ASSERT_EQ(card->recipe().size(), 1) << "Enter adds the ingredient";
+    EXPECT_DOUBLE_EQ(card->recipe()[0].demand, 18);
+    auto *row = card->findChild<QLabel *>(QStringLiteral("rawAmount"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), QStringLiteral("۱۸")) << "no Latin digits, no needless .0";
 }
 
 TEST_F(EditorTest, ListsOpenTheEditors)

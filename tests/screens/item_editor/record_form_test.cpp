@@ -62,7 +62,7 @@ TEST_F(RecordFormTest, NewItemDefaultsAndTrimmedName)
 TEST_F(RecordFormTest, NewWareEmptyStockIsZeroAndWarningZero)
 {
     RecordForm form = RecordForms::newWareForm();
-    EXPECT_EQ(form.warningQuantity, QStringLiteral("0"));
+    EXPECT_EQ(form.warningQuantity, QStringLiteral("۰"));
     form.name = QStringLiteral("شیر");
     const RawWare w = RecordForms::buildWare(form, std::nullopt, std::nullopt, context(nullptr, QStringLiteral("لبنیات")));
     EXPECT_EQ(w.quantity, 0);
@@ -81,7 +81,7 @@ TEST_F(RecordFormTest, FinalPrice)
     const Case cases[] = {
         {QStringLiteral("200,000"), QStringLiteral("10"), 0, QStringLiteral("۱۸۰,۰۰۰")},
         {QStringLiteral("10000"), QStringLiteral("10"), 0, QStringLiteral("۹,۰۰۰")},
-        {QString(), QStringLiteral("10"), 0, QStringLiteral("0")},
+        {QString(), QStringLiteral("10"), 0, QStringLiteral("۰")},
         {QStringLiteral("۵۰۰۰"), QString(), 0, QStringLiteral("۵,۰۰۰")},
         {QStringLiteral("8000"), QStringLiteral("50"), 2, QStringLiteral("۴,۰۰۰")},
     };
@@ -200,8 +200,13 @@ TEST_F(RecordFormTest, WareRestoreTexts)
     w.sale = 30000;
     w.subQuantity = 6;
     const RecordForm form = RecordForms::fromWare(w);
-    EXPECT_EQ(form.quantity, QStringLiteral("12.0"));
-    EXPECT_EQ(form.warningQuantity, QStringLiteral("0.0"));
+    // Persian digits, no needless ".0", no float noise.
+    EXPECT_EQ(form.quantity, QStringLiteral("۱۲"));
+    EXPECT_EQ(form.warningQuantity, QStringLiteral("۰"));
+    w.quantity = 20 - 0.2 - 0.2 - 0.2;
+    w.weight = 5000;
+    EXPECT_EQ(RecordForms::fromWare(w).quantity, QStringLiteral("۱۹.۴"));
+    EXPECT_EQ(RecordForms::fromWare(w).weight, QStringLiteral("۵,۰۰۰"));
     EXPECT_EQ(form.cost, QStringLiteral("۲۵,۰۰۰"));
     EXPECT_EQ(form.subQuantity, QStringLiteral("۶"));
     EXPECT_FALSE(RecordForms::isDirty(form, form));
@@ -267,9 +272,10 @@ TEST_F(RecordFormTest, RecipeMergesByWareAndCosts)
     RecipeList::add(recipe, ware(QStringLiteral("A"), 10000, 0.5));
     RecipeList::add(recipe, ware(QStringLiteral("A"), 10000, 0.25));
     ASSERT_EQ(recipe.size(), 1);
-    EXPECT_EQ(RecipeList::demandText(recipe[0].demand), QStringLiteral("0.75"));
-    EXPECT_EQ(RecipeList::demandText(0), QStringLiteral("0.0"));
-    EXPECT_EQ(RecipeList::demandText(2), QStringLiteral("2.0"));
+    EXPECT_EQ(RecipeList::demandText(recipe[0].demand), QStringLiteral("۰.۷۵"));
+    EXPECT_EQ(RecipeList::demandText(0), QStringLiteral("۰"));
+    EXPECT_EQ(RecipeList::demandText(2), QStringLiteral("۲"));
+    EXPECT_EQ(RecipeList::demandText(0.0005), QStringLiteral("۰.۰۰۰۵"));
 
     QList<RawWare> two{ware(QStringLiteral("A"), 10000, 2), ware(QStringLiteral("B"), 10000, 0.5)};
     EXPECT_EQ(RecipeList::costText(two), QStringLiteral(" ۲۵,۰۰۰ ریال"));

@@ -10,6 +10,7 @@
 #include "models/category.h"
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
+#include "screens/items_screen/services/record_form.h"
 #include "screens/items_screen/services/record_store.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -81,6 +82,38 @@ TEST_F(RecordStoreTest, SameNameOtherPictureGetsItsOwnFile)
     QFile stored(QDir(folder).filePath(QStringLiteral("photo.jpg")));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), QByteArray("one"));
+}
+
+TEST_F(RecordStoreTest, SavingAgainKeepsStoredPicturesWithoutAnErrorRecord)
+{
+    RecordForm form;
+    form.name = QStringLiteral("کیک");
+    form.images = {pick(QStringLiteral("a.jpg"), "A"), pick(QStringLiteral("b.jpg"), "B")};
+    form.mainImage = form.images.last();
+    const Item first = RecordStore::saveItem(form, RecordForm(), std::nullopt, AppProviders::ware(), folder);
+    const RawWare ware = RecordStore::saveWare(form, RecordForm(), std::nullopt, AppProviders::ware(), folder);
+    YurnBoxes::getBugs().clear();
+
+    // Opened again, the editors hold the stored bare names; a save keeps them as they are.
+    const RecordForm item = RecordForms::fromItem(first);
+    const Item again = RecordStore::saveItem(item, item, first, AppProviders::ware(), folder);
+    const RecordForm raw = RecordForms::fromWare(ware);
+    const RawWare wareAgain = RecordStore::saveWare(raw, raw, ware, AppProviders::ware(), folder);
+    EXPECT_EQ(again.images, first.images);
+    EXPECT_EQ(again.imagePath, std::optional<QString>(QStringLiteral("b.jpg")));
+    EXPECT_EQ(wareAgain.images, ware.images);
+    EXPECT_EQ(wareAgain.imagePath, ware.imagePath);
+    EXPECT_EQ(YurnBoxes::getBugs().length(), 0u) << "no false copy error";
+    EXPECT_FALSE(inFolder(QStringLiteral("a-2.jpg")));
+
+    // A picture picked from the folder itself is not copied onto itself either.
+    RecordForm fromFolder;
+    fromFolder.name = QStringLiteral("z");
+    fromFolder.images = {QDir(folder).filePath(QStringLiteral("a.jpg"))};
+    fromFolder.mainImage = fromFolder.images.first();
+    const Item z = RecordStore::saveItem(fromFolder, RecordForm(), std::nullopt, AppProviders::ware(), folder);
+    EXPECT_EQ(z.imagePath, std::optional<QString>(QStringLiteral("a.jpg")));
+    EXPECT_EQ(YurnBoxes::getBugs().length(), 0u);
 }
 
 TEST_F(RecordStoreTest, RemovedPictureDeletedOnlyOnSaveAndWhenUnnamed)

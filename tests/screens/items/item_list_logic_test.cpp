@@ -203,10 +203,13 @@ TEST(ItemTextsTest, PricesAndStock)
     item.saleIndex = 7;
     EXPECT_EQ(ItemTexts::levelPrice(item), 500);
     EXPECT_EQ(ItemTexts::discountBadge(12.5), QStringLiteral("٪۱۲.۵"));
-    EXPECT_EQ(ItemTexts::stockText(12), QStringLiteral("۱۲.۰"));
+    // Stock reads as a person writes it: no ".0", no float noise, grouped.
+    EXPECT_EQ(ItemTexts::stockText(12), QStringLiteral("۱۲"));
     EXPECT_EQ(ItemTexts::stockText(0.25), QStringLiteral("۰.۲۵"));
-    EXPECT_EQ(ItemTexts::stockText(-3), QStringLiteral("-۳.۰"));
-    EXPECT_EQ(ItemTexts::stockText(0.1 + 0.2), QStringLiteral("۰.۳۰۰۰۰۰۰۰۰۰۰۰۰۰۰۰۴"));
+    EXPECT_EQ(ItemTexts::stockText(-3), QStringLiteral("-۳"));
+    EXPECT_EQ(ItemTexts::stockText(0.1 + 0.2), QStringLiteral("۰.۳"));
+    EXPECT_EQ(ItemTexts::stockText(20 - 0.2 - 0.2 - 0.2), QStringLiteral("۱۹.۴"));
+    EXPECT_EQ(ItemTexts::stockText(5000), QStringLiteral("۵,۰۰۰"));
     EXPECT_TRUE(ItemTexts::isLowStock(3, 5));
     EXPECT_FALSE(ItemTexts::isLowStock(3, std::nullopt));
     EXPECT_TRUE(ItemTexts::isLowStock(-1, std::nullopt));
@@ -240,14 +243,14 @@ TEST_F(PanelRowsTest, AllKeysOff)
     for (const auto &row : ItemTexts::itemInfo(item, off))
         labels << row.label;
     EXPECT_EQ(labels, (QStringList{"نام آیتم", "جمع کل", "تصاویر", "تاریخ ثبت", "تاریخ ویرایش"}));
-    EXPECT_EQ(ItemTexts::itemInfo(item, off)[2].value, QStringLiteral("2 تصویر"));
+    EXPECT_EQ(ItemTexts::itemInfo(item, off)[2].value, QStringLiteral("۲ تصویر"));
 
     const FieldMap all = ItemTools::defaultFields();
     QStringList shown;
     for (const auto &row : ItemTexts::itemInfo(item, all))
         shown << row.label + "=" + row.value;
     EXPECT_TRUE(shown.contains(QStringLiteral("مواد اولیه=ندارد")));
-    EXPECT_TRUE(shown.contains(QStringLiteral("قیمت فروش 1=") + ItemTexts::amount(100)));
+    EXPECT_TRUE(shown.contains(QStringLiteral("قیمت فروش ۱=") + ItemTexts::amount(100)));
 
     RawWare ware;
     ware.wareName = QStringLiteral("شیر");
@@ -259,7 +262,7 @@ TEST_F(PanelRowsTest, AllKeysOff)
         wareLabels << row.label;
     EXPECT_TRUE(wareLabels.contains(QStringLiteral("قیمت خرید")));
     EXPECT_TRUE(wareLabels.contains(QStringLiteral("ارزش کل موجودی (خرید)")));
-    EXPECT_FALSE(wareLabels.contains(QStringLiteral("قیمت فروش 1")));
+    EXPECT_FALSE(wareLabels.contains(QStringLiteral("قیمت فروش ۱")));
     ware.discount = 10;
     ware.sale = 200.0;
     QStringList discounted;

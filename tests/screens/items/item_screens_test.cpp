@@ -197,7 +197,7 @@ TEST_F(ItemScreensTest, DeleteIsGuardedAndAsksFirst)
     EXPECT_TRUE(alert->findChildren<QLabel *>().size() > 0);
     bool asked = false;
     for (QLabel *l : alert->findChildren<QLabel *>())
-        asked |= l->text() == QStringLiteral("آیا از حذف 2 مورد انتخاب شده مطمئن هستید؟");
+        asked |= l->text() == QStringLiteral("آیا از حذف ۲ مورد انتخاب شده مطمئن هستید؟");
     EXPECT_TRUE(asked);
     alert->yesButton()->click();
     testing_store::drainEvents();
@@ -369,7 +369,7 @@ TEST_F(ItemScreensTest, WarePanelRows)
     EXPECT_TRUE(labels.contains(QStringLiteral("قیمت خرید")));
     EXPECT_TRUE(labels.contains(QStringLiteral("ارزش کل موجودی (خرید)")));
     EXPECT_FALSE(labels.contains(QStringLiteral("جمع کل")));
-    EXPECT_TRUE(panel.panel()->body()->statTexts().contains(QStringLiteral("موجودی:۳.۰ کیلو")));
+    EXPECT_TRUE(panel.panel()->body()->statTexts().contains(QStringLiteral("موجودی:۳ کیلو")));
 }
 
 TEST_F(ItemScreensTest, PriceHistoryView)

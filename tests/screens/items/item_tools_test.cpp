@@ -8,6 +8,7 @@
 #include "screens/items_screen/services/item_tools.h"
 #include "screens/raw_ware_screen/services/ware_tools.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ TEST_F(ItemSettingsTest, Labels)
 {
     YurnBoxes::getShopInfo().clear();
     for (int level = 0; level < 5; ++level)
-        EXPECT_EQ(ItemTools::getSaleFieldLabel(level), QStringLiteral("قیمت فروش ") + QString::number(level + 1));
+        EXPECT_EQ(ItemTools::getSaleFieldLabel(level), QStringLiteral("قیمت فروش ") + utils::showCount(level + 1));
     auto shop = storeShop();
     shop->saleLabel2 = QString();
     shop->saleLabel4 = QStringLiteral("قیمت همکار");
@@ -323,7 +324,7 @@ TEST_F(ItemSettingsTest, Labels)
     EXPECT_EQ(ItemTools::getSaleFieldLabel(1), QStringLiteral("قیمت فروش ۲"));
     EXPECT_EQ(ItemTools::getSaleFieldLabel(3), QStringLiteral("قیمت همکار"));
     EXPECT_EQ(WareTools::getSaleFieldLabel(3), QStringLiteral("قیمت همکار"));
-    EXPECT_EQ(ItemTools::getSaleFieldLabel(7), QStringLiteral("قیمت فروش 8"));
+    EXPECT_EQ(ItemTools::getSaleFieldLabel(7), QStringLiteral("قیمت فروش ۸"));
 }
 
 TEST_F(ItemSettingsTest, FieldMapIsMergedOverTheDefaults)

@@ -34,7 +34,7 @@ TEST_F(OrderEditorTest, NewEditorStartsNumberedWithTheActiveUser)
     storeOrder({line("a", 1)}, 4);
     OrderEditorState s;
     EXPECT_EQ(s.orderNumber(), 5);
-    EXPECT_EQ(s.tableText(), "1");
+    EXPECT_EQ(s.tableText(), QStringLiteral("۱"));
     ASSERT_TRUE(s.user());
     EXPECT_EQ(s.user()->name, "Sara");
     EXPECT_FALSE(s.didUpdateData());
@@ -221,7 +221,7 @@ TEST_F(OrderEditorTest, TableTextAndBuiltOrder)
         QString text;
         std::int64_t table;
     };
-    for (const Case &c : std::vector<Case>{{"12", 12}, {"۱۲", 12}, {"", 1}, {"2.5", 1}, {"0", 0}}) {
+    for (const Case &c : std::vector<Case>{{"12", 12}, {"۱۲", 12}, {"", 1}, {"2.5", 1}, {"0", 0}, {"۱,۲۰۰", 1200}, {"abc", 1}}) {
         s.setTableText(c.text);
         EXPECT_EQ(s.buildOrder()->tableNumber, c.table) << c.text.toStdString();
     }

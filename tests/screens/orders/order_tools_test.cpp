@@ -111,6 +111,22 @@ TEST_F(OrderToolsTest, SavingMovesStockByTheNetChange)
     EXPECT_NO_THROW(StockedSave::saveOrder(ghost));
 }
 
+TEST_F(OrderToolsTest, DecimalDemandsLeaveNoDriftInStock)
+{
+    // Milk at 20 L, 0.2 L per latte, three lattes one by one: 19.4 exactly as stored, so
+    // every screen (and the next start) shows it as a person would write it.
+    storeWare("milk", 20);
+    for (int i = 0; i < 3; ++i)
+        StockedSave::saveOrder(order({line("latte", 1, 0, {ingredient("milk", 0.2)})}));
+    EXPECT_EQ(stock("milk"), 19.4);
+    // Giving an order back lands on a clean figure too.
+    auto more = order({line("latte", 7, 0, {ingredient("milk", 0.1)})});
+    StockedSave::saveOrder(more);
+    EXPECT_EQ(stock("milk"), 18.7);
+    StockedSave::deleteOrder(more->orderId, true);
+    EXPECT_EQ(stock("milk"), 19.4);
+}
+
 TEST_F(OrderToolsTest, DeleteReturnsStockOnlyWhenAsked)
 {
     storeWare("A", 1);

@@ -63,13 +63,13 @@ TEST_F(InvoicePrintSettingsPageTest, DefaultRecordShowsItsValues)
     p.toggleSection(0);
     EXPECT_EQ(p.section(0)->shownSummary(), QStringLiteral("کلاسیک · a4"));
     p.toggleSection(1);
-    EXPECT_EQ(p.section(1)->shownSummary(), QStringLiteral("12.0 · portrait"));
+    EXPECT_EQ(p.section(1)->shownSummary(), QStringLiteral("۱۲ · عمودی"));
     EXPECT_EQ(p.pageSizeSelector()->shownText(), "a4");
     QDialog *sheet = p.pageSizeSelector()->openSheet();
     ASSERT_TRUE(sheet);
     sheet->reject();
-    EXPECT_EQ(p.numberField(Number::fontSize)->text(), "12.0");
-    EXPECT_EQ(p.numberField(Number::watermarkOpacity)->text(), "0.3");
+    EXPECT_EQ(p.numberField(Number::fontSize)->text(), QStringLiteral("۱۲"));
+    EXPECT_EQ(p.numberField(Number::watermarkOpacity)->text(), QStringLiteral("۰.۳"));
     EXPECT_FALSE(p.watermarkOpacityRow()->isVisibleTo(&p));
 }
 
@@ -97,7 +97,7 @@ TEST_F(InvoicePrintSettingsPageTest, FontSizeFieldStoresAndClamps)
     EXPECT_DOUBLE_EQ(stored().fontSize, 12);
     emit edit->editingFinished();
     p.editor().flush();
-    EXPECT_EQ(edit->text(), "8.0");
+    EXPECT_EQ(edit->text(), QStringLiteral("۸"));
     EXPECT_DOUBLE_EQ(stored().fontSize, 8);
 
     edit->selectAll();
@@ -186,7 +186,7 @@ TEST_F(InvoicePrintSettingsPageTest, PreviewWithAnOrderShowsItsInvoice)
     EXPECT_EQ(builds, 1);
     ASSERT_NE(p.previewPage(), nullptr);
     ASSERT_TRUE(print_test::waitFor([&] { return !p.previewPage()->isLoading(); }, 5000));
-    EXPECT_EQ(p.previewPage()->counterText(), "1/2");
+    EXPECT_EQ(p.previewPage()->counterText(), "۱/۲");
     EXPECT_TRUE(QFile::exists(QDir(*Address::documentsDirectory()).filePath("invoice-preview.pdf")));
 }
 
@@ -207,7 +207,7 @@ TEST_F(InvoicePrintSettingsPageTest, ResetAsksFirst)
     QTest::mouseClick(dialog->findChild<QPushButton *>("confirm"), Qt::LeftButton);
     EXPECT_EQ(static_cast<const InvoicePrintModelFields &>(p.editor().fields()), InvoicePrintModelFields{});
     EXPECT_EQ(stored(), InvoicePrintModelFields{});
-    EXPECT_EQ(p.numberField(Number::fontSize)->text(), "12.0");
+    EXPECT_EQ(p.numberField(Number::fontSize)->text(), QStringLiteral("۱۲"));
     EXPECT_TRUE(p.chip(QStringLiteral("نمایش هدر"))->value());
     EXPECT_TRUE(p.isOpen(2)); // sections keep their state
     EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("تنظیمات به حالت پیشفرض بازگشت")});

@@ -49,15 +49,15 @@ TEST_F(InvoiceSettingsEditorTest, DefaultRecordSummariesAndLabels)
 {
     auto e = editor();
     EXPECT_EQ(e->summary(0), QStringLiteral("کلاسیک · a4"));
-    EXPECT_EQ(e->summary(1), QStringLiteral("12.0 · portrait"));
+    EXPECT_EQ(e->summary(1), QStringLiteral("۱۲ · عمودی"));
     EXPECT_EQ(e->summary(2), QStringLiteral("بدون واترمارک"));
     EXPECT_EQ(Editor::optionLabel(Editor::pageSizeOptions(), e->fields().pageSize), QStringLiteral("a4"));
     EXPECT_EQ(Editor::optionLabel(Editor::pageSizeOptions(), "p80mm"), QStringLiteral("رول ۸۰ میلیمتر"));
     EXPECT_EQ(Editor::optionLabel(Editor::orientationOptions(), "landscape"), QStringLiteral("افقی"));
-    EXPECT_EQ(e->numberText(Number::fontSize), "12.0");
-    EXPECT_EQ(e->numberText(Number::tableBorderWidth), "1.0");
-    EXPECT_EQ(e->numberText(Number::pageMargin), "20.0");
-    EXPECT_EQ(e->numberText(Number::watermarkOpacity), "0.3");
+    EXPECT_EQ(e->numberText(Number::fontSize), QStringLiteral("۱۲"));
+    EXPECT_EQ(e->numberText(Number::tableBorderWidth), QStringLiteral("۱"));
+    EXPECT_EQ(e->numberText(Number::pageMargin), QStringLiteral("۲۰"));
+    EXPECT_EQ(e->numberText(Number::watermarkOpacity), QStringLiteral("۰.۳"));
     e->change([](auto &f) { f.watermarkImagePath = QStringLiteral("/x.png"); });
     EXPECT_EQ(e->summary(2), QStringLiteral("واترمارک فعال است"));
     EXPECT_EQ(Editor::mainChips().size(), 12);
@@ -103,19 +103,19 @@ TEST_F(InvoiceSettingsEditorTest, NumberFieldsTypeAndLeave)
         double storedOnLeave;
     };
     const Case cases[] = {
-        {"cleared font size", Number::fontSize, "", 12, "8.0", 8},
-        {"font size above the bound", Number::fontSize, "30", 30, "24.0", 24},
-        {"font size in Persian digits", Number::fontSize, "۱۴", 14, "14.0", 14},
-        {"font size with a half", Number::fontSize, "10.5", 10.5, "10.5", 10.5},
-        {"font size no number", Number::fontSize, "abc", 12, "8.0", 8},
-        {"line width", Number::tableBorderWidth, "", 1, "0.0", 0},
-        {"line width high", Number::tableBorderWidth, "9", 9, "5.0", 5},
-        {"margin", Number::pageMargin, "۲۵", 25, "25", 25},
-        {"margin cleared", Number::pageMargin, "", 20, "0", 0},
-        {"margin high", Number::pageMargin, "80", 80, "50", 50},
-        {"opacity", Number::watermarkOpacity, "", 0.3, "0.1", 0.1},
-        {"opacity high", Number::watermarkOpacity, "2", 2, "1.0", 1},
-        {"opacity Arabic-Indic", Number::watermarkOpacity, "٠.٥", 0.5, "0.5", 0.5},
+        {"cleared font size", Number::fontSize, "", 12, "۸", 8},
+        {"font size above the bound", Number::fontSize, "30", 30, "۲۴", 24},
+        {"font size in Persian digits", Number::fontSize, "۱۴", 14, "۱۴", 14},
+        {"font size with a half", Number::fontSize, "10.5", 10.5, "۱۰.۵", 10.5},
+        {"font size no number", Number::fontSize, "abc", 12, "۸", 8},
+        {"line width", Number::tableBorderWidth, "", 1, "۰", 0},
+        {"line width high", Number::tableBorderWidth, "9", 9, "۵", 5},
+        {"margin", Number::pageMargin, "۲۵", 25, "۲۵", 25},
+        {"margin cleared", Number::pageMargin, "", 20, "۰", 0},
+        {"margin high", Number::pageMargin, "80", 80, "۵۰", 50},
+        {"opacity", Number::watermarkOpacity, "", 0.3, "۰.۱", 0.1},
+        {"opacity high", Number::watermarkOpacity, "2", 2, "۱", 1},
+        {"opacity Arabic-Indic", Number::watermarkOpacity, "٠.٥", 0.5, "۰.۵", 0.5},
     };
     auto e = editor();
     for (const Case &c : cases) {
@@ -203,7 +203,7 @@ TEST_F(InvoiceSettingsEditorTest, ResetRestoresDefaults)
     ASSERT_EQ(e->reset(), std::nullopt);
     EXPECT_EQ(static_cast<const InvoicePrintModelFields &>(e->fields()), InvoicePrintModelFields{});
     EXPECT_EQ(stored(), InvoicePrintModelFields{});
-    EXPECT_EQ(e->numberText(Number::fontSize), "12.0");
+    EXPECT_EQ(e->numberText(Number::fontSize), QStringLiteral("۱۲"));
 }
 
 TEST_F(InvoiceSettingsEditorTest, PreviewSteps)

@@ -217,21 +217,21 @@ TEST(SettingsWidgets, PreviewPageCountsAndTurnsPages)
     PdfPreviewPage page(path);
     page.resize(400, 800);
     page.show();
-    EXPECT_EQ(page.counterText(), "1/?");
+    EXPECT_EQ(page.counterText(), "۱/?");
     ASSERT_TRUE(print_test::waitFor([&] { return !page.isLoading(); }, 5000));
-    EXPECT_EQ(page.counterText(), "1/3");
+    EXPECT_EQ(page.counterText(), "۱/۳");
     EXPECT_FALSE(page.previousButton()->isEnabled());
     EXPECT_TRUE(page.nextButton()->isEnabled());
     QTest::mouseClick(page.nextButton(), Qt::LeftButton);
     QTest::mouseClick(page.nextButton(), Qt::LeftButton);
-    EXPECT_EQ(page.counterText(), "3/3");
+    EXPECT_EQ(page.counterText(), "۳/۳");
     EXPECT_FALSE(page.nextButton()->isEnabled());
     EXPECT_TRUE(page.previousButton()->isEnabled());
 
     PdfPreviewPage broken(dir.filePath("missing.pdf"));
-    EXPECT_EQ(broken.counterText(), "1/?");
+    EXPECT_EQ(broken.counterText(), "۱/?");
     ASSERT_TRUE(print_test::waitFor([&] { return !broken.isLoading(); }, 5000));
-    EXPECT_EQ(broken.counterText(), "1/?");
+    EXPECT_EQ(broken.counterText(), "۱/?");
     EXPECT_FALSE(broken.loadError().isEmpty());
     EXPECT_FALSE(broken.nextButton()->isEnabled());
 }

@@ -197,7 +197,7 @@ TEST_F(StaffScreensTest, HolderShowsThePhoneThenTheOthers)
     const QStringList lines = holder.lines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.at(0), QStringLiteral("Ali Rezaei"));
-    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("۰۹۱۲"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QChar(0x2066) + QStringLiteral("۰۹۱۲"))) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral("۰۹۳۵")));
 }
 

@@ -17,6 +17,7 @@
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
 #include "common/widgets/kit_style.h"
+#include "constants/utils.h"
 
 #include <QProgressBar>
 #include <QScrollBar>
@@ -184,8 +185,8 @@ int PdfPreviewPage::currentPage() const
 
 QString PdfPreviewPage::counterText() const
 {
-    return QString::number(currentPage()) + QStringLiteral("/") +
-           (pageCount_ ? QString::number(*pageCount_) : QStringLiteral("?"));
+    return utils::showCount(currentPage()) + QStringLiteral("/") +
+           (pageCount_ ? utils::showCount(*pageCount_) : QStringLiteral("?"));
 }
 
 void PdfPreviewPage::goToPage(int page)

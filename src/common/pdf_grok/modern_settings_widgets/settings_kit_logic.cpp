@@ -39,7 +39,7 @@ double snap(double value, double min, double max, int divisions)
 
 QString badgeText(double value, double min, double max, int decimals, const QString &suffix)
 {
-    return QString::number(shown(value, min, max), 'f', std::max(0, decimals)) + suffix;
+    return utils::showNumber(shown(value, min, max), std::max(0, decimals)) + suffix;
 }
 
 } // namespace SliderSteps
@@ -65,7 +65,7 @@ QString display(double width)
 
 QString hint(int index)
 {
-    return QStringLiteral("#") + QString::number(index + 1);
+    return QStringLiteral("#") + utils::showCount(index + 1);
 }
 
 } // namespace ColumnWidth
@@ -76,7 +76,7 @@ QString CategorySheetState::summary(const QStringList &selected, const QString &
         return emptyText;
     if (selected.size() == 1)
         return selected.first();
-    return QString::number(selected.size()) + QStringLiteral(" دسته انتخاب شده");
+    return utils::showCount(selected.size()) + QStringLiteral(" دسته انتخاب شده");
 }
 
 CategorySheetState::CategorySheetState(QStringList categories, QStringList selected)
@@ -126,5 +126,5 @@ QString CategorySheetState::applyText() const
 {
     if (selected_.isEmpty())
         return QStringLiteral("اعمال (همه)");
-    return QStringLiteral("اعمال (") + QString::number(selected_.size()) + QStringLiteral(" دسته)");
+    return QStringLiteral("اعمال (") + utils::showCount(selected_.size()) + QStringLiteral(" دسته)");
 }

@@ -613,8 +613,8 @@ QWidget *PrintScreen::buildSection1(QWidget *parent)
     auto *orientation = new ModernSelectorField(
         QStringLiteral("redo"), QStringLiteral("جهت صفحه"), s.pageOrientation,
         {QStringLiteral("portrait"), QStringLiteral("landscape")},
-        [this](const QString &v) { controller_->change([&](Fields &f) { f.pageOrientation = v; }); }, teal, {},
-        selectorRow);
+        [this](const QString &v) { controller_->change([&](Fields &f) { f.pageOrientation = v; }); }, teal,
+        {QStringLiteral("عمودی"), QStringLiteral("افقی")}, selectorRow);
     orientation->setObjectName(QStringLiteral("orientationSelector"));
     auto *pageSize = new ModernSelectorField(
         QStringLiteral("receipt"), QStringLiteral("اندازه برگه"), s.pageSize.value_or(QStringLiteral("A4")),

@@ -188,12 +188,7 @@ void PrintScreenController::syncHolders()
 
 QString PrintScreenController::decimalText(double value)
 {
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.append(QLatin1Char('0'));
-    return text;
+    return utils::fieldNumber(value);
 }
 
 void PrintScreenController::change(const std::function<void(Fields &)> &edit)
@@ -256,9 +251,9 @@ void PrintScreenController::setHolder(Holder which, const QString &text)
 
 const PrintScreenController::SliderSpec &PrintScreenController::sliderSpec(Holder which)
 {
-    static const SliderSpec scale{0.5, 3, 25, 1, QStringLiteral("x")};
-    static const SliderSpec height{0, 800, 80, 0, QStringLiteral(" mm")};
-    static const SliderSpec width{0, 1000, 100, 0, QStringLiteral(" mm")};
+    static const SliderSpec scale{0.5, 3, 25, 1, QStringLiteral(" برابر")};
+    static const SliderSpec height{0, 800, 80, 0, QStringLiteral(" میلیمتر")};
+    static const SliderSpec width{0, 1000, 100, 0, QStringLiteral(" میلیمتر")};
     switch (which) {
     case Holder::height: return height;
     case Holder::width: return width;
@@ -277,7 +272,7 @@ double PrintScreenController::sliderValue(Holder which) const
 QString PrintScreenController::sliderLabel(Holder which, double value)
 {
     const SliderSpec &spec = sliderSpec(which);
-    return QString::number(value, 'f', spec.decimals) + spec.suffix;
+    return utils::showNumber(value, spec.decimals) + spec.suffix;
 }
 
 void PrintScreenController::slide(Holder which, double value)
@@ -286,7 +281,7 @@ void PrintScreenController::slide(Holder which, double value)
     const double step = (spec.max - spec.min) / spec.divisions;
     double snapped = spec.min + std::round((std::clamp(value, spec.min, spec.max) - spec.min) / step) * step;
     snapped = std::clamp(snapped, spec.min, spec.max);
-    setHolder(which, QString::number(snapped, 'f', spec.decimals));
+    setHolder(which, utils::showNumber(snapped, spec.decimals));
 }
 
 void PrintScreenController::reset()
@@ -406,7 +401,7 @@ QList<Ware> PrintScreenController::outputWares() const
 
 QString PrintScreenController::bannerText() const
 {
-    return QStringLiteral("انتخابشده: ") + QString::number(wares_.size());
+    return QStringLiteral("انتخابشده: ") + utils::showCount(wares_.size());
 }
 
 QString PrintScreenController::selectionSummary() const
@@ -417,7 +412,7 @@ QString PrintScreenController::selectionSummary() const
         return allGroup;
     if (categories_.size() == 1)
         return categories_.front();
-    return QString::number(categories_.size()) + QStringLiteral(" دسته");
+    return utils::showCount(categories_.size()) + QStringLiteral(" دسته");
 }
 
 std::optional<QString> PrintScreenController::summary(int section) const
@@ -426,14 +421,15 @@ std::optional<QString> PrintScreenController::summary(int section) const
     switch (section) {
     case 0: return selectionSummary();
     case 1:
-        return QStringLiteral("جهت صفحه: ") + settings_->pageOrientation + dot + QStringLiteral("اندازه برگه: ")
+        return QStringLiteral("جهت صفحه: ")
+            + (settings_->pageOrientation == QLatin1String("landscape") ? QStringLiteral("افقی") : QStringLiteral("عمودی")) + dot + QStringLiteral("اندازه برگه: ")
             + settings_->pageSize.value_or(QStringLiteral("A4"));
     case 3: return QStringLiteral("قلم چاپ: ") + settings_->pdfFont;
     case 4: {
         const QString h = holder(Holder::height).isEmpty() ? QStringLiteral("—") : holder(Holder::height);
         const QString w = holder(Holder::width).isEmpty() ? QStringLiteral("—") : holder(Holder::width);
-        return QStringLiteral("ارتفاع: ") + h + QStringLiteral(" mm") + dot + QStringLiteral("عرض: ") + w
-            + QStringLiteral(" mm");
+        return QStringLiteral("ارتفاع: ") + h + QStringLiteral(" میلیمتر") + dot + QStringLiteral("عرض: ") + w
+            + QStringLiteral(" میلیمتر");
     }
     case 8: return QStringLiteral("خروجی/ورودی تنظیمات بهصورت فایل زیپ");
     default: return std::nullopt;

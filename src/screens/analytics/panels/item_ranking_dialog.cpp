@@ -269,7 +269,7 @@ QWidget *ItemRankingDialog::rankCard(const ItemSaleRank &entry, int rank, const 
                                       "QProgressBar::chunk { background: %1; border-radius: 2px; }")
                            .arg(color.name()));
     shareRow->addWidget(bar, 1);
-    auto *shareText = new QLabel(utils::toPersianDigits(QString::number(share, 'f', 1)) + QStringLiteral("٪ از کل فروش"));
+    auto *shareText = new QLabel(utils::showNumber(share, 1) + QStringLiteral("٪ از کل فروش"));
     shareText->setObjectName(QStringLiteral("rankShare"));
     shareText->setStyleSheet(QStringLiteral("color: #BDBDBD; font-size: 8pt"));
     shareRow->addWidget(shareText);
@@ -281,7 +281,7 @@ void ItemRankingDialog::rebuild()
 {
     m_shown = RankingView::build(m_ranking, m_searchText, m_sort, m_filter);
     const QString currency = AppProviders::user().currency();
-    m_totalValues[0]->setText(utils::toPersianDigits(QString::number(m_shown.count)) + QStringLiteral(" نوع"));
+    m_totalValues[0]->setText(utils::showCount(m_shown.count) + QStringLiteral(" نوع"));
     m_totalValues[1]->setText(utils::toPersianDigits(RankingView::cleanNumber(m_shown.quantitySum)));
     m_totalValues[2]->setText(utils::addSeparator(m_shown.amountSum) + QLatin1Char(' ') + currency);
 

@@ -1,4 +1,5 @@
 #include "screens/analytics/services/ranking_view.h"
+#include "constants/utils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +35,7 @@ RankingView::Result RankingView::build(const QList<ItemSaleRank> &ranking, const
 
 QString RankingView::cleanNumber(double value)
 {
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 9.0e15)
-        return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'f', 2);
+    return utils::showNumber(value, 2);
 }
 
 double RankingView::barShare(double percent) { return std::clamp(percent, 0.0, 100.0); }

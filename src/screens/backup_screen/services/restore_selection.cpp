@@ -7,12 +7,7 @@
 
 namespace {
 
-QString withTime(const DateTime &d)
-{
-    const QDateTime t = DateTimes::toQDateTime(d).toLocalTime();
-    return JalaliTools::formatDigits(t.date()) + QStringLiteral("  ")
-           + utils::toPersianDigits(t.time().toString(QStringLiteral("HH:mm")));
-}
+QString withTime(const DateTime &d) { return JalaliTools::formatDateTime(DateTimes::toQDateTime(d).toLocalTime()); }
 
 QString withTime(const std::optional<DateTime> &d) { return d ? withTime(*d) : QString(); }
 
@@ -36,7 +31,9 @@ RestoreSelection::Row rowOf(const Item &r)
 }
 RestoreSelection::Row rowOf(const User &r)
 {
-    return {r.userId, r.fullName(), QStringLiteral("تلفن: ") + r.phones(),
+    QStringList phones{r.phone.value_or(QString())};
+    phones += r.phoneNumbers.value_or(QStringList());
+    return {r.userId, r.fullName(), QStringLiteral("تلفن: ") + utils::showPhones(phones),
             QStringLiteral("آخرین ویرایش: ") + withTime(r.modifiedDate), q(r.modifiedDate)};
 }
 RestoreSelection::Row rowOf(const Bill &r)

@@ -652,7 +652,7 @@ void BillPriceUpdateDialog::refreshTexts()
     m_info->setText(utils::toPersianDigits(QStringLiteral("از ") + QString::number(m_refresh.entries().size()) +
                                            QStringLiteral(" کالا، تعداد ") + QString::number(m_refresh.changedCount()) +
                                            QStringLiteral(" کالا دارای تغییر قیمت در انبار/منو هستند.")));
-    m_apply->setText(QStringLiteral("اعمال قیمتها (") + utils::toPersianDigits(QString::number(m_refresh.selectedCount())) +
+    m_apply->setText(QStringLiteral("اعمال قیمتها (") + utils::showCount(m_refresh.selectedCount()) +
                      QStringLiteral(")"));
 }
 

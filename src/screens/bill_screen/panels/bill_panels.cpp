@@ -80,7 +80,7 @@ QString BillTexts::typeLine(const Bill &bill)
         t += QStringLiteral(" برگشتی");
     if (BillTools::isPreBill(bill))
         t += QStringLiteral(" · پیشفاکتور");
-    t += QStringLiteral(" · شماره ") + QString::number(bill.billNumber.value_or(0));
+    t += QStringLiteral(" · شماره ") + utils::showCount(bill.billNumber.value_or(0));
     return utils::toPersianDigits(t);
 }
 
@@ -315,7 +315,7 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
     };
     card(QStringLiteral("تاریخ ثبت"), BillTexts::date(std::optional<DateTime>(bill.billDate)));
     card(QStringLiteral("تاریخ اصلاح"), BillTexts::date(bill.modifiedDate));
-    card(QStringLiteral("تعداد کالا"), utils::toPersianDigits(QString::number(bill.purchases.size())));
+    card(QStringLiteral("تعداد کالا"), utils::showCount(bill.purchases.size()));
     card(QStringLiteral("پرداختی"), utils::addSeparator(bill.paymentsSum()));
     card(QStringLiteral("جمع خرید"), utils::addSeparator(bill.purchasesSum()));
     if (bill.dueDate)

@@ -165,7 +165,7 @@ void BillLinesIsland::setLines(const QList<Purchase> &lines, bool showRefresh)
     m_list->setVisible(!lines.isEmpty());
     m_empty->setVisible(lines.isEmpty());
     m_refresh->setVisible(showRefresh && !lines.isEmpty());
-    setSubtitle(QString::number(lines.size()) + QStringLiteral(" مورد · ") + utils::addSeparator(total));
+    setSubtitle(utils::showCount(lines.size()) + QStringLiteral(" مورد · ") + utils::addSeparator(total));
 }
 
 // ---------------------------------------------------------------- payments

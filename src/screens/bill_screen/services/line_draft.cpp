@@ -46,7 +46,7 @@ void BillLineDraft::setReturnLine(bool on)
 {
     returnLine_ = on;
     if (on)
-        taxText = QStringLiteral("0");
+        taxText = utils::showCount(0);
 }
 
 void BillLineDraft::chooseWare(const RawWare &ware)
@@ -56,7 +56,7 @@ void BillLineDraft::chooseWare(const RawWare &ware)
     nameText = ware.wareName;
     const double price = isCost_ ? ware.cost : (ware.sale ? *ware.sale : ware.cost);
     priceText = priceFieldText(price);
-    quantityText = QStringLiteral("1");
+    quantityText = utils::showCount(1);
     unit = ware.unit;
 }
 
@@ -150,14 +150,10 @@ QStringList BillLineDraft::units()
 QString BillLineDraft::priceFieldText(double value)
 {
     const long long whole = std::llround(value);
-    const QString digits = utils::groupThousands(QString::number(whole < 0 ? -whole : whole));
-    return whole < 0 ? QStringLiteral("-") + digits : digits;
+    return utils::showCount(whole);
 }
 
 QString BillLineDraft::plainNumber(double value)
 {
-    QString s = QString::number(value, 'f', 3);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
+    return utils::showNumber(value);
 }

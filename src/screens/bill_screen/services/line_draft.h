@@ -64,9 +64,9 @@ public:
 
     // The units offered, each once.
     static QStringList units();
-    // A number as the price field shows it: grouped by thousands, Latin digits, whole.
+    // A number as the price field shows it: grouped by thousands, Persian digits, whole.
     static QString priceFieldText(double value);
-    // A number with at most three decimals and no trailing zeros, Latin digits.
+    // A number with at most three decimals and no trailing zeros, Persian digits, grouped.
     static QString plainNumber(double value);
 
 private:

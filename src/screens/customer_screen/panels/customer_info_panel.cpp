@@ -80,7 +80,7 @@ QList<std::pair<QString, QString>> CustomerDetailsView::infoRows(const User &c)
         {QStringLiteral("توضیحات:"), c.description.value_or(QString())},
         {QStringLiteral("تاریخ ثبت:"), CustomerTools::dateWords(c.createDate)},
         {QStringLiteral("تاریخ ویرایش:"), CustomerTools::dateWords(c.modifiedDate)},
-        {QStringLiteral("امتیاز:"), c.score ? QString::number(*c.score, 'f', 1) : QString()},
+        {QStringLiteral("امتیاز:"), c.score ? utils::showNumber(*c.score, 1) : QString()},
     };
 }
 

@@ -113,11 +113,9 @@ void CustomerInfoHolder::rebuild()
     if (c.nickName && !c.nickName->isEmpty())
         texts->addWidget(line(*c.nickName, "holderLineNick"));
     if (c.phone && !c.phone->isEmpty()) {
-        QString phones = utils::toPersianDigits(*c.phone);
-        const QString others = CustomerTools::otherPhonesLine(c);
-        if (c.phoneNumbers && !c.phoneNumbers->isEmpty())
-            phones += QLatin1Char(' ') + others;
-        texts->addWidget(line(phones, "holderLinePhones"));
+        QStringList numbers{*c.phone};
+        numbers += c.phoneNumbers.value_or(QStringList());
+        texts->addWidget(line(utils::showPhones(numbers), "holderLinePhones"));
     }
     if (c.description && !c.description->isEmpty())
         texts->addWidget(line(*c.description, "holderLineDescription"));

@@ -55,7 +55,9 @@ AddIngredientPanel::AddIngredientPanel(QWidget *parent) : QWidget(parent)
     o.maxValue = 1000000;
     m_amount = new CounterTextfield(o);
     m_amount->setObjectName(QStringLiteral("ingredientAmount"));
-    m_amount->setText(QStringLiteral("0"));
+    m_amount->setText(utils::showCount(0));
+    // Enter in the amount adds the ingredient, as the dialog's button does.
+    connect(m_amount->lineEdit(), &QLineEdit::returnPressed, this, &AddIngredientPanel::submitted);
     column->addWidget(m_amount, 0, Qt::AlignRight);
 }
 
@@ -64,11 +66,15 @@ void AddIngredientPanel::choose(const RawWare &ware)
     m_chosen = ware;
     m_name->setText(ware.wareName);
     refreshUnit();
+    // The amount is what is typed next.
+    m_amount->lineEdit()->setFocus();
+    m_amount->lineEdit()->selectAll();
 }
 
 void AddIngredientPanel::refreshUnit()
 {
-    m_amount->lineEdit()->setPlaceholderText(m_chosen ? m_chosen->unit : QString());
+    // The amount is in the ware's own unit, shown beside it.
+    m_amount->setSuffixText(m_chosen ? m_chosen->unit : QString());
     m_amount->setToolTip(m_chosen ? m_chosen->unit : QString());
 }
 
@@ -112,10 +118,12 @@ CustomDialog *AddIngredientPanel::open(QWidget *parent, std::function<void(const
     auto *dialog = new CustomDialog(QStringLiteral("افزودن ماده تشکیل دهنده جدید"), panel, o,
                                     parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("ingredientDialog"));
-    add->setOnPress([dialog, panel] {
+    auto submit = [dialog, panel] {
         if (auto ingredient = panel->ingredient())
             dialog->closeWith(QVariant::fromValue(*ingredient));
-    });
+    };
+    add->setOnPress(submit);
+    QObject::connect(panel, &AddIngredientPanel::submitted, dialog, submit);
     QObject::connect(dialog, &CustomDialog::closedWith, dialog, [dialog, added](const QVariant &value) {
         if (value.isValid() && value.canConvert<RawWare>() && added)
             added(value.value<RawWare>());

@@ -34,6 +34,10 @@ public:
     // Opens the dialog over `parent`; `added` gets the new ingredient.
     static CustomDialog *open(QWidget *parent, std::function<void(const RawWare &)> added);
 
+signals:
+    // Enter was pressed in the amount field.
+    void submitted();
+
 private:
     void refreshUnit();
     WareSuggestionTextField *m_name;

@@ -182,13 +182,15 @@ InfoPanelBody::InfoPanelBody(const InfoPanelContent &c, bool compact, QWidget *p
     m_delete = new QPushButton(ListIcons::icon(QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35), 18), QStringLiteral("حذف"), this);
     m_delete->setObjectName(QStringLiteral("panelDelete"));
     m_delete->setMinimumHeight(40);
-    m_delete->setStyleSheet(QStringLiteral("QPushButton{background:rgba(229,57,53,20);color:#E53935;border:1px solid #E53935;"
+    m_delete->setStyleSheet(QStringLiteral("QPushButton{text-align:center;padding:0 12px;background:rgba(229,57,53,20);color:#E53935;border:1px solid #E53935;"
                                            "border-radius:10px;}QPushButton:focus{border:2px solid #B71C1C;}"));
     m_edit = new QPushButton(ListIcons::icon(QStringLiteral("edit"), Qt::white, 18), QStringLiteral("ویرایش"), this);
     m_edit->setObjectName(QStringLiteral("panelEdit"));
     m_edit->setMinimumHeight(40);
-    m_edit->setStyleSheet(QStringLiteral("QPushButton{background:#ED921B;color:white;border:none;border-radius:10px;}"
+    m_edit->setStyleSheet(QStringLiteral("QPushButton{text-align:center;padding:0 12px;background:#ED921B;color:white;border:none;border-radius:10px;}"
                                          "QPushButton:focus{border:2px solid #543000;}"));
+    // Apart, each with its icon and label together in its middle, never on its edge.
+    actions->setSpacing(10);
     actions->addWidget(m_delete, 1);
     actions->addWidget(m_edit, 1);
     column->addLayout(actions);

@@ -123,6 +123,7 @@ RecordListScreen::RecordListScreen(const Config &config, const QString &key, QWi
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     m_listArea->installEventFilter(this);
+    m_stack->installEventFilter(this);
     areaLayout->addWidget(m_view);
     m_stack->addWidget(m_listArea);
 
@@ -357,7 +358,7 @@ void RecordListScreen::requestDelete()
         return;
     if (!UserTools::userPermission(this, m_config.deletePermission))
         return;
-    const QString question = QStringLiteral("آیا از حذف ") + QString::number(ids.size())
+    const QString question = QStringLiteral("آیا از حذف ") + utils::showCount(ids.size())
         + QStringLiteral(" مورد انتخاب شده مطمئن هستید؟");
     QPointer<RecordListScreen> self(this);
     auto holder = std::make_shared<QPointer<CustomAlert>>();
@@ -369,7 +370,7 @@ void RecordListScreen::requestDelete()
             UserMessages::showSnack(self, self->deletedText(result.deleted), SnackType::success);
         else if (result.deleted > 0)
             UserMessages::showSnack(self, self->deletedText(result.deleted) + QStringLiteral("؛ حذف ")
-                                          + QString::number(result.failed) + QStringLiteral(" مورد انجام نشد"),
+                                          + utils::showCount(result.failed) + QStringLiteral(" مورد انجام نشد"),
                                 SnackType::warning);
         else
             UserMessages::showSnack(self, QStringLiteral("حذف انجام نشد"), SnackType::error);
@@ -429,13 +430,15 @@ void RecordListScreen::guardBack()
 
 void RecordListScreen::layoutOverlays()
 {
-    if (!m_listArea)
+    if (!m_listArea || !m_stack)
         return;
     const int barWidth = qMin(m_listArea->width() - 24, 420);
     m_bar->setGeometry((m_listArea->width() - barWidth) / 2, m_listArea->height() - 56 - 16, barWidth, 56);
     m_bar->raise();
-    // The add button at the end of the reading direction (bottom left), over the list.
-    const QPoint corner = m_listArea->mapTo(this, QPoint(16, m_listArea->height() - 56 - 16));
+    // The add button at the end of the reading direction (bottom left), over the list or
+    // over the empty state alike: it is placed by the page that shows either, so it never
+    // jumps to the header while the list is hidden.
+    const QPoint corner = m_stack->mapTo(this, QPoint(16, m_stack->height() - 56 - 16));
     m_add->move(corner);
     m_add->raise();
 }
@@ -535,7 +538,7 @@ void RecordListScreen::onScroll(int offset)
 
 void RecordListScreen::refreshCount()
 {
-    m_count->setText(utils::toPersianDigits(QString::number(listModel()->totalCount())));
+    m_count->setText(utils::showCount(listModel()->totalCount()));
 }
 
 bool RecordListScreen::eventFilter(QObject *watched, QEvent *event)
@@ -546,7 +549,7 @@ bool RecordListScreen::eventFilter(QObject *watched, QEvent *event)
         updateLayoutMode();
         return false;
     }
-    if (watched == m_listArea && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    if ((watched == m_listArea || watched == m_stack) && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         layoutOverlays();
         return false;
     }

@@ -21,7 +21,7 @@ bool hasDiscount(const Item &item) { return item.discount.value_or(0) > 0; }
 
 QString discountBadge(double discount)
 {
-    return QStringLiteral("٪") + utils::toPersianDigits(NumFormatting::withoutTrailingZeros(discount));
+    return QStringLiteral("٪") + utils::showNumber(discount);
 }
 
 Item priceItemOf(const RawWare &ware)
@@ -38,25 +38,15 @@ Item priceItemOf(const RawWare &ware)
     return item;
 }
 
-QString stockText(double quantity)
-{
-    QString text = QString::number(quantity, 'g', QLocale::FloatingPointShortest);
-    if (text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
-        text = QString::number(quantity, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1String("inf")) && !text.contains(QLatin1String("nan")))
-        text += QStringLiteral(".0");
-    return utils::toPersianDigits(text);
-}
+QString stockText(double quantity) { return utils::showNumber(quantity); }
 
 bool isLowStock(double quantity, const std::optional<double> &warning) { return quantity < warning.value_or(0); }
 
-QString plainNumber(double value) { return utils::toPersianDigits(NumFormatting::withoutTrailingZeros(value)); }
+QString plainNumber(double value) { return utils::showNumber(value); }
 
 QString dateTime(const DateTime &value)
 {
-    const QDateTime local = DateTimes::toQDateTime(value).toLocalTime();
-    return JalaliTools::formatDigits(local.date()) + QLatin1Char(' ')
-        + utils::toPersianDigits(local.time().toString(QStringLiteral("HH:mm")));
+    return JalaliTools::formatDateTime(DateTimes::toQDateTime(value).toLocalTime());
 }
 
 namespace {
@@ -94,7 +84,7 @@ void addTailRows(QList<InfoRow> &rows, const FieldMap &fields, const std::option
                  const QString &description, const DateTime &created, const DateTime &modified)
 {
     if (images && !images->isEmpty())
-        rows.append({QStringLiteral("تصاویر"), QString::number(images->size()) + QStringLiteral(" تصویر")});
+        rows.append({QStringLiteral("تصاویر"), utils::showCount(images->size()) + QStringLiteral(" تصویر")});
     if (ItemTools::isOn(fields, QStringLiteral("description")) && !description.isEmpty())
         rows.append({QStringLiteral("توضیحات"), description});
     rows.append({QStringLiteral("تاریخ ثبت"), dateTime(created)});

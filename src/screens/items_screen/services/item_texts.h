@@ -31,8 +31,8 @@ QString discountBadge(double discount);
 // is 0; the ware's other levels, level and discount. Never stored.
 Item priceItemOf(const RawWare &ware);
 
-// A stock amount in its shortest exact decimal form, a whole number with ".0", in
-// Persian digits ("۱۲.۰", "۰.۲۵").
+// A stock amount with at most three decimals, grouped, in Persian digits ("۱۲",
+// "۰.۲۵", "۵,۰۰۰").
 QString stockText(double quantity);
 // Below the warning level (none counts as 0).
 bool isLowStock(double quantity, const std::optional<double> &warning);

@@ -11,6 +11,7 @@
 #include "constants/extensions.h"
 #include "models/shop.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ QList<Item> ItemTools::filterList(const QList<Item> &items, const std::optional<
 
 QString ItemTools::getSaleFieldLabel(int level)
 {
-    const QString fallback = QStringLiteral("قیمت فروش ") + QString::number(level + 1);
+    const QString fallback = QStringLiteral("قیمت فروش ") + utils::showCount(level + 1);
     if (level < 0 || level > 4)
         return fallback;
     try {

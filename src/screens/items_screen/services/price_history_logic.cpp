@@ -78,13 +78,13 @@ QString footer(const QList<PriceHistory> &s)
     if (s.size() == 1)
         return QStringLiteral("تاریخ ثبت: ") + dateOf(s.first());
     return QStringLiteral("بازه نمایش: از ") + dateOf(s.first()) + QStringLiteral(" تا ") + dateOf(s.last())
-        + QStringLiteral(" (") + utils::toPersianDigits(QString::number(s.size())) + QStringLiteral(" ثبت)");
+        + QStringLiteral(" (") + utils::showCount(s.size()) + QStringLiteral(" ثبت)");
 }
 
 QString rowDate(const PriceHistory &entry)
 {
     const QDateTime local = DateTimes::toQDateTime(entry.date).toLocalTime();
-    return dateOf(entry) + QStringLiteral(" - ") + utils::toPersianDigits(local.time().toString(QStringLiteral("HH:mm")));
+    return dateOf(entry) + QStringLiteral(" - ") + JalaliTools::clockTime(local.time());
 }
 
 QList<Point> series(const QList<PriceHistory> &s, int level)

@@ -21,23 +21,8 @@ QString optionalPrice(const std::optional<double> &value)
     return value ? utils::addSeparator(*value) : QString();
 }
 
-QString persianPlain(double value)
-{
-    return utils::toPersianDigits(NumFormatting::withoutTrailingZeros(value));
-}
-
-// A decimal in Latin digits with at least one fraction digit: 12 -> "12.0".
-QString decimalText(double value)
-{
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.append(QLatin1Char('0'));
-    return text;
-}
-
-QString plainNumber(double value) { return QString::number(value, 'g', 15); }
+// A stored figure as its field shows it: Persian digits, no needless ".0".
+QString plainNumber(double value) { return utils::fieldNumber(value); }
 
 double number(const QString &text) { return utils::stringToDouble(text).value_or(0); }
 
@@ -70,7 +55,7 @@ const QStringList &weightUnits()
 RecordForm newWareForm()
 {
     RecordForm form;
-    form.warningQuantity = QStringLiteral("0");
+    form.warningQuantity = plainNumber(0);
     return form;
 }
 
@@ -89,7 +74,7 @@ RecordForm fromItem(const Item &item)
     f.sales[2] = optionalPrice(item.sale3);
     f.sales[3] = optionalPrice(item.sale4);
     f.sales[4] = optionalPrice(item.sale5);
-    f.discount = item.discount ? persianPlain(*item.discount) : QString();
+    f.discount = item.discount ? plainNumber(*item.discount) : QString();
     f.saleIndex = int(std::clamp<std::int64_t>(item.saleIndex.value_or(0), 0, 4));
     f.quantity = plainNumber(item.quantity);
     if (!item.unit.isEmpty())
@@ -102,7 +87,7 @@ RecordForm fromItem(const Item &item)
     if (item.subUnit && !item.subUnit->isEmpty())
         f.subUnit = *item.subUnit;
     if (item.subQuantity)
-        f.subQuantity = persianPlain(*item.subQuantity);
+        f.subQuantity = plainNumber(*item.subQuantity);
     f.mainImage = item.imagePath;
     f.images = item.images.value_or(QStringList());
     if (f.images.isEmpty() && item.imagePath && !item.imagePath->isEmpty())
@@ -121,10 +106,10 @@ RecordForm fromWare(const RawWare &ware)
     f.sales[2] = optionalPrice(ware.sale3);
     f.sales[3] = optionalPrice(ware.sale4);
     f.sales[4] = optionalPrice(ware.sale5);
-    f.discount = ware.discount ? persianPlain(*ware.discount) : QString();
+    f.discount = ware.discount ? plainNumber(*ware.discount) : QString();
     f.saleIndex = int(std::clamp<std::int64_t>(ware.saleIndex.value_or(0), 0, 4));
-    f.quantity = decimalText(ware.quantity);
-    f.warningQuantity = decimalText(ware.warningQuantity.value_or(0));
+    f.quantity = plainNumber(ware.quantity);
+    f.warningQuantity = plainNumber(ware.warningQuantity.value_or(0));
     f.description = ware.description;
     f.color = ware.color.value_or(QString());
     f.weight = ware.weight ? plainNumber(*ware.weight) : QString();
@@ -133,7 +118,7 @@ RecordForm fromWare(const RawWare &ware)
     if (ware.subUnit && !ware.subUnit->isEmpty())
         f.subUnit = *ware.subUnit;
     if (ware.subQuantity)
-        f.subQuantity = persianPlain(*ware.subQuantity);
+        f.subQuantity = plainNumber(*ware.subQuantity);
     if (!ware.unit.isEmpty())
         f.unit = ware.unit;
     if (ware.weightUnit && !ware.weightUnit->isEmpty())
@@ -162,7 +147,7 @@ QString finalPrice(const RecordForm &form)
 {
     const QString &price = form.sales.at(std::clamp(form.saleIndex, 0, 4));
     if (price.trimmed().isEmpty())
-        return QStringLiteral("0");
+        return utils::addSeparator(0);
     const double p = number(price);
     const double d = number(form.discount);
     return utils::addSeparator(p - p * d / 100);
@@ -371,13 +356,7 @@ QString costText(const QList<RawWare> &recipe)
     return QStringLiteral(" ") + utils::addSeparator(cost(recipe)) + QStringLiteral(" ") + utils::currentCurrency();
 }
 
-QString demandText(double demand)
-{
-    QString text = QString::number(demand, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text.append(QStringLiteral(".0"));
-    return text;
-}
+QString demandText(double demand) { return utils::fieldNumber(demand); }
 
 } // namespace RecipeList
 

@@ -1,6 +1,7 @@
 #include "screens/items_screen/services/record_store.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include "common/time/clock.h"
@@ -21,6 +22,12 @@ QString bareName(const QString &path) { return utils::getFileName(path).value_or
 // picked file's when another picture already had that name), else the picked name.
 QString copyInto(const QString &path, const QString &folder)
 {
+    // A picture the record already keeps is stored by its bare name, or named by its
+    // path in the folder: it is there already and stays as it is.
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
+        return path;
+    if (QFileInfo(path).absolutePath() == QDir(folder).absolutePath())
+        return bareName(path);
     const auto copy = utils::saveImage(path, folder);
     return bareName(copy ? *copy : path);
 }

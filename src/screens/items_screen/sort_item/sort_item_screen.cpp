@@ -18,6 +18,7 @@
 #include "navigator.h"
 #include "screens/items_screen/sort_item/sort_item_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "constants/utils.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ public:
         f.setBold(true);
         p->setFont(f);
         const QFontMetrics fm(f);
-        const QString count = QString::number(index.data(SortItemModel::CountRole).toInt());
+        const QString count = utils::showCount(index.data(SortItemModel::CountRole).toInt());
         const int chipWidth = fm.horizontalAdvance(count) + 16;
         const int titleWidth = std::min(fm.horizontalAdvance(name), head.width() - chipWidth - 70);
         const QRect title(head.right() - 14 - titleWidth, head.top(), titleWidth, head.height());

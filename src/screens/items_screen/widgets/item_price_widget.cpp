@@ -106,7 +106,7 @@ int ItemPriceWidget::paint(QPainter &p, const QRect &rect, const Item &item, dou
         const int w = qMin(fm.horizontalAdvance(text) + 4, qMax(0, x - rect.left()));
         const QRect box(x - w, rect.top(), w, rect.height());
         p.setPen(c);
-        p.drawText(box, Qt::AlignVCenter | Qt::AlignRight, fm.elidedText(text, Qt::ElideRight, w));
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, fm.elidedText(text, Qt::ElideRight, w));
         x -= w + 6;
         return box;
     };

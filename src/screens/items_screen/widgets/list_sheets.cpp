@@ -42,10 +42,12 @@ ChoiceSheet::ChoiceSheet(const QString &heading, const QList<Choice> &choices, c
         const QString icon = c.icon.isEmpty() ? (on ? QStringLiteral("radio_on") : QStringLiteral("radio_off")) : c.icon;
         row->setIcon(ListIcons::icon(icon, on ? QColor(0xED, 0x92, 0x1B) : QColor(0x75, 0x75, 0x75), 20));
         row->setMinimumHeight(44);
-        row->setStyleSheet(on ? QStringLiteral("QPushButton{text-align:right;padding:0 12px;background:rgba(237,146,27,30);"
+        // "text-align" follows the reading direction: "left" is the start of a
+        // right-to-left row, so each choice reads from the right edge.
+        row->setStyleSheet(on ? QStringLiteral("QPushButton{text-align:left;padding:0 12px;background:rgba(237,146,27,30);"
                                                "border:1px solid rgba(237,146,27,120);border-radius:10px;color:#ED921B;"
                                                "font-weight:600;}QPushButton:focus{border:2px solid #ED921B;}")
-                              : QStringLiteral("QPushButton{text-align:right;padding:0 12px;background:white;border:none;"
+                              : QStringLiteral("QPushButton{text-align:left;padding:0 12px;background:white;border:none;"
                                                "border-radius:10px;color:#212121;}QPushButton:hover{background:#F5F5F5;}"
                                                "QPushButton:focus{border:2px solid #ED921B;}"));
         connect(row, &QPushButton::clicked, this, [this, value = c.value] {

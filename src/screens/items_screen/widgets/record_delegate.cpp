@@ -97,6 +97,8 @@ void RecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const bool focused = option.state.testFlag(QStyle::State_HasFocus);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    // Texts shape right to left; their boxes are placed from the right edge, so each one is
+    // drawn at that edge (AlignAbsolute: a right-to-left painter would swap AlignRight).
     painter->setLayoutDirection(Qt::RightToLeft);
     if (m_grid)
         paintCard(*painter, option.rect.adjusted(5, 5, -5, -5), d, selected, highlighted, focused);
@@ -148,7 +150,7 @@ void RecordDelegate::paintCard(QPainter &p, const QRect &rect, const CardData &d
         nf.setPointSizeF(qMax(7.0, 11.0 * name.width() / advance));
     p.setFont(nf);
     p.setPen(QColor(0x21, 0x21, 0x21));
-    p.drawText(name, Qt::AlignVCenter | Qt::AlignRight, QFontMetrics(nf).elidedText(d.name, Qt::ElideRight, int(name.width())));
+    p.drawText(name, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, QFontMetrics(nf).elidedText(d.name, Qt::ElideRight, int(name.width())));
     ItemPriceWidget::paint(p, QRect(int(r.left() + 8), int(name.bottom()), int(r.width() - 16), 22), d.priceItem, 11);
 }
 
@@ -175,7 +177,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
     p.setFont(nf);
     p.setPen(QColor(0x21, 0x21, 0x21));
     const QRectF nameBox(textRight - textWidth, top, textWidth, 20);
-    p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignRight, QFontMetrics(nf).elidedText(d.name, Qt::ElideRight, int(textWidth)));
+    p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, QFontMetrics(nf).elidedText(d.name, Qt::ElideRight, int(textWidth)));
 
     QFont sf = p.font();
     sf.setBold(false);
@@ -193,7 +195,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
         const QFontMetrics fm(f);
         const double w = qMin(double(fm.horizontalAdvance(text) + 6), x - left - priceWidth);
         p.setPen(color);
-        p.drawText(QRectF(x - w, y, w, 18), Qt::AlignVCenter | Qt::AlignRight, fm.elidedText(text, Qt::ElideRight, int(w)));
+        p.drawText(QRectF(x - w, y, w, 18), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, fm.elidedText(text, Qt::ElideRight, int(w)));
         x -= w + 8;
     };
     piece(d.category, QColor(0x75, 0x75, 0x75), false);
@@ -212,7 +214,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
             p.drawRoundedRect(box, 6, 6);
             p.setFont(sf);
             p.setPen(QColor(0x00, 0x69, 0x5C));
-            p.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::AlignRight, sfm.elidedText(text, Qt::ElideRight, int(w - 8)));
+            p.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, sfm.elidedText(text, Qt::ElideRight, int(w - 8)));
         }
     }
     const QRectF priceBox = priceAtEnd ? QRectF(left, r.center().y() - 13, priceWidth, 26)

@@ -57,7 +57,7 @@ SelectionActionBar::SelectionActionBar(QWidget *parent) : QFrame(parent)
 
 void SelectionActionBar::setCount(int count)
 {
-    m_count->setText(utils::toPersianDigits(QString::number(count)) + QStringLiteral(" انتخاب شده"));
+    m_count->setText(utils::showCount(count) + QStringLiteral(" انتخاب شده"));
 }
 
 QString SelectionActionBar::countText() const { return m_count->text(); }

@@ -173,7 +173,7 @@ void ShoppingList::refresh()
     double total = 0;
     for (const Item &l : m_state->lines())
         total += l.quantity * l.sale;
-    m_summary->setText(persian(QString::number(m_state->lines().size())) + QStringLiteral(" مورد · ") +
+    m_summary->setText(utils::showCount(m_state->lines().size()) + QStringLiteral(" مورد · ") +
                        OrderTools::money(total));
     const bool empty = m_state->lines().isEmpty();
     m_view->setVisible(!m_collapsed && !empty);
@@ -275,7 +275,7 @@ PaymentList::PaymentList(OrderEditorState *state, QWidget *parent) : QFrame(pare
 void PaymentList::refresh()
 {
     m_model->reload();
-    m_title->setText(QStringLiteral("پرداختیهای فاکتور (") + persian(QString::number(m_state->payments().size())) +
+    m_title->setText(QStringLiteral("پرداختیهای فاکتور (") + utils::showCount(m_state->payments().size()) +
                      QStringLiteral(")"));
     m_total->setText(OrderTools::money(m_state->paymentSum()));
     const bool empty = m_state->payments().isEmpty();

@@ -12,11 +12,8 @@ namespace {
 
 QString plain(double v)
 {
-    // At most three decimals, no trailing zeros.
-    QString s = QString::number(v, 'f', 3);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    return s;
+    // At most three decimals, no trailing zeros, Persian digits.
+    return utils::showNumber(v);
 }
 
 QString separated(double v) { return utils::addSeparator(v); }
@@ -53,7 +50,7 @@ LineDraft::LineDraft(const std::optional<Item> &oldLine, double defaultDiscount)
         return;
     const Item &l = *oldLine_;
     name = l.itemName;
-    priceText = utils::toLatinDigits(separated(std::abs(l.sale)));
+    priceText = separated(std::abs(l.sale));
     quantityText = plain(l.quantity);
     taxText = plain(l.tax.value_or(0));
     discountText = plain(l.discount.value_or(0));

@@ -17,6 +17,17 @@ DateTime fromQt(const QDateTime &d) { return DateTimes::fromQDateTime(d); }
 
 bool isFreeLine(const Item &line) { return line.itemId.isEmpty(); }
 
+// The table a typed text names: a whole number in either digit set (the field writes
+// Persian digits, grouped), else table 1.
+std::int64_t tableNumberOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    const std::optional<double> v = t.isEmpty() ? std::nullopt : utils::stringToDouble(t);
+    if (!v || *v < 0 || *v >= 9e15 || *v != std::floor(*v))
+        return 1;
+    return static_cast<std::int64_t>(*v);
+}
+
 } // namespace
 
 OrderEditorState::OrderEditorState(std::shared_ptr<const Order> oldOrder, QObject *parent)
@@ -45,7 +56,7 @@ void OrderEditorState::load(const Order &order)
     orderNumber_ = order.billNumber.value_or(0);
     orderDate_ = toQt(order.orderDate);
     dueDate_ = order.dueDate ? toQt(*order.dueDate) : Clock::now();
-    tableText_ = order.tableNumber ? QString::number(*order.tableNumber) : QStringLiteral("1");
+    tableText_ = utils::showCount(order.tableNumber.value_or(1));
     user_ = order.user;
     customer_ = order.customer;
     description_ = order.description.value_or(QString());
@@ -261,8 +272,7 @@ bool OrderEditorState::didUpdateData() const
         return true;
     if (orderDate_ != toQt(o.orderDate))
         return true;
-    const QString storedTable = o.tableNumber ? QString::number(*o.tableNumber) : QStringLiteral("1");
-    if (tableText_ != storedTable)
+    if (tableNumberOf(tableText_) != o.tableNumber.value_or(1))
         return true;
     if (description_ != o.description.value_or(QString()) || customer_ != o.customer ||
         takeaway_ != o.takeaway.value_or(false) || orderNumber_ != o.billNumber.value_or(0))
@@ -276,9 +286,7 @@ std::shared_ptr<Order> OrderEditorState::buildOrder() const
     auto o = std::make_shared<Order>();
     o->orderId = orderId_;
     o->billNumber = orderNumber_;
-    bool ok = false;
-    const qlonglong table = utils::toLatinDigits(tableText_.trimmed()).toLongLong(&ok);
-    o->tableNumber = ok ? table : 1;
+    o->tableNumber = tableNumberOf(tableText_);
     o->takeaway = takeaway_;
     o->items = lines_;
     o->payments = payments_;

@@ -119,7 +119,7 @@ private:
     bool numberTyped_ = false;
     QDateTime orderDate_;
     QDateTime dueDate_;
-    QString tableText_ = QStringLiteral("1");
+    QString tableText_ = QStringLiteral("۱");
     bool takeaway_ = false;
     std::optional<User> user_;
     std::optional<User> customer_;

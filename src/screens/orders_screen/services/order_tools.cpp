@@ -120,7 +120,9 @@ QList<OrderTools::WareChange> OrderTools::applyDelta(const QHash<QString, double
         const auto it = delta.constFind(ware->wareId);
         if (it == delta.constEnd())
             continue;
-        changes.append({ware->wareId, ware->quantity, ware->quantity + it.value()});
+        // Decimal demands added up drift (20 - 0.2 gives 19.400000000000002): the stored
+        // stock is rounded back to the figure a person would write.
+        changes.append({ware->wareId, ware->quantity, utils::roundQuantity(ware->quantity + it.value())});
     }
     return changes;
 }
@@ -139,10 +141,7 @@ QString OrderTools::money(double amount)
 
 QString OrderTools::count(double value)
 {
-    QString s = QString::number(value, 'f', 3);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    return utils::toPersianDigits(s);
+    return utils::showNumber(value);
 }
 
 double OrderTools::roundedPayable(const Order &order) { return roundToCurrency(order.payable()); }

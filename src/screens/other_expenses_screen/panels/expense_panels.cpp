@@ -30,8 +30,7 @@ namespace {
 
 QString dateTime(const DateTime &d)
 {
-    const QDateTime q = DateTimes::toQDateTime(d);
-    return JalaliTools::formatDigits(q.date()) + QLatin1Char(' ') + utils::toPersianDigits(q.toString(QStringLiteral("HH:mm")));
+    return JalaliTools::formatDateTime(DateTimes::toQDateTime(d));
 }
 
 QWidget *infoRows(const Payment &expense, QWidget *parent)

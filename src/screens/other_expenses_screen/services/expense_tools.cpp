@@ -102,9 +102,8 @@ ExpenseDraft::ExpenseDraft(const std::optional<Payment> &oldExpense) : old_(oldE
     type = old_->type.value_or(QStringLiteral("cost")) == QStringLiteral("sale") ? QStringLiteral("sale")
                                                                                  : QStringLiteral("cost");
     const long long whole = std::llround(std::abs(old_->amount));
-    amountText = std::abs(old_->amount) == static_cast<double>(whole)
-                     ? utils::groupThousands(QString::number(whole))
-                     : QString::number(std::abs(old_->amount), 'f', 2);
+    amountText = std::abs(old_->amount) == static_cast<double>(whole) ? utils::showCount(whole)
+                                                                      : utils::showNumber(std::abs(old_->amount), 2);
     descriptionText = old_->description.value_or(QString());
 }
 

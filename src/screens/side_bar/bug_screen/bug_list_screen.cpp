@@ -5,7 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "screens/home_screen/widgets/layout_tools.h"
 #include "common/time/jalali_tools.h"
@@ -31,11 +35,64 @@ QDateTime localMoment(const Bug &bug) { return DateTimes::toQDateTime(bug.bugDat
 
 QString digitsDate(const Bug &bug) { return utils::toPersianDigits(JalaliTools::formatDigits(localMoment(bug).date())); }
 
-QString plainTime(const Bug &bug)
-{
-    const QTime t = localMoment(bug).time();
-    return QStringLiteral("%1:%2").arg(t.hour()).arg(t.minute());
-}
+QString plainTime(const Bug &bug) { return JalaliTools::showHour(localMoment(bug).time()); }
+
+// A text shown on at most `lines` lines of the label's width: long words break anywhere,
+// and a text that does not fit ends in "…" instead of being cut off.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(const QString &text, int lines) : m_full(text), m_lines(lines)
+    {
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumHeight(fontMetrics().lineSpacing() * m_lines + 2);
+        setToolTip(text);
+        refit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        refit();
+    }
+
+private:
+    void refit()
+    {
+        const int width = std::max(40, contentsRect().width());
+        QTextLayout layout(m_full, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList shown;
+        qsizetype rest = m_full.size();
+        for (int n = 0; n < m_lines; ++n) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (n == m_lines - 1) {
+                rest = line.textStart();
+                break;
+            }
+            shown << m_full.mid(line.textStart(), line.textLength()).trimmed();
+            rest = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        QString last = m_full.mid(rest).simplified();
+        if (!last.isEmpty())
+            shown << fontMetrics().elidedText(last, Qt::ElideRight, width);
+        const QString text = shown.join(QLatin1Char('\n'));
+        if (text != QLabel::text())
+            setText(text);
+    }
+
+    QString m_full;
+    int m_lines;
+};
 
 // One record: the date and time at the start, the title and two lines of the error.
 class ErrorTile : public QWidget {
@@ -59,16 +116,14 @@ public:
         }
         row->addLayout(lead);
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(bug.title.value_or(QString()));
+        auto *title = new ClampedLabel(ErrorList::shownText(bug.title.value_or(QString())), 1);
         title->setObjectName(QStringLiteral("errorTitle"));
         QFont tf = title->font();
         tf.setBold(true);
         title->setFont(tf);
         texts->addWidget(title);
-        auto *error = new QLabel(bug.errorText.value_or(QString()));
+        auto *error = new ClampedLabel(ErrorList::shownText(bug.errorText.value_or(QString())), 2);
         error->setObjectName(QStringLiteral("errorText"));
-        error->setWordWrap(true);
-        error->setMaximumHeight(error->fontMetrics().lineSpacing() * 2 + 2);
         error->setStyleSheet(QStringLiteral("color: #616161;"));
         texts->addWidget(error);
         row->addLayout(texts, 1);
@@ -190,19 +245,20 @@ void BugListScreen::share(std::function<void()> done)
 CustomDialog *BugListScreen::bugDetailPanel(const Bug &bug, QWidget *parent)
 {
     auto *content = new QWidget;
-    content->setLayoutDirection(Qt::LeftToRight);
     auto *column = new QVBoxLayout(content);
-    auto *title = new QLabel(bug.title.value_or(QString()));
-    title->setWordWrap(true);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 4 + 4);
+    auto *title = new ClampedLabel(ErrorList::shownText(bug.title.value_or(QString())), 4);
     QFont tf = title->font();
     tf.setBold(true);
     title->setFont(tf);
     column->addWidget(title);
-    auto *text = new QLabel(bug.errorText.value_or(QString()));
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(text);
+    // The whole message, however long: it wraps anywhere and scrolls, and can be copied.
+    auto *text = new QPlainTextEdit(ErrorList::shownText(bug.errorText.value_or(QString())));
+    text->setObjectName(QStringLiteral("errorFullText"));
+    text->setReadOnly(true);
+    text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text->setMinimumSize(280, 120);
+    text->setFrameShape(QFrame::NoFrame);
+    column->addWidget(text, 1);
     column->addWidget(new QLabel(digitsDate(bug) + QStringLiteral("  ") + plainTime(bug)));
     auto *dialog = new CustomDialog(JalaliTools::formatWords(localMoment(bug).date()), content, {}, parent);
     dialog->setObjectName(QStringLiteral("bugDetailPanel"));

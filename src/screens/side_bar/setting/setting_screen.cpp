@@ -17,6 +17,8 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/side_bar/services/shop_record.h"
+#include "common/widgets/drop_list_model.h"
+#include "screens/side_bar/setting/print_services/invoice_settings_editor.h"
 #include "screens/side_bar/setting/setting_rows.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/user_permission.h"
@@ -92,9 +94,14 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
         m_values.useIpPrinting = on;
         AppProviders::user().setUseIpPrinting(on);
     }));
-    column->addWidget(new DropListItem(QStringLiteral("قاب پیشفرض چاپ"), m_values.printFrame,
-                                       SettingValues::printFrames(),
-                                       [this](const QString &v) { m_values.printFrame = v; }, 120));
+    auto *frames = new DropListItem(QStringLiteral("قاب پیشفرض چاپ"), m_values.printFrame, SettingValues::printFrames(),
+                                    [this](const QString &v) { m_values.printFrame = v; }, 120);
+    // Each frame by its Persian name ("رول ۸۰ میلیمتر"), never by its stored key.
+    QStringList frameNames;
+    for (const QString &key : SettingValues::printFrames())
+        frameNames << InvoiceSettingsEditor::optionLabel(InvoiceSettingsEditor::pageSizeOptions(), key);
+    frames->control()->setItems(SettingValues::printFrames(), frameNames);
+    column->addWidget(frames);
     m_printer1 = new ButtonTile(QStringLiteral("انتخاب پرینتر"), SettingValues::printerLabel(m_values.printer),
                                 [this] { pickPrinter(1); });
     column->addWidget(m_printer1);

@@ -16,6 +16,7 @@
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/side_bar/shop_info/logo_files.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "constants/utils.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void systemPicker(QWidget *parent, std::function<void(std::optional<QString>)> d
     auto *dialog = new QFileDialog(parent, QStringLiteral("انتخاب لوگو"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp)"));
+    dialog->setNameFilter(utils::imageNameFilter());
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done](const QString &file) { done(file); });
     QObject::connect(dialog, &QFileDialog::rejected, dialog, [done] { done(std::nullopt); });
     dialog->open();

@@ -42,7 +42,7 @@ UserTile::UserTile(const User &user, bool selected, QWidget *parent) : QFrame(pa
     row->addLayout(texts, 1);
     auto *side = new QVBoxLayout;
     side->addWidget(new QLabel(CustomerTools::dateWords(user.createDate)));
-    side->addWidget(new QLabel(utils::toPersianDigits(StaffPhone::display(user.phone))));
+    side->addWidget(new QLabel(utils::showPhones({StaffPhone::display(user.phone)})));
     row->addLayout(side);
     const auto &active = AppProviders::user().activeUser;
     if (active && active->userId == user.userId) {

@@ -117,7 +117,7 @@ QString InvoiceSettingsEditor::summary(int section) const
         return {};
     switch (section) {
     case 0: return model_->templateName + QStringLiteral(" · ") + model_->pageSize;
-    case 1: return decimalText(model_->fontSize) + QStringLiteral(" · ") + model_->pageOrientation;
+    case 1: return decimalText(model_->fontSize) + QStringLiteral(" · ") + optionLabel(orientationOptions(), model_->pageOrientation);
     case 2:
         return model_->watermarkImagePath ? QStringLiteral("واترمارک فعال است") : QStringLiteral("بدون واترمارک");
     default: return {};
@@ -155,9 +155,7 @@ double InvoiceSettingsEditor::number(Number number) const
 
 QString InvoiceSettingsEditor::decimalText(double value)
 {
-    if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value)) + QStringLiteral(".0");
-    return QString::number(value, 'g', 15);
+    return utils::fieldNumber(value);
 }
 
 QString InvoiceSettingsEditor::numberText(Number which) const
@@ -190,7 +188,7 @@ QString InvoiceSettingsEditor::leaveNumber(Number which, const QString &text)
     value = std::clamp(value, s.min, s.max);
     change([&](Fields &f) { f.*numberField(which) = value; });
     if (!s.decimals)
-        return QString::number(qint64(std::llround(value)));
+        return utils::showCount(qint64(std::llround(value)));
     return decimalText(value);
 }
 

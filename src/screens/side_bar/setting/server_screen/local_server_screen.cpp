@@ -364,7 +364,7 @@ void LocalServerScreen::refresh()
     m_operations->setVisible(running);
     m_logCard->setVisible(running);
     const QList<LanLogLine> &log = server.log();
-    m_badge->setText(utils::toPersianDigits(QString::number(log.size())));
+    m_badge->setText(utils::showCount(log.size()));
     m_filter->setVisible(!log.isEmpty());
     const QList<LanLogLine> shown = ServerProvider::shownLog(log, m_filterText);
     m_logModel->setLines(shown);

@@ -92,13 +92,13 @@ QString StorageManageScreen::rangeText(const QDate &first, const QDate &last)
 
 QString StorageManageScreen::confirmationText(int count, const QString &kind, const QDate &first, const QDate &last)
 {
-    return utils::toPersianDigits(QString::number(count)) + QStringLiteral(" رکورد از «") + kind + QStringLiteral("» ")
+    return utils::showCount(count) + QStringLiteral(" رکورد از «") + kind + QStringLiteral("» ")
            + rangeText(first, last) + QStringLiteral(" حذف خواهد شد و قابل بازگشت نیست. آیا مطمئن هستید؟");
 }
 
 QString StorageManageScreen::resultText(int count)
 {
-    return utils::toPersianDigits(QString::number(count)) + QStringLiteral(" رکورد حذف شد");
+    return utils::showCount(count) + QStringLiteral(" رکورد حذف شد");
 }
 
 void StorageManageScreen::operationButtonFunc()
