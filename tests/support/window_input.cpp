@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -19,6 +20,13 @@
 
 namespace walk {
 namespace {
+
+// Direction marks and isolates shape how a text is laid out; a person never sees them.
+QString visible(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    return text;
+}
 
 QString plainLabelText(const QLabel *label)
 {
@@ -44,11 +52,11 @@ bool shows(const QWidget *w, const QString &name)
     if (w->objectName() == name || w->accessibleName() == name)
         return true;
     if (const auto *b = qobject_cast<const QAbstractButton *>(w))
-        return withoutMnemonic(b->text()).trimmed() == name;
+        return visible(withoutMnemonic(b->text())).trimmed() == name.trimmed();
     if (const auto *l = qobject_cast<const QLabel *>(w))
-        return plainLabelText(l).trimmed() == name;
+        return visible(plainLabelText(l)).trimmed() == name.trimmed();
     if (const auto *e = qobject_cast<const QLineEdit *>(w))
-        return e->text() == name || e->placeholderText() == name;
+        return visible(e->text()) == name || e->placeholderText() == name;
     if (const auto *g = qobject_cast<const QGroupBox *>(w))
         return withoutMnemonic(g->title()).trimmed() == name;
     if (const auto *t = qobject_cast<const QPlainTextEdit *>(w))

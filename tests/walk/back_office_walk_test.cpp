@@ -439,13 +439,8 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     ASSERT_EQ(YurnBoxes::getUsers().length(), 1u);
     EXPECT_EQ(YurnBoxes::getUsers().getAt(0)->userType, QStringLiteral("ادمین"));
 
-    // Nobody is logged in yet: the user panel leads to the login.
-    press(QStringLiteral("کاربر"));
-    ASSERT_TRUE(seen(QStringLiteral("ورود کاربر")));
-    press(QStringLiteral("ورود کاربر"));
-    logIn(QStringLiteral("مریم"), QStringLiteral("1234"));
-
-    // The panel shows the administrator with the phone as she wrote it.
+    // Whoever creates the first administrator is logged in as her: the panel shows her,
+    // with the phone as she wrote it.
     press(QStringLiteral("کاربر"));
     ASSERT_TRUE(seen(QStringLiteral("کاربر حاضر")));
     EXPECT_TRUE(find(QStringLiteral("۰۹۱۲۰۰۰۰۰۰۱"))) << "the phone keeps its leading zero";
@@ -507,7 +502,7 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
             seller = *u;
     ASSERT_TRUE(seller);
     EXPECT_EQ(seller->userType, QStringLiteral("صندوقدار"));
-    EXPECT_TRUE(find(QStringLiteral("۰۹۱۲۰۰۰۰۰۰۲"))) << "the staff list shows the phone as it was typed";
+    EXPECT_TRUE(seen(QStringLiteral("۰۹۱۲۰۰۰۰۰۰۲"))) << "the staff list shows the phone as it was typed";
 
     // ---- the seller meets the refusals
     back();

@@ -98,7 +98,13 @@ std::optional<Bill> BillTools::copyToNewBill(const std::optional<Bill> &bill)
 {
     if (!bill)
         return std::nullopt;
-    return Bill::fromMap(bill->toMap());
+    Bill copy = Bill::fromMap(bill->toMap());
+    // The editor works on a bill whose switches are set: absent ones start off.
+    if (!copy.preBill)
+        copy.preBill = false;
+    if (!copy.isReturned)
+        copy.isReturned = false;
+    return copy;
 }
 
 double BillTools::direction(const std::optional<QString> &type, bool returned)
