@@ -59,34 +59,33 @@ QString PdfApi::saveUni8File(const QString &fileName, const QByteArray &bytes)
 
 void PdfApi::setOpener(std::function<bool(const QString &)> fn) { opener() = std::move(fn); }
 
-void PdfApi::openFile(const QString &path)
+namespace {
+
+// Hands a path to the system (or the test's opener); a failure goes through the error path.
+void openPath(const QString &path, const QString &route, const QString &title)
 {
-    const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     try {
         const bool ok = opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         if (!ok)
             throw std::runtime_error(("No program opened " + path).toStdString());
     } catch (const std::exception &e) {
-        ErrorHandler::errorManger(nullptr, e,
-                                  {.route = pdf ? QStringLiteral("pdf_api openPdf error") : QStringLiteral("pdf_api openFile error"),
-                                   .showSnackbar = true,
-                                   .title = pdf ? QStringLiteral("خطا در باز کردن فایل پی دی اف")
-                                                : QStringLiteral("خطا در باز کردن فایل")});
+        ErrorHandler::errorManger(nullptr, e, {.route = route, .showSnackbar = true, .title = title});
     }
+}
+
+} // namespace
+
+void PdfApi::openFile(const QString &path)
+{
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        openPath(path, QStringLiteral("pdf_api openPdf error"), QStringLiteral("خطا در باز کردن فایل پی دی اف"));
+    else
+        openPath(path, QStringLiteral("pdf_api openFile error"), QStringLiteral("خطا در باز کردن فایل"));
 }
 
 void PdfApi::openFolderOf(const QString &path)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    try {
-        const bool ok = opener() ? opener()(folder) : QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        if (!ok)
-            throw std::runtime_error(("No program opened " + folder).toStdString());
-    } catch (const std::exception &e) {
-        ErrorHandler::errorManger(nullptr, e,
-                                  {.route = QStringLiteral("pdf_api openFolder error"), .showSnackbar = true,
-                                   .title = QStringLiteral("خطا در باز کردن پوشه")});
-    }
+    openPath(QFileInfo(path).absolutePath(), QStringLiteral("pdf_api openFolder error"), QStringLiteral("خطا در باز کردن پوشه"));
 }
 
 QString PdfExportTools::safeName(const QString &name)
