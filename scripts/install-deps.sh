@@ -10,6 +10,7 @@ packages=(
   libzint-dev libzxing-dev uuid-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libleveldb-dev
   poppler-utils xvfb xauth fontconfig
+  python3 zip unzip
   cups printer-driver-cups-pdf
 )
 
