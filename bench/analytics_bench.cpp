@@ -198,13 +198,8 @@ int main(int argc, char **argv)
     const BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")), dir.filePath(QStringLiteral("downloads"))});
-    StartUp startUp;
-    startUp.setAdapterRegistration([] {
-        yurn::Yurn::instance().resetAdapters();
-        RecordAdapters::registerAllAdapters();
-    });
-    if (!startUp.run())
+    const std::unique_ptr<StartUp> store = BenchStore::openStore(dir);
+    if (!store)
         return 1;
     if (kind == BenchStore::Kind::plain)
         fillPlain();

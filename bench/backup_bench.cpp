@@ -260,14 +260,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     folder = &dir;
-    Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                 dir.filePath(QStringLiteral("downloads"))});
-    StartUp startUp;
-    startUp.setAdapterRegistration([] {
-        yurn::Yurn::instance().resetAdapters();
-        RecordAdapters::registerAllAdapters();
-    });
-    if (!startUp.run())
+    const std::unique_ptr<StartUp> store = BenchStore::openStore(dir);
+    if (!store)
         return 1;
     BenchStore::fill(kind);
     benchmark::Initialize(&argc, argv);

@@ -1,4 +1,7 @@
 #include "bench_store_fill.h"
+#include "models/register_adapters.h"
+#include "constants/start_up.h"
+#include <QTemporaryDir>
 
 #include <QFile>
 
@@ -69,6 +72,20 @@ Item realisticItem(int i, int images)
 }
 
 } // namespace
+
+std::unique_ptr<StartUp> openStore(const QTemporaryDir &dir)
+{
+    Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
+                                                 dir.filePath(QStringLiteral("downloads"))});
+    auto startUp = std::make_unique<StartUp>();
+    startUp->setAdapterRegistration([] {
+        yurn::Yurn::instance().resetAdapters();
+        RecordAdapters::registerAllAdapters();
+    });
+    if (!startUp->run())
+        return nullptr;
+    return startUp;
+}
 
 Kind kindFromArguments(int &argc, char **argv)
 {

@@ -11,6 +11,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class QTemporaryDir;
+class StartUp;
+
 namespace BenchStore {
 
 enum class Kind { plain, realistic };
@@ -18,6 +23,10 @@ enum class Kind { plain, realistic };
 // Takes "--store=plain" or "--store=realistic" out of the arguments (plain by default).
 Kind kindFromArguments(int &argc, char **argv);
 const char *name(Kind kind);
+
+// Opens the program's boxes as the program starts, with its folders in `dir`; none when
+// the start fails. The boxes stay open while the result lives.
+std::unique_ptr<StartUp> openStore(const QTemporaryDir &dir);
 
 // Fills the open boxes; `images` item pictures of 20 KB go into the items image folder.
 void fill(Kind kind, int orders = 50000, int images = 500);
