@@ -262,6 +262,8 @@ TEST_F(InvoiceTest, KitchenTableNumberSitsBesideItsOwnLabel)
         Bill b;
         b.billNumber = 42;
         b.tableNumber = table;
+        // A fixed time: two renders a minute apart would also differ in the printed clock.
+        b.billDate = DateTimes::local(2026, 12, 14, 22, 7);
         b.purchases = {line(QStringLiteral("قهوه"), 1, 10)};
         PdfInvoiceApi a(b, shop());
         const QList<QImage> pages = renderPdf(dir, writeTemp(dir, a.generateOrderPdf()));
