@@ -19,14 +19,14 @@
 #include <gtest/gtest.h>
 
 namespace walk {
-namespace {
 
-// Direction marks and isolates shape how a text is laid out; a person never sees them.
-QString visible(QString text)
+QString seenText(const QString &text)
 {
-    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
-    return text;
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    return QString(text).remove(marks);
 }
+
+namespace {
 
 QString plainLabelText(const QLabel *label)
 {
@@ -52,11 +52,11 @@ bool shows(const QWidget *w, const QString &name)
     if (w->objectName() == name || w->accessibleName() == name)
         return true;
     if (const auto *b = qobject_cast<const QAbstractButton *>(w))
-        return visible(withoutMnemonic(b->text())).trimmed() == name.trimmed();
+        return seenText(withoutMnemonic(b->text())).trimmed() == name.trimmed();
     if (const auto *l = qobject_cast<const QLabel *>(w))
-        return visible(plainLabelText(l)).trimmed() == name.trimmed();
+        return seenText(plainLabelText(l)).trimmed() == name.trimmed();
     if (const auto *e = qobject_cast<const QLineEdit *>(w))
-        return visible(e->text()) == name || e->placeholderText() == name;
+        return seenText(e->text()) == name || e->placeholderText() == name;
     if (const auto *g = qobject_cast<const QGroupBox *>(w))
         return withoutMnemonic(g->title()).trimmed() == name;
     if (const auto *t = qobject_cast<const QPlainTextEdit *>(w))

@@ -35,6 +35,9 @@ void typeText(QWidget *field, const QString &text);
 // A key press and release sent through the window that holds w.
 void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
+// A text as a person reads it: direction marks and isolates, which only shape the layout, left out.
+QString seenText(const QString &text);
+
 // Processes events until cond() holds or ms pass; returns cond().
 bool waitFor(const std::function<bool()> &cond, int ms = 5000);
 

@@ -78,7 +78,7 @@ QList<QWidget *> startingWith(const QString &prefix)
                 text = b->text();
             else if (auto *l = qobject_cast<QLabel *>(w))
                 text = l->text();
-            if (!text.isEmpty() && text.startsWith(prefix))
+            if (!text.isEmpty() && walk::seenText(text).startsWith(prefix))
                 out << w;
         }
     }

@@ -35,6 +35,7 @@
 #include "screens/analytics/panels/item_ranking_dialog.h"
 #include "screens/analytics/services/analytics_ledger.h"
 #include "services/yurn_boxes.h"
+#include "constants/bidi_text.h"
 
 namespace {
 
@@ -560,7 +561,7 @@ void AnalyticsScreen::showSummary(const AnalyticsSummary &s)
         tile->setObjectName(QStringLiteral("bannerTile"));
         tile->setStyleSheet(QStringLiteral("QFrame#bannerTile { background: rgba(255,193,7,25); border-radius: 10px; }"));
         auto *col = new QVBoxLayout(tile);
-        QLabel *name = plain(rankBadgeText(i + 1) + QLatin1Char(' ') + utils::toPersianDigits(entry.name), QStringLiteral("color: white; font-weight: bold"));
+        QLabel *name = plain(rankBadgeText(i + 1) + QLatin1Char(' ') + BidiText::isolate(utils::toPersianDigits(entry.name)), QStringLiteral("color: white; font-weight: bold"));
         name->setMinimumWidth(0);
         col->addWidget(name);
         col->addWidget(plain(utils::addSeparator(entry.amount) + QLatin1Char(' ') + currency, QStringLiteral("color: #FFC107")));

@@ -5,6 +5,7 @@
 #include "providers/ware_provider.h"
 #include "services/yurn_boxes.h"
 #include "constants/utils.h"
+#include "constants/bidi_text.h"
 
 CategoryManager::CategoryManager(WareProvider &provider, bool isRaw) : m_provider(provider), m_isRaw(isRaw) {}
 
@@ -57,11 +58,11 @@ QString CategoryManager::removeQuestion(const Category &category) const
     if (category.isTag) {
         const int users = m_provider.tagUsers(category.name, m_isRaw);
         if (users == 0)
-            return QStringLiteral("تگ «%1» حذف شود؟").arg(category.name);
+            return QStringLiteral("تگ «%1» حذف شود؟").arg(BidiText::isolate(category.name));
         return QStringLiteral("تگ «%1» از %2 %3 برداشته میشود. حذف شود؟")
-            .arg(category.name, utils::showCount(users), m_isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"));
+            .arg(BidiText::isolate(category.name), utils::showCount(users), m_isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"));
     }
-    return QStringLiteral("دسته «%1» حذف شود؟").arg(category.name);
+    return QStringLiteral("دسته «%1» حذف شود؟").arg(BidiText::isolate(category.name));
 }
 
 CategoryManager::Outcome CategoryManager::move(bool showTags, int from, int qtDestination, QString *error)

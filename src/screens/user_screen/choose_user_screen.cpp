@@ -26,6 +26,7 @@
 #include "services/permission_rules.h"
 #include "services/sms/sms_gateway.h"
 #include "services/yurn_boxes.h"
+#include "constants/bidi_text.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void ChooseUserScreen::rebuildTabs()
         m_userLine->hide();
         return;
     }
-    m_userLine->setText(QStringLiteral("کاربر: ") + m_selected->name);
+    m_userLine->setText(QStringLiteral("کاربر: ") + BidiText::isolate(m_selected->name));
     m_userLine->show();
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("loginTabs"));

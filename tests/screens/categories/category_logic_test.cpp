@@ -169,7 +169,8 @@ TEST_F(CategoryManagerTest, RenamedOrDeletedTagLeavesTheRecordsAndDoesNotComeBac
     EXPECT_EQ(*storedItem("2")->tags, (QStringList{"spicy", "warm"}));
 
     Category spicy(QStringLiteral("spicy"), {}, std::nullopt, true);
-    EXPECT_EQ(items.removeQuestion(spicy), QStringLiteral("تگ «spicy» از ۲ آیتم برداشته میشود. حذف شود؟"));
+    EXPECT_EQ(items.removeQuestion(spicy), QStringLiteral("تگ «\u2068spicy\u2069» از ۲ آیتم برداشته میشود. حذف شود؟"))
+        << "the typed name is its own run, the count stays beside its word";
     ASSERT_EQ(items.remove(spicy), Outcome::Done);
     EXPECT_EQ(*storedItem("1")->tags, (QStringList{"sweet"}));
     EXPECT_EQ(*storedItem("2")->tags, (QStringList{"warm"}));
@@ -184,7 +185,7 @@ TEST_F(CategoryManagerTest, UsedGroupIsKeptAndFreeGroupDeletedAfterTheQuestion)
     ASSERT_EQ(raws.save(std::nullopt, false, {QStringLiteral("used"), {}, std::nullopt}), Outcome::Done);
     ASSERT_EQ(items.save(std::nullopt, false, {QStringLiteral("used"), {}, std::nullopt}), Outcome::Done);
     const Category used = *provider().findCategory(QStringLiteral("used"), false);
-    EXPECT_EQ(items.removeQuestion(used), QStringLiteral("دسته «used» حذف شود؟"));
+    EXPECT_EQ(items.removeQuestion(used), QStringLiteral("دسته «\u2068used\u2069» حذف شود؟"));
     EXPECT_EQ(items.remove(used), Outcome::InUse);
     EXPECT_EQ(CategoryManager::message(Outcome::InUse), QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید."));
     EXPECT_TRUE(provider().findCategory(QStringLiteral("used"), false));

@@ -31,6 +31,7 @@
 #include "screens/bill_screen/services/bill_tools.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "services/yurn_boxes.h"
+#include "constants/bidi_text.h"
 
 namespace {
 
@@ -499,10 +500,10 @@ void ServiceEditorDialog::refreshSuggestions()
     m_visible = m_showSuggestions ? ChargeSuggestions::visible(m_all, m_title->text()) : QList<ExpenseItem>();
     m_suggestions->clear();
     for (const ExpenseItem &e : m_visible) {
-        QString text = e.title;
+        QString text = BidiText::isolate(e.title);
         if (e.description && !e.description->trimmed().isEmpty())
-            text += QStringLiteral(" — ") + *e.description;
-        text += QStringLiteral("   ") + utils::addSeparator(e.amount);
+            text += QStringLiteral(" — ") + BidiText::isolate(*e.description);
+        text = BidiText::persianLine(text + QStringLiteral("   ") + utils::addSeparator(e.amount));
         m_suggestions->addItem(new QListWidgetItem(KitStyle::icon(QStringLiteral("undo"), QColor(0x75, 0x75, 0x75), 16), text));
     }
     const int rowHeight = std::max(24, m_suggestions->sizeHintForRow(0));

@@ -29,6 +29,7 @@
 #include "screens/bill_screen/services/line_draft.h"
 #include "screens/bill_screen/widgets/card_list.h"
 #include "services/yurn_boxes.h"
+#include "constants/bidi_text.h"
 
 namespace {
 
@@ -568,7 +569,7 @@ void BillItemPicker::rebuild()
         cl->setSpacing(2);
         auto *tile = new PickerTile([this, i] { tapTile(i); }, [this, i] { takeOneFromTile(i); }, cell);
         tile->setObjectName(QStringLiteral("pickerTile"));
-        tile->setText(n > 0 ? t.name + QStringLiteral("  (") + count(n) + QStringLiteral(")") : t.name);
+        tile->setText(n > 0 ? BidiText::persianLine(BidiText::isolate(t.name) + QStringLiteral("  (") + count(n) + QStringLiteral(")")) : BidiText::withoutControls(t.name));
         tile->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         if (m_images && t.image && QFileInfo::exists(*t.image)) {
             tile->setIcon(QIcon(*t.image));

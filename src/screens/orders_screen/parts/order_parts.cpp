@@ -36,6 +36,7 @@
 #include "services/yurn_boxes.h"
 #include <QFile>
 #include <QPainterPath>
+#include "constants/bidi_text.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ QVariant OrderPaymentsModel::data(const QModelIndex &index, int role) const
         const QDate d = DateTimes::toQDateTime(p.deliveryDate).date();
         QString text = JalaliTools::formatDigits(d);
         if (p.description && !p.description->isEmpty())
-            text += QStringLiteral(" · ") + *p.description;
+            text += QStringLiteral(" · ") + BidiText::isolate(*p.description);
         return text;
     }
     case CardRoles::Trailing:
