@@ -79,24 +79,25 @@ int rank(const QWidget *w)
     return 2;
 }
 
-// The best-ranked shown widget under root that shows the name; the first met wins a tie.
-void findUnder(QWidget *root, const QString &name, QWidget *&best)
+// The best-ranked shown widget under root that shows the name (of class kind, when one is
+// named); the first met wins a tie.
+void findUnder(QWidget *root, const QString &name, QWidget *&best, const QMetaObject *kind)
 {
     if (!root->isVisible() || root->width() <= 0 || root->height() <= 0)
         return;
-    if (shows(root, name) && (!best || rank(root) < rank(best)))
+    if (shows(root, name) && (!kind || kind->cast(root)) && (!best || rank(root) < rank(best)))
         best = root;
     for (QObject *child : root->children()) {
         auto *w = qobject_cast<QWidget *>(child);
         if (w && !w->isWindow())
-            findUnder(w, name, best);
+            findUnder(w, name, best, kind);
     }
 }
 
-QWidget *findUnder(QWidget *root, const QString &name)
+QWidget *findUnder(QWidget *root, const QString &name, const QMetaObject *kind = nullptr)
 {
     QWidget *best = nullptr;
-    findUnder(root, name, best);
+    findUnder(root, name, best, kind);
     return best;
 }
 
@@ -177,13 +178,7 @@ QWindow *windowOf(QWidget *w)
 
 QWidget *find(const QString &name, QWidget *root)
 {
-    if (root)
-        return findUnder(root, name);
-    for (QWidget *top : windowsInReach()) {
-        if (QWidget *hit = findUnder(top, name))
-            return hit;
-    }
-    return nullptr;
+    return findKind(name, root, nullptr);
 }
 
 void click(QWidget *w, Qt::MouseButton button, QPoint pos)
@@ -273,6 +268,26 @@ void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods)
 bool waitFor(const std::function<bool()> &cond, int ms)
 {
     return QTest::qWaitFor(cond, ms);
+}
+
+QWidget *findKind(const QString &name, QWidget *root, const QMetaObject *kind)
+{
+    if (root)
+        return findUnder(root, name, kind);
+    for (QWidget *top : windowsInReach()) {
+        if (QWidget *hit = findUnder(top, name, kind))
+            return hit;
+    }
+    return nullptr;
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    typeText(field, text);
+    if (field && !field->text().endsWith(text)) {
+        ADD_FAILURE() << "typed \"" << text.toStdString() << "\" but the field holds \""
+                      << field->text().toStdString() << "\"";
+    }
 }
 
 } // namespace walk

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace walk {
 
 // The visible widget under root (all top-level windows when null) whose visible text (button text,
@@ -40,5 +42,19 @@ QString seenText(const QString &text);
 
 // Processes events until cond() holds or ms pass; returns cond().
 bool waitFor(const std::function<bool()> &cond, int ms = 5000);
+
+// find() kept to widgets of the class kind (any class when null): a label is found by its
+// text even where a button or a field under root shows the same.
+QWidget *findKind(const QString &name, QWidget *root, const QMetaObject *kind);
+
+template <class T>
+T *findKind(const QString &name, QWidget *root = nullptr)
+{
+    return static_cast<T *>(findKind(name, root, &T::staticMetaObject));
+}
+
+// typeText, then records a test failure when the field does not end with the text (a key
+// lost on its way, or refused by the field).
+void typeInto(QLineEdit *field, const QString &text);
 
 } // namespace walk

@@ -353,7 +353,7 @@ protected:
     {
         for (auto *b : current()->findChildren<QToolButton *>(QStringLiteral("screenBack")))
             if (b->isVisible()) {
-                window_input::click(b);
+                walk::click(b);
                 return;
             }
         ADD_FAILURE() << "no back arrow";
@@ -361,21 +361,21 @@ protected:
     // Clears the field through the keyboard and types the text.
     void replaceText(CustomTextField *field, const QString &text)
     {
-        window_input::click(field->lineEdit());
-        QTest::keyClick(window_input::windowOf(field), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window_input::windowOf(field), Qt::Key_Backspace);
-        window_input::type(field, text);
+        walk::click(field->lineEdit());
+        walk::key(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        walk::key(field->lineEdit(), Qt::Key_Backspace);
+        walk::typeText(field->lineEdit(), text);
     }
     void connectThroughTheNetworkPage(quint16 port, const QString &userName, const QString &password)
     {
-        window_input::click(child<QWidget>("waiterNetwork"));
+        walk::click(child<QWidget>("waiterNetwork"));
         ASSERT_NE(qobject_cast<WaiterNetworkScreen *>(nav->currentPage()->screen()), nullptr);
         replaceText(child<CustomTextField>("addressField"), QStringLiteral("127.0.0.1"));
         replaceText(child<CustomTextField>("portField"), QString::number(port));
         replaceText(child<CustomTextField>("staffUserName"), userName);
         if (!password.isEmpty())
             replaceText(child<CustomTextField>("staffPassword"), password);
-        window_input::click(child<QWidget>("connectButton"));
+        walk::click(child<QWidget>("connectButton"));
         ASSERT_TRUE(waitUntil([] { return ClientProvider::instance().isConnected(); }, 5000));
         clickBack();
         ASSERT_NE(qobject_cast<WaiterHomeScreen *>(nav->currentPage()->screen()), nullptr);
@@ -383,7 +383,7 @@ protected:
     // On the home: a new order of one tea, saved.
     void orderOneTea()
     {
-        window_input::click(child<QWidget>("waiterNewOrder"));
+        walk::click(child<QWidget>("waiterNewOrder"));
         auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
         ASSERT_NE(editor, nullptr);
         saveOneTeaIn(editor);
@@ -394,9 +394,9 @@ protected:
         ASSERT_NE(grid, nullptr);
         testing_store::drainEvents();
         ASSERT_GT(grid->model()->rowCount(), 0);
-        window_input::clickInView(grid->view(), grid->view()->visualRect(grid->model()->index(0, 0)).center());
+        walk::click(grid->view()->viewport(), Qt::LeftButton, grid->view()->visualRect(grid->model()->index(0, 0)).center());
         ASSERT_TRUE(waitUntil([&] { return editor->state()->lines().size() == 1; }));
-        window_input::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+        walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
     }
     WaiterLoginPanel *loginPanel()
     {
@@ -433,8 +433,8 @@ TEST_F(WaiterWalkTest, AnOrderSentWithoutAPasswordAsksForItAndEndsConfirmed)
     EXPECT_EQ(login->userNameField()->text(), QStringLiteral("ali"));
     // Kept already, not sent yet: the card waits.
     ASSERT_EQ(YurnBoxes::getPack().length(), 1u);
-    window_input::fill(login->passwordField()->lineEdit(), QStringLiteral("1234"));
-    window_input::click(login->findChild<QWidget *>(QStringLiteral("loginConfirm")));
+    walk::typeText(login->passwordField()->lineEdit(), QStringLiteral("1234"));
+    walk::click(login->findChild<QWidget *>(QStringLiteral("loginConfirm")));
     ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(WaiterOrderSaver::sentText()); }));
     ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید شده")); }, 5000)) << cardText(0).toStdString();
@@ -466,15 +466,15 @@ TEST_F(WaiterWalkTest, ARefusedOrderIsToldAndCanBeSentAgain)
     // The card's edit mark opens the editor with the order.
     QListView *list = child<QListView>("waiterOrderList");
     const QRect card = list->visualRect(home()->model()->index(0)).adjusted(6, 3, -6, -3);
-    window_input::clickInView(list, CardRowDelegate::actionRect(card, 0, list->layoutDirection()).center());
+    walk::click(list->viewport(), Qt::LeftButton, CardRowDelegate::actionRect(card, 0, list->layoutDirection()).center());
     auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->isConfirmed());
-    window_input::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
     WaiterLoginPanel *login = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (login = loginPanel()) != nullptr; }));
-    window_input::fill(login->passwordField()->lineEdit(), QStringLiteral("1234"));
-    window_input::key(login, Qt::Key_Return);
+    walk::typeText(login->passwordField()->lineEdit(), QStringLiteral("1234"));
+    walk::key(login, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(QStringLiteral("تایید شده")); }, 5000));
     EXPECT_EQ(YurnBoxes::getPack().length(), 1u);
 }
@@ -529,7 +529,7 @@ TEST_F(WaiterWalkTest, LocalServerPageThroughTheWindow)
 
     // Labels on the dark configuration card meet WCAG AA.
     for (CustomTextField *field : {screen->addressField(), screen->portField()}) {
-        QLabel *label = window_input::findByText<QLabel>(field, field->labelText());
+        QLabel *label = walk::findKind<QLabel>(field->labelText(), field);
         ASSERT_NE(label, nullptr) << field->labelText().toStdString();
         label->ensurePolished();
         EXPECT_GE(contrast(label->palette().color(QPalette::WindowText), QColor(0x26, 0x32, 0x38)), 4.5)
@@ -544,7 +544,7 @@ TEST_F(WaiterWalkTest, LocalServerPageThroughTheWindow)
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
     replaceText(screen->addressField(), QStringLiteral("127.0.0.1"));
     replaceText(screen->portField(), QString::number(holder.serverPort()));
-    window_input::click(screen->mainButton());
+    walk::click(screen->mainButton());
     EXPECT_FALSE(ServerProvider::instance().isRunning());
     bool titled = false;
     for (const auto &bug : YurnBoxes::getBugs().values())
@@ -560,12 +560,12 @@ TEST_F(WaiterWalkTest, LocalServerPageThroughTheWindow)
         free = probe.serverPort();
     }
     replaceText(screen->portField(), QString::number(free));
-    window_input::click(screen->mainButton());
+    walk::click(screen->mainButton());
     ASSERT_TRUE(ServerProvider::instance().isRunning());
     EXPECT_EQ(screen->mainButton()->options().label, QStringLiteral("توقف سرور"));
     EXPECT_EQ(screen->mainButton()->options().icon, QStringLiteral("power"));
     EXPECT_EQ(screen->mainButton()->options().bgColor, QColor(0xC6, 0x28, 0x28));
-    window_input::click(screen->mainButton());
+    walk::click(screen->mainButton());
     ASSERT_TRUE(waitUntil([] { return !ServerProvider::instance().isRunning(); }));
     EXPECT_EQ(screen->mainButton()->options().icon, QStringLiteral("play_arrow"));
 

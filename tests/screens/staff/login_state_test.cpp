@@ -8,7 +8,6 @@
 #include <QLabel>
 
 #include "../shell_fixture.h"
-#include "../through_window.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_text_field.h"
@@ -27,12 +26,13 @@
 #include "screens/user_screen/widgets/user_tile.h"
 #include "services/user_permission.h"
 #include "services/yurn_boxes.h"
+#include "window_input.h"
 
 namespace {
 
 using testing_store::drainEvents;
-using through_window::click;
-using through_window::type;
+using walk::click;
+using walk::typeInto;
 
 class LoginStateTest : public shell_test::ShellTest {
 protected:
@@ -64,13 +64,13 @@ protected:
         ASSERT_NE(screen, nullptr);
         UserTile *tile = nullptr;
         for (UserTile *t : screen->findChildren<UserTile *>())
-            if (through_window::withText<QLabel>(t, name))
+            if (walk::findKind<QLabel>(name, t))
                 tile = t;
         click(tile);
         drainEvents();
         ASSERT_NE(screen->passwordField(), nullptr);
         ASSERT_FALSE(screen->rememberBox()->isChecked());
-        type(screen->passwordField()->field()->lineEdit(), QStringLiteral("pw"));
+        typeInto(screen->passwordField()->field()->lineEdit(), QStringLiteral("pw"));
         click(screen->findChild<ActionButton *>(QStringLiteral("passwordLogin")));
         drainEvents();
         ASSERT_TRUE(AppProviders::user().activeUser.has_value());
@@ -133,14 +133,14 @@ TEST_F(LoginStateTest, WhoeverCreatesTheFirstAdministratorIsLoggedInAsIt)
     navigator().open(QStringLiteral("/home-screen"));
     auto *screen = open<AddUserScreen>(QStringLiteral("/add-user-screen"));
     ASSERT_NE(screen, nullptr);
-    type(screen->field(QStringLiteral("name"))->lineEdit(), QStringLiteral("Owner"));
-    type(screen->field(QStringLiteral("phone"))->lineEdit(), QStringLiteral("09123456789"));
+    typeInto(screen->field(QStringLiteral("name"))->lineEdit(), QStringLiteral("Owner"));
+    typeInto(screen->field(QStringLiteral("phone"))->lineEdit(), QStringLiteral("09123456789"));
     click(screen->findChild<ActionButton *>(QStringLiteral("changePassword")));
     drainEvents();
     SetPasswordPanel *panel = screen->passwordPanel();
     ASSERT_NE(panel, nullptr);
-    type(panel->newPassword()->field()->lineEdit(), QStringLiteral("pw"));
-    type(panel->repeatPassword()->field()->lineEdit(), QStringLiteral("pw"));
+    typeInto(panel->newPassword()->field()->lineEdit(), QStringLiteral("pw"));
+    typeInto(panel->repeatPassword()->field()->lineEdit(), QStringLiteral("pw"));
     click(panel->findChild<ActionButton *>(QStringLiteral("confirmPassword")));
     drainEvents();
     click(screen->findChild<ActionButton *>(QStringLiteral("saveUser")));
@@ -217,7 +217,7 @@ TEST_F(LoginStateTest, OnlyAnAdministratorSwitchesTheEdition)
             if (l->text() == QStringLiteral("تغییر نوع کاربری برنامه"))
                 tile = l->parentWidget();
         ASSERT_NE(tile, nullptr);
-        QAbstractButton *change = through_window::withText<QAbstractButton>(tile, QStringLiteral("تغییر"));
+        QAbstractButton *change = walk::findKind<QAbstractButton>(QStringLiteral("تغییر"), tile);
         click(change);
         drainEvents();
         CustomAlert *question = nullptr;
