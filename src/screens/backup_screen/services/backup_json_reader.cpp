@@ -199,21 +199,9 @@ bool BackupJsonReader::read(const Pull &pull, const Sink &sink, QString *databas
 namespace {
 
 // Records of one list, built from their trees on a worker.
-struct Batch {
+struct Trees {
     BackupJsonReader::Section section = BackupJsonReader::orders;
     std::vector<JsonMap> trees;
-};
-
-struct Built {
-    BackupJsonReader::Section section = BackupJsonReader::orders;
-    QList<Order> orders;
-    QList<Bill> bills;
-    QList<Item> items;
-    QList<RawWare> wares;
-    QList<User> customers;
-    QList<Note> notes;
-    QList<Payment> expenses;
-    bool failed = false;
 };
 
 template <class R>
@@ -226,9 +214,9 @@ void buildAll(QList<R> &out, std::vector<JsonMap> &trees)
     }
 }
 
-Built build(Batch batch)
+BackupJsonReader::Batch build(Trees batch)
 {
-    Built b;
+    BackupJsonReader::Batch b;
     b.section = batch.section;
     try {
         switch (batch.section) {
@@ -251,38 +239,35 @@ constexpr std::size_t kBatch = 128;
 
 } // namespace
 
-std::optional<DB> BackupJsonReader::read(const Pull &pull)
+bool BackupJsonReader::readBatches(const Pull &pull, const BatchSink &batchSink, QString *databaseId)
 {
-    DB db;
-    QList<User> customerList;
-    QList<Note> noteList;
-    QList<Payment> expenseList;
     bool failed = false;
-
     QThreadPool pool;
     const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
     pool.setMaxThreadCount(threads);
-    std::deque<QFuture<Built>> pending;
+    std::deque<QFuture<Batch>> pending;
     const auto take = [&] {
-        Built b = pending.front().result();
+        Batch b = pending.front().result();
         pending.pop_front();
         failed = failed || b.failed;
-        db.orders.append(std::move(b.orders));
-        db.bills.append(std::move(b.bills));
-        db.items.append(std::move(b.items));
-        db.wares.append(std::move(b.wares));
-        customerList.append(std::move(b.customers));
-        noteList.append(std::move(b.notes));
-        expenseList.append(std::move(b.expenses));
+        if (!failed)
+            batchSink(b);
     };
-    Batch batch;
+    // After a failure the rest is only drained, not handed on.
+    const auto drain = [&] {
+        while (!pending.empty()) {
+            pending.front().waitForFinished();
+            pending.pop_front();
+        }
+    };
+    Trees batch;
     const auto send = [&] {
         if (batch.trees.empty())
             return;
         while (pending.size() >= std::size_t(threads) * 2)
             take();
         pending.push_back(QtConcurrent::run(&pool, &build, std::move(batch)));
-        batch = Batch();
+        batch = Trees();
     };
     const Sink sink = [&](Section section, JsonMap &record) {
         if (section != batch.section || batch.trees.size() >= kBatch) {
@@ -293,16 +278,36 @@ std::optional<DB> BackupJsonReader::read(const Pull &pull)
     };
     bool read = false;
     try {
-        read = BackupJsonReader::read(pull, sink, &db.databaseId);
+        read = BackupJsonReader::read(pull, sink, databaseId);
         send();
-    } catch (...) {
         while (!pending.empty())
             take();
+    } catch (...) {
+        drain();
         throw;
     }
-    while (!pending.empty())
-        take();
-    if (!read || failed)
+    return read && !failed;
+}
+
+std::optional<DB> BackupJsonReader::read(const Pull &pull)
+{
+    DB db;
+    QList<User> customerList;
+    QList<Note> noteList;
+    QList<Payment> expenseList;
+    const bool read = readBatches(
+        pull,
+        [&](Batch &b) {
+            db.orders.append(std::move(b.orders));
+            db.bills.append(std::move(b.bills));
+            db.items.append(std::move(b.items));
+            db.wares.append(std::move(b.wares));
+            customerList.append(std::move(b.customers));
+            noteList.append(std::move(b.notes));
+            expenseList.append(std::move(b.expenses));
+        },
+        &db.databaseId);
+    if (!read)
         return std::nullopt;
     db.customers = customerList;
     db.notes = noteList;
