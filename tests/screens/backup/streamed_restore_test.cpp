@@ -3,6 +3,10 @@
 // a batch at a time; a file that is no longer the one previewed writes nothing.
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "../shell_fixture.h"
@@ -214,4 +218,84 @@ TEST_F(StreamedRestoreTest, AnUnusualTextIsHeldWholeAndRestoresTheSame)
     EXPECT_FALSE(selection.source().has_value());
     EXPECT_EQ(selection.rows(RestoreSelection::items).size(), 1);
     EXPECT_EQ(selection.chosenContainer().items.size(), 1);
+}
+
+namespace {
+
+// A container's JSON form without its dates: a record read without a date gets the
+// moment it is read.
+JsonMap undated(const DB &db)
+{
+    JsonMap tree = JsonMap::parse(db.toJson().toStdString());
+    std::function<void(JsonMap &)> strip = [&](JsonMap &j) {
+        if (j.is_object()) {
+            for (auto it = j.begin(); it != j.end();) {
+                if (it.key().size() >= 4 && it.key().ends_with("Date"))
+                    it = j.erase(it);
+                else
+                    strip(*it++);
+            }
+        } else if (j.is_array()) {
+            for (JsonMap &e : j)
+                strip(e);
+        }
+    };
+    strip(tree);
+    return tree;
+}
+
+} // namespace
+
+// The streamed reader cuts the text into records by braces and quotes; whatever sits in
+// the texts and however the frame is spaced, it gives what the text read whole gives, and
+// what it does not take it leaves to the thorough reader (none).
+TEST(BackupRecordTexts, StreamedReadGivesWhatTheWholeTextGives)
+{
+    const QList<QByteArray> taken = {
+        R"({"items":[{"itemId":"a","itemName":"brace } and [ quote \" back \\ end"}]})",
+        R"({"items":[{"itemId":"b","itemName":"\\\"}"},{"itemId":"c","tags":["}","{"]}]})",
+        " \r\n\t{ \"items\" : [ { \"itemId\" : \"d\" } , {\"itemId\":\"e\"} ] , \"orders\" : null , \"databaseId\" : \"id \\u0645\" } \n",
+        R"({"orders":[],"bills":[],"items":[],"wares":[],"customers":null,"notes":null,"expenses":[]})",
+        R"({})",
+        R"({"databaseId":null,"orders":[{"orderId":"o","items":[{"itemId":"x","itemName":"]}"}]}]})",
+    };
+    for (const QByteArray &text : taken) {
+        SCOPED_TRACE(text.toStdString());
+        qint64 at = 0;
+        // Pulled a few bytes at a time, so records cross the buffer's edges.
+        const auto db = BackupJsonReader::read([&](char *buffer, qint64 size) {
+            const qint64 n = std::min<qint64>({size, 3, qint64(text.size()) - at});
+            std::memcpy(buffer, text.constData() + at, std::size_t(n));
+            at += n;
+            return n;
+        });
+        ASSERT_TRUE(db.has_value());
+        const DB whole = DB::fromJson(QString::fromUtf8(text));
+        EXPECT_EQ(undated(*db).dump(), undated(whole).dump());
+        EXPECT_EQ(db->databaseId, whole.databaseId);
+    }
+    const QList<QByteArray> leftToTheThoroughReader = {
+        R"({"items":[{"itemId":"a"}],"other":1})",
+        R"({"items":[{"itemId":"a"}]} x)",
+        R"({"items":[{"itemId":"a"},]})",
+        R"({"items":[{"itemId":"a"}{"itemId":"b"}]})",
+        R"({"items":[{"itemId":"a"]})",
+        R"({"items":[5]})",
+        R"({"items":[{"itemId":"a"}],"items":[]})",
+        R"({"databaseId":5})",
+        R"({"ite\u006ds":[]})",
+        R"([])",
+        "",
+    };
+    for (const QByteArray &text : leftToTheThoroughReader) {
+        SCOPED_TRACE(text.toStdString());
+        qint64 at = 0;
+        const auto db = BackupJsonReader::read([&](char *buffer, qint64 size) {
+            const qint64 n = std::min<qint64>(size, qint64(text.size()) - at);
+            std::memcpy(buffer, text.constData() + at, std::size_t(n));
+            at += n;
+            return n;
+        });
+        EXPECT_FALSE(db.has_value());
+    }
 }

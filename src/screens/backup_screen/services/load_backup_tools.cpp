@@ -360,6 +360,11 @@ LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const Bac
         }
     } catch (const PullFailure &) {
         streamed = false;
+    } catch (const std::exception &e) {
+        // The visitor failed (memory): reading it again whole would not do better.
+        result.error = notAContainer;
+        result.detail = notAContainer + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        return result;
     }
     if (streamed) {
         result.ok = true;
