@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +65,7 @@ double previewRowsMb = 0;
 double previewPeakMb = 0;
 double mergePeakMb = 0;
 double mergeRetainedMb = 0;
+double mergeTrimmedMb = 0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -226,6 +229,10 @@ void BM_StreamedRestore(benchmark::State &state)
         });
         streamedMergeSeconds = best(streamedMergeSeconds, seconds(m));
         const double grown = statusMb("VmRSS:") - atMerge;
+        // What of it is pages the allocator keeps (freed records of one thread's arena
+        // while the new ones were made in the workers' arenas) rather than memory in use.
+        malloc_trim(0);
+        mergeTrimmedMb = std::max(mergeTrimmedMb, statusMb("VmRSS:") - atMerge);
         restorePeakMb = std::max(restorePeakMb, std::max(previewPeak, rows + mergePeak));
         previewRowsMb = std::max(previewRowsMb, rows);
         previewPeakMb = std::max(previewPeakMb, previewPeak);
@@ -293,6 +300,7 @@ void printTable(BenchStore::Kind kind)
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  the merge's peak above the rows", mergePeakMb, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which kept after it (the store's new records)", mergeRetainedMb, "", "",
                 "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which still kept after malloc_trim", mergeTrimmedMb, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of a backup above the opened store", backupPeakMb, "", "", "< 100 MB");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of reading it, above the opened store", readPeakMb, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which the container it gives (the records read)", readRetainedMb, "", "", "");

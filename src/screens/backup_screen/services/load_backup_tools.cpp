@@ -9,6 +9,9 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -538,11 +541,32 @@ struct WriteFailure {
     std::string what;
 };
 
+// The records replaced by a merge were made on this thread and the new ones on the
+// reader's workers, in other arenas of the allocator: the pages the old ones leave are
+// given back every few thousand records, or a restore over a full store would hold both
+// sets at its peak.
+class PageRelease {
+public:
+    void after(std::size_t records)
+    {
+        m_since += records;
+        if (m_since < 3000)
+            return;
+        m_since = 0;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+
+private:
+    std::size_t m_since = 0;
+};
+
 // The chosen records of one box, written a batch at a time.
 template <class R>
 class BoxBatch {
 public:
-    explicit BoxBatch(yurn::Box<R> box) : m_box(box) {}
+    BoxBatch(yurn::Box<R> box, PageRelease &released) : m_box(box), m_released(released) {}
 
     void add(const R &r, LoadBackupTools::RestoreReport &report)
     {
@@ -566,12 +590,14 @@ public:
             throw WriteFailure{e.what()};
         }
         report.records += int(m_entries.size());
+        m_released.after(m_entries.size());
         m_entries.clear();
     }
 
 private:
     static constexpr std::size_t kSize = 1000;
     yurn::Box<R> m_box;
+    PageRelease &m_released;
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> m_entries;
 };
 
@@ -616,13 +642,14 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &so
         report.error = fileChanged;
         return report;
     }
-    BoxBatch<RawWare> wares(YurnBoxes::getRawWare());
-    BoxBatch<Item> items(YurnBoxes::getItem());
-    BoxBatch<User> customers(YurnBoxes::getCustomers());
-    BoxBatch<Bill> bills(YurnBoxes::getBills());
-    BoxBatch<Order> orders(YurnBoxes::getOrders());
-    BoxBatch<Note> notes(YurnBoxes::getNotes());
-    BoxBatch<Payment> expenses(YurnBoxes::getExpenses());
+    PageRelease released;
+    BoxBatch<RawWare> wares(YurnBoxes::getRawWare(), released);
+    BoxBatch<Item> items(YurnBoxes::getItem(), released);
+    BoxBatch<User> customers(YurnBoxes::getCustomers(), released);
+    BoxBatch<Bill> bills(YurnBoxes::getBills(), released);
+    BoxBatch<Order> orders(YurnBoxes::getOrders(), released);
+    BoxBatch<Note> notes(YurnBoxes::getNotes(), released);
+    BoxBatch<Payment> expenses(YurnBoxes::getExpenses(), released);
     const auto visit = [&](BackupJsonReader::Batch &b) {
         using S = BackupJsonReader;
         switch (b.section) {
