@@ -49,6 +49,28 @@ std::optional<std::int64_t> localOffsetOfHour(const QDate &date, int hour)
     return first == last ? std::optional<std::int64_t>(first) : std::nullopt;
 }
 
+// The local offset (ms) of every moment of the UTC hour holding `msSinceEpoch`, or none
+// when it changes within that hour; looked up once per hour and thread, like the above.
+std::optional<std::int64_t> localOffsetAtHour(std::int64_t msSinceEpoch)
+{
+    thread_local QHash<std::int64_t, std::int64_t> known;
+    constexpr std::int64_t kChanges = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kHour = 3600000;
+    const std::int64_t hour = floorDiv(msSinceEpoch, kHour);
+    const auto found = known.constFind(hour);
+    if (found != known.cend())
+        return *found == kChanges ? std::nullopt : std::optional<std::int64_t>(*found);
+    const auto offsetAt = [](std::int64_t ms) {
+        return std::int64_t(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc()) * 1000;
+    };
+    const std::int64_t first = offsetAt(hour * kHour);
+    const std::int64_t last = offsetAt(hour * kHour + kHour - 1);
+    if (known.size() > 200000)
+        known.clear();
+    known.insert(hour, first == last ? first : kChanges);
+    return first == last ? std::optional<std::int64_t>(first) : std::nullopt;
+}
+
 int digitsAt(const QChar *p, int n)
 {
     int v = 0;
@@ -154,10 +176,22 @@ DateTime toMillis(const DateTime &value)
 
 QString toIso(const DateTime &value)
 {
-    const QDateTime q = toQDateTime(value);
-    const std::int64_t us = micros(value) - floorDiv(micros(value), 1000) * 1000;
-    const QDate d = q.date();
-    const QTime t = q.time();
+    const std::int64_t ms = floorDiv(micros(value), 1000);
+    const std::int64_t us = micros(value) - ms * 1000;
+    QDate d;
+    QTime t;
+    // The wall time by the offset of the hour (see localOffsetAtHour), or the full way.
+    const std::optional<std::int64_t> offset = isUtc(value) ? std::optional<std::int64_t>(0) : localOffsetAtHour(ms);
+    if (offset) {
+        const std::int64_t wall = ms + *offset;
+        const std::int64_t days = floorDiv(wall, kMsPerDay);
+        d = QDate::fromJulianDay(days + 2440588);
+        t = QTime::fromMSecsSinceStartOfDay(int(wall - days * kMsPerDay));
+    } else {
+        const QDateTime q = toQDateTime(value);
+        d = q.date();
+        t = q.time();
+    }
     QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                        .arg(d.year(), 4, 10, QLatin1Char('0'))
                        .arg(d.month(), 2, 10, QLatin1Char('0'))

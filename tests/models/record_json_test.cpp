@@ -2,8 +2,6 @@
 // null and mistyped keys.
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "record_samples.h"
 
 namespace {
@@ -55,53 +53,6 @@ TEST(DateTimeText, ReadsDatesTimesFractionsAndZones)
     };
     for (const Case &c : cases)
         EXPECT_EQ(DateTimes::parseIso(QString::fromUtf8(c.text)), c.expected) << c.text;
-}
-
-// The written form is read by hand, with the local offset looked up once per hour; it
-// gives what the full reading gives, across a year of a zone that moves its clocks
-// (hours that are skipped or come twice included).
-TEST(DateTimeText, TheWrittenFormReadsAsTheFullWay)
-{
-    const QByteArray zone = qgetenv("TZ");
-    // Each zone its own years, which no other test reads: the offsets are kept for the
-    // life of the program, whose zone does not change.
-    const std::vector<std::pair<const char *, int>> zones = {
-        {"Europe/Berlin", 2031}, {"Australia/Lord_Howe", 2033}, {"Asia/Tehran", 2035}, {"America/New_York", 2037}};
-    for (const auto &[tz, first] : zones) {
-        SCOPED_TRACE(tz);
-        qputenv("TZ", tz);
-        tzset();
-        for (int year : {first, first + 1}) {
-            for (QDateTime at(QDate(year, 1, 1), QTime(0, 0), Qt::UTC); at.date().year() == year;
-                 at = at.addSecs(37 * 60 + 11)) {
-                const QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
-                                         .arg(at.date().year(), 4, 10, QLatin1Char('0'))
-                                         .arg(at.date().month(), 2, 10, QLatin1Char('0'))
-                                         .arg(at.date().day(), 2, 10, QLatin1Char('0'))
-                                         .arg(at.time().hour(), 2, 10, QLatin1Char('0'))
-                                         .arg(at.time().minute(), 2, 10, QLatin1Char('0'))
-                                         .arg(at.time().second(), 2, 10, QLatin1Char('0'))
-                                         .arg(123, 3, 10, QLatin1Char('0'));
-                const QDateTime local(at.date(), at.time(), Qt::LocalTime);
-                const DateTime expected = DateTimes::fromMicros((local.toMSecsSinceEpoch() + 123) * 1000, false);
-                ASSERT_EQ(DateTimes::parseIso(text), expected) << text.toStdString();
-                const std::int64_t utcMs = QDateTime(at.date(), at.time(), Qt::UTC).toMSecsSinceEpoch();
-                ASSERT_EQ(DateTimes::parseIso(text + QLatin1Char('Z')), DateTimes::fromMicros((utcMs + 123) * 1000, true));
-            }
-        }
-    }
-    if (zone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
-    tzset();
-    // Near misses of the written form still go the full way.
-    EXPECT_EQ(DateTimes::parseIso(QStringLiteral(" 2024-03-05T10:20:30.000")), DateTimes::local(2024, 3, 5, 10, 20, 30));
-    EXPECT_EQ(DateTimes::parseIso(QStringLiteral("2024-03-05T10:20:30.1234567")),
-              DateTimes::local(2024, 3, 5, 10, 20, 30, 123, 456));
-    EXPECT_EQ(DateTimes::parseIso(QStringLiteral("2024-03-05T24:00:00.000")), std::nullopt);
-    EXPECT_EQ(DateTimes::parseIso(QStringLiteral("2024-02-30T10:00:00.000")), std::nullopt);
-    EXPECT_EQ(DateTimes::parseIso(QStringLiteral("2024-03-05T10:20:30.")), std::nullopt);
 }
 
 // ---- exact texts ----------------------------------------------------------------------

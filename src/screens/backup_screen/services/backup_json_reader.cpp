@@ -336,16 +336,8 @@ private:
             ++m_at;
         }
     }
-    bool end()
-    {
-        for (;;) {
-            const int c = next();
-            if (c < 0)
-                return true;
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                return false;
-        }
-    }
+    // Only blanks are left.
+    bool end() { return !blanks(); }
     // A string without escapes or control characters (the keys of the frame).
     bool plainString(std::string &out)
     {

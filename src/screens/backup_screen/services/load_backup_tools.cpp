@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -699,11 +700,15 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &so
     return report;
 }
 
-LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, const Source &source,
-                                                              const Choose &choose, UnpackReport images,
-                                                              const Limits &limits)
+namespace {
+
+// The end of a restore after the image work: `merge` (given the image folders) puts the
+// records; then the categories are reloaded and the user told.
+LoadBackupTools::RestoreReport finishWith(
+    QObject *context, const LoadBackupTools::UnpackReport &images,
+    const std::function<LoadBackupTools::RestoreReport(const QString &itemsImage, const QString &customersImage)> &merge)
 {
-    RestoreReport report;
+    LoadBackupTools::RestoreReport report;
     try {
         if (images.error)
             throw std::runtime_error(images.error->toStdString());
@@ -711,23 +716,35 @@ LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, 
         const auto customersImage = Address::customersImage();
         if (!itemsImage || !customersImage)
             throw std::runtime_error("the image folders cannot be made");
-        report = mergeFromSource(source, choose, *itemsImage, *customersImage, limits);
+        report = merge(*itemsImage, *customersImage);
         if (!report.ok)
             throw std::runtime_error(report.error.toStdString());
         report.images = images;
         AppProviders::ware().loadCategories();
     } catch (const std::exception &e) {
         report.ok = false;
-        report.images = std::move(images);
+        report.images = images;
         report.error = QString::fromUtf8(e.what());
-        ErrorHandler::errorManger(context, e, {.route = kRestoreRoute, .showSnackbar = true, .title = restoreErrorTitle});
+        ErrorHandler::errorManger(context, e,
+                                  {.route = kRestoreRoute, .showSnackbar = true, .title = LoadBackupTools::restoreErrorTitle});
         return report;
     }
     if (report.images.skipped > 0)
-        UserMessages::showSnack(context, restoredWithSkips(report.images.skipped), SnackType::warning);
+        UserMessages::showSnack(context, LoadBackupTools::restoredWithSkips(report.images.skipped), SnackType::warning);
     else
-        UserMessages::showSnack(context, restoreSuccess, SnackType::success);
+        UserMessages::showSnack(context, LoadBackupTools::restoreSuccess, SnackType::success);
     return report;
+}
+
+} // namespace
+
+LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, const Source &source,
+                                                              const Choose &choose, UnpackReport images,
+                                                              const Limits &limits)
+{
+    return finishWith(context, images, [&](const QString &itemsImage, const QString &customersImage) {
+        return mergeFromSource(source, choose, itemsImage, customersImage, limits);
+    });
 }
 
 LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *context, DB db,
@@ -748,30 +765,10 @@ LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *co
 
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, DB db, UnpackReport images)
 {
-    RestoreReport report;
-    try {
-        if (images.error)
-            throw std::runtime_error(images.error->toStdString());
-        const auto itemsImage = Address::itemsImage();
-        const auto customersImage = Address::customersImage();
-        if (!itemsImage || !customersImage)
-            throw std::runtime_error("the image folders cannot be made");
-        repointImages(db, *itemsImage, *customersImage);
-        report = mergeRecords(db);
-        report.images = std::move(images);
-        AppProviders::ware().loadCategories();
-    } catch (const std::exception &e) {
-        report.ok = false;
-        report.images = std::move(images);
-        report.error = QString::fromUtf8(e.what());
-        ErrorHandler::errorManger(context, e, {.route = kRestoreRoute, .showSnackbar = true, .title = restoreErrorTitle});
-        return report;
-    }
-    if (report.images.skipped > 0)
-        UserMessages::showSnack(context, restoredWithSkips(report.images.skipped), SnackType::warning);
-    else
-        UserMessages::showSnack(context, restoreSuccess, SnackType::success);
-    return report;
+    return finishWith(context, images, [&](const QString &itemsImage, const QString &customersImage) {
+        repointImages(db, itemsImage, customersImage);
+        return mergeRecords(db);
+    });
 }
 
 QString LoadBackupTools::restoredWithSkips(int count)
