@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,7 @@
 #include "screens/backup_screen/services/backup_json_stream.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
+#include "screens/backup_screen/services/restore_selection.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 
@@ -55,6 +58,14 @@ double putAllSeconds = 0;
 double backupPeakMb = 0;
 double readPeakMb = 0;
 double readRetainedMb = 0;
+double previewSeconds = 0;
+double streamedMergeSeconds = 0;
+double restorePeakMb = 0;
+double previewRowsMb = 0;
+double previewPeakMb = 0;
+double mergePeakMb = 0;
+double mergeRetainedMb = 0;
+double mergeTrimmedMb = 0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -189,6 +200,49 @@ void BM_RestoreFullArchive(benchmark::State &state)
     }
 }
 
+// The restore as the restore screen makes it: the preview reads the archive into rows
+// (no record kept), then the merge reads it again and puts every record, a batch at a
+// time, into a store that already holds them.
+void BM_StreamedRestore(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RestoreSelection selection;
+        const double before = statusMb("VmRSS:");
+        const auto t = Clock::now();
+        const double previewPeak = peakAbove([&] {
+            auto preview = RestoreSelection::readPreview(archiveData);
+            if (preview->ok && preview->source)
+                selection.setPreview(std::move(*preview));
+        });
+        previewSeconds = best(previewSeconds, seconds(t));
+        if (!selection.source()) {
+            state.SkipWithError("the archive was not previewed");
+            break;
+        }
+        const double rows = statusMb("VmRSS:") - before;
+        const auto m = Clock::now();
+        const double atMerge = statusMb("VmRSS:");
+        const double mergePeak = peakAbove([&] {
+            const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {});
+            if (!report.ok)
+                state.SkipWithError(report.error.toStdString().c_str());
+        });
+        streamedMergeSeconds = best(streamedMergeSeconds, seconds(m));
+        const double grown = statusMb("VmRSS:") - atMerge;
+        // What of it is pages the allocator keeps (freed records of one thread's arena
+        // while the new ones were made in the workers' arenas) rather than memory in use.
+        malloc_trim(0);
+        mergeTrimmedMb = std::max(mergeTrimmedMb, statusMb("VmRSS:") - atMerge);
+        restorePeakMb = std::max(restorePeakMb, std::max(previewPeak, rows + mergePeak));
+        previewRowsMb = std::max(previewRowsMb, rows);
+        previewPeakMb = std::max(previewPeakMb, previewPeak);
+        mergePeakMb = std::max(mergePeakMb, mergePeak);
+        mergeRetainedMb = std::max(mergeRetainedMb, grown);
+    }
+    state.counters["peak_MB"] = restorePeakMb;
+    state.counters["rows_MB"] = previewRowsMb;
+}
+
 // Runs the Python reference; its seconds by part, or none.
 std::optional<QJsonObject> reference(const QString &mode, const QString &source)
 {
@@ -236,6 +290,17 @@ void printTable(BenchStore::Kind kind)
     }
     std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "restore merge / putAll of the same records", mergeSeconds, putAllSeconds,
                 mergeSeconds / putAllSeconds, "<= 2x");
+    std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "restore read again + merge / putAll of the same records",
+                streamedMergeSeconds, putAllSeconds, streamedMergeSeconds / putAllSeconds, "");
+    std::printf("%-58s %9.2fs %10s %8s %s\n", "restore preview (rows only)", previewSeconds, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of a restore (preview, merge) above the store", restorePeakMb,
+                "", "", "< 100 MB");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  the preview's peak", previewPeakMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  the preview's rows, held until the merge", previewRowsMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  the merge's peak above the rows", mergePeakMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which kept after it (the store's new records)", mergeRetainedMb, "", "",
+                "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which still kept after malloc_trim", mergeTrimmedMb, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of a backup above the opened store", backupPeakMb, "", "", "< 100 MB");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of reading it, above the opened store", readPeakMb, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which the container it gives (the records read)", readRetainedMb, "", "", "");
@@ -248,6 +313,8 @@ void printTable(BenchStore::Kind kind)
 // One run of each: the realistic store's runs take minutes.
 BENCHMARK(BM_DataOnlyBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FullBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Before the container of BM_ReadBackup is held, so the peak is that of a restore alone.
+BENCHMARK(BM_StreamedRestore)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PutAllSameRecords)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,7 +1,10 @@
 #include "models/date_time.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <chrono>
+#include <limits>
+#include <optional>
 
 namespace DateTimes {
 
@@ -13,6 +16,118 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
+}
+
+constexpr std::int64_t kMsPerDay = 86400000;
+
+// Milliseconds since the epoch of a wall time read as if it were UTC.
+std::int64_t wallMs(const QDate &date, int hour, int minute, int second)
+{
+    return (date.toJulianDay() - 2440588) * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL;
+}
+
+// The local offset (local wall time minus UTC, in ms) of every moment of one hour of a
+// day, or none when it changes within the hour. Looked up once per hour and thread: the
+// system's time-zone lookup takes a lock and checks its file on every call.
+std::optional<std::int64_t> localOffsetOfHour(const QDate &date, int hour)
+{
+    thread_local QHash<std::int64_t, std::int64_t> known;
+    constexpr std::int64_t kChanges = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t key = date.toJulianDay() * 24 + hour;
+    const auto found = known.constFind(key);
+    if (found != known.cend())
+        return *found == kChanges ? std::nullopt : std::optional<std::int64_t>(*found);
+    const auto offsetAt = [&](int minute, int second) {
+        const QDateTime q(date, QTime(hour, minute, second), Qt::LocalTime);
+        return wallMs(date, hour, minute, second) - q.toMSecsSinceEpoch();
+    };
+    const std::int64_t first = offsetAt(0, 0);
+    const std::int64_t last = offsetAt(59, 59);
+    if (known.size() > 200000)
+        known.clear();
+    known.insert(key, first == last ? first : kChanges);
+    return first == last ? std::optional<std::int64_t>(first) : std::nullopt;
+}
+
+// The local offset (ms) of every moment of the UTC hour holding `msSinceEpoch`, or none
+// when it changes within that hour; looked up once per hour and thread, like the above.
+std::optional<std::int64_t> localOffsetAtHour(std::int64_t msSinceEpoch)
+{
+    thread_local QHash<std::int64_t, std::int64_t> known;
+    constexpr std::int64_t kChanges = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kHour = 3600000;
+    const std::int64_t hour = floorDiv(msSinceEpoch, kHour);
+    const auto found = known.constFind(hour);
+    if (found != known.cend())
+        return *found == kChanges ? std::nullopt : std::optional<std::int64_t>(*found);
+    const auto offsetAt = [](std::int64_t ms) {
+        return std::int64_t(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc()) * 1000;
+    };
+    const std::int64_t first = offsetAt(hour * kHour);
+    const std::int64_t last = offsetAt(hour * kHour + kHour - 1);
+    if (known.size() > 200000)
+        known.clear();
+    known.insert(hour, first == last ? first : kChanges);
+    return first == last ? std::optional<std::int64_t>(first) : std::nullopt;
+}
+
+int digitsAt(const QChar *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + int(c - u'0');
+    }
+    return v;
+}
+
+// The form the records are written in, "2024-03-05T10:20:30.123[456]" with a "Z" for
+// UTC, read without the pattern; none for any other form (the pattern reads those).
+std::optional<std::optional<DateTime>> parseRecordForm(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n < 19)
+        return std::nullopt;
+    const QChar *p = text.constData();
+    if (p[4] != u'-' || p[7] != u'-' || p[10] != u'T' || p[13] != u':' || p[16] != u':')
+        return std::nullopt;
+    const int year = digitsAt(p, 4), month = digitsAt(p + 5, 2), day = digitsAt(p + 8, 2);
+    const int hour = digitsAt(p + 11, 2), minute = digitsAt(p + 14, 2), second = digitsAt(p + 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    qsizetype at = 19;
+    std::int64_t fraction = 0;
+    if (at < n && p[at] == u'.') {
+        ++at;
+        int digits = 0;
+        while (at < n && p[at] >= u'0' && p[at] <= u'9') {
+            if (++digits > 6)
+                return std::nullopt;
+            fraction = fraction * 10 + (p[at].unicode() - u'0');
+            ++at;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        for (int i = digits; i < 6; ++i)
+            fraction *= 10;
+    }
+    const bool utc = at < n && p[at] == u'Z';
+    if (utc)
+        ++at;
+    if (at != n)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::optional<DateTime>();
+    const std::int64_t wall = wallMs(date, hour, minute, second);
+    if (utc)
+        return std::optional<DateTime>(fromMicros(wall * 1000 + fraction, true));
+    const std::optional<std::int64_t> offset = localOffsetOfHour(date, hour);
+    if (!offset)
+        return std::nullopt; // an hour whose offset changes: the full way
+    return std::optional<DateTime>(fromMicros((wall - *offset) * 1000 + fraction, false));
 }
 
 } // namespace
@@ -61,10 +176,22 @@ DateTime toMillis(const DateTime &value)
 
 QString toIso(const DateTime &value)
 {
-    const QDateTime q = toQDateTime(value);
-    const std::int64_t us = micros(value) - floorDiv(micros(value), 1000) * 1000;
-    const QDate d = q.date();
-    const QTime t = q.time();
+    const std::int64_t ms = floorDiv(micros(value), 1000);
+    const std::int64_t us = micros(value) - ms * 1000;
+    QDate d;
+    QTime t;
+    // The wall time by the offset of the hour (see localOffsetAtHour), or the full way.
+    const std::optional<std::int64_t> offset = isUtc(value) ? std::optional<std::int64_t>(0) : localOffsetAtHour(ms);
+    if (offset) {
+        const std::int64_t wall = ms + *offset;
+        const std::int64_t days = floorDiv(wall, kMsPerDay);
+        d = QDate::fromJulianDay(days + 2440588);
+        t = QTime::fromMSecsSinceStartOfDay(int(wall - days * kMsPerDay));
+    } else {
+        const QDateTime q = toQDateTime(value);
+        d = q.date();
+        t = q.time();
+    }
     QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                        .arg(d.year(), 4, 10, QLatin1Char('0'))
                        .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -82,6 +209,8 @@ QString toIso(const DateTime &value)
 
 std::optional<DateTime> parseIso(const QString &text)
 {
+    if (const auto quick = parseRecordForm(text))
+        return *quick;
     static const QRegularExpression pattern(QStringLiteral(
         "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"                        // date
         "(?:[T ](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?" // time of day

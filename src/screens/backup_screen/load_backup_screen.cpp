@@ -334,23 +334,23 @@ void LoadBackupScreen::loadFile(const QString &path)
     m_readError.clear();
     m_selection.clear();
     refresh();
-    auto *job = new ReadBackupJob(this);
+    auto *job = new PreviewBackupJob(this);
     m_reader = job;
-    connect(job, &ReadBackupJob::finished, this, [this, job](std::shared_ptr<LoadBackupTools::ReadResult> r) {
+    connect(job, &PreviewBackupJob::finished, this, [this, job](std::shared_ptr<RestoreSelection::Preview> p) {
         job->deleteLater();
         m_reader = nullptr;
-        if (r->db) {
+        if (p->ok) {
             try {
-                m_selection.setBackup(*r->db);
+                m_selection.setPreview(std::move(*p));
             } catch (const std::exception &e) {
                 ErrorHandler::errorManger(this, e, {.route = QStringLiteral("LoadBackupScreen loadBackupItems"),
                                                     .title = QStringLiteral("خطا در خواندن فایل")});
             }
         } else {
-            m_readError = r->error;
+            m_readError = p->error;
         }
         applyFilter();
-        emit fileRead(r->db.has_value());
+        emit fileRead(m_selection.hasBackup());
     });
     job->start(path);
 }
@@ -441,9 +441,15 @@ bool LoadBackupScreen::loadBackup()
         UserMessages::showSnack(this, QStringLiteral("فایل خوانده نشد: ") + m_readError, SnackType::error);
         return false;
     }
-    DB container;
+    // A previewed file is read again for the chosen records; a container held whole
+    // gives them at once.
+    std::optional<DB> container;
+    LoadBackupTools::Choose choose;
     try {
-        container = m_selection.chosenContainer();
+        if (m_selection.source())
+            choose = m_selection.chooser();
+        else
+            container = m_selection.chosenContainer();
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(this, e, {.route = QStringLiteral("LoadBackupScreen loadBackup"),
                                             .title = QStringLiteral("خطا در بارگیری فایل")});
@@ -479,6 +485,9 @@ bool LoadBackupScreen::loadBackup()
             QMetaObject::invokeMethod(nav, [nav] { nav->openAndRemoveAll(QStringLiteral("/splash-screen")); },
                                       Qt::QueuedConnection);
     });
-    job->start(std::move(container), m_filePath);
+    if (container)
+        job->start(std::move(*container), m_filePath);
+    else
+        job->start(*m_selection.source(), choose);
     return true;
 }

@@ -107,7 +107,7 @@ private:
     QCheckBox *m_selectAll = nullptr;
     QListView *m_list = nullptr;
     RestorePreviewModel *m_model = nullptr;
-    QPointer<ReadBackupJob> m_reader;
+    QPointer<PreviewBackupJob> m_reader;
     QPointer<RestoreJob> m_restorer;
     QPointer<QProgressDialog> m_progress;
 };

@@ -108,11 +108,27 @@ void ReadBackupJob::start(const QString &path)
         });
 }
 
-void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBackupTools::Limits &limits)
+void PreviewBackupJob::start(const QString &path)
+{
+    begin();
+    runOffThread<std::shared_ptr<RestoreSelection::Preview>>(
+        this, [path]() { return RestoreSelection::readPreview(path); },
+        [this](std::shared_ptr<RestoreSelection::Preview> p) {
+            end();
+            if (!p->ok) {
+                ErrorHandler::errorManger(this, p->detail,
+                                          {.route = QStringLiteral("LoadBackupTools - readBackupFile"),
+                                           .showSnackbar = true, .title = LoadBackupTools::readErrorTitle});
+            }
+            emit finished(p);
+        });
+}
+
+void RestoreJob::unpackThen(const std::optional<QString> &path, const LoadBackupTools::Limits &limits,
+                            std::function<LoadBackupTools::RestoreReport(LoadBackupTools::UnpackReport)> then)
 {
     begin();
     auto progress = m_progress;
-    auto container = std::make_shared<DB>(std::move(db));
     const std::optional<QString> app = Address::appDirectory();
     const bool archive = path && LoadBackupTools::isArchiveFile(*path);
     runOffThread<LoadBackupTools::UnpackReport>(
@@ -127,8 +143,24 @@ void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBack
             }
             return LoadBackupTools::unpackImages(*path, *app, limits, progress->reporter());
         },
-        [this, container](LoadBackupTools::UnpackReport images) {
+        [this, then](LoadBackupTools::UnpackReport images) {
             end();
-            emit finished(LoadBackupTools::finishRestore(this, std::move(*container), std::move(images)));
+            emit finished(then(std::move(images)));
         });
+}
+
+void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBackupTools::Limits &limits)
+{
+    auto container = std::make_shared<DB>(std::move(db));
+    unpackThen(path, limits, [this, container](LoadBackupTools::UnpackReport images) {
+        return LoadBackupTools::finishRestore(this, std::move(*container), std::move(images));
+    });
+}
+
+void RestoreJob::start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
+                       const LoadBackupTools::Limits &limits)
+{
+    unpackThen(source.path, limits, [this, source, choose, limits](LoadBackupTools::UnpackReport images) {
+        return LoadBackupTools::finishRestore(this, source, choose, std::move(images), limits);
+    });
 }

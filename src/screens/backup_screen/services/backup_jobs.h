@@ -5,12 +5,14 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "models/server_models/db.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
+#include "screens/backup_screen/services/restore_selection.h"
 
 // The long backup and restore work, off the window's thread. The records are taken from
 // and put into the boxes on the window's thread (both are quick, in-memory work); the
@@ -74,6 +76,18 @@ signals:
     void finished(std::shared_ptr<LoadBackupTools::ReadResult> result);
 };
 
+// Reads a backup file for the restore preview, holding no record; a failure is reported
+// (error list and message).
+class PreviewBackupJob : public JobBase {
+    Q_OBJECT
+public:
+    explicit PreviewBackupJob(QObject *parent = nullptr) : JobBase(parent) {}
+    void start(const QString &path);
+
+signals:
+    void finished(std::shared_ptr<RestoreSelection::Preview> preview);
+};
+
 // Restores a container: images of an archive on the worker, the records on the
 // window's thread. Messages as LoadBackupTools::restoreSelectedItems.
 class RestoreJob : public JobBase {
@@ -82,7 +96,15 @@ public:
     explicit RestoreJob(QObject *parent = nullptr) : JobBase(parent) {}
     void start(DB db, const std::optional<QString> &path,
                const LoadBackupTools::Limits &limits = LoadBackupTools::Limits());
+    // The chosen records of a previewed file, read from it again.
+    void start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
+               const LoadBackupTools::Limits &limits = LoadBackupTools::Limits());
 
 signals:
     void finished(LoadBackupTools::RestoreReport report);
+
+private:
+    // Unpacks the images of an archive on a worker, then runs `then` on this thread.
+    void unpackThen(const std::optional<QString> &path, const LoadBackupTools::Limits &limits,
+                    std::function<LoadBackupTools::RestoreReport(LoadBackupTools::UnpackReport)> then);
 };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <stdexcept>
+#include <string>
 #include <istream>
 #include <streambuf>
 #include <vector>
@@ -198,47 +200,38 @@ bool BackupJsonReader::read(const Pull &pull, const Sink &sink, QString *databas
 
 namespace {
 
-// Records of one list, built from their trees on a worker.
-struct Batch {
+// The texts of some records of one list, parsed and built on a worker.
+struct Texts {
     BackupJsonReader::Section section = BackupJsonReader::orders;
-    std::vector<JsonMap> trees;
-};
-
-struct Built {
-    BackupJsonReader::Section section = BackupJsonReader::orders;
-    QList<Order> orders;
-    QList<Bill> bills;
-    QList<Item> items;
-    QList<RawWare> wares;
-    QList<User> customers;
-    QList<Note> notes;
-    QList<Payment> expenses;
-    bool failed = false;
+    std::vector<std::string> texts;
 };
 
 template <class R>
-void buildAll(QList<R> &out, std::vector<JsonMap> &trees)
+void buildAll(QList<R> &out, std::vector<std::string> &texts)
 {
-    out.reserve(qsizetype(trees.size()));
-    for (JsonMap &tree : trees) {
+    out.reserve(qsizetype(texts.size()));
+    for (std::string &text : texts) {
+        const JsonMap tree = JsonMap::parse(text, nullptr, false);
+        if (!tree.is_object())
+            throw std::runtime_error("not a record");
         out.append(R::fromMap(tree));
-        tree = JsonMap();
+        std::string().swap(text);
     }
 }
 
-Built build(Batch batch)
+BackupJsonReader::Batch build(Texts batch)
 {
-    Built b;
+    BackupJsonReader::Batch b;
     b.section = batch.section;
     try {
         switch (batch.section) {
-        case BackupJsonReader::orders: buildAll(b.orders, batch.trees); break;
-        case BackupJsonReader::bills: buildAll(b.bills, batch.trees); break;
-        case BackupJsonReader::items: buildAll(b.items, batch.trees); break;
-        case BackupJsonReader::wares: buildAll(b.wares, batch.trees); break;
-        case BackupJsonReader::customers: buildAll(b.customers, batch.trees); break;
-        case BackupJsonReader::notes: buildAll(b.notes, batch.trees); break;
-        case BackupJsonReader::expenses: buildAll(b.expenses, batch.trees); break;
+        case BackupJsonReader::orders: buildAll(b.orders, batch.texts); break;
+        case BackupJsonReader::bills: buildAll(b.bills, batch.texts); break;
+        case BackupJsonReader::items: buildAll(b.items, batch.texts); break;
+        case BackupJsonReader::wares: buildAll(b.wares, batch.texts); break;
+        case BackupJsonReader::customers: buildAll(b.customers, batch.texts); break;
+        case BackupJsonReader::notes: buildAll(b.notes, batch.texts); break;
+        case BackupJsonReader::expenses: buildAll(b.expenses, batch.texts); break;
         case BackupJsonReader::sectionCount: break;
         }
     } catch (const std::exception &) {
@@ -247,9 +240,275 @@ Built build(Batch batch)
     return b;
 }
 
+// Cuts the text of a container into the texts of its records, checking the frame around
+// them on the way: one object whose keys are the seven lists and "databaseId", each at
+// most once, every list null or a list of objects, the id null or a string, and nothing
+// after the object but blanks. A record's text is found by its braces and quotes alone;
+// the worker that parses it checks the rest. Anything else stops it (false), and the
+// caller reads the text another way.
+class RecordSplitter {
+public:
+    using Emit = std::function<void(BackupJsonReader::Section, std::string &&)>;
+
+    RecordSplitter(const BackupJsonReader::Pull &pull, const Emit &hand) : m_pull(pull), m_emit(hand), m_buffer(256 * 1024) {}
+
+    bool run(QString *databaseId)
+    {
+        if (!blanks() || !take('{') || !blanks())
+            return false;
+        if (peek() == '}') {
+            ++m_at;
+            return end();
+        }
+        bool seen[BackupJsonReader::sectionCount] = {};
+        bool seenId = false;
+        for (;;) {
+            std::string key;
+            if (!plainString(key) || !blanks() || !take(':') || !blanks())
+                return false;
+            int section = -1;
+            for (int i = 0; i < BackupJsonReader::sectionCount; ++i)
+                if (key == kSections[i])
+                    section = i;
+            if (section >= 0) {
+                if (seen[section] || !list(BackupJsonReader::Section(section)))
+                    return false;
+                seen[section] = true;
+            } else if (key == "databaseId" && !seenId) {
+                seenId = true;
+                if (!idValue(databaseId))
+                    return false;
+            } else {
+                return false;
+            }
+            if (!blanks())
+                return false;
+            const int c = next();
+            if (c == '}')
+                return end();
+            if (c != ',' || !blanks())
+                return false;
+        }
+    }
+
+private:
+    static constexpr std::size_t kMaxRecord = std::size_t(64) << 20;
+
+    bool fill()
+    {
+        const qint64 n = m_pull(m_buffer.data(), qint64(m_buffer.size()));
+        if (n <= 0)
+            return false;
+        m_at = m_buffer.data();
+        m_end = m_at + n;
+        return true;
+    }
+    int peek()
+    {
+        if (m_at == m_end && !fill())
+            return -1;
+        return static_cast<unsigned char>(*m_at);
+    }
+    int next()
+    {
+        const int c = peek();
+        if (c >= 0)
+            ++m_at;
+        return c;
+    }
+    bool take(char c) { return next() == static_cast<unsigned char>(c); }
+    bool word(const char *w)
+    {
+        for (; *w; ++w)
+            if (!take(*w))
+                return false;
+        return true;
+    }
+    // Skips blanks; false only at the end of the text.
+    bool blanks()
+    {
+        for (;;) {
+            const int c = peek();
+            if (c < 0)
+                return false;
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return true;
+            ++m_at;
+        }
+    }
+    // Only blanks are left.
+    bool end() { return !blanks(); }
+    // A string without escapes or control characters (the keys of the frame).
+    bool plainString(std::string &out)
+    {
+        if (!take('"'))
+            return false;
+        for (;;) {
+            const int c = next();
+            if (c < 0x20 || c == '\\')
+                return false;
+            if (c == '"')
+                return true;
+            out.push_back(char(c));
+            if (out.size() > 64)
+                return false;
+        }
+    }
+    // null or a string, parsed by the JSON parser itself.
+    bool idValue(QString *databaseId)
+    {
+        if (peek() == 'n')
+            return word("null");
+        std::string raw;
+        if (!take('"'))
+            return false;
+        raw.push_back('"');
+        bool escaped = false;
+        for (;;) {
+            const int c = next();
+            if (c < 0 || raw.size() > 4096)
+                return false;
+            raw.push_back(char(c));
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                break;
+        }
+        const JsonMap id = JsonMap::parse(raw, nullptr, false);
+        if (!id.is_string())
+            return false;
+        if (databaseId) {
+            const std::string &text = id.get_ref<const std::string &>();
+            *databaseId = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        }
+        return true;
+    }
+    bool list(BackupJsonReader::Section section)
+    {
+        if (peek() == 'n')
+            return word("null");
+        if (!take('[') || !blanks())
+            return false;
+        if (peek() == ']') {
+            ++m_at;
+            return true;
+        }
+        for (;;) {
+            if (peek() != '{')
+                return false;
+            std::string text;
+            if (!record(text))
+                return false;
+            m_emit(section, std::move(text));
+            if (!blanks())
+                return false;
+            const int c = next();
+            if (c == ']')
+                return true;
+            if (c != ',' || !blanks())
+                return false;
+        }
+    }
+    // The text of one record, from its "{" to the brace that closes it.
+    bool record(std::string &out)
+    {
+        int depth = 0;
+        bool inString = false;
+        bool escaped = false;
+        for (;;) {
+            if (m_at == m_end && !fill())
+                return false;
+            const char *p = m_at;
+            for (; p < m_end; ++p) {
+                const char c = *p;
+                if (inString) {
+                    if (escaped)
+                        escaped = false;
+                    else if (c == '\\')
+                        escaped = true;
+                    else if (c == '"')
+                        inString = false;
+                    continue;
+                }
+                if (c == '"') {
+                    inString = true;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if ((c == '}' || c == ']') && --depth == 0) {
+                    out.append(m_at, std::size_t(p + 1 - m_at));
+                    m_at = p + 1;
+                    return true;
+                }
+            }
+            out.append(m_at, std::size_t(m_end - m_at));
+            m_at = m_end;
+            if (out.size() > kMaxRecord)
+                return false;
+        }
+    }
+
+    const BackupJsonReader::Pull &m_pull;
+    const Emit &m_emit;
+    std::vector<char> m_buffer;
+    const char *m_at = nullptr;
+    const char *m_end = nullptr;
+};
+
 constexpr std::size_t kBatch = 128;
 
 } // namespace
+
+bool BackupJsonReader::readBatches(const Pull &pull, const BatchSink &batchSink, QString *databaseId)
+{
+    bool failed = false;
+    QThreadPool pool;
+    const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    pool.setMaxThreadCount(threads);
+    std::deque<QFuture<Batch>> pending;
+    const auto take = [&] {
+        Batch b = pending.front().result();
+        pending.pop_front();
+        failed = failed || b.failed;
+        if (!failed)
+            batchSink(b);
+    };
+    // After a failure the rest is only drained, not handed on.
+    const auto drain = [&] {
+        while (!pending.empty()) {
+            pending.front().waitForFinished();
+            pending.pop_front();
+        }
+    };
+    Texts batch;
+    const auto send = [&] {
+        if (batch.texts.empty())
+            return;
+        while (pending.size() >= std::size_t(threads) * 2)
+            take();
+        pending.push_back(QtConcurrent::run(&pool, &build, std::move(batch)));
+        batch = Texts();
+    };
+    const RecordSplitter::Emit hand = [&](Section section, std::string &&text) {
+        if (section != batch.section || batch.texts.size() >= kBatch) {
+            send();
+            batch.section = section;
+        }
+        batch.texts.push_back(std::move(text));
+    };
+    bool read = false;
+    try {
+        read = RecordSplitter(pull, hand).run(databaseId) && !failed;
+        send();
+        while (!pending.empty())
+            take();
+    } catch (...) {
+        drain();
+        throw;
+    }
+    return read && !failed;
+}
 
 std::optional<DB> BackupJsonReader::read(const Pull &pull)
 {
@@ -257,52 +516,19 @@ std::optional<DB> BackupJsonReader::read(const Pull &pull)
     QList<User> customerList;
     QList<Note> noteList;
     QList<Payment> expenseList;
-    bool failed = false;
-
-    QThreadPool pool;
-    const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
-    pool.setMaxThreadCount(threads);
-    std::deque<QFuture<Built>> pending;
-    const auto take = [&] {
-        Built b = pending.front().result();
-        pending.pop_front();
-        failed = failed || b.failed;
-        db.orders.append(std::move(b.orders));
-        db.bills.append(std::move(b.bills));
-        db.items.append(std::move(b.items));
-        db.wares.append(std::move(b.wares));
-        customerList.append(std::move(b.customers));
-        noteList.append(std::move(b.notes));
-        expenseList.append(std::move(b.expenses));
-    };
-    Batch batch;
-    const auto send = [&] {
-        if (batch.trees.empty())
-            return;
-        while (pending.size() >= std::size_t(threads) * 2)
-            take();
-        pending.push_back(QtConcurrent::run(&pool, &build, std::move(batch)));
-        batch = Batch();
-    };
-    const Sink sink = [&](Section section, JsonMap &record) {
-        if (section != batch.section || batch.trees.size() >= kBatch) {
-            send();
-            batch.section = section;
-        }
-        batch.trees.push_back(std::move(record));
-    };
-    bool read = false;
-    try {
-        read = BackupJsonReader::read(pull, sink, &db.databaseId);
-        send();
-    } catch (...) {
-        while (!pending.empty())
-            take();
-        throw;
-    }
-    while (!pending.empty())
-        take();
-    if (!read || failed)
+    const bool read = readBatches(
+        pull,
+        [&](Batch &b) {
+            db.orders.append(std::move(b.orders));
+            db.bills.append(std::move(b.bills));
+            db.items.append(std::move(b.items));
+            db.wares.append(std::move(b.wares));
+            customerList.append(std::move(b.customers));
+            noteList.append(std::move(b.notes));
+            expenseList.append(std::move(b.expenses));
+        },
+        &db.databaseId);
+    if (!read)
         return std::nullopt;
     db.customers = customerList;
     db.notes = noteList;

@@ -33,7 +33,27 @@ public:
     // when the text is not a plain container. `databaseId` gets the id's text.
     static bool read(const Pull &pull, const Sink &sink, QString *databaseId = nullptr);
 
-    // The container, or none when the text is not a plain container. The records are
-    // built from their trees on a few threads while the text is read.
+    // Records of one list, built from their trees, in the text's order (only the list of
+    // `section` holds any).
+    struct Batch {
+        Section section = Section::orders;
+        QList<Order> orders;
+        QList<Bill> bills;
+        QList<Item> items;
+        QList<RawWare> wares;
+        QList<User> customers;
+        QList<Note> notes;
+        QList<Payment> expenses;
+        bool failed = false; // a record of the batch could not be built
+    };
+    // Gets the batches in the text's order, on the reading thread.
+    using BatchSink = std::function<void(Batch &batch)>;
+
+    // Streams the records, built from their trees on a few threads while the text is
+    // read, to the sink; false when the text is not a plain container (the sink having
+    // had some batches perhaps). Keeps no record once the sink has had it.
+    static bool readBatches(const Pull &pull, const BatchSink &sink, QString *databaseId = nullptr);
+
+    // The container, or none when the text is not a plain container.
     static std::optional<DB> read(const Pull &pull);
 };

@@ -6,10 +6,15 @@
 #include <QSaveFile>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -93,38 +98,58 @@ zip_int64_t dataEntryIndex(zip_t *zip)
 
 struct PullFailure {};
 
+// The bytes of a backup's container text, pulled a buffer at a time: the data entry of an
+// archive or the whole plain file. Keeps the CRC-32 of what it gave.
+class TextPull {
+public:
+    // False when the text cannot be reached (the thorough read says why).
+    bool open(const QString &path, bool archive, const BackupReadLimits &limits)
+    {
+        m_limit = limits.maxStreamedData;
+        if (archive) {
+            QString detail;
+            m_zip = openArchive(path, detail);
+            if (!m_zip)
+                return false;
+            const zip_int64_t found = dataEntryIndex(m_zip.get());
+            if (found < 0)
+                return false;
+            m_entry.reset(zip_fopen_index(m_zip.get(), zip_uint64_t(found), 0));
+            return m_entry != nullptr;
+        }
+        m_file.setFileName(path);
+        return m_file.open(QIODevice::ReadOnly) && m_file.size() <= m_limit;
+    }
+
+    // Throws PullFailure on a damaged or oversized text.
+    qint64 operator()(char *buffer, qint64 size)
+    {
+        const qint64 n = m_entry ? qint64(zip_fread(m_entry.get(), buffer, zip_uint64_t(size))) : m_file.read(buffer, size);
+        if (n < 0 || (m_total += n) > m_limit)
+            throw PullFailure();
+        m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(buffer), std::size_t(n));
+        return n;
+    }
+
+    quint32 checksum() const { return quint32(m_crc); }
+
+private:
+    ZipHandle m_zip;
+    ZipFileHandle m_entry;
+    QFile m_file;
+    qint64 m_total = 0;
+    qint64 m_limit = 0;
+    uLong m_crc = crc32_z(0, nullptr, 0);
+};
+
 // The container of a well-formed backup file read as a stream, or none on any failure.
 std::optional<DB> readStreamed(const QString &path, bool archive, const BackupReadLimits &limits)
 {
-    qint64 total = 0;
     try {
-        if (archive) {
-            QString detail;
-            ZipHandle zip = openArchive(path, detail);
-            if (!zip)
-                return std::nullopt;
-            const zip_int64_t found = dataEntryIndex(zip.get());
-            if (found < 0)
-                return std::nullopt;
-            ZipFileHandle file(zip_fopen_index(zip.get(), zip_uint64_t(found), 0));
-            if (!file)
-                return std::nullopt;
-            return BackupJsonReader::read([&](char *buffer, qint64 size) -> qint64 {
-                const zip_int64_t n = zip_fread(file.get(), buffer, zip_uint64_t(size));
-                if (n < 0 || (total += n) > limits.maxStreamedData)
-                    throw PullFailure();
-                return n;
-            });
-        }
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || f.size() > limits.maxStreamedData)
+        TextPull text;
+        if (!text.open(path, archive, limits))
             return std::nullopt;
-        return BackupJsonReader::read([&](char *buffer, qint64 size) -> qint64 {
-            const qint64 n = f.read(buffer, size);
-            if (n < 0 || (total += n) > limits.maxStreamedData)
-                throw PullFailure();
-            return n;
-        });
+        return BackupJsonReader::read([&](char *buffer, qint64 size) { return text(buffer, size); });
     } catch (...) {
         return std::nullopt;
     }
@@ -217,74 +242,146 @@ bool LoadBackupTools::isArchiveFile(const QString &path)
     return kindOf(path) != FileKind::unknown && startsWithZipSignature(path);
 }
 
-LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Limits &limits)
+namespace {
+
+// The checks before any reading: the kind, a readable file, the signature. False (and
+// the failure in `result`) when the file is refused.
+bool checkFile(const QString &path, LoadBackupTools::ReadResult &result, LoadBackupTools::FileKind &kind)
 {
-    ReadResult result;
+    auto fail = [&](const QString &error, const QString &detail) {
+        result.db.reset();
+        result.error = error;
+        result.detail = error + QStringLiteral(": ") + detail;
+        return false;
+    };
+    kind = LoadBackupTools::kindOf(path);
+    if (kind == LoadBackupTools::FileKind::unknown)
+        return fail(LoadBackupTools::unknownFormat, path);
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return fail(LoadBackupTools::unreadableFile, path);
+    const bool zipBytes = startsWithZipSignature(path);
+    if (kind == LoadBackupTools::FileKind::archive && !zipBytes)
+        return fail(LoadBackupTools::notAnArchive, path);
+    // A data file named like the JSON kind that is really an archive is read as one.
+    if (kind == LoadBackupTools::FileKind::json && zipBytes)
+        kind = LoadBackupTools::FileKind::archive;
+    result.isArchive = kind == LoadBackupTools::FileKind::archive;
+    return true;
+}
+
+// The text read whole and parsed as one tree: slow, but it tells what is wrong.
+LoadBackupTools::ReadResult readThorough(const QString &path, bool archive, const BackupReadLimits &limits)
+{
+    LoadBackupTools::ReadResult result;
+    result.isArchive = archive;
     auto fail = [&](const QString &error, const QString &detail = QString()) {
         result.db.reset();
         result.error = error;
         result.detail = detail.isEmpty() ? error : error + QStringLiteral(": ") + detail;
         return result;
     };
-    FileKind kind = kindOf(path);
-    if (kind == FileKind::unknown)
-        return fail(unknownFormat, path);
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return fail(unreadableFile, path);
-    const bool zipBytes = startsWithZipSignature(path);
-    if (kind == FileKind::archive && !zipBytes)
-        return fail(notAnArchive, path);
-    // A data file named like the JSON kind that is really an archive is read as one.
-    if (kind == FileKind::json && zipBytes)
-        kind = FileKind::archive;
-    result.isArchive = kind == FileKind::archive;
-
-    // The usual case, streamed; anything unusual is read again below, the thorough way,
-    // which tells what is wrong.
-    if (std::optional<DB> db = readStreamed(path, kind == FileKind::archive, limits)) {
-        result.db = std::move(db);
-        return result;
-    }
-
     QByteArray bytes;
-    if (kind == FileKind::archive) {
+    if (archive) {
         QString detail;
         ZipHandle zip = openArchive(path, detail);
         if (!zip)
-            return fail(damagedArchive, detail);
+            return fail(LoadBackupTools::damagedArchive, detail);
         const zip_int64_t found = dataEntryIndex(zip.get());
         if (found < 0)
-            return fail(dataEntryMissing);
+            return fail(LoadBackupTools::dataEntryMissing);
         ZipFileHandle file(zip_fopen_index(zip.get(), zip_uint64_t(found), 0));
         if (!file)
-            return fail(damagedArchive, QString::fromLocal8Bit(zip_strerror(zip.get())));
+            return fail(LoadBackupTools::damagedArchive, QString::fromLocal8Bit(zip_strerror(zip.get())));
         char buffer[kChunk];
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0)
-                return fail(damagedArchive, QString::fromLocal8Bit(zip_file_strerror(file.get())));
+                return fail(LoadBackupTools::damagedArchive, QString::fromLocal8Bit(zip_file_strerror(file.get())));
             if (n == 0)
                 break;
             if (bytes.size() + n > limits.maxData)
-                return fail(tooLarge);
+                return fail(LoadBackupTools::tooLarge);
             bytes.append(buffer, qsizetype(n));
         }
     } else {
-        if (info.size() > limits.maxData)
-            return fail(tooLarge);
+        if (QFileInfo(path).size() > limits.maxData)
+            return fail(LoadBackupTools::tooLarge);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(unreadableFile, f.errorString());
+            return fail(LoadBackupTools::unreadableFile, f.errorString());
         bytes = f.readAll();
         if (f.error() != QFileDevice::NoError)
-            return fail(unreadableFile, f.errorString());
+            return fail(LoadBackupTools::unreadableFile, f.errorString());
     }
     try {
         result.db = DB::fromJson(QString::fromUtf8(bytes));
     } catch (const std::exception &e) {
-        return fail(notAContainer, QString::fromUtf8(e.what()));
+        return fail(LoadBackupTools::notAContainer, QString::fromUtf8(e.what()));
     }
+    return result;
+}
+
+} // namespace
+
+LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Limits &limits)
+{
+    ReadResult result;
+    FileKind kind = FileKind::unknown;
+    if (!checkFile(path, result, kind))
+        return result;
+    // The usual case, streamed; anything unusual is read again, the thorough way, which
+    // tells what is wrong.
+    if (std::optional<DB> db = readStreamed(path, kind == FileKind::archive, limits)) {
+        result.db = std::move(db);
+        return result;
+    }
+    return readThorough(path, kind == FileKind::archive, limits);
+}
+
+LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const BackupJsonReader::BatchSink &visit,
+                                                  const Limits &limits)
+{
+    ScanResult result;
+    ReadResult checked;
+    FileKind kind = FileKind::unknown;
+    const bool fine = checkFile(path, checked, kind);
+    result.isArchive = checked.isArchive;
+    if (!fine) {
+        result.error = checked.error;
+        result.detail = checked.detail;
+        return result;
+    }
+    // Taken before reading, so a file changed while it is read is not taken for the one read.
+    const QFileInfo info(path);
+    result.source = {path, result.isArchive, info.size(), info.lastModified(), 0};
+    bool streamed = false;
+    try {
+        TextPull text;
+        if (text.open(path, result.isArchive, limits)) {
+            streamed = BackupJsonReader::readBatches([&](char *buffer, qint64 size) { return text(buffer, size); }, visit);
+            result.source.checksum = text.checksum();
+        }
+    } catch (const PullFailure &) {
+        streamed = false;
+    } catch (const std::exception &e) {
+        // The visitor failed (memory): reading it again whole would not do better.
+        result.error = notAContainer;
+        result.detail = notAContainer + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        return result;
+    }
+    if (streamed) {
+        result.ok = true;
+        return result;
+    }
+    ReadResult whole = readThorough(path, result.isArchive, limits);
+    if (!whole.db) {
+        result.error = whole.error;
+        result.detail = whole.detail;
+        return result;
+    }
+    result.ok = true;
+    result.db = std::move(whole.db);
     return result;
 }
 
@@ -438,6 +535,218 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db)
     return report;
 }
 
+namespace {
+
+// A write of a box failed during a streamed merge: carried out through the reader.
+struct WriteFailure {
+    std::string what;
+};
+
+// The records replaced by a merge were made on this thread and the new ones on the
+// reader's workers, in other arenas of the allocator: the pages the old ones leave are
+// given back every few thousand records, or a restore over a full store would hold both
+// sets at its peak.
+class PageRelease {
+public:
+    void after(std::size_t records)
+    {
+        m_since += records;
+        if (m_since < 3000)
+            return;
+        m_since = 0;
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+
+private:
+    std::size_t m_since = 0;
+};
+
+// The chosen records of one box, written a batch at a time.
+template <class R>
+class BoxBatch {
+public:
+    BoxBatch(yurn::Box<R> box, PageRelease &released) : m_box(box), m_released(released) {}
+
+    void add(const R &r, LoadBackupTools::RestoreReport &report)
+    {
+        const QByteArray id = idOf(r).toUtf8();
+        if (id.isEmpty() || id.size() > 255) {
+            ++report.skippedRecords;
+            return;
+        }
+        m_entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(r));
+        if (m_entries.size() >= kSize)
+            flush(report);
+    }
+
+    void flush(LoadBackupTools::RestoreReport &report)
+    {
+        if (m_entries.empty())
+            return;
+        try {
+            m_box.putAll(m_entries);
+        } catch (const std::exception &e) {
+            throw WriteFailure{e.what()};
+        }
+        report.records += int(m_entries.size());
+        m_released.after(m_entries.size());
+        m_entries.clear();
+    }
+
+private:
+    static constexpr std::size_t kSize = 1000;
+    yurn::Box<R> m_box;
+    PageRelease &m_released;
+    std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> m_entries;
+};
+
+// Whether the container's text still has the checksum of the scan: read through once,
+// unparsed, before anything is written, so a file changed in place is refused whole.
+bool hasChecksum(const LoadBackupTools::Source &source, const BackupReadLimits &limits)
+{
+    try {
+        TextPull text;
+        if (!text.open(source.path, source.isArchive, limits))
+            return false;
+        std::vector<char> buffer(256 * 1024);
+        while (text(buffer.data(), qint64(buffer.size())) > 0) {
+        }
+        return text.checksum() == source.checksum;
+    } catch (const PullFailure &) {
+        return false;
+    }
+}
+
+template <class R>
+void addChosen(BoxBatch<R> &to, QList<R> &records, BackupJsonReader::Section section,
+               const LoadBackupTools::Choose &choose, LoadBackupTools::RestoreReport &report)
+{
+    for (const R &r : records)
+        if (choose(section, idOf(r)))
+            to.add(r, report);
+    records.clear();
+}
+
+} // namespace
+
+LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &source, const Choose &choose,
+                                                                const QString &itemsImageFolder,
+                                                                const QString &customersImageFolder,
+                                                                const Limits &limits)
+{
+    RestoreReport report;
+    const QFileInfo info(source.path);
+    if (!info.isFile() || info.size() != source.size || info.lastModified() != source.modified
+        || !hasChecksum(source, limits)) {
+        report.error = fileChanged;
+        return report;
+    }
+    PageRelease released;
+    BoxBatch<RawWare> wares(YurnBoxes::getRawWare(), released);
+    BoxBatch<Item> items(YurnBoxes::getItem(), released);
+    BoxBatch<User> customers(YurnBoxes::getCustomers(), released);
+    BoxBatch<Bill> bills(YurnBoxes::getBills(), released);
+    BoxBatch<Order> orders(YurnBoxes::getOrders(), released);
+    BoxBatch<Note> notes(YurnBoxes::getNotes(), released);
+    BoxBatch<Payment> expenses(YurnBoxes::getExpenses(), released);
+    const auto visit = [&](BackupJsonReader::Batch &b) {
+        using S = BackupJsonReader;
+        switch (b.section) {
+        case S::orders: addChosen(orders, b.orders, b.section, choose, report); break;
+        case S::bills: addChosen(bills, b.bills, b.section, choose, report); break;
+        case S::items:
+            for (Item &item : b.items)
+                item.imagePath = repointed(item.imagePath, itemsImageFolder);
+            addChosen(items, b.items, b.section, choose, report);
+            break;
+        case S::wares: addChosen(wares, b.wares, b.section, choose, report); break;
+        case S::customers:
+            for (User &customer : b.customers)
+                customer.image = repointed(customer.image, customersImageFolder);
+            addChosen(customers, b.customers, b.section, choose, report);
+            break;
+        case S::notes: addChosen(notes, b.notes, b.section, choose, report); break;
+        case S::expenses: addChosen(expenses, b.expenses, b.section, choose, report); break;
+        case S::sectionCount: break;
+        }
+    };
+    bool same = false;
+    TextPull text;
+    try {
+        if (text.open(source.path, source.isArchive, limits))
+            same = BackupJsonReader::readBatches([&](char *buffer, qint64 size) { return text(buffer, size); }, visit)
+                   && text.checksum() == source.checksum;
+        if (same) {
+            wares.flush(report);
+            items.flush(report);
+            customers.flush(report);
+            bills.flush(report);
+            orders.flush(report);
+            notes.flush(report);
+            expenses.flush(report);
+        }
+    } catch (const PullFailure &) {
+        same = false;
+    } catch (const WriteFailure &e) {
+        throw std::runtime_error(e.what);
+    }
+    if (!same) {
+        report.error = fileChanged;
+        return report;
+    }
+    report.ok = true;
+    return report;
+}
+
+namespace {
+
+// The end of a restore after the image work: `merge` (given the image folders) puts the
+// records; then the categories are reloaded and the user told.
+LoadBackupTools::RestoreReport finishWith(
+    QObject *context, const LoadBackupTools::UnpackReport &images,
+    const std::function<LoadBackupTools::RestoreReport(const QString &itemsImage, const QString &customersImage)> &merge)
+{
+    LoadBackupTools::RestoreReport report;
+    try {
+        if (images.error)
+            throw std::runtime_error(images.error->toStdString());
+        const auto itemsImage = Address::itemsImage();
+        const auto customersImage = Address::customersImage();
+        if (!itemsImage || !customersImage)
+            throw std::runtime_error("the image folders cannot be made");
+        report = merge(*itemsImage, *customersImage);
+        if (!report.ok)
+            throw std::runtime_error(report.error.toStdString());
+        report.images = images;
+        AppProviders::ware().loadCategories();
+    } catch (const std::exception &e) {
+        report.ok = false;
+        report.images = images;
+        report.error = QString::fromUtf8(e.what());
+        ErrorHandler::errorManger(context, e,
+                                  {.route = kRestoreRoute, .showSnackbar = true, .title = LoadBackupTools::restoreErrorTitle});
+        return report;
+    }
+    if (report.images.skipped > 0)
+        UserMessages::showSnack(context, LoadBackupTools::restoredWithSkips(report.images.skipped), SnackType::warning);
+    else
+        UserMessages::showSnack(context, LoadBackupTools::restoreSuccess, SnackType::success);
+    return report;
+}
+
+} // namespace
+
+LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, const Source &source,
+                                                              const Choose &choose, UnpackReport images,
+                                                              const Limits &limits)
+{
+    return finishWith(context, images, [&](const QString &itemsImage, const QString &customersImage) {
+        return mergeFromSource(source, choose, itemsImage, customersImage, limits);
+    });
+}
+
 LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *context, DB db,
                                                                      const std::optional<QString> &path,
                                                                      const Limits &limits)
@@ -456,30 +765,10 @@ LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *co
 
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, DB db, UnpackReport images)
 {
-    RestoreReport report;
-    try {
-        if (images.error)
-            throw std::runtime_error(images.error->toStdString());
-        const auto itemsImage = Address::itemsImage();
-        const auto customersImage = Address::customersImage();
-        if (!itemsImage || !customersImage)
-            throw std::runtime_error("the image folders cannot be made");
-        repointImages(db, *itemsImage, *customersImage);
-        report = mergeRecords(db);
-        report.images = std::move(images);
-        AppProviders::ware().loadCategories();
-    } catch (const std::exception &e) {
-        report.ok = false;
-        report.images = std::move(images);
-        report.error = QString::fromUtf8(e.what());
-        ErrorHandler::errorManger(context, e, {.route = kRestoreRoute, .showSnackbar = true, .title = restoreErrorTitle});
-        return report;
-    }
-    if (report.images.skipped > 0)
-        UserMessages::showSnack(context, restoredWithSkips(report.images.skipped), SnackType::warning);
-    else
-        UserMessages::showSnack(context, restoreSuccess, SnackType::success);
-    return report;
+    return finishWith(context, images, [&](const QString &itemsImage, const QString &customersImage) {
+        repointImages(db, itemsImage, customersImage);
+        return mergeRecords(db);
+    });
 }
 
 QString LoadBackupTools::restoredWithSkips(int count)

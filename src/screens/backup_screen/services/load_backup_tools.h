@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "models/server_models/db.h"
+#include "screens/backup_screen/services/backup_json_reader.h"
 
 class QObject;
 
@@ -65,6 +67,33 @@ public:
         UnpackReport images;
     };
 
+    // The file a preview was read from, as it was then: a restore reads it again and
+    // first makes sure it is still the same file.
+    struct Source {
+        QString path;
+        bool isArchive = false;
+        qint64 size = -1;
+        QDateTime modified;
+        quint32 checksum = 0; // CRC-32 of the container's text
+    };
+
+    // A read that keeps no records (see scan).
+    struct ScanResult {
+        bool ok = false;
+        QString error;  // why not, for the user
+        QString detail; // the underlying error, for the error list
+        bool isArchive = false;
+        Source source;
+        // The container, when the text was unusual and read whole the thorough way; what
+        // the visitor had before is then to be dropped.
+        std::optional<DB> db;
+    };
+
+    // Which records a restore puts: (list, record id) -> chosen.
+    using Choose = std::function<bool(BackupJsonReader::Section section, const QString &id)>;
+
+    static inline const QString fileChanged = QStringLiteral("فایل پشتیبان پس از خواندن تغییر کرده است؛ آن را دوباره انتخاب کنید");
+
     // (done, total); called on the thread doing the work.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
@@ -90,6 +119,21 @@ public:
 
     // Reads the container of a backup file. Safe on any thread; shows nothing.
     static ReadResult read(const QString &path, const Limits &limits = Limits());
+
+    // Reads a backup file record batch by record batch, handing each batch to `visit`
+    // (on the calling thread) and keeping none: the refusals and messages are those of
+    // read. Safe on any thread; shows nothing.
+    static ScanResult scan(const QString &path, const BackupJsonReader::BatchSink &visit,
+                           const Limits &limits = Limits());
+
+    // Reads the file of a scan again and merges its chosen records into the boxes, a
+    // batch of a box at a time, holding no more than a few batches; the image paths of
+    // items and customers are pointed at the image folders first. The file's text is
+    // first read through and checked against the scan's checksum: nothing is written
+    // when it is no longer the one scanned (refused with `fileChanged`). Throws when a
+    // box cannot be written (the batches before stay written).
+    static RestoreReport mergeFromSource(const Source &source, const Choose &choose, const QString &itemsImageFolder,
+                                         const QString &customersImageFolder, const Limits &limits = Limits());
 
     // Reads the container and, on failure, reports it (error list and the message
     // "خطا در خواندن فایل بکاپ") and gives none.
@@ -126,6 +170,9 @@ public:
     // The steps of a restore after the image work: repoint, merge, reload, report.
     // Main thread only.
     static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images);
+    // The same for the chosen records of a scanned file, read again (mergeFromSource).
+    static RestoreReport finishRestore(QObject *context, const Source &source, const Choose &choose,
+                                       UnpackReport images, const Limits &limits = Limits());
 
     // The last segment of a path whose separators may be "/" or "\"; when the path ends
     // in one separator, the segment before it; "" for an empty path.

@@ -5,6 +5,8 @@
 #include "constants/utils.h"
 #include "services/yurn_boxes.h"
 
+#include <array>
+
 namespace {
 
 QString withTime(const DateTime &d) { return JalaliTools::formatDateTime(DateTimes::toQDateTime(d).toLocalTime()); }
@@ -88,6 +90,25 @@ std::optional<std::optional<QDateTime>> storedDateOf(RestoreSelection::Kind kind
     return std::nullopt;
 }
 
+// Whether a record of the id is stored (decodes nothing).
+bool isStored(RestoreSelection::Kind kind, const QString &id)
+{
+    const QByteArray key = id.toUtf8();
+    if (key.isEmpty() || key.size() > 255)
+        return false;
+    const std::string k = key.toStdString();
+    switch (kind) {
+    case RestoreSelection::wares: return YurnBoxes::getRawWare().containsKey(k);
+    case RestoreSelection::items: return YurnBoxes::getItem().containsKey(k);
+    case RestoreSelection::customers: return YurnBoxes::getCustomers().containsKey(k);
+    case RestoreSelection::bills: return YurnBoxes::getBills().containsKey(k);
+    case RestoreSelection::orders: return YurnBoxes::getOrders().containsKey(k);
+    case RestoreSelection::expenses: return YurnBoxes::getExpenses().containsKey(k);
+    case RestoreSelection::notes: return YurnBoxes::getNotes().containsKey(k);
+    }
+    return false;
+}
+
 template <class R>
 QList<RestoreSelection::Row> rowsOf(const QList<R> &list)
 {
@@ -138,9 +159,99 @@ QString RestoreSelection::kindLabel(Kind kind)
     return QString();
 }
 
+namespace {
+
+RestoreSelection::Kind kindOf(BackupJsonReader::Section section)
+{
+    switch (section) {
+    case BackupJsonReader::orders: return RestoreSelection::orders;
+    case BackupJsonReader::bills: return RestoreSelection::bills;
+    case BackupJsonReader::items: return RestoreSelection::items;
+    case BackupJsonReader::wares: return RestoreSelection::wares;
+    case BackupJsonReader::customers: return RestoreSelection::customers;
+    case BackupJsonReader::notes: return RestoreSelection::notes;
+    case BackupJsonReader::expenses: return RestoreSelection::expenses;
+    case BackupJsonReader::sectionCount: break;
+    }
+    return RestoreSelection::wares;
+}
+
+template <class R>
+void appendRows(QList<RestoreSelection::Row> &to, const QList<R> &list)
+{
+    for (const R &r : list)
+        to << rowOf(r);
+}
+
+} // namespace
+
+std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const QString &path,
+                                                                         const LoadBackupTools::Limits &limits)
+{
+    auto preview = std::make_shared<Preview>();
+    const auto visit = [&](BackupJsonReader::Batch &b) {
+        QList<Row> &rows = preview->rows[kindOf(b.section)];
+        appendRows(rows, b.orders);
+        appendRows(rows, b.bills);
+        appendRows(rows, b.items);
+        appendRows(rows, b.wares);
+        appendRows(rows, b.customers);
+        appendRows(rows, b.notes);
+        appendRows(rows, b.expenses);
+    };
+    LoadBackupTools::ScanResult scanned = LoadBackupTools::scan(path, visit, limits);
+    preview->ok = scanned.ok;
+    preview->error = scanned.error;
+    preview->detail = scanned.detail;
+    if (!scanned.ok) {
+        for (QList<Row> &rows : preview->rows)
+            rows.clear();
+        return preview;
+    }
+    if (scanned.db) {
+        // An unusual text, read whole: its container is held and its rows made from it.
+        preview->held = std::move(scanned.db);
+        return preview;
+    }
+    for (QList<Row> &rows : preview->rows)
+        rows.squeeze();
+    preview->source = scanned.source;
+    return preview;
+}
+
+void RestoreSelection::setPreview(Preview preview)
+{
+    if (preview.held) {
+        setBackup(*preview.held);
+        return;
+    }
+    clear();
+    if (!preview.ok || !preview.source)
+        return;
+    m_source = preview.source;
+    for (int k = 0; k < kindCount; ++k) {
+        m_rows[k] = std::move(preview.rows[k]);
+        m_chosen[k].reserve(m_rows[k].size());
+        for (const Row &r : m_rows[k])
+            m_chosen[k].insert(r.id, true);
+    }
+    markStored();
+}
+
+LoadBackupTools::Choose RestoreSelection::chooser() const
+{
+    auto chosen = std::make_shared<std::array<QHash<QString, bool>, kindCount>>();
+    for (int k = 0; k < kindCount; ++k)
+        (*chosen)[k] = m_chosen[k];
+    return [chosen](BackupJsonReader::Section section, const QString &id) {
+        return (*chosen)[kindOf(section)].value(id, false);
+    };
+}
+
 void RestoreSelection::clear()
 {
     m_backup.reset();
+    m_source.reset();
     for (int k = 0; k < kindCount; ++k) {
         m_rows[k].clear();
         m_chosen[k].clear();
@@ -168,7 +279,7 @@ void RestoreSelection::markStored()
 {
     for (int k = 0; k < kindCount; ++k)
         for (Row &r : m_rows[k])
-            r.exists = storedDateOf(Kind(k), r.id).has_value();
+            r.exists = isStored(Kind(k), r.id);
 }
 
 void RestoreSelection::applyFilter(Kind kind)
@@ -181,7 +292,7 @@ void RestoreSelection::applyFilter(Kind kind)
     }
     if (onlyNew) {
         for (const Row &r : m_rows[kind])
-            chosen.insert(r.id, !storedDateOf(kind, r.id).has_value());
+            chosen.insert(r.id, !isStored(kind, r.id));
     } else if (onlyNewer) {
         const QDateTime now = Clock::now();
         for (const Row &r : m_rows[kind]) {
@@ -223,6 +334,33 @@ int RestoreSelection::chosenCount(Kind kind) const
 DB RestoreSelection::chosenContainer() const
 {
     DB out;
+    if (m_source) {
+        // Read again from the file, the chosen records only.
+        const LoadBackupTools::Choose choose = chooser();
+        QList<User> customers;
+        QList<Note> notes;
+        QList<Payment> expenses;
+        const auto visit = [&](BackupJsonReader::Batch &b) {
+            const auto take = [&](auto &to, const auto &list) {
+                for (const auto &r : list)
+                    if (choose(b.section, rowOf(r).id))
+                        to << r;
+            };
+            take(out.orders, b.orders);
+            take(out.bills, b.bills);
+            take(out.items, b.items);
+            take(out.wares, b.wares);
+            take(customers, b.customers);
+            take(notes, b.notes);
+            take(expenses, b.expenses);
+        };
+        if (!LoadBackupTools::scan(m_source->path, visit).ok)
+            return DB();
+        out.customers = customers;
+        out.notes = notes;
+        out.expenses = expenses;
+        return out;
+    }
     if (!m_backup)
         return out;
     const DB &db = *m_backup;
