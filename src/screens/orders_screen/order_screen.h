@@ -47,6 +47,8 @@ protected:
 
 private:
     void showSide();
+    // Whether the selected order's details sit beside the list (else they open as a dialog).
+    bool detailsBeside() const;
     void placeNewOrderButton();
 
     QString m_query;
