@@ -68,6 +68,7 @@ protected:
     PrintPanel *openPanel()
     {
         panel = new PrintPanel(order, false, nullptr, &roads); // the program's own roads
+        panel->showOver();
         return panel;
     }
     // What the order's actions build, for comparing with what the printers got.
