@@ -18,6 +18,7 @@
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
 #include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/panels/print_panel.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/panels/filter_panel.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
@@ -119,6 +120,13 @@ static ShotArea ordersShots{
                           panel->showOver();
                           return topDialog(w);
                       }};
+        Shot print{QStringLiteral("orders-print-panel"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
+                       if (auto o = firstOrder())
+                           (new PrintPanel(o, true, w.window()))->showOver();
+                       return topDialog(w);
+                   }};
+        print.argument = QVariant::fromValue(firstOrder());
+        shots << print;
         shots << Shot{QStringLiteral("orders-details"), QStringLiteral("/order-screen"), [](MainWindow &w) {
                           if (auto o = firstOrder())
                               (new OrderInfoPanel(o, w.window()))->showOver();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/widgets/custom_app_bar.h"
@@ -104,8 +105,17 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_sideLayout = new QVBoxLayout(m_side);
     body->addWidget(m_side);
 
-    connect(m_delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) { selectRow(row, true); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) { selectRow(i.row(), !detailsBeside()); });
+    // A click on a card's "مشاهده" is also a click on its row: the row's own answer is left
+    // out then, so the details open once.
+    connect(m_delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) {
+        m_actionClicked = true;
+        QTimer::singleShot(0, this, [this] { m_actionClicked = false; });
+        selectRow(row, true);
+    });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) {
+        if (!m_actionClicked)
+            selectRow(i.row(), !detailsBeside());
+    });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { selectRow(i.row(), true); });
 
     CustomFloatActionButton::Options fab;

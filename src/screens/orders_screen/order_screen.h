@@ -54,6 +54,7 @@ private:
     QString m_query;
     QString m_sortLabel;
     QString m_selectedId;
+    bool m_actionClicked = false;
     BoxWatcher *m_watcher;
     CustomSearchBar *m_search;
     OrderListModel *m_model;
