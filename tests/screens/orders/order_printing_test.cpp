@@ -172,7 +172,10 @@ TEST_F(OrderPrintingTest, InvoiceAndKitchenTicketOnThePdfQueue)
         printed.close();
         QFile::remove(path);
     }
-    EXPECT_TRUE(snackTexts().isEmpty()) << snackTexts().join(' ').toStdString();
+    // The cashier is told each time that the print went out, and nothing else.
+    EXPECT_TRUE(print_test::waitFor([&] { return snackTexts().size() >= 2; }, 10000));
+    EXPECT_EQ(snackTexts().filter(QStringLiteral("چاپ ارسال شد: ")).size(), 2) << snackTexts().join(' ').toStdString();
+    EXPECT_EQ(snackTexts().size(), 2) << snackTexts().join(' ').toStdString();
 }
 
 TEST_F(OrderPrintingTest, InvoiceAndKitchenTicketOnANetworkPrinter)
@@ -200,7 +203,10 @@ TEST_F(OrderPrintingTest, InvoiceAndKitchenTicketOnANetworkPrinter)
         EXPECT_EQ(job, std::get<QByteArray>(built));
         EXPECT_EQ(printer->connections, 1);
     }
-    EXPECT_TRUE(snackTexts().isEmpty()) << snackTexts().join(' ').toStdString();
+    // The cashier is told each time that the print went out, and nothing else.
+    EXPECT_TRUE(print_test::waitFor([&] { return snackTexts().size() >= 2; }, 10000));
+    EXPECT_EQ(snackTexts().filter(QStringLiteral("چاپ ارسال شد: ")).size(), 2) << snackTexts().join(' ').toStdString();
+    EXPECT_EQ(snackTexts().size(), 2) << snackTexts().join(' ').toStdString();
 }
 
 TEST_F(OrderPrintingTest, SavedInvoiceIsAPdfOfItsPageSize)
