@@ -268,7 +268,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     const QStringList chips = index.data(CardRoles::Chips).toStringList();
     if (!chips.isEmpty())
         title += QStringLiteral("   ") + chips.join(QStringLiteral(" · "));
-    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 bm.elidedText(title, Qt::ElideRight, textWidth));
     QFont small = option.font;
     small.setPointSizeF(option.font.pointSizeF() * 0.9);
@@ -276,11 +276,11 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     p->setFont(small);
     p->setPen(QColor(0x61, 0x61, 0x61));
     top += lineH;
-    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 sm.elidedText(index.data(CardRoles::Subtitle).toString(), Qt::ElideRight, textWidth));
     if (three) {
         top += lineH;
-        p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                     sm.elidedText(index.data(CardRoles::Detail).toString(), Qt::ElideRight, textWidth));
     }
     if (!trailing.isEmpty()) {
