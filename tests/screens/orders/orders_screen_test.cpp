@@ -542,12 +542,14 @@ TEST_F(OrdersScreenTest, PrintButtonsBuildAwayFromTheWindowAndSayHowItWent)
     user.useIpPrinting = false;
     user.printer = QVariantMap{{"url", "PDF"}, {"name", "صندوق"}};
     user.printer2 = QVariantMap{{"url", "PDF"}, {"name", "آشپزخانه"}};
-    storeItem(QStringLiteral("چای"), 5);
-    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    // A long order: its invoice runs over pages and takes its time to build, far longer
+    // than the test's own steps while it is built.
+    QList<Item> lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << line(QStringLiteral("چای شماره ") + QString::number(i), i % 4 + 1, 5000 + i);
+    auto longOrder = storeOrder(lines, 7);
+    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(longOrder));
     ASSERT_NE(editor, nullptr);
-    QListView *grid = editor->grid()->view();
-    ASSERT_EQ(grid->model()->rowCount(), 1);
-    walk::click(grid->viewport(), Qt::LeftButton, grid->visualRect(grid->model()->index(0, 0)).center());
 
     struct Case {
         const char *name;
