@@ -7,8 +7,9 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/custom_float_action_button.h"
@@ -106,14 +107,14 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     body->addWidget(m_side);
 
     // A click on a card's "مشاهده" is also a click on its row: the row's own answer is left
-    // out then, so the details open once.
+    // out then, so the details open once. Each press starts afresh.
+    m_list->viewport()->installEventFilter(this);
     connect(m_delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) {
         m_actionClicked = true;
-        QTimer::singleShot(0, this, [this] { m_actionClicked = false; });
         selectRow(row, true);
     });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) {
-        if (!m_actionClicked)
+        if (!std::exchange(m_actionClicked, false))
             selectRow(i.row(), !detailsBeside());
     });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { selectRow(i.row(), true); });
@@ -234,6 +235,13 @@ void OrderScreen::openFilter()
     auto *panel = new FilterPanel(window());
     connect(panel, &FilterPanel::applied, this, &OrderScreen::rebuild);
     panel->showOver();
+}
+
+bool OrderScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_actionClicked = false;
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrderScreen::resizeEvent(QResizeEvent *event)
