@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QScrollArea>
+
 #include "common/category/category_slider.h"
 #include "main_window.h"
 #include "navigator.h"
@@ -11,6 +13,7 @@
 #include "providers/user_provider.h"
 #include "providers/value_provider.h"
 #include "providers/ware_provider.h"
+#include "screens/items_screen/widgets/price_history_widget.h"
 #include "screens/items_screen/items_screen.h"
 #include "screens/items_screen/widgets/list_sheets.h"
 #include "screens/raw_ware_screen/ware_list_screen.h"
@@ -139,6 +142,23 @@ static ShotArea items{[](QList<Shot> &shots) {
                               s->tapRow(s->model()->rowOf(QStringLiteral("shot-item-1")));
                               QApplication::processEvents();
                               return s->detailsDialog();
+                          });
+                          // The price history of the selected item, its chart alone.
+                          shots << withMode("items-price-history", "/items-screen", QStringLiteral("list"), [](MainWindow &w) -> QWidget * {
+                              auto *s = current<ItemsScreen>(w);
+                              if (!s)
+                                  return nullptr;
+                              s->tapRow(s->model()->rowOf(QStringLiteral("shot-item-1")));
+                              QApplication::processEvents();
+                              auto *chart = w.findChild<PriceHistoryWidget *>();
+                              if (chart)
+                                  for (QWidget *p = chart->parentWidget(); p; p = p->parentWidget())
+                                      if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                                          area->ensureWidgetVisible(chart);
+                                          break;
+                                      }
+                              QApplication::processEvents();
+                              return chart;
                           });
                           shots << withMode("items-sort-sheet", "/items-screen", QStringLiteral("list"), [](MainWindow &w) -> QWidget * {
                               auto *s = current<ItemsScreen>(w);

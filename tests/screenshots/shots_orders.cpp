@@ -18,6 +18,10 @@
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
 #include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/panels/print_panel.h"
+#include "screens/present_orders/present_order_screen.h"
+
+#include <QPushButton>
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/panels/filter_panel.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
@@ -87,6 +91,13 @@ static ShotArea ordersShots{
     [](QList<Shot> &shots) {
         shots << Shot{QStringLiteral("orders-history"), QStringLiteral("/order-screen")};
         shots << Shot{QStringLiteral("orders-board"), QStringLiteral("/present-order-screen")};
+        // Every open order on the board, each with its settle action.
+        shots << Shot{QStringLiteral("orders-board-all"), QStringLiteral("/present-order-screen"), [](MainWindow &w) {
+                          if (auto *board = w.findChild<PresentOrderScreen *>())
+                              if (!board->tabButtons().isEmpty())
+                                  board->tabButtons().last()->click();
+                          return static_cast<QWidget *>(nullptr);
+                      }};
         shots << Shot{QStringLiteral("orders-editor-new"), QStringLiteral("/AddOrderScreen")};
         Shot edit{QStringLiteral("orders-editor-edit"), QStringLiteral("/AddOrderScreen")};
         edit.argument = QVariant::fromValue(firstOrder());
@@ -119,6 +130,13 @@ static ShotArea ordersShots{
                           panel->showOver();
                           return topDialog(w);
                       }};
+        Shot print{QStringLiteral("orders-print-panel"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
+                       if (auto o = firstOrder())
+                           (new PrintPanel(o, true, w.window()))->showOver();
+                       return topDialog(w);
+                   }};
+        print.argument = QVariant::fromValue(firstOrder());
+        shots << print;
         shots << Shot{QStringLiteral("orders-details"), QStringLiteral("/order-screen"), [](MainWindow &w) {
                           if (auto o = firstOrder())
                               (new OrderInfoPanel(o, w.window()))->showOver();

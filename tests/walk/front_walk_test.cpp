@@ -21,8 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <iostream>
+
 #include "../screens/printing/print_queue_util.h"
 #include "../screens/printing/print_test_util.h"
+#include "common/pdf/pdf_api.h"
 #include "constants/start_up.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -35,6 +40,7 @@
 #include "models/register_adapters.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
+#include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "registry/yurn.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -200,6 +206,32 @@ double inkOnFirstPage(QPdfDocument &document)
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
     return double(dark) / (double(page.width()) * page.height());
+}
+
+// How far apart two pages look: the mean grey difference (0 to 1) of their first pages
+// drawn on white at the same small size, so a printed raster and a built page compare.
+double pageDistance(QPdfDocument &a, QPdfDocument &b)
+{
+    const QSize size = (b.pagePointSize(0) * 2).toSize();
+    auto grey = [&size](QPdfDocument &document) {
+        QImage page(size, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.drawImage(0, 0, document.render(0, size));
+        painter.end();
+        return page.scaled(size / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    };
+    const QImage x = grey(a);
+    const QImage y = grey(b);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar *p = x.constScanLine(row);
+        const uchar *q = y.constScanLine(row);
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(int(p[col]) - int(q[col]));
+    }
+    return sum / (255.0 * x.width() * x.height());
 }
 
 // A click on the row of an item view that shows `text` (its display or accessible text).
@@ -656,10 +688,64 @@ TEST_F(FrontWalk, ACafesFirstDay)
         EXPECT_GE(doc.pageCount(), 1);
         EXPECT_GT(inkOnFirstPage(doc), 0.002);
     }
-    QFile::remove(printed);
     EXPECT_TRUE(walk::waitFor([this] {
         return !snacks.filter(QStringLiteral("چاپ ارسال شد")).isEmpty();
     })) << "the cashier is told the print went out: " << snacks.join(" | ").toStdString();
+    {
+        // The stored order holds the figures the cashier entered.
+        const auto stored = YurnBoxes::getOrders().get(first->orderId.toStdString());
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->items.size(), 2);
+        EXPECT_EQ(stored->items[0].quantity, 3);
+        EXPECT_EQ(stored->items[0].sale, 85000);
+        EXPECT_EQ(stored->items[1].quantity, 1);
+        EXPECT_EQ(stored->items[1].sale, 900000);
+        EXPECT_DOUBLE_EQ(stored->itemsSum(), 1155000);
+        EXPECT_DOUBLE_EQ(stored->paymentDiscount(), 70000);
+        EXPECT_DOUBLE_EQ(stored->cashSum(), 1000000);
+        EXPECT_DOUBLE_EQ(stored->payable(), 85000);
+        // The printed page shows those figures: it is the page the program's own preview
+        // ("نمایش") builds from the stored order, and it is not the page of the same order
+        // with one latte less. The print leaves the program as a picture, so the pages
+        // are compared as they look (the words of a Persian PDF do not come back as text).
+        QStringList opened;
+        PdfApi::setOpener([&opened](const QString &path) {
+            opened << path;
+            return true;
+        });
+        walk::clickText(QStringLiteral("نمایش"), walk::find(QStringLiteral("نمایش و چاپ سفارش"))->window());
+        PdfApi::setOpener({});
+        ASSERT_EQ(opened.size(), 1);
+        QPdfDocument shown;
+        ASSERT_EQ(shown.load(opened[0]), QPdfDocument::Error::None);
+        Order altered = *stored;
+        altered.items[0].quantity = 2;
+        QObject context;
+        const std::optional<QByteArray> otherBytes =
+            InvoicePrintActions(&context, altered, false, InvoicePrintActions::orderPanelTitles()).invoiceBytes();
+        ASSERT_TRUE(otherBytes);
+        QTemporaryDir scratch;
+        const QString otherPath = scratch.filePath(QStringLiteral("other.pdf"));
+        {
+            QFile f(otherPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*otherBytes);
+        }
+        QPdfDocument other;
+        ASSERT_EQ(other.load(otherPath), QPdfDocument::Error::None);
+        QPdfDocument paper;
+        ASSERT_EQ(paper.load(printed), QPdfDocument::Error::None);
+        const double same = pageDistance(paper, shown);
+        const double changed = pageDistance(paper, other);
+        const double figuresOnly = pageDistance(shown, other);
+        std::cerr << "printed vs preview " << same << ", printed vs changed order " << changed
+                  << ", preview vs changed order " << figuresOnly << "\n";
+        // The raster print differs a little from any built page everywhere; the changed
+        // figures must add at least half their own difference on top of that.
+        EXPECT_GT(figuresOnly, 0.0);
+        EXPECT_GT(changed - same, 0.5 * figuresOnly);
+    }
+    QFile::remove(printed);
     walk::key(walk::find(QStringLiteral("نمایش و چاپ سفارش")), Qt::Key_Escape);
     walk::clickText(QStringLiteral("برگشت"));
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));

@@ -18,10 +18,11 @@ namespace {
 
 constexpr double unbounded = 1e7;
 
-// Text is shaped for a device of 72 dots per inch, so one point is one unit.
+// Text is shaped for a device of 72 dots per inch, so one point is one unit. Each thread
+// that builds documents has its own.
 QPaintDevice *layoutDevice()
 {
-    static QImage device = [] {
+    thread_local QImage device = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
         img.setDotsPerMeterX(2835); // 72.009 dpi; Qt reads the logical dpi from it
         img.setDotsPerMeterY(2835);

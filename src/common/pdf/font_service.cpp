@@ -6,11 +6,21 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <stdexcept>
 
 #include "services/address.h"
 
-static void initDocumentFonts() { Q_INIT_RESOURCE(fonts); }
+static void initDocumentFonts()
+{
+    // Once, whichever thread reads a font first.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(fonts);
+        return true;
+    }();
+    (void)registered;
+}
 
 const QStringList &FontService::builtInKeys()
 {
@@ -97,9 +107,17 @@ namespace DocumentFonts {
 
 namespace {
 
+// Documents are built on worker threads too: the caches below are shared by all of them.
+QMutex &cacheLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 QString registerBytes(const QByteArray &bytes)
 {
     static QHash<QByteArray, QString> families;
+    QMutexLocker locker(&cacheLock());
     if (bytes.isEmpty())
         return {};
     const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
@@ -120,12 +138,17 @@ static QString loadPackaged(const QString &assetPath)
 {
     // Packaged files never change while the program runs: each is read once.
     static QHash<QString, QString> loaded;
-    auto it = loaded.constFind(assetPath);
-    if (it != loaded.constEnd())
-        return *it;
+    {
+        QMutexLocker locker(&cacheLock());
+        auto it = loaded.constFind(assetPath);
+        if (it != loaded.constEnd())
+            return *it;
+    }
     const QString family = registerBytes(FontService::readFontBytes(assetPath));
-    if (!family.isEmpty())
+    if (!family.isEmpty()) {
+        QMutexLocker locker(&cacheLock());
         loaded.insert(assetPath, family);
+    }
     return family;
 }
 

@@ -117,6 +117,18 @@ void PdfInvoiceApi::loadPrintSettings()
     settings_ = *InvoicePrintSettings::load(box);
 }
 
+void PdfInvoiceApi::detach()
+{
+    loadPrintSettings();
+    const InvoicePrintModel stored = settings_;
+    loader_ = [stored] { return stored; };
+    prepareFonts();
+    // The kitchen ticket draws with the default settings and their fonts.
+    settings_ = InvoicePrintModel();
+    prepareFonts();
+    settings_ = stored;
+}
+
 QString PdfInvoiceApi::currency() const { return CurrencyServices::getCurrency(shop_.currencyCode); }
 
 QString PdfInvoiceApi::payableWords(double payable) { return PersianWords::fromAmount(payable); }

@@ -46,6 +46,10 @@ public:
     // final, so the ticket shows none and says the order waits for confirmation.
     void setUnconfirmed(bool unconfirmed) { unconfirmed_ = unconfirmed; }
     static QString unconfirmedText() { return QStringLiteral("در انتظار تایید صندوق"); }
+    // Reads now what the generators would read from the program: the stored print settings
+    // (kept for every later generator) and the fonts of both documents. Afterwards a copy
+    // of this object builds its documents on any thread, touching no shared state.
+    void detach();
 
     QByteArray generateConfiguredPdf();
     QByteArray generatePdfA4();

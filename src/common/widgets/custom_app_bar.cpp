@@ -6,6 +6,7 @@
 #include "navigator.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,15 +19,21 @@ CustomAppBar::CustomAppBar(const QString &title, const QList<QWidget *> &actions
     setLayoutDirection(Qt::RightToLeft);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 5, 10, 5);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
-    column->addWidget(titleLabel);
-    auto *flow = new FlowLayout(5, 5);
-    flow->setLineAlignment(Qt::AlignTrailing);
+    // The way back sits at the start of the title's row, as on every screen's head; the
+    // actions wrap below it.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
     for (QWidget *w : leading) {
         w->setParent(this);
-        flow->addWidget(w);
+        titleRow->addWidget(w, 0, Qt::AlignVCenter);
     }
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
+    titleRow->addWidget(titleLabel, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    auto *flow = new FlowLayout(5, 5);
+    flow->setLineAlignment(Qt::AlignTrailing);
     for (QWidget *w : actions) {
         w->setParent(this);
         flow->addWidget(w);

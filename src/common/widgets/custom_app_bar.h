@@ -2,8 +2,9 @@
 
 #include <QWidget>
 
-// The gradient page head: the title over a box filled with the brand gradient, the
-// leading views and the actions wrapped at the end of the line. Its height is
+// The gradient page head: on a box filled with the brand gradient, the leading views
+// (the way back) and the title on one row, the actions wrapped at the end of the line
+// below. Its height is
 // `height` on a desktop-wide window and 100 otherwise; its corners are rounded only on
 // the home screen.
 class CustomAppBar : public QWidget {

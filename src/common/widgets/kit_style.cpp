@@ -84,6 +84,12 @@ void drawGlyph(QPainter &p, const QString &name, double s)
         p.drawRoundedRect(QRectF(r.left(), r.top() + 0.2 * r.height(), r.width(), 0.8 * r.height()), s * 0.06, s * 0.06);
         p.drawRect(QRectF(r.left() + 0.6 * r.width(), r.top() + 0.45 * r.height(), 0.4 * r.width(), 0.3 * r.height()));
         line(0.1, 0.2, 0.75, 0);
+    } else if (name == QLatin1String("credit_card")) {
+        // A card with its magnetic band and a short line of print.
+        const QRectF card(r.left(), r.top() + 0.15 * r.height(), r.width(), 0.7 * r.height());
+        p.drawRoundedRect(card, s * 0.08, s * 0.08);
+        p.fillRect(QRectF(card.left(), card.top() + 0.2 * card.height(), card.width(), 0.18 * card.height()), p.pen().color());
+        line(0.15, 0.68, 0.45, 0.68);
     } else if (name == QLatin1String("star")) {
         QPolygonF star;
         for (int i = 0; i < 10; ++i) {

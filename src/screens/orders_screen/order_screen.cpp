@@ -9,6 +9,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_icon_button.h"
@@ -60,8 +62,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
 
     auto *body = new QHBoxLayout;
     root->addLayout(body, 1);
+    // The list takes the screen's whole width beside the details.
     auto *listColumn = new QWidget(this);
-    listColumn->setMaximumWidth(580);
     auto *lc = new QVBoxLayout(listColumn);
     lc->setContentsMargins(8, 0, 8, 0);
     m_header = new QWidget(listColumn);
@@ -88,6 +90,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards follow the list's width: their lines wrap and shorten again on every resize.
+    m_list->setResizeMode(QListView::Adjust);
     lc->addWidget(m_list, 1);
     m_empty = new EmptyHolder(QStringLiteral("هیچ سفارشی یافت نشد!"), QStringLiteral("info"), {}, listColumn);
     lc->addWidget(m_empty, 1);
@@ -102,8 +106,17 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_sideLayout = new QVBoxLayout(m_side);
     body->addWidget(m_side);
 
-    connect(m_delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) { selectRow(row, true); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) { selectRow(i.row(), width() < 600); });
+    // A click on a card's "مشاهده" is also a click on its row: the row's own answer is left
+    // out then, so the details open once. Each press starts afresh.
+    m_list->viewport()->installEventFilter(this);
+    connect(m_delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) {
+        m_actionClicked = true;
+        selectRow(row, true);
+    });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) {
+        if (!std::exchange(m_actionClicked, false))
+            selectRow(i.row(), !detailsBeside());
+    });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { selectRow(i.row(), true); });
 
     CustomFloatActionButton::Options fab;
@@ -176,9 +189,15 @@ void OrderScreen::selectRow(int row, bool openDialog)
     }
 }
 
+bool OrderScreen::detailsBeside() const
+{
+    // The details panel takes 420 pixels; the list keeps room for whole cards.
+    return width() >= 900;
+}
+
 void OrderScreen::showSide()
 {
-    const bool wide = width() >= 600;
+    const bool wide = detailsBeside();
     const auto selected = m_selectedId.isEmpty() || !YurnBoxes::isOpen(YurnBoxes::orderDb)
                               ? nullptr
                               : YurnBoxes::getOrders().get(m_selectedId.toStdString());
@@ -216,6 +235,13 @@ void OrderScreen::openFilter()
     auto *panel = new FilterPanel(window());
     connect(panel, &FilterPanel::applied, this, &OrderScreen::rebuild);
     panel->showOver();
+}
+
+bool OrderScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_actionClicked = false;
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrderScreen::resizeEvent(QResizeEvent *event)

@@ -44,14 +44,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showSide();
+    // Whether the selected order's details sit beside the list (else they open as a dialog).
+    bool detailsBeside() const;
     void placeNewOrderButton();
 
     QString m_query;
     QString m_sortLabel;
     QString m_selectedId;
+    bool m_actionClicked = false;
     BoxWatcher *m_watcher;
     CustomSearchBar *m_search;
     OrderListModel *m_model;

@@ -52,9 +52,9 @@ TEST_F(BillPrintTest, PrintsPreviewsAndSavesTheUnsavedBill)
     ASSERT_EQ(panel->buttons().size(), 5);
     EXPECT_TRUE(BillTools::storedBills().empty()); // printing stores nothing
 
-    panel->buttons()[0]->click(); // "چاپ نهایی"
-    testing_store::drainEvents();
-    ASSERT_EQ(roads.jobs.size(), 1);
+    panel->showOver();
+    panel->buttons()[0]->click(); // "چاپ نهایی": built off the window's thread
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roads.jobs.size() == 1; }, 30000));
     EXPECT_TRUE(roads.jobs[0].second.startsWith("%PDF"));
 
     QStringList opened;

@@ -397,6 +397,22 @@ TEST_F(ItemScreensTest, PriceHistoryView)
     EXPECT_TRUE(empty.isHidden());
 }
 
+// The chart's value axis reads as every figure of the program: round prices in Persian
+// digits with their thousands grouped, covering the highest price.
+TEST_F(ItemScreensTest, PriceHistoryValueAxisInPersianGroupedDigits)
+{
+    const QList<PriceHistory> entries{PriceHistory(DateTimes::local(2024, 3, 20, 9), 0, 85000),
+                                      PriceHistory(DateTimes::local(2024, 4, 2, 9), 0, 120000)};
+    PriceHistoryWidget view(entries);
+    EXPECT_EQ(view.axisLabels(Qt::Vertical),
+              (QStringList{QStringLiteral("۰"), QStringLiteral("۵۰,۰۰۰"), QStringLiteral("۱۰۰,۰۰۰"),
+                           QStringLiteral("۱۵۰,۰۰۰")}));
+    const QStringList days = view.axisLabels(Qt::Horizontal);
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_TRUE(days[0].startsWith(QStringLiteral("۱۴۰۳/۰۱/۰۱")));
+    EXPECT_TRUE(days[1].startsWith(QStringLiteral("۱۴۰۳/۰۱/۱۴")));
+}
+
 TEST_F(ItemScreensTest, MarkedRecordsGoToThePrintScreenAsSelected)
 {
     addItems(6);

@@ -68,6 +68,7 @@ protected:
     PrintPanel *openPanel()
     {
         panel = new PrintPanel(order, false, nullptr, &roads); // the program's own roads
+        panel->showOver();
         return panel;
     }
     // What the order's actions build, for comparing with what the printers got.
@@ -171,7 +172,10 @@ TEST_F(OrderPrintingTest, InvoiceAndKitchenTicketOnThePdfQueue)
         printed.close();
         QFile::remove(path);
     }
-    EXPECT_TRUE(snackTexts().isEmpty()) << snackTexts().join(' ').toStdString();
+    // The cashier is told each time that the print went out, and nothing else.
+    EXPECT_TRUE(print_test::waitFor([&] { return snackTexts().size() >= 2; }, 10000));
+    EXPECT_EQ(snackTexts().filter(QStringLiteral("چاپ ارسال شد: ")).size(), 2) << snackTexts().join(' ').toStdString();
+    EXPECT_EQ(snackTexts().size(), 2) << snackTexts().join(' ').toStdString();
 }
 
 TEST_F(OrderPrintingTest, InvoiceAndKitchenTicketOnANetworkPrinter)
@@ -199,7 +203,10 @@ TEST_F(OrderPrintingTest, InvoiceAndKitchenTicketOnANetworkPrinter)
         EXPECT_EQ(job, std::get<QByteArray>(built));
         EXPECT_EQ(printer->connections, 1);
     }
-    EXPECT_TRUE(snackTexts().isEmpty()) << snackTexts().join(' ').toStdString();
+    // The cashier is told each time that the print went out, and nothing else.
+    EXPECT_TRUE(print_test::waitFor([&] { return snackTexts().size() >= 2; }, 10000));
+    EXPECT_EQ(snackTexts().filter(QStringLiteral("چاپ ارسال شد: ")).size(), 2) << snackTexts().join(' ').toStdString();
+    EXPECT_EQ(snackTexts().size(), 2) << snackTexts().join(' ').toStdString();
 }
 
 TEST_F(OrderPrintingTest, SavedInvoiceIsAPdfOfItsPageSize)

@@ -8,9 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include "../shell_fixture.h"
+#include "window_input.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
@@ -37,6 +41,7 @@
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "services/stocked_save/stocked_save.h"
@@ -284,6 +289,86 @@ TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
     EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرونبر"));
 }
 
+// The history fills the window's width: no sideways scroll bar, every card whole and its
+// lines written out in full, on a laptop screen and in a narrow window; picking an order
+// puts its details beside the list only where the cards keep their room.
+TEST_F(OrdersScreenTest, HistoryCardsFillTheWidthAndShowTheirLinesWhole)
+{
+    for (int n = 1; n <= 12; ++n) {
+        auto o = storeOrder({line(QStringLiteral("آب‌پرتقال طبیعی"), n, 45000), line(QStringLiteral("کیک شکلاتی"), 1, 120000)},
+                            1000 + n);
+        if (n % 3 == 0) {
+            o->payments = {payment(o->payable(), PayMethod::cash)};
+            YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+        }
+    }
+    struct Case {
+        const char *name;
+        QSize window;
+        bool detailsBeside;
+    };
+    for (const Case c : {Case{"1024 wide", QSize(1024, 768), true}, Case{"640 wide", QSize(640, 800), false}}) {
+        SCOPED_TRACE(c.name);
+        nav.reset();
+        auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"), {}, c.window);
+        ASSERT_NE(screen, nullptr);
+        auto *list = screen->findChild<QListView *>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(walk::waitFor([&] { return list->isVisible() && list->model()->rowCount() == 12; }));
+        // The list reaches across the screen, less its margins.
+        EXPECT_GE(list->width(), screen->width() - 40);
+
+        auto check = [&](const char *when) {
+            SCOPED_TRACE(when);
+            testing_store::drainEvents();
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+            auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+            ASSERT_NE(delegate, nullptr);
+            const QRect shown = list->viewport()->rect();
+            int checked = 0;
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                const QRect r = list->visualRect(index);
+                if (!r.intersects(shown))
+                    continue;
+                ++checked;
+                EXPECT_GE(r.left(), shown.left()) << "row " << row;
+                EXPECT_LE(r.right(), shown.right()) << "row " << row;
+                QStyleOptionViewItem option;
+                option.initFrom(list);
+                option.rect = r;
+                option.font = list->font();
+                option.direction = list->layoutDirection();
+                const QRect text = delegate->textRect(option, index);
+                QFont bold = list->font();
+                bold.setBold(true);
+                QString title = index.data(CardRoles::Title).toString();
+                const QStringList chips = index.data(CardRoles::Chips).toStringList();
+                if (!chips.isEmpty())
+                    title += QStringLiteral("   ") + chips.join(QStringLiteral(" · "));
+                EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title), text.width()) << title.toStdString();
+                QFont small = list->font();
+                small.setPointSizeF(list->font().pointSizeF() * 0.9);
+                for (int role : {int(CardRoles::Subtitle), int(CardRoles::Detail)}) {
+                    const QString line = index.data(role).toString();
+                    EXPECT_LE(QFontMetrics(small).horizontalAdvance(line), text.width()) << line.toStdString();
+                }
+            }
+            EXPECT_GT(checked, 2);
+        };
+        check("no order picked");
+        // A click on a card picks it, as a cashier does.
+        walk::click(list->viewport(), Qt::LeftButton, list->visualRect(list->model()->index(0, 0)).center());
+        testing_store::drainEvents();
+        EXPECT_EQ(screen->findChild<OrderInfoPanelDesktop *>() != nullptr && screen->findChild<OrderInfoPanelDesktop *>()->isVisible(),
+                  c.detailsBeside);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<CustomDialog *>(w); d && d->isVisible())
+                walk::key(d, Qt::Key_Escape);
+        check("an order picked");
+    }
+}
+
 TEST_F(OrdersScreenTest, DeniedDeleteKeepsTheOrderAndTickedReturnGivesStockBack)
 {
     storeWare(QStringLiteral("A"), 10);
@@ -400,10 +485,10 @@ TEST_F(OrdersScreenTest, PrintPanelPrintsPreviewsAndSaves)
         EXPECT_TRUE(b->isEnabled());
 
     // Without a chosen printer each document goes through the print dialog.
+    panel->showOver();
     panel->buttons()[0]->click(); // "چاپ نهایی"
     panel->buttons()[5]->click(); // "چاپ سفارش"
-    testing_store::drainEvents();
-    ASSERT_EQ(roads.jobs.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return roads.jobs.size() == 2; }, 30000));
     EXPECT_TRUE(roads.jobs[0].second.startsWith("%PDF"));
     EXPECT_TRUE(roads.jobs[1].second.startsWith("%PDF"));
 
@@ -428,6 +513,110 @@ TEST_F(OrdersScreenTest, PrintPanelPrintsPreviewsAndSaves)
     EXPECT_TRUE(suggested.startsWith(QStringLiteral("بدون-نام-"))) << suggested.toStdString();
     EXPECT_TRUE(QFile::exists(target));
     delete panel->dialog();
+}
+
+namespace {
+
+// A printer that answers when the test says so, with a given failure or none.
+class AnsweringRoads : public RecordingRoads {
+public:
+    void printOnSystem(const QVariantMap &printer, const QByteArray &pdf, Done done) override
+    {
+        jobs.append({printer.value(QStringLiteral("name")).toString(), pdf});
+        done(failure);
+    }
+    std::optional<QString> failure;
+};
+
+} // namespace
+
+// The print buttons through the window: the document is built while the dialog stays
+// usable and the button shows that it is busy; then the cashier is told whether the
+// print went out, naming the printer that did not answer. A dialog closed while its
+// document is built prints nothing and says nothing.
+TEST_F(OrdersScreenTest, PrintButtonsBuildAwayFromTheWindowAndSayHowItWent)
+{
+    AnsweringRoads roads;
+    PrintRoads::install(&roads);
+    UserProvider &user = AppProviders::user();
+    user.useIpPrinting = false;
+    user.printer = QVariantMap{{"url", "PDF"}, {"name", "صندوق"}};
+    user.printer2 = QVariantMap{{"url", "PDF"}, {"name", "آشپزخانه"}};
+    // A long order: its invoice runs over pages and takes its time to build, far longer
+    // than the test's own steps while it is built.
+    QList<Item> lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << line(QStringLiteral("چای شماره ") + QString::number(i), i % 4 + 1, 5000 + i);
+    auto longOrder = storeOrder(lines, 7);
+    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(longOrder));
+    ASSERT_NE(editor, nullptr);
+
+    struct Case {
+        const char *name;
+        QString button;
+        std::optional<QString> failure;
+        QString told;
+    };
+    const Case cases[] = {
+        {"invoice out", QStringLiteral("چاپ نهایی"), std::nullopt, QStringLiteral("چاپ ارسال شد: پرینتر فاکتور «") + utils::verbatim(QStringLiteral("صندوق")) + QStringLiteral("»")},
+        {"kitchen ticket out", QStringLiteral("چاپ سفارش"), std::nullopt,
+         QStringLiteral("چاپ ارسال شد: پرینتر آشپزخانه «") + utils::verbatim(QStringLiteral("آشپزخانه")) + QStringLiteral("»")},
+        {"invoice printer silent", QStringLiteral("چاپ نهایی"), QStringLiteral("no answer"),
+         QStringLiteral("چاپ انجام نشد: پرینتر فاکتور «") + utils::verbatim(QStringLiteral("صندوق")) + QStringLiteral("» پاسخ نداد")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        roads.jobs.clear();
+        roads.failure = c.failure;
+        snacks.clear();
+        walk::clickText(QStringLiteral("چاپ و پیشنمایش"));
+        QWidget *dialog = walk::find(QStringLiteral("نمایش و چاپ سفارش"));
+        ASSERT_TRUE(dialog);
+        dialog = dialog->window();
+        QPushButton *button = walk::findAs<QPushButton>(c.button, dialog);
+        ASSERT_TRUE(button);
+        walk::click(button);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->text(), QStringLiteral("در حال چاپ…"));
+        // The dialog answers meanwhile: the text receipt opens.
+        walk::clickText(QStringLiteral("نمایش متنی"), dialog);
+        EXPECT_TRUE(walk::waitFor([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == QStringLiteral("نمایش متنی"))
+                    return true;
+            return false;
+        }));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("نمایش متنی"))
+                w->close();
+        ASSERT_TRUE(walk::waitFor([&] { return button->isEnabled(); }, 30000));
+        EXPECT_EQ(button->text(), c.button);
+        ASSERT_EQ(roads.jobs.size(), 1);
+        EXPECT_TRUE(roads.jobs[0].second.startsWith("%PDF"));
+        EXPECT_TRUE(snackTexts().contains(c.told)) << snackTexts().join(" | ").toStdString();
+        walk::key(button, Qt::Key_Escape);
+        ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+    }
+
+    // Closed while the document is built: nothing goes out, nothing is said.
+    roads.jobs.clear();
+    roads.failure.reset();
+    snacks.clear();
+    walk::clickText(QStringLiteral("چاپ و پیشنمایش"));
+    QWidget *dialog = walk::find(QStringLiteral("نمایش و چاپ سفارش"))->window();
+    QPushButton *button = walk::findAs<QPushButton>(QStringLiteral("چاپ نهایی"), dialog);
+    ASSERT_TRUE(button);
+    // The document takes far longer to build than the key press takes to arrive.
+    walk::click(button);
+    EXPECT_FALSE(button->isEnabled());
+    walk::key(button, Qt::Key_Escape);
+    ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_TRUE(walk::waitFor([&] { return button->isEnabled(); }, 30000));
+    QThreadPool::globalInstance()->waitForDone(30000);
+    testing_store::drainEvents();
+    EXPECT_TRUE(roads.jobs.isEmpty());
+    EXPECT_TRUE(snackTexts().isEmpty()) << snackTexts().join(" | ").toStdString();
+    PrintRoads::install(nullptr);
 }
 
 // The menu grid searches and sorts by the menu list's own rules: Arabic letter forms and

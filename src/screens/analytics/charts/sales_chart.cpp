@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "common/time/jalali_tools.h"
+#include "common/widgets/value_axis.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -133,22 +134,7 @@ QString SalesChart::pointText(QLineSeries *series, const QPointF &at) const
 
 QList<double> SalesChart::valueTicks(double low, double high, int count)
 {
-    if (!(high > low))
-        high = low + 1;
-    const double rough = (high - low) / std::max(1, count);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = magnitude;
-    for (const double f : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        step = f * magnitude;
-        if (step >= rough)
-            break;
-    }
-    QList<double> ticks;
-    for (double v = std::floor(low / step) * step; v < high + step * 0.5; v += step)
-        ticks << (std::abs(v) < step * 1e-9 ? 0.0 : v);
-    if (ticks.size() < 2)
-        ticks << ticks.value(0) + step;
-    return ticks;
+    return ValueAxis::ticks(low, high, count);
 }
 
 void SalesChart::setData(QList<ChartData> salesPoints, QList<ChartData> receiptPoints, const ReportPeriod &period)
@@ -175,11 +161,5 @@ void SalesChart::setData(QList<ChartData> salesPoints, QList<ChartData> receiptP
             high = std::max(high, p.value);
         }
     }
-    const QList<double> ticks = valueTicks(low, high, 5);
-    for (const QString &label : m_valueAxis->categoriesLabels())
-        m_valueAxis->remove(label);
-    for (const double tick : ticks)
-        m_valueAxis->append(utils::addSeparator(tick), tick);
-    m_valueAxis->setStartValue(ticks.first());
-    m_valueAxis->setRange(ticks.first(), ticks.last());
+    ValueAxis::fill(m_valueAxis, low, high, 5);
 }

@@ -28,6 +28,7 @@
 #include "screens/bill_screen/services/bill_tools.h"
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
+#include "screens/side_bar/setting/print_services/panel_printing.h"
 #include "services/address.h"
 #include "services/user_permission.h"
 
@@ -146,7 +147,7 @@ void BillPrintPanel::printPdf(bool isView)
     if (isView)
         m_actions->previewInvoice();
     else
-        m_actions->printInvoice();
+        PanelPrinting::print(m_buttons.value(0), *m_actions, false, m_dialog);
 }
 
 void BillPrintPanel::sharePdf() { m_actions->exportInvoice(m_chooser); }

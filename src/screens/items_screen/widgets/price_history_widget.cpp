@@ -10,11 +10,11 @@
 #include <QToolTip>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "common/category/list_icons.h"
 #include "common/time/jalali_tools.h"
+#include "common/widgets/value_axis.h"
 #include "common/widgets/flow_layout.h"
 #include "constants/utils.h"
 #include "screens/items_screen/services/item_tools.h"
@@ -143,9 +143,9 @@ QString PriceHistoryWidget::footerText() const { return m_footer->text(); }
 
 QList<QStringList> PriceHistoryWidget::rowTexts() const { return m_rowTexts; }
 
-QStringList PriceHistoryWidget::axisLabels() const
+QStringList PriceHistoryWidget::axisLabels(Qt::Orientation which) const
 {
-    for (QAbstractAxis *axis : m_chart->axes(Qt::Horizontal))
+    for (QAbstractAxis *axis : m_chart->axes(which))
         if (auto *cat = qobject_cast<QCategoryAxis *>(axis))
             return cat->categoriesLabels();
     return {};
@@ -209,12 +209,12 @@ void PriceHistoryWidget::rebuildChart()
         x->append(label, double(p.msecs));
     }
     x->setRange(double(first) - pad, double(last) + pad);
-    auto *y = new QValueAxis;
+    // Prices on the value axis are written as everywhere else: Persian digits, grouped.
+    auto *y = new QCategoryAxis;
     y->setLabelsFont(small);
     y->setLabelsColor(QColor(0x54, 0x6E, 0x7A));
     y->setLineVisible(false);
     y->setGridLineColor(QColor(0xEE, 0xEE, 0xEE));
-    y->setLabelFormat(QStringLiteral("%.0f"));
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignLeft);
     double top = 0;
@@ -246,7 +246,7 @@ void PriceHistoryWidget::rebuildChart()
                                                    QStringLiteral("\n") + utils::toPersianDigits(utils::addSeparator(point.y())));
         });
     }
-    y->setRange(0, top > 0 ? top * 1.15 : 1);
+    ValueAxis::fill(y, 0, top > 0 ? top * 1.05 : 1, 5);
 }
 
 void PriceHistoryWidget::rebuildList()

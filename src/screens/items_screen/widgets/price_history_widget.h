@@ -39,8 +39,8 @@ public:
     // Texts of the list rows, newest first: the date line, then the badges.
     QList<QStringList> rowTexts() const;
     QChart *chart() const { return m_chart; }
-    // The date labels of the chart's time axis.
-    QStringList axisLabels() const;
+    // The labels of the chart's time axis (Jalali days), or of its value axis (prices).
+    QStringList axisLabels(Qt::Orientation which = Qt::Horizontal) const;
 
     static QColor levelColor(int level);
 

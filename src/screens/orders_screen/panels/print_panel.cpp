@@ -4,8 +4,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/img/invoice_img.h"
@@ -18,6 +16,7 @@
 #include "constants/utils_ui.h"
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
+#include "screens/side_bar/setting/print_services/panel_printing.h"
 #include "services/address.h"
 
 
@@ -90,38 +89,7 @@ void PrintPanel::printKitchen() { print(true); }
 
 void PrintPanel::print(bool kitchen)
 {
-    // The button shows that the document is on its way, and the panel says how it went.
-    QPushButton *button = m_buttons.value(kitchen ? 5 : 0);
-    if (!button || !button->isEnabled())
-        return;
-    const QString label = button->text();
-    button->setEnabled(false);
-    button->setText(QStringLiteral("در حال چاپ…"));
-    QPointer<PrintPanel> self(this);
-    QPointer<QPushButton> guard(button);
-    // The busy look is drawn before the document is built.
-    QTimer::singleShot(0, this, [self, guard, label, kitchen] {
-        if (!self)
-            return;
-        self->m_actions->printReporting(kitchen, [self, guard, label, kitchen](const std::optional<QString> &error,
-                                                                                const QString &printer) {
-            if (guard) {
-                guard->setText(label);
-                guard->setEnabled(true);
-            }
-            if (!self || !self->m_dialog->isVisible())
-                return;
-            const QString which = kitchen ? QStringLiteral("پرینتر آشپزخانه") : QStringLiteral("پرینتر فاکتور");
-            const QString named = printer.isEmpty() ? which : which + QStringLiteral(" «") + utils::verbatim(printer) +
-                                                                  QStringLiteral("»");
-            if (error)
-                UserMessages::showSnack(self->m_dialog, QStringLiteral("چاپ انجام نشد: ") + named +
-                                                            QStringLiteral(" پاسخ نداد"),
-                                        SnackType::error);
-            else
-                UserMessages::showSnack(self->m_dialog, QStringLiteral("چاپ ارسال شد: ") + named, SnackType::success);
-        });
-    });
+    PanelPrinting::print(m_buttons.value(kitchen ? 5 : 0), *m_actions, kitchen, m_dialog);
 }
 void PrintPanel::viewKitchen() { m_actions->previewKitchen(); }
 

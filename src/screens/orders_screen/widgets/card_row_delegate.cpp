@@ -16,6 +16,8 @@ constexpr int kPillHeight = 22;
 constexpr int kPillGap = 6;
 constexpr int kActionHeight = 32;
 constexpr int kFooterHeight = 22;
+// The narrowest card a row asks its list for.
+constexpr int kMinCardWidth = 260;
 
 QFont pillFont(const QFont &base)
 {
@@ -71,7 +73,56 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
         h += kActionHeight + 6;
     if (!index.data(CardRoles::Footer).toString().isEmpty())
         h += kFooterHeight;
-    return {width, h};
+    // Only the height is asked for: a list lays its rows across its whole width, so a row
+    // never asks for more than the narrowest card and the list needs no sideways scroll.
+    return {std::min(width, kMinCardWidth), h};
+}
+
+QRect CardRowDelegate::cardRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect whole = option.rect.adjusted(6, 3, -6, -3);
+    const bool plain = index.data(CardRoles::Pills).toStringList().isEmpty() &&
+                       index.data(CardRoles::ActionLabels).toStringList().isEmpty() &&
+                       index.data(CardRoles::Footer).toString().isEmpty();
+    // The head of the card (the lines and the trailing text) keeps the usual row height;
+    // pills, labelled actions and the footer follow under it.
+    const int headHeight = rowHeight - (index.data(CardRoles::Detail).toString().isEmpty() ? 16 : 0) - 6;
+    return plain ? whole : QRect(whole.left(), whole.top(), whole.width(), headHeight);
+}
+
+QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const QRect card = cardRect(option, index);
+    // What sits at the start edge before the lines: the strip, then an icon or a badge.
+    int used = 10;
+    if (index.data(CardRoles::Strip).value<QColor>().isValid())
+        used += 6;
+    if (!index.data(CardRoles::Icon).toString().isEmpty())
+        used += 48;
+    else if (!index.data(CardRoles::Badge).toString().isEmpty())
+        used += 38;
+    // The actions at the end edge.
+    const QStringList actions = index.data(CardRoles::Actions).toStringList();
+    const bool iconActions = index.data(CardRoles::ActionLabels).toStringList().isEmpty();
+    const QStringList inlineLabels = index.data(CardRoles::InlineActionLabels).toStringList();
+    int actionsWidth = actions.isEmpty() || !iconActions ? 0 : int(actions.size()) * 32 + 10;
+    for (int i = 0; iconActions && i < actions.size() && i < inlineLabels.size(); ++i) {
+        const QRect r = actionRect(option, index, card, i);
+        actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
+    }
+    // The trailing amount and the line over it.
+    QFont bold = option.font;
+    bold.setBold(true);
+    const QFontMetrics bm(bold);
+    const QString trailing = index.data(CardRoles::Trailing).toString();
+    const QString trailingTop = index.data(CardRoles::TrailingTop).toString();
+    const int trailingWidth = trailing.isEmpty() && trailingTop.isEmpty()
+        ? 0
+        : std::max(bm.horizontalAdvance(trailing), bm.horizontalAdvance(trailingTop)) + 12;
+    const int width = std::max(40, card.width() - used - actionsWidth - trailingWidth - 10);
+    return rtl ? QRect(card.right() - used - width + 1, card.top(), width, card.height())
+               : QRect(card.left() + used, card.top(), width, card.height());
 }
 
 QRect CardRowDelegate::labelledActionRect(const QRect &card, const QStringList &labels, int i, const QFont &font,
@@ -124,12 +175,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     const QStringList pills = index.data(CardRoles::Pills).toStringList();
     const QStringList actionLabels = index.data(CardRoles::ActionLabels).toStringList();
     const QString footer = index.data(CardRoles::Footer).toString();
-    // The head of the card (the lines and the trailing text) keeps the usual row height;
-    // pills, labelled actions and the footer follow under it.
-    const int headHeight = rowHeight - (index.data(CardRoles::Detail).toString().isEmpty() ? 16 : 0) - 6;
-    const QRect card = (pills.isEmpty() && actionLabels.isEmpty() && footer.isEmpty())
-        ? whole
-        : QRect(whole.left(), whole.top(), whole.width(), headHeight);
+    const QRect card = cardRect(option, index);
     const bool selected = index.data(CardRoles::Selected).toBool();
     const bool focused = option.state & QStyle::State_HasFocus;
     QColor fill = index.data(CardRoles::Highlight).value<QColor>();
@@ -211,8 +257,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     const int trailingWidth = trailing.isEmpty() && trailingTop.isEmpty()
         ? 0
         : std::max(bm.horizontalAdvance(trailing), bm.horizontalAdvance(trailingTop)) + 12;
-    const int textWidth = std::max(40, card.width() - (rtl ? card.right() - start : start - card.left()) -
-                                           actionsWidth - trailingWidth - 10);
+    const int textWidth = textRect(option, index).width();
 
     const bool three = !index.data(CardRoles::Detail).toString().isEmpty();
     const int lineH = 18;
@@ -223,7 +268,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     const QStringList chips = index.data(CardRoles::Chips).toStringList();
     if (!chips.isEmpty())
         title += QStringLiteral("   ") + chips.join(QStringLiteral(" · "));
-    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 bm.elidedText(title, Qt::ElideRight, textWidth));
     QFont small = option.font;
     small.setPointSizeF(option.font.pointSizeF() * 0.9);
@@ -231,11 +276,11 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     p->setFont(small);
     p->setPen(QColor(0x61, 0x61, 0x61));
     top += lineH;
-    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 sm.elidedText(index.data(CardRoles::Subtitle).toString(), Qt::ElideRight, textWidth));
     if (three) {
         top += lineH;
-        p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                     sm.elidedText(index.data(CardRoles::Detail).toString(), Qt::ElideRight, textWidth));
     }
     if (!trailing.isEmpty()) {

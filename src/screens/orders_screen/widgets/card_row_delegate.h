@@ -47,6 +47,11 @@ public:
     // Where action `i` of a row is drawn; actions with inline labels are wider pills.
     static QRect actionRect(const QRect &row, int i, Qt::LayoutDirection direction);
     QRect actionRect(const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &card, int i) const;
+    // The card of a row, without the pills, labelled actions and footer under its head.
+    QRect cardRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The column of the title and the lines under it, between the start marks and the
+    // trailing text and actions; longer texts are cut with an ellipsis.
+    QRect textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // Where labelled action `i` of a card is drawn (the row of buttons above the footer).
     static QRect labelledActionRect(const QRect &card, const QStringList &labels, int i, const QFont &font,
                                     Qt::LayoutDirection direction, bool footer);

@@ -125,7 +125,7 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
             return o.isChecked ? KitStyle::teal() : QColor(0x37, 0x47, 0x4F);
         return payable == 0 ? KitStyle::teal() : QColor(0xE5, 0x39, 0x35);
     case CardRoles::Actions:
-        return m_look == Look::boardCard ? QStringList{QStringLiteral("wallet")}
+        return m_look == Look::boardCard ? QStringList{QStringLiteral("credit_card")}
                                          : QStringList{QStringLiteral("info")};
     case CardRoles::InlineActionLabels:
         return QStringList{m_look == Look::boardCard ? QStringLiteral("تسویه") : QStringLiteral("مشاهده")};

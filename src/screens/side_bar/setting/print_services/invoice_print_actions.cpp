@@ -1,5 +1,8 @@
 #include "invoice_print_actions.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "common/pdf/pdf_api.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "constants/error_handler.h"
@@ -67,21 +70,60 @@ void InvoicePrintActions::print(const std::optional<QByteArray> &bytes, int prin
     PrintServices(context_.data(), *bytes, printerNumber, roads_).printPriority(std::move(done));
 }
 
-void InvoicePrintActions::printReporting(bool kitchen, Outcome outcome)
+std::function<InvoicePrintActions::Built()> InvoicePrintActions::documentJob(bool kitchen)
 {
-    const int number = kitchen ? 2 : 1;
-    const std::optional<QByteArray> bytes = kitchen ? kitchenBytes() : invoiceBytes();
-    if (!bytes || !context_) {
+    PdfInvoiceApi api = std::holds_alternative<Order>(source_) ? PdfInvoiceApi(std::get<Order>(source_))
+                                                                : PdfInvoiceApi(std::get<Bill>(source_));
+    api.setUnconfirmed(kitchenUnconfirmed_);
+    try {
+        api.detach();
+    } catch (const std::exception &e) {
+        const QString why = QString::fromUtf8(e.what());
+        return [why]() -> Built { return why; };
+    }
+    const bool reOrder = reOrder_;
+    return [api, kitchen, reOrder]() mutable -> Built {
+        try {
+            return kitchen ? api.generateOrderPdf(reOrder) : api.generateConfiguredPdf();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+}
+
+void InvoicePrintActions::printReporting(bool kitchen, Outcome outcome, std::function<bool()> wanted)
+{
+    if (!context_) {
         if (outcome)
             outcome(QStringLiteral("سند چاپ ساخته نشد"), QString());
         return;
     }
-    PrintServices service(context_.data(), *bytes, number, roads_);
-    const QString printer = service.printerDescription();
-    service.printReporting([outcome, printer](const std::optional<QString> &error) {
-        if (outcome)
-            outcome(error, printer);
-    });
+    // The watcher lives with the context: when the panel goes, the result goes with it.
+    auto *watcher = new QFutureWatcher<Built>(context_.data());
+    const int number = kitchen ? 2 : 1;
+    const QString title = kitchen ? titles_.printPdf2 : titles_.printPdf;
+    QPointer<QObject> context = context_;
+    PrintRoads *roads = roads_;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, context, roads, number, title, outcome = std::move(outcome), wanted = std::move(wanted)] {
+                         watcher->deleteLater();
+                         const Built built = watcher->result();
+                         if (!context || (wanted && !wanted()))
+                             return;
+                         if (const QString *why = std::get_if<QString>(&built)) {
+                             ErrorHandler::errorManger(context.data(), *why, {.showSnackbar = true, .title = title});
+                             if (outcome)
+                                 outcome(QStringLiteral("سند چاپ ساخته نشد"), QString());
+                             return;
+                         }
+                         PrintServices service(context.data(), std::get<QByteArray>(built), number, roads);
+                         const QString printer = service.printerDescription();
+                         service.printReporting([outcome, printer](const std::optional<QString> &error) {
+                             if (outcome)
+                                 outcome(error, printer);
+                         });
+                     });
+    watcher->setFuture(QtConcurrent::run(documentJob(kitchen)));
 }
 
 void InvoicePrintActions::printInvoice(Done done)

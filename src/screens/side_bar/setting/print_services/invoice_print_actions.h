@@ -49,8 +49,18 @@ public:
     void printKitchen(Done done = {});
     // The same for either document, telling `outcome` whether it went out and to which
     // printer (as the user knows it); a document that could not be built is an error too.
+    // The document is built on a worker thread, so the window stays responsive; `outcome`
+    // comes later on the window's thread. `wanted` is asked when the document is ready:
+    // when it says no (the panel was closed meanwhile), or the context is gone, the
+    // document is dropped: nothing is printed and nothing is told.
     using Outcome = std::function<void(const std::optional<QString> &error, const QString &printer)>;
-    void printReporting(bool kitchen, Outcome outcome);
+    void printReporting(bool kitchen, Outcome outcome, std::function<bool()> wanted = {});
+
+    // A document, or why it could not be built.
+    using Built = std::variant<QByteArray, QString>;
+    // The build of the invoice or the kitchen ticket as a job for any thread: it works on
+    // its own copies of the record, the shop and the print settings, read here.
+    std::function<Built()> documentJob(bool kitchen);
     // Writes the document to the preview file and opens it; gives the file's path.
     std::optional<QString> previewInvoice();
     std::optional<QString> previewKitchen();

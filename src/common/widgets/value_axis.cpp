@@ -1,0 +1,44 @@
+#include "common/widgets/value_axis.h"
+
+#include <QCategoryAxis>
+
+#include <algorithm>
+#include <cmath>
+
+#include "constants/utils.h"
+
+namespace ValueAxis {
+
+QList<double> ticks(double low, double high, int count)
+{
+    if (!(high > low))
+        high = low + 1;
+    const double rough = (high - low) / std::max(1, count);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = magnitude;
+    for (const double f : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = f * magnitude;
+        if (step >= rough)
+            break;
+    }
+    QList<double> out;
+    for (double v = std::floor(low / step) * step; v < high + step * 0.5; v += step)
+        out << (std::abs(v) < step * 1e-9 ? 0.0 : v);
+    if (out.size() < 2)
+        out << out.value(0) + step;
+    return out;
+}
+
+void fill(QCategoryAxis *axis, double low, double high, int count)
+{
+    const QList<double> values = ticks(low, high, count);
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (const double value : values)
+        axis->append(utils::addSeparator(value), value);
+    axis->setStartValue(values.first());
+    axis->setRange(values.first(), values.last());
+}
+
+} // namespace ValueAxis
