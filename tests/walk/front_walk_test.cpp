@@ -210,28 +210,52 @@ double inkOnFirstPage(QPdfDocument &document)
 
 // How far apart two pages look: the mean grey difference (0 to 1) of their first pages
 // drawn on white at the same small size, so a printed raster and a built page compare.
-double pageDistance(QPdfDocument &a, QPdfDocument &b)
+// The first page of a document, drawn on white at twice its point size and shrunk to
+// half its point size in grey: fine enough for figures, coarse enough that a raster
+// print and a built page meet.
+QImage greyPage(QPdfDocument &document, QSizeF points)
 {
-    const QSize size = (b.pagePointSize(0) * 2).toSize();
-    auto grey = [&size](QPdfDocument &document) {
-        QImage page(size, QImage::Format_ARGB32_Premultiplied);
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        painter.drawImage(0, 0, document.render(0, size));
-        painter.end();
-        return page.scaled(size / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_Grayscale8);
-    };
-    const QImage x = grey(a);
-    const QImage y = grey(b);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar *p = x.constScanLine(row);
-        const uchar *q = y.constScanLine(row);
-        for (int col = 0; col < x.width(); ++col)
-            sum += std::abs(int(p[col]) - int(q[col]));
+    const QSize size = (points * 2).toSize();
+    QImage page(size, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, document.render(0, size));
+    painter.end();
+    return page.scaled(size / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// How far a printed page stands from two built pages, only where those two differ
+// clearly (the figures that tell them apart): the mean grey distance to each there.
+struct Nearness {
+    double toFirst = 0;
+    double toSecond = 0;
+    int pixels = 0;
+};
+
+Nearness nearnessWhereTheyDiffer(QPdfDocument &printed, QPdfDocument &first, QPdfDocument &second)
+{
+    const QSizeF points = first.pagePointSize(0);
+    const QImage p = greyPage(printed, points);
+    const QImage a = greyPage(first, points);
+    const QImage b = greyPage(second, points);
+    Nearness n;
+    for (int row = 0; row < a.height(); ++row) {
+        const uchar *pp = p.constScanLine(row);
+        const uchar *pa = a.constScanLine(row);
+        const uchar *pb = b.constScanLine(row);
+        for (int col = 0; col < a.width(); ++col) {
+            if (std::abs(int(pa[col]) - int(pb[col])) < 64)
+                continue;
+            ++n.pixels;
+            n.toFirst += std::abs(int(pp[col]) - int(pa[col]));
+            n.toSecond += std::abs(int(pp[col]) - int(pb[col]));
+        }
     }
-    return sum / (255.0 * x.width() * x.height());
+    if (n.pixels > 0) {
+        n.toFirst /= 255.0 * n.pixels;
+        n.toSecond /= 255.0 * n.pixels;
+    }
+    return n;
 }
 
 // A click on the row of an item view that shows `text` (its display or accessible text).
@@ -735,15 +759,13 @@ TEST_F(FrontWalk, ACafesFirstDay)
         ASSERT_EQ(other.load(otherPath), QPdfDocument::Error::None);
         QPdfDocument paper;
         ASSERT_EQ(paper.load(printed), QPdfDocument::Error::None);
-        const double same = pageDistance(paper, shown);
-        const double changed = pageDistance(paper, other);
-        const double figuresOnly = pageDistance(shown, other);
-        std::cerr << "printed vs preview " << same << ", printed vs changed order " << changed
-                  << ", preview vs changed order " << figuresOnly << "\n";
-        // The raster print differs a little from any built page everywhere; the changed
-        // figures must add at least half their own difference on top of that.
-        EXPECT_GT(figuresOnly, 0.0);
-        EXPECT_GT(changed - same, 0.5 * figuresOnly);
+        // Where the two built pages differ (the figures of the changed line and the
+        // sums), the printed page must look like the stored order's page, not the other.
+        const Nearness n = nearnessWhereTheyDiffer(paper, shown, other);
+        std::cerr << "figure pixels " << n.pixels << ", printed vs preview there " << n.toFirst
+                  << ", printed vs changed order there " << n.toSecond << "\n";
+        ASSERT_GT(n.pixels, 0) << "one latte less changes the page";
+        EXPECT_LT(n.toFirst * 2, n.toSecond) << "the printed figures are the stored order's";
     }
     QFile::remove(printed);
     walk::key(walk::find(QStringLiteral("نمایش و چاپ سفارش")), Qt::Key_Escape);
