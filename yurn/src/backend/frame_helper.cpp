@@ -1,7 +1,12 @@
 #include "backend/frame_helper.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "binary/binary_reader_impl.h"
@@ -89,6 +94,106 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
     return -1;
 }
 
+// From this many frames the checks of the index pass are shared among threads.
+constexpr std::size_t kSharedFrom = 2048;
+
+// The index pass of applyFrames (checked frames, values left encoded) with the checks
+// (checksum, key, value scan, digest) made on several threads. Each frame's check
+// depends on its own bytes only, and the results are applied in file order, so the
+// keystore, the first bad frame and the error thrown are those of the plain pass.
+std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
+                               std::size_t &count, const TypeRegistry *registry, const std::string &path)
+{
+    const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+    // Where frames begin, as their length fields lead; the walk stops at the first
+    // length that cannot be right, and that frame is checked (and refused) as usual.
+    std::vector<std::size_t> starts;
+    const std::size_t n = bytes.size();
+    if (threads >= 2) {
+        starts.reserve(n / 512);
+        for (std::size_t at = reader.offset(); at < n;) {
+            starts.push_back(at);
+            if (n - at < 4)
+                break;
+            const std::uint32_t length = u32At(bytes, at);
+            if (length < 8 || length > n - at)
+                break;
+            at += length;
+        }
+    }
+    if (starts.size() < kSharedFrom)
+        return applyFrames(reader, bytes, keystore, count, &path, true);
+
+    std::vector<std::optional<Frame>> frames(starts.size());
+    std::vector<std::exception_ptr> errors(starts.size());
+    std::atomic<std::size_t> nextChunk{0};
+    std::atomic<std::size_t> firstStop{starts.size()}; // frames past a refused one need no check
+    constexpr std::size_t kChunk = 256;
+    auto work = [&] {
+        BinaryReaderImpl own(bytes.data(), n, registry);
+        for (;;) {
+            const std::size_t from = nextChunk.fetch_add(kChunk);
+            if (from >= starts.size())
+                return;
+            const std::size_t to = std::min(from + kChunk, starts.size());
+            for (std::size_t i = from; i < to && i <= firstStop.load(std::memory_order_relaxed); ++i) {
+                bool stop = false;
+                try {
+                    own.seek(starts[i]);
+                    frames[i] = own.indexFrame();
+                    stop = !frames[i];
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                    stop = true;
+                }
+                if (stop) {
+                    std::size_t seen = firstStop.load();
+                    while (i < seen && !firstStop.compare_exchange_weak(seen, i)) {
+                    }
+                }
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // No more threads to be had: the ones started and this one share the work.
+    }
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+
+    constexpr std::size_t ahead = 8; // index slots are fetched this many frames early
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (errors[i]) {
+            try {
+                std::rethrow_exception(errors[i]);
+            } catch (const std::exception &e) {
+                throw UndecodableFrameError(path, starts[i], e.what());
+            }
+        }
+        if (!frames[i]) {
+            reader.seek(starts[i]);
+            return static_cast<std::int64_t>(starts[i]);
+        }
+        if (keystore && i + ahead < starts.size() && frames[i + ahead])
+            keystore->store().prefetch(frames[i + ahead]->key.hash());
+        const std::size_t end = starts[i] + static_cast<std::size_t>(*frames[i]->length);
+        if (keystore)
+            keystore->insert(std::move(*frames[i]), false);
+        ++count;
+        frames[i].reset();
+        if (i + 1 == starts.size()) {
+            // The last start walked; anything behind it is read as the plain pass does.
+            reader.seek(end);
+            return applyFrames(reader, bytes, keystore, count, &path, true);
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, Keystore *keystore,
@@ -155,7 +260,7 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
     Replay r;
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
     BulkScope bulk(keystore, bytes.size());
-    r.badFrom = applyFrames(reader, bytes, keystore, r.frames, &path, true);
+    r.badFrom = indexFramesShared(reader, bytes, keystore, r.frames, registry, path);
     if (r.badFrom < 0) {
         r.keptFrom = bytes.size();
         return r;
@@ -174,7 +279,7 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
     }
     if (r.keptFrom < bytes.size()) {
         reader.seek(r.keptFrom);
-        const std::int64_t again = applyFrames(reader, bytes, keystore, r.framesBehindDamage, &path, true);
+        const std::int64_t again = indexFramesShared(reader, bytes, keystore, r.framesBehindDamage, registry, path);
         if (again >= 0) // the chain was checked whole; nothing can stop it
             throw YurnError("The frames behind the damage of " + path + " could not be read again.");
         r.frames += r.framesBehindDamage;
