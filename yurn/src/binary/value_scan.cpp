@@ -18,12 +18,7 @@ ValueScan::ValueScan(const std::uint8_t *data, std::size_t size, const TypeRegis
 {
 }
 
-std::size_t ValueScan::need(std::size_t at, std::size_t n) const
-{
-    if (at > size_ || n > size_ - at)
-        throw std::out_of_range("Not enough bytes available.");
-    return at + n;
-}
+void ValueScan::tooShort() { throw std::out_of_range("Not enough bytes available."); }
 
 std::uint32_t ValueScan::u32(std::size_t at) const
 {
