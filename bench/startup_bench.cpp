@@ -42,6 +42,7 @@
 #include "models/register_adapters.h"
 #include "navigator.h"
 #include "record_samples.h"
+#include "crypto/crc32.h"
 #include "registry/yurn.h"
 #include "screens/splash_screen/splash_screen.h"
 #include "services/yurn_boxes.h"
@@ -246,16 +247,35 @@ int startOnce(int argc, char **argv, const QString &folder)
         std::cerr << "the first screen did not come up\n";
         return 1;
     }
+    const double tTotal = msSince(t0);
+    const long rssScreen = rssKb();
+    // The reference for opening order_db: reading the same file (its pages cached by the
+    // opening) and zlib's crc32 over its bytes, in this process, once the start is timed.
+    double tReadCrc = 0;
+    {
+        const std::string path = f + "/" + B::orderDb + ".yurn";
+        const auto s = Clock::now();
+        std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+        if (FILE *in = std::fopen(path.c_str(), "rb")) {
+            const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+            std::fclose(in);
+            bytes.resize(got);
+        }
+        volatile std::uint32_t crc = yurn::crc32(bytes.data(), bytes.size());
+        (void)crc;
+        tReadCrc = msSince(s);
+    }
     double boxTotal = 0;
     for (const auto &[name, ms] : boxes)
         boxTotal += ms;
     std::printf("application %.3f\nregister %.3f\n", tApp, tRegister);
     for (const auto &[name, ms] : boxes)
         std::printf("box:%s %.3f\n", name.c_str(), ms);
+    std::printf("order_db:read+crc32 %.3f\n", tReadCrc);
     std::printf("boxes %.3f\nstart-up-rest %.3f\nfirst-screen %.3f\ntotal %.3f\nroute %s\n", boxTotal, tRest,
-                tScreen, msSince(t0), route.toStdString().c_str());
+                tScreen, tTotal, route.toStdString().c_str());
     std::printf("mem:opening-MB %.3f\nmem:first-screen-MB %.3f\n", (rssOpened - rssBefore) / 1024.0,
-                (rssKb() - rssBefore) / 1024.0);
+                (rssScreen - rssBefore) / 1024.0);
     StartUp::shutdown();
     return 0;
 }
@@ -337,13 +357,17 @@ int main(int argc, char **argv)
     for (const auto &name : order) {
         auto &v = phases[name];
         const double m = median(v);
-        if (name.rfind("mem:", 0) == 0)
+        if (name.rfind("mem:", 0) == 0 || name.rfind("order_db:", 0) == 0)
             continue;
         if (name.rfind("box:", 0) == 0 && m < 1.0)
             continue; // small boxes: counted in "boxes"
         std::printf("%-36s %12.1f %12.1f %11.0f%%\n", name.c_str(), m, *std::min_element(v.begin(), v.end()),
                     100 * m / total);
     }
+    const double orderOpen = median(phases["box:order_db"]), orderRead = median(phases["order_db:read+crc32"]);
+    std::printf("\nopening order_db: %.1f ms = %.2fx reading its file and crc32 over it (%.1f ms; target at most 3x "
+                "-> %s)\n",
+                orderOpen, orderOpen / orderRead, orderRead, orderOpen <= 3 * orderRead ? "met" : "not met");
     const double opening = median(phases["mem:opening-MB"]), screen = median(phases["mem:first-screen-MB"]);
     const double fileMb = static_cast<double>(bytes) / (1024.0 * 1024.0);
     std::printf("\nmemory added by opening the boxes: %.1f MB = %.2fx the box files (target at most 1.5x -> %s); "

@@ -49,13 +49,11 @@ std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t at)
 // Keeps the keystore in bulk mode (keys ordered once at the end) while it lives.
 struct BulkScope {
     Keystore *keystore = nullptr;
-    BulkScope(Keystore *k, std::size_t bytes)
+    BulkScope(Keystore *k, std::size_t expectedKeys)
     {
         if (k && k->length() == 0) {
             keystore = k;
-            // Room in the key index for a key per 512 bytes of file: most boxes hold
-            // larger records than that, so the index rarely has to grow while it is filled.
-            keystore->beginBulk(bytes / 512);
+            keystore->beginBulk(expectedKeys);
         }
     }
     ~BulkScope()
@@ -64,6 +62,24 @@ struct BulkScope {
             keystore->endBulk();
     }
 };
+
+// Where frames begin from `at` on, as their length fields lead; the walk stops at the
+// first length that cannot be right (that frame is listed, to be checked and refused).
+std::vector<std::size_t> frameStarts(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::vector<std::size_t> starts;
+    const std::size_t n = bytes.size();
+    while (at < n) {
+        starts.push_back(at);
+        if (n - at < 4)
+            break;
+        const std::uint32_t length = u32At(bytes, at);
+        if (length < 8 || length > n - at)
+            break;
+        at += length;
+    }
+    return starts;
+}
 
 // Applies frames from the reader's position to the end; returns -1 at the end, else
 // the start of the first bad frame.
@@ -97,32 +113,19 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
 // From this many frames the checks of the index pass are shared among threads.
 constexpr std::size_t kSharedFrom = 2048;
 
-// The index pass of applyFrames (checked frames, values left encoded) with the checks
-// (checksum, key, value scan, digest) made on several threads. Each frame's check
-// depends on its own bytes only, and the results are applied in file order, so the
-// keystore, the first bad frame and the error thrown are those of the plain pass.
+// The index pass of applyFrames (checked frames, values left encoded) from the first of
+// `starts` (frameStarts), with the checks (checksum, key, value scan, digest) made on
+// several threads. Each frame's check depends on its own bytes only, and the results are
+// applied in file order, so the keystore, the first bad frame and the error thrown are
+// those of the plain pass.
 std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
-                               std::size_t &count, const TypeRegistry *registry, const std::string &path)
+                               std::size_t &count, const TypeRegistry *registry, const std::string &path,
+                               const std::vector<std::size_t> &starts)
 {
-    const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
-    // Where frames begin, as their length fields lead; the walk stops at the first
-    // length that cannot be right, and that frame is checked (and refused) as usual.
-    std::vector<std::size_t> starts;
-    const std::size_t n = bytes.size();
-    if (threads >= 2) {
-        starts.reserve(n / 512);
-        for (std::size_t at = reader.offset(); at < n;) {
-            starts.push_back(at);
-            if (n - at < 4)
-                break;
-            const std::uint32_t length = u32At(bytes, at);
-            if (length < 8 || length > n - at)
-                break;
-            at += length;
-        }
-    }
-    if (starts.size() < kSharedFrom)
+    const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+    if (threads < 2 || starts.size() < kSharedFrom || starts.front() != reader.offset())
         return applyFrames(reader, bytes, keystore, count, &path, true);
+    const std::size_t n = bytes.size();
 
     std::vector<std::optional<Frame>> frames(starts.size());
     std::vector<std::exception_ptr> errors(starts.size());
@@ -200,7 +203,9 @@ std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, K
                                           const TypeRegistry *registry)
 {
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
-    BulkScope bulk(keystore, bytes.size());
+    // Room in the key index for a key per 512 bytes of file: most boxes hold larger
+    // records than that, so the index rarely has to grow while it is filled.
+    BulkScope bulk(keystore, bytes.size() / 512);
     std::size_t count = 0;
     return applyFrames(reader, bytes, keystore, count, nullptr, false);
 }
@@ -259,8 +264,9 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
 {
     Replay r;
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
-    BulkScope bulk(keystore, bytes.size());
-    r.badFrom = indexFramesShared(reader, bytes, keystore, r.frames, registry, path);
+    const std::vector<std::size_t> starts = frameStarts(bytes, 0);
+    BulkScope bulk(keystore, starts.size()); // the key index sized for the frames found
+    r.badFrom = indexFramesShared(reader, bytes, keystore, r.frames, registry, path, starts);
     if (r.badFrom < 0) {
         r.keptFrom = bytes.size();
         return r;
@@ -279,7 +285,8 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
     }
     if (r.keptFrom < bytes.size()) {
         reader.seek(r.keptFrom);
-        const std::int64_t again = indexFramesShared(reader, bytes, keystore, r.framesBehindDamage, registry, path);
+        const std::int64_t again = indexFramesShared(reader, bytes, keystore, r.framesBehindDamage, registry, path,
+                                                     frameStarts(bytes, r.keptFrom));
         if (again >= 0) // the chain was checked whole; nothing can stop it
             throw YurnError("The frames behind the damage of " + path + " could not be read again.");
         r.frames += r.framesBehindDamage;
