@@ -484,11 +484,12 @@ TEST_F(DamageTest, FlippedByteInTheMiddleCutsOnlyItsRecord)
     EXPECT_TRUE(damages.empty());
 }
 
-// A box of many frames has them checked on several threads; what the opening finds,
-// and the first frame it stops at, are the same as in a box checked in one pass.
+// A box of many frames has them checked on several threads, a window of frames at a
+// time; what the opening finds, and the first frame it stops at, are the same as in a
+// box checked in one pass.
 TEST_F(DamageTest, LargeBoxesFindDamageWhereSmallOnesDo)
 {
-    for (const std::uint32_t count : {50u, 6000u}) {
+    for (const std::uint32_t count : {50u, 6000u, 40000u}) {
         SCOPED_TRACE(count);
         std::vector<std::size_t> starts;
         const Bytes8 bytes = records(count, &starts);

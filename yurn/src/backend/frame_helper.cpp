@@ -127,71 +127,78 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
         return applyFrames(reader, bytes, keystore, count, &path, true);
     const std::size_t n = bytes.size();
 
-    std::vector<std::optional<Frame>> frames(starts.size());
-    std::vector<std::exception_ptr> errors(starts.size());
-    std::atomic<std::size_t> nextChunk{0};
-    std::atomic<std::size_t> firstStop{starts.size()}; // frames past a refused one need no check
+    // Frames are checked a window at a time, so that what is held between the checks and
+    // the index stays small beside the box.
+    constexpr std::size_t kWindow = 16384;
     constexpr std::size_t kChunk = 256;
-    auto work = [&] {
-        BinaryReaderImpl own(bytes.data(), n, registry);
-        for (;;) {
-            const std::size_t from = nextChunk.fetch_add(kChunk);
-            if (from >= starts.size())
-                return;
-            const std::size_t to = std::min(from + kChunk, starts.size());
-            for (std::size_t i = from; i < to && i <= firstStop.load(std::memory_order_relaxed); ++i) {
-                bool stop = false;
-                try {
-                    own.seek(starts[i]);
-                    frames[i] = own.indexFrame();
-                    stop = !frames[i];
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                    stop = true;
-                }
-                if (stop) {
-                    std::size_t seen = firstStop.load();
-                    while (i < seen && !firstStop.compare_exchange_weak(seen, i)) {
+    std::vector<std::optional<Frame>> frames(std::min(kWindow, starts.size()));
+    std::vector<std::exception_ptr> errors(frames.size());
+    for (std::size_t first = 0; first < starts.size(); first += kWindow) {
+        const std::size_t size = std::min(kWindow, starts.size() - first);
+        std::atomic<std::size_t> nextChunk{0};
+        std::atomic<std::size_t> firstStop{size}; // frames past a refused one need no check
+        auto work = [&] {
+            BinaryReaderImpl own(bytes.data(), n, registry);
+            for (;;) {
+                const std::size_t from = nextChunk.fetch_add(kChunk);
+                if (from >= size)
+                    return;
+                const std::size_t to = std::min(from + kChunk, size);
+                for (std::size_t i = from; i < to && i <= firstStop.load(std::memory_order_relaxed); ++i) {
+                    bool stop = false;
+                    try {
+                        own.seek(starts[first + i]);
+                        frames[i] = own.indexFrame();
+                        stop = !frames[i];
+                    } catch (...) {
+                        errors[i] = std::current_exception();
+                        stop = true;
+                    }
+                    if (stop) {
+                        std::size_t seen = firstStop.load();
+                        while (i < seen && !firstStop.compare_exchange_weak(seen, i)) {
+                        }
                     }
                 }
             }
+        };
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned t = 1; t < threads && (t - 1) * kChunk < size; ++t)
+                helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            // No more threads to be had: the ones started and this one share the work.
         }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-    } catch (const std::system_error &) {
-        // No more threads to be had: the ones started and this one share the work.
-    }
-    work();
-    for (std::thread &t : helpers)
-        t.join();
+        work();
+        for (std::thread &t : helpers)
+            t.join();
 
-    constexpr std::size_t ahead = 8; // index slots are fetched this many frames early
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        if (errors[i]) {
-            try {
-                std::rethrow_exception(errors[i]);
-            } catch (const std::exception &e) {
-                throw UndecodableFrameError(path, starts[i], e.what());
+        constexpr std::size_t ahead = 8; // index slots are fetched this many frames early
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t start = starts[first + i];
+            if (errors[i]) {
+                try {
+                    std::rethrow_exception(errors[i]);
+                } catch (const std::exception &e) {
+                    throw UndecodableFrameError(path, start, e.what());
+                }
             }
-        }
-        if (!frames[i]) {
-            reader.seek(starts[i]);
-            return static_cast<std::int64_t>(starts[i]);
-        }
-        if (keystore && i + ahead < starts.size() && frames[i + ahead])
-            keystore->store().prefetch(frames[i + ahead]->key.hash());
-        const std::size_t end = starts[i] + static_cast<std::size_t>(*frames[i]->length);
-        if (keystore)
-            keystore->insert(std::move(*frames[i]), false);
-        ++count;
-        frames[i].reset();
-        if (i + 1 == starts.size()) {
-            // The last start walked; anything behind it is read as the plain pass does.
-            reader.seek(end);
-            return applyFrames(reader, bytes, keystore, count, &path, true);
+            if (!frames[i]) {
+                reader.seek(start);
+                return static_cast<std::int64_t>(start);
+            }
+            if (keystore && i + ahead < size && frames[i + ahead])
+                keystore->store().prefetch(frames[i + ahead]->key.hash());
+            const std::size_t end = start + static_cast<std::size_t>(*frames[i]->length);
+            if (keystore)
+                keystore->insert(std::move(*frames[i]), false);
+            ++count;
+            frames[i].reset();
+            if (first + i + 1 == starts.size()) {
+                // The last start walked; anything behind it is read as the plain pass does.
+                reader.seek(end);
+                return applyFrames(reader, bytes, keystore, count, &path, true);
+            }
         }
     }
     return -1;
