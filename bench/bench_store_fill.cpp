@@ -5,11 +5,13 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "record_samples.h"
+#include "screens/orders_screen/services/line_draft.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 
@@ -53,22 +55,160 @@ Item plainItem(int i, int images)
     return item;
 }
 
-Item realisticItem(int i, int images)
+// Four price changes, a season apart, of a price near `sale`.
+QList<PriceHistory> fourPrices(double cost, double sale, int seed)
+{
+    QList<PriceHistory> h;
+    for (int k = 0; k < 4; ++k)
+        h.append(PriceHistory(dayTime(std::int64_t(k) * 90 * 1440 + seed % 27 * 1440), cost * (1 + k * 0.1),
+                              sale * (1 + k * 0.1), sale * 1.05, std::nullopt, sale * 1.2, std::nullopt));
+    return h;
+}
+
+RawWare realisticWare(int i)
+{
+    RawWare w = samples::rawWare();
+    w.wareId = QStringLiteral("ware-%1").arg(i, 5, 10, QLatin1Char('0'));
+    w.wareName = QStringLiteral("کالای انبار %1").arg(i);
+    w.saleHistory = fourPrices(w.cost, w.sale.value_or(0), i);
+    return w;
+}
+
+Item realisticItem(int i, int images, const std::vector<RawWare> &wares)
 {
     Item item = samples::item();
     item.itemId = QStringLiteral("item-%1").arg(i, 5, 10, QLatin1Char('0'));
     item.itemName = QStringLiteral("کافه لاته ویژه شماره %1").arg(i);
     item.category = QStringLiteral("دسته %1").arg(i % 12);
     item.sale = 45000 + 500 * (i % 40);
+    item.quantity = 1;
     item.imagePath = i < images ? std::optional<QString>(*Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i))
                                 : std::nullopt;
-    QList<PriceHistory> history;
-    for (int h = 0; h < 12; ++h)
-        history << PriceHistory(dayTime(h * 43200), 40000 + h * 1000, 45000 + h * 1000);
-    item.saleHistory = history;
-    for (RawWare &ware : item.ingredients)
-        ware.saleHistory = history;
+    item.ingredients.clear();
+    for (int k = 0; k < 3; ++k) {
+        RawWare ingredient = wares[std::size_t((i * 3 + k) % int(wares.size()))]; // a recipe entry: the whole ware
+        ingredient.demand = 0.1 + k;
+        item.ingredients.append(ingredient);
+    }
+    item.saleHistory = fourPrices(item.sale * 0.6, item.sale, i);
+    item.tags = QStringList{QStringLiteral("گرم"), QStringLiteral("پرفروش")};
     return item;
+}
+
+int scaled(int count, double part) { return std::max(1, static_cast<int>(count * part)); }
+
+void writePictures(int images)
+{
+    const QByteArray picture(20 * 1024, 'p');
+    for (int i = 0; i < images; ++i) {
+        QFile f(*Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(picture);
+    }
+}
+
+void fillPlain(int orders, int images)
+{
+    constexpr int kItems = 2000;
+    QList<Item> items;
+    for (int i = 0; i < kItems; ++i)
+        items << plainItem(i, images);
+    putInBatches<Item>(YurnBoxes::getItem(), kItems, [&](int i) { return std::make_shared<Item>(items[i]); },
+                       [](const Item &r) { return r.itemId; });
+    writePictures(images);
+    putInBatches<Order>(YurnBoxes::getOrders(), orders, [&](int i) {
+        auto order = std::make_shared<Order>();
+        order->orderId = QStringLiteral("order-%1").arg(i);
+        order->billNumber = i + 1;
+        order->tableNumber = i % 20;
+        order->items = {items[i % items.size()], items[(i * 7) % items.size()]};
+        Payment pay;
+        pay.paymentId = QStringLiteral("pay-%1").arg(i);
+        pay.amount = 25000;
+        pay.method = QStringLiteral("cash");
+        order->payments = {pay};
+        return order;
+    }, [](const Order &r) { return r.orderId; });
+}
+
+struct Counts {
+    int orders, bills, expenses, customers;
+};
+
+void fillRealistic(const Counts &n, int images)
+{
+    std::vector<RawWare> wares;
+    for (int i = 0; i < 200; ++i)
+        wares.push_back(realisticWare(i));
+    putInBatches<RawWare>(YurnBoxes::getRawWare(), int(wares.size()),
+                          [&](int i) { return std::make_shared<RawWare>(wares[std::size_t(i)]); },
+                          [](const RawWare &r) { return r.wareId; });
+    std::vector<Item> menu;
+    for (int i = 0; i < 500; ++i)
+        menu.push_back(realisticItem(i, images, wares));
+    putInBatches<Item>(YurnBoxes::getItem(), int(menu.size()),
+                       [&](int i) { return std::make_shared<Item>(menu[std::size_t(i)]); },
+                       [](const Item &r) { return r.itemId; });
+    writePictures(images);
+
+    putInBatches<User>(YurnBoxes::getCustomers(), n.customers, [](int i) {
+        auto r = std::make_shared<User>(samples::user());
+        r->userId = QStringLiteral("customer-%1").arg(i, 5, 10, QLatin1Char('0'));
+        r->name = QStringLiteral("مشتری %1").arg(i);
+        return r;
+    }, [](const User &r) { return r.userId; });
+    // Bills and expenses spread over the same two years as the orders.
+    const std::int64_t billStep = 1051200 / std::max(1, n.bills), expenseStep = 1051200 / std::max(1, n.expenses);
+    putInBatches<Bill>(YurnBoxes::getBills(), n.bills, [&](int i) {
+        auto r = std::make_shared<Bill>(samples::bill());
+        r->billId = QStringLiteral("bill-%1").arg(i, 6, 10, QLatin1Char('0'));
+        r->billNumber = i + 1;
+        r->billDate = dayTime(std::int64_t(i) * billStep);
+        r->type = i % 3 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
+        r->isReturned = i % 17 == 0;
+        return r;
+    }, [](const Bill &r) { return r.billId; });
+    putInBatches<Payment>(YurnBoxes::getExpenses(), n.expenses, [&](int i) {
+        auto r = std::make_shared<Payment>(samples::payment());
+        r->paymentId = QStringLiteral("expense-%1").arg(i, 6, 10, QLatin1Char('0'));
+        r->deliveryDate = dayTime(std::int64_t(i) * expenseStep);
+        r->method = QStringLiteral("cash");
+        r->type = i % 5 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
+        r->amount = 150000 + i % 1000;
+        return r;
+    }, [](const Payment &r) { return r.paymentId; });
+
+    QList<User> staff;
+    for (int s = 0; s < 8; ++s) {
+        User u = samples::user();
+        u.userId = QStringLiteral("staff-%1").arg(s);
+        u.name = QStringLiteral("کارمند %1").arg(s);
+        staff << u.withoutCredential();
+    }
+    // About 70 orders a day (one every 21 minutes, around the clock); the last 20 open.
+    putInBatches<Order>(YurnBoxes::getOrders(), n.orders, [&](int i) {
+        auto order = std::make_shared<Order>(samples::order());
+        order->orderId = QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0'));
+        order->billNumber = i + 1;
+        order->tableNumber = 1 + i % 12;
+        order->orderDate = order->modifiedDate = dayTime(std::int64_t(i) * 21);
+        order->dueDate.reset();
+        order->user = staff[i % staff.size()];
+        order->items.clear();
+        for (int l = 0; l < 5; ++l) {
+            LineDraft draft;
+            draft.pick(menu[std::size_t((i * 7 + l * 13) % int(menu.size()))]);
+            draft.quantityText = QString::number(1 + l % 3);
+            order->items.append(std::get<Item>(draft.save()));
+        }
+        order->isDone = i < n.orders - 20;
+        Payment paid = samples::payment();
+        paid.method = QStringLiteral("cash");
+        paid.deliveryDate = order->orderDate;
+        paid.amount = order->itemsSum();
+        order->payments = {paid};
+        return order;
+    }, [](const Order &r) { return r.orderId; });
 }
 
 } // namespace
@@ -107,86 +247,18 @@ const char *name(Kind kind) { return kind == Kind::plain ? "plain" : "realistic"
 
 void fill(Kind kind, int orders, int images)
 {
-    constexpr int kItems = 2000;
-    QList<Item> items;
-    for (int i = 0; i < kItems; ++i)
-        items << (kind == Kind::plain ? plainItem(i, images) : realisticItem(i, images));
-    putInBatches<Item>(YurnBoxes::getItem(), kItems, [&](int i) { return std::make_shared<Item>(items[i]); },
-                       [](const Item &r) { return r.itemId; });
+    if (kind == Kind::plain)
+        fillPlain(orders, images);
+    else
+        fillRealistic({orders, 10000, 5000, 1000}, images);
+}
 
-    const QByteArray picture(20 * 1024, 'p');
-    for (int i = 0; i < images; ++i) {
-        QFile f(*Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(picture);
-    }
-
-    if (kind == Kind::plain) {
-        putInBatches<Order>(YurnBoxes::getOrders(), orders, [&](int i) {
-            auto order = std::make_shared<Order>();
-            order->orderId = QStringLiteral("order-%1").arg(i);
-            order->billNumber = i + 1;
-            order->tableNumber = i % 20;
-            order->items = {items[i % items.size()], items[(i * 7) % items.size()]};
-            Payment pay;
-            pay.paymentId = QStringLiteral("pay-%1").arg(i);
-            pay.amount = 25000;
-            pay.method = QStringLiteral("cash");
-            order->payments = {pay};
-            return order;
-        }, [](const Order &r) { return r.orderId; });
-        return;
-    }
-
-    putInBatches<RawWare>(YurnBoxes::getRawWare(), 500, [](int i) {
-        auto r = std::make_shared<RawWare>(samples::rawWare());
-        r->wareId = QStringLiteral("ware-%1").arg(i, 5, 10, QLatin1Char('0'));
-        r->wareName = QStringLiteral("کالای انبار %1").arg(i);
-        return r;
-    }, [](const RawWare &r) { return r.wareId; });
-    putInBatches<User>(YurnBoxes::getCustomers(), 1000, [](int i) {
-        auto r = std::make_shared<User>(samples::user());
-        r->userId = QStringLiteral("customer-%1").arg(i, 5, 10, QLatin1Char('0'));
-        r->name = QStringLiteral("مشتری %1").arg(i);
-        return r;
-    }, [](const User &r) { return r.userId; });
-    putInBatches<Bill>(YurnBoxes::getBills(), 10000, [](int i) {
-        auto r = std::make_shared<Bill>(samples::bill());
-        r->billId = QStringLiteral("bill-%1").arg(i, 6, 10, QLatin1Char('0'));
-        r->billDate = dayTime(std::int64_t(i) * 105);
-        r->type = i % 3 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
-        r->isReturned = i % 17 == 0;
-        return r;
-    }, [](const Bill &r) { return r.billId; });
-    putInBatches<Payment>(YurnBoxes::getExpenses(), 5000, [](int i) {
-        auto r = std::make_shared<Payment>(samples::payment());
-        r->paymentId = QStringLiteral("expense-%1").arg(i, 6, 10, QLatin1Char('0'));
-        r->deliveryDate = dayTime(std::int64_t(i) * 210);
-        r->type = i % 5 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
-        r->amount = 150000;
-        return r;
-    }, [](const Payment &r) { return r.paymentId; });
-
-    QList<User> staff;
-    for (int s = 0; s < 8; ++s) {
-        User u = samples::user();
-        u.userId = QStringLiteral("staff-%1").arg(s);
-        u.name = QStringLiteral("کارمند %1").arg(s);
-        staff << u.withoutCredential();
-    }
-    putInBatches<Order>(YurnBoxes::getOrders(), orders, [&](int i) {
-        auto order = std::make_shared<Order>(samples::order());
-        order->orderId = QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0'));
-        order->billNumber = i + 1;
-        order->orderDate = order->modifiedDate = dayTime(std::int64_t(i) * 21);
-        order->user = staff[i % staff.size()];
-        order->items.clear();
-        for (int l = 0; l < 5; ++l)
-            order->items << items[(i * 7 + l * 13) % items.size()];
-        for (Payment &p : order->payments)
-            p.deliveryDate = order->orderDate;
-        return order;
-    }, [](const Order &r) { return r.orderId; });
+void fillPart(Kind kind, double part, int images)
+{
+    if (kind == Kind::plain)
+        fillPlain(scaled(50000, part), images);
+    else
+        fillRealistic({scaled(50000, part), scaled(10000, part), scaled(5000, part), scaled(1000, part)}, images);
 }
 
 } // namespace BenchStore

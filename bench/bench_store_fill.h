@@ -1,13 +1,14 @@
 #pragma once
 
-// The stores the backup and analytics benches run on, put into the open boxes.
+// The stores the benches run on, put into the open boxes.
 //
 //   plain:     2,000 bare items; 50,000 orders of two bare item copies and one payment.
-//   realistic: a cafe's two years: 2,000 items with recipes, 500 raw wares, 1,000
+//   realistic: a cafe's two years at about 70 orders a day: 200 raw wares and 500 menu
+//              items, each item with 3 ingredients (each a whole raw-ware copy), pictures,
+//              tags and 4 price-history entries (each ware with 4 of its own); 1,000
 //              customers, 10,000 bills, 5,000 expenses and incomes, and 50,000 orders of
-//              five whole item copies (recipe, prices, pictures, price history) with staff
-//              user, customer and payments, about 11 KB of JSON each, dated over two
-//              years.
+//              five lines, each line made by the order editor's line form from a menu item,
+//              with staff user and payment, dated over two years, the last 20 still open.
 
 #include <QString>
 
@@ -30,5 +31,9 @@ std::unique_ptr<StartUp> openStore(const QTemporaryDir &dir);
 
 // Fills the open boxes; `images` item pictures of 20 KB go into the items image folder.
 void fill(Kind kind, int orders = 50000, int images = 500);
+
+// The store of a part of the two years (0.25 is the first half year): its orders, bills,
+// expenses and customers scaled by `part`, the menu and the raw wares whole.
+void fillPart(Kind kind, double part, int images = 500);
 
 } // namespace BenchStore

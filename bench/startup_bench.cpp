@@ -8,13 +8,16 @@
 // record (main edition, no staff users, so the first screen is the home screen) and:
 //  - plain: 50,000 orders of 5 lines, 2,000 items, 500 raw wares, 5,000 bills and 1,000
 //    customers; its order lines are items without recipe, price history and pictures;
-//  - realistic (a cafe's two years at 70 orders a day): 500 items, 200 raw wares, 10,000
-//    bills, 5,000 expenses and 50,000 orders of 5 lines, each line made by the order
-//    editor's line form from a menu item that has 3 ingredients, pictures, tags and 4
-//    price-history entries (each ingredient a raw ware with 4 of its own).
+//  - realistic: the bench store library's (bench_store_fill.h), a cafe's two years at 70
+//    orders a day: 500 items, 200 raw wares, 10,000 bills, 5,000 expenses and 50,000
+//    orders of 5 lines, each line made by the order editor's line form from a menu item
+//    that has 3 ingredients, pictures, tags and 4 price-history entries (each ingredient a
+//    raw ware with 4 of its own); its item pictures go into "documents" beside the folder.
 // --size scales the orders, bills, expenses and customers (0.25 and 0.5 give the store
 // of a quarter and half of the time).
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,14 +34,16 @@
 #include <vector>
 
 #include "app_setup.h"
+#include "bench_store_fill.h"
+#include "services/address.h"
 #include "constants/start_up.h"
 #include "constants/utils_ui.h"
 #include "main_window.h"
 #include "models/register_adapters.h"
 #include "navigator.h"
 #include "record_samples.h"
+#include "crypto/crc32.h"
 #include "registry/yurn.h"
-#include "screens/orders_screen/services/line_draft.h"
 #include "screens/splash_screen/splash_screen.h"
 #include "services/yurn_boxes.h"
 
@@ -138,94 +143,29 @@ void fillPlain(const std::string &folder, double size)
     }, [](const Order &r) { return r.orderId; });
 }
 
-// Four price changes, a month apart, of a price near `sale`.
-QList<PriceHistory> fourPrices(double cost, double sale, int seed)
+// The bench store library's realistic store, filled through the boxes as the program
+// opens them; item pictures go beside the store folder.
+int fillRealistic(int argc, char **argv, const std::string &folder, double size)
 {
-    QList<PriceHistory> h;
-    for (int k = 0; k < 4; ++k)
-        h.append(PriceHistory(DateTimes::local(2023, 1 + k * 3, 1 + seed % 27, 10, 0, 0, 0), cost * (1 + k * 0.1),
-                              sale * (1 + k * 0.1), sale * 1.05, std::nullopt, sale * 1.2, std::nullopt));
-    return h;
-}
-
-void fillRealistic(const std::string &folder, double size)
-{
-    putShop(folder);
-    std::vector<RawWare> wares;
-    for (int i = 0; i < 200; ++i) {
-        RawWare w = samples::rawWare();
-        w.wareId = QStringLiteral("ware-%1").arg(i, 5, 10, QLatin1Char('0'));
-        w.wareName = QStringLiteral("مادهٔ اولیه %1").arg(i);
-        w.saleHistory = fourPrices(w.cost, w.sale.value_or(0), i);
-        wares.push_back(w);
+    QCoreApplication app(argc, argv);
+    const QDir beside = QFileInfo(QString::fromStdString(folder)).dir();
+    Address::setBaseFolders(Address::BaseFolders{beside.filePath(QStringLiteral("documents")),
+                                                 beside.filePath(QStringLiteral("downloads"))});
+    StartUp startUp;
+    startUp.setStoreFolder(QString::fromStdString(folder));
+    startUp.setAdapterRegistration({}); // registered already
+    if (!startUp.run()) {
+        std::cerr << startUp.stopMessageEnglish().toStdString() << "\n";
+        return 1;
     }
-    putInBatches<RawWare>("ware_db", folder, 200, [&](int i) { return std::make_shared<RawWare>(wares[i]); },
-                          [](const RawWare &r) { return r.wareId; });
-    std::vector<Item> menu;
-    for (int i = 0; i < 500; ++i) {
-        Item it = samples::item();
-        it.itemId = QStringLiteral("item-%1").arg(i, 5, 10, QLatin1Char('0'));
-        it.itemName = QStringLiteral("نوشیدنی ویژهٔ %1").arg(i);
-        it.sale = 45000 + 500 * (i % 40);
-        it.quantity = 1;
-        it.ingredients.clear();
-        for (int k = 0; k < 3; ++k) {
-            RawWare ingredient = wares[std::size_t((i * 3 + k) % 200)]; // a recipe entry: the whole ware
-            ingredient.demand = 0.1 + k;
-            it.ingredients.append(ingredient);
-        }
-        it.saleHistory = fourPrices(it.sale * 0.6, it.sale, i);
-        it.tags = QStringList{QStringLiteral("گرم"), QStringLiteral("پرفروش")};
-        menu.push_back(it);
-    }
-    putInBatches<Item>("item_db", folder, 500, [&](int i) { return std::make_shared<Item>(menu[std::size_t(i)]); },
-                       [](const Item &r) { return r.itemId; });
-    putInBatches<Bill>("bill_db", folder, scaled(10000, size), [](int i) {
-        auto r = std::make_shared<Bill>(samples::bill());
-        r->billId = QStringLiteral("bill-%1").arg(i, 6, 10, QLatin1Char('0'));
-        r->billNumber = i + 1;
-        return r;
-    }, [](const Bill &r) { return r.billId; });
-    putInBatches<Payment>("expense_db", folder, scaled(5000, size), [](int i) {
-        auto r = std::make_shared<Payment>(samples::payment());
-        r->paymentId = QStringLiteral("expense-%1").arg(i, 6, 10, QLatin1Char('0'));
-        r->method = QStringLiteral("cash");
-        r->type = QStringLiteral("cost");
-        r->amount = 250000 + i % 1000;
-        return r;
-    }, [](const Payment &r) { return r.paymentId; });
-    putInBatches<User>("customer_db", folder, scaled(1000, size), [](int i) {
-        auto r = std::make_shared<User>(samples::user());
-        r->userId = QStringLiteral("customer-%1").arg(i, 5, 10, QLatin1Char('0'));
-        return r;
-    }, [](const User &r) { return r.userId; });
-    // 70 orders a day, the newest today; the last 20 still open.
-    const int orders = scaled(50000, size);
-    const DateTime first = DateTimes::local(2024, 1, 1, 9, 0, 0, 0);
-    putInBatches<Order>("order_db", folder, orders, [&](int i) {
-        auto r = std::make_shared<Order>(samples::order());
-        r->orderId = QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0'));
-        r->billNumber = i + 1;
-        r->tableNumber = 1 + i % 12;
-        const std::int64_t ms = first.millisecondsSinceEpoch() + std::int64_t(i / 70) * 86400000LL +
-                                std::int64_t(i % 70) * 600000LL;
-        r->orderDate = DateTime::fromMillisecondsSinceEpoch(ms, false);
-        r->modifiedDate = r->orderDate;
-        r->dueDate.reset();
-        r->items.clear();
-        for (int k = 0; k < 5; ++k) {
-            LineDraft draft;
-            draft.pick(menu[std::size_t((i * 5 + k) % 500)]);
-            draft.quantityText = QString::number(1 + k % 3);
-            r->items.append(std::get<Item>(draft.save()));
-        }
-        r->isDone = i < orders - 20;
-        Payment paid = samples::payment();
-        paid.method = QStringLiteral("cash");
-        paid.amount = r->itemsSum();
-        r->payments = {paid};
-        return r;
-    }, [](const Order &r) { return r.orderId; });
+    auto shop = std::make_shared<Shop>(samples::shop());
+    shop->appType = QStringLiteral("main");
+    YurnBoxes::getShopInfo().put(yurn::Key(Shop::storageKey), shop);
+    BenchStore::fillPart(BenchStore::Kind::realistic, size);
+    std::printf("filled order_db: %zu records, bill_db: %zu, expense_db: %zu\n", YurnBoxes::getOrders().length(),
+                YurnBoxes::getBills().length(), YurnBoxes::getExpenses().length());
+    StartUp::shutdown();
+    return 0;
 }
 
 // One start in this process; prints "phase milliseconds" lines.
@@ -307,16 +247,35 @@ int startOnce(int argc, char **argv, const QString &folder)
         std::cerr << "the first screen did not come up\n";
         return 1;
     }
+    const double tTotal = msSince(t0);
+    const long rssScreen = rssKb();
+    // The reference for opening order_db: reading the same file (its pages cached by the
+    // opening) and zlib's crc32 over its bytes, in this process, once the start is timed.
+    double tReadCrc = 0;
+    {
+        const std::string path = f + "/" + B::orderDb + ".yurn";
+        const auto s = Clock::now();
+        std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+        if (FILE *in = std::fopen(path.c_str(), "rb")) {
+            const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+            std::fclose(in);
+            bytes.resize(got);
+        }
+        volatile std::uint32_t crc = yurn::crc32(bytes.data(), bytes.size());
+        (void)crc;
+        tReadCrc = msSince(s);
+    }
     double boxTotal = 0;
     for (const auto &[name, ms] : boxes)
         boxTotal += ms;
     std::printf("application %.3f\nregister %.3f\n", tApp, tRegister);
     for (const auto &[name, ms] : boxes)
         std::printf("box:%s %.3f\n", name.c_str(), ms);
+    std::printf("order_db:read+crc32 %.3f\n", tReadCrc);
     std::printf("boxes %.3f\nstart-up-rest %.3f\nfirst-screen %.3f\ntotal %.3f\nroute %s\n", boxTotal, tRest,
-                tScreen, msSince(t0), route.toStdString().c_str());
+                tScreen, tTotal, route.toStdString().c_str());
     std::printf("mem:opening-MB %.3f\nmem:first-screen-MB %.3f\n", (rssOpened - rssBefore) / 1024.0,
-                (rssKb() - rssBefore) / 1024.0);
+                (rssScreen - rssBefore) / 1024.0);
     StartUp::shutdown();
     return 0;
 }
@@ -353,10 +312,12 @@ int main(int argc, char **argv)
         std::filesystem::create_directories(folder);
         const auto t = Clock::now();
         RecordAdapters::registerAllAdapters();
-        if (kind == "realistic")
-            fillRealistic(folder, size);
-        else
+        if (kind == "realistic") {
+            if (fillRealistic(argc, argv, folder, size) != 0)
+                return 1;
+        } else {
             fillPlain(folder, size);
+        }
         std::printf("store filled in %.0f ms\n", msSince(t));
     }
     std::uintmax_t bytes = 0;
@@ -396,13 +357,17 @@ int main(int argc, char **argv)
     for (const auto &name : order) {
         auto &v = phases[name];
         const double m = median(v);
-        if (name.rfind("mem:", 0) == 0)
+        if (name.rfind("mem:", 0) == 0 || name.rfind("order_db:", 0) == 0)
             continue;
         if (name.rfind("box:", 0) == 0 && m < 1.0)
             continue; // small boxes: counted in "boxes"
         std::printf("%-36s %12.1f %12.1f %11.0f%%\n", name.c_str(), m, *std::min_element(v.begin(), v.end()),
                     100 * m / total);
     }
+    const double orderOpen = median(phases["box:order_db"]), orderRead = median(phases["order_db:read+crc32"]);
+    std::printf("\nopening order_db: %.1f ms = %.2fx reading its file and crc32 over it (%.1f ms; target at most 3x "
+                "-> %s)\n",
+                orderOpen, orderOpen / orderRead, orderRead, orderOpen <= 3 * orderRead ? "met" : "not met");
     const double opening = median(phases["mem:opening-MB"]), screen = median(phases["mem:first-screen-MB"]);
     const double fileMb = static_cast<double>(bytes) / (1024.0 * 1024.0);
     std::printf("\nmemory added by opening the boxes: %.1f MB = %.2fx the box files (target at most 1.5x -> %s); "

@@ -2,7 +2,7 @@
 // write+fdatasync and crc32 baselines, on the same machine, folder and records
 // (about 300 bytes each). Prints one table with ratios.
 //
-//   yurn_bench [--folder DIR] [--puts N] [--records N] [--gets N]
+//   yurn_bench [--folder DIR] [--puts N] [--records N] [--gets N] [--bulk-rounds N]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -213,6 +213,7 @@ int main(int argc, char **argv)
     }
     std::string folder;
     std::size_t puts = 10000, records = 100000, gets = 1000000;
+    int bulkRounds = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--folder")
@@ -223,6 +224,8 @@ int main(int argc, char **argv)
             records = std::stoul(argv[i + 1]);
         else if (a == "--gets")
             gets = std::stoul(argv[i + 1]);
+        else if (a == "--bulk-rounds")
+            bulkRounds = std::max(1, std::stoi(argv[i + 1]));
     }
     if (folder.empty()) {
         std::string tmpl = (std::filesystem::current_path() / "yurn-bench-XXXXXX").string();
@@ -326,45 +329,80 @@ int main(int argc, char **argv)
     }
 
     // ---------------------------------------------------------------- bulk load
-    std::vector<std::pair<Key, std::shared_ptr<Ware>>> entries;
-    entries.reserve(records);
-    for (const auto &w : wares)
-        entries.emplace_back(Key(w->wareId), w);
-    {
-        auto box = engine.openBox<Ware>("bulk", folder);
-        rows.push_back({"bulk load", "yurn (one putAll)", seconds([&] { box.putAll(entries); }), records, ""});
-        box.close();
+    // One batch of every record into an empty store. A single load swings with the disk's
+    // flush, so the contenders take turns for a few rounds, each on a fresh file, and each
+    // one's median round is reported; the last round's files stay for what follows.
+    std::vector<double> tBulkYurn, tBulkSqlite, tBulkLevel;
+    sqlite3 *sdb = nullptr;
+    leveldb::DB *ldb = nullptr;
+    for (int round = 0; round < bulkRounds; ++round) {
+        const bool last = round + 1 == bulkRounds;
+        const std::string suffix = last ? "" : "-round";
+        {
+            // Fresh objects each round: a stored object belongs to its box.
+            std::mt19937_64 again(42);
+            std::vector<std::pair<Key, std::shared_ptr<Ware>>> entries;
+            entries.reserve(records);
+            for (std::size_t i = 0; i < records; ++i) {
+                auto w = makeWare(again, static_cast<int>(i));
+                entries.emplace_back(Key(w->wareId), std::move(w));
+            }
+            auto box = engine.openBox<Ware>("bulk" + suffix, folder);
+            tBulkYurn.push_back(seconds([&] { box.putAll(entries); }));
+            if (last)
+                box.close();
+            else
+                box.deleteFromDisk();
+        }
+        {
+            const std::string path = folder + "/bulk" + suffix + ".sqlite";
+            sqlite3 *db = openSqlite(path);
+            sqlite3_stmt *st;
+            check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?, ?)", -1, &st, nullptr), db);
+            tBulkSqlite.push_back(seconds([&] {
+                check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+                for (std::size_t i = 0; i < records; ++i)
+                    sqlitePut(db, st, wares[i]->wareId, blobs[i]);
+                check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+            }));
+            sqlite3_finalize(st);
+            if (last) {
+                sdb = db;
+            } else {
+                sqlite3_close(db);
+                for (const char *end : {"", "-wal", "-shm"})
+                    std::filesystem::remove(path + end);
+            }
+        }
+        {
+            const std::string path = folder + "/bulk" + suffix + ".ldb";
+            leveldb::DB *db;
+            leveldb::Options o;
+            o.create_if_missing = true;
+            check(leveldb::DB::Open(o, path, &db));
+            leveldb::WriteOptions wo;
+            wo.sync = true;
+            tBulkLevel.push_back(seconds([&] {
+                leveldb::WriteBatch batch;
+                for (std::size_t i = 0; i < records; ++i)
+                    batch.Put(wares[i]->wareId, blobs[i]);
+                check(db->Write(wo, &batch));
+            }));
+            if (last) {
+                ldb = db;
+            } else {
+                delete db;
+                std::filesystem::remove_all(path);
+            }
+        }
     }
-    sqlite3 *sdb = openSqlite(folder + "/bulk.sqlite");
     {
-        sqlite3_stmt *st;
-        check(sqlite3_prepare_v2(sdb, "INSERT OR REPLACE INTO kv VALUES(?, ?)", -1, &st, nullptr), sdb);
-        rows.push_back({"bulk load", "SQLite (one transaction)", seconds([&] {
-                            check(sqlite3_exec(sdb, "BEGIN", nullptr, nullptr, nullptr), sdb);
-                            for (std::size_t i = 0; i < records; ++i)
-                                sqlitePut(sdb, st, wares[i]->wareId, blobs[i]);
-                            check(sqlite3_exec(sdb, "COMMIT", nullptr, nullptr, nullptr), sdb);
-                        }),
-                        records, ""});
-        sqlite3_finalize(st);
-    }
-    leveldb::DB *ldb;
-    {
-        leveldb::Options o;
-        o.create_if_missing = true;
-        check(leveldb::DB::Open(o, folder + "/bulk.ldb", &ldb));
-        leveldb::WriteOptions wo;
-        wo.sync = true;
-        rows.push_back({"bulk load", "LevelDB (one write batch)", seconds([&] {
-                            leveldb::WriteBatch batch;
-                            for (std::size_t i = 0; i < records; ++i)
-                                batch.Put(wares[i]->wareId, blobs[i]);
-                            check(ldb->Write(wo, &batch));
-                        }),
-                        records, ""});
+        const std::string note = "median of " + std::to_string(bulkRounds) + " interleaved rounds";
+        rows.push_back({"bulk load", "yurn (one putAll)", median(tBulkYurn), records, note});
+        rows.push_back({"bulk load", "SQLite (one transaction)", median(tBulkSqlite), records, note});
+        rows.push_back({"bulk load", "LevelDB (one write batch)", median(tBulkLevel), records, note});
     }
     wares.clear();
-    entries.clear();
 
     // ---------------------------------------------------------------- opening
     const std::string boxFile = folder + "/bulk.yurn";

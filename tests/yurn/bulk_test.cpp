@@ -295,3 +295,37 @@ TEST_F(BulkBoxTest, DeletedTextKeysLeaveTheRestInOrder)
     auto reopened = open(again);
     EXPECT_EQ(reopened.keys(), expected);
 }
+
+TEST_F(BulkBoxTest, BatchLargerThanItsFirstFrameForetellsReadsBackWhole)
+{
+    // The batch's buffer is sized from its first frame; here the first frame is tiny and
+    // the rest are large, so the buffer outgrows its estimate and the size from which
+    // buffers are mapped on their own, and the file is read back the same way at opening.
+    std::vector<std::pair<Key, Value>> entries;
+    entries.emplace_back(Key("a"), Value(std::int64_t{1}));
+    std::mt19937 rng(11);
+    for (int i = 0; i < 300; ++i) {
+        std::string text(20000 + rng() % 5000, ' ');
+        for (char &c : text)
+            c = static_cast<char>('a' + rng() % 26);
+        entries.emplace_back(Key("k" + std::to_string(i)), Value(std::move(text)));
+    }
+    {
+        YurnImpl engine;
+        auto box = open(engine);
+        box.raw().putAll(entries);
+        ASSERT_EQ(box.length(), entries.size());
+        box.close();
+    }
+    ASSERT_GT(readBytes(dir.file("bulk.yurn")).size(), std::size_t(6) << 20);
+    for (const bool throughReads : {false, true}) {
+        YurnImpl engine;
+        if (throughReads)
+            engine.setEnv(std::make_shared<FaultyEnv>());
+        auto box = open(engine);
+        ASSERT_EQ(box.length(), entries.size()) << throughReads;
+        for (const auto &[k, v] : entries)
+            EXPECT_EQ(box.get(k), v) << k.toString() << " " << throughReads;
+        box.close();
+    }
+}

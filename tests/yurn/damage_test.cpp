@@ -26,6 +26,14 @@ Bytes8 frameBytes(const Frame &f, const TypeRegistry *reg = nullptr)
 
 void append(Bytes8 &to, const Bytes8 &more) { to.insert(to.end(), more.begin(), more.end()); }
 
+Bytes8 join(std::initializer_list<Bytes8> parts)
+{
+    Bytes8 out;
+    for (const Bytes8 &p : parts)
+        append(out, p);
+    return out;
+}
+
 // A frame under the integer key `key` whose value is `payload` as it stands, with a
 // right length and checksum.
 Bytes8 rawFrame(std::uint32_t key, const Bytes8 &payload)
@@ -89,10 +97,11 @@ protected:
         return out;
     }
     // 50 records under keys 0..49, as a box writes them.
-    Bytes8 fiftyRecords(std::vector<std::size_t> *starts = nullptr)
+    Bytes8 fiftyRecords(std::vector<std::size_t> *starts = nullptr) { return records(50, starts); }
+    Bytes8 records(std::uint32_t count, std::vector<std::size_t> *starts = nullptr)
     {
         Bytes8 bytes;
-        for (std::uint32_t k = 0; k < 50; ++k) {
+        for (std::uint32_t k = 0; k < count; ++k) {
             if (starts)
                 starts->push_back(bytes.size());
             append(bytes, frameBytes(Frame(k, Value("order " + std::to_string(k) + std::string(40, 'x')))));
@@ -473,6 +482,70 @@ TEST_F(DamageTest, FlippedByteInTheMiddleCutsOnlyItsRecord)
     EXPECT_EQ(box.length(), 50u);
     EXPECT_EQ(box.get(25), Value("again"));
     EXPECT_TRUE(damages.empty());
+}
+
+// A box of many frames has them checked on several threads, a window of frames at a
+// time; what the opening finds, and the first frame it stops at, are the same as in a
+// box checked in one pass.
+TEST_F(DamageTest, LargeBoxesFindDamageWhereSmallOnesDo)
+{
+    for (const std::uint32_t count : {50u, 6000u, 40000u}) {
+        SCOPED_TRACE(count);
+        std::vector<std::size_t> starts;
+        const Bytes8 bytes = records(count, &starts);
+        starts.push_back(bytes.size());
+        const std::uint32_t mid = count / 2;
+        const auto part = [&](std::uint32_t from, std::uint32_t to) {
+            return Bytes8(bytes.begin() + static_cast<std::ptrdiff_t>(starts[from]),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(starts[to]));
+        };
+        {
+            // A flipped byte inside one value: that record alone is cut.
+            Bytes8 damaged = bytes;
+            damaged[starts[mid] + 20] ^= 0x40;
+            writeBytes(file(), damaged);
+            fresh();
+            auto box = open();
+            EXPECT_EQ(box.length(), count - 1);
+            EXPECT_FALSE(box.containsKey(mid));
+            EXPECT_EQ(box.get(count - 1), Value("order " + std::to_string(count - 1) + std::string(40, 'x')));
+            ASSERT_EQ(damages.size(), 1u);
+            EXPECT_EQ(damages[0].damagedFrom, starts[mid]);
+            EXPECT_EQ(damages[0].damagedTo, starts[mid + 1]);
+            EXPECT_EQ(damages[0].recordsKeptBehindDamage, count - mid - 1);
+            EXPECT_EQ(readBytes(file()), join({part(0, mid), part(mid + 1, count)}));
+            box.close();
+        }
+        {
+            // Two frames whose checksums hold but whose types are unknown: the first one
+            // stops the opening, and nothing is touched.
+            Bytes8 refused = join({part(0, mid), rawFrame(mid, {200, 1}), part(mid + 1, mid + 5),
+                                   rawFrame(count + 1, {201, 1}), part(mid + 5, count)});
+            writeBytes(file(), refused);
+            fresh();
+            try {
+                open();
+                ADD_FAILURE() << "opened";
+            } catch (const UndecodableFrameError &e) {
+                EXPECT_EQ(e.offset(), starts[mid]);
+                EXPECT_NE(e.reason().find("unknown typeId: 200"), std::string::npos) << e.reason();
+            }
+            EXPECT_EQ(readBytes(file()), refused);
+            EXPECT_TRUE(damages.empty());
+        }
+        {
+            // A torn last frame is cut; every frame before it is kept.
+            writeBytes(file(), Bytes8(bytes.begin(), bytes.end() - 7));
+            fresh();
+            auto box = open();
+            EXPECT_EQ(box.length(), count - 1);
+            EXPECT_TRUE(box.containsKey(count - 2));
+            ASSERT_EQ(damages.size(), 1u);
+            EXPECT_EQ(damages[0].damagedFrom, starts[count - 1]);
+            EXPECT_EQ(readBytes(file()), part(0, count - 1));
+            box.close();
+        }
+    }
 }
 
 TEST(FindChain, OnlyAChainOfWholeFramesToTheEndIsKept)

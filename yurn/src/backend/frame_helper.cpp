@@ -1,7 +1,12 @@
 #include "backend/frame_helper.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "binary/binary_reader_impl.h"
@@ -44,13 +49,11 @@ std::uint32_t u32At(std::span<const std::uint8_t> bytes, std::size_t at)
 // Keeps the keystore in bulk mode (keys ordered once at the end) while it lives.
 struct BulkScope {
     Keystore *keystore = nullptr;
-    BulkScope(Keystore *k, std::size_t bytes)
+    BulkScope(Keystore *k, std::size_t expectedKeys)
     {
         if (k && k->length() == 0) {
             keystore = k;
-            // Room in the key index for a key per 512 bytes of file: most boxes hold
-            // larger records than that, so the index rarely has to grow while it is filled.
-            keystore->beginBulk(bytes / 512);
+            keystore->beginBulk(expectedKeys);
         }
     }
     ~BulkScope()
@@ -59,6 +62,24 @@ struct BulkScope {
             keystore->endBulk();
     }
 };
+
+// Where frames begin from `at` on, as their length fields lead; the walk stops at the
+// first length that cannot be right (that frame is listed, to be checked and refused).
+std::vector<std::size_t> frameStarts(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::vector<std::size_t> starts;
+    const std::size_t n = bytes.size();
+    while (at < n) {
+        starts.push_back(at);
+        if (n - at < 4)
+            break;
+        const std::uint32_t length = u32At(bytes, at);
+        if (length < 8 || length > n - at)
+            break;
+        at += length;
+    }
+    return starts;
+}
 
 // Applies frames from the reader's position to the end; returns -1 at the end, else
 // the start of the first bad frame.
@@ -89,13 +110,109 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
     return -1;
 }
 
+// From this many frames the checks of the index pass are shared among threads.
+constexpr std::size_t kSharedFrom = 2048;
+
+// The index pass of applyFrames (checked frames, values left encoded) from the first of
+// `starts` (frameStarts), with the checks (checksum, key, value scan, digest) made on
+// several threads. Each frame's check depends on its own bytes only, and the results are
+// applied in file order, so the keystore, the first bad frame and the error thrown are
+// those of the plain pass.
+std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
+                               std::size_t &count, const TypeRegistry *registry, const std::string &path,
+                               const std::vector<std::size_t> &starts)
+{
+    const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
+    if (threads < 2 || starts.size() < kSharedFrom || starts.front() != reader.offset())
+        return applyFrames(reader, bytes, keystore, count, &path, true);
+    const std::size_t n = bytes.size();
+
+    // Frames are checked a window at a time, so that what is held between the checks and
+    // the index stays small beside the box.
+    constexpr std::size_t kWindow = 16384;
+    constexpr std::size_t kChunk = 256;
+    std::vector<std::optional<Frame>> frames(std::min(kWindow, starts.size()));
+    std::vector<std::exception_ptr> errors(frames.size());
+    for (std::size_t first = 0; first < starts.size(); first += kWindow) {
+        const std::size_t size = std::min(kWindow, starts.size() - first);
+        std::atomic<std::size_t> nextChunk{0};
+        std::atomic<std::size_t> firstStop{size}; // frames past a refused one need no check
+        auto work = [&] {
+            BinaryReaderImpl own(bytes.data(), n, registry);
+            for (;;) {
+                const std::size_t from = nextChunk.fetch_add(kChunk);
+                if (from >= size)
+                    return;
+                const std::size_t to = std::min(from + kChunk, size);
+                for (std::size_t i = from; i < to && i <= firstStop.load(std::memory_order_relaxed); ++i) {
+                    bool stop = false;
+                    try {
+                        own.seek(starts[first + i]);
+                        frames[i] = own.indexFrame();
+                        stop = !frames[i];
+                    } catch (...) {
+                        errors[i] = std::current_exception();
+                        stop = true;
+                    }
+                    if (stop) {
+                        std::size_t seen = firstStop.load();
+                        while (i < seen && !firstStop.compare_exchange_weak(seen, i)) {
+                        }
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned t = 1; t < threads && (t - 1) * kChunk < size; ++t)
+                helpers.emplace_back(work);
+        } catch (const std::system_error &) {
+            // No more threads to be had: the ones started and this one share the work.
+        }
+        work();
+        for (std::thread &t : helpers)
+            t.join();
+
+        constexpr std::size_t ahead = 8; // index slots are fetched this many frames early
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::size_t start = starts[first + i];
+            if (errors[i]) {
+                try {
+                    std::rethrow_exception(errors[i]);
+                } catch (const std::exception &e) {
+                    throw UndecodableFrameError(path, start, e.what());
+                }
+            }
+            if (!frames[i]) {
+                reader.seek(start);
+                return static_cast<std::int64_t>(start);
+            }
+            if (keystore && i + ahead < size && frames[i + ahead])
+                keystore->store().prefetch(frames[i + ahead]->key.hash());
+            const std::size_t end = start + static_cast<std::size_t>(*frames[i]->length);
+            if (keystore)
+                keystore->insert(std::move(*frames[i]), false);
+            ++count;
+            frames[i].reset();
+            if (first + i + 1 == starts.size()) {
+                // The last start walked; anything behind it is read as the plain pass does.
+                reader.seek(end);
+                return applyFrames(reader, bytes, keystore, count, &path, true);
+            }
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, Keystore *keystore,
                                           const TypeRegistry *registry)
 {
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
-    BulkScope bulk(keystore, bytes.size());
+    // Room in the key index for a key per 512 bytes of file: most boxes hold larger
+    // records than that, so the index rarely has to grow while it is filled.
+    BulkScope bulk(keystore, bytes.size() / 512);
     std::size_t count = 0;
     return applyFrames(reader, bytes, keystore, count, nullptr, false);
 }
@@ -154,8 +271,9 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
 {
     Replay r;
     BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
-    BulkScope bulk(keystore, bytes.size());
-    r.badFrom = applyFrames(reader, bytes, keystore, r.frames, &path, true);
+    const std::vector<std::size_t> starts = frameStarts(bytes, 0);
+    BulkScope bulk(keystore, starts.size()); // the key index sized for the frames found
+    r.badFrom = indexFramesShared(reader, bytes, keystore, r.frames, registry, path, starts);
     if (r.badFrom < 0) {
         r.keptFrom = bytes.size();
         return r;
@@ -174,7 +292,8 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
     }
     if (r.keptFrom < bytes.size()) {
         reader.seek(r.keptFrom);
-        const std::int64_t again = applyFrames(reader, bytes, keystore, r.framesBehindDamage, &path, true);
+        const std::int64_t again = indexFramesShared(reader, bytes, keystore, r.framesBehindDamage, registry, path,
+                                                     frameStarts(bytes, r.keptFrom));
         if (again >= 0) // the chain was checked whole; nothing can stop it
             throw YurnError("The frames behind the damage of " + path + " could not be read again.");
         r.frames += r.framesBehindDamage;

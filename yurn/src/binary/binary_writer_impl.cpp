@@ -69,7 +69,17 @@ void BinaryWriterImpl::reserve(std::size_t n)
 {
     if (buffer_.size() - offset_ >= n)
         return;
-    const std::size_t newSize = std::bit_ceil(2 * (offset_ + n));
+    moveTo(std::bit_ceil(2 * (offset_ + n)));
+}
+
+void BinaryWriterImpl::reserveTotal(std::size_t total)
+{
+    if (total > buffer_.size())
+        moveTo(total);
+}
+
+void BinaryWriterImpl::moveTo(std::size_t newSize)
+{
     ByteBuffer next(newSize);
     if (offset_)
         std::memcpy(next.data(), buffer_.data(), offset_);

@@ -44,15 +44,13 @@ public:
     std::size_t size() const { return offset_; }
     std::size_t capacity() const { return buffer_.size(); }
     void clear() { offset_ = 0; }
-    // Grows the buffer to hold at least `total` bytes in all.
-    void reserveTotal(std::size_t total)
-    {
-        if (total > offset_)
-            reserve(total - offset_);
-    }
+    // Grows the buffer to hold `total` bytes in all (exactly that much: the caller
+    // knows the size; writing past it grows the buffer as usual).
+    void reserveTotal(std::size_t total);
 
 private:
     void reserve(std::size_t n);
+    void moveTo(std::size_t newSize);
     void writeU32(std::uint64_t value, const char *what);
     void putU32At(std::size_t at, std::uint32_t v);
     void addBytes(const void *data, std::size_t n);

@@ -18,12 +18,7 @@ ValueScan::ValueScan(const std::uint8_t *data, std::size_t size, const TypeRegis
 {
 }
 
-std::size_t ValueScan::need(std::size_t at, std::size_t n) const
-{
-    if (at > size_ || n > size_ - at)
-        throw std::out_of_range("Not enough bytes available.");
-    return at + n;
-}
+void ValueScan::tooShort() { throw std::out_of_range("Not enough bytes available."); }
 
 std::uint32_t ValueScan::u32(std::size_t at) const
 {
@@ -171,16 +166,14 @@ std::size_t ValueScan::adapterValue(int type, std::size_t at)
     if (!resolved)
         throw YurnError("Cannot read, unknown typeId: " + std::to_string(type) +
                         ". Did you forget to register an adapter?");
-    const AnyAdapter *adapter = resolved->adapter.get();
-    if (dynamic_cast<const DateTimeWithTimezoneAdapter *>(adapter)) {
+    switch (resolved->scan) {
+    case ResolvedAdapter::Scan::dateTimeWithTimezone:
         dateInRange(f64(at));
         return need(at + 8, 1);
-    }
-    if (dynamic_cast<const DateTimeAdapter *>(adapter)) {
+    case ResolvedAdapter::Scan::dateTime:
         dateInRange(f64(at));
         return at + 8;
-    }
-    if (dynamic_cast<const BigIntAdapter *>(adapter)) {
+    case ResolvedAdapter::Scan::bigInt: {
         need(at, 1);
         const std::size_t n = data_[at];
         const std::size_t end = need(at + 1, n);
@@ -194,13 +187,16 @@ std::size_t ValueScan::adapterValue(int type, std::size_t at)
                 throw FormatError("Could not parse BigInt.");
         return end;
     }
-    if (adapter->fieldLayout()) {
+    case ResolvedAdapter::Scan::fields: {
         need(at, 1);
         const int fields = data_[at];
         std::size_t end = at + 1;
         for (int i = 0; i < fields; ++i)
             end = value(need(end, 1)); // the field's number, then its value
         return end;
+    }
+    case ResolvedAdapter::Scan::decode:
+        break;
     }
     // An adapter of its own layout: read the value once to find where it ends.
     BinaryReaderImpl reader(data_, size_, registry_);

@@ -28,7 +28,14 @@ public:
     std::size_t value(std::size_t offset);
 
 private:
-    std::size_t need(std::size_t at, std::size_t n) const; // at + n, or throws
+    // at + n, or throws when the bytes end before that.
+    std::size_t need(std::size_t at, std::size_t n) const
+    {
+        if (at > size_ || n > size_ - at) [[unlikely]]
+            tooShort();
+        return at + n;
+    }
+    [[noreturn]] static void tooShort();
     std::uint32_t u32(std::size_t at) const;
     double f64(std::size_t at) const;
     std::size_t text(std::size_t at, std::size_t n) const;

@@ -41,6 +41,15 @@ void TypeRegistryImpl::registerAnyAdapter(std::shared_ptr<AnyAdapter> adapter, b
         throw YurnError("TypeId " + std::to_string(id) + " not allowed.");
     }
     ResolvedAdapter resolved{adapter, id};
+    using Scan = ResolvedAdapter::Scan;
+    if (dynamic_cast<const DateTimeWithTimezoneAdapter *>(adapter.get()))
+        resolved.scan = Scan::dateTimeWithTimezone;
+    else if (dynamic_cast<const DateTimeAdapter *>(adapter.get()))
+        resolved.scan = Scan::dateTime;
+    else if (dynamic_cast<const BigIntAdapter *>(adapter.get()))
+        resolved.scan = Scan::bigInt;
+    else if (adapter->fieldLayout())
+        resolved.scan = Scan::fields;
     if (byTypeId_[static_cast<std::size_t>(id)] >= 0) {
         adapters_[static_cast<std::size_t>(byTypeId_[static_cast<std::size_t>(id)])] = resolved;
     } else {

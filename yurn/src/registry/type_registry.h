@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -20,8 +21,12 @@ namespace yurn {
 class BoxImpl;
 
 struct ResolvedAdapter {
+    // How a value of the adapter is checked without decoding it (ValueScan).
+    enum class Scan : std::uint8_t { decode, fields, dateTimeWithTimezone, dateTime, bigInt };
+
     std::shared_ptr<AnyAdapter> adapter;
     int typeId = 0; // the stored id
+    Scan scan = Scan::decode;
 };
 
 class TypeRegistry {

@@ -1,5 +1,7 @@
 // ByteBuffer: an owned run of raw bytes, not zero-filled (the coded bytes of a
 // batch, a whole box file read at opening): bytes are paid for once, when written.
+// Buffers of 4 MB and more are mapped on their own, in huge pages where the system
+// gives them.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,7 @@ private:
 
     std::uint8_t *data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t mapped_ = 0; // the length of the own mapping, 0 when allocated
 };
 
 } // namespace yurn
