@@ -67,13 +67,13 @@ struct OrderDigest
 {
     double payable = 0; // Order::payable, unrounded
     std::int64_t orderMicros = 0;
-    bool orderUtc = false; // the order date is meant in UTC (its calendar day is UTC's)
     std::int64_t modifiedMicros = 0;
     std::optional<std::int64_t> dueMicros;
     std::optional<std::int64_t> billNumber;
     std::optional<std::int64_t> tableNumber;
     QString userId; // the staff user's id; empty when none
     bool isDone = false;
+    bool orderUtc = false; // the order date is meant in UTC (its calendar day is UTC's)
     int lineCount = 0;
     QString itemNames; // the lines' names joined by commas
 

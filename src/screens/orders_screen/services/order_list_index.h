@@ -27,12 +27,12 @@ class FilterProvider;
 struct OrderRow {
     double payable = 0; // OrderTools::roundedPayable
     std::int64_t orderMicros = 0;
-    bool orderUtc = false;
     std::int64_t modifiedMicros = 0;
     std::optional<std::int64_t> dueMicros;
     std::optional<std::int64_t> billNumber;
     std::optional<std::int64_t> tableNumber;
     int lineCount = 0;
+    bool orderUtc = false; // orderMicros is meant in UTC
 
     // Whether the query (already prepared: Latin digits, lower case, no spaces) is in
     // the table number, the order number or the comma-joined item names.
