@@ -165,18 +165,19 @@ void fillHistory()
     }
 }
 
-// What OrderScreen::rebuild does with its index.
+// What OrderScreen::rebuild does with its index: its model reads the orders of the rows
+// as they come into view, so the rebuild itself keeps only their keys.
 std::size_t rebuild(OrderListIndex &index, const FilterProvider &filter)
 {
     index.refresh();
     const auto &searched = index.search(QString(), QStringLiteral("تاریخ ویرایش"));
     double sum = 0;
-    std::vector<std::shared_ptr<Order>> shown;
+    std::vector<yurn::Key> shown;
     shown.reserve(searched.size());
     for (const OrderRow *row : searched) {
         sum += row->payable;
         if (OrderListIndex::passes(filter, *row))
-            shown.push_back(row->order());
+            shown.push_back(row->key());
     }
     benchmark::DoNotOptimize(sum);
     return shown.size();
@@ -221,11 +222,11 @@ void BM_RebuildHistory50kSteps(benchmark::State &state)
         } else if (step == 1) {
             benchmark::DoNotOptimize(index.search(QString(), QStringLiteral("تاریخ ویرایش")).size());
         } else {
-            std::vector<std::shared_ptr<Order>> shown;
+            std::vector<yurn::Key> shown;
             shown.reserve(index.rows().size());
             for (const OrderRow &row : index.rows())
                 if (OrderListIndex::passes(filter, row))
-                    shown.push_back(row.order());
+                    shown.push_back(row.key());
             benchmark::DoNotOptimize(shown.size());
         }
     }
@@ -264,34 +265,46 @@ void BM_RebuildHistory50kAfterOpening(benchmark::State &state)
 }
 BENCHMARK(BM_RebuildHistory50kAfterOpening)->Unit(benchmark::kMillisecond);
 
-// What PresentOrderScreen::rebuild does: the open orders, grouped by day, searched and filtered.
-std::size_t rebuildBoard(const FilterProvider &filter)
+// What PresentOrderScreen::rebuild does: the rows of its index grouped by day, searched
+// and filtered; its cards read their orders as they come into view.
+std::size_t rebuildBoard(OrderListIndex &index, const FilterProvider &filter)
 {
-    const OrderBoardGroups groups = OrderBoardGroups::group(OrderTools::openOrders(), Clock::now());
+    const OrderBoardRows groups = OrderBoardRows::group(index.refresh(), Clock::now());
     std::size_t shown = 0;
-    for (const auto &o : OrderTools::filterList(groups.of(OrderDateFilterTab::all), QString(), QString()))
-        shown += OrderFilter::passes(filter, *o);
+    for (const OrderRow *row : OrderListIndex::search(groups.of(OrderDateFilterTab::all), QString(), QString()))
+        shown += OrderListIndex::passes(filter, *row);
     return shown;
 }
 
+// Arg 0: the board open while one order is stored anew before each rebuild (outside the
+// timing); arg 1: its first build right after "order_db" was opened again from its file.
 void BM_RebuildBoard50k(benchmark::State &state)
 {
     openStore();
     fillHistory();
     const bool afterOpening = state.range(0) != 0;
     FilterProvider filter;
+    OrderListIndex index;
+    rebuildBoard(index, filter); // the screen is open
     std::size_t shown = 0;
+    std::int64_t n = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         if (afterOpening) {
-            state.PauseTiming();
             reopenOrders();
-            state.ResumeTiming();
+            index = OrderListIndex();
+        } else {
+            auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(QStringLiteral("h%1").arg(n * 7919 % 50000).toStdString()));
+            changed->items[0].quantity += 1;
+            YurnBoxes::getOrders().put(changed->orderId.toStdString(), changed);
+            ++n;
         }
-        shown = rebuildBoard(filter);
+        state.ResumeTiming();
+        shown = rebuildBoard(index, filter);
         benchmark::DoNotOptimize(shown);
     }
     state.counters["open_orders"] = double(shown);
-    state.SetLabel(afterOpening ? "right after opening" : "orders read before");
+    state.SetLabel(afterOpening ? "right after opening" : "one order stored anew before each");
 }
 BENCHMARK(BM_RebuildBoard50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -143,6 +143,7 @@ OrderDigest OrderDigest::of(const Order &order)
     OrderDigest d;
     d.payable = order.payable();
     d.orderMicros = DateTimes::micros(order.orderDate);
+    d.orderUtc = DateTimes::isUtc(order.orderDate);
     d.modifiedMicros = DateTimes::micros(order.modifiedDate);
     if (order.dueDate)
         d.dueMicros = DateTimes::micros(*order.dueDate);
@@ -231,7 +232,14 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
                         paid += payment.numberValue();
             });
             break;
-        case 5: d->orderMicros = microsOf(f).value_or(0); break;
+        case 5: {
+            const yurn::Value v = f.value();
+            if (v.isDateTime()) {
+                d->orderMicros = DateTimes::micros(v.asDateTime());
+                d->orderUtc = DateTimes::isUtc(v.asDateTime());
+            }
+            break;
+        }
         case 7: d->modifiedMicros = microsOf(f).value_or(0); break;
         case 8: d->dueMicros = microsOf(f); break;
         case 10: d->isDone = f.type() == 3 && f.value().asBool(); break;

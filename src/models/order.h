@@ -73,6 +73,7 @@ struct OrderDigest
     std::optional<std::int64_t> tableNumber;
     QString userId; // the staff user's id; empty when none
     bool isDone = false;
+    bool orderUtc = false; // the order date is meant in UTC (its calendar day is UTC's)
     int lineCount = 0;
     QString itemNames; // the lines' names joined by commas
 

@@ -46,6 +46,7 @@ void expectSame(const OrderDigest &a, const OrderDigest &b, const char *name)
 {
     EXPECT_EQ(a.payable, b.payable) << name;
     EXPECT_EQ(a.orderMicros, b.orderMicros) << name;
+    EXPECT_EQ(a.orderUtc, b.orderUtc) << name;
     EXPECT_EQ(a.modifiedMicros, b.modifiedMicros) << name;
     EXPECT_EQ(a.dueMicros, b.dueMicros) << name;
     EXPECT_EQ(a.billNumber, b.billNumber) << name;
@@ -110,6 +111,9 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
         o.payments[1].amount = 0.3;
         o.orderDate = DateTimes::local(1969, 12, 31, 23, 59, 59, 999);
         cases.push_back({"two payments, a date before 1970", o});
+        o = samples::order();
+        o.orderDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2026, 5, 1, 23, 30)), true);
+        cases.push_back({"an order date meant in UTC", o});
     }
     std::map<std::string, OrderDigest> madeAtPut;
     {
@@ -122,6 +126,9 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
             madeAtPut[c.name] = *d;
         }
     }
+    // The board takes an order's calendar day from the digest: a UTC order date stays UTC.
+    EXPECT_TRUE(madeAtPut["an order date meant in UTC"].orderUtc);
+    EXPECT_FALSE(madeAtPut["the sample"].orderUtc);
     start();
     auto box = open();
     for (const Case &c : cases) {

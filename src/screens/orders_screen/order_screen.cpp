@@ -158,9 +158,7 @@ void OrderScreen::rebuild()
         if (OrderListIndex::passes(filter, *row))
             shown.push_back({row->key(), row->lineCount > 0});
     // The tiles read their orders as they come into view.
-    m_model->setLazyRows(std::move(shown), [](const yurn::Key &key) -> std::shared_ptr<Order> {
-        return YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().get(key) : nullptr;
-    });
+    m_model->setLazyRows(std::move(shown), &OrderListIndex::orderOf);
     m_model->setSelectedId(m_selectedId);
     m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::showCount(searched.size()));
     m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));

@@ -205,7 +205,9 @@ void PresentOrderScreen::settle(int row)
 
 void PresentOrderScreen::rebuild()
 {
-    m_groups = OrderBoardGroups::group(OrderTools::openOrders(), Clock::now());
+    // Grouped, searched and filtered on the rows the index keeps from the box's digests;
+    // the cards read their orders as they come into view.
+    m_groups = OrderBoardRows::group(m_index.refresh(), Clock::now());
     auto persian = [](std::size_t n) { return utils::showCount(n); };
     m_todayCount->setText(persian(m_groups.today.size()) + QStringLiteral(" سفارش"));
     m_allCount->setText(persian(m_groups.all.size()) + QStringLiteral(" سفارش"));
@@ -217,18 +219,19 @@ void PresentOrderScreen::rebuild()
         m_tabs[i]->setChecked(int(m_tab) == i);
     }
     const FilterProvider &filter = AppProviders::filter();
-    std::vector<std::shared_ptr<Order>> shown;
-    for (const auto &o : OrderTools::filterList(m_groups.of(m_tab), m_query, m_sortLabel))
-        if (OrderFilter::passes(filter, *o))
-            shown.push_back(o);
-    m_model->setOrders(shown);
+    std::vector<OrderListModel::LazyRow> shown;
+    for (const OrderRow *row : OrderListIndex::search(m_groups.of(m_tab), m_query, m_sortLabel))
+        if (OrderListIndex::passes(filter, *row))
+            shown.push_back({row->key(), row->lineCount > 0});
+    const bool none = shown.empty();
+    m_model->setLazyRows(std::move(shown), &OrderListIndex::orderOf);
     m_filterChip->setVisible(OrderFilter::isActive(filter));
     static const QStringList empties = {QStringLiteral("هیچ سفارش حاضری برای امروز ثبت نشده است."),
                                         QStringLiteral("هیچ سفارش حاضری از روزهای قبل باقی نمانده است."),
                                         QStringLiteral("سفارش حاضری یافت نشد!")};
     m_empty->setText(empties[int(m_tab)]);
-    m_empty->setVisible(shown.empty());
-    m_list->setVisible(!shown.empty());
+    m_empty->setVisible(none);
+    m_list->setVisible(!none);
 }
 
 void PresentOrderScreen::resizeEvent(QResizeEvent *event)

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "screens/orders_screen/services/order_board.h"
+#include "screens/orders_screen/services/order_list_index.h"
 
 class BoxWatcher;
 class CardRowDelegate;
@@ -29,7 +30,7 @@ public:
     OrderDateFilterTab tab() const { return m_tab; }
     void setTab(OrderDateFilterTab tab);
     void setSearch(const QString &text);
-    const OrderBoardGroups &groups() const { return m_groups; }
+    const OrderBoardRows &groups() const { return m_groups; }
     QList<QPushButton *> tabButtons() const { return m_tabs; }
     QLabel *todayCount() const { return m_todayCount; }
     QLabel *allCount() const { return m_allCount; }
@@ -57,7 +58,8 @@ private:
     OrderDateFilterTab m_tab = OrderDateFilterTab::today;
     QString m_query;
     QString m_sortLabel;
-    OrderBoardGroups m_groups;
+    OrderListIndex m_index; // the stored orders' rows, kept between rebuilds
+    OrderBoardRows m_groups; // rows of m_index
     BoxWatcher *m_watcher;
     OrderListModel *m_model;
     CardRowDelegate *m_delegate;

@@ -4,6 +4,7 @@
 
 #include "order_fixture.h"
 #include "providers/filter_provider.h"
+#include "screens/orders_screen/services/order_board.h"
 #include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
@@ -370,4 +371,52 @@ TEST_F(OrderToolsTest, IndexRepeatedSearchFollowsChangedOrders)
                     << "step " << step;
             }
         }
+}
+
+// The board's groups over the index's rows are the groups of the stored orders themselves,
+// on both sides of midnight, with local and UTC order dates; a tab's list is searched and
+// sorted as the orders' list is.
+TEST_F(OrderToolsTest, BoardRowsAgreeWithTheBoardOfTheOrders)
+{
+    const std::int64_t lateEvening = DateTimes::micros(DateTimes::local(2026, 5, 1, 23, 30));
+    const std::vector<DateTime> dates = {DateTimes::local(2026, 5, 1, 22),
+                                         DateTimes::local(2026, 5, 1, 23, 59),
+                                         DateTimes::local(2026, 5, 2, 0, 0, 10),
+                                         DateTimes::local(2026, 4, 30, 12),
+                                         DateTimes::local(2026, 5, 3, 9),
+                                         DateTimes::fromMicros(lateEvening, true),
+                                         DateTimes::fromMicros(lateEvening + 3600LL * 1000000, true),
+                                         DateTimes::fromMicros(lateEvening - 23LL * 3600 * 1000000, true)};
+    for (int i = 0; i < 48; ++i) {
+        auto o = order({line(i % 2 ? QStringLiteral("لاته") : QStringLiteral("Tea 12"), 1 + i % 3, 1000 * (1 + i % 5))},
+                       100 + i % 17);
+        if (i % 11 == 0)
+            o->items.clear();
+        o->tableNumber = i % 7;
+        o->orderDate = dates[std::size_t(i) % dates.size()];
+        o->modifiedDate = DateTimes::local(2026, 4, 1 + i % 9, 7);
+        if (i % 3 == 0) // settled, over-paid or part-paid
+            o->payments = {payment(o->itemsSum() * (i % 2 ? 1.0 : 0.5), PayMethod::cash)};
+        if (i % 9 == 0)
+            o->payments = {payment(o->itemsSum() + 500, PayMethod::cash)};
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    }
+    OrderListIndex index;
+    for (const QTime &at : {QTime(23, 59, 30), QTime(0, 0, 30)}) {
+        const QDateTime now(at.hour() ? QDate(2026, 5, 1) : QDate(2026, 5, 2), at);
+        SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
+        const auto expected = OrderBoardGroups::group(OrderTools::storedOrders(), now);
+        const auto got = OrderBoardRows::group(index.refresh(), now);
+        EXPECT_DOUBLE_EQ(got.todaySum, expected.todaySum);
+        EXPECT_FALSE(expected.today.empty());
+        EXPECT_FALSE(expected.previous.empty());
+        for (const OrderDateFilterTab tab : {OrderDateFilterTab::today, OrderDateFilterTab::previous, OrderDateFilterTab::all}) {
+            EXPECT_EQ(ids(got.of(tab)), ids(expected.of(tab)));
+            for (const QString &label : {QString(), QStringLiteral("تاریخ ثبت"), QStringLiteral("شماره میز")})
+                for (const QString &query : {QString(), QStringLiteral("۱"), QStringLiteral("tea")})
+                    EXPECT_EQ(ids(OrderListIndex::search(got.of(tab), query, label)),
+                              ids(OrderTools::filterList(expected.of(tab), query, label)))
+                        << label.toStdString() << " / " << query.toStdString();
+        }
+    }
 }

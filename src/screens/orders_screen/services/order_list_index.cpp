@@ -42,11 +42,18 @@ bool OrderRow::matches(const QString &q) const
     return names_->contains(q);
 }
 
+QDate OrderRow::orderDay() const { return DateTimes::toQDateTime(DateTimes::fromMicros(orderMicros, orderUtc)).date(); }
+
 std::shared_ptr<Order> OrderRow::order() const
 {
-    if (!order_ && YurnBoxes::isOpen(YurnBoxes::orderDb))
-        order_ = YurnBoxes::getOrders().get(key_);
+    if (!order_)
+        order_ = OrderListIndex::orderOf(key_);
     return order_;
+}
+
+std::shared_ptr<Order> OrderListIndex::orderOf(const yurn::Key &key)
+{
+    return YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().get(key) : nullptr;
 }
 
 OrderRow OrderListIndex::read(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest) const
@@ -54,6 +61,7 @@ OrderRow OrderListIndex::read(const yurn::Key &key, std::shared_ptr<const OrderD
     OrderRow row;
     row.payable = OrderTools::roundToCurrency(digest->payable);
     row.orderMicros = digest->orderMicros;
+    row.orderUtc = digest->orderUtc;
     row.modifiedMicros = digest->modifiedMicros;
     row.dueMicros = digest->dueMicros;
     row.billNumber = digest->billNumber;
@@ -149,20 +157,53 @@ std::int64_t OrderListIndex::sortKey(SortBy by, const OrderRow &r)
     return 0;
 }
 
+OrderListIndex::SortBy OrderListIndex::sortByOf(const QString &sortLabel)
+{
+    if (sortLabel == QStringLiteral("تاریخ ثبت"))
+        return SortBy::created;
+    if (sortLabel == QStringLiteral("تاریخ ویرایش"))
+        return SortBy::modified;
+    if (sortLabel == QStringLiteral("شماره فاکتور"))
+        return SortBy::number;
+    if (sortLabel == QStringLiteral("شماره میز"))
+        return SortBy::table;
+    if (sortLabel == QStringLiteral("تاریخ تسویه"))
+        return SortBy::due;
+    return SortBy::keyOrder;
+}
+
+void OrderListIndex::sort(std::vector<const OrderRow *> &rows, SortBy by, std::vector<SortKey> &keyed)
+{
+    if (by == SortBy::keyOrder)
+        return;
+    // Sorted on keys held inline, without chasing a row for every comparison; equal keys
+    // keep key order (a row's place in its index).
+    keyed.clear();
+    keyed.reserve(rows.size());
+    for (const OrderRow *row : rows)
+        keyed.push_back({sortKey(by, *row), row});
+    std::sort(keyed.begin(), keyed.end(), [](const SortKey &a, const SortKey &b) {
+        return a.key != b.key ? a.key > b.key : a.row < b.row;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].row;
+}
+
+std::vector<const OrderRow *> OrderListIndex::search(std::vector<const OrderRow *> rows, const QString &query,
+                                                     const QString &sortLabel)
+{
+    const QString q = prepared(query);
+    if (!q.isEmpty())
+        std::erase_if(rows, [&](const OrderRow *row) { return !row->matches(q); });
+    std::vector<SortKey> keyed;
+    sort(rows, sortByOf(sortLabel), keyed);
+    return rows;
+}
+
 const std::vector<const OrderRow *> &OrderListIndex::search(const QString &query, const QString &sortLabel) const
 {
     const QString q = prepared(query);
-    SortBy by = SortBy::keyOrder;
-    if (sortLabel == QStringLiteral("تاریخ ثبت"))
-        by = SortBy::created;
-    else if (sortLabel == QStringLiteral("تاریخ ویرایش"))
-        by = SortBy::modified;
-    else if (sortLabel == QStringLiteral("شماره فاکتور"))
-        by = SortBy::number;
-    else if (sortLabel == QStringLiteral("شماره میز"))
-        by = SortBy::table;
-    else if (sortLabel == QStringLiteral("تاریخ تسویه"))
-        by = SortBy::due;
+    const SortBy by = sortByOf(sortLabel);
 
     // Newest or highest first; equal keys keep the box's key order (a row's place in rows_).
     auto before = [&](const OrderRow *a, const OrderRow *b) {
@@ -190,19 +231,7 @@ const std::vector<const OrderRow *> &OrderListIndex::search(const QString &query
     for (const OrderRow &row : rows_)
         if (row.matches(q))
             out.push_back(&row);
-    if (by != SortBy::keyOrder) {
-        // Sorted on keys held inline, without chasing a row for every comparison.
-        auto &keyed = sortBuffer_;
-        keyed.clear();
-        keyed.reserve(out.size());
-        for (const OrderRow *row : out)
-            keyed.push_back({sortKey(by, *row), row});
-        std::sort(keyed.begin(), keyed.end(), [](const SortKey &a, const SortKey &b) {
-            return a.key != b.key ? a.key > b.key : a.row < b.row;
-        });
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            out[i] = keyed[i].row;
-    }
+    sort(out, by, sortBuffer_);
     lastSearch_ = LastSearch{q, by};
     changed_.clear();
     return out;

@@ -11,6 +11,7 @@
 // An order counts as unchanged while the box holds the same digest for it: every put,
 // even of the same object changed in place, makes a new one.
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -31,10 +32,14 @@ struct OrderRow {
     std::optional<std::int64_t> billNumber;
     std::optional<std::int64_t> tableNumber;
     int lineCount = 0;
+    bool orderUtc = false; // orderMicros is meant in UTC
 
     // Whether the query (already prepared: Latin digits, lower case, no spaces) is in
     // the table number, the order number or the comma-joined item names.
     bool matches(const QString &preparedQuery) const;
+
+    // The calendar day of the order date, as the order itself gives it.
+    QDate orderDay() const;
 
     const yurn::Key &key() const { return key_; }
     // The order, read from "order_db" the first time it is asked for (nullptr when the
@@ -60,8 +65,17 @@ public:
     // other label keeps key order). The list is valid until the next search or refresh.
     const std::vector<const OrderRow *> &search(const QString &query, const QString &sortLabel) const;
 
+    // The same search over some rows of one index (in their key order), without keeping
+    // anything for the next search.
+    static std::vector<const OrderRow *> search(std::vector<const OrderRow *> rows, const QString &query,
+                                                const QString &sortLabel);
+
     // OrderFilter::passes on a row's kept values.
     static bool passes(const FilterProvider &filter, const OrderRow &row);
+
+    // The order stored under `key` ("order_db" open), for models that read their rows'
+    // orders as they are shown.
+    static std::shared_ptr<Order> orderOf(const yurn::Key &key);
 
     // How many rows the last refresh() had to read again (for tests).
     std::size_t lastReadCount() const { return lastRead_; }
@@ -71,11 +85,14 @@ private:
     OrderRow read(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest) const;
 
     enum class SortBy { keyOrder, created, modified, number, table, due };
+    static SortBy sortByOf(const QString &sortLabel);
     static std::int64_t sortKey(SortBy by, const OrderRow &row);
     struct SortKey {
         std::int64_t key;
         const OrderRow *row;
     };
+    // Sorts rows listed in key order by `by`, newest or highest first.
+    static void sort(std::vector<const OrderRow *> &rows, SortBy by, std::vector<SortKey> &buffer);
     struct LastSearch {
         QString query;
         SortBy by;

@@ -25,23 +25,6 @@ std::vector<std::shared_ptr<Order>> OrderTools::storedOrders()
     return YurnBoxes::getOrders().values();
 }
 
-std::vector<std::shared_ptr<Order>> OrderTools::openOrders()
-{
-    std::vector<std::shared_ptr<Order>> open;
-    if (!YurnBoxes::isOpen(YurnBoxes::orderDb))
-        return open;
-    auto box = YurnBoxes::getOrders();
-    // Only the orders whose digest shows something owed are read.
-    box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
-        const auto *d = static_cast<const OrderDigest *>(digest.get());
-        if (!d || roundToCurrency(d->payable) > 0)
-            if (auto order = box.get(key))
-                open.push_back(std::move(order));
-        return true;
-    });
-    return open;
-}
-
 namespace {
 
 // Each stored order's key and number, from the digests beside the box's index.

@@ -26,9 +26,6 @@ public:
     static std::int64_t nextNumber(const std::vector<std::optional<std::int64_t>> &storedNumbers);
     // The orders of "order_db" in key order; none while the box is not open.
     static std::vector<std::shared_ptr<Order>> storedOrders();
-    // The orders of "order_db" that still owe something (rounded payable above 0), in key
-    // order, found by the box's digests: the settled ones are not read.
-    static std::vector<std::shared_ptr<Order>> openOrders();
     // nextNumber over the orders of "order_db".
     static std::int64_t getOrderNumber();
     // Whether a stored order other than `exceptOrderId` carries this number.
