@@ -507,6 +507,17 @@ Snapshot<R> asCarried(yurn::Box<R> box)
     return out;
 }
 
+// Puts every record of the box again the way a restore puts them, so the records in memory
+// are those the box keeps (whole milliseconds), as a restore gives them back.
+template <class R>
+void keptByTheBox(yurn::Box<R> box)
+{
+    std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
+    for (const yurn::Key &k : box.keys())
+        entries.emplace_back(k, std::make_shared<R>(*box.get(k)));
+    box.putAllKeepEncoded(entries);
+}
+
 template <class R>
 void PrintTo(const Snapshot<R> &s, std::ostream *os)
 {
@@ -547,6 +558,13 @@ TEST_F(LoadBackupTest, FullBackupRestoredIntoAnEmptyStoreGivesEqualRecordsAndIma
     expense->chequeDate = DateTimes::fromQDateTime(at(3));
     YurnBoxes::getExpenses().put("id-expenses", std::make_shared<Payment>(*expense));
 
+    keptByTheBox(YurnBoxes::getRawWare());
+    keptByTheBox(YurnBoxes::getItem());
+    keptByTheBox(YurnBoxes::getCustomers());
+    keptByTheBox(YurnBoxes::getBills());
+    keptByTheBox(YurnBoxes::getOrders());
+    keptByTheBox(YurnBoxes::getNotes());
+    keptByTheBox(YurnBoxes::getExpenses());
     const auto wares = asCarried(YurnBoxes::getRawWare());
     const auto items = asCarried(YurnBoxes::getItem());
     const auto customers = asCarried(YurnBoxes::getCustomers());

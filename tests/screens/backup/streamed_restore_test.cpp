@@ -93,6 +93,10 @@ TEST_F(StreamedRestoreTest, ALargeArchiveComesBackThroughThePreviewAndTheMerge)
     fillStore(QStringLiteral("backed-up"));
     const QString archive = backup(QStringLiteral("large"));
     ASSERT_FALSE(archive.isEmpty());
+    // The record as the box keeps it (whole milliseconds), which is what a restore gives
+    // back: put once more in the way the merge puts, then read.
+    YurnBoxes::getOrders().putAllKeepEncoded(
+        {{yurn::Key("order-7"), std::make_shared<Order>(*YurnBoxes::getOrders().get("order-7"))}});
     const auto written = YurnBoxes::getOrders().get("order-7");
     // The store moves on: other versions of the same records, and one the backup lacks.
     fillStore(QStringLiteral("later"));

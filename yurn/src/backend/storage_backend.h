@@ -15,9 +15,17 @@ class BinaryWriterImpl;
 class Keystore;
 class TypeRegistry;
 
+// Where a frame's value lies in the bytes of its batch.
+struct EncodedValueSpan {
+    std::size_t start = 0;
+    std::uint32_t length = 0;
+};
+
 // The bytes of a batch, coded before anything changes in memory.
 struct EncodedBatch {
     std::unique_ptr<BinaryWriterImpl> writer;
+    // One span per frame when the encoding was asked for them, else empty.
+    std::vector<EncodedValueSpan> values;
     EncodedBatch();
     EncodedBatch(EncodedBatch &&) noexcept;
     EncodedBatch &operator=(EncodedBatch &&) noexcept;
@@ -33,7 +41,8 @@ public:
     virtual void initialize(const TypeRegistry *registry, Keystore &keystore) = 0;
     // Codes the frames into one buffer and gives each its length and the offset it
     // gets when append() succeeds. Throws (nothing written) for a value it cannot code.
-    virtual EncodedBatch encode(std::vector<Frame> &frames) = 0;
+    // With `valueSpans`, the batch also records where each frame's value lies in its bytes.
+    virtual EncodedBatch encode(std::vector<Frame> &frames, bool valueSpans = false) = 0;
     // Writes the coded batch with one write and one sync. On failure the file is cut
     // back to where it was and it throws.
     virtual void append(EncodedBatch &batch) = 0;

@@ -311,12 +311,14 @@ void BinaryWriterImpl::write(const Value &value)
     resolved->adapter->writeValue(*this, value);
 }
 
-std::int64_t BinaryWriterImpl::writeFrame(const Frame &frame)
+std::int64_t BinaryWriterImpl::writeFrame(const Frame &frame, std::size_t *valueStart)
 {
     const std::size_t start = offset_;
     reserve(4);
     offset_ += 4;
     writeKey(frame.key);
+    if (valueStart)
+        *valueStart = offset_;
     if (frame.deleted) {
     } else if (frame.encoded) {
         addBytes(frame.encoded, frame.encodedLength);

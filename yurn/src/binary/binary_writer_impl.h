@@ -38,8 +38,9 @@ public:
     void writeKey(const Key &key) override;
     void write(const Value &value) override;
 
-    // Codes a whole frame; returns its length.
-    std::int64_t writeFrame(const Frame &frame);
+    // Codes a whole frame; returns its length. `valueStart`, when given, receives where
+    // the frame's value begins in the buffer.
+    std::int64_t writeFrame(const Frame &frame, std::size_t *valueStart = nullptr);
     std::span<const std::uint8_t> toBytes() const { return {buffer_.data(), offset_}; }
     std::size_t size() const { return offset_; }
     std::size_t capacity() const { return buffer_.size(); }

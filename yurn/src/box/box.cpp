@@ -124,12 +124,18 @@ std::vector<Key> BoxImpl::keys() const
 
 // ---------------------------------------------------------------- writes
 
-void BoxImpl::writeFrames(std::vector<Frame> frames)
+void BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded)
 {
     checkOpen();
     // Refusals (binding, coding) come before anything changes.
     keystore_->checkBatch(frames);
-    EncodedBatch batch = backend_->encode(frames);
+    EncodedBatch batch = backend_->encode(frames, keepEncoded);
+    std::vector<std::pair<Key, std::int64_t>> written;
+    if (keepEncoded) {
+        written.reserve(frames.size());
+        for (const Frame &f : frames)
+            written.emplace_back(f.key, f.deleted ? -1 : f.offset);
+    }
     if (!keystore_->beginTransaction(std::move(frames)))
         return;
     try {
@@ -141,6 +147,8 @@ void BoxImpl::writeFrames(std::vector<Frame> frames)
         throw;
     }
     keystore_->commitTransaction();
+    if (keepEncoded)
+        keystore_->keepEncoded(std::move(batch), written);
     performCompactionIfNeeded();
 }
 
@@ -193,14 +201,25 @@ void BoxImpl::putAll(std::vector<std::pair<Key, Value>> entries)
     writeFrames(std::move(frames));
 }
 
-void BoxImpl::putFrames(std::vector<Frame> frames)
+void BoxImpl::prepareFrames(std::vector<Frame> &frames)
 {
     for (Frame &f : frames) {
         f.deleted = false;
         f.length.reset();
         f.offset = -1;
     }
+}
+
+void BoxImpl::putFrames(std::vector<Frame> frames)
+{
+    prepareFrames(frames);
     writeFrames(std::move(frames));
+}
+
+void BoxImpl::putFramesKeepEncoded(std::vector<Frame> frames)
+{
+    prepareFrames(frames);
+    writeFrames(std::move(frames), true);
 }
 
 void BoxImpl::putAt(std::size_t index, Value value)

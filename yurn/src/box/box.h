@@ -82,6 +82,12 @@ public:
     void putAll(std::vector<std::pair<Key, Value>> entries);
     // putAll of frames made as Frame(key, value), in order (saves building the pairs).
     void putFrames(std::vector<Frame> frames);
+    // putFrames for large batches (a restore): once the batch is written, its records are
+    // held in their written bytes, not as decoded objects, and a later read decodes each
+    // one again (a new instance, equal to the one put) as for a record read at opening.
+    // The instances put leave the box then (their save() refuses); change events still
+    // carry them.
+    void putFramesKeepEncoded(std::vector<Frame> frames);
     void putAt(std::size_t index, Value value);
     std::int64_t add(Value value);
     void deleteKey(const Key &key);
@@ -110,7 +116,8 @@ public:
 
 private:
     void checkOpen() const;
-    void writeFrames(std::vector<Frame> frames);
+    void writeFrames(std::vector<Frame> frames, bool keepEncoded = false);
+    static void prepareFrames(std::vector<Frame> &frames);
     void writeAgain(const UndoResult &undo);
     void performCompactionIfNeeded();
     void compactInternal(bool reportOnly);
@@ -188,6 +195,16 @@ public:
         for (const auto &[k, v] : entries)
             frames.emplace_back(k, Traits::toValue(v));
         impl_->putFrames(std::move(frames));
+    }
+    // putAll whose records are held in their written bytes afterwards
+    // (BoxImpl::putFramesKeepEncoded).
+    void putAllKeepEncoded(const std::vector<std::pair<Key, Ref>> &entries)
+    {
+        std::vector<Frame> frames;
+        frames.reserve(entries.size());
+        for (const auto &[k, v] : entries)
+            frames.emplace_back(k, Traits::toValue(v));
+        impl_->putFramesKeepEncoded(std::move(frames));
     }
     void putAt(std::size_t index, Ref value) { impl_->putAt(index, Traits::toValue(std::move(value))); }
     std::int64_t add(Ref value) { return impl_->add(Traits::toValue(std::move(value))); }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "binary/binary_reader_impl.h"
+#include "binary/binary_writer_impl.h"
 #include "box/box.h"
 #include "object/yurn_object.h"
 #include "registry/type_registry.h"
@@ -69,6 +70,50 @@ void Keystore::decode(Frame &stored) const
     stored.encodedLength = 0;
     if (YurnObject *object = storedObject(stored); object && box_)
         object->init(stored.key, box_->shared_from_this());
+}
+
+namespace {
+
+// The written bytes of a batch, held while frames point into them.
+class HeldBatch : public FileContents {
+public:
+    explicit HeldBatch(EncodedBatch &&batch) : batch_(std::move(batch)) {}
+    std::span<const std::uint8_t> bytes() const override { return batch_.writer->toBytes(); }
+
+private:
+    EncodedBatch batch_;
+};
+
+} // namespace
+
+std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written)
+{
+    if (!batch.writer || batch.values.size() != written.size())
+        return 0;
+    const std::uint8_t *base = batch.writer->toBytes().data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto &[key, offset] = written[i];
+        const EncodedValueSpan &span = batch.values[i];
+        if (offset < 0 || span.length == 0)
+            continue;
+        Frame *stored = store_.find(key);
+        // A later frame of the same key in this batch, or a later write, holds the key.
+        if (!stored || stored->deleted || stored->encoded || stored->offset != offset)
+            continue;
+        YurnObject *object = storedObject(*stored);
+        if (object && object->isInAnyYurnList())
+            continue;
+        if (object)
+            object->dispose(); // the box no longer holds this instance; a read makes a new one
+        stored->value = Value();
+        stored->encoded = base + span.start;
+        stored->encodedLength = span.length;
+        ++kept;
+    }
+    if (kept)
+        heldBatches_.push_back(std::make_unique<HeldBatch>(std::move(batch)));
+    return kept;
 }
 
 void Keystore::beginBulk(std::size_t expectedKeys)
@@ -318,6 +363,7 @@ std::size_t Keystore::clear()
     deletedEntries_ = 0;
     lastIntKey_ = -1;
     source_.reset(); // no frame points into it any more
+    heldBatches_.clear();
     return frames.size();
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/storage_backend.h"
 #include "box/change_notifier.h"
 #include "box/indexable_skip_list.h"
 #include "io/env.h"
@@ -75,6 +76,14 @@ public:
     // Keeps the bytes that encoded frames point into.
     void holdSource(std::unique_ptr<FileContents> source) { source_ = std::move(source); }
     bool holdsSource() const { return source_ != nullptr; }
+    // After a batch written with value spans (StorageBackend::encode) is durable: each
+    // frame of it that the index still holds as written (same key and offset) gives up
+    // its decoded value for its bytes in the batch, which the keystore then holds until
+    // cleared, and is decoded again on its next read like a frame read at opening. A
+    // record linked into a list stays decoded. `written` is each frame's key and offset.
+    // Returns how many frames were kept encoded.
+    std::size_t keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written);
+    std::size_t heldBatches() const { return heldBatches_.size(); }
     // The value of a frame held by the index, decoded first when it is still encoded.
     // Throws YurnError naming the key when its bytes do not decode.
     const Value &valueOf(Frame &stored) const;
@@ -94,6 +103,7 @@ private:
     std::uint32_t batchMark_ = 0;
     std::shared_ptr<BoxImpl> bulkBox_; // the owning box, held while in bulk mode
     std::unique_ptr<FileContents> source_;
+    std::vector<std::unique_ptr<FileContents>> heldBatches_; // bytes of batches kept encoded
     const TypeRegistry *registry_ = nullptr;
 };
 

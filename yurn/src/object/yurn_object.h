@@ -54,6 +54,7 @@ public:
     void linkYurnList(YurnListImpl *list);
     void unlinkYurnList(YurnListImpl *list);
     bool isInYurnList(const YurnListImpl *list) const;
+    bool isInAnyYurnList() const { return listCounts_ && !listCounts_->empty(); }
     void forgetYurnList(YurnListImpl *list); // the list is being destroyed
 
 private:

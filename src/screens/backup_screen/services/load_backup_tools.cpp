@@ -172,7 +172,8 @@ QString idOf(const Note &r) { return r.noteId.value_or(QString()); }
 template <>
 QString idOf(const Payment &r) { return r.paymentId; }
 
-// One write for the whole list.
+// One write for the whole list. The box then holds the records in their written bytes,
+// not as objects (a restore of two years would hold them all decoded otherwise).
 template <class R>
 void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report)
 {
@@ -188,7 +189,7 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
     }
     if (entries.empty())
         return;
-    box.putAll(entries);
+    box.putAllKeepEncoded(entries);
     report.records += int(entries.size());
 }
 
@@ -563,7 +564,8 @@ private:
     std::size_t m_since = 0;
 };
 
-// The chosen records of one box, written a batch at a time.
+// The chosen records of one box, written a batch at a time; each written batch is held
+// by the box in its bytes, and a record is decoded again when first read.
 template <class R>
 class BoxBatch {
 public:
@@ -586,7 +588,7 @@ public:
         if (m_entries.empty())
             return;
         try {
-            m_box.putAll(m_entries);
+            m_box.putAllKeepEncoded(m_entries);
         } catch (const std::exception &e) {
             throw WriteFailure{e.what()};
         }

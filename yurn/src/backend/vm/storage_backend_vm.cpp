@@ -111,14 +111,24 @@ EncodedBatch::EncodedBatch(EncodedBatch &&) noexcept = default;
 EncodedBatch &EncodedBatch::operator=(EncodedBatch &&) noexcept = default;
 EncodedBatch::~EncodedBatch() = default;
 
-EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames)
+EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames, bool valueSpans)
 {
     EncodedBatch batch;
     batch.writer = std::make_unique<BinaryWriterImpl>(registry_);
+    if (valueSpans)
+        batch.values.reserve(frames.size());
     std::uint64_t offset = writeOffset_;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         Frame &f = frames[i];
-        const std::int64_t length = batch.writer->writeFrame(f); // a value that cannot be coded stops here
+        const std::size_t start = batch.writer->size();
+        std::size_t valueStart = 0;
+        // A value that cannot be coded stops here.
+        const std::int64_t length = batch.writer->writeFrame(f, valueSpans ? &valueStart : nullptr);
+        if (valueSpans) {
+            // The value runs up to the frame's checksum.
+            const std::size_t end = start + static_cast<std::size_t>(length) - 4;
+            batch.values.push_back({valueStart, static_cast<std::uint32_t>(f.deleted ? 0 : end - valueStart)});
+        }
         if (i == 0 && frames.size() > 64) // room for frames of about this size
             batch.writer->reserveTotal(static_cast<std::size_t>(length) * frames.size() * 5 / 4);
         f.length = length;

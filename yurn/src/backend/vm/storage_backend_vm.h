@@ -47,7 +47,7 @@ public:
     std::string path() const override { return path_; }
     bool supportsCompaction() const override { return true; }
     void initialize(const TypeRegistry *registry, Keystore &keystore) override;
-    EncodedBatch encode(std::vector<Frame> &frames) override;
+    EncodedBatch encode(std::vector<Frame> &frames, bool valueSpans = false) override;
     void append(EncodedBatch &batch) override;
     void compact(const std::vector<Frame *> &frames) override;
     void clear() override;
