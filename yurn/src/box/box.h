@@ -188,23 +188,12 @@ public:
     std::vector<Key> keys() const { return impl_->keys(); }
 
     void put(const Key &key, Ref value) { impl_->put(key, Traits::toValue(std::move(value))); }
-    void putAll(const std::vector<std::pair<Key, Ref>> &entries)
-    {
-        std::vector<Frame> frames;
-        frames.reserve(entries.size());
-        for (const auto &[k, v] : entries)
-            frames.emplace_back(k, Traits::toValue(v));
-        impl_->putFrames(std::move(frames));
-    }
+    void putAll(const std::vector<std::pair<Key, Ref>> &entries) { impl_->putFrames(framesOf(entries)); }
     // putAll whose records are held in their written bytes afterwards
     // (BoxImpl::putFramesKeepEncoded).
     void putAllKeepEncoded(const std::vector<std::pair<Key, Ref>> &entries)
     {
-        std::vector<Frame> frames;
-        frames.reserve(entries.size());
-        for (const auto &[k, v] : entries)
-            frames.emplace_back(k, Traits::toValue(v));
-        impl_->putFramesKeepEncoded(std::move(frames));
+        impl_->putFramesKeepEncoded(framesOf(entries));
     }
     void putAt(std::size_t index, Ref value) { impl_->putAt(index, Traits::toValue(std::move(value))); }
     std::int64_t add(Ref value) { return impl_->add(Traits::toValue(std::move(value))); }
@@ -218,6 +207,14 @@ public:
     BoxListenable listenable() { return impl_->listenable(); }
 
 private:
+    static std::vector<Frame> framesOf(const std::vector<std::pair<Key, Ref>> &entries)
+    {
+        std::vector<Frame> frames;
+        frames.reserve(entries.size());
+        for (const auto &[k, v] : entries)
+            frames.emplace_back(k, Traits::toValue(v));
+        return frames;
+    }
     std::shared_ptr<BoxImpl> impl_;
 };
 
