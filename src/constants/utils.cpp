@@ -62,12 +62,16 @@ bool isDecimalNumber(const QString &s)
 
 QString groupThousands(const QString &digits)
 {
+    // A leading sign stays in front of the groups ("-500", not "-,500").
+    const qsizetype start = !digits.isEmpty() && (digits.front() == u'-' || digits.front() == u'+') ? 1 : 0;
+    const qsizetype count = digits.size() - start;
     QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
+    out.reserve(digits.size() + count / 3);
+    out.append(digits.left(start));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0)
             out.append(QLatin1Char(','));
-        out.append(digits.at(i));
+        out.append(digits.at(start + i));
     }
     return out;
 }

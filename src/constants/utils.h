@@ -47,7 +47,8 @@ QString showPhones(const QStringList &phones, const QString &separator = QString
 // The picture filter of the file pickers: "تصاویر (*.png *.jpg ...)".
 QString imageNameFilter();
 
-// Puts ',' between groups of three digits of a run of digits ("1234567" -> "1,234,567").
+// Puts ',' between groups of three digits of a run of digits ("1234567" -> "1,234,567");
+// a leading sign stays in front ("-1500" -> "-1,500").
 QString groupThousands(const QString &digits);
 
 // Whether amounts of this currency are shown without decimals.

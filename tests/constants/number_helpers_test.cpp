@@ -140,6 +140,11 @@ TEST(Figures, CountsFieldsAndStock)
     EXPECT_EQ(utils::showCount(0), QStringLiteral("۰"));
     EXPECT_EQ(utils::showCount(1000), QStringLiteral("۱,۰۰۰"));
     EXPECT_EQ(utils::showCount(-25), QStringLiteral("-۲۵"));
+    // A sign is not grouped with the digits after it.
+    EXPECT_EQ(utils::groupThousands(QStringLiteral("-500")), QStringLiteral("-500"));
+    EXPECT_EQ(utils::groupThousands(QStringLiteral("-1500")), QStringLiteral("-1,500"));
+    EXPECT_EQ(utils::groupThousands(QStringLiteral("-123456")), QStringLiteral("-123,456"));
+    EXPECT_EQ(utils::groupThousands(QStringLiteral("1234567")), QStringLiteral("1,234,567"));
     // A field keeps what is stored, without noise or ".0".
     EXPECT_EQ(utils::fieldNumber(18.0), QStringLiteral("۱۸"));
     EXPECT_EQ(utils::fieldNumber(0.0005), QStringLiteral("۰.۰۰۰۵"));

@@ -1,8 +1,8 @@
 // Renders the shell's screens offscreen, at a desktop and a narrow size, into PNG
 // files, over a store in a temporary folder filled with a little sample data, so that
 // their look can be judged without running the program by hand. Exits with 1 when a
-// picture could not be written or shows one flat colour (a screen that drew nothing);
-// the test suite runs it so.
+// picture could not be written, shows one flat colour (a screen that drew nothing) or
+// a screen would not narrow to the window's width; the test suite runs it so.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -277,6 +277,22 @@ int main(int argc, char **argv)
             const QString path = QDir(outDir).filePath(
                 QStringLiteral("%1-%2x%3.png").arg(shot.file).arg(size.width()).arg(size.height()));
             const QPixmap picture = target ? target->grab() : window->grab();
+            if (!target && window->width() > size.width()) {
+                // A screen that cannot be made as narrow as the window asked: name the
+                // widgets whose own minimum is wider, so the culprit is plain.
+                ++failed;
+                out << "wider than " << size.width() << " px (" << window->width() << "): " << shot.file << '\n';
+                for (QWidget *w : window->findChildren<QWidget *>()) {
+                    if (!w->isVisible() || std::max(w->minimumSizeHint().width(), w->minimumWidth()) <= size.width())
+                        continue;
+                    const QList<QWidget *> inner = w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+                    if (std::none_of(inner.begin(), inner.end(), [&](QWidget *c) {
+                            return c->isVisible() && std::max(c->minimumSizeHint().width(), c->minimumWidth()) > size.width();
+                        }))
+                        out << "  " << w->metaObject()->className() << " \"" << w->objectName() << "\" asks "
+                            << std::max(w->minimumSizeHint().width(), w->minimumWidth()) << " px\n";
+                }
+            }
             if (isFlat(picture.toImage())) {
                 ++failed;
                 out << "drew nothing (one flat colour): " << path << '\n';

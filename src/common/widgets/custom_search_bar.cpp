@@ -100,7 +100,11 @@ CustomSearchBar::CustomSearchBar(Options options, QWidget *parent) : QWidget(par
     row->addStretch(1);
 
     m_edit = new QLineEdit(this);
-    m_edit->setFixedSize(300, 35);
+    // Up to 300 px wide, narrower in a narrow window rather than widening the screen.
+    m_edit->setFixedHeight(35);
+    m_edit->setMinimumWidth(120);
+    m_edit->setMaximumWidth(300);
+    m_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_edit->setPlaceholderText(m_options.hint);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit{background:#F5F5F5;border:none;border-radius:17px;padding:0 10px;}"
                                          "QLineEdit:focus{border:1px solid %1;}").arg(KitStyle::tealAccent().name()));
@@ -114,7 +118,7 @@ CustomSearchBar::CustomSearchBar(Options options, QWidget *parent) : QWidget(par
     fieldBox->setSpacing(0);
     fieldBox->addWidget(m_clear);
     fieldBox->addWidget(m_edit);
-    row->addLayout(fieldBox);
+    row->addLayout(fieldBox, 100);
     m_searchIcon = m_edit->addAction(KitStyle::icon(QStringLiteral("search"), QColor(0x61, 0x61, 0x61), 18),
                                      QLineEdit::LeadingPosition);
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {

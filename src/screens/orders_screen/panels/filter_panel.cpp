@@ -44,7 +44,7 @@ FilterPanel::FilterPanel(QWidget *parent) : QWidget(parent)
     m_slider->setLayoutDirection(Qt::RightToLeft);
     m_slider->setBounds(m_draft.sliderMin, m_draft.sliderMax, m_draft.interval);
     m_slider->setValues(m_draft.rangeStart, m_draft.rangeEnd);
-    m_slider->setLabelFormat([](double v) { return utils::toPersianDigits(utils::groupThousands(QString::number(v, 'f', 0))); });
+    m_slider->setLabelFormat([](double v) { return utils::showNumber(v, 0); });
     connect(m_slider, &RangeSlider::rangeChanged, this, [this](double lo, double hi) { m_draft.setRange(lo, hi); });
     fcol->addWidget(m_slider);
     auto *caption = new QLabel(QStringLiteral("(") + AppProviders::user().currency() + QStringLiteral(") محدوده باقی مانده حساب"), frame);
@@ -64,9 +64,7 @@ FilterPanel::FilterPanel(QWidget *parent) : QWidget(parent)
         },
         [this](bool on) { m_draft.useDue = on; }, m_draft.useDue, body);
     col->addWidget(due);
-    CustomButton::Options o;
-    o.width = 500;
-    col->addWidget(new CustomButton(QStringLiteral("اعمال فیلتر"), [this] { apply(); }, o));
+    col->addWidget(new CustomButton(QStringLiteral("اعمال فیلتر"), [this] { apply(); }, CustomButton::Options()));
 
     CustomDialog::Options d;
     m_dialog = new CustomDialog(QStringLiteral("فیلتر سفارشات"), body, d, parent);

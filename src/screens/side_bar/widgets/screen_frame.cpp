@@ -41,10 +41,12 @@ ScreenFrame::ScreenFrame(const QString &title, const QList<QWidget *> &actions, 
     row->addWidget(back);
     m_title = LayoutTools::boldLabel(title, 1.25, Qt::white);
     m_title->setObjectName(QStringLiteral("screenTitle"));
+    // A long title folds onto a second line in a narrow window.
+    m_title->setWordWrap(true);
     row->addWidget(m_title);
     row->addStretch();
     for (QWidget *action : actions)
-        row->addWidget(action);
+        row->addWidget(action, 0, Qt::AlignVCenter);
     column->addWidget(bar);
 
     auto *scroll = new QScrollArea;
