@@ -3,6 +3,7 @@
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/image_picker_holder.h"
+#include "common/widgets/kit_style.h"
 #include "common/widgets/notification_dialog.h"
 
 #include <QLabel>
@@ -80,6 +81,35 @@ TEST(Shapes, ClipPathsFollowTheirBox)
     const QPainterPath wave = Shape2::clip(QSizeF(200, 50));
     EXPECT_TRUE(wave.contains(QPointF(10, 25)));
     EXPECT_FALSE(wave.contains(QPointF(190, 40)));
+}
+
+} // namespace
+
+namespace {
+
+// Every icon name a screen asks the kit for has a drawing of its own; an unknown name
+// would show as a blank ring (the LAN address field, the draft bill's mark and the
+// font list's lock once did).
+class KitIconTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(KitIconTest, IsDrawnNotARing)
+{
+    EXPECT_TRUE(KitStyle::hasGlyph(QString::fromLatin1(GetParam()))) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NamesInUse, KitIconTest,
+    ::testing::Values("add", "add_photo", "analytics", "arrow_back", "arrow_forward", "barcode", "box", "calendar",
+                      "category", "chart", "check", "check_circle", "close", "copy", "credit_card", "crop",
+                      "date_range", "delete", "done", "dot", "down", "drink", "edit", "fastfood", "filter", "grid",
+                      "history", "image", "info", "list", "lock", "menu", "person", "play_arrow", "power", "print",
+                      "radio_off", "radio_on", "receipt", "redo", "request_quote", "search", "settings", "share",
+                      "sort", "star", "tag", "undo", "up", "view_column", "wallet", "warning", "wifi"),
+    [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+TEST(KitIcon, AnUnknownNameIsTold)
+{
+    EXPECT_FALSE(KitStyle::hasGlyph(QStringLiteral("no_such_icon")));
 }
 
 } // namespace

@@ -7,11 +7,16 @@
 
 namespace ListIcons {
 
-QPixmap pixmap(const QString &name, const QColor &color, int size)
+bool draws(const QString &name)
 {
     static const QStringList own = {"tag", "category", "apps", "grid", "list", "print", "drink", "box",
                                     "fastfood", "history", "chart", "radio_on", "radio_off", "check"};
-    if (!own.contains(name))
+    return own.contains(name);
+}
+
+QPixmap pixmap(const QString &name, const QColor &color, int size)
+{
+    if (!draws(name))
         return KitStyle::icon(name, color, size).pixmap(size, size);
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);

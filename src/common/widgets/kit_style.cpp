@@ -1,5 +1,6 @@
 #include "common/widgets/kit_style.h"
 
+#include "common/category/list_icons.h"
 #include "common/image/image_operations.h"
 
 #include <QFontMetrics>
@@ -122,15 +123,56 @@ void drawGlyph(QPainter &p, const QString &name, double s)
         p.setBrush(p.pen().color());
         p.drawPolygon(QPolygonF({QPointF(r.left() + 0.2 * r.width(), r.top()), QPointF(r.right(), c.y()),
                                  QPointF(r.left() + 0.2 * r.width(), r.bottom())}));
+    } else if (name == QLatin1String("menu")) {
+        line(0, 0.15, 1, 0.15); line(0, 0.5, 1, 0.5); line(0, 0.85, 1, 0.85);
+    } else if (name == QLatin1String("copy")) {
+        p.drawRoundedRect(QRectF(r.left(), r.top() + 0.25 * r.height(), 0.7 * r.width(), 0.75 * r.height()), s * 0.04, s * 0.04);
+        line(0.3, 0.15, 0.3, 0); line(0.3, 0, 1, 0); line(1, 0, 1, 0.75); line(1, 0.75, 0.85, 0.75);
+    } else if (name == QLatin1String("filter")) {
+        p.drawPolygon(QPolygonF({r.topLeft(), r.topRight(), QPointF(r.left() + 0.6 * r.width(), c.y()),
+                                 QPointF(r.left() + 0.6 * r.width(), r.bottom()), QPointF(r.left() + 0.4 * r.width(), r.bottom() - 0.15 * r.height()),
+                                 QPointF(r.left() + 0.4 * r.width(), c.y())}));
+    } else if (name == QLatin1String("lock")) {
+        p.drawRoundedRect(QRectF(r.left(), r.top() + 0.45 * r.height(), r.width(), 0.55 * r.height()), s * 0.05, s * 0.05);
+        p.drawArc(QRectF(r.left() + 0.2 * r.width(), r.top(), 0.6 * r.width(), 0.8 * r.height()), 0, 180 * 16);
+        line(0.2, 0.4, 0.2, 0.45); line(0.8, 0.4, 0.8, 0.45);
+    } else if (name == QLatin1String("view_column")) {
+        p.drawRect(r);
+        line(1.0 / 3, 0, 1.0 / 3, 1); line(2.0 / 3, 0, 2.0 / 3, 1);
+    } else if (name == QLatin1String("request_quote")) {
+        // A sheet with a few lines and a folded corner: a draft bill.
+        p.drawPolygon(QPolygonF({r.topLeft() + QPointF(0.1 * r.width(), 0), QPointF(r.left() + 0.7 * r.width(), r.top()),
+                                 QPointF(r.left() + 0.9 * r.width(), r.top() + 0.2 * r.height()),
+                                 r.bottomRight() - QPointF(0.1 * r.width(), 0), r.bottomLeft() + QPointF(0.1 * r.width(), 0)}));
+        line(0.3, 0.4, 0.7, 0.4); line(0.3, 0.6, 0.7, 0.6); line(0.3, 0.8, 0.55, 0.8);
+    } else if (name == QLatin1String("wifi")) {
+        const QPointF base(c.x(), r.bottom());
+        for (double k : {0.35, 0.7, 1.05}) {
+            const double rad = k * r.height() * 0.85;
+            p.drawArc(QRectF(base.x() - rad, base.y() - rad, 2 * rad, 2 * rad), 45 * 16, 90 * 16);
+        }
+        p.drawPoint(base - QPointF(0, s * 0.03));
     } else {
         p.drawEllipse(r);
     }
 }
 } // namespace
 
+bool hasGlyph(const QString &name)
+{
+    // A name the painter does not know is drawn as a plain ring.
+    static const QPixmap ring = icon(QStringLiteral("\x01"), Qt::black, 24).pixmap(24, 24);
+    return icon(name, Qt::black, 24).pixmap(24, 24).toImage() != ring.toImage();
+}
+
 QIcon icon(const QString &name, const QColor &color, int size)
 {
     QIcon result;
+    if (ListIcons::draws(name)) {
+        for (int scale : {1, 2})
+            result.addPixmap(ListIcons::pixmap(name, color, size * scale));
+        return result;
+    }
     for (int scale : {1, 2}) {
         const int s = size * scale;
         QPixmap pm(s, s);

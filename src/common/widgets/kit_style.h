@@ -35,6 +35,8 @@ QLinearGradient brandGradient(const QRectF &rect);
 // "person", "info", "warning", "check_circle", "star", "barcode", "add_photo", "up",
 // "down", "undo", "redo", "crop", "analytics", "receipt", "wallet", ...), drawn in `color`.
 QIcon icon(const QString &name, const QColor &color = Qt::white, int size = 24);
+// Whether icon() has a drawing of its own for the name (an unknown name gets a plain ring).
+bool hasGlyph(const QString &name);
 
 // The window behind a dialog, blurred, for the dialog to paint as its backdrop; the
 // dialog is placed over the window (or given `fallback` size when it has none).
