@@ -118,9 +118,10 @@ void NoticeTile::paintEvent(QPaintEvent *)
         p.drawPixmap(pic.toRect(), asset.scaled(pic.size().toSize(), Qt::KeepAspectRatioByExpanding,
                                                 Qt::SmoothTransformation));
     } else {
-        p.setPen(QPen(QColor(255, 255, 255, 160), 3));
-        const QRectF bell = QRectF(0, 0, pic.height() * 0.45, pic.height() * 0.45);
-        p.drawEllipse(bell.translated(pic.center() - bell.center()));
+        // Without a picture: the kit's notice mark, quiet on the tile.
+        const int side = int(pic.height() * 0.45);
+        const QRectF mark = QRectF(0, 0, side, side).translated(pic.center() - QPointF(side / 2.0, side / 2.0));
+        p.drawPixmap(mark.toRect(), KitStyle::icon(QStringLiteral("info"), QColor(255, 255, 255, 170), side).pixmap(side, side));
     }
     QLinearGradient fade(pic.topLeft(), pic.topLeft() + QPointF(picWidth * 0.6, 0));
     QColor fadeFrom = ground;
