@@ -13,8 +13,12 @@
 #include "backup_test_support.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
+#include "screens/backup_screen/load_backup_screen.h"
 #include "screens/backup_screen/services/restore_selection.h"
 #include "services/yurn_boxes.h"
+#include "window_input.h"
+
+#include <QProgressDialog>
 
 using namespace backup_test;
 
@@ -302,4 +306,60 @@ TEST(BackupRecordTexts, StreamedReadGivesWhatTheWholeTextGives)
         });
         EXPECT_FALSE(db.has_value());
     }
+}
+
+TEST_F(StreamedRestoreTest, TheWindowStaysAliveAndShowsHowFarALongMergeIs)
+{
+    fillStore(QStringLiteral("backed-up"));
+    const QString archive = backup(QStringLiteral("long"));
+    ASSERT_FALSE(archive.isEmpty());
+    fillStore(QStringLiteral("later"));
+    auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), archive);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(walk::waitFor([&] { return !screen->isBusy(); }, 30000));
+    const qint64 total = kOrders + kBills + kItems + 1;
+
+    walk::click(walk::find(QStringLiteral("confirmRestore"), screen));
+    ASSERT_TRUE(screen->isBusy());
+    QPointer<QProgressDialog> dialog = host.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
+    ASSERT_FALSE(dialog.isNull());
+    // Between the merge's slices the window's events run: the dialog is seen part way,
+    // the window refuses to close, and the dialog stays up against Escape.
+    QList<int> seen;
+    bool refusedClose = false;
+    while (screen->isBusy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!screen->isBusy())
+            break;
+        if (dialog && dialog->isVisible() && dialog->value() >= 0
+            && dialog->labelText().startsWith(QStringLiteral("در حال بازیابی… "))) {
+            if (seen.isEmpty() || seen.last() != dialog->value())
+                seen << dialog->value();
+            if (!refusedClose && seen.size() == 2) {
+                EXPECT_FALSE(host.close());
+                EXPECT_TRUE(host.isVisible());
+                walk::key(dialog, Qt::Key_Escape);
+                // (unless the merge ended meanwhile)
+                EXPECT_TRUE(!screen->isBusy() || (dialog && dialog->isVisible()));
+                refusedClose = true;
+            }
+        }
+    }
+    EXPECT_TRUE(refusedClose);
+    EXPECT_TRUE(snackTexts().contains(LoadBackupScreen::restoreRunning));
+    ASSERT_GE(seen.size(), 3) << "the merge ran in one piece";
+    EXPECT_TRUE(walk::waitFor([&] { return dialog.isNull(); })) << "the dialog closes at the end";
+    for (int i = 1; i < seen.size(); ++i)
+        EXPECT_LT(seen[i - 1], seen[i]);
+    EXPECT_LT(seen.first(), total);
+    EXPECT_EQ(LoadBackupScreen::mergingText(1234, total), QStringLiteral("در حال بازیابی… ۱,۲۳۴ از ۲,۷۶۱ رکورد"));
+
+    // The same result as a merge in one piece: every record of the backup.
+    EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+    for (int i : {0, 3, 999, 1000, 2500, 2599})
+        EXPECT_EQ(orderLabel(i), QStringLiteral("backed-up")) << i;
+    EXPECT_EQ(YurnBoxes::getBills().get("bill-5")->description, QStringLiteral("backed-up"));
+    EXPECT_EQ(YurnBoxes::getItem().get("item-5")->itemName, QStringLiteral("backed-up5"));
+    EXPECT_TRUE(walk::waitFor(
+        [&] { return nav->currentPage() && nav->currentPage()->settings().name == QStringLiteral("/splash-screen"); }));
 }
