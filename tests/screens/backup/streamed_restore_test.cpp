@@ -17,6 +17,7 @@
 #include "screens/backup_screen/services/restore_selection.h"
 #include "services/yurn_boxes.h"
 #include "window_input.h"
+#include "../../yurn/engine_test_support.h"
 
 #include <QProgressDialog>
 
@@ -363,4 +364,82 @@ TEST_F(StreamedRestoreTest, TheWindowStaysAliveAndShowsHowFarALongMergeIs)
     EXPECT_EQ(YurnBoxes::getItem().get("item-5")->itemName, QStringLiteral("backed-up5"));
     EXPECT_TRUE(walk::waitFor(
         [&] { return nav->currentPage() && nav->currentPage()->settings().name == QStringLiteral("/splash-screen"); }));
+}
+
+namespace {
+
+// The same store on a file layer that fails on demand.
+class StreamedRestoreFaultTest : public StreamedRestoreTest {
+protected:
+    void SetUp() override
+    {
+        yurn::Yurn::instance().setEnv(env);
+        StreamedRestoreTest::SetUp();
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        StreamedRestoreTest::TearDown();
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+
+    // The restore screen on the file, read, then (after `beforeConfirm`) confirmed
+    // through the window; true when the restore ran to its end.
+    bool confirmRestoreOf(const QString &file, const std::function<void()> &beforeConfirm)
+    {
+        auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), file);
+        if (!screen || !walk::waitFor([&] { return !screen->isBusy(); }, 30000) || !screen->selection().hasBackup())
+            return false;
+        beforeConfirm();
+        walk::click(walk::find(QStringLiteral("confirmRestore"), screen));
+        return walk::waitFor([&] { return !screen->isBusy(); }, 30000);
+    }
+
+    std::shared_ptr<yurn::test::FaultyEnv> env = std::make_shared<yurn::test::FaultyEnv>();
+};
+
+} // namespace
+
+TEST_F(StreamedRestoreFaultTest, AFailedWriteOrAChangedFileEndsTheScreensRestoreWithTheError)
+{
+    fillStore(QStringLiteral("backed-up"));
+    const QString archive = backup(QStringLiteral("original"));
+    fillStore(QStringLiteral("other"));
+    const QString other = backup(QStringLiteral("other"));
+    ASSERT_FALSE(archive.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const QByteArray otherBytes = readFile(other);
+    fillStore(QStringLiteral("current"));
+
+    struct Case {
+        const char *name;
+        std::function<void(const QString &file)> beforeConfirm;
+    };
+    const QList<Case> cases = {
+        {"the orders' box cannot be written",
+         [&](const QString &) {
+             env->beforeWrite = [](const std::string &path) {
+                 if (path.find("order_db") != std::string::npos)
+                     yurn::test::injectedFault(path);
+             };
+         }},
+        {"another backup put in the file's place", [&](const QString &file) { writeFile(file, otherBytes); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("restore.vcqsv"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(archive, file));
+        snacks.clear();
+        ASSERT_TRUE(confirmRestoreOf(file, [&] { c.beforeConfirm(file); }));
+        env->beforeWrite = nullptr;
+        EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreErrorTitle)) << snackTexts().join(u'|').toStdString();
+        EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+        // Nothing of the orders' box was written, and the window was let go.
+        for (int i : {0, 1500, 2599})
+            EXPECT_EQ(orderLabel(i), QStringLiteral("current")) << i;
+        EXPECT_TRUE(host.close());
+        nav.reset();
+        testing_store::drainEvents();
+    }
 }
