@@ -1,10 +1,13 @@
 // The backup and restore screens: the backup screen closed and with its filter drawer
-// open, and the restore screen on a sample backup (the load filter on, the stored
-// records tinted).
+// open, the restore screen on a sample backup (the load filter on, the stored records
+// tinted), and a long restore part way through its merge.
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QStandardPaths>
 
 #include "main_window.h"
@@ -31,6 +34,55 @@ Screen *currentScreen(MainWindow &w)
 QString samplePath()
 {
     return QDir(*Address::documentsDirectory()).filePath(QStringLiteral("vemko-cafe-sample-database.json"));
+}
+
+// A backup of many small orders, whose merge lasts long enough to be seen part way.
+QString longSamplePath()
+{
+    return QDir(*Address::documentsDirectory()).filePath(QStringLiteral("vemko-cafe-two-years.json"));
+}
+
+void writeLongSample()
+{
+    QFile f(longSamplePath());
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write("{\"orders\":[");
+    for (int i = 0; i < 150000; ++i) {
+        if (i > 0)
+            f.write(",");
+        f.write(QStringLiteral("{\"orderId\":\"long-%1\",\"billNumber\":%1}").arg(i).toUtf8());
+    }
+    f.write("]}");
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// The restore of the long sample, with no record chosen (the store stays as it is),
+// caught while its merge runs; the dialog is the picture.
+QWidget *mergeUnderWay(MainWindow &w)
+{
+    auto *s = currentScreen<LoadBackupScreen>(w);
+    if (!s || !waitUntil([s] { return !s->isBusy(); }, 60000))
+        return nullptr;
+    s->setFilterEnabled(true);
+    s->showKind(RestoreSelection::orders);
+    s->toggleSelectAll(false);
+    if (!s->loadBackup())
+        return nullptr;
+    auto *dialog = w.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
+    if (!dialog)
+        return nullptr;
+    // Kept for the picture should the merge end before it is taken.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    waitUntil([dialog] { return dialog->value() > dialog->maximum() / 3; }, 60000);
+    return dialog;
 }
 
 RawWare ware(const QString &id, const QString &name, double cost, const QString &category)
@@ -71,6 +123,7 @@ void fill()
     QFile f(samplePath());
     if (f.open(QIODevice::WriteOnly))
         f.write(db.toJson().toUtf8());
+    writeLongSample();
 }
 
 ShotArea backupShots{[](QList<Shot> &shots) {
@@ -93,6 +146,9 @@ ShotArea backupShots{[](QList<Shot> &shots) {
                                       }};
                          restore.argument = samplePath();
                          shots << restore;
+                         Shot merging{QStringLiteral("restore-progress"), QStringLiteral("load-backup-screen"), &mergeUnderWay};
+                         merging.argument = longSamplePath();
+                         shots << merging;
                      },
                      &fill};
 

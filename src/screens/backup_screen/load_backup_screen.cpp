@@ -13,6 +13,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 #include "common/widgets/custom_button.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/kit_style.h"
@@ -152,21 +155,21 @@ QVariant RestorePreviewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const RestoreSelection::Row &row = m_selection.rows(m_kind).at(index.row());
+    const RestoreSelection::Rows &rows = m_selection.rows(m_kind);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return row.title;
+        return rows.at(index.row()).title;
     case line1Role:
-        return row.line1;
+        return rows.at(index.row()).line1;
     case line2Role:
-        return row.line2;
+        return rows.at(index.row()).line2;
     case existsRole:
-        return row.exists;
+        return rows.exists(index.row());
     case Qt::CheckStateRole:
         if (!m_selection.filterEnabled)
             return {};
-        return m_selection.isChosen(m_kind, row.id) ? Qt::Checked : Qt::Unchecked;
+        return m_selection.isChosenAt(m_kind, index.row()) ? Qt::Checked : Qt::Unchecked;
     default:
         return {};
     }
@@ -176,8 +179,7 @@ bool RestorePreviewModel::setData(const QModelIndex &index, const QVariant &valu
 {
     if (role != Qt::CheckStateRole || !index.isValid() || !m_selection.filterEnabled)
         return false;
-    const RestoreSelection::Row &row = m_selection.rows(m_kind).at(index.row());
-    m_selection.setChosen(m_kind, row.id, value.value<Qt::CheckState>() == Qt::Checked);
+    m_selection.setChosenAt(m_kind, index.row(), value.value<Qt::CheckState>() == Qt::Checked);
     emit dataChanged(index, index, {Qt::CheckStateRole});
     emit choicesChanged();
     return true;
@@ -474,9 +476,18 @@ bool LoadBackupScreen::loadBackup()
                                    + utils::toPersianDigits(QStringLiteral("%1 از %2").arg(done).arg(total)));
         }
     });
+    connect(job, &RestoreJob::merging, progress, [progress](qint64 done, qint64 total) {
+        progress->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+        progress->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));
+        progress->setLabelText(mergingText(done, total));
+    });
+    // Until the records are in, the window stays open and the dialog up.
+    window()->installEventFilter(this);
+    progress->installEventFilter(this);
     connect(job, &RestoreJob::finished, this, [this, job](const LoadBackupTools::RestoreReport &report) {
         job->deleteLater();
         m_restorer = nullptr;
+        window()->removeEventFilter(this);
         if (m_progress)
             m_progress->close();
         emit restoreFinished(report);
@@ -488,6 +499,29 @@ bool LoadBackupScreen::loadBackup()
     if (container)
         job->start(std::move(*container), m_filePath);
     else
-        job->start(*m_selection.source(), choose);
+        job->start(*m_selection.source(), choose, LoadBackupTools::Limits(), m_selection.recordCount());
     return true;
+}
+
+QString LoadBackupScreen::mergingText(qint64 done, qint64 total)
+{
+    return QStringLiteral("در حال بازیابی… ") + utils::addSeparator(double(done)) + QStringLiteral(" از ")
+           + utils::addSeparator(double(total))
+           + QStringLiteral(" رکورد");
+}
+
+bool LoadBackupScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_restorer && (watched == window() || watched == m_progress)) {
+        const bool closing = event->type() == QEvent::Close;
+        const bool escape = event->type() == QEvent::KeyPress && watched == m_progress
+                            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (closing || escape) {
+            event->ignore();
+            if (closing)
+                UserMessages::showSnack(this, restoreRunning, SnackType::warning);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

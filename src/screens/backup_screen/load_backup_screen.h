@@ -72,8 +72,13 @@ public:
     void setOnlyNew(bool on);
     void setOnlyNewer(bool on);
     void toggleSelectAll(bool on);
-    // Confirms: restores the chosen records. Refused without a readable file.
+    // Confirms: restores the chosen records. Refused without a readable file and while a
+    // restore runs; the window cannot be closed until it ends.
     bool loadBackup();
+
+    static inline const QString restoreRunning = QStringLiteral("بازیابی در جریان است؛ تا پایان آن صبر کنید");
+    // The progress text of a restore's merge: "در حال بازیابی… ۱۲,۰۰۰ از ۵۰,۰۰۰ رکورد".
+    static QString mergingText(qint64 done, qint64 total);
 
     QTabBar *tabs() const { return m_tabs; }
     QListView *preview() const { return m_list; }
@@ -85,6 +90,9 @@ public:
 signals:
     void fileRead(bool ok);
     void restoreFinished(const LoadBackupTools::RestoreReport &report);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();

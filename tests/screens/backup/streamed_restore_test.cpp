@@ -13,8 +13,13 @@
 #include "backup_test_support.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
+#include "screens/backup_screen/load_backup_screen.h"
 #include "screens/backup_screen/services/restore_selection.h"
 #include "services/yurn_boxes.h"
+#include "window_input.h"
+#include "../../yurn/engine_test_support.h"
+
+#include <QProgressDialog>
 
 using namespace backup_test;
 
@@ -301,5 +306,140 @@ TEST(BackupRecordTexts, StreamedReadGivesWhatTheWholeTextGives)
             return n;
         });
         EXPECT_FALSE(db.has_value());
+    }
+}
+
+TEST_F(StreamedRestoreTest, TheWindowStaysAliveAndShowsHowFarALongMergeIs)
+{
+    fillStore(QStringLiteral("backed-up"));
+    const QString archive = backup(QStringLiteral("long"));
+    ASSERT_FALSE(archive.isEmpty());
+    fillStore(QStringLiteral("later"));
+    auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), archive);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(walk::waitFor([&] { return !screen->isBusy(); }, 30000));
+    const qint64 total = kOrders + kBills + kItems + 1;
+
+    walk::click(walk::find(QStringLiteral("confirmRestore"), screen));
+    ASSERT_TRUE(screen->isBusy());
+    QPointer<QProgressDialog> dialog = host.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
+    ASSERT_FALSE(dialog.isNull());
+    // Between the merge's slices the window's events run: the dialog is seen part way,
+    // the window refuses to close, and the dialog stays up against Escape.
+    QList<int> seen;
+    bool refusedClose = false;
+    while (screen->isBusy()) {
+        // One pass over the events waiting: one slice of the merge at most.
+        QCoreApplication::processEvents();
+        if (!screen->isBusy())
+            break;
+        if (dialog && dialog->isVisible() && dialog->value() >= 0
+            && dialog->labelText().startsWith(QStringLiteral("در حال بازیابی… "))) {
+            if (seen.isEmpty() || seen.last() != dialog->value())
+                seen << dialog->value();
+            if (!refusedClose) {
+                EXPECT_FALSE(host.close());
+                EXPECT_TRUE(host.isVisible());
+                walk::key(dialog, Qt::Key_Escape);
+                // (unless the merge ended meanwhile)
+                EXPECT_TRUE(!screen->isBusy() || (dialog && dialog->isVisible()));
+                refusedClose = true;
+            }
+        }
+    }
+    EXPECT_TRUE(refusedClose);
+    EXPECT_TRUE(snackTexts().contains(LoadBackupScreen::restoreRunning));
+    ASSERT_GE(seen.size(), 2) << "the merge ran in one piece";
+    EXPECT_TRUE(walk::waitFor([&] { return dialog.isNull(); })) << "the dialog closes at the end";
+    for (int i = 1; i < seen.size(); ++i)
+        EXPECT_LT(seen[i - 1], seen[i]);
+    EXPECT_LT(seen.first(), total);
+    EXPECT_EQ(LoadBackupScreen::mergingText(1234, total), QStringLiteral("در حال بازیابی… ۱,۲۳۴ از ۲,۷۶۱ رکورد"));
+
+    // The same result as a merge in one piece: every record of the backup.
+    EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+    for (int i : {0, 3, 999, 1000, 2500, 2599})
+        EXPECT_EQ(orderLabel(i), QStringLiteral("backed-up")) << i;
+    EXPECT_EQ(YurnBoxes::getBills().get("bill-5")->description, QStringLiteral("backed-up"));
+    EXPECT_EQ(YurnBoxes::getItem().get("item-5")->itemName, QStringLiteral("backed-up5"));
+    EXPECT_TRUE(walk::waitFor(
+        [&] { return nav->currentPage() && nav->currentPage()->settings().name == QStringLiteral("/splash-screen"); }));
+}
+
+namespace {
+
+// The same store on a file layer that fails on demand.
+class StreamedRestoreFaultTest : public StreamedRestoreTest {
+protected:
+    void SetUp() override
+    {
+        yurn::Yurn::instance().setEnv(env);
+        StreamedRestoreTest::SetUp();
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        StreamedRestoreTest::TearDown();
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+
+    // The restore screen on the file, read, then (after `beforeConfirm`) confirmed
+    // through the window; true when the restore ran to its end.
+    bool confirmRestoreOf(const QString &file, const std::function<void()> &beforeConfirm)
+    {
+        auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), file);
+        if (!screen || !walk::waitFor([&] { return !screen->isBusy(); }, 30000) || !screen->selection().hasBackup())
+            return false;
+        beforeConfirm();
+        walk::click(walk::find(QStringLiteral("confirmRestore"), screen));
+        return walk::waitFor([&] { return !screen->isBusy(); }, 30000);
+    }
+
+    std::shared_ptr<yurn::test::FaultyEnv> env = std::make_shared<yurn::test::FaultyEnv>();
+};
+
+} // namespace
+
+TEST_F(StreamedRestoreFaultTest, AFailedWriteOrAChangedFileEndsTheScreensRestoreWithTheError)
+{
+    fillStore(QStringLiteral("backed-up"));
+    const QString archive = backup(QStringLiteral("original"));
+    fillStore(QStringLiteral("other"));
+    const QString other = backup(QStringLiteral("other"));
+    ASSERT_FALSE(archive.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const QByteArray otherBytes = readFile(other);
+    fillStore(QStringLiteral("current"));
+
+    struct Case {
+        const char *name;
+        std::function<void(const QString &file)> beforeConfirm;
+    };
+    const QList<Case> cases = {
+        {"the orders' box cannot be written",
+         [&](const QString &) {
+             env->beforeWrite = [](const std::string &path) {
+                 if (path.find("order_db") != std::string::npos)
+                     yurn::test::injectedFault(path);
+             };
+         }},
+        {"another backup put in the file's place", [&](const QString &file) { writeFile(file, otherBytes); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("restore.vcqsv"));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(archive, file));
+        snacks.clear();
+        ASSERT_TRUE(confirmRestoreOf(file, [&] { c.beforeConfirm(file); }));
+        env->beforeWrite = nullptr;
+        EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreErrorTitle)) << snackTexts().join(u'|').toStdString();
+        EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+        // Nothing of the orders' box was written, and the window was let go.
+        for (int i : {0, 1500, 2599})
+            EXPECT_EQ(orderLabel(i), QStringLiteral("current")) << i;
+        EXPECT_TRUE(host.close());
+        nav.reset();
+        testing_store::drainEvents();
     }
 }

@@ -1,11 +1,17 @@
 #include "screens/backup_screen/services/backup_jobs.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "services/address.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -125,7 +131,7 @@ void PreviewBackupJob::start(const QString &path)
 }
 
 void RestoreJob::unpackThen(const std::optional<QString> &path, const LoadBackupTools::Limits &limits,
-                            std::function<LoadBackupTools::RestoreReport(LoadBackupTools::UnpackReport)> then)
+                            std::function<void(LoadBackupTools::UnpackReport)> then)
 {
     begin();
     auto progress = m_progress;
@@ -145,7 +151,7 @@ void RestoreJob::unpackThen(const std::optional<QString> &path, const LoadBackup
         },
         [this, then](LoadBackupTools::UnpackReport images) {
             end();
-            emit finished(then(std::move(images)));
+            then(std::move(images));
         });
 }
 
@@ -153,14 +159,168 @@ void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBack
 {
     auto container = std::make_shared<DB>(std::move(db));
     unpackThen(path, limits, [this, container](LoadBackupTools::UnpackReport images) {
-        return LoadBackupTools::finishRestore(this, std::move(*container), std::move(images));
+        emit finished(LoadBackupTools::finishRestore(this, std::move(*container), std::move(images)));
     });
 }
 
-void RestoreJob::start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
-                       const LoadBackupTools::Limits &limits)
+// What the reading worker and the window's thread share during a merge.
+struct RestoreJob::Feed {
+    static constexpr std::size_t depth = 2; // batches handed over and not yet written
+
+    std::mutex lock;
+    std::condition_variable room;
+    std::deque<BackupJsonReader::Batch> batches;
+    bool stop = false;   // the window's side wants no more
+    bool ended = false;  // the worker is done
+    bool same = false;   // ... and the text was the one previewed
+    bool posted = false; // a mergeSome is on its way
+    QFuture<void> reading;
+};
+
+namespace {
+
+struct Stopped {};
+
+} // namespace
+
+RestoreJob::~RestoreJob() { stopReader(); }
+
+void RestoreJob::stopReader()
 {
+    if (!m_feed)
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(m_feed->lock);
+        m_feed->stop = true;
+    }
+    m_feed->room.notify_all();
+    m_feed->reading.waitForFinished();
+}
+
+void RestoreJob::start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
+                       const LoadBackupTools::Limits &limits, qint64 records)
+{
+    m_records = records;
     unpackThen(source.path, limits, [this, source, choose, limits](LoadBackupTools::UnpackReport images) {
-        return LoadBackupTools::finishRestore(this, source, choose, std::move(images), limits);
+        startMerge(source, choose, limits, std::move(images));
     });
+}
+
+void RestoreJob::startMerge(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
+                            const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images)
+{
+    m_images = std::move(images);
+    const auto itemsImage = Address::itemsImage();
+    const auto customersImage = Address::customersImage();
+    if (m_images.error) {
+        endMerge(*m_images.error);
+        return;
+    }
+    if (!itemsImage || !customersImage) {
+        endMerge(QStringLiteral("the image folders cannot be made"));
+        return;
+    }
+    m_merge = std::make_unique<LoadBackupTools::SourceMerge>(choose, *itemsImage, *customersImage);
+    m_feed = std::make_shared<Feed>();
+    emit merging(0, m_records);
+    // Tells the window's thread there is work, once until it has looked.
+    const auto notice = [feed = m_feed.get(), self = this] {
+        {
+            const std::lock_guard<std::mutex> hold(feed->lock);
+            if (feed->posted)
+                return;
+            feed->posted = true;
+        }
+        QMetaObject::invokeMethod(self, [self] { self->mergeSome(); }, Qt::QueuedConnection);
+    };
+    m_feed->reading = QtConcurrent::run([feed = m_feed.get(), source, limits, notice] {
+        bool same = false;
+        try {
+            same = LoadBackupTools::SourceMerge::unchanged(source, limits)
+                   && LoadBackupTools::SourceMerge::readAgain(
+                       source,
+                       [&](BackupJsonReader::Batch &b) {
+                           {
+                               std::unique_lock<std::mutex> hold(feed->lock);
+                               feed->room.wait(hold, [&] { return feed->stop || feed->batches.size() < Feed::depth; });
+                               if (feed->stop)
+                                   throw Stopped();
+                               feed->batches.push_back(std::move(b));
+                           }
+                           notice();
+                       },
+                       limits);
+        } catch (...) {
+            same = false;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(feed->lock);
+            feed->ended = true;
+            feed->same = same;
+        }
+        notice();
+    });
+}
+
+void RestoreJob::mergeSome()
+{
+    if (!m_feed || !m_merge)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    // A slice of about a frame, then the window's other events.
+    while (slice.elapsed() < 16) {
+        std::optional<BackupJsonReader::Batch> batch;
+        bool ended = false;
+        bool same = false;
+        {
+            const std::lock_guard<std::mutex> hold(m_feed->lock);
+            if (!m_feed->batches.empty()) {
+                batch = std::move(m_feed->batches.front());
+                m_feed->batches.pop_front();
+            } else {
+                m_feed->posted = false;
+                ended = m_feed->ended;
+                same = m_feed->same;
+            }
+        }
+        if (!batch) {
+            if (ended)
+                endMerge(same ? std::nullopt : std::optional<QString>(LoadBackupTools::fileChanged));
+            return;
+        }
+        m_feed->room.notify_one();
+        const qint64 count = batch->orders.size() + batch->bills.size() + batch->items.size() + batch->wares.size()
+                             + batch->customers.size() + batch->notes.size() + batch->expenses.size();
+        try {
+            m_merge->add(*batch);
+        } catch (const std::exception &e) {
+            endMerge(QString::fromUtf8(e.what()));
+            return;
+        }
+        m_done += count;
+        emit merging(m_done, std::max(m_records, m_done));
+    }
+    QMetaObject::invokeMethod(this, [this] { mergeSome(); }, Qt::QueuedConnection);
+}
+
+void RestoreJob::endMerge(const std::optional<QString> &failure)
+{
+    stopReader();
+    std::optional<QString> error = failure;
+    if (!error && m_merge) {
+        try {
+            m_merge->finish();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    LoadBackupTools::RestoreReport merged = m_merge ? m_merge->report() : LoadBackupTools::RestoreReport();
+    m_merge.reset();
+    m_feed.reset();
+    emit finished(LoadBackupTools::concludeRestore(this, m_images, [&](const QString &, const QString &) {
+        if (error)
+            throw std::runtime_error(error->toStdString());
+        return merged;
+    }));
 }

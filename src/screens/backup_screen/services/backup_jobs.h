@@ -90,21 +90,44 @@ signals:
 
 // Restores a container: images of an archive on the worker, the records on the
 // window's thread. Messages as LoadBackupTools::restoreSelectedItems.
+//
+// The chosen records of a previewed file are read again and parsed on a worker, which
+// hands them over a few batches at a time; the window's thread writes them into the
+// boxes a slice of time at a time between its events, so the window repaints and shows
+// `merging` while a store of years is merged. Deleting the job during the merge stops it
+// (the records written by then stay) after the worker has ended.
 class RestoreJob : public JobBase {
     Q_OBJECT
 public:
     explicit RestoreJob(QObject *parent = nullptr) : JobBase(parent) {}
+    ~RestoreJob() override;
     void start(DB db, const std::optional<QString> &path,
                const LoadBackupTools::Limits &limits = LoadBackupTools::Limits());
-    // The chosen records of a previewed file, read from it again.
+    // The chosen records of a previewed file, read from it again; `records` is how many
+    // records the file holds (for `merging`).
     void start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
-               const LoadBackupTools::Limits &limits = LoadBackupTools::Limits());
+               const LoadBackupTools::Limits &limits = LoadBackupTools::Limits(), qint64 records = 0);
 
 signals:
     void finished(LoadBackupTools::RestoreReport report);
+    // (records of the file gone through, records of the file), on the window's thread.
+    void merging(qint64 done, qint64 total);
 
 private:
+    struct Feed;
     // Unpacks the images of an archive on a worker, then runs `then` on this thread.
     void unpackThen(const std::optional<QString> &path, const LoadBackupTools::Limits &limits,
-                    std::function<LoadBackupTools::RestoreReport(LoadBackupTools::UnpackReport)> then);
+                    std::function<void(LoadBackupTools::UnpackReport)> then);
+    void startMerge(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
+                    const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images);
+    // Writes the batches the worker has handed over, for a slice of time.
+    void mergeSome();
+    void endMerge(const std::optional<QString> &failure);
+    void stopReader();
+
+    std::shared_ptr<Feed> m_feed;
+    std::unique_ptr<LoadBackupTools::SourceMerge> m_merge;
+    LoadBackupTools::UnpackReport m_images;
+    qint64 m_records = 0;
+    qint64 m_done = 0;
 };

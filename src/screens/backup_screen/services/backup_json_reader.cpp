@@ -204,6 +204,7 @@ namespace {
 struct Texts {
     BackupJsonReader::Section section = BackupJsonReader::orders;
     std::vector<std::string> texts;
+    qint64 bytes = 0;
 };
 
 template <class R>
@@ -223,6 +224,7 @@ BackupJsonReader::Batch build(Texts batch)
 {
     BackupJsonReader::Batch b;
     b.section = batch.section;
+    b.bytes = batch.bytes;
     try {
         switch (batch.section) {
         case BackupJsonReader::orders: buildAll(b.orders, batch.texts); break;
@@ -456,7 +458,10 @@ private:
     const char *m_end = nullptr;
 };
 
+// A batch ends at a count of records or at a size of their text: the records of a
+// two-year store are large, and every batch in flight is held decoded.
 constexpr std::size_t kBatch = 128;
+constexpr qint64 kBatchBytes = 256 * 1024;
 
 } // namespace
 
@@ -491,10 +496,11 @@ bool BackupJsonReader::readBatches(const Pull &pull, const BatchSink &batchSink,
         batch = Texts();
     };
     const RecordSplitter::Emit hand = [&](Section section, std::string &&text) {
-        if (section != batch.section || batch.texts.size() >= kBatch) {
+        if (section != batch.section || batch.texts.size() >= kBatch || batch.bytes >= kBatchBytes) {
             send();
             batch.section = section;
         }
+        batch.bytes += qint64(text.size());
         batch.texts.push_back(std::move(text));
     };
     bool read = false;

@@ -45,6 +45,7 @@ public:
         QList<Note> notes;
         QList<Payment> expenses;
         bool failed = false; // a record of the batch could not be built
+        qint64 bytes = 0;    // the size of the records' text
     };
     // Gets the batches in the text's order, on the reading thread.
     using BatchSink = std::function<void(Batch &batch)>;

@@ -155,23 +155,6 @@ std::optional<DB> readStreamed(const QString &path, bool archive, const BackupRe
     }
 }
 
-template <class R>
-QString idOf(const R &r);
-template <>
-QString idOf(const RawWare &r) { return r.wareId; }
-template <>
-QString idOf(const Item &r) { return r.itemId; }
-template <>
-QString idOf(const User &r) { return r.userId; }
-template <>
-QString idOf(const Bill &r) { return r.billId; }
-template <>
-QString idOf(const Order &r) { return r.orderId; }
-template <>
-QString idOf(const Note &r) { return r.noteId.value_or(QString()); }
-template <>
-QString idOf(const Payment &r) { return r.paymentId; }
-
 // One write for the whole list. The box then holds the records in their written bytes,
 // not as objects (a restore of two years would hold them all decoded otherwise).
 template <class R>
@@ -180,7 +163,7 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
     entries.reserve(records.size());
     for (const R &r : records) {
-        const QByteArray id = idOf(r).toUtf8();
+        const QByteArray id = LoadBackupTools::idOf(r).toUtf8();
         if (id.isEmpty() || id.size() > 255) {
             ++report.skippedRecords;
             continue;
@@ -555,9 +538,7 @@ public:
         if (m_since < 3000)
             return;
         m_since = 0;
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        LoadBackupTools::givePagesBack();
     }
 
 private:
@@ -565,21 +546,24 @@ private:
 };
 
 // The chosen records of one box, written a batch at a time; each written batch is held
-// by the box in its bytes, and a record is decoded again when first read.
+// by the box in its bytes, and a record is decoded again when first read. A batch ends at
+// a count of records or at a size of their text, whichever comes first: a two-year store's
+// orders are large, and a thousand of them decoded at once would be tens of megabytes.
 template <class R>
 class BoxBatch {
 public:
     BoxBatch(yurn::Box<R> box, PageRelease &released) : m_box(box), m_released(released) {}
 
-    void add(const R &r, LoadBackupTools::RestoreReport &report)
+    void add(R &&r, qint64 bytes, LoadBackupTools::RestoreReport &report)
     {
-        const QByteArray id = idOf(r).toUtf8();
+        const QByteArray id = LoadBackupTools::idOf(r).toUtf8();
         if (id.isEmpty() || id.size() > 255) {
             ++report.skippedRecords;
             return;
         }
-        m_entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(r));
-        if (m_entries.size() >= kSize)
+        m_entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(std::move(r)));
+        m_bytes += bytes;
+        if (m_entries.size() >= kSize || m_bytes >= kBytes)
             flush(report);
     }
 
@@ -595,13 +579,16 @@ public:
         report.records += int(m_entries.size());
         m_released.after(m_entries.size());
         m_entries.clear();
+        m_bytes = 0;
     }
 
 private:
     static constexpr std::size_t kSize = 1000;
+    static constexpr qint64 kBytes = qint64(2) << 20;
     yurn::Box<R> m_box;
     PageRelease &m_released;
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> m_entries;
+    qint64 m_bytes = 0;
 };
 
 // Whether the container's text still has the checksum of the scan: read through once,
@@ -622,93 +609,127 @@ bool hasChecksum(const LoadBackupTools::Source &source, const BackupReadLimits &
 }
 
 template <class R>
-void addChosen(BoxBatch<R> &to, QList<R> &records, BackupJsonReader::Section section,
-               const LoadBackupTools::Choose &choose, LoadBackupTools::RestoreReport &report)
+void addChosen(BoxBatch<R> &to, BackupJsonReader::Batch &b, QList<R> &records, const LoadBackupTools::Choose &choose,
+               LoadBackupTools::RestoreReport &report)
 {
-    for (const R &r : records)
-        if (choose(section, idOf(r)))
-            to.add(r, report);
+    // Each record's share of the batch's text.
+    const qint64 bytes = records.isEmpty() ? 0 : b.bytes / records.size();
+    for (R &r : records)
+        if (choose(b.section, LoadBackupTools::idOf(r)))
+            to.add(std::move(r), bytes, report);
     records.clear();
 }
 
 } // namespace
+
+struct LoadBackupTools::SourceMerge::Boxes {
+    PageRelease released;
+    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released};
+    BoxBatch<Item> items{YurnBoxes::getItem(), released};
+    BoxBatch<User> customers{YurnBoxes::getCustomers(), released};
+    BoxBatch<Bill> bills{YurnBoxes::getBills(), released};
+    BoxBatch<Order> orders{YurnBoxes::getOrders(), released};
+    BoxBatch<Note> notes{YurnBoxes::getNotes(), released};
+    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released};
+};
+
+LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &itemsImageFolder,
+                                          const QString &customersImageFolder)
+    : m_boxes(std::make_unique<Boxes>()), m_choose(choose), m_itemsImageFolder(itemsImageFolder),
+      m_customersImageFolder(customersImageFolder)
+{
+}
+
+LoadBackupTools::SourceMerge::~SourceMerge() = default;
+
+bool LoadBackupTools::SourceMerge::unchanged(const Source &source, const Limits &limits)
+{
+    const QFileInfo info(source.path);
+    return info.isFile() && info.size() == source.size && info.lastModified() == source.modified
+           && hasChecksum(source, limits);
+}
+
+bool LoadBackupTools::SourceMerge::readAgain(const Source &source, const BackupJsonReader::BatchSink &visit,
+                                             const Limits &limits)
+{
+    try {
+        TextPull text;
+        return text.open(source.path, source.isArchive, limits)
+               && BackupJsonReader::readBatches([&](char *buffer, qint64 size) { return text(buffer, size); }, visit)
+               && text.checksum() == source.checksum;
+    } catch (const PullFailure &) {
+        return false;
+    }
+}
+
+void LoadBackupTools::SourceMerge::add(BackupJsonReader::Batch &b)
+{
+    using S = BackupJsonReader;
+    Boxes &x = *m_boxes;
+    try {
+        switch (b.section) {
+        case S::orders: addChosen(x.orders, b, b.orders, m_choose, m_report); break;
+        case S::bills: addChosen(x.bills, b, b.bills, m_choose, m_report); break;
+        case S::items:
+            for (Item &item : b.items)
+                item.imagePath = repointed(item.imagePath, m_itemsImageFolder);
+            addChosen(x.items, b, b.items, m_choose, m_report);
+            break;
+        case S::wares: addChosen(x.wares, b, b.wares, m_choose, m_report); break;
+        case S::customers:
+            for (User &customer : b.customers)
+                customer.image = repointed(customer.image, m_customersImageFolder);
+            addChosen(x.customers, b, b.customers, m_choose, m_report);
+            break;
+        case S::notes: addChosen(x.notes, b, b.notes, m_choose, m_report); break;
+        case S::expenses: addChosen(x.expenses, b, b.expenses, m_choose, m_report); break;
+        case S::sectionCount: break;
+        }
+    } catch (const WriteFailure &e) {
+        throw std::runtime_error(e.what);
+    }
+}
+
+void LoadBackupTools::SourceMerge::finish()
+{
+    Boxes &x = *m_boxes;
+    try {
+        x.wares.flush(m_report);
+        x.items.flush(m_report);
+        x.customers.flush(m_report);
+        x.bills.flush(m_report);
+        x.orders.flush(m_report);
+        x.notes.flush(m_report);
+        x.expenses.flush(m_report);
+    } catch (const WriteFailure &e) {
+        throw std::runtime_error(e.what);
+    }
+    m_report.ok = true;
+}
 
 LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &source, const Choose &choose,
                                                                 const QString &itemsImageFolder,
                                                                 const QString &customersImageFolder,
                                                                 const Limits &limits)
 {
-    RestoreReport report;
-    const QFileInfo info(source.path);
-    if (!info.isFile() || info.size() != source.size || info.lastModified() != source.modified
-        || !hasChecksum(source, limits)) {
+    if (!SourceMerge::unchanged(source, limits)) {
+        RestoreReport report;
         report.error = fileChanged;
         return report;
     }
-    PageRelease released;
-    BoxBatch<RawWare> wares(YurnBoxes::getRawWare(), released);
-    BoxBatch<Item> items(YurnBoxes::getItem(), released);
-    BoxBatch<User> customers(YurnBoxes::getCustomers(), released);
-    BoxBatch<Bill> bills(YurnBoxes::getBills(), released);
-    BoxBatch<Order> orders(YurnBoxes::getOrders(), released);
-    BoxBatch<Note> notes(YurnBoxes::getNotes(), released);
-    BoxBatch<Payment> expenses(YurnBoxes::getExpenses(), released);
-    const auto visit = [&](BackupJsonReader::Batch &b) {
-        using S = BackupJsonReader;
-        switch (b.section) {
-        case S::orders: addChosen(orders, b.orders, b.section, choose, report); break;
-        case S::bills: addChosen(bills, b.bills, b.section, choose, report); break;
-        case S::items:
-            for (Item &item : b.items)
-                item.imagePath = repointed(item.imagePath, itemsImageFolder);
-            addChosen(items, b.items, b.section, choose, report);
-            break;
-        case S::wares: addChosen(wares, b.wares, b.section, choose, report); break;
-        case S::customers:
-            for (User &customer : b.customers)
-                customer.image = repointed(customer.image, customersImageFolder);
-            addChosen(customers, b.customers, b.section, choose, report);
-            break;
-        case S::notes: addChosen(notes, b.notes, b.section, choose, report); break;
-        case S::expenses: addChosen(expenses, b.expenses, b.section, choose, report); break;
-        case S::sectionCount: break;
-        }
-    };
-    bool same = false;
-    TextPull text;
-    try {
-        if (text.open(source.path, source.isArchive, limits))
-            same = BackupJsonReader::readBatches([&](char *buffer, qint64 size) { return text(buffer, size); }, visit)
-                   && text.checksum() == source.checksum;
-        if (same) {
-            wares.flush(report);
-            items.flush(report);
-            customers.flush(report);
-            bills.flush(report);
-            orders.flush(report);
-            notes.flush(report);
-            expenses.flush(report);
-        }
-    } catch (const PullFailure &) {
-        same = false;
-    } catch (const WriteFailure &e) {
-        throw std::runtime_error(e.what);
-    }
-    if (!same) {
+    SourceMerge merge(choose, itemsImageFolder, customersImageFolder);
+    if (!SourceMerge::readAgain(source, [&](BackupJsonReader::Batch &b) { merge.add(b); }, limits)) {
+        RestoreReport report = merge.report();
+        report.ok = false;
         report.error = fileChanged;
         return report;
     }
-    report.ok = true;
-    return report;
+    merge.finish();
+    return merge.report();
 }
 
-namespace {
-
-// The end of a restore after the image work: `merge` (given the image folders) puts the
-// records; then the categories are reloaded and the user told.
-LoadBackupTools::RestoreReport finishWith(
-    QObject *context, const LoadBackupTools::UnpackReport &images,
-    const std::function<LoadBackupTools::RestoreReport(const QString &itemsImage, const QString &customersImage)> &merge)
+LoadBackupTools::RestoreReport LoadBackupTools::concludeRestore(QObject *context, const UnpackReport &images,
+                                                                const Merge &merge)
 {
     LoadBackupTools::RestoreReport report;
     try {
@@ -738,13 +759,11 @@ LoadBackupTools::RestoreReport finishWith(
     return report;
 }
 
-} // namespace
-
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, const Source &source,
                                                               const Choose &choose, UnpackReport images,
                                                               const Limits &limits)
 {
-    return finishWith(context, images, [&](const QString &itemsImage, const QString &customersImage) {
+    return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
         return mergeFromSource(source, choose, itemsImage, customersImage, limits);
     });
 }
@@ -767,11 +786,26 @@ LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *co
 
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, DB db, UnpackReport images)
 {
-    return finishWith(context, images, [&](const QString &itemsImage, const QString &customersImage) {
+    return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
         repointImages(db, itemsImage, customersImage);
         return mergeRecords(db);
     });
 }
+
+void LoadBackupTools::givePagesBack()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+QString LoadBackupTools::idOf(const RawWare &r) { return r.wareId; }
+QString LoadBackupTools::idOf(const Item &r) { return r.itemId; }
+QString LoadBackupTools::idOf(const User &r) { return r.userId; }
+QString LoadBackupTools::idOf(const Bill &r) { return r.billId; }
+QString LoadBackupTools::idOf(const Order &r) { return r.orderId; }
+QString LoadBackupTools::idOf(const Note &r) { return r.noteId.value_or(QString()); }
+QString LoadBackupTools::idOf(const Payment &r) { return r.paymentId; }
 
 QString LoadBackupTools::restoredWithSkips(int count)
 {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "models/server_models/db.h"
@@ -135,6 +136,42 @@ public:
     static RestoreReport mergeFromSource(const Source &source, const Choose &choose, const QString &itemsImageFolder,
                                          const QString &customersImageFolder, const Limits &limits = Limits());
 
+    // A merge of the chosen records of a scanned file, fed the file's record batches in
+    // their order: the records are written on the thread calling add and finish, a box
+    // batch at a time (bounded by records and by bytes of text). mergeFromSource runs one
+    // on a single thread; RestoreJob reads on a worker and writes on the window's thread
+    // between its events.
+    class SourceMerge {
+    public:
+        SourceMerge(const Choose &choose, const QString &itemsImageFolder, const QString &customersImageFolder);
+        ~SourceMerge();
+        SourceMerge(const SourceMerge &) = delete;
+        SourceMerge &operator=(const SourceMerge &) = delete;
+
+        // Whether the file is still the one scanned: its size, time and checksum (its
+        // text read through once, unparsed). Any thread.
+        static bool unchanged(const Source &source, const Limits &limits = Limits());
+        // Reads the file's records again, a batch at a time, to `visit`; false when the
+        // text is no longer the one scanned. Any thread; what `visit` throws comes through.
+        static bool readAgain(const Source &source, const BackupJsonReader::BatchSink &visit,
+                              const Limits &limits = Limits());
+
+        // Takes the chosen records of a batch (the batch keeps none), writing each box
+        // batch that fills. Throws std::runtime_error when a box cannot be written.
+        void add(BackupJsonReader::Batch &batch);
+        // Writes what is left; the report is then ok.
+        void finish();
+        const RestoreReport &report() const { return m_report; }
+
+    private:
+        struct Boxes;
+        std::unique_ptr<Boxes> m_boxes;
+        Choose m_choose;
+        QString m_itemsImageFolder;
+        QString m_customersImageFolder;
+        RestoreReport m_report;
+    };
+
     // Reads the container and, on failure, reports it (error list and the message
     // "خطا در خواندن فایل بکاپ") and gives none.
     static std::optional<DB> readBackupFile(QObject *context, const QString &path);
@@ -170,9 +207,28 @@ public:
     // The steps of a restore after the image work: repoint, merge, reload, report.
     // Main thread only.
     static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images);
+    // The end of a restore after the image work: `merge` (given the image folders) puts
+    // the records, throwing on a failure; then the categories are reloaded and the user
+    // told. An image error is reported without merging.
+    using Merge = std::function<RestoreReport(const QString &itemsImageFolder, const QString &customersImageFolder)>;
+    static RestoreReport concludeRestore(QObject *context, const UnpackReport &images, const Merge &merge);
     // The same for the chosen records of a scanned file, read again (mergeFromSource).
     static RestoreReport finishRestore(QObject *context, const Source &source, const Choose &choose,
                                        UnpackReport images, const Limits &limits = Limits());
+
+    // Gives the allocator's free pages back to the system. Records built on the reader's
+    // workers are freed on another thread, and the pages they leave would otherwise stay
+    // with the process after a read of a large backup.
+    static void givePagesBack();
+
+    // The id a record is stored under ("" for a note without one).
+    static QString idOf(const RawWare &r);
+    static QString idOf(const Item &r);
+    static QString idOf(const User &r);
+    static QString idOf(const Bill &r);
+    static QString idOf(const Order &r);
+    static QString idOf(const Note &r);
+    static QString idOf(const Payment &r);
 
     // The last segment of a path whose separators may be "/" or "\"; when the path ends
     // in one separator, the segment before it; "" for an empty path.

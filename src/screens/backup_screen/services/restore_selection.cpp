@@ -5,15 +5,19 @@
 #include "constants/utils.h"
 #include "services/yurn_boxes.h"
 
-#include <array>
+#include <QHash>
+
+#include <limits>
 
 namespace {
 
-QString withTime(const DateTime &d) { return JalaliTools::formatDateTime(DateTimes::toQDateTime(d).toLocalTime()); }
+using Parts = RestoreSelection::Rows::Parts;
 
-QString withTime(const std::optional<DateTime> &d) { return d ? withTime(*d) : QString(); }
+QString withTime(const std::optional<DateTime> &d)
+{
+    return d ? JalaliTools::formatDateTime(DateTimes::toQDateTime(*d).toLocalTime()) : QString();
+}
 
-std::optional<QDateTime> q(const DateTime &d) { return DateTimes::toQDateTime(d); }
 std::optional<QDateTime> q(const std::optional<DateTime> &d)
 {
     return d ? std::optional<QDateTime>(DateTimes::toQDateTime(*d)) : std::nullopt;
@@ -21,47 +25,27 @@ std::optional<QDateTime> q(const std::optional<DateTime> &d)
 
 QString money(double v) { return utils::addSeparator(v); }
 
-RestoreSelection::Row rowOf(const RawWare &r)
-{
-    return {r.wareId, r.wareName, QStringLiteral("قیمت: ") + money(r.cost),
-            QStringLiteral("آخرین ویرایش: ") + withTime(r.modifiedDate), q(r.modifiedDate)};
-}
-RestoreSelection::Row rowOf(const Item &r)
-{
-    return {r.itemId, r.itemName, QStringLiteral("قیمت: ") + money(r.sale),
-            QStringLiteral("آخرین ویرایش: ") + withTime(r.modifiedDate), q(r.modifiedDate)};
-}
-RestoreSelection::Row rowOf(const User &r)
+QString number(qint64 n) { return utils::toPersianDigits(QString::number(n)); }
+
+// What each kind's row is made from. The dates: the one the lines show, then the one
+// "only newer" compares.
+Parts partsOf(const RawWare &r) { return {r.wareId, r.wareName, {}, 0, r.cost, r.modifiedDate, r.modifiedDate}; }
+Parts partsOf(const Item &r) { return {r.itemId, r.itemName, {}, 0, r.sale, r.modifiedDate, r.modifiedDate}; }
+Parts partsOf(const User &r)
 {
     QStringList phones{r.phone.value_or(QString())};
     phones += r.phoneNumbers.value_or(QStringList());
-    return {r.userId, r.fullName(), QStringLiteral("تلفن: ") + utils::showPhones(phones),
-            QStringLiteral("آخرین ویرایش: ") + withTime(r.modifiedDate), q(r.modifiedDate)};
+    return {r.userId, r.fullName(), utils::showPhones(phones), 0, 0, r.modifiedDate, r.modifiedDate};
 }
-RestoreSelection::Row rowOf(const Bill &r)
+Parts partsOf(const Bill &r) { return {r.billId, {}, {}, r.billNumber.value_or(0), r.payable(), r.modifiedDate, r.modifiedDate}; }
+Parts partsOf(const Order &r)
 {
-    return {r.billId, QStringLiteral("فاکتور ") + utils::toPersianDigits(QString::number(r.billNumber.value_or(0))),
-            QStringLiteral("تاریخ: ")
-                + (r.modifiedDate ? JalaliTools::formatWords(DateTimes::toQDateTime(*r.modifiedDate).toLocalTime().date())
-                                  : QString()),
-            QStringLiteral("مبلغ: ") + money(r.payable()), q(r.modifiedDate)};
+    return {r.orderId, {}, {}, r.billNumber.value_or(0), r.itemsSum(), r.modifiedDate, r.modifiedDate};
 }
-RestoreSelection::Row rowOf(const Order &r)
+Parts partsOf(const Payment &r) { return {r.paymentId, r.method.value_or(QString()), {}, 0, r.amount, r.deliveryDate, r.chequeDate}; }
+Parts partsOf(const Note &r)
 {
-    return {r.orderId, QStringLiteral("شماره سفارش ") + utils::toPersianDigits(QString::number(r.billNumber.value_or(0))),
-            QStringLiteral("تاریخ: ") + withTime(r.modifiedDate), QStringLiteral("مبلغ : ") + money(r.itemsSum()),
-            q(r.modifiedDate)};
-}
-RestoreSelection::Row rowOf(const Payment &r)
-{
-    return {r.paymentId, QStringLiteral("نحوه پرداخت:") + r.method.value_or(QString()),
-            QStringLiteral("تاریخ: ") + withTime(r.deliveryDate), QStringLiteral("مبلغ: ") + money(r.amount),
-            q(r.chequeDate)};
-}
-RestoreSelection::Row rowOf(const Note &r)
-{
-    return {r.noteId.value_or(QString()), r.title, r.subTitle,
-            QStringLiteral("تاریخ ثبت: ") + withTime(r.registrationDate), q(r.registrationDate)};
+    return {r.noteId.value_or(QString()), r.title, r.subTitle, 0, 0, r.registrationDate, r.registrationDate};
 }
 
 // The stored record's date that "only newer" compares, when a record of the id is stored.
@@ -73,7 +57,7 @@ std::optional<std::optional<QDateTime>> storedDate(yurn::Box<R> box, const QStri
     const auto r = box.get(id.toStdString());
     if (!r)
         return std::nullopt;
-    return rowOf(*r).date;
+    return q(partsOf(*r).compared);
 }
 
 std::optional<std::optional<QDateTime>> storedDateOf(RestoreSelection::Kind kind, const QString &id)
@@ -91,7 +75,7 @@ std::optional<std::optional<QDateTime>> storedDateOf(RestoreSelection::Kind kind
 }
 
 // Whether a record of the id is stored (decodes nothing).
-bool isStored(RestoreSelection::Kind kind, const QString &id)
+bool isStored(RestoreSelection::Kind kind, QStringView id)
 {
     const QByteArray key = id.toUtf8();
     if (key.isEmpty() || key.size() > 255)
@@ -110,23 +94,10 @@ bool isStored(RestoreSelection::Kind kind, const QString &id)
 }
 
 template <class R>
-QList<RestoreSelection::Row> rowsOf(const QList<R> &list)
+void appendRows(RestoreSelection::Rows &to, const QList<R> &list)
 {
-    QList<RestoreSelection::Row> out;
-    out.reserve(list.size());
     for (const R &r : list)
-        out << rowOf(r);
-    return out;
-}
-
-template <class R>
-QList<R> chosenOf(const QList<R> &list, const QHash<QString, bool> &chosen)
-{
-    QList<R> out;
-    for (const R &r : list)
-        if (chosen.value(rowOf(r).id, false))
-            out << r;
-    return out;
+        to.add(partsOf(r));
 }
 
 } // namespace
@@ -159,6 +130,111 @@ QString RestoreSelection::kindLabel(Kind kind)
     return QString();
 }
 
+// ------------------------------------------------------------------------------ rows
+
+void RestoreSelection::Rows::add(const Parts &p)
+{
+    Entry e;
+    e.at = m_texts.size();
+    e.idLength = quint32(p.id.size());
+    e.text1Length = quint32(p.text1.size());
+    e.text2Length = quint32(p.text2.size());
+    m_texts += p.id;
+    m_texts += p.text1;
+    m_texts += p.text2;
+    e.number = p.number;
+    e.amount = p.amount;
+    if (p.shown) {
+        e.hasShown = true;
+        e.shownMicros = DateTimes::micros(*p.shown);
+        e.shownUtc = DateTimes::isUtc(*p.shown);
+    }
+    if (p.compared) {
+        e.hasCompared = true;
+        e.comparedMicros = DateTimes::micros(*p.compared);
+        e.comparedUtc = DateTimes::isUtc(*p.compared);
+    }
+    m_entries.push_back(e);
+}
+
+void RestoreSelection::Rows::squeeze()
+{
+    m_texts.squeeze();
+    m_entries.shrink_to_fit();
+}
+
+QStringView RestoreSelection::Rows::id(qsizetype i) const
+{
+    const Entry &e = m_entries[std::size_t(i)];
+    return QStringView(m_texts).mid(e.at, e.idLength);
+}
+
+qsizetype RestoreSelection::Rows::indexOf(QStringView id) const
+{
+    for (qsizetype i = 0; i < size(); ++i)
+        if (this->id(i) == id)
+            return i;
+    return -1;
+}
+
+std::optional<QDateTime> RestoreSelection::Rows::date(qsizetype i) const
+{
+    const Entry &e = m_entries[std::size_t(i)];
+    if (!e.hasCompared)
+        return std::nullopt;
+    return DateTimes::toQDateTime(DateTimes::fromMicros(e.comparedMicros, e.comparedUtc));
+}
+
+RestoreSelection::Row RestoreSelection::Rows::at(qsizetype i) const
+{
+    const Entry &e = m_entries[std::size_t(i)];
+    const QString text1 = text(e.at + e.idLength, e.text1Length);
+    const QString text2 = text(e.at + e.idLength + e.text1Length, e.text2Length);
+    const std::optional<DateTime> shown =
+        e.hasShown ? std::optional<DateTime>(DateTimes::fromMicros(e.shownMicros, e.shownUtc)) : std::nullopt;
+    Row row;
+    row.id = id(i).toString();
+    row.date = date(i);
+    row.exists = e.exists;
+    switch (m_kind) {
+    case wares:
+    case items:
+        row.title = text1;
+        row.line1 = QStringLiteral("قیمت: ") + money(e.amount);
+        row.line2 = QStringLiteral("آخرین ویرایش: ") + withTime(shown);
+        break;
+    case customers:
+        row.title = text1;
+        row.line1 = QStringLiteral("تلفن: ") + text2;
+        row.line2 = QStringLiteral("آخرین ویرایش: ") + withTime(shown);
+        break;
+    case bills:
+        row.title = QStringLiteral("فاکتور ") + number(e.number);
+        row.line1 = QStringLiteral("تاریخ: ")
+                    + (shown ? JalaliTools::formatWords(DateTimes::toQDateTime(*shown).toLocalTime().date()) : QString());
+        row.line2 = QStringLiteral("مبلغ: ") + money(e.amount);
+        break;
+    case orders:
+        row.title = QStringLiteral("شماره سفارش ") + number(e.number);
+        row.line1 = QStringLiteral("تاریخ: ") + withTime(shown);
+        row.line2 = QStringLiteral("مبلغ : ") + money(e.amount);
+        break;
+    case expenses:
+        row.title = QStringLiteral("نحوه پرداخت:") + text1;
+        row.line1 = QStringLiteral("تاریخ: ") + withTime(shown);
+        row.line2 = QStringLiteral("مبلغ: ") + money(e.amount);
+        break;
+    case notes:
+        row.title = text1;
+        row.line1 = text2;
+        row.line2 = QStringLiteral("تاریخ ثبت: ") + withTime(shown);
+        break;
+    }
+    return row;
+}
+
+// ------------------------------------------------------------------------------ selection
+
 namespace {
 
 RestoreSelection::Kind kindOf(BackupJsonReader::Section section)
@@ -176,21 +252,16 @@ RestoreSelection::Kind kindOf(BackupJsonReader::Section section)
     return RestoreSelection::wares;
 }
 
-template <class R>
-void appendRows(QList<RestoreSelection::Row> &to, const QList<R> &list)
-{
-    for (const R &r : list)
-        to << rowOf(r);
-}
-
 } // namespace
 
 std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const QString &path,
                                                                          const LoadBackupTools::Limits &limits)
 {
     auto preview = std::make_shared<Preview>();
+    for (int k = 0; k < kindCount; ++k)
+        preview->rows[k] = Rows(Kind(k));
     const auto visit = [&](BackupJsonReader::Batch &b) {
-        QList<Row> &rows = preview->rows[kindOf(b.section)];
+        Rows &rows = preview->rows[kindOf(b.section)];
         appendRows(rows, b.orders);
         appendRows(rows, b.bills);
         appendRows(rows, b.items);
@@ -204,8 +275,8 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
     preview->error = scanned.error;
     preview->detail = scanned.detail;
     if (!scanned.ok) {
-        for (QList<Row> &rows : preview->rows)
-            rows.clear();
+        for (int k = 0; k < kindCount; ++k)
+            preview->rows[k] = Rows(Kind(k));
         return preview;
     }
     if (scanned.db) {
@@ -213,8 +284,9 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
         preview->held = std::move(scanned.db);
         return preview;
     }
-    for (QList<Row> &rows : preview->rows)
+    for (Rows &rows : preview->rows)
         rows.squeeze();
+    LoadBackupTools::givePagesBack();
     preview->source = scanned.source;
     return preview;
 }
@@ -230,21 +302,70 @@ void RestoreSelection::setPreview(Preview preview)
         return;
     m_source = preview.source;
     for (int k = 0; k < kindCount; ++k) {
-        m_rows[k] = std::move(preview.rows[k]);
-        m_chosen[k].reserve(m_rows[k].size());
-        for (const Row &r : m_rows[k])
-            m_chosen[k].insert(r.id, true);
+        (*m_rows)[k] = std::move(preview.rows[k]);
+        (*m_rows)[k].m_kind = Kind(k);
     }
+    resetChoices();
     markStored();
+}
+
+void RestoreSelection::resetChoices()
+{
+    for (int k = 0; k < kindCount; ++k) {
+        const Rows &rows = (*m_rows)[k];
+        m_chosen[k].assign(std::size_t(rows.size()), true);
+        // An id given twice shares one choice, kept at its first row.
+        m_first[k].clear();
+        QHash<QStringView, qint32> first;
+        first.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const auto found = first.constFind(rows.id(i));
+            if (found == first.constEnd()) {
+                first.insert(rows.id(i), qint32(i));
+                continue;
+            }
+            if (m_first[k].empty()) {
+                m_first[k].resize(std::size_t(rows.size()));
+                for (qsizetype j = 0; j < rows.size(); ++j)
+                    m_first[k][std::size_t(j)] = qint32(j);
+            }
+            m_first[k][std::size_t(i)] = *found;
+        }
+    }
+}
+
+qsizetype RestoreSelection::firstOf(Kind kind, qsizetype row) const
+{
+    return m_first[kind].empty() ? row : qsizetype(m_first[kind][std::size_t(row)]);
 }
 
 LoadBackupTools::Choose RestoreSelection::chooser() const
 {
-    auto chosen = std::make_shared<std::array<QHash<QString, bool>, kindCount>>();
-    for (int k = 0; k < kindCount; ++k)
-        (*chosen)[k] = m_chosen[k];
-    return [chosen](BackupJsonReader::Section section, const QString &id) {
-        return (*chosen)[kindOf(section)].value(id, false);
+    // The records come in the order of the rows: each is looked for at the row after the
+    // one before it, and by its id only when it is not there.
+    struct State {
+        std::shared_ptr<const std::array<Rows, kindCount>> rows;
+        std::array<std::vector<bool>, kindCount> chosen;
+        std::array<qsizetype, kindCount> next{};
+    };
+    auto state = std::make_shared<State>();
+    state->rows = m_rows;
+    for (int k = 0; k < kindCount; ++k) {
+        const qsizetype n = (*m_rows)[k].size();
+        state->chosen[k].resize(std::size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            state->chosen[k][std::size_t(i)] = isChosenAt(Kind(k), i);
+    }
+    return [state](BackupJsonReader::Section section, const QString &id) {
+        const Kind k = kindOf(section);
+        const Rows &rows = (*state->rows)[k];
+        qsizetype i = state->next[k];
+        if (i >= rows.size() || rows.id(i) != id)
+            i = rows.indexOf(id);
+        if (i < 0)
+            return false;
+        state->next[k] = i + 1;
+        return bool(state->chosen[k][std::size_t(i)]);
     };
 }
 
@@ -252,9 +373,11 @@ void RestoreSelection::clear()
 {
     m_backup.reset();
     m_source.reset();
+    m_rows = std::make_shared<std::array<Rows, kindCount>>();
     for (int k = 0; k < kindCount; ++k) {
-        m_rows[k].clear();
+        (*m_rows)[k] = Rows(Kind(k));
         m_chosen[k].clear();
+        m_first[k].clear();
     }
 }
 
@@ -262,63 +385,78 @@ void RestoreSelection::setBackup(const DB &db)
 {
     clear();
     m_backup = db;
-    m_rows[wares] = rowsOf(db.wares);
-    m_rows[items] = rowsOf(db.items);
-    m_rows[customers] = rowsOf(db.customers.value_or(QList<User>()));
-    m_rows[bills] = rowsOf(db.bills);
-    m_rows[orders] = rowsOf(db.orders);
-    m_rows[expenses] = rowsOf(db.expenses.value_or(QList<Payment>()));
-    m_rows[notes] = rowsOf(db.notes.value_or(QList<Note>()));
-    for (int k = 0; k < kindCount; ++k)
-        for (const Row &r : m_rows[k])
-            m_chosen[k].insert(r.id, true);
+    std::array<Rows, kindCount> &rows = *m_rows;
+    appendRows(rows[wares], db.wares);
+    appendRows(rows[items], db.items);
+    appendRows(rows[customers], db.customers.value_or(QList<User>()));
+    appendRows(rows[bills], db.bills);
+    appendRows(rows[orders], db.orders);
+    appendRows(rows[expenses], db.expenses.value_or(QList<Payment>()));
+    appendRows(rows[notes], db.notes.value_or(QList<Note>()));
+    resetChoices();
     markStored();
 }
 
 void RestoreSelection::markStored()
 {
-    for (int k = 0; k < kindCount; ++k)
-        for (Row &r : m_rows[k])
-            r.exists = isStored(Kind(k), r.id);
+    for (int k = 0; k < kindCount; ++k) {
+        Rows &rows = (*m_rows)[k];
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            rows.m_entries[std::size_t(i)].exists = isStored(Kind(k), rows.id(i));
+    }
 }
 
 void RestoreSelection::applyFilter(Kind kind)
 {
-    QHash<QString, bool> &chosen = m_chosen[kind];
+    const Rows &rows = (*m_rows)[kind];
     if (!filterEnabled) {
-        for (const Row &r : m_rows[kind])
-            chosen.insert(r.id, true);
+        setAllChosen(kind, true);
         return;
     }
     if (onlyNew) {
-        for (const Row &r : m_rows[kind])
-            chosen.insert(r.id, !isStored(kind, r.id));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            setChosenAt(kind, i, !isStored(kind, rows.id(i)));
     } else if (onlyNewer) {
         const QDateTime now = Clock::now();
-        for (const Row &r : m_rows[kind]) {
-            const auto stored = storedDateOf(kind, r.id);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const auto stored = storedDateOf(kind, rows.id(i).toString());
             bool pick = true;
             if (stored && *stored)
-                pick = **stored < r.date.value_or(now);
-            chosen.insert(r.id, pick);
+                pick = **stored < rows.date(i).value_or(now);
+            setChosenAt(kind, i, pick);
         }
     }
 }
 
-bool RestoreSelection::isChosen(Kind kind, const QString &id) const { return m_chosen[kind].value(id, true); }
-
-void RestoreSelection::setChosen(Kind kind, const QString &id, bool chosen) { m_chosen[kind].insert(id, chosen); }
-
-void RestoreSelection::setAllChosen(Kind kind, bool chosen)
+bool RestoreSelection::isChosenAt(Kind kind, qsizetype row) const
 {
-    for (const Row &r : m_rows[kind])
-        m_chosen[kind].insert(r.id, chosen);
+    return m_chosen[kind][std::size_t(firstOf(kind, row))];
 }
+
+void RestoreSelection::setChosenAt(Kind kind, qsizetype row, bool chosen)
+{
+    m_chosen[kind][std::size_t(firstOf(kind, row))] = chosen;
+}
+
+bool RestoreSelection::isChosen(Kind kind, const QString &id) const
+{
+    const qsizetype row = rows(kind).indexOf(id);
+    return row < 0 || isChosenAt(kind, row);
+}
+
+void RestoreSelection::setChosen(Kind kind, const QString &id, bool chosen)
+{
+    const qsizetype row = rows(kind).indexOf(id);
+    if (row >= 0)
+        setChosenAt(kind, row, chosen);
+}
+
+void RestoreSelection::setAllChosen(Kind kind, bool chosen) { m_chosen[kind].assign(m_chosen[kind].size(), chosen); }
 
 bool RestoreSelection::allChosen(Kind kind) const
 {
-    for (const Row &r : m_rows[kind])
-        if (!isChosen(kind, r.id))
+    for (qsizetype i = 0; i < rows(kind).size(); ++i)
+        if (!isChosenAt(kind, i))
             return false;
     return true;
 }
@@ -326,26 +464,45 @@ bool RestoreSelection::allChosen(Kind kind) const
 int RestoreSelection::chosenCount(Kind kind) const
 {
     int n = 0;
-    for (const Row &r : m_rows[kind])
-        n += isChosen(kind, r.id) ? 1 : 0;
+    for (qsizetype i = 0; i < rows(kind).size(); ++i)
+        n += isChosenAt(kind, i) ? 1 : 0;
     return n;
 }
+
+qint64 RestoreSelection::recordCount() const
+{
+    qint64 n = 0;
+    for (const Rows &rows : *m_rows)
+        n += rows.size();
+    return n;
+}
+
+namespace {
+
+// The records of a list whose rows are chosen.
+template <class R>
+QList<R> chosenOf(const QList<R> &list, BackupJsonReader::Section section, const LoadBackupTools::Choose &choose)
+{
+    QList<R> out;
+    for (const R &r : list)
+        if (choose(section, LoadBackupTools::idOf(r)))
+            out << r;
+    return out;
+}
+
+} // namespace
 
 DB RestoreSelection::chosenContainer() const
 {
     DB out;
+    const LoadBackupTools::Choose choose = chooser();
     if (m_source) {
         // Read again from the file, the chosen records only.
-        const LoadBackupTools::Choose choose = chooser();
         QList<User> customers;
         QList<Note> notes;
         QList<Payment> expenses;
         const auto visit = [&](BackupJsonReader::Batch &b) {
-            const auto take = [&](auto &to, const auto &list) {
-                for (const auto &r : list)
-                    if (choose(b.section, rowOf(r).id))
-                        to << r;
-            };
+            const auto take = [&](auto &to, const auto &list) { to += chosenOf(list, b.section, choose); };
             take(out.orders, b.orders);
             take(out.bills, b.bills);
             take(out.items, b.items);
@@ -363,14 +520,15 @@ DB RestoreSelection::chosenContainer() const
     }
     if (!m_backup)
         return out;
+    using S = BackupJsonReader;
     const DB &db = *m_backup;
     out.databaseId = db.databaseId;
-    out.wares = chosenOf(db.wares, m_chosen[wares]);
-    out.items = chosenOf(db.items, m_chosen[items]);
-    out.bills = chosenOf(db.bills, m_chosen[bills]);
-    out.orders = chosenOf(db.orders, m_chosen[orders]);
-    out.customers = db.customers ? std::optional(chosenOf(*db.customers, m_chosen[customers])) : std::nullopt;
-    out.expenses = db.expenses ? std::optional(chosenOf(*db.expenses, m_chosen[expenses])) : std::nullopt;
-    out.notes = db.notes ? std::optional(chosenOf(*db.notes, m_chosen[notes])) : std::nullopt;
+    out.wares = chosenOf(db.wares, S::wares, choose);
+    out.items = chosenOf(db.items, S::items, choose);
+    out.bills = chosenOf(db.bills, S::bills, choose);
+    out.orders = chosenOf(db.orders, S::orders, choose);
+    out.customers = db.customers ? std::optional(chosenOf(*db.customers, S::customers, choose)) : std::nullopt;
+    out.expenses = db.expenses ? std::optional(chosenOf(*db.expenses, S::expenses, choose)) : std::nullopt;
+    out.notes = db.notes ? std::optional(chosenOf(*db.notes, S::notes, choose)) : std::nullopt;
     return out;
 }

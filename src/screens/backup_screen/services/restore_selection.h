@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
+#include <QStringView>
 
+#include <array>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "models/server_models/db.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
@@ -27,7 +29,7 @@ public:
     enum Kind { wares, items, customers, bills, orders, expenses, notes };
     static constexpr int kindCount = 7;
 
-    // One record as a row of the preview.
+    // One record as a row of the preview, its texts made when asked for (Rows::at).
     struct Row {
         QString id;
         QString title;
@@ -35,6 +37,97 @@ public:
         QString line2;
         std::optional<QDateTime> date; // compared by "only newer"
         bool exists = false;           // a record of this id is stored
+    };
+
+    // The rows of one kind, kept small: a row holds its id and the few values its texts
+    // are made from (a number, an amount, two dates, at most two texts of the record),
+    // and its texts are made when a row is asked for. A store of two years previews in a
+    // few megabytes this way.
+    class Rows {
+    public:
+        explicit Rows(Kind kind = wares) : m_kind(kind) {}
+        Kind kind() const { return m_kind; }
+        qsizetype size() const { return qsizetype(m_entries.size()); }
+        bool isEmpty() const { return m_entries.empty(); }
+        // The row with its texts, made now.
+        Row at(qsizetype i) const;
+        QStringView id(qsizetype i) const;
+        bool exists(qsizetype i) const { return m_entries[std::size_t(i)].exists; }
+        // The date "only newer" compares.
+        std::optional<QDateTime> date(qsizetype i) const;
+        // The first row of the id, or -1.
+        qsizetype indexOf(QStringView id) const;
+
+        // What a row is made from, taken from its record.
+        struct Parts {
+            QString id;
+            QString text1; // a name, a title, a payment's method
+            QString text2; // a customer's phones, a note's subtitle
+            qint64 number = 0;
+            double amount = 0;
+            std::optional<DateTime> shown;
+            std::optional<DateTime> compared;
+        };
+        void add(const Parts &parts);
+        void squeeze();
+
+        class const_iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = Row;
+            using difference_type = qsizetype;
+            using reference = Row;
+            struct pointer {
+                Row row;
+                const Row *operator->() const { return &row; }
+            };
+            const_iterator() = default;
+            const_iterator(const Rows *rows, qsizetype at) : m_rows(rows), m_at(at) {}
+            Row operator*() const { return m_rows->at(m_at); }
+            pointer operator->() const { return {m_rows->at(m_at)}; }
+            const_iterator &operator++()
+            {
+                ++m_at;
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator was = *this;
+                ++m_at;
+                return was;
+            }
+            bool operator==(const const_iterator &o) const { return m_rows == o.m_rows && m_at == o.m_at; }
+
+        private:
+            const Rows *m_rows = nullptr;
+            qsizetype m_at = 0;
+        };
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, size()}; }
+
+    private:
+        friend class RestoreSelection;
+        QString text(qsizetype from, quint32 length) const { return m_texts.mid(from, length); }
+
+        // What a row is made from; its texts sit one after another in m_texts.
+        struct Entry {
+            qsizetype at = 0;
+            quint32 idLength = 0;
+            quint32 text1Length = 0;
+            quint32 text2Length = 0;
+            qint64 number = 0;
+            double amount = 0;
+            qint64 shownMicros = 0;    // the date the lines show
+            qint64 comparedMicros = 0; // the date "only newer" compares
+            bool hasShown = false;
+            bool shownUtc = false;
+            bool hasCompared = false;
+            bool comparedUtc = false;
+            bool exists = false;
+        };
+        Kind m_kind = wares;
+        QString m_texts;
+        std::vector<Entry> m_entries;
     };
 
     static QString tabTitle(Kind kind);
@@ -46,7 +139,7 @@ public:
         bool ok = false;
         QString error;  // why the file could not be read, for the user
         QString detail; // the underlying error
-        QList<Row> rows[kindCount];
+        Rows rows[kindCount];
         std::optional<LoadBackupTools::Source> source;
         std::optional<DB> held;
     };
@@ -64,7 +157,7 @@ public:
     LoadBackupTools::Choose chooser() const;
 
     // The rows of a kind, in the backup's order, marked against the stored records.
-    const QList<Row> &rows(Kind kind) const { return m_rows[kind]; }
+    const Rows &rows(Kind kind) const { return (*m_rows)[kind]; }
 
     bool filterEnabled = false;
     bool onlyNew = false;
@@ -72,11 +165,18 @@ public:
 
     // Recomputes the choices of one kind (the shown tab) by the filter; reads the box.
     void applyFilter(Kind kind);
+    // By id: every row of the id (a backup may hold an id twice) has one choice; an id
+    // of no row counts as chosen.
     bool isChosen(Kind kind, const QString &id) const;
     void setChosen(Kind kind, const QString &id, bool chosen);
+    // By row, as the list shows them.
+    bool isChosenAt(Kind kind, qsizetype row) const;
+    void setChosenAt(Kind kind, qsizetype row, bool chosen);
     void setAllChosen(Kind kind, bool chosen);
     bool allChosen(Kind kind) const;
     int chosenCount(Kind kind) const;
+    // The rows of every kind: the records of the backup.
+    qint64 recordCount() const;
 
     // The container of the chosen records (absent lists stay absent); for a previewed
     // file, read from it again (empty when it no longer reads).
@@ -88,6 +188,12 @@ public:
 private:
     std::optional<DB> m_backup;
     std::optional<LoadBackupTools::Source> m_source;
-    QList<Row> m_rows[kindCount];
-    QHash<QString, bool> m_chosen[kindCount];
+    // The choice of a row is kept at the first row of its id.
+    qsizetype firstOf(Kind kind, qsizetype row) const;
+    void resetChoices();
+
+    std::shared_ptr<std::array<Rows, kindCount>> m_rows = std::make_shared<std::array<Rows, kindCount>>();
+    std::vector<bool> m_chosen[kindCount];
+    // For each row, the first row of its id; empty when no id of the kind repeats.
+    std::vector<qint32> m_first[kindCount];
 };
