@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "order_fixture.h"
@@ -418,5 +419,67 @@ TEST_F(OrderToolsTest, BoardRowsAgreeWithTheBoardOfTheOrders)
                               ids(OrderTools::filterList(expected.of(tab), query, label)))
                         << label.toStdString() << " / " << query.toStdString();
         }
+    }
+}
+
+namespace {
+
+void emptyOrders()
+{
+    auto box = YurnBoxes::getOrders();
+    box.deleteAll(box.keys());
+}
+
+} // namespace
+
+// Every sort of the index lands where sorting the orders themselves does, whatever the
+// keys: negative and huge numbers, dates before 1970 and far ahead, many equal keys, and
+// keys that already follow the rows' order.
+TEST_F(OrderToolsTest, IndexSortsKeysOfEverySizeAndSign)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Order &, int)> shape;
+    };
+    const std::int64_t day = 24LL * 3600 * 1000000;
+    const std::vector<Case> cases = {
+        {"far apart and negative",
+         [&](Order &o, int i) {
+             o.billNumber = (i % 2 ? -1 : 1) * (std::int64_t(i) * 7919 % 1000) * (i % 5 ? 1 : 4000000000LL);
+             o.tableNumber = i % 4 ? std::optional<std::int64_t>(i % 3 - 1) : std::nullopt;
+             o.orderDate = DateTimes::fromMicros((i % 3 - 1) * std::int64_t(i) * 40 * day + i, i % 2);
+             o.modifiedDate = DateTimes::fromMicros(-std::int64_t(i % 6) * 9000 * day, false);
+             if (i % 3)
+                 o.dueDate = DateTimes::fromMicros(std::int64_t(i % 5 - 2) * 20000 * day, false);
+         }},
+        {"following the keys",
+         [&](Order &o, int i) {
+             o.billNumber = 1000 - i;
+             o.orderDate = o.modifiedDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2026, 1, 1)) - i * day);
+         }},
+        {"all equal",
+         [&](Order &o, int) {
+             o.billNumber = 5;
+             o.orderDate = o.modifiedDate = DateTimes::local(2026, 1, 1);
+         }},
+    };
+    QStringList labels = OrderTools::sortLabels();
+    labels << QStringLiteral("تاریخ تسویه");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyOrders();
+        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
+        for (int i = 0; i < 300; ++i) {
+            auto o = order({line(QStringLiteral("x"), 1, 10)});
+            o->orderId = QStringLiteral("k%1").arg(i, 4, 10, QLatin1Char('0'));
+            c.shape(*o, i);
+            batch.emplace_back(o->orderId.toStdString(), o);
+        }
+        YurnBoxes::getOrders().putAll(batch);
+        OrderListIndex index;
+        index.refresh();
+        for (const QString &label : labels)
+            EXPECT_EQ(ids(index.search(QString(), label)), ids(OrderTools::filterList(OrderTools::storedOrders(), QString(), label)))
+                << label.toStdString();
     }
 }
