@@ -13,11 +13,11 @@
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
 #include "providers/user_provider.h"
-#include "screens/orders_screen/services/order_tools.h"
+#include "screens/orders_screen/services/order_list_index.h"
 
-FilterPanel::FilterPanel(QWidget *parent) : QWidget(parent)
+FilterPanel::FilterPanel(const std::vector<OrderRow> &rows, QWidget *parent) : QWidget(parent)
 {
-    m_draft.gather(OrderTools::storedOrders(), Clock::now());
+    m_draft.gather(rows, Clock::now());
     m_draft.loadFrom(AppProviders::filter());
 
     auto *body = new QWidget;
