@@ -31,9 +31,9 @@ bool inRange(std::int64_t valueMicros, const QDateTime &start, const std::option
 
 } // namespace
 
-OrderRow::OrderRow(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision)
+OrderRow::OrderRow(MadeByIndex, const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision)
     : orderMicros(digest->orderMicros), modifiedMicros(digest->modifiedMicros), dueMicros(digest->dueMicros),
-      billNumber(digest->billNumber), tableNumber(digest->tableNumber), lineCount(digest->lineCount),
+      lineCount(digest->lineCount),
       orderUtc(digest->orderUtc), key_(key), digest_(std::move(digest))
 {
     // OrderTools::roundToCurrency with the currency's scale looked up once per refresh.
@@ -45,9 +45,9 @@ bool OrderRow::matches(const QString &q) const
 {
     if (q.isEmpty())
         return true;
-    if (tableNumber && QString::number(*tableNumber).contains(q))
+    if (const auto &table = tableNumber(); table && QString::number(*table).contains(q))
         return true;
-    if (billNumber && QString::number(*billNumber).contains(q))
+    if (const auto &number = billNumber(); number && QString::number(*number).contains(q))
         return true;
     if (names_.isNull())
         names_ = prepared(digest_->itemNames);
@@ -94,7 +94,7 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
             }
             if (row.digest_.get() != digest.get()) {
                 ++lastRead_;
-                row = OrderRow(key, digestOf(digest), precision_);
+                row = OrderRow(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
                 changed_.push_back(i);
             }
             ++i;
@@ -121,7 +121,7 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
             return true;
         }
         ++lastRead_;
-        next.emplace_back(OrderRow(key, digestOf(digest), precision_));
+        next.emplace_back(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
         return true;
     });
     rows_ = std::move(next);
@@ -137,9 +137,9 @@ std::int64_t OrderListIndex::sortKey(SortBy by, const OrderRow &r)
     case SortBy::modified:
         return r.modifiedMicros;
     case SortBy::number:
-        return r.billNumber.value_or(0);
+        return r.billNumber().value_or(0);
     case SortBy::table:
-        return r.tableNumber.value_or(0);
+        return r.tableNumber().value_or(0);
     case SortBy::due:
         return r.dueMicros.value_or(floor);
     case SortBy::keyOrder:

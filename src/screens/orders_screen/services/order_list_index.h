@@ -31,10 +31,11 @@ struct OrderRow {
     std::int64_t orderMicros = 0;
     std::int64_t modifiedMicros = 0;
     std::optional<std::int64_t> dueMicros;
-    std::optional<std::int64_t> billNumber;
-    std::optional<std::int64_t> tableNumber;
     int lineCount = 0;
     bool orderUtc = false; // orderMicros is meant in UTC
+    // Asked for only by searches and some sorts: read from the digest.
+    const std::optional<std::int64_t> &billNumber() const { return digest_->billNumber; }
+    const std::optional<std::int64_t> &tableNumber() const { return digest_->tableNumber; }
 
     // Whether the query (already prepared: Latin digits, lower case, no spaces) is in
     // the table number, the order number or the comma-joined item names.
@@ -50,9 +51,15 @@ struct OrderRow {
     // What the box's digest of the order holds (the staff user, the line names, ...).
     const OrderDigest &digest() const { return *digest_; }
 
+    // Rows are made by OrderListIndex only (the key lets it make them in place).
+    class MadeByIndex {
+        friend class OrderListIndex;
+        MadeByIndex() = default;
+    };
+    OrderRow(MadeByIndex, const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision);
+
 private:
     friend class OrderListIndex;
-    OrderRow(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision);
 
     mutable QString names_; // prepared item names, built at the first search (null until then)
     yurn::Key key_;
