@@ -293,7 +293,8 @@ TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
 
 // The filter dialog opened from the history's button offers the stored orders' bounds:
 // the remaining-amount slider from the lowest to the highest remaining tenth, the order
-// days and due days one day wider on each side, the days of UTC dates taken as UTC.
+// days and due days one day wider on each side, the days of UTC dates taken as UTC; the
+// slider's labels write an over-paid (negative) amount as a signed grouped figure.
 TEST_F(OrdersScreenTest, HistoryFilterOffersTheStoredOrdersBounds)
 {
     const std::int64_t midnight = DateTimes::micros(DateTimes::local(2026, 5, 2));
@@ -306,7 +307,7 @@ TEST_F(OrdersScreenTest, HistoryFilterOffersTheStoredOrdersBounds)
     const std::vector<Stored> stored = {
         {1000, 0, DateTimes::fromMicros(midnight - hour / 2, true), DateTimes::fromMicros(midnight + 24 * hour + hour / 2, true)},
         {5000, 5000, DateTimes::local(2026, 5, 3, 10), std::nullopt},
-        {2500, 3000, DateTimes::local(2026, 4, 28, 23, 30), DateTimes::local(2026, 5, 10, 9)},
+        {2500, 7500, DateTimes::local(2026, 4, 28, 23, 30), DateTimes::local(2026, 5, 10, 9)},
         {12000, 2000, DateTimes::fromMicros(midnight + 96 * hour + hour / 2, true), std::nullopt},
     };
     for (const Stored &s : stored) {
@@ -324,10 +325,15 @@ TEST_F(OrdersScreenTest, HistoryFilterOffersTheStoredOrdersBounds)
     ASSERT_NE(dialog, nullptr);
     auto *slider = dialog->findChild<RangeSlider *>();
     ASSERT_NE(slider, nullptr);
-    EXPECT_DOUBLE_EQ(slider->minimum(), -50);
+    EXPECT_DOUBLE_EQ(slider->minimum(), -500);
     EXPECT_DOUBLE_EQ(slider->maximum(), 1000);
-    EXPECT_DOUBLE_EQ(slider->lower(), -50);
+    EXPECT_DOUBLE_EQ(slider->lower(), -500);
     EXPECT_DOUBLE_EQ(slider->upper(), 1000);
+    // An over-paid order's amount reads as a signed figure.
+    EXPECT_EQ(slider->labelText(slider->lower()), QStringLiteral("-۵۰۰"));
+    EXPECT_EQ(slider->labelText(-1250.4), QStringLiteral("-۱,۲۵۰"));
+    EXPECT_EQ(slider->labelText(-0.3), QStringLiteral("۰"));
+    EXPECT_EQ(slider->labelText(slider->upper()), QStringLiteral("۱,۰۰۰"));
     // The first order is the third, the last the fourth (its day UTC's); the first due
     // date the first order's (UTC's day), the last the third order's.
     auto dayOf = [](const DateTime &d) { return DateTimes::toQDateTime(d).date(); };

@@ -9,7 +9,6 @@
 #include "common/widgets/custom_radio_button.h"
 #include "common/widgets/date_range_picker.h"
 #include "common/widgets/range_slider.h"
-#include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
 #include "providers/user_provider.h"
@@ -44,7 +43,7 @@ FilterPanel::FilterPanel(const std::vector<OrderRow> &rows, QWidget *parent) : Q
     m_slider->setLayoutDirection(Qt::RightToLeft);
     m_slider->setBounds(m_draft.sliderMin, m_draft.sliderMax, m_draft.interval);
     m_slider->setValues(m_draft.rangeStart, m_draft.rangeEnd);
-    m_slider->setLabelFormat([](double v) { return utils::toPersianDigits(utils::groupThousands(QString::number(v, 'f', 0))); });
+    // The thumbs' labels keep the slider's own whole-number form ("-۵۰۰", never "-,۵۰۰").
     connect(m_slider, &RangeSlider::rangeChanged, this, [this](double lo, double hi) { m_draft.setRange(lo, hi); });
     fcol->addWidget(m_slider);
     auto *caption = new QLabel(QStringLiteral("(") + AppProviders::user().currency() + QStringLiteral(") محدوده باقی مانده حساب"), frame);
