@@ -7,16 +7,23 @@
 //     screen's first build, also right after "order_db" was opened again from its file;
 //   * rebuilding the open-orders board over the same 50,000 orders (one in 500 still
 //     owes something).
-// Run by hand: build/bench/orders_bench
+// Each runs on one of two stores of 50,000 orders:
+//   plain:     orders of two bare lines (no recipe copies, no price history), 200 wares;
+//   realistic: the bench store library's (bench_store_fill.h) cafe of two years, orders of
+//              five lines each made by the order editor's line form, the last 20 open.
+// Run by hand: build-release/bench/orders_bench [--store=plain|realistic]
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bench_store_fill.h"
+#include "constants/start_up.h"
 #include "models/register_adapters.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
@@ -27,6 +34,7 @@
 #include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
+#include "services/address.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 
@@ -43,21 +51,49 @@ QTemporaryDir &folder()
     return dir;
 }
 
+BenchStore::Kind storeKind = BenchStore::Kind::plain;
+std::unique_ptr<StartUp> startUp; // the realistic store's boxes, opened as the program does
+std::string boxFolder;            // where "order_db" lies
+
+// The key of the i-th stored order and the id of the i-th raw ware (of 200) in the store.
+yurn::Key orderKey(std::int64_t i)
+{
+    return storeKind == BenchStore::Kind::plain ? QStringLiteral("h%1").arg(i).toStdString()
+                                                : QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0')).toStdString();
+}
+
+QString wareId(int i)
+{
+    return storeKind == BenchStore::Kind::plain ? QStringLiteral("w%1").arg(i)
+                                                : QStringLiteral("ware-%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
 void openStore()
 {
     static bool open = false;
     if (open)
         return;
     open = true;
+    if (storeKind == BenchStore::Kind::realistic) {
+        startUp = BenchStore::openStore(folder());
+        if (!startUp) {
+            std::fprintf(stderr, "the store did not open\n");
+            std::exit(1);
+        }
+        yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
+        boxFolder = Address::yurnDirectory().value_or(QString()).toStdString();
+        BenchStore::fill(storeKind, 50000, 0);
+        return;
+    }
     yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
     RecordAdapters::registerAllAdapters();
-    const std::string path = folder().path().toStdString();
-    yurn::Yurn::openBox<RawWare>(YurnBoxes::wareDb, path);
-    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, path);
+    boxFolder = folder().path().toStdString();
+    yurn::Yurn::openBox<RawWare>(YurnBoxes::wareDb, boxFolder);
+    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, boxFolder);
     std::vector<std::pair<yurn::Key, std::shared_ptr<RawWare>>> wares;
     for (int i = 0; i < 200; ++i) {
         auto w = std::make_shared<RawWare>();
-        w->wareId = QStringLiteral("w%1").arg(i);
+        w->wareId = wareId(i);
         w->wareName = QStringLiteral("ware %1").arg(i);
         w->quantity = 1e9;
         wares.emplace_back(w->wareId.toStdString(), w);
@@ -73,9 +109,9 @@ Item line(int i)
     l.quantity = 1 + i % 3;
     l.sale = 50000 + 1000 * i;
     RawWare a, b;
-    a.wareId = QStringLiteral("w%1").arg(i * 7 % 200);
+    a.wareId = wareId(i * 7 % 200);
     a.demand = 0.25;
-    b.wareId = QStringLiteral("w%1").arg(i * 13 % 200);
+    b.wareId = wareId(i * 13 % 200);
     b.demand = 0.5;
     l.ingredients = {a, b};
     return l;
@@ -133,13 +169,14 @@ BENCHMARK(BM_SaveTenLineOrderWithStock)->Unit(benchmark::kMillisecond)->Iteratio
 void reopenOrders()
 {
     YurnBoxes::getOrders().close();
-    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, folder().path().toStdString());
+    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, boxFolder);
 }
 
+// The plain store's orders (the realistic store has its own from the start).
 void fillHistory()
 {
     static bool filled = false;
-    if (filled)
+    if (filled || storeKind != BenchStore::Kind::plain)
         return;
     filled = true;
     std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
@@ -194,7 +231,7 @@ void BM_RebuildHistory50k(benchmark::State &state)
     std::int64_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(QStringLiteral("h%1").arg(n * 7919 % 50000).toStdString()));
+        auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(orderKey(n * 7919 % 50000)));
         changed->items[0].quantity += 1;
         YurnBoxes::getOrders().put(changed->orderId.toStdString(), changed);
         ++n;
@@ -255,13 +292,40 @@ void BM_RebuildHistory50kAfterOpening(benchmark::State &state)
     fillHistory();
     FilterProvider filter;
     filter.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    double refreshMs = 0, searchMs = 0, filterMs = 0;
+    OrderListIndex index;
     for (auto _ : state) {
         state.PauseTiming();
+        index = OrderListIndex(); // the last build's rows go before the box is opened again
         reopenOrders();
         state.ResumeTiming();
-        OrderListIndex index;
-        benchmark::DoNotOptimize(rebuild(index, filter));
+        // The rebuild's steps timed one by one: the rows taken, searched and sorted, filtered.
+        const auto t0 = Clock::now();
+        index.refresh();
+        const auto t1 = Clock::now();
+        const auto &searched = index.search(QString(), QStringLiteral("تاریخ ویرایش"));
+        const auto t2 = Clock::now();
+        double sum = 0;
+        std::vector<yurn::Key> shown;
+        shown.reserve(searched.size());
+        for (const OrderRow *row : searched) {
+            sum += row->payable;
+            if (OrderListIndex::passes(filter, *row))
+                shown.push_back(row->key());
+        }
+        const auto t3 = Clock::now();
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(shown.size());
+        refreshMs += ms(t0, t1);
+        searchMs += ms(t1, t2);
+        filterMs += ms(t2, t3);
     }
+    const double n = double(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["refresh_ms"] = refreshMs / n;
+    state.counters["search_ms"] = searchMs / n;
+    state.counters["filter_ms"] = filterMs / n;
 }
 BENCHMARK(BM_RebuildHistory50kAfterOpening)->Unit(benchmark::kMillisecond);
 
@@ -294,7 +358,7 @@ void BM_RebuildBoard50k(benchmark::State &state)
             reopenOrders();
             index = OrderListIndex();
         } else {
-            auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(QStringLiteral("h%1").arg(n * 7919 % 50000).toStdString()));
+            auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(orderKey(n * 7919 % 50000)));
             changed->items[0].quantity += 1;
             YurnBoxes::getOrders().put(changed->orderId.toStdString(), changed);
             ++n;
@@ -336,10 +400,19 @@ BENCHMARK(BM_RebuildHistory50kWithoutIndex)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    storeKind = BenchStore::kindFromArguments(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    yurn::Yurn::instance().closeAll();
+    std::printf("\nstore: %s; %zu orders\n", BenchStore::name(storeKind),
+                YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().length() : std::size_t(0));
+    if (startUp) {
+        StartUp::shutdown();
+        startUp.reset();
+        Address::setBaseFolders(std::nullopt);
+    } else {
+        yurn::Yurn::instance().closeAll();
+    }
     return 0;
 }

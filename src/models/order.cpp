@@ -145,8 +145,10 @@ OrderDigest OrderDigest::of(const Order &order)
     d.orderMicros = DateTimes::micros(order.orderDate);
     d.orderUtc = DateTimes::isUtc(order.orderDate);
     d.modifiedMicros = DateTimes::micros(order.modifiedDate);
-    if (order.dueDate)
+    if (order.dueDate) {
         d.dueMicros = DateTimes::micros(*order.dueDate);
+        d.dueUtc = DateTimes::isUtc(*order.dueDate);
+    }
     d.billNumber = order.billNumber;
     d.tableNumber = order.tableNumber;
     if (order.user)
@@ -241,7 +243,14 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
             break;
         }
         case 7: d->modifiedMicros = microsOf(f).value_or(0); break;
-        case 8: d->dueMicros = microsOf(f); break;
+        case 8: {
+            const yurn::Value v = f.value();
+            if (v.isDateTime()) {
+                d->dueMicros = DateTimes::micros(v.asDateTime());
+                d->dueUtc = DateTimes::isUtc(v.asDateTime());
+            }
+            break;
+        }
         case 10: d->isDone = f.type() == 3 && f.value().asBool(); break;
         case 11: d->billNumber = integerOf(f); break;
         case 13:

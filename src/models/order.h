@@ -74,6 +74,7 @@ struct OrderDigest
     QString userId; // the staff user's id; empty when none
     bool isDone = false;
     bool orderUtc = false; // the order date is meant in UTC (its calendar day is UTC's)
+    bool dueUtc = false;   // the same of the due date
     int lineCount = 0;
     QString itemNames; // the lines' names joined by commas
 

@@ -49,6 +49,7 @@ void expectSame(const OrderDigest &a, const OrderDigest &b, const char *name)
     EXPECT_EQ(a.orderUtc, b.orderUtc) << name;
     EXPECT_EQ(a.modifiedMicros, b.modifiedMicros) << name;
     EXPECT_EQ(a.dueMicros, b.dueMicros) << name;
+    EXPECT_EQ(a.dueUtc, b.dueUtc) << name;
     EXPECT_EQ(a.billNumber, b.billNumber) << name;
     EXPECT_EQ(a.tableNumber, b.tableNumber) << name;
     EXPECT_EQ(a.userId, b.userId) << name;
@@ -114,6 +115,9 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
         o = samples::order();
         o.orderDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2026, 5, 1, 23, 30)), true);
         cases.push_back({"an order date meant in UTC", o});
+        o = samples::order();
+        o.dueDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2026, 6, 2, 0, 30)), true);
+        cases.push_back({"a due date meant in UTC", o});
     }
     std::map<std::string, OrderDigest> madeAtPut;
     {
@@ -129,6 +133,9 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
     // The board takes an order's calendar day from the digest: a UTC order date stays UTC.
     EXPECT_TRUE(madeAtPut["an order date meant in UTC"].orderUtc);
     EXPECT_FALSE(madeAtPut["the sample"].orderUtc);
+    // The filter dialog takes the due dates' calendar days from it too.
+    EXPECT_TRUE(madeAtPut["a due date meant in UTC"].dueUtc);
+    EXPECT_FALSE(madeAtPut["an order date meant in UTC"].dueUtc);
     start();
     auto box = open();
     for (const Case &c : cases) {

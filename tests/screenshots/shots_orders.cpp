@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/panels/filter_panel.h"
+#include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
 #include "common/widgets/custom_dialog.h"
@@ -126,7 +127,8 @@ static ShotArea ordersShots{
         pay.argument = QVariant::fromValue(firstOrder());
         shots << pay;
         shots << Shot{QStringLiteral("orders-filter"), QStringLiteral("/order-screen"), [](MainWindow &w) {
-                          auto *panel = new FilterPanel(w.window());
+                          OrderListIndex index;
+                          auto *panel = new FilterPanel(index.refresh(), w.window());
                           panel->showOver();
                           return topDialog(w);
                       }};

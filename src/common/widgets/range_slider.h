@@ -24,6 +24,8 @@ public:
     bool isInactive() const { return m_max <= m_min; }
     // How a value is written in the thumbs' labels.
     void setLabelFormat(std::function<QString(double)> format) { m_format = std::move(format); }
+    // The text a thumb's label shows for the value.
+    QString labelText(double value) const { return m_format(value); }
 
     QSize sizeHint() const override { return {300, 56}; }
     QSize minimumSizeHint() const override { return {120, 56}; }

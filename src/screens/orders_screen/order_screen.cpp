@@ -230,7 +230,7 @@ void OrderScreen::openFilter()
 {
     m_search->setText(QString());
     m_query.clear();
-    auto *panel = new FilterPanel(window());
+    auto *panel = new FilterPanel(m_index.refresh(), window());
     connect(panel, &FilterPanel::applied, this, &OrderScreen::rebuild);
     panel->showOver();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "order_fixture.h"
@@ -418,5 +419,143 @@ TEST_F(OrderToolsTest, BoardRowsAgreeWithTheBoardOfTheOrders)
                               ids(OrderTools::filterList(expected.of(tab), query, label)))
                         << label.toStdString() << " / " << query.toStdString();
         }
+    }
+}
+
+namespace {
+
+void emptyOrders()
+{
+    auto box = YurnBoxes::getOrders();
+    box.deleteAll(box.keys());
+}
+
+} // namespace
+
+// Every sort of the index lands where sorting the orders themselves does, whatever the
+// keys: negative and huge numbers, dates before 1970 and far ahead, many equal keys, and
+// keys that already follow the rows' order.
+TEST_F(OrderToolsTest, IndexSortsKeysOfEverySizeAndSign)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Order &, int)> shape;
+    };
+    const std::int64_t day = 24LL * 3600 * 1000000;
+    const std::vector<Case> cases = {
+        {"far apart and negative",
+         [&](Order &o, int i) {
+             o.billNumber = (i % 2 ? -1 : 1) * (std::int64_t(i) * 7919 % 1000) * (i % 5 ? 1 : 4000000000LL);
+             o.tableNumber = i % 4 ? std::optional<std::int64_t>(i % 3 - 1) : std::nullopt;
+             o.orderDate = DateTimes::fromMicros((i % 3 - 1) * std::int64_t(i) * 40 * day + i, i % 2);
+             o.modifiedDate = DateTimes::fromMicros(-std::int64_t(i % 6) * 9000 * day, false);
+             if (i % 3)
+                 o.dueDate = DateTimes::fromMicros(std::int64_t(i % 5 - 2) * 20000 * day, false);
+         }},
+        {"following the keys",
+         [&](Order &o, int i) {
+             o.billNumber = 1000 - i;
+             o.orderDate = o.modifiedDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2026, 1, 1)) - i * day);
+         }},
+        {"all equal",
+         [&](Order &o, int) {
+             o.billNumber = 5;
+             o.orderDate = o.modifiedDate = DateTimes::local(2026, 1, 1);
+         }},
+    };
+    QStringList labels = OrderTools::sortLabels();
+    labels << QStringLiteral("تاریخ تسویه");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyOrders();
+        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
+        for (int i = 0; i < 300; ++i) {
+            auto o = order({line(QStringLiteral("x"), 1, 10)});
+            o->orderId = QStringLiteral("k%1").arg(i, 4, 10, QLatin1Char('0'));
+            c.shape(*o, i);
+            batch.emplace_back(o->orderId.toStdString(), o);
+        }
+        YurnBoxes::getOrders().putAll(batch);
+        OrderListIndex index;
+        index.refresh();
+        for (const QString &label : labels)
+            EXPECT_EQ(ids(index.search(QString(), label)), ids(OrderTools::filterList(OrderTools::storedOrders(), QString(), label)))
+                << label.toStdString();
+    }
+}
+
+// The filter dialog's bounds from the index's rows are those from the orders themselves:
+// amounts, first and last days of the order and due dates (local and UTC, about midnight,
+// the same moment twice), and the defaults of a store with too few orders.
+TEST_F(OrderToolsTest, FilterBoundsFromRowsAgreeWithTheOrders)
+{
+    const std::int64_t midnight = DateTimes::micros(DateTimes::local(2026, 5, 2));
+    const std::int64_t hour = 3600LL * 1000000;
+    struct Case {
+        const char *name;
+        std::vector<std::function<void(Order &)>> orders;
+    };
+    auto dated = [](std::int64_t order, bool orderUtc, std::optional<std::int64_t> due, bool dueUtc, double paid) {
+        return [=](Order &o) {
+            o.orderDate = DateTimes::fromMicros(order, orderUtc);
+            if (due)
+                o.dueDate = DateTimes::fromMicros(*due, dueUtc);
+            o.payments = {payment(paid, PayMethod::cash)};
+        };
+    };
+    const std::vector<Case> cases = {
+        {"none", {}},
+        {"too few", {dated(midnight, false, midnight, false, 0), dated(midnight + hour, true, std::nullopt, false, 5)}},
+        {"local and UTC about midnight",
+         {dated(midnight - hour / 2, true, midnight + 30 * hour, true, 0), dated(midnight + hour, false, std::nullopt, false, 900),
+          dated(midnight - 48 * hour, false, midnight - 3 * hour, false, 2000), dated(midnight + 72 * hour + 7, true, midnight - hour / 4, true, -500)}},
+        {"the same moment, UTC first",
+         {dated(midnight - 1000, true, midnight - 1000, true, 100), dated(midnight - 1000, false, midnight - 1000, false, 100),
+          dated(midnight - 1999, false, std::nullopt, false, 100)}},
+        {"no due dates", {dated(midnight, false, std::nullopt, false, 1), dated(midnight, false, std::nullopt, false, 2),
+                          dated(midnight, false, std::nullopt, false, 3)}},
+    };
+    const QDateTime now(QDate(2026, 6, 1), QTime(12, 0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyOrders();
+        for (std::size_t i = 0; i < c.orders.size(); ++i) {
+            auto o = order({line(QStringLiteral("x"), 1, 1000 + 10.0 * double(i))});
+            o->orderId = QStringLiteral("k%1").arg(i);
+            c.orders[i](*o);
+            YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+        }
+        FilterDraft fromOrders, fromRows;
+        fromOrders.gather(OrderTools::storedOrders(), now);
+        if (c.orders.size() > 2) { // the days as the orders' own QDateTimes give them
+            std::optional<QDateTime> first, last, firstDue, lastDue;
+            for (const auto &o : OrderTools::storedOrders()) {
+                const QDateTime d = DateTimes::toQDateTime(o->orderDate);
+                first = first ? std::min(*first, d) : d;
+                last = last ? std::max(*last, d) : d;
+                if (o->dueDate) {
+                    const QDateTime due = DateTimes::toQDateTime(*o->dueDate);
+                    firstDue = firstDue ? std::min(*firstDue, due) : due;
+                    lastDue = lastDue ? std::max(*lastDue, due) : due;
+                }
+            }
+            EXPECT_EQ(fromOrders.createdFirst, first->date().addDays(-1));
+            EXPECT_EQ(fromOrders.createdLast, last->date().addDays(1));
+            if (firstDue) {
+                EXPECT_EQ(fromOrders.dueFirst, firstDue->date().addDays(-1));
+                EXPECT_EQ(fromOrders.dueLast, lastDue->date().addDays(1));
+            }
+        }
+        OrderListIndex index;
+        fromRows.gather(index.refresh(), now);
+        EXPECT_EQ(fromRows.sliderMin, fromOrders.sliderMin);
+        EXPECT_EQ(fromRows.sliderMax, fromOrders.sliderMax);
+        EXPECT_EQ(fromRows.interval, fromOrders.interval);
+        EXPECT_EQ(fromRows.rangeStart, fromOrders.rangeStart);
+        EXPECT_EQ(fromRows.rangeEnd, fromOrders.rangeEnd);
+        EXPECT_EQ(fromRows.createdFirst, fromOrders.createdFirst);
+        EXPECT_EQ(fromRows.createdLast, fromOrders.createdLast);
+        EXPECT_EQ(fromRows.dueFirst, fromOrders.dueFirst);
+        EXPECT_EQ(fromRows.dueLast, fromOrders.dueLast);
     }
 }

@@ -20,6 +20,8 @@
 #include "common/widgets/custom_dialog.h"
 #include "common/category/category_slider.h"
 #include "common/widgets/range_slider.h"
+#include "common/widgets/date_range_picker.h"
+#include "common/time/jalali_tools.h"
 #include "providers/ware_provider.h"
 #include "models/shop.h"
 #include "order_fixture.h"
@@ -287,6 +289,66 @@ TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
     auto t0 = storeOrder({line(QStringLiteral("w"), 1, 1)}, 4);
     t0->tableNumber = 0;
     EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرونبر"));
+}
+
+// The filter dialog opened from the history's button offers the stored orders' bounds:
+// the remaining-amount slider from the lowest to the highest remaining tenth, the order
+// days and due days one day wider on each side, the days of UTC dates taken as UTC; the
+// slider's labels write an over-paid (negative) amount as a signed grouped figure.
+TEST_F(OrdersScreenTest, HistoryFilterOffersTheStoredOrdersBounds)
+{
+    const std::int64_t midnight = DateTimes::micros(DateTimes::local(2026, 5, 2));
+    const std::int64_t hour = 3600LL * 1000000;
+    struct Stored {
+        double sale, paid;
+        DateTime date;
+        std::optional<DateTime> due;
+    };
+    const std::vector<Stored> stored = {
+        {1000, 0, DateTimes::fromMicros(midnight - hour / 2, true), DateTimes::fromMicros(midnight + 24 * hour + hour / 2, true)},
+        {5000, 5000, DateTimes::local(2026, 5, 3, 10), std::nullopt},
+        {2500, 7500, DateTimes::local(2026, 4, 28, 23, 30), DateTimes::local(2026, 5, 10, 9)},
+        {12000, 2000, DateTimes::fromMicros(midnight + 96 * hour + hour / 2, true), std::nullopt},
+    };
+    for (const Stored &s : stored) {
+        auto o = order({line(QStringLiteral("x"), 1, s.sale)}, 1);
+        o->payments = {payment(s.paid, PayMethod::cash)};
+        o->orderDate = s.date;
+        o->dueDate = s.due;
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    }
+    auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    walk::click(walk::find(QStringLiteral("فیلتر"), screen));
+    testing_store::drainEvents();
+    auto *dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *slider = dialog->findChild<RangeSlider *>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_DOUBLE_EQ(slider->minimum(), -500);
+    EXPECT_DOUBLE_EQ(slider->maximum(), 1000);
+    EXPECT_DOUBLE_EQ(slider->lower(), -500);
+    EXPECT_DOUBLE_EQ(slider->upper(), 1000);
+    // An over-paid order's amount reads as a signed figure.
+    EXPECT_EQ(slider->labelText(slider->lower()), QStringLiteral("-۵۰۰"));
+    EXPECT_EQ(slider->labelText(-1250.4), QStringLiteral("-۱,۲۵۰"));
+    EXPECT_EQ(slider->labelText(-0.3), QStringLiteral("۰"));
+    EXPECT_EQ(slider->labelText(slider->upper()), QStringLiteral("۱,۰۰۰"));
+    // The first order is the third, the last the fourth (its day UTC's); the first due
+    // date the first order's (UTC's day), the last the third order's.
+    auto dayOf = [](const DateTime &d) { return DateTimes::toQDateTime(d).date(); };
+    const QStringList created = {JalaliTools::formatDigits(QDate(2026, 4, 27)),
+                                 JalaliTools::formatDigits(dayOf(stored[3].date).addDays(1))};
+    const QStringList due = {JalaliTools::formatDigits(dayOf(*stored[0].due).addDays(-1)),
+                             JalaliTools::formatDigits(QDate(2026, 5, 11))};
+    std::vector<QStringList> shown;
+    for (auto *picker : dialog->findChildren<CustomDateRangePicker *>())
+        shown.push_back(picker->shownTexts());
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto &[texts, expected] : {std::pair{shown[0], created}, std::pair{shown[1], due}})
+        for (const QString &day : expected)
+            EXPECT_TRUE(texts.contains(day)) << day.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+    dialog->close();
 }
 
 // The history fills the window's width: no sideways scroll bar, every card whole and its

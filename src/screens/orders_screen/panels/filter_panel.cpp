@@ -9,15 +9,14 @@
 #include "common/widgets/custom_radio_button.h"
 #include "common/widgets/date_range_picker.h"
 #include "common/widgets/range_slider.h"
-#include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
 #include "providers/user_provider.h"
-#include "screens/orders_screen/services/order_tools.h"
+#include "screens/orders_screen/services/order_list_index.h"
 
-FilterPanel::FilterPanel(QWidget *parent) : QWidget(parent)
+FilterPanel::FilterPanel(const std::vector<OrderRow> &rows, QWidget *parent) : QWidget(parent)
 {
-    m_draft.gather(OrderTools::storedOrders(), Clock::now());
+    m_draft.gather(rows, Clock::now());
     m_draft.loadFrom(AppProviders::filter());
 
     auto *body = new QWidget;
@@ -44,7 +43,7 @@ FilterPanel::FilterPanel(QWidget *parent) : QWidget(parent)
     m_slider->setLayoutDirection(Qt::RightToLeft);
     m_slider->setBounds(m_draft.sliderMin, m_draft.sliderMax, m_draft.interval);
     m_slider->setValues(m_draft.rangeStart, m_draft.rangeEnd);
-    m_slider->setLabelFormat([](double v) { return utils::showNumber(v, 0); });
+    // The thumbs' labels keep the slider's own whole-number form ("-۵۰۰", never "-,۵۰۰").
     connect(m_slider, &RangeSlider::rangeChanged, this, [this](double lo, double hi) { m_draft.setRange(lo, hi); });
     fcol->addWidget(m_slider);
     auto *caption = new QLabel(QStringLiteral("(") + AppProviders::user().currency() + QStringLiteral(") محدوده باقی مانده حساب"), frame);

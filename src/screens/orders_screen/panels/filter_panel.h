@@ -2,10 +2,15 @@
 
 // The order lists' filter dialog: the payment state, the creation and settlement date
 // ranges and the remaining-amount range. "اعمال فیلتر" writes it into FilterProvider.
+// Its bounds come from the rows of an order index, so opening it reads no order.
 
 #include <QWidget>
 
+#include <vector>
+
 #include "screens/orders_screen/services/order_filter.h"
+
+struct OrderRow;
 
 class CustomDialog;
 class RangeSlider;
@@ -14,7 +19,8 @@ class QLabel;
 class FilterPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit FilterPanel(QWidget *parent = nullptr);
+    // `rows`: the stored orders' rows (OrderListIndex::refresh).
+    explicit FilterPanel(const std::vector<OrderRow> &rows, QWidget *parent = nullptr);
     CustomDialog *dialog() const { return m_dialog; }
     FilterDraft &draft() { return m_draft; }
     RangeSlider *slider() const { return m_slider; }

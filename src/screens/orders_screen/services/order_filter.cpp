@@ -3,13 +3,60 @@
 #include <algorithm>
 
 #include "providers/filter_provider.h"
+#include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
 
 namespace {
 
 QDateTime dayStart(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
 
+// A date as DateTimes::toQDateTime makes it, kept as whole milliseconds (as QDateTime
+// compares them) until its day is asked for.
+struct Moment {
+    std::int64_t ms = 0;
+    bool utc = false;
+
+    static Moment of(std::int64_t micros, bool utc)
+    {
+        return {micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000), utc};
+    }
+    static Moment of(const DateTime &d) { return of(DateTimes::micros(d), DateTimes::isUtc(d)); }
+    QDate day() const { return QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime).date(); }
+};
+
+// The first and last of the moments seen; of equal moments the one seen first.
+struct MomentSpan {
+    std::optional<Moment> first, last;
+
+    void add(const Moment &m)
+    {
+        if (!first || m.ms < first->ms)
+            first = m;
+        if (!last || m.ms > last->ms)
+            last = m;
+    }
+};
+
 } // namespace
+
+// What the dialog's bounds come from: the remaining amounts (tenths) and the dates.
+class FilterDraft::Bounds {
+public:
+    void add(double roundedPayable, const Moment &date, const std::optional<Moment> &due)
+    {
+        const double tenth = roundedPayable / 10;
+        lo = lo ? std::min(*lo, tenth) : tenth;
+        hi = hi ? std::max(*hi, tenth) : tenth;
+        dates.add(date);
+        if (due)
+            dues.add(*due);
+        ++count;
+    }
+
+    std::size_t count = 0;
+    std::optional<double> lo, hi;
+    MomentSpan dates, dues;
+};
 
 bool OrderFilter::passes(const FilterProvider &f, const Order &order)
 {
@@ -56,36 +103,39 @@ void OrderFilter::clear(FilterProvider &f)
 
 void FilterDraft::gather(const std::vector<std::shared_ptr<Order>> &orders, const QDateTime &now)
 {
+    Bounds b;
+    for (const auto &o : orders)
+        b.add(OrderTools::roundedPayable(*o), Moment::of(o->orderDate),
+              o->dueDate ? std::optional<Moment>(Moment::of(*o->dueDate)) : std::nullopt);
+    gather(b, now);
+}
+
+void FilterDraft::gather(const std::vector<OrderRow> &rows, const QDateTime &now)
+{
+    Bounds b;
+    for (const OrderRow &row : rows)
+        b.add(row.payable, Moment::of(row.orderMicros, row.orderUtc),
+              row.dueMicros ? std::optional<Moment>(Moment::of(*row.dueMicros, row.digest().dueUtc)) : std::nullopt);
+    gather(b, now);
+}
+
+void FilterDraft::gather(const Bounds &b, const QDateTime &now)
+{
     const QDate today = now.date();
     createdFirst = dueFirst = today.addDays(-5);
     createdLast = dueLast = today;
     sliderMin = 0;
     sliderMax = 100;
     interval = 20;
-    if (orders.size() > 2) {
-        std::optional<double> lo, hi;
-        std::optional<QDateTime> firstDate, lastDate, firstDue, lastDue;
-        for (const auto &o : orders) {
-            const double tenth = OrderTools::roundedPayable(*o) / 10;
-            lo = lo ? std::min(*lo, tenth) : tenth;
-            hi = hi ? std::max(*hi, tenth) : tenth;
-            const QDateTime d = DateTimes::toQDateTime(o->orderDate);
-            firstDate = firstDate ? std::min(*firstDate, d) : d;
-            lastDate = lastDate ? std::max(*lastDate, d) : d;
-            if (o->dueDate) {
-                const QDateTime due = DateTimes::toQDateTime(*o->dueDate);
-                firstDue = firstDue ? std::min(*firstDue, due) : due;
-                lastDue = lastDue ? std::max(*lastDue, due) : due;
-            }
-        }
-        sliderMin = *lo;
-        sliderMax = *hi;
+    if (b.count > 2) {
+        sliderMin = *b.lo;
+        sliderMax = *b.hi;
         interval = (sliderMax - sliderMin) / 20;
-        createdFirst = firstDate->date().addDays(-1);
-        createdLast = lastDate->date().addDays(1);
-        if (firstDue) {
-            dueFirst = firstDue->date().addDays(-1);
-            dueLast = lastDue->date().addDays(1);
+        createdFirst = b.dates.first->day().addDays(-1);
+        createdLast = b.dates.last->day().addDays(1);
+        if (b.dues.first) {
+            dueFirst = b.dues.first->day().addDays(-1);
+            dueLast = b.dues.last->day().addDays(1);
         }
     }
     rangeStart = sliderMin;

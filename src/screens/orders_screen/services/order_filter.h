@@ -14,6 +14,7 @@
 #include "models/order.h"
 
 class FilterProvider;
+struct OrderRow;
 
 class OrderFilter {
 public:
@@ -32,6 +33,8 @@ class FilterDraft {
 public:
     // Slider bounds and default ranges from the stored orders (more than 2 needed).
     void gather(const std::vector<std::shared_ptr<Order>> &orders, const QDateTime &now);
+    // The same from an order index's rows, reading no order.
+    void gather(const std::vector<OrderRow> &rows, const QDateTime &now);
     // The filter in force; a stored amount range outside the slider widens it.
     void loadFrom(const FilterProvider &filter);
     // Writes the form into the filter. An untouched or full-span slider stores no
@@ -51,4 +54,8 @@ public:
     QDate dueFirst, dueLast;
     bool useDue = false;
     ButtonLogic sign;
+
+private:
+    class Bounds;
+    void gather(const Bounds &bounds, const QDateTime &now);
 };

@@ -1,6 +1,8 @@
 #include "screens/orders_screen/services/order_list_index.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "constants/utils.h"
 #include "providers/filter_provider.h"
@@ -29,47 +31,36 @@ bool inRange(std::int64_t valueMicros, const QDateTime &start, const std::option
 
 } // namespace
 
+OrderRow::OrderRow(MadeByIndex, const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision)
+    : orderMicros(digest->orderMicros), modifiedMicros(digest->modifiedMicros), dueMicros(digest->dueMicros),
+      lineCount(digest->lineCount),
+      orderUtc(digest->orderUtc), key_(key), digest_(std::move(digest))
+{
+    // OrderTools::roundToCurrency with the currency's scale looked up once per refresh.
+    const double r = std::round(digest_->payable * precision) / precision;
+    payable = r == 0 ? 0.0 : r; // no "-0"
+}
+
 bool OrderRow::matches(const QString &q) const
 {
     if (q.isEmpty())
         return true;
-    if (tableNumber && QString::number(*tableNumber).contains(q))
+    if (const auto &table = tableNumber(); table && QString::number(*table).contains(q))
         return true;
-    if (billNumber && QString::number(*billNumber).contains(q))
+    if (const auto &number = billNumber(); number && QString::number(*number).contains(q))
         return true;
-    if (!names_)
+    if (names_.isNull())
         names_ = prepared(digest_->itemNames);
-    return names_->contains(q);
+    return names_.contains(q);
 }
 
 QDate OrderRow::orderDay() const { return DateTimes::toQDateTime(DateTimes::fromMicros(orderMicros, orderUtc)).date(); }
 
-std::shared_ptr<Order> OrderRow::order() const
-{
-    if (!order_)
-        order_ = OrderListIndex::orderOf(key_);
-    return order_;
-}
+std::shared_ptr<Order> OrderRow::order() const { return OrderListIndex::orderOf(key_); }
 
 std::shared_ptr<Order> OrderListIndex::orderOf(const yurn::Key &key)
 {
     return YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().get(key) : nullptr;
-}
-
-OrderRow OrderListIndex::read(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest) const
-{
-    OrderRow row;
-    row.payable = OrderTools::roundToCurrency(digest->payable);
-    row.orderMicros = digest->orderMicros;
-    row.orderUtc = digest->orderUtc;
-    row.modifiedMicros = digest->modifiedMicros;
-    row.dueMicros = digest->dueMicros;
-    row.billNumber = digest->billNumber;
-    row.tableNumber = digest->tableNumber;
-    row.lineCount = digest->lineCount;
-    row.key_ = key;
-    row.digest_ = std::move(digest);
-    return row;
 }
 
 const std::vector<OrderRow> &OrderListIndex::refresh()
@@ -103,7 +94,7 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
             }
             if (row.digest_.get() != digest.get()) {
                 ++lastRead_;
-                row = read(key, digestOf(digest));
+                row = OrderRow(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
                 changed_.push_back(i);
             }
             ++i;
@@ -130,7 +121,7 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
             return true;
         }
         ++lastRead_;
-        next.push_back(read(key, digestOf(digest)));
+        next.emplace_back(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
         return true;
     });
     rows_ = std::move(next);
@@ -146,9 +137,9 @@ std::int64_t OrderListIndex::sortKey(SortBy by, const OrderRow &r)
     case SortBy::modified:
         return r.modifiedMicros;
     case SortBy::number:
-        return r.billNumber.value_or(0);
+        return r.billNumber().value_or(0);
     case SortBy::table:
-        return r.tableNumber.value_or(0);
+        return r.tableNumber().value_or(0);
     case SortBy::due:
         return r.dueMicros.value_or(floor);
     case SortBy::keyOrder:
@@ -180,13 +171,58 @@ void OrderListIndex::sort(std::vector<const OrderRow *> &rows, SortBy by, std::v
     // keep key order (a row's place in its index).
     keyed.clear();
     keyed.reserve(rows.size());
-    for (const OrderRow *row : rows)
+    bool inPlaceOrder = true; // listed by their place in the index, as searches list them
+    for (const OrderRow *row : rows) {
+        if (!keyed.empty() && !(keyed.back().row < row))
+            inPlaceOrder = false;
         keyed.push_back({sortKey(by, *row), row});
-    std::sort(keyed.begin(), keyed.end(), [](const SortKey &a, const SortKey &b) {
-        return a.key != b.key ? a.key > b.key : a.row < b.row;
-    });
+    }
+    if (inPlaceOrder) {
+        radixSort(keyed);
+    } else {
+        std::sort(keyed.begin(), keyed.end(), [](const SortKey &a, const SortKey &b) {
+            return a.key != b.key ? a.key > b.key : a.row < b.row;
+        });
+    }
     for (std::size_t i = 0; i < keyed.size(); ++i)
         rows[i] = keyed[i].row;
+}
+
+void OrderListIndex::radixSort(std::vector<SortKey> &keyed)
+{
+    const std::size_t n = keyed.size();
+    // Already newest first (a store whose keys follow its dates): nothing to move.
+    bool sorted = true;
+    for (std::size_t i = 1; i < n && sorted; ++i)
+        sorted = keyed[i - 1].key >= keyed[i].key;
+    if (sorted)
+        return;
+    // Highest first as ascending unsigned numbers: flip the sign bit, then every bit.
+    auto digitsOf = [](std::int64_t key) { return ~(std::uint64_t(key) ^ (std::uint64_t(1) << 63)); };
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const SortKey &k : keyed) {
+        const std::uint64_t d = digitsOf(k.key);
+        for (int b = 0; b < 8; ++b)
+            ++counts[std::size_t(b)][(d >> (8 * b)) & 0xff];
+    }
+    std::vector<SortKey> other(n);
+    std::vector<SortKey> *from = &keyed, *to = &other;
+    for (int b = 0; b < 8; ++b) {
+        auto &count = counts[std::size_t(b)];
+        if (count[(digitsOf(keyed.front().key) >> (8 * b)) & 0xff] == n)
+            continue; // every key has this byte
+        std::array<std::uint32_t, 256> start;
+        std::uint32_t at = 0;
+        for (std::size_t v = 0; v < 256; ++v) {
+            start[v] = at;
+            at += count[v];
+        }
+        for (const SortKey &k : *from)
+            (*to)[start[(digitsOf(k.key) >> (8 * b)) & 0xff]++] = k;
+        std::swap(from, to);
+    }
+    if (from != &keyed)
+        keyed.swap(*from);
 }
 
 std::vector<const OrderRow *> OrderListIndex::search(std::vector<const OrderRow *> rows, const QString &query,

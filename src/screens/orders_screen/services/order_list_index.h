@@ -25,14 +25,17 @@
 class FilterProvider;
 
 struct OrderRow {
+    OrderRow() = default;
+
     double payable = 0; // OrderTools::roundedPayable
     std::int64_t orderMicros = 0;
     std::int64_t modifiedMicros = 0;
     std::optional<std::int64_t> dueMicros;
-    std::optional<std::int64_t> billNumber;
-    std::optional<std::int64_t> tableNumber;
     int lineCount = 0;
     bool orderUtc = false; // orderMicros is meant in UTC
+    // Asked for only by searches and some sorts: read from the digest.
+    const std::optional<std::int64_t> &billNumber() const { return digest_->billNumber; }
+    const std::optional<std::int64_t> &tableNumber() const { return digest_->tableNumber; }
 
     // Whether the query (already prepared: Latin digits, lower case, no spaces) is in
     // the table number, the order number or the comma-joined item names.
@@ -42,14 +45,23 @@ struct OrderRow {
     QDate orderDay() const;
 
     const yurn::Key &key() const { return key_; }
-    // The order, read from "order_db" the first time it is asked for (nullptr when the
-    // box is closed or no longer holds it).
+    // The order stored under the row's key, read from "order_db" (nullptr when the box is
+    // closed or no longer holds it). The box keeps what it has decoded.
     std::shared_ptr<Order> order() const;
+    // What the box's digest of the order holds (the staff user, the line names, ...).
+    const OrderDigest &digest() const { return *digest_; }
+
+    // Rows are made by OrderListIndex only (the key lets it make them in place).
+    class MadeByIndex {
+        friend class OrderListIndex;
+        MadeByIndex() = default;
+    };
+    OrderRow(MadeByIndex, const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision);
 
 private:
     friend class OrderListIndex;
-    mutable std::optional<QString> names_; // prepared item names, built at the first search
-    mutable std::shared_ptr<Order> order_;
+
+    mutable QString names_; // prepared item names, built at the first search (null until then)
     yurn::Key key_;
     std::shared_ptr<const OrderDigest> digest_;
 };
@@ -81,8 +93,6 @@ public:
     std::size_t lastReadCount() const { return lastRead_; }
 
 private:
-    // A row for the order stored under `key`.
-    OrderRow read(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest) const;
 
     enum class SortBy { keyOrder, created, modified, number, table, due };
     static SortBy sortByOf(const QString &sortLabel);
@@ -93,6 +103,9 @@ private:
     };
     // Sorts rows listed in key order by `by`, newest or highest first.
     static void sort(std::vector<const OrderRow *> &rows, SortBy by, std::vector<SortKey> &buffer);
+    // The same as sort() by the kept keys, for rows listed by their place in one index:
+    // a stable sort on the keys' bytes, skipping the bytes every key shares.
+    static void radixSort(std::vector<SortKey> &keyed);
     struct LastSearch {
         QString query;
         SortBy by;
