@@ -1,16 +1,24 @@
 #include "screens/analytics/services/analytics_ledger.h"
 
 #include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "box/held_values.h"
 #include "models/bill.h"
+#include "models/encoded_order.h"
 #include "models/order.h"
 #include "models/payment.h"
 #include "services/yurn_boxes.h"
@@ -35,15 +43,45 @@ void add(Figures &to, const Figures &from)
         to[i] += from[i];
 }
 
+// The figures one record sets (at most eight of them: a sale bill's), kept small, as
+// there is one for every record.
+class RecordFigures {
+public:
+    double &operator[](int figure)
+    {
+        for (int i = 0; i < count_; ++i)
+            if (index_[std::size_t(i)] == figure)
+                return value_[std::size_t(i)];
+        if (count_ == kMost)
+            throw std::logic_error("a record sets more figures than the ledger keeps");
+        index_[std::size_t(count_)] = std::uint8_t(figure);
+        value_[std::size_t(count_)] = 0;
+        return value_[std::size_t(count_++)];
+    }
+    void addTo(Figures &to) const
+    {
+        for (int i = 0; i < count_; ++i)
+            to[index_[std::size_t(i)]] += value_[std::size_t(i)];
+    }
+
+private:
+    static constexpr int kMost = 8;
+    std::array<double, kMost> value_{};
+    std::array<std::uint8_t, kMost> index_{};
+    int count_ = 0;
+};
+
 // Who meets a user or a ranking entry first in the record-by-record calculation: orders,
 // then sale bills, then returned sale bills, each in key order, lines in their order.
 enum Tier { orderTier = 0, saleTier = 1, returnTier = 2 };
+
+struct Entry;
 
 struct Creator {
     int tier = 3;
     const yurn::Key *key = nullptr;
     int line = 0;
-    const void *record = nullptr;
+    const Entry *entry = nullptr;
 
     bool before(const Creator &o) const
     {
@@ -71,14 +109,14 @@ struct Contribution {
     std::int64_t at = 0;    // its own date
     std::int64_t first = 0; // its earliest and latest dates, for "all time"
     std::int64_t last = 0;
-    Figures figures{};
+    RecordFigures figures;
     bool salesPoint = false;
     double sales = 0;
     double receipts = 0; // a receipt point when greater than 0
     int user = -1;
     double userAmount = 0;
     int tier = orderTier;
-    std::vector<RankLine> lines;
+    QVarLengthArray<RankLine, 5> lines; // most records have a few lines: kept in place
 };
 
 struct UserPart {
@@ -95,8 +133,6 @@ struct RankPart {
     Creator creator;
 };
 
-struct Entry;
-
 struct Day {
     std::vector<Entry *> members;
     bool dirty = true;
@@ -111,9 +147,104 @@ struct Day {
 
 struct Entry {
     const yurn::Key *key = nullptr; // the map's own key
-    std::shared_ptr<const void> record;
+    // The record; none for one read from its stored bytes until it is asked for (it is
+    // then read from the box).
+    mutable std::shared_ptr<const void> record;
     Contribution c;
 };
+
+// Texts by their UTF-8 bytes, looked up without making a string.
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using IdsByBytes = std::unordered_map<std::string, int, BytesHash, std::equal_to<>>;
+
+// The same for an order's lines and payments and for those read from its bytes.
+bool isMethod(const std::optional<QString> &method, const QString &want) { return method == want; }
+bool isMethod(const std::optional<std::string_view> &method, const QString &want)
+{
+    // The methods are ASCII: equal as Latin-1 only when the bytes are the same.
+    return method && want == QLatin1StringView(method->data(), qsizetype(method->size()));
+}
+std::int64_t deliveryOf(const Payment &p) { return DateTimes::micros(p.deliveryDate); }
+std::int64_t deliveryOf(const EncodedOrder::Payment &p) { return p.deliveryMicros; }
+
+template <class Payments>
+double methodSum(const Payments &payments, const QString &method)
+{
+    double total = 0;
+    for (const auto &p : payments)
+        if (isMethod(p.method, method))
+            total += p.amount;
+    return total;
+}
+
+// What an order adds, before its day and the numbers of its user and its lines' entries
+// are looked up: made from the order alone, so that it can be made on any thread. Text is
+// QString for an Order, a view into the stored bytes for an order read from them.
+template <class Text>
+struct OrderPart {
+    struct Line {
+        Text key; // the ranking entry: the item id, or the name when there is none
+        double quantity = 0;
+        double amount = 0;
+    };
+    std::int64_t at = 0;    // the order date
+    std::int64_t first = 0; // the earliest and latest dates, payments' included
+    std::int64_t last = 0;
+    double gross = 0, discounts = 0, tax = 0, cash = 0, pos = 0, card = 0, cheque = 0;
+    std::optional<Text> user; // the staff user's name; none without a user
+    QVarLengthArray<Line, 8> lines;
+};
+
+// The sums are Order::itemsSum, itemsDiscount, itemsTax and the method sums, added in
+// their order, so that an Order and its stored bytes give the same bits.
+template <class Text, class Lines, class Payments, class KeyOf>
+void sumOrder(OrderPart<Text> &part, std::int64_t at, const Lines &items, const Payments &payments, KeyOf keyOf)
+{
+    part.at = part.first = part.last = at;
+    for (const auto &p : payments) {
+        part.first = std::min(part.first, deliveryOf(p));
+        part.last = std::max(part.last, deliveryOf(p));
+    }
+    double gross = 0, itemsDiscount = 0, tax = 0;
+    for (const auto &line : items)
+        gross += line.sale * line.quantity;
+    for (const auto &line : items)
+        itemsDiscount += (line.discount.value_or(0) * 0.01) * (line.quantity * line.sale);
+    for (const auto &line : items)
+        tax += (line.tax.value_or(0) * 0.01) * (line.quantity * line.sale);
+    part.gross = gross;
+    part.discounts = methodSum(payments, PayMethod::discount) + itemsDiscount;
+    part.tax = tax;
+    part.cash = methodSum(payments, PayMethod::cash);
+    part.pos = methodSum(payments, PayMethod::atm);
+    part.card = methodSum(payments, PayMethod::card);
+    part.cheque = methodSum(payments, PayMethod::cheque);
+    part.lines.clear();
+    for (const auto &line : items) {
+        const double lineGross = line.quantity * line.sale;
+        part.lines.append({keyOf(line), line.quantity, lineGross - line.discount.value_or(0.0) * 0.01 * lineGross});
+    }
+}
+
+OrderPart<QString> orderPart(const Order &order)
+{
+    OrderPart<QString> part;
+    sumOrder(part, DateTimes::micros(order.orderDate), order.items, order.payments,
+             [](const Item &line) { return line.itemId.isEmpty() ? line.itemName : line.itemId; });
+    if (order.user)
+        part.user = order.user->name;
+    return part;
+}
+
+void sumOrder(OrderPart<std::string_view> &part, const EncodedOrder &order)
+{
+    sumOrder(part, order.orderMicros, order.items, order.payments,
+             [](const EncodedOrder::Line &line) { return line.itemId.empty() ? line.itemName : line.itemId; });
+    part.user = order.userName;
+}
 
 std::int64_t micros(const DateTime &d) { return DateTimes::micros(d); }
 
@@ -152,6 +283,9 @@ struct AnalyticsLedger::Impl {
     mutable QHash<std::int64_t, std::pair<int, int>> offsets; // by UTC day
     const QTimeZone zone = QTimeZone::systemTimeZone();
     std::vector<yurn::Subscription> subscriptions;
+    yurn::Box<Order> orderBox; // where orders read from their bytes are read whole when asked for
+    IdsByBytes rankIdsByBytes;
+    IdsByBytes userIdsByBytes;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
     mutable std::vector<qsizetype> rankSlots;
 
@@ -211,39 +345,65 @@ struct AnalyticsLedger::Impl {
         return *rankIds.insert(key, int(rankIds.size()));
     }
 
+    int rankOf(const QString &key) { return rankId(key); }
+    int rankOf(std::string_view key)
+    {
+        return idOf(rankIdsByBytes, key, [this](const QString &text) { return rankId(text); });
+    }
+    int userOf(const std::optional<QString> &name)
+    {
+        return !name || name->isEmpty() ? userId(AnalyticsCalculator::unknownUser()) : userId(*name);
+    }
+    int userOf(const std::optional<std::string_view> &name)
+    {
+        return !name || name->empty() ? userId(AnalyticsCalculator::unknownUser())
+                                      : idOf(userIdsByBytes, *name, [this](const QString &text) { return userId(text); });
+    }
+
+    // The id of a text by its bytes, made by `make` from the text on its first look-up.
+    template <class Make>
+    static int idOf(IdsByBytes &ids, std::string_view bytes, Make make)
+    {
+        auto it = ids.find(bytes);
+        if (it != ids.end())
+            return it->second;
+        const int id = make(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        ids.emplace(std::string(bytes), id);
+        return id;
+    }
+
     Contribution of(const Order &order)
     {
+        return of(orderPart(order));
+    }
+
+    // An order's contribution: its part with its day and its user's and lines' numbers.
+    template <class Text>
+    Contribution of(const OrderPart<Text> &part)
+    {
         Contribution c;
-        c.first = c.last = micros(order.orderDate);
-        for (const Payment &p : order.payments) {
-            c.first = std::min(c.first, micros(p.deliveryDate));
-            c.last = std::max(c.last, micros(p.deliveryDate));
-        }
-        c.at = micros(order.orderDate);
+        c.at = part.at;
+        c.first = part.first;
+        c.last = part.last;
         c.day = dayOf(c.at);
-        Figures &f = c.figures;
-        const double gross = order.itemsSum();
-        const double discounts = order.paymentDiscount() + order.itemsDiscount();
-        f[orderGross] = gross;
-        f[orderDiscounts] = discounts;
-        f[orderTax] = order.itemsTax();
-        f[cash] = order.cashSum();
-        f[pos] = order.atmSum();
-        f[card] = order.cardSum();
-        f[cheque] = paymentsTotal(order.payments, PayMethod::cheque);
+        RecordFigures &f = c.figures;
+        f[orderGross] = part.gross;
+        f[orderDiscounts] = part.discounts;
+        f[orderTax] = part.tax;
+        f[cash] = part.cash;
+        f[pos] = part.pos;
+        f[card] = part.card;
+        f[cheque] = part.cheque;
         c.salesPoint = true;
-        c.sales = gross - discounts;
-        c.receipts = f[cash] + f[pos] + f[card] + f[cheque];
-        c.user = userId(userName(order.user));
+        c.sales = part.gross - part.discounts;
+        c.receipts = part.cash + part.pos + part.card + part.cheque;
+        c.user = userOf(part.user);
         c.userAmount = c.sales;
         c.tier = orderTier;
-        c.lines.reserve(std::size_t(order.items.size()));
-        for (int i = 0; i < order.items.size(); ++i) {
-            const Item &line = order.items[i];
-            const double lineGross = line.quantity * line.sale;
-            c.lines.push_back({rankId(line.itemId.isEmpty() ? line.itemName : line.itemId), i, line.quantity,
-                               lineGross - line.discount.value_or(0.0) * 0.01 * lineGross});
-        }
+        c.lines.reserve(std::size_t(part.lines.size()));
+        int i = 0;
+        for (const auto &line : part.lines)
+            c.lines.push_back({rankOf(line.key), i++, line.quantity, line.amount});
         return c;
     }
 
@@ -252,7 +412,7 @@ struct AnalyticsLedger::Impl {
         Contribution c;
         c.first = c.last = c.at = micros(bill.billDate);
         c.day = dayOf(c.first);
-        Figures &f = c.figures;
+        RecordFigures &f = c.figures;
         const double gross = bill.waresSum() + bill.servicesSum();
         const double discounts = bill.discountSum();
         const double net = gross - discounts;
@@ -330,30 +490,66 @@ struct AnalyticsLedger::Impl {
             days.erase(it);
     }
 
-    template <class R>
-    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool last = false)
+    // The key's entry, out of its day, made when absent; none when `keep` is false (the
+    // key is then taken out).
+    Entry *enter(Records &records, const yurn::Key &key, bool keep, bool last)
     {
         // Keys read in box order go to the end, without a search.
         const bool atEnd = last && (records.empty() || yurn::compareKeys(std::prev(records.end())->first, key) < 0);
         auto it = atEnd ? records.end() : records.find(key);
         if (it != records.end()) {
             leave(it->second);
-            if (!record) {
+            if (!keep) {
                 records.erase(it);
-                return;
+                return nullptr;
             }
         } else {
-            if (!record)
-                return;
+            if (!keep)
+                return nullptr;
             it = atEnd ? records.emplace_hint(records.end(), key, Entry{}) : records.emplace(key, Entry{}).first;
             it->second.key = &it->first;
         }
-        Entry &e = it->second;
-        e.c = of(*record);
-        e.record = record;
+        return &it->second;
+    }
+
+    void settle(Entry &e)
+    {
         Day &day = days[e.c.day];
         day.members.push_back(&e);
         day.dirty = true;
+    }
+
+    template <class R>
+    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool last = false)
+    {
+        Entry *e = enter(records, key, record != nullptr, last);
+        if (!e)
+            return;
+        e->c = of(*record);
+        e->record = std::move(record);
+        settle(*e);
+    }
+
+    // An order read from its stored bytes, in box order.
+    void putRead(const yurn::Key &key, const OrderPart<std::string_view> &order)
+    {
+        Entry *e = enter(orders, key, true, true);
+        e->c = of(order);
+        e->record.reset();
+        settle(*e);
+    }
+
+    // An entry's record, read from its box when the entry was made from its bytes. None
+    // when the box no longer holds the key or cannot read it.
+    const Order *orderOf(const Entry &e) const
+    {
+        if (!e.record && orderBox && orderBox.isOpen()) {
+            try {
+                e.record = orderBox.get(*e.key);
+            } catch (const std::exception &) {
+            }
+        }
+        return static_cast<const Order *>(e.record.get());
     }
 
     // Sums one day's members again.
@@ -368,7 +564,7 @@ struct AnalyticsLedger::Impl {
         rankSlots.resize(std::size_t(rankIds.size()), -1);
         for (const Entry *e : day.members) {
             const Contribution &c = e->c;
-            add(day.figures, c.figures);
+            c.figures.addTo(day.figures);
             if (c.salesPoint) {
                 day.hasSales = true;
                 day.sales += c.sales;
@@ -378,7 +574,7 @@ struct AnalyticsLedger::Impl {
                 day.receipts += c.receipts;
             }
             if (c.user >= 0) {
-                const Creator by{c.tier, e->key, 0, e->record.get()};
+                const Creator by{c.tier, e->key, 0, e};
                 mergeInto(day.users, userSlots, c.user, [&](UserPart &u) {
                     u.amount += c.userAmount;
                     if (by.before(u.creator))
@@ -386,7 +582,7 @@ struct AnalyticsLedger::Impl {
                 });
             }
             for (const RankLine &line : c.lines) {
-                const Creator by{c.tier, e->key, line.line, e->record.get()};
+                const Creator by{c.tier, e->key, line.line, e};
                 mergeInto(day.ranks, rankSlots, line.rank, [&](RankPart &r) {
                     if (c.tier == returnTier) {
                         r.returnedQuantity += line.quantity;
@@ -409,12 +605,16 @@ struct AnalyticsLedger::Impl {
 
     // The records in box order, for a period that is not made of whole days.
     template <class R>
-    static std::vector<std::shared_ptr<R>> listOf(const Records &records)
+    std::vector<std::shared_ptr<R>> listOf(const Records &records) const
     {
         std::vector<std::shared_ptr<R>> out;
         out.reserve(records.size());
-        for (const auto &[key, e] : records)
-            out.push_back(std::const_pointer_cast<R>(std::static_pointer_cast<const R>(e.record)));
+        for (const auto &[key, e] : records) {
+            if constexpr (std::is_same_v<R, Order>)
+                orderOf(e);
+            if (e.record)
+                out.push_back(std::const_pointer_cast<R>(std::static_pointer_cast<const R>(e.record)));
+        }
         return out;
     }
 
@@ -422,13 +622,20 @@ struct AnalyticsLedger::Impl {
     {
         ItemSaleRank entry;
         if (creator.tier == orderTier) {
-            const Item &line = static_cast<const Order *>(creator.record)->items[creator.line];
+            const Order *order = orderOf(*creator.entry);
+            entry.isMenuItem = true;
+            if (!order || creator.line >= order->items.size()) { // taken out of the box meanwhile
+                entry.category = QStringLiteral("بدون دسته‌بندی");
+                entry.unit = QStringLiteral("عدد");
+                return entry;
+            }
+            const Item &line = order->items[creator.line];
             entry.name = line.itemName;
             entry.category = line.category.isEmpty() ? QStringLiteral("بدون دسته‌بندی") : line.category;
             entry.unit = line.unit.isEmpty() ? QStringLiteral("عدد") : line.unit;
             entry.isMenuItem = true;
         } else {
-            const Purchase &line = static_cast<const Bill *>(creator.record)->purchases[creator.line];
+            const Purchase &line = static_cast<const Bill *>(creator.entry->record.get())->purchases[creator.line];
             entry.name = line.wareName;
             entry.category = QStringLiteral("کالا/فروش");
             entry.unit = line.unit.isEmpty() ? QStringLiteral("عدد") : line.unit;
@@ -549,6 +756,78 @@ struct AnalyticsLedger::Impl {
         return s;
     }
 
+    // A box's value as held, with the key it is held under (both valid until the box is
+    // written).
+    struct Held {
+        const yurn::Key *key;
+        yurn::HeldValue value;
+    };
+
+    static std::vector<Held> heldOf(const yurn::BoxImpl &box)
+    {
+        std::vector<Held> held;
+        held.reserve(box.length());
+        yurn::forEachHeld(box, [&](const yurn::Key &key, const yurn::HeldValue &value) {
+            held.push_back({&key, value});
+            return true;
+        });
+        return held;
+    }
+
+    // Runs work(from, to) over [begin, end) in slices on the pool's threads, and waits.
+    template <class Work>
+    static void inSlices(std::size_t begin, std::size_t end, Work work)
+    {
+        constexpr std::size_t kSlice = 256;
+        std::vector<std::pair<std::size_t, std::size_t>> slices;
+        for (std::size_t from = begin; from < end; from += kSlice)
+            slices.emplace_back(from, std::min(from + kSlice, end));
+        QtConcurrent::blockingMap(slices, [&](const std::pair<std::size_t, std::size_t> &slice) {
+            work(slice.first, slice.second);
+        });
+    }
+
+    // The orders: each one read from its bytes when the box holds it so, decoded only
+    // when they hold a form read otherwise. The bytes are read on the pool's threads, a
+    // block of orders at a time (the box is not written meanwhile: this thread waits); the
+    // parts are then taken in here, in key order.
+    void loadOrders()
+    {
+        const std::vector<Held> held = heldOf(orderBox.raw());
+        struct Read {
+            bool read = false;
+            OrderPart<std::string_view> part;
+        };
+        constexpr std::size_t kBlock = 4096;
+        std::vector<Read> reads(std::min(kBlock, held.size()));
+        std::vector<yurn::Key> decode;
+        for (std::size_t begin = 0; begin < held.size(); begin += kBlock) {
+            const std::size_t end = std::min(begin + kBlock, held.size());
+            inSlices(begin, end, [&](std::size_t from, std::size_t to) {
+                EncodedOrder order;
+                for (std::size_t i = from; i < to; ++i) {
+                    const yurn::HeldValue &v = held[i].value;
+                    Read &r = reads[i - begin];
+                    r.read = v.encoded && order.read(v.encoded, v.size, v.registry);
+                    if (r.read)
+                        sumOrder(r.part, order);
+                }
+            });
+            for (std::size_t i = begin; i < end; ++i) {
+                const Held &h = held[i];
+                if (h.value.decoded)
+                    put(orders, *h.key, std::shared_ptr<const Order>(yurn::Box<Order>::Traits::fromValue(*h.value.decoded)), true);
+                else if (reads[i - begin].read)
+                    putRead(*h.key, reads[i - begin].part);
+                else
+                    decode.push_back(*h.key);
+            }
+        }
+        for (const yurn::Key &key : decode)
+            put(orders, key, std::shared_ptr<const Order>(orderBox.get(key)));
+    }
+
+    // Bills and other expenses are read whole, through the box (which keeps them so).
     template <class R>
     void load(const yurn::Box<R> &box, Records &records)
     {
@@ -581,6 +860,7 @@ void AnalyticsLedger::putExpense(const yurn::Key &key, std::shared_ptr<const Pay
 void AnalyticsLedger::clear()
 {
     d->subscriptions.clear();
+    d->orderBox = {};
     d->days.clear();
     d->orders.clear();
     d->bills.clear();
@@ -611,7 +891,8 @@ bool AnalyticsLedger::followStore()
     watch(orders, &AnalyticsLedger::putOrder);
     watch(bills, &AnalyticsLedger::putBill);
     watch(expenses, &AnalyticsLedger::putExpense);
-    d->load(orders, d->orders);
+    d->orderBox = orders;
+    d->loadOrders();
     d->load(bills, d->bills);
     d->load(expenses, d->expenses);
     return true;
@@ -623,8 +904,8 @@ AnalyticsSummary AnalyticsLedger::summary(const ReportPeriod &period) const
                            && period.start == period.start.date().startOfDay()
                            && period.end == period.end.date().startOfDay();
     if (!wholeDays) {
-        return AnalyticsCalculator::calculate(Impl::listOf<Order>(d->orders), Impl::listOf<Bill>(d->bills),
-                                              Impl::listOf<Payment>(d->expenses), period);
+        return AnalyticsCalculator::calculate(d->listOf<Order>(d->orders), d->listOf<Bill>(d->bills),
+                                              d->listOf<Payment>(d->expenses), period);
     }
     return d->summary(int(period.start.date().toJulianDay()), int(period.end.date().toJulianDay()) - 1);
 }

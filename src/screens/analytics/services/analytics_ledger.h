@@ -31,6 +31,11 @@ class Box;
 // Rankings and users are kept by number: each key or name is looked up once, when its
 // record is put. A period that does not run over whole days is calculated record by
 // record.
+//
+// followStore() takes what it needs of each order still held in its stored bytes from
+// the bytes (EncodedOrder, on the thread pool), without decoding the order; such an order
+// is read whole from the box only when a ranking entry's name or a record-by-record
+// period asks for it.
 class AnalyticsLedger : public QObject {
     Q_OBJECT
 public:
