@@ -35,7 +35,7 @@ constexpr int kBills = 10000;
 constexpr int kExpenses = 5000;
 
 using Clock = std::chrono::steady_clock;
-double firstLedger = 0, firstLedgerDecoded = 0, firstRecords = 0, firstRecordsCold = 0, recomputeLedger = 0, recomputeRecords = 0;
+double firstLedgerCold = 0, firstLedger = 0, firstLedgerDecoded = 0, firstRecords = 0, firstRecordsCold = 0, recomputeLedger = 0, recomputeRecords = 0;
 
 double ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -122,7 +122,7 @@ void fillPlain()
 QDateTime now() { return QDateTime(QDate(2025, 1, 10), QTime(12, 0)); }
 
 // The screen opening on "all time": the ledger reads the boxes and sums every day.
-void firstCalculation(benchmark::State &state, double &fastest)
+void firstCalculation(benchmark::State &state, double &fastest, double *firstPass = nullptr)
 {
     for (auto _ : state) {
         const auto t = Clock::now();
@@ -130,6 +130,8 @@ void firstCalculation(benchmark::State &state, double &fastest)
         ledger.followStore();
         const double read = ms(t);
         const AnalyticsSummary s = ledger.summary(ledger.allTime(now()));
+        if (firstPass && *firstPass == 0)
+            *firstPass = ms(t); // the first pass reads the bills and expenses whole
         fastest = best(fastest, ms(t));
         state.counters["reading_ms"] = read;
         benchmark::DoNotOptimize(s.netProfit);
@@ -137,7 +139,7 @@ void firstCalculation(benchmark::State &state, double &fastest)
 }
 
 // On the store just opened: the records in their stored bytes.
-void BM_FirstCalculationAllTime(benchmark::State &state) { firstCalculation(state, firstLedger); }
+void BM_FirstCalculationAllTime(benchmark::State &state) { firstCalculation(state, firstLedger, &firstLedgerCold); }
 BENCHMARK(BM_FirstCalculationAllTime)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same record by record, as the screen did before the ledger.
@@ -232,8 +234,8 @@ int main(int argc, char **argv)
     std::printf("%-48s %10s %14s %8s %s\n", "measure", "ledger", "record-by-rec.", "ratio", "target");
     std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calculation", firstLedger, firstRecords,
                 firstLedger / firstRecords, "< 100 ms");
-    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calc. vs the reference's first pass",
-                firstLedger, firstRecordsCold, firstLedger / firstRecordsCold, "< 100 ms");
+    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first passes of both", firstLedgerCold,
+                firstRecordsCold, firstLedgerCold / firstRecordsCold, "< 100 ms");
     std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calculation, records read whole",
                 firstLedgerDecoded, firstRecords, firstLedgerDecoded / firstRecords, "< 100 ms");
     std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "recompute after one saved order", recomputeLedger,
