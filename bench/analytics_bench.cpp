@@ -134,6 +134,7 @@ void firstCalculation(benchmark::State &state, double &fastest, double *firstPas
             *firstPass = ms(t); // the first pass reads the bills and expenses whole
         fastest = best(fastest, ms(t));
         state.counters["reading_ms"] = read;
+        state.counters["summing_ms"] = ms(t) - read;
         benchmark::DoNotOptimize(s.netProfit);
     }
 }

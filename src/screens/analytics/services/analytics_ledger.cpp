@@ -181,8 +181,9 @@ double methodSum(const Payments &payments, const QString &method)
 }
 
 // What an order adds, before its day and the numbers of its user and its lines' entries
-// are looked up: made from the order alone, so that it can be made on any thread. Text is
-// QString for an Order, a view into the stored bytes for an order read from them.
+// are looked up: made from the order alone, so that it can be made on any thread. Text
+// points at an Order's own texts, or is a view into the stored bytes of an order read
+// from them.
 template <class Text>
 struct OrderPart {
     struct Line {
@@ -229,13 +230,14 @@ void sumOrder(OrderPart<Text> &part, std::int64_t at, const Lines &items, const 
     }
 }
 
-OrderPart<QString> orderPart(const Order &order)
+// Valid while the order lives.
+OrderPart<const QString *> orderPart(const Order &order)
 {
-    OrderPart<QString> part;
+    OrderPart<const QString *> part;
     sumOrder(part, DateTimes::micros(order.orderDate), order.items, order.payments,
-             [](const Item &line) { return line.itemId.isEmpty() ? line.itemName : line.itemId; });
+             [](const Item &line) { return line.itemId.isEmpty() ? &line.itemName : &line.itemId; });
     if (order.user)
-        part.user = order.user->name;
+        part.user = &order.user->name;
     return part;
 }
 
@@ -345,14 +347,14 @@ struct AnalyticsLedger::Impl {
         return *rankIds.insert(key, int(rankIds.size()));
     }
 
-    int rankOf(const QString &key) { return rankId(key); }
+    int rankOf(const QString *key) { return rankId(*key); }
     int rankOf(std::string_view key)
     {
         return idOf(rankIdsByBytes, key, [this](const QString &text) { return rankId(text); });
     }
-    int userOf(const std::optional<QString> &name)
+    int userOf(const std::optional<const QString *> &name)
     {
-        return !name || name->isEmpty() ? userId(AnalyticsCalculator::unknownUser()) : userId(*name);
+        return !name || (*name)->isEmpty() ? userId(AnalyticsCalculator::unknownUser()) : userId(**name);
     }
     int userOf(const std::optional<std::string_view> &name)
     {
