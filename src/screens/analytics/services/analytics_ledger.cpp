@@ -564,6 +564,12 @@ struct AnalyticsLedger::Impl {
         day.ranks.clear();
         userSlots.assign(std::size_t(userNames.size()), -1);
         rankSlots.resize(std::size_t(rankIds.size()), -1);
+        // Room for every entry the day can have, made once.
+        std::size_t lines = 0;
+        for (const Entry *e : day.members)
+            lines += std::size_t(e->c.lines.size());
+        day.ranks.reserve(std::min(lines, rankSlots.size()));
+        day.users.reserve(std::min(day.members.size(), userSlots.size()));
         for (const Entry *e : day.members) {
             const Contribution &c = e->c;
             c.figures.addTo(day.figures);
