@@ -314,6 +314,11 @@ TEST_F(LedgerOfTheStore, OrdersReadFromTheirBytesGiveTheSameFigures)
         default: YurnBoxes::getExpenses().put(key, random.expense()); break;
         }
     }
+    // Enough orders for the reading to take them in several blocks.
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> many;
+    for (int i = 0; i < 4500; ++i)
+        many.emplace_back(yurn::Key("many-" + std::to_string(i)), random.order());
+    YurnBoxes::getOrders().putAll(many);
     testing_store::drainEvents();
     StartUp::shutdown();
     {
@@ -332,7 +337,7 @@ TEST_F(LedgerOfTheStore, OrdersReadFromTheirBytesGiveTheSameFigures)
     AnalyticsLedger ledger;
     ASSERT_TRUE(ledger.followStore());
     const std::size_t orderCount = YurnBoxes::getOrders().length();
-    EXPECT_GT(orderCount, 140u);
+    EXPECT_GT(orderCount, 4640u);
     EXPECT_EQ(encodedOrders(), orderCount); // none decoded to be counted
     // Figures asked for before any order is read whole: the ranking's names and a period
     // that is not made of whole days read the orders they need from the box.
