@@ -1,8 +1,6 @@
 #include "models/encoded_order.h"
 
-#include <initializer_list>
-
-#include "binary/encoded_fields.h"
+#include "models/encoded_reading.h"
 #include "models/item.h"
 #include "models/order.h"
 #include "models/payment.h"
@@ -10,68 +8,17 @@
 
 namespace {
 
-// The value type bytes these fields are written with (see the engine's value coding).
-constexpr int kNull = 0;
-constexpr int kInt = 1;
-constexpr int kDouble = 2;
-constexpr int kText = 4;
-
-constexpr int recordByte(int adapterId) { return adapterId + 32; }
-
-bool isNumber(const yurn::EncodedFields &f) { return f.type() == kInt || f.type() == kDouble; }
-
-// A text field, or none when it holds null; false for any other kind.
-bool optText(const yurn::EncodedFields &f, std::optional<std::string_view> &to)
-{
-    if (f.type() == kNull) {
-        to.reset();
-        return true;
-    }
-    if (f.type() != kText)
-        return false;
-    to = f.text();
-    return true;
-}
-
-bool optNumber(const yurn::EncodedFields &f, std::optional<double> &to)
-{
-    if (f.type() == kNull) {
-        to.reset();
-        return true;
-    }
-    if (!isNumber(f))
-        return false;
-    to = f.numberValue();
-    return true;
-}
-
-bool micros(const yurn::EncodedFields &f, std::int64_t &to)
-{
-    const yurn::Value v = f.value();
-    if (!v.isDateTime())
-        return false;
-    to = DateTimes::micros(v.asDateTime());
-    return true;
-}
+using namespace EncodedReading;
 
 // The fields an order line's reading requires, of those read here (a repeated number
 // counts once: the last value is the one read).
 enum Seen : unsigned { seenName = 1, seenSale = 2, seenId = 4, seenQuantity = 8 };
-
-constexpr std::uint64_t fields(std::initializer_list<int> numbers)
-{
-    std::uint64_t mask = 0;
-    for (int n : numbers)
-        mask |= std::uint64_t(1) << n;
-    return mask;
-}
 
 // The fields read here, by the numbers OrderAdapter, ItemAdapter, PaymentAdapter and
 // UserAdapter write them under: of an order, of its lines, of its payments, of its user.
 constexpr std::uint64_t kOrderFields = fields({0, 2, 5, 13});
 constexpr std::uint64_t kLineFields = fields({0, 4, 8, 12, 13, 33});
 constexpr std::uint64_t kPaymentFields = fields({0, 1, 3});
-constexpr std::uint64_t kUserFields = fields({0});
 
 bool readLine(yurn::EncodedFields &f, EncodedOrder::Line &line)
 {
@@ -184,18 +131,7 @@ bool EncodedOrder::read(const std::uint8_t *data, std::size_t size, const yurn::
                 hasDate = ok;
                 break;
             case 13:
-                userName.reset();
-                if (f.type() == kNull)
-                    break;
-                ok = f.type() == recordByte(UserAdapter::id);
-                f.visitRecord([&](yurn::EncodedFields &user) {
-                    std::optional<std::string_view> name;
-                    while (ok && user.next(kUserFields))
-                        ok = optText(user, name) && name;
-                    ok = ok && name;
-                    if (ok)
-                        userName = *name;
-                });
+                ok = optUserName(f, recordByte(UserAdapter::id), userName);
                 break;
             default: break;
             }

@@ -11,21 +11,12 @@
 #include "models/encoded_order.h"
 #include "models/register_adapters.h"
 #include "older_order_adapter.h"
+#include "encoded_texts.h"
 #include "record_samples.h"
 
 namespace {
 
-std::string bytes(const QString &text) { return text.toStdString(); }
-
-std::optional<std::string> bytes(const std::optional<QString> &text)
-{
-    return text ? std::optional<std::string>(text->toStdString()) : std::nullopt;
-}
-
-std::optional<std::string> bytes(const std::optional<std::string_view> &text)
-{
-    return text ? std::optional<std::string>(*text) : std::nullopt;
-}
+using encoded_texts::bytes;
 
 void expectSame(const EncodedOrder &got, const Order &want, const std::string &name)
 {

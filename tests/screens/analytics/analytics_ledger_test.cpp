@@ -1,7 +1,7 @@
 // The day-sum ledger against the record-by-record calculation over a random store of
 // orders, bills, returns, pre-bills, expenses and incomes, also after edits and deletes;
 // and over the program's own store opened again, its orders (older stored forms among
-// them) read from their stored bytes.
+// them) and bills read from their stored bytes.
 
 #include <gtest/gtest.h>
 
@@ -291,10 +291,11 @@ protected:
         return s;
     }
 
-    static std::size_t encodedOrders()
+    template <class R>
+    static std::size_t encoded(const yurn::Box<R> &box)
     {
         std::size_t n = 0;
-        const auto &store = YurnBoxes::getOrders().raw().keystore().store();
+        const auto &store = box.raw().keystore().store();
         for (auto *node = store.first(); node; node = yurn::IndexableSkipList::next(node))
             n += node->frame.isEncoded();
         return n;
@@ -303,7 +304,7 @@ protected:
 
 } // namespace
 
-TEST_F(LedgerOfTheStore, OrdersReadFromTheirBytesGiveTheSameFigures)
+TEST_F(LedgerOfTheStore, OrdersAndBillsReadFromTheirBytesGiveTheSameFigures)
 {
     RandomStore random(7);
     for (int i = 0; i < 300; ++i) {
@@ -338,7 +339,10 @@ TEST_F(LedgerOfTheStore, OrdersReadFromTheirBytesGiveTheSameFigures)
     ASSERT_TRUE(ledger.followStore());
     const std::size_t orderCount = YurnBoxes::getOrders().length();
     EXPECT_GT(orderCount, 4640u);
-    EXPECT_EQ(encodedOrders(), orderCount); // none decoded to be counted
+    // None decoded to be counted.
+    EXPECT_EQ(encoded(YurnBoxes::getOrders()), orderCount);
+    EXPECT_GT(YurnBoxes::getBills().length(), 90u);
+    EXPECT_EQ(encoded(YurnBoxes::getBills()), YurnBoxes::getBills().length());
     // Figures asked for before any order is read whole: the ranking's names and a period
     // that is not made of whole days read the orders they need from the box.
     const QDateTime now(QDate(2024, 3, 20), QTime(15, 0));

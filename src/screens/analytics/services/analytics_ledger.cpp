@@ -18,6 +18,7 @@
 
 #include "box/held_values.h"
 #include "models/bill.h"
+#include "models/encoded_bill.h"
 #include "models/encoded_order.h"
 #include "models/order.h"
 #include "models/payment.h"
@@ -250,6 +251,14 @@ void sumOrder(OrderPart<std::string_view> &part, const EncodedOrder &order)
 
 std::int64_t micros(const DateTime &d) { return DateTimes::micros(d); }
 
+// The type of a call operator's first parameter.
+template <class F>
+struct FirstArgument;
+template <class C, class R, class A, class... Rest>
+struct FirstArgument<R (C::*)(A, Rest...) const> {
+    using type = A;
+};
+
 // Periods shorter than this many days chart every record; longer ones a point per day.
 constexpr int kDaysOfRecordPoints = 3;
 
@@ -285,7 +294,9 @@ struct AnalyticsLedger::Impl {
     mutable QHash<std::int64_t, std::pair<int, int>> offsets; // by UTC day
     const QTimeZone zone = QTimeZone::systemTimeZone();
     std::vector<yurn::Subscription> subscriptions;
-    yurn::Box<Order> orderBox; // where orders read from their bytes are read whole when asked for
+    // Where orders and bills read from their bytes are read whole when asked for.
+    yurn::Box<Order> orderBox;
+    yurn::Box<Bill> billBox;
     IdsByBytes rankIdsByBytes;
     IdsByBytes userIdsByBytes;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
@@ -348,6 +359,7 @@ struct AnalyticsLedger::Impl {
     }
 
     int rankOf(const QString *key) { return rankId(*key); }
+    int rankOf(const QString &key) { return rankId(key); }
     int rankOf(std::string_view key)
     {
         return idOf(rankIdsByBytes, key, [this](const QString &text) { return rankId(text); });
@@ -411,16 +423,40 @@ struct AnalyticsLedger::Impl {
 
     Contribution of(const Bill &bill)
     {
+        return ofBill(bill, micros(bill.billDate), isSaleBill(bill), bill.isReturned.value_or(false),
+                      bill.preBill.value_or(false), bill.purchases,
+                      [](const Purchase &line) {
+                          const QString id = line.wareId.value_or(QString());
+                          return id.isEmpty() ? line.wareName : id;
+                      },
+                      [&] { return userId(userName(bill.user)); });
+    }
+
+    Contribution of(const EncodedBill &bill)
+    {
+        return ofBill(bill, bill.billMicros, bill.type && *bill.type == "sale", bill.isReturned.value_or(false),
+                      bill.preBill.value_or(false), bill.purchases,
+                      [](const EncodedBill::Line &line) {
+                          const std::string_view id = line.wareId.value_or(std::string_view());
+                          return id.empty() ? line.wareName : id;
+                      },
+                      [&] { return userOf(bill.userName); });
+    }
+
+    // A bill's contribution, from a Bill or from one read from its bytes: both have the
+    // same sums (EncodedBill works them out as Bill does).
+    template <class B, class Lines, class KeyOf, class UserOf>
+    Contribution ofBill(const B &bill, std::int64_t at, bool sale, bool returned, bool preBill, const Lines &purchases,
+                        KeyOf keyOf, UserOf userOfBill)
+    {
         Contribution c;
-        c.first = c.last = c.at = micros(bill.billDate);
+        c.first = c.last = c.at = at;
         c.day = dayOf(c.first);
         RecordFigures &f = c.figures;
         const double gross = bill.waresSum() + bill.servicesSum();
         const double discounts = bill.discountSum();
         const double net = gross - discounts;
-        const bool sale = isSaleBill(bill);
-        const bool returned = bill.isReturned.value_or(false);
-        if (bill.preBill.value_or(false)) {
+        if (preBill) {
             f[sale ? preSaleAmount : preCostAmount] = net;
             f[sale ? preSaleCount : preCostCount] = 1;
             return c;
@@ -446,16 +482,14 @@ struct AnalyticsLedger::Impl {
         c.sales = sign * net;
         if (!returned)
             c.receipts = bill.atmSum() + bill.cashSum() + bill.chequeSum() + bill.cardSum();
-        c.user = userId(userName(bill.user));
+        c.user = userOfBill();
         c.userAmount = sign * net;
         c.tier = returned ? returnTier : saleTier;
-        c.lines.reserve(std::size_t(bill.purchases.size()));
-        for (int i = 0; i < bill.purchases.size(); ++i) {
-            const Purchase &line = bill.purchases[i];
-            const QString id = line.wareId.value_or(QString());
+        c.lines.reserve(std::size_t(purchases.size()));
+        int i = 0;
+        for (const auto &line : purchases) {
             const double lineGross = line.effectivePrice() * line.quantity;
-            c.lines.push_back({rankId(id.isEmpty() ? line.wareName : id), i, line.quantity,
-                               lineGross - line.discount / 100.0 * lineGross});
+            c.lines.push_back({rankOf(keyOf(line)), i++, line.quantity, lineGross - line.discount / 100.0 * lineGross});
         }
         return c;
     }
@@ -532,27 +566,31 @@ struct AnalyticsLedger::Impl {
         settle(*e);
     }
 
-    // An order read from its stored bytes, in box order.
-    void putRead(const yurn::Key &key, const OrderPart<std::string_view> &order)
+    // A record read from its stored bytes, in box order.
+    template <class Read>
+    void putRead(Records &records, const yurn::Key &key, const Read &read)
     {
-        Entry *e = enter(orders, key, true, true);
-        e->c = of(order);
+        Entry *e = enter(records, key, true, true);
+        e->c = of(read);
         e->record.reset();
         settle(*e);
     }
 
     // An entry's record, read from its box when the entry was made from its bytes. None
     // when the box no longer holds the key or cannot read it.
-    const Order *orderOf(const Entry &e) const
+    template <class R>
+    static const R *recordOf(const Entry &e, const yurn::Box<R> &box)
     {
-        if (!e.record && orderBox && orderBox.isOpen()) {
+        if (!e.record && box && box.isOpen()) {
             try {
-                e.record = orderBox.get(*e.key);
+                e.record = box.get(*e.key);
             } catch (const std::exception &) {
             }
         }
-        return static_cast<const Order *>(e.record.get());
+        return static_cast<const R *>(e.record.get());
     }
+    const Order *orderOf(const Entry &e) const { return recordOf(e, orderBox); }
+    const Bill *billOf(const Entry &e) const { return recordOf(e, billBox); }
 
     // Sums one day's members again.
     void sum(Day &day) const
@@ -620,6 +658,8 @@ struct AnalyticsLedger::Impl {
         for (const auto &[key, e] : records) {
             if constexpr (std::is_same_v<R, Order>)
                 orderOf(e);
+            else if constexpr (std::is_same_v<R, Bill>)
+                billOf(e);
             if (e.record)
                 out.push_back(std::const_pointer_cast<R>(std::static_pointer_cast<const R>(e.record)));
         }
@@ -643,7 +683,14 @@ struct AnalyticsLedger::Impl {
             entry.unit = line.unit.isEmpty() ? QStringLiteral("عدد") : line.unit;
             entry.isMenuItem = true;
         } else {
-            const Purchase &line = static_cast<const Bill *>(creator.entry->record.get())->purchases[creator.line];
+            const Bill *bill = billOf(*creator.entry);
+            entry.category = QStringLiteral("کالا/فروش");
+            entry.isMenuItem = false;
+            if (!bill || creator.line >= bill->purchases.size()) { // taken out of the box meanwhile
+                entry.unit = QStringLiteral("عدد");
+                return entry;
+            }
+            const Purchase &line = bill->purchases[creator.line];
             entry.name = line.wareName;
             entry.category = QStringLiteral("کالا/فروش");
             entry.unit = line.unit.isEmpty() ? QStringLiteral("عدد") : line.unit;
@@ -795,47 +842,46 @@ struct AnalyticsLedger::Impl {
         });
     }
 
-    // The orders: each one read from its bytes when the box holds it so, decoded only
-    // when they hold a form read otherwise. The bytes are read on the pool's threads, a
-    // block of orders at a time (the box is not written meanwhile: this thread waits); the
-    // parts are then taken in here, in key order.
-    void loadOrders()
+    // Orders and bills: each one read from its bytes when the box holds it so, decoded
+    // only when they hold a form read otherwise. The bytes are read on the pool's threads,
+    // a block at a time (the box is not written meanwhile: this thread waits); what was
+    // read is then taken in here, in key order.
+    template <class R, class ReadOne>
+    void loadRead(const yurn::Box<R> &box, Records &records, ReadOne readOne)
     {
-        const std::vector<Held> held = heldOf(orderBox.raw());
-        struct Read {
+        using Read = std::remove_reference_t<typename FirstArgument<decltype(&ReadOne::operator())>::type>;
+        const std::vector<Held> held = heldOf(box.raw());
+        struct Slot {
             bool read = false;
-            OrderPart<std::string_view> part;
+            Read value;
         };
         constexpr std::size_t kBlock = 4096;
-        std::vector<Read> reads(std::min(kBlock, held.size()));
+        std::vector<Slot> reads(std::min(kBlock, held.size()));
         std::vector<yurn::Key> decode;
         for (std::size_t begin = 0; begin < held.size(); begin += kBlock) {
             const std::size_t end = std::min(begin + kBlock, held.size());
             inSlices(begin, end, [&](std::size_t from, std::size_t to) {
-                EncodedOrder order;
                 for (std::size_t i = from; i < to; ++i) {
                     const yurn::HeldValue &v = held[i].value;
-                    Read &r = reads[i - begin];
-                    r.read = v.encoded && order.read(v.encoded, v.size, v.registry);
-                    if (r.read)
-                        sumOrder(r.part, order);
+                    Slot &slot = reads[i - begin];
+                    slot.read = v.encoded && readOne(slot.value, v);
                 }
             });
             for (std::size_t i = begin; i < end; ++i) {
                 const Held &h = held[i];
                 if (h.value.decoded)
-                    put(orders, *h.key, std::shared_ptr<const Order>(yurn::Box<Order>::Traits::fromValue(*h.value.decoded)), true);
+                    put(records, *h.key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(*h.value.decoded)), true);
                 else if (reads[i - begin].read)
-                    putRead(*h.key, reads[i - begin].part);
+                    putRead(records, *h.key, reads[i - begin].value);
                 else
                     decode.push_back(*h.key);
             }
         }
         for (const yurn::Key &key : decode)
-            put(orders, key, std::shared_ptr<const Order>(orderBox.get(key)));
+            put(records, key, std::shared_ptr<const R>(box.get(key)));
     }
 
-    // Bills and other expenses are read whole, through the box (which keeps them so).
+    // Other expenses are read whole, through the box (which keeps them so).
     template <class R>
     void load(const yurn::Box<R> &box, Records &records)
     {
@@ -869,6 +915,7 @@ void AnalyticsLedger::clear()
 {
     d->subscriptions.clear();
     d->orderBox = {};
+    d->billBox = {};
     d->days.clear();
     d->orders.clear();
     d->bills.clear();
@@ -900,8 +947,17 @@ bool AnalyticsLedger::followStore()
     watch(bills, &AnalyticsLedger::putBill);
     watch(expenses, &AnalyticsLedger::putExpense);
     d->orderBox = orders;
-    d->loadOrders();
-    d->load(bills, d->bills);
+    d->billBox = bills;
+    d->loadRead(orders, d->orders, [](OrderPart<std::string_view> &part, const yurn::HeldValue &v) {
+        EncodedOrder order;
+        if (!order.read(v.encoded, v.size, v.registry))
+            return false;
+        sumOrder(part, order);
+        return true;
+    });
+    d->loadRead(bills, d->bills, [](EncodedBill &bill, const yurn::HeldValue &v) {
+        return bill.read(v.encoded, v.size, v.registry);
+    });
     d->load(expenses, d->expenses);
     return true;
 }
