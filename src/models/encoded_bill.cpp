@@ -197,3 +197,19 @@ bool EncodedBill::read(const std::uint8_t *data, std::size_t size, const yurn::T
     }
     return ok && hasDate && hasDescription;
 }
+
+bool EncodedBill::lineTexts(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry, int line,
+                            LineTexts &texts)
+{
+    return visitListRecord(data, size, registry, recordByte(BillAdapter::id), 0, line, recordByte(PurchaseAdapter::id),
+                           [&](yurn::EncodedFields &purchase) {
+                               texts = {};
+                               std::optional<std::string_view> text;
+                               while (purchase.next(fields({0, 1}))) {
+                                   if (!optText(purchase, text))
+                                       return false;
+                                   (purchase.number() == 0 ? texts.wareName : texts.unit) = text.value_or(std::string_view());
+                               }
+                               return true;
+                           });
+}

@@ -53,4 +53,12 @@ struct EncodedBill {
     // with services, without a date, or a field read here in a form the bill's own
     // reading would refuse or read otherwise (decode the bill whole then).
     bool read(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry);
+
+    // The ware name and unit of the bill's line `line`, from the same bytes; false when
+    // there is no such line or it holds them in another form.
+    struct LineTexts {
+        std::string_view wareName, unit;
+    };
+    static bool lineTexts(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry, int line,
+                          LineTexts &texts);
 };

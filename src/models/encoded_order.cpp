@@ -141,3 +141,20 @@ bool EncodedOrder::read(const std::uint8_t *data, std::size_t size, const yurn::
     }
     return ok && hasItems && hasPayments && hasDate;
 }
+
+bool EncodedOrder::lineTexts(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry, int line,
+                             LineTexts &texts)
+{
+    return visitListRecord(data, size, registry, recordByte(OrderAdapter::id), 0, line, recordByte(ItemAdapter::id),
+                           [&](yurn::EncodedFields &item) {
+                               unsigned seen = 0;
+                               std::optional<std::string_view> text;
+                               while (item.next(fields({0, 1, 2}))) {
+                                   if (!optText(item, text) || !text)
+                                       return false;
+                                   (item.number() == 0 ? texts.itemName : item.number() == 1 ? texts.unit : texts.category) = *text;
+                                   seen |= 1u << item.number();
+                               }
+                               return seen == 7;
+                           });
+}

@@ -47,4 +47,12 @@ struct EncodedOrder {
     // field read here in a form the order's own reading would refuse or read otherwise
     // (decode the order whole then: it gives the same figures, or the same refusal).
     bool read(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry);
+
+    // The item name, unit and category of the order's line `line`, from the same bytes;
+    // false when there is no such line or it holds them in another form.
+    struct LineTexts {
+        std::string_view itemName, unit, category;
+    };
+    static bool lineTexts(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry, int line,
+                          LineTexts &texts);
 };

@@ -100,4 +100,30 @@ inline bool optUserName(yurn::EncodedFields &f, int userByte, std::optional<std:
     return ok;
 }
 
+// Visits the record at `index` of the list of records in field `listField` of a record of
+// type byte `recordType` (the last such field counts); false when the bytes hold no such
+// record or `visit` gives false.
+template <class Visit>
+bool visitListRecord(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry, int recordType,
+                     int listField, int index, int elementType, Visit visit)
+{
+    if (size < 2 || data[0] != recordType || index < 0)
+        return false;
+    bool found = false;
+    try {
+        yurn::EncodedFields f(data + 1, size - 1, registry, data[0]);
+        while (f.next(fields({listField}))) {
+            found = false;
+            int at = 0;
+            f.forEachRecord([&](yurn::EncodedFields &record) {
+                if (at++ == index)
+                    found = record.recordType() == elementType && visit(record);
+            });
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return found;
+}
+
 } // namespace EncodedReading

@@ -107,6 +107,16 @@ TEST(EncodedBillTest, ReadsWhatTheWholeBillHolds)
         EXPECT_EQ(read, expected[key.toString()]) << key.toString();
         if (read)
             expectSame(lean, *whole, key.toString());
+        // Each line's texts alone, services or not.
+        for (int i = 0; i <= whole->purchases.size(); ++i) {
+            EncodedBill::LineTexts texts;
+            const bool found = EncodedBill::lineTexts(held.encoded, held.size, held.registry, i, texts);
+            EXPECT_EQ(found, i < whole->purchases.size()) << key.toString() << " line " << i;
+            if (found) {
+                EXPECT_EQ(std::string(texts.wareName), whole->purchases[i].wareName.toStdString());
+                EXPECT_EQ(std::string(texts.unit), whole->purchases[i].unit.toStdString());
+            }
+        }
         return true;
     });
     EXPECT_EQ(visits, cases().size());

@@ -129,6 +129,17 @@ TEST_F(EncodedOrderTest, ReadsWhatTheWholeOrderHoldsInEveryStoredForm)
         EncodedOrder lean;
         EXPECT_TRUE(lean.read(held.encoded, held.size, held.registry)) << key.toString();
         expectSame(lean, *whole, key.toString());
+        // Each line's texts alone.
+        for (int i = 0; i <= whole->items.size(); ++i) {
+            EncodedOrder::LineTexts texts;
+            const bool found = EncodedOrder::lineTexts(held.encoded, held.size, held.registry, i, texts);
+            EXPECT_EQ(found, i < whole->items.size()) << key.toString() << " line " << i;
+            if (found) {
+                EXPECT_EQ(std::string(texts.itemName), bytes(whole->items[i].itemName));
+                EXPECT_EQ(std::string(texts.unit), bytes(whole->items[i].unit));
+                EXPECT_EQ(std::string(texts.category), bytes(whole->items[i].category));
+            }
+        }
         if (!whole->items.isEmpty() && whole->items[0].saleHistory)
             olderLinesKeepHistories = true;
         ++read;

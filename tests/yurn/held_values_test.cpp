@@ -139,8 +139,22 @@ TEST_F(HeldValuesTest, StoredBytesUntilARecordIsReadOrPut)
     EXPECT_EQ(walk(), (std::vector<std::string>{"a=bytes:a/1/0", "b=decoded:b", "c=bytes:c/3/0", "d=decoded:d"}));
     EXPECT_EQ(walk(2).size(), 2u); // stopped by the visit
 
+    // One key as held now.
+    HeldValue held;
+    ASSERT_TRUE(heldValue(notes.raw(), "c", held));
+    ASSERT_TRUE(held.encoded);
+    EXPECT_EQ(held.encoded[0], kNoteByte);
+    EXPECT_EQ(held.decoded, nullptr);
+    ASSERT_TRUE(heldValue(notes.raw(), "b", held));
+    EXPECT_EQ(held.encoded, nullptr);
+    ASSERT_TRUE(held.decoded);
+    EXPECT_EQ(held.decoded->asObject<Note>()->name, "b");
+    EXPECT_FALSE(heldValue(notes.raw(), "missing", held));
+    EXPECT_TRUE(encoded("c"));
+
     notes.close();
     EXPECT_THROW(walk(), YurnError);
+    EXPECT_THROW(heldValue(notes.raw(), "c", held), YurnError);
 }
 
 TEST(EncodedFieldsLists, SayWhenSomethingElseWasPassedOver)

@@ -36,4 +36,8 @@ struct HeldValue {
 // returning false. YurnError when the box is closed.
 void forEachHeld(const BoxImpl &box, const std::function<bool(const Key &, const HeldValue &)> &visit);
 
+// The value under the key as held now; false when the key is absent. The bytes are valid
+// until the box is next written. YurnError when the box is closed.
+bool heldValue(const BoxImpl &box, const Key &key, HeldValue &held);
+
 } // namespace yurn

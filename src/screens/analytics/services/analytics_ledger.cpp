@@ -666,9 +666,46 @@ struct AnalyticsLedger::Impl {
         return out;
     }
 
+    // The bytes an entry's record is still held in by its box, when it was made from them.
+    template <class R>
+    static bool heldBytes(const yurn::Box<R> &box, const Entry &e, yurn::HeldValue &held)
+    {
+        if (e.record || !box || !box.isOpen())
+            return false;
+        try {
+            return yurn::heldValue(box.raw(), *e.key, held) && held.encoded;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
+    static QString text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+    // A ranking entry's name, category and unit, from its first line: read from the
+    // record's bytes when the box still holds them, else from the record.
     ItemSaleRank describe(const Creator &creator) const
     {
         ItemSaleRank entry;
+        yurn::HeldValue held;
+        if (creator.tier == orderTier && heldBytes(orderBox, *creator.entry, held)) {
+            EncodedOrder::LineTexts t;
+            if (EncodedOrder::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
+                entry.name = text(t.itemName);
+                entry.category = t.category.empty() ? QStringLiteral("بدون دسته‌بندی") : text(t.category);
+                entry.unit = t.unit.empty() ? QStringLiteral("عدد") : text(t.unit);
+                entry.isMenuItem = true;
+                return entry;
+            }
+        } else if (creator.tier != orderTier && heldBytes(billBox, *creator.entry, held)) {
+            EncodedBill::LineTexts t;
+            if (EncodedBill::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
+                entry.name = text(t.wareName);
+                entry.category = QStringLiteral("کالا/فروش");
+                entry.unit = t.unit.empty() ? QStringLiteral("عدد") : text(t.unit);
+                entry.isMenuItem = false;
+                return entry;
+            }
+        }
         if (creator.tier == orderTier) {
             const Order *order = orderOf(*creator.entry);
             entry.isMenuItem = true;
