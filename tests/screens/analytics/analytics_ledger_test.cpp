@@ -1,7 +1,7 @@
 // The day-sum ledger against the record-by-record calculation over a random store of
 // orders, bills, returns, pre-bills, expenses and incomes, also after edits and deletes;
 // and over the program's own store opened again, its orders (older stored forms among
-// them) and bills read from their stored bytes.
+// them), bills and expenses read from their stored bytes.
 
 #include <gtest/gtest.h>
 
@@ -304,7 +304,7 @@ protected:
 
 } // namespace
 
-TEST_F(LedgerOfTheStore, OrdersAndBillsReadFromTheirBytesGiveTheSameFigures)
+TEST_F(LedgerOfTheStore, RecordsReadFromTheirBytesGiveTheSameFigures)
 {
     RandomStore random(7);
     for (int i = 0; i < 300; ++i) {
@@ -343,6 +343,8 @@ TEST_F(LedgerOfTheStore, OrdersAndBillsReadFromTheirBytesGiveTheSameFigures)
     EXPECT_EQ(encoded(YurnBoxes::getOrders()), orderCount);
     EXPECT_GT(YurnBoxes::getBills().length(), 90u);
     EXPECT_EQ(encoded(YurnBoxes::getBills()), YurnBoxes::getBills().length());
+    EXPECT_GT(YurnBoxes::getExpenses().length(), 90u);
+    EXPECT_EQ(encoded(YurnBoxes::getExpenses()), YurnBoxes::getExpenses().length());
     // Figures asked for before any order is read whole: the ranking's names and a period
     // that is not made of whole days read the orders they need from the box.
     const QDateTime now(QDate(2024, 3, 20), QTime(15, 0));

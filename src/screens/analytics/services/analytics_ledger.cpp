@@ -20,6 +20,7 @@
 #include "models/bill.h"
 #include "models/encoded_bill.h"
 #include "models/encoded_order.h"
+#include "models/encoded_payment.h"
 #include "models/order.h"
 #include "models/payment.h"
 #include "services/yurn_boxes.h"
@@ -294,9 +295,10 @@ struct AnalyticsLedger::Impl {
     mutable QHash<std::int64_t, std::pair<int, int>> offsets; // by UTC day
     const QTimeZone zone = QTimeZone::systemTimeZone();
     std::vector<yurn::Subscription> subscriptions;
-    // Where orders and bills read from their bytes are read whole when asked for.
+    // Where records read from their bytes are read whole when asked for.
     yurn::Box<Order> orderBox;
     yurn::Box<Bill> billBox;
+    yurn::Box<Payment> expenseBox;
     IdsByBytes rankIdsByBytes;
     IdsByBytes userIdsByBytes;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
@@ -496,20 +498,32 @@ struct AnalyticsLedger::Impl {
 
     Contribution of(const Payment &expense)
     {
+        return ofExpense(micros(expense.deliveryDate), expense.amount, expense.type, expense.method);
+    }
+
+    Contribution of(const EncodedPayment &expense)
+    {
+        return ofExpense(expense.deliveryMicros, expense.amount, expense.type, expense.method);
+    }
+
+    // An expense's or income's contribution, from a Payment or from one read from its bytes.
+    template <class Text>
+    Contribution ofExpense(std::int64_t at, double signedAmount, const std::optional<Text> &type,
+                           const std::optional<Text> &method)
+    {
         Contribution c;
-        c.first = c.last = c.at = micros(expense.deliveryDate);
+        c.first = c.last = c.at = at;
         c.day = dayOf(c.first);
-        const double amount = std::abs(expense.amount);
-        if (expense.type.value_or(QString()) != QLatin1String("sale")) {
+        const double amount = std::abs(signedAmount);
+        if (!isMethod(type, QStringLiteral("sale"))) {
             c.figures[otherExpenses] = amount;
             return c;
         }
         c.figures[otherIncomes] = amount;
-        const QString method = expense.method.value_or(QString());
-        c.figures[method == PayMethod::atm ? pos
-                  : method == PayMethod::card ? card
-                  : method == PayMethod::cheque ? cheque
-                                                : cash] = amount;
+        c.figures[isMethod(method, PayMethod::atm)      ? pos
+                  : isMethod(method, PayMethod::card)   ? card
+                  : isMethod(method, PayMethod::cheque) ? cheque
+                                                        : cash] = amount;
         c.receipts = amount;
         return c;
     }
@@ -660,6 +674,8 @@ struct AnalyticsLedger::Impl {
                 orderOf(e);
             else if constexpr (std::is_same_v<R, Bill>)
                 billOf(e);
+            else
+                recordOf(e, expenseBox);
             if (e.record)
                 out.push_back(std::const_pointer_cast<R>(std::static_pointer_cast<const R>(e.record)));
         }
@@ -879,8 +895,8 @@ struct AnalyticsLedger::Impl {
         });
     }
 
-    // Orders and bills: each one read from its bytes when the box holds it so, decoded
-    // only when they hold a form read otherwise. The bytes are read on the pool's threads,
+    // Orders, bills and other expenses: each one read from its bytes when the box holds
+    // it so, decoded only when they hold a form read otherwise. The bytes are read on the pool's threads,
     // a block at a time (the box is not written meanwhile: this thread waits); what was
     // read is then taken in here, in key order.
     template <class R, class ReadOne>
@@ -918,15 +934,6 @@ struct AnalyticsLedger::Impl {
             put(records, key, std::shared_ptr<const R>(box.get(key)));
     }
 
-    // Other expenses are read whole, through the box (which keeps them so).
-    template <class R>
-    void load(const yurn::Box<R> &box, Records &records)
-    {
-        box.raw().forEach([&](const yurn::Key &key, const yurn::Value &value) {
-            put(records, key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(value)), true);
-            return true;
-        });
-    }
 };
 
 AnalyticsLedger::AnalyticsLedger(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {}
@@ -953,6 +960,7 @@ void AnalyticsLedger::clear()
     d->subscriptions.clear();
     d->orderBox = {};
     d->billBox = {};
+    d->expenseBox = {};
     d->days.clear();
     d->orders.clear();
     d->bills.clear();
@@ -985,6 +993,7 @@ bool AnalyticsLedger::followStore()
     watch(expenses, &AnalyticsLedger::putExpense);
     d->orderBox = orders;
     d->billBox = bills;
+    d->expenseBox = expenses;
     d->loadRead(orders, d->orders, [](OrderPart<std::string_view> &part, const yurn::HeldValue &v) {
         EncodedOrder order;
         if (!order.read(v.encoded, v.size, v.registry))
@@ -995,7 +1004,9 @@ bool AnalyticsLedger::followStore()
     d->loadRead(bills, d->bills, [](EncodedBill &bill, const yurn::HeldValue &v) {
         return bill.read(v.encoded, v.size, v.registry);
     });
-    d->load(expenses, d->expenses);
+    d->loadRead(expenses, d->expenses, [](EncodedPayment &expense, const yurn::HeldValue &v) {
+        return expense.read(v.encoded, v.size, v.registry);
+    });
     return true;
 }
 
