@@ -131,7 +131,7 @@ void firstCalculation(benchmark::State &state, double &fastest, double *firstPas
         const double read = ms(t);
         const AnalyticsSummary s = ledger.summary(ledger.allTime(now()));
         if (firstPass && *firstPass == 0)
-            *firstPass = ms(t); // the first pass reads the expenses and the ranking's records whole
+            *firstPass = ms(t);
         fastest = best(fastest, ms(t));
         state.counters["reading_ms"] = read;
         state.counters["summing_ms"] = ms(t) - read;

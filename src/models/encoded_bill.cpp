@@ -61,6 +61,35 @@ bool readLine(yurn::EncodedFields &f, EncodedBill::Line &line)
     return true;
 }
 
+// A service's signed amount; its title, amount and addition flag are required.
+bool readService(yurn::EncodedFields &f, double &signedAmount)
+{
+    if (f.recordType() != recordByte(ExpenseItemAdapter::id))
+        return false;
+    bool title = false, hasAmount = false, hasFlag = false, addition = false;
+    double amount = 0;
+    while (f.next(fields({1, 2, 5}))) {
+        if (f.number() == 1) {
+            title = f.type() == kText;
+            if (!title)
+                return false;
+        } else if (f.number() == 2) {
+            hasAmount = isNumber(f);
+            if (!hasAmount)
+                return false;
+            amount = f.numberValue();
+        } else {
+            std::optional<bool> flag;
+            if (!optFlag(f, flag) || !flag)
+                return false;
+            hasFlag = true;
+            addition = *flag;
+        }
+    }
+    signedAmount = addition ? amount : -amount;
+    return title && hasAmount && hasFlag;
+}
+
 bool readPayment(yurn::EncodedFields &f, EncodedBill::Payment &payment)
 {
     if (f.recordType() != recordByte(PaymentAdapter::id))
@@ -105,6 +134,14 @@ double EncodedBill::waresSum() const
     return total;
 }
 
+double EncodedBill::servicesSum() const
+{
+    double total = 0;
+    for (double s : services)
+        total += s;
+    return total;
+}
+
 double EncodedBill::discountSum() const
 {
     double lines = 0;
@@ -145,6 +182,7 @@ bool EncodedBill::read(const std::uint8_t *data, std::size_t size, const yurn::T
         return false;
     purchases.clear();
     payments.clear();
+    services.clear();
     type.reset();
     preBill.reset();
     isReturned.reset();
@@ -183,11 +221,15 @@ bool EncodedBill::read(const std::uint8_t *data, std::size_t size, const yurn::T
             case 15: ok = optUserName(f, recordByte(UserAdapter::id), userName); break;
             case 16: ok = optText(f, type); break;
             case 18: ok = optFlag(f, preBill); break;
-            case 19: { // services: a bill with any is left to its own reading
-                int services = 0;
-                ok = f.type() == kNull || (f.forEachRecord([&](yurn::EncodedFields &) { ++services; }) && services == 0);
+            case 19:
+                services.clear();
+                ok = optRecords(f, [&](yurn::EncodedFields &record) {
+                    double amount = 0;
+                    const bool read = readService(record, amount);
+                    services.append(amount);
+                    return read;
+                });
                 break;
-            }
             case 20: ok = optFlag(f, isReturned); break;
             default: break;
             }

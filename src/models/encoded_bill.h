@@ -15,7 +15,7 @@ class TypeRegistry;
 // What the sums of a bill take from it, read straight from the bill's stored bytes
 // without decoding the bill (as EncodedOrder does for orders): its date, type, pre-bill
 // and returned flags, its lines' ware ids, names, prices, quantities, discounts and
-// taxes, its payments and its user's name. Texts are views into the bytes. The sums are
+// taxes, its services' amounts, its payments and its user's name. Texts are views into the bytes. The sums are
 // Bill's and Purchase's, worked out the same way.
 struct EncodedBill {
     struct Line {
@@ -37,10 +37,11 @@ struct EncodedBill {
     std::optional<std::string_view> userName; // none without a user
     QVarLengthArray<Line, 8> purchases;
     QVarLengthArray<Payment, 2> payments;
+    QVarLengthArray<double, 2> services; // each service's signed amount (ExpenseItem::signedAmount)
 
     // Bill::waresSum, servicesSum, discountSum, taxSum and the method sums.
     double waresSum() const;
-    double servicesSum() const { return 0; } // a bill with services is not read here
+    double servicesSum() const;
     double discountSum() const;
     double taxSum() const;
     double methodSum(const QString &method) const; // a PayMethod
@@ -50,8 +51,8 @@ struct EncodedBill {
     double chequeSum() const;
 
     // Reads a bill's bytes as the box holds them. False when they hold no bill, a bill
-    // with services, without a date, or a field read here in a form the bill's own
-    // reading would refuse or read otherwise (decode the bill whole then).
+    // without a date, or a field read here in a form the bill's own reading would refuse
+    // or read otherwise (decode the bill whole then).
     bool read(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry);
 
     // The ware name and unit of the bill's line `line`, from the same bytes; false when

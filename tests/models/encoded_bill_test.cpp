@@ -1,5 +1,5 @@
-// A bill read from its stored bytes gives the sums, lines and payments of the bill
-// decoded whole; a bill it does not read as it stands (with services) is refused.
+// A bill read from its stored bytes gives the sums, lines, services and payments of the
+// bill decoded whole.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -49,7 +49,11 @@ std::vector<std::tuple<std::string, Bill, bool>> cases()
 {
     std::vector<std::tuple<std::string, Bill, bool>> out;
     Bill b = samples::bill();
-    out.emplace_back("the sample, with a service", b, false);
+    out.emplace_back("the sample, with a service", b, true);
+    b.services.append(samples::expenseItem());
+    b.services[1].isAddition = !b.services[0].isAddition;
+    b.services[1].amount = 1234.5;
+    out.emplace_back("a service added, one taken off", b, true);
     b.services.clear();
     out.emplace_back("the sample without services", b, true);
     b.purchases[0].isCost.reset();
@@ -107,7 +111,7 @@ TEST(EncodedBillTest, ReadsWhatTheWholeBillHolds)
         EXPECT_EQ(read, expected[key.toString()]) << key.toString();
         if (read)
             expectSame(lean, *whole, key.toString());
-        // Each line's texts alone, services or not.
+        // Each line's texts alone.
         for (int i = 0; i <= whole->purchases.size(); ++i) {
             EncodedBill::LineTexts texts;
             const bool found = EncodedBill::lineTexts(held.encoded, held.size, held.registry, i, texts);
