@@ -3,6 +3,10 @@
 // each by the day-sum ledger the screen uses and, as the reference, record by record
 // over the whole boxes (the calculation the ledger replaced).
 //
+// The store is filled, then opened again, so that its records are held in their stored
+// bytes as the program finds them after a start. The first calculation is measured so,
+// and once more after the record-by-record reference has read every record whole.
+//
 //   build/bench/analytics_bench [--store=plain|realistic]
 #include <benchmark/benchmark.h>
 
@@ -31,7 +35,7 @@ constexpr int kBills = 10000;
 constexpr int kExpenses = 5000;
 
 using Clock = std::chrono::steady_clock;
-double firstLedger = 0, firstRecords = 0, recomputeLedger = 0, recomputeRecords = 0;
+double firstLedgerCold = 0, firstLedger = 0, firstLedgerDecoded = 0, firstRecords = 0, firstRecordsCold = 0, recomputeLedger = 0, recomputeRecords = 0;
 
 double ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -118,7 +122,7 @@ void fillPlain()
 QDateTime now() { return QDateTime(QDate(2025, 1, 10), QTime(12, 0)); }
 
 // The screen opening on "all time": the ledger reads the boxes and sums every day.
-void BM_FirstCalculationAllTime(benchmark::State &state)
+void firstCalculation(benchmark::State &state, double &fastest, double *firstPass = nullptr)
 {
     for (auto _ : state) {
         const auto t = Clock::now();
@@ -126,11 +130,17 @@ void BM_FirstCalculationAllTime(benchmark::State &state)
         ledger.followStore();
         const double read = ms(t);
         const AnalyticsSummary s = ledger.summary(ledger.allTime(now()));
-        firstLedger = best(firstLedger, ms(t));
+        if (firstPass && *firstPass == 0)
+            *firstPass = ms(t);
+        fastest = best(fastest, ms(t));
         state.counters["reading_ms"] = read;
+        state.counters["summing_ms"] = ms(t) - read;
         benchmark::DoNotOptimize(s.netProfit);
     }
 }
+
+// On the store just opened: the records in their stored bytes.
+void BM_FirstCalculationAllTime(benchmark::State &state) { firstCalculation(state, firstLedger, &firstLedgerCold); }
 BENCHMARK(BM_FirstCalculationAllTime)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same record by record, as the screen did before the ledger.
@@ -143,11 +153,17 @@ void BM_FirstCalculationRecordByRecord(benchmark::State &state)
         const auto expenses = YurnBoxes::getExpenses().values();
         const AnalyticsSummary s = AnalyticsCalculator::calculate(
             orders, bills, expenses, AnalyticsPeriod::allTime(orders, bills, expenses, now()));
+        if (firstRecordsCold == 0)
+            firstRecordsCold = ms(t); // the first pass reads every record whole
         firstRecords = best(firstRecords, ms(t));
         benchmark::DoNotOptimize(s.netProfit);
     }
 }
 BENCHMARK(BM_FirstCalculationRecordByRecord)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// After the reference above has read every record whole.
+void BM_FirstCalculationAllTimeRecordsRead(benchmark::State &state) { firstCalculation(state, firstLedgerDecoded); }
+BENCHMARK(BM_FirstCalculationAllTimeRecordsRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int next = kOrders * 2;
 
@@ -198,7 +214,7 @@ int main(int argc, char **argv)
     const BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const std::unique_ptr<StartUp> store = BenchStore::openStore(dir);
+    std::unique_ptr<StartUp> store = BenchStore::openStore(dir);
     if (!store)
         return 1;
     if (kind == BenchStore::Kind::plain)
@@ -206,6 +222,11 @@ int main(int argc, char **argv)
     else
         BenchStore::fill(kind, kOrders, 0);
     QCoreApplication::processEvents();
+    // Opened again, as after a start: the records are held in their stored bytes.
+    StartUp::shutdown();
+    store = BenchStore::openStore(dir);
+    if (!store)
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -214,6 +235,10 @@ int main(int argc, char **argv)
     std::printf("%-48s %10s %14s %8s %s\n", "measure", "ledger", "record-by-rec.", "ratio", "target");
     std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calculation", firstLedger, firstRecords,
                 firstLedger / firstRecords, "< 100 ms");
+    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first passes of both", firstLedgerCold,
+                firstRecordsCold, firstLedgerCold / firstRecordsCold, "< 100 ms");
+    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calculation, records read whole",
+                firstLedgerDecoded, firstRecords, firstLedgerDecoded / firstRecords, "< 100 ms");
     std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "recompute after one saved order", recomputeLedger,
                 recomputeRecords, recomputeLedger / recomputeRecords, "< 16 ms");
     StartUp::shutdown();

@@ -1,5 +1,7 @@
 // The day-sum ledger against the record-by-record calculation over a random store of
-// orders, bills, returns, pre-bills, expenses and incomes, also after edits and deletes.
+// orders, bills, returns, pre-bills, expenses and incomes, also after edits and deletes;
+// and over the program's own store opened again, its orders (older stored forms among
+// them), bills and expenses read from their stored bytes.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,11 @@
 #include <cmath>
 #include <map>
 
+#include "../../models/older_order_adapter.h"
+#include "../../services/test_store.h"
 #include "analytics_records.h"
+#include "box/keystore.h"
+#include "services/yurn_boxes.h"
 #include "screens/analytics/services/analytics_calculator.h"
 #include "screens/analytics/services/analytics_ledger.h"
 
@@ -263,4 +269,106 @@ TEST(AnalyticsLedger, EmptyLedgerGivesZerosAndTheLast30Days)
     EXPECT_TRUE(s.salesPoints.isEmpty());
     EXPECT_TRUE(s.itemRanking.isEmpty());
     EXPECT_TRUE(s.userSales.isEmpty());
+}
+
+namespace {
+
+class LedgerOfTheStore : public testing_store::StoreTest {
+protected:
+    // The three boxes' records, decoded whole.
+    static Store boxes()
+    {
+        Store s;
+        auto orders = YurnBoxes::getOrders();
+        for (const yurn::Key &key : orders.keys())
+            s.orders[key] = orders.get(key);
+        auto bills = YurnBoxes::getBills();
+        for (const yurn::Key &key : bills.keys())
+            s.bills[key] = bills.get(key);
+        auto expenses = YurnBoxes::getExpenses();
+        for (const yurn::Key &key : expenses.keys())
+            s.expenses[key] = expenses.get(key);
+        return s;
+    }
+
+    template <class R>
+    static std::size_t encoded(const yurn::Box<R> &box)
+    {
+        std::size_t n = 0;
+        const auto &store = box.raw().keystore().store();
+        for (auto *node = store.first(); node; node = yurn::IndexableSkipList::next(node))
+            n += node->frame.isEncoded();
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(LedgerOfTheStore, RecordsReadFromTheirBytesGiveTheSameFigures)
+{
+    RandomStore random(7);
+    for (int i = 0; i < 300; ++i) {
+        const yurn::Key key = keyOf(i);
+        switch (random.pick(3)) {
+        case 0: YurnBoxes::getOrders().put(key, random.order()); break;
+        case 1: YurnBoxes::getBills().put(key, random.bill()); break;
+        default: YurnBoxes::getExpenses().put(key, random.expense()); break;
+        }
+    }
+    // Enough orders for the reading to take them in several blocks.
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> many;
+    for (int i = 0; i < 4500; ++i)
+        many.emplace_back(yurn::Key("many-" + std::to_string(i)), random.order());
+    YurnBoxes::getOrders().putAll(many);
+    testing_store::drainEvents();
+    StartUp::shutdown();
+    {
+        // Orders as older versions stored them, beside the others.
+        yurn::YurnImpl older;
+        OlderOrderAdapter::registerWith(older);
+        auto box = older.openBox<Order>("order_db", storeFolder().toStdString());
+        for (int i = 300; i < 360; ++i)
+            box.put(keyOf(i), random.order());
+        older.closeAll();
+    }
+    StartUp again;
+    again.setAdapterRegistration(&testing_store::registerAdapters);
+    ASSERT_TRUE(again.run());
+
+    AnalyticsLedger ledger;
+    ASSERT_TRUE(ledger.followStore());
+    const std::size_t orderCount = YurnBoxes::getOrders().length();
+    EXPECT_GT(orderCount, 4640u);
+    // None decoded to be counted.
+    EXPECT_EQ(encoded(YurnBoxes::getOrders()), orderCount);
+    EXPECT_GT(YurnBoxes::getBills().length(), 90u);
+    EXPECT_EQ(encoded(YurnBoxes::getBills()), YurnBoxes::getBills().length());
+    EXPECT_GT(YurnBoxes::getExpenses().length(), 90u);
+    EXPECT_EQ(encoded(YurnBoxes::getExpenses()), YurnBoxes::getExpenses().length());
+    // Figures asked for before any order is read whole: the ranking's names and a period
+    // that is not made of whole days read the orders they need from the box.
+    const QDateTime now(QDate(2024, 3, 20), QTime(15, 0));
+    const ReportPeriod allTime = ledger.allTime(now);
+    const ReportPeriod hours{QDateTime(QDate(2024, 3, 4), QTime(9, 30)), QDateTime(QDate(2024, 3, 9), QTime(17, 0))};
+    const AnalyticsSummary all = ledger.summary(allTime);
+    const AnalyticsSummary someHours = ledger.summary(hours);
+    const Store store = boxes();
+    expectSame(all, store.calculate(allTime), true);
+    expectSame(someHours, store.calculate(hours), false);
+    expectSameOverPeriods(ledger, store);
+
+    // Changes through the boxes, older orders among them, reach the ledger as events.
+    for (int i = 0; i < 80; ++i) {
+        const yurn::Key key = keyOf(random.pick(360));
+        if (YurnBoxes::getOrders().containsKey(key)) {
+            if (random.pick(3) == 0)
+                YurnBoxes::getOrders().deleteKey(key);
+            else
+                YurnBoxes::getOrders().put(key, random.order());
+        } else if (!YurnBoxes::getBills().containsKey(key) && !YurnBoxes::getExpenses().containsKey(key)) {
+            YurnBoxes::getOrders().put(key, random.order());
+        }
+    }
+    testing_store::drainEvents();
+    expectSameOverPeriods(ledger, boxes());
 }

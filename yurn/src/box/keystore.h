@@ -73,6 +73,7 @@ public:
 
     // The adapters that decode encoded values and make the digests of records put.
     void setRegistry(const TypeRegistry *registry) { registry_ = registry; }
+    const TypeRegistry *registry() const { return registry_; }
     // Keeps the bytes that encoded frames point into.
     void holdSource(std::unique_ptr<FileContents> source) { source_ = std::move(source); }
     bool holdsSource() const { return source_ != nullptr; }

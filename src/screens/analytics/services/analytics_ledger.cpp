@@ -1,16 +1,26 @@
 #include "screens/analytics/services/analytics_ledger.h"
 
 #include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "box/held_values.h"
 #include "models/bill.h"
+#include "models/encoded_bill.h"
+#include "models/encoded_order.h"
+#include "models/encoded_payment.h"
 #include "models/order.h"
 #include "models/payment.h"
 #include "services/yurn_boxes.h"
@@ -35,15 +45,45 @@ void add(Figures &to, const Figures &from)
         to[i] += from[i];
 }
 
+// The figures one record sets (at most eight of them: a sale bill's), kept small, as
+// there is one for every record.
+class RecordFigures {
+public:
+    double &operator[](int figure)
+    {
+        for (int i = 0; i < count_; ++i)
+            if (index_[std::size_t(i)] == figure)
+                return value_[std::size_t(i)];
+        if (count_ == kMost)
+            throw std::logic_error("a record sets more figures than the ledger keeps");
+        index_[std::size_t(count_)] = std::uint8_t(figure);
+        value_[std::size_t(count_)] = 0;
+        return value_[std::size_t(count_++)];
+    }
+    void addTo(Figures &to) const
+    {
+        for (int i = 0; i < count_; ++i)
+            to[index_[std::size_t(i)]] += value_[std::size_t(i)];
+    }
+
+private:
+    static constexpr int kMost = 8;
+    std::array<double, kMost> value_{};
+    std::array<std::uint8_t, kMost> index_{};
+    int count_ = 0;
+};
+
 // Who meets a user or a ranking entry first in the record-by-record calculation: orders,
 // then sale bills, then returned sale bills, each in key order, lines in their order.
 enum Tier { orderTier = 0, saleTier = 1, returnTier = 2 };
+
+struct Entry;
 
 struct Creator {
     int tier = 3;
     const yurn::Key *key = nullptr;
     int line = 0;
-    const void *record = nullptr;
+    const Entry *entry = nullptr;
 
     bool before(const Creator &o) const
     {
@@ -71,14 +111,14 @@ struct Contribution {
     std::int64_t at = 0;    // its own date
     std::int64_t first = 0; // its earliest and latest dates, for "all time"
     std::int64_t last = 0;
-    Figures figures{};
+    RecordFigures figures;
     bool salesPoint = false;
     double sales = 0;
     double receipts = 0; // a receipt point when greater than 0
     int user = -1;
     double userAmount = 0;
     int tier = orderTier;
-    std::vector<RankLine> lines;
+    QVarLengthArray<RankLine, 5> lines; // most records have a few lines: kept in place
 };
 
 struct UserPart {
@@ -95,8 +135,6 @@ struct RankPart {
     Creator creator;
 };
 
-struct Entry;
-
 struct Day {
     std::vector<Entry *> members;
     bool dirty = true;
@@ -111,11 +149,116 @@ struct Day {
 
 struct Entry {
     const yurn::Key *key = nullptr; // the map's own key
-    std::shared_ptr<const void> record;
+    // The record; none for one read from its stored bytes until it is asked for (it is
+    // then read from the box).
+    mutable std::shared_ptr<const void> record;
     Contribution c;
 };
 
+// Texts by their UTF-8 bytes, looked up without making a string.
+struct BytesHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using IdsByBytes = std::unordered_map<std::string, int, BytesHash, std::equal_to<>>;
+
+// The same for an order's lines and payments and for those read from its bytes.
+bool isMethod(const std::optional<QString> &method, const QString &want) { return method == want; }
+bool isMethod(const std::optional<std::string_view> &method, const QString &want)
+{
+    // The methods are ASCII: equal as Latin-1 only when the bytes are the same.
+    return method && want == QLatin1StringView(method->data(), qsizetype(method->size()));
+}
+std::int64_t deliveryOf(const Payment &p) { return DateTimes::micros(p.deliveryDate); }
+std::int64_t deliveryOf(const EncodedOrder::Payment &p) { return p.deliveryMicros; }
+
+template <class Payments>
+double methodSum(const Payments &payments, const QString &method)
+{
+    double total = 0;
+    for (const auto &p : payments)
+        if (isMethod(p.method, method))
+            total += p.amount;
+    return total;
+}
+
+// What an order adds, before its day and the numbers of its user and its lines' entries
+// are looked up: made from the order alone, so that it can be made on any thread. Text
+// points at an Order's own texts, or is a view into the stored bytes of an order read
+// from them.
+template <class Text>
+struct OrderPart {
+    struct Line {
+        Text key; // the ranking entry: the item id, or the name when there is none
+        double quantity = 0;
+        double amount = 0;
+    };
+    std::int64_t at = 0;    // the order date
+    std::int64_t first = 0; // the earliest and latest dates, payments' included
+    std::int64_t last = 0;
+    double gross = 0, discounts = 0, tax = 0, cash = 0, pos = 0, card = 0, cheque = 0;
+    std::optional<Text> user; // the staff user's name; none without a user
+    QVarLengthArray<Line, 8> lines;
+};
+
+// The sums are Order::itemsSum, itemsDiscount, itemsTax and the method sums, added in
+// their order, so that an Order and its stored bytes give the same bits.
+template <class Text, class Lines, class Payments, class KeyOf>
+void sumOrder(OrderPart<Text> &part, std::int64_t at, const Lines &items, const Payments &payments, KeyOf keyOf)
+{
+    part.at = part.first = part.last = at;
+    for (const auto &p : payments) {
+        part.first = std::min(part.first, deliveryOf(p));
+        part.last = std::max(part.last, deliveryOf(p));
+    }
+    double gross = 0, itemsDiscount = 0, tax = 0;
+    for (const auto &line : items)
+        gross += line.sale * line.quantity;
+    for (const auto &line : items)
+        itemsDiscount += (line.discount.value_or(0) * 0.01) * (line.quantity * line.sale);
+    for (const auto &line : items)
+        tax += (line.tax.value_or(0) * 0.01) * (line.quantity * line.sale);
+    part.gross = gross;
+    part.discounts = methodSum(payments, PayMethod::discount) + itemsDiscount;
+    part.tax = tax;
+    part.cash = methodSum(payments, PayMethod::cash);
+    part.pos = methodSum(payments, PayMethod::atm);
+    part.card = methodSum(payments, PayMethod::card);
+    part.cheque = methodSum(payments, PayMethod::cheque);
+    part.lines.clear();
+    for (const auto &line : items) {
+        const double lineGross = line.quantity * line.sale;
+        part.lines.append({keyOf(line), line.quantity, lineGross - line.discount.value_or(0.0) * 0.01 * lineGross});
+    }
+}
+
+// Valid while the order lives.
+OrderPart<const QString *> orderPart(const Order &order)
+{
+    OrderPart<const QString *> part;
+    sumOrder(part, DateTimes::micros(order.orderDate), order.items, order.payments,
+             [](const Item &line) { return line.itemId.isEmpty() ? &line.itemName : &line.itemId; });
+    if (order.user)
+        part.user = &order.user->name;
+    return part;
+}
+
+void sumOrder(OrderPart<std::string_view> &part, const EncodedOrder &order)
+{
+    sumOrder(part, order.orderMicros, order.items, order.payments,
+             [](const EncodedOrder::Line &line) { return line.itemId.empty() ? line.itemName : line.itemId; });
+    part.user = order.userName;
+}
+
 std::int64_t micros(const DateTime &d) { return DateTimes::micros(d); }
+
+// The type of a call operator's first parameter.
+template <class F>
+struct FirstArgument;
+template <class C, class R, class A, class... Rest>
+struct FirstArgument<R (C::*)(A, Rest...) const> {
+    using type = A;
+};
 
 // Periods shorter than this many days chart every record; longer ones a point per day.
 constexpr int kDaysOfRecordPoints = 3;
@@ -152,6 +295,12 @@ struct AnalyticsLedger::Impl {
     mutable QHash<std::int64_t, std::pair<int, int>> offsets; // by UTC day
     const QTimeZone zone = QTimeZone::systemTimeZone();
     std::vector<yurn::Subscription> subscriptions;
+    // Where records read from their bytes are read whole when asked for.
+    yurn::Box<Order> orderBox;
+    yurn::Box<Bill> billBox;
+    yurn::Box<Payment> expenseBox;
+    IdsByBytes rankIdsByBytes;
+    IdsByBytes userIdsByBytes;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
     mutable std::vector<qsizetype> rankSlots;
 
@@ -211,54 +360,105 @@ struct AnalyticsLedger::Impl {
         return *rankIds.insert(key, int(rankIds.size()));
     }
 
+    int rankOf(const QString *key) { return rankId(*key); }
+    int rankOf(const QString &key) { return rankId(key); }
+    int rankOf(std::string_view key)
+    {
+        return idOf(rankIdsByBytes, key, [this](const QString &text) { return rankId(text); });
+    }
+    int userOf(const std::optional<const QString *> &name)
+    {
+        return !name || (*name)->isEmpty() ? userId(AnalyticsCalculator::unknownUser()) : userId(**name);
+    }
+    int userOf(const std::optional<std::string_view> &name)
+    {
+        return !name || name->empty() ? userId(AnalyticsCalculator::unknownUser())
+                                      : idOf(userIdsByBytes, *name, [this](const QString &text) { return userId(text); });
+    }
+
+    // The id of a text by its bytes, made by `make` from the text on its first look-up.
+    template <class Make>
+    static int idOf(IdsByBytes &ids, std::string_view bytes, Make make)
+    {
+        auto it = ids.find(bytes);
+        if (it != ids.end())
+            return it->second;
+        const int id = make(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        ids.emplace(std::string(bytes), id);
+        return id;
+    }
+
     Contribution of(const Order &order)
     {
+        return of(orderPart(order));
+    }
+
+    // An order's contribution: its part with its day and its user's and lines' numbers.
+    template <class Text>
+    Contribution of(const OrderPart<Text> &part)
+    {
         Contribution c;
-        c.first = c.last = micros(order.orderDate);
-        for (const Payment &p : order.payments) {
-            c.first = std::min(c.first, micros(p.deliveryDate));
-            c.last = std::max(c.last, micros(p.deliveryDate));
-        }
-        c.at = micros(order.orderDate);
+        c.at = part.at;
+        c.first = part.first;
+        c.last = part.last;
         c.day = dayOf(c.at);
-        Figures &f = c.figures;
-        const double gross = order.itemsSum();
-        const double discounts = order.paymentDiscount() + order.itemsDiscount();
-        f[orderGross] = gross;
-        f[orderDiscounts] = discounts;
-        f[orderTax] = order.itemsTax();
-        f[cash] = order.cashSum();
-        f[pos] = order.atmSum();
-        f[card] = order.cardSum();
-        f[cheque] = paymentsTotal(order.payments, PayMethod::cheque);
+        RecordFigures &f = c.figures;
+        f[orderGross] = part.gross;
+        f[orderDiscounts] = part.discounts;
+        f[orderTax] = part.tax;
+        f[cash] = part.cash;
+        f[pos] = part.pos;
+        f[card] = part.card;
+        f[cheque] = part.cheque;
         c.salesPoint = true;
-        c.sales = gross - discounts;
-        c.receipts = f[cash] + f[pos] + f[card] + f[cheque];
-        c.user = userId(userName(order.user));
+        c.sales = part.gross - part.discounts;
+        c.receipts = part.cash + part.pos + part.card + part.cheque;
+        c.user = userOf(part.user);
         c.userAmount = c.sales;
         c.tier = orderTier;
-        c.lines.reserve(std::size_t(order.items.size()));
-        for (int i = 0; i < order.items.size(); ++i) {
-            const Item &line = order.items[i];
-            const double lineGross = line.quantity * line.sale;
-            c.lines.push_back({rankId(line.itemId.isEmpty() ? line.itemName : line.itemId), i, line.quantity,
-                               lineGross - line.discount.value_or(0.0) * 0.01 * lineGross});
-        }
+        c.lines.reserve(std::size_t(part.lines.size()));
+        int i = 0;
+        for (const auto &line : part.lines)
+            c.lines.push_back({rankOf(line.key), i++, line.quantity, line.amount});
         return c;
     }
 
     Contribution of(const Bill &bill)
     {
+        return ofBill(bill, micros(bill.billDate), isSaleBill(bill), bill.isReturned.value_or(false),
+                      bill.preBill.value_or(false), bill.purchases,
+                      [](const Purchase &line) {
+                          const QString id = line.wareId.value_or(QString());
+                          return id.isEmpty() ? line.wareName : id;
+                      },
+                      [&] { return userId(userName(bill.user)); });
+    }
+
+    Contribution of(const EncodedBill &bill)
+    {
+        return ofBill(bill, bill.billMicros, bill.type && *bill.type == "sale", bill.isReturned.value_or(false),
+                      bill.preBill.value_or(false), bill.purchases,
+                      [](const EncodedBill::Line &line) {
+                          const std::string_view id = line.wareId.value_or(std::string_view());
+                          return id.empty() ? line.wareName : id;
+                      },
+                      [&] { return userOf(bill.userName); });
+    }
+
+    // A bill's contribution, from a Bill or from one read from its bytes: both have the
+    // same sums (EncodedBill works them out as Bill does).
+    template <class B, class Lines, class KeyOf, class UserOf>
+    Contribution ofBill(const B &bill, std::int64_t at, bool sale, bool returned, bool preBill, const Lines &purchases,
+                        KeyOf keyOf, UserOf userOfBill)
+    {
         Contribution c;
-        c.first = c.last = c.at = micros(bill.billDate);
+        c.first = c.last = c.at = at;
         c.day = dayOf(c.first);
-        Figures &f = c.figures;
+        RecordFigures &f = c.figures;
         const double gross = bill.waresSum() + bill.servicesSum();
         const double discounts = bill.discountSum();
         const double net = gross - discounts;
-        const bool sale = isSaleBill(bill);
-        const bool returned = bill.isReturned.value_or(false);
-        if (bill.preBill.value_or(false)) {
+        if (preBill) {
             f[sale ? preSaleAmount : preCostAmount] = net;
             f[sale ? preSaleCount : preCostCount] = 1;
             return c;
@@ -284,36 +484,46 @@ struct AnalyticsLedger::Impl {
         c.sales = sign * net;
         if (!returned)
             c.receipts = bill.atmSum() + bill.cashSum() + bill.chequeSum() + bill.cardSum();
-        c.user = userId(userName(bill.user));
+        c.user = userOfBill();
         c.userAmount = sign * net;
         c.tier = returned ? returnTier : saleTier;
-        c.lines.reserve(std::size_t(bill.purchases.size()));
-        for (int i = 0; i < bill.purchases.size(); ++i) {
-            const Purchase &line = bill.purchases[i];
-            const QString id = line.wareId.value_or(QString());
+        c.lines.reserve(std::size_t(purchases.size()));
+        int i = 0;
+        for (const auto &line : purchases) {
             const double lineGross = line.effectivePrice() * line.quantity;
-            c.lines.push_back({rankId(id.isEmpty() ? line.wareName : id), i, line.quantity,
-                               lineGross - line.discount / 100.0 * lineGross});
+            c.lines.push_back({rankOf(keyOf(line)), i++, line.quantity, lineGross - line.discount / 100.0 * lineGross});
         }
         return c;
     }
 
     Contribution of(const Payment &expense)
     {
+        return ofExpense(micros(expense.deliveryDate), expense.amount, expense.type, expense.method);
+    }
+
+    Contribution of(const EncodedPayment &expense)
+    {
+        return ofExpense(expense.deliveryMicros, expense.amount, expense.type, expense.method);
+    }
+
+    // An expense's or income's contribution, from a Payment or from one read from its bytes.
+    template <class Text>
+    Contribution ofExpense(std::int64_t at, double signedAmount, const std::optional<Text> &type,
+                           const std::optional<Text> &method)
+    {
         Contribution c;
-        c.first = c.last = c.at = micros(expense.deliveryDate);
+        c.first = c.last = c.at = at;
         c.day = dayOf(c.first);
-        const double amount = std::abs(expense.amount);
-        if (expense.type.value_or(QString()) != QLatin1String("sale")) {
+        const double amount = std::abs(signedAmount);
+        if (!isMethod(type, QStringLiteral("sale"))) {
             c.figures[otherExpenses] = amount;
             return c;
         }
         c.figures[otherIncomes] = amount;
-        const QString method = expense.method.value_or(QString());
-        c.figures[method == PayMethod::atm ? pos
-                  : method == PayMethod::card ? card
-                  : method == PayMethod::cheque ? cheque
-                                                : cash] = amount;
+        c.figures[isMethod(method, PayMethod::atm)      ? pos
+                  : isMethod(method, PayMethod::card)   ? card
+                  : isMethod(method, PayMethod::cheque) ? cheque
+                                                        : cash] = amount;
         c.receipts = amount;
         return c;
     }
@@ -330,31 +540,71 @@ struct AnalyticsLedger::Impl {
             days.erase(it);
     }
 
-    template <class R>
-    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool last = false)
+    // The key's entry, out of its day, made when absent; none when `keep` is false (the
+    // key is then taken out).
+    Entry *enter(Records &records, const yurn::Key &key, bool keep, bool last)
     {
         // Keys read in box order go to the end, without a search.
         const bool atEnd = last && (records.empty() || yurn::compareKeys(std::prev(records.end())->first, key) < 0);
         auto it = atEnd ? records.end() : records.find(key);
         if (it != records.end()) {
             leave(it->second);
-            if (!record) {
+            if (!keep) {
                 records.erase(it);
-                return;
+                return nullptr;
             }
         } else {
-            if (!record)
-                return;
+            if (!keep)
+                return nullptr;
             it = atEnd ? records.emplace_hint(records.end(), key, Entry{}) : records.emplace(key, Entry{}).first;
             it->second.key = &it->first;
         }
-        Entry &e = it->second;
-        e.c = of(*record);
-        e.record = record;
+        return &it->second;
+    }
+
+    void settle(Entry &e)
+    {
         Day &day = days[e.c.day];
         day.members.push_back(&e);
         day.dirty = true;
     }
+
+    template <class R>
+    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool last = false)
+    {
+        Entry *e = enter(records, key, record != nullptr, last);
+        if (!e)
+            return;
+        e->c = of(*record);
+        e->record = std::move(record);
+        settle(*e);
+    }
+
+    // A record read from its stored bytes, in box order.
+    template <class Read>
+    void putRead(Records &records, const yurn::Key &key, const Read &read)
+    {
+        Entry *e = enter(records, key, true, true);
+        e->c = of(read);
+        e->record.reset();
+        settle(*e);
+    }
+
+    // An entry's record, read from its box when the entry was made from its bytes. None
+    // when the box no longer holds the key or cannot read it.
+    template <class R>
+    static const R *recordOf(const Entry &e, const yurn::Box<R> &box)
+    {
+        if (!e.record && box && box.isOpen()) {
+            try {
+                e.record = box.get(*e.key);
+            } catch (const std::exception &) {
+            }
+        }
+        return static_cast<const R *>(e.record.get());
+    }
+    const Order *orderOf(const Entry &e) const { return recordOf(e, orderBox); }
+    const Bill *billOf(const Entry &e) const { return recordOf(e, billBox); }
 
     // Sums one day's members again.
     void sum(Day &day) const
@@ -366,9 +616,15 @@ struct AnalyticsLedger::Impl {
         day.ranks.clear();
         userSlots.assign(std::size_t(userNames.size()), -1);
         rankSlots.resize(std::size_t(rankIds.size()), -1);
+        // Room for every entry the day can have, made once.
+        std::size_t lines = 0;
+        for (const Entry *e : day.members)
+            lines += std::size_t(e->c.lines.size());
+        day.ranks.reserve(std::min(lines, rankSlots.size()));
+        day.users.reserve(std::min(day.members.size(), userSlots.size()));
         for (const Entry *e : day.members) {
             const Contribution &c = e->c;
-            add(day.figures, c.figures);
+            c.figures.addTo(day.figures);
             if (c.salesPoint) {
                 day.hasSales = true;
                 day.sales += c.sales;
@@ -378,7 +634,7 @@ struct AnalyticsLedger::Impl {
                 day.receipts += c.receipts;
             }
             if (c.user >= 0) {
-                const Creator by{c.tier, e->key, 0, e->record.get()};
+                const Creator by{c.tier, e->key, 0, e};
                 mergeInto(day.users, userSlots, c.user, [&](UserPart &u) {
                     u.amount += c.userAmount;
                     if (by.before(u.creator))
@@ -386,7 +642,7 @@ struct AnalyticsLedger::Impl {
                 });
             }
             for (const RankLine &line : c.lines) {
-                const Creator by{c.tier, e->key, line.line, e->record.get()};
+                const Creator by{c.tier, e->key, line.line, e};
                 mergeInto(day.ranks, rankSlots, line.rank, [&](RankPart &r) {
                     if (c.tier == returnTier) {
                         r.returnedQuantity += line.quantity;
@@ -409,26 +665,85 @@ struct AnalyticsLedger::Impl {
 
     // The records in box order, for a period that is not made of whole days.
     template <class R>
-    static std::vector<std::shared_ptr<R>> listOf(const Records &records)
+    std::vector<std::shared_ptr<R>> listOf(const Records &records) const
     {
         std::vector<std::shared_ptr<R>> out;
         out.reserve(records.size());
-        for (const auto &[key, e] : records)
-            out.push_back(std::const_pointer_cast<R>(std::static_pointer_cast<const R>(e.record)));
+        for (const auto &[key, e] : records) {
+            if constexpr (std::is_same_v<R, Order>)
+                orderOf(e);
+            else if constexpr (std::is_same_v<R, Bill>)
+                billOf(e);
+            else
+                recordOf(e, expenseBox);
+            if (e.record)
+                out.push_back(std::const_pointer_cast<R>(std::static_pointer_cast<const R>(e.record)));
+        }
         return out;
     }
 
+    // The bytes an entry's record is still held in by its box, when it was made from them.
+    template <class R>
+    static bool heldBytes(const yurn::Box<R> &box, const Entry &e, yurn::HeldValue &held)
+    {
+        if (e.record || !box || !box.isOpen())
+            return false;
+        try {
+            return yurn::heldValue(box.raw(), *e.key, held) && held.encoded;
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
+    static QString text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+    // A ranking entry's name, category and unit, from its first line: read from the
+    // record's bytes when the box still holds them, else from the record.
     ItemSaleRank describe(const Creator &creator) const
     {
         ItemSaleRank entry;
+        yurn::HeldValue held;
+        if (creator.tier == orderTier && heldBytes(orderBox, *creator.entry, held)) {
+            EncodedOrder::LineTexts t;
+            if (EncodedOrder::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
+                entry.name = text(t.itemName);
+                entry.category = t.category.empty() ? QStringLiteral("بدون دسته‌بندی") : text(t.category);
+                entry.unit = t.unit.empty() ? QStringLiteral("عدد") : text(t.unit);
+                entry.isMenuItem = true;
+                return entry;
+            }
+        } else if (creator.tier != orderTier && heldBytes(billBox, *creator.entry, held)) {
+            EncodedBill::LineTexts t;
+            if (EncodedBill::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
+                entry.name = text(t.wareName);
+                entry.category = QStringLiteral("کالا/فروش");
+                entry.unit = t.unit.empty() ? QStringLiteral("عدد") : text(t.unit);
+                entry.isMenuItem = false;
+                return entry;
+            }
+        }
         if (creator.tier == orderTier) {
-            const Item &line = static_cast<const Order *>(creator.record)->items[creator.line];
+            const Order *order = orderOf(*creator.entry);
+            entry.isMenuItem = true;
+            if (!order || creator.line >= order->items.size()) { // taken out of the box meanwhile
+                entry.category = QStringLiteral("بدون دسته‌بندی");
+                entry.unit = QStringLiteral("عدد");
+                return entry;
+            }
+            const Item &line = order->items[creator.line];
             entry.name = line.itemName;
             entry.category = line.category.isEmpty() ? QStringLiteral("بدون دسته‌بندی") : line.category;
             entry.unit = line.unit.isEmpty() ? QStringLiteral("عدد") : line.unit;
             entry.isMenuItem = true;
         } else {
-            const Purchase &line = static_cast<const Bill *>(creator.record)->purchases[creator.line];
+            const Bill *bill = billOf(*creator.entry);
+            entry.category = QStringLiteral("کالا/فروش");
+            entry.isMenuItem = false;
+            if (!bill || creator.line >= bill->purchases.size()) { // taken out of the box meanwhile
+                entry.unit = QStringLiteral("عدد");
+                return entry;
+            }
+            const Purchase &line = bill->purchases[creator.line];
             entry.name = line.wareName;
             entry.category = QStringLiteral("کالا/فروش");
             entry.unit = line.unit.isEmpty() ? QStringLiteral("عدد") : line.unit;
@@ -549,14 +864,76 @@ struct AnalyticsLedger::Impl {
         return s;
     }
 
-    template <class R>
-    void load(const yurn::Box<R> &box, Records &records)
+    // A box's value as held, with the key it is held under (both valid until the box is
+    // written).
+    struct Held {
+        const yurn::Key *key;
+        yurn::HeldValue value;
+    };
+
+    static std::vector<Held> heldOf(const yurn::BoxImpl &box)
     {
-        box.raw().forEach([&](const yurn::Key &key, const yurn::Value &value) {
-            put(records, key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(value)), true);
+        std::vector<Held> held;
+        held.reserve(box.length());
+        yurn::forEachHeld(box, [&](const yurn::Key &key, const yurn::HeldValue &value) {
+            held.push_back({&key, value});
             return true;
         });
+        return held;
     }
+
+    // Runs work(from, to) over [begin, end) in slices on the pool's threads, and waits.
+    template <class Work>
+    static void inSlices(std::size_t begin, std::size_t end, Work work)
+    {
+        constexpr std::size_t kSlice = 256;
+        std::vector<std::pair<std::size_t, std::size_t>> slices;
+        for (std::size_t from = begin; from < end; from += kSlice)
+            slices.emplace_back(from, std::min(from + kSlice, end));
+        QtConcurrent::blockingMap(slices, [&](const std::pair<std::size_t, std::size_t> &slice) {
+            work(slice.first, slice.second);
+        });
+    }
+
+    // Orders, bills and other expenses: each one read from its bytes when the box holds
+    // it so, decoded only when they hold a form read otherwise. The bytes are read on the pool's threads,
+    // a block at a time (the box is not written meanwhile: this thread waits); what was
+    // read is then taken in here, in key order.
+    template <class R, class ReadOne>
+    void loadRead(const yurn::Box<R> &box, Records &records, ReadOne readOne)
+    {
+        using Read = std::remove_reference_t<typename FirstArgument<decltype(&ReadOne::operator())>::type>;
+        const std::vector<Held> held = heldOf(box.raw());
+        struct Slot {
+            bool read = false;
+            Read value;
+        };
+        constexpr std::size_t kBlock = 4096;
+        std::vector<Slot> reads(std::min(kBlock, held.size()));
+        std::vector<yurn::Key> decode;
+        for (std::size_t begin = 0; begin < held.size(); begin += kBlock) {
+            const std::size_t end = std::min(begin + kBlock, held.size());
+            inSlices(begin, end, [&](std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    const yurn::HeldValue &v = held[i].value;
+                    Slot &slot = reads[i - begin];
+                    slot.read = v.encoded && readOne(slot.value, v);
+                }
+            });
+            for (std::size_t i = begin; i < end; ++i) {
+                const Held &h = held[i];
+                if (h.value.decoded)
+                    put(records, *h.key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(*h.value.decoded)), true);
+                else if (reads[i - begin].read)
+                    putRead(records, *h.key, reads[i - begin].value);
+                else
+                    decode.push_back(*h.key);
+            }
+        }
+        for (const yurn::Key &key : decode)
+            put(records, key, std::shared_ptr<const R>(box.get(key)));
+    }
+
 };
 
 AnalyticsLedger::AnalyticsLedger(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {}
@@ -581,6 +958,9 @@ void AnalyticsLedger::putExpense(const yurn::Key &key, std::shared_ptr<const Pay
 void AnalyticsLedger::clear()
 {
     d->subscriptions.clear();
+    d->orderBox = {};
+    d->billBox = {};
+    d->expenseBox = {};
     d->days.clear();
     d->orders.clear();
     d->bills.clear();
@@ -611,9 +991,22 @@ bool AnalyticsLedger::followStore()
     watch(orders, &AnalyticsLedger::putOrder);
     watch(bills, &AnalyticsLedger::putBill);
     watch(expenses, &AnalyticsLedger::putExpense);
-    d->load(orders, d->orders);
-    d->load(bills, d->bills);
-    d->load(expenses, d->expenses);
+    d->orderBox = orders;
+    d->billBox = bills;
+    d->expenseBox = expenses;
+    d->loadRead(orders, d->orders, [](OrderPart<std::string_view> &part, const yurn::HeldValue &v) {
+        EncodedOrder order;
+        if (!order.read(v.encoded, v.size, v.registry))
+            return false;
+        sumOrder(part, order);
+        return true;
+    });
+    d->loadRead(bills, d->bills, [](EncodedBill &bill, const yurn::HeldValue &v) {
+        return bill.read(v.encoded, v.size, v.registry);
+    });
+    d->loadRead(expenses, d->expenses, [](EncodedPayment &expense, const yurn::HeldValue &v) {
+        return expense.read(v.encoded, v.size, v.registry);
+    });
     return true;
 }
 
@@ -623,8 +1016,8 @@ AnalyticsSummary AnalyticsLedger::summary(const ReportPeriod &period) const
                            && period.start == period.start.date().startOfDay()
                            && period.end == period.end.date().startOfDay();
     if (!wholeDays) {
-        return AnalyticsCalculator::calculate(Impl::listOf<Order>(d->orders), Impl::listOf<Bill>(d->bills),
-                                              Impl::listOf<Payment>(d->expenses), period);
+        return AnalyticsCalculator::calculate(d->listOf<Order>(d->orders), d->listOf<Bill>(d->bills),
+                                              d->listOf<Payment>(d->expenses), period);
     }
     return d->summary(int(period.start.date().toJulianDay()), int(period.end.date().toJulianDay()) - 1);
 }

@@ -31,6 +31,11 @@ class Box;
 // Rankings and users are kept by number: each key or name is looked up once, when its
 // record is put. A period that does not run over whole days is calculated record by
 // record.
+//
+// followStore() takes what it needs of each order, bill and other expense still held in
+// its stored bytes from the bytes (EncodedOrder, EncodedBill, EncodedPayment, on the
+// thread pool), without decoding the record; such a record is read whole from the box
+// only when a record-by-record period asks for it.
 class AnalyticsLedger : public QObject {
     Q_OBJECT
 public:

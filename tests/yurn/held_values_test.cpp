@@ -1,0 +1,247 @@
+// Walking a box's values as it holds them: records not read since the opening come as
+// their stored bytes (read field by field, nothing decoded), records read or put since
+// as decoded values. And lists of records read field by field say what they passed over.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "binary/binary_writer_impl.h"
+#include "binary/encoded_fields.h"
+#include "box/held_values.h"
+#include "box/keystore.h"
+#include "engine_test_support.h"
+
+using namespace yurn;
+using namespace yurn::test;
+
+namespace {
+
+constexpr int kNoteByte = 5 + 32; // NoteAdapter's type id, as stored
+
+// A record of the field layout whose last field comes after nested records of the same
+// kind, date-times, lists and maps: reading it passes all of them over.
+struct Row : YurnObject {
+    std::string name;
+    std::vector<std::shared_ptr<Row>> children;
+};
+
+class RowAdapter : public TypeAdapter<Row> {
+public:
+    int typeId() const override { return 7; }
+    bool fieldLayout() const override { return true; }
+    std::shared_ptr<Row> read(BinaryReader &r) override
+    {
+        auto row = std::make_shared<Row>();
+        for (int count = r.readByte(); count > 0; --count) {
+            const int field = r.readByte();
+            const Value v = r.read();
+            if (field == 0)
+                for (const Value &c : v.asList())
+                    row->children.push_back(c.asObject<Row>());
+            else if (field == 6)
+                row->name = v.asString();
+        }
+        return row;
+    }
+    void write(BinaryWriter &w, const Row &row) override
+    {
+        w.writeByte(7);
+        List children;
+        for (const auto &c : row.children)
+            children.push_back(Value::object(c));
+        const std::pair<int, Value> fields[] = {
+            {0, Value(std::move(children))},
+            {1, Value(DateTime::local(1700000000000000))},
+            {2, Value(DateTimeWithoutTZ{5000})},
+            {3, Value(StringList{"a", "bc"})},
+            {4, Value(List{})},
+            {5, Value(IntList{1, 2, 3})},
+            {6, Value(row.name)},
+        };
+        for (const auto &[number, value] : fields) {
+            w.writeByte(number);
+            w.write(value);
+        }
+    }
+};
+
+class HeldValuesTest : public ::testing::Test {
+protected:
+    void SetUp() override { open(); }
+    void open()
+    {
+        notes = Box<Note>();
+        engine = std::make_unique<YurnImpl>();
+        engine->registerAdapter(std::make_shared<NoteAdapter>());
+        notes = engine->openBox<Note>("notes", dir.path());
+    }
+    bool encoded(const Key &k) const { return notes.raw().keystore().store().find(k)->isEncoded(); }
+
+    // Every key with its note's name as the walk finds it: "bytes:" or "decoded:".
+    std::vector<std::string> walk(std::size_t stopAfter = 100)
+    {
+        std::vector<std::string> seen;
+        forEachHeld(notes.raw(), [&](const Key &key, const HeldValue &held) {
+            std::string what = key.toString() + "=";
+            if (held.encoded) {
+                EXPECT_EQ(held.decoded, nullptr);
+                EXPECT_EQ(held.encoded[0], kNoteByte);
+                EncodedFields f(held.encoded + 1, held.size - 1, held.registry, held.encoded[0]);
+                std::string name;
+                double amount = 0;
+                std::size_t children = 0;
+                while (f.next()) {
+                    if (f.number() == 0)
+                        name = std::string(f.text());
+                    else if (f.number() == 1)
+                        amount = f.numberValue();
+                    else if (f.number() == 2)
+                        EXPECT_TRUE(f.forEachRecord([&](EncodedFields &child) {
+                            EXPECT_EQ(child.recordType(), kNoteByte);
+                            ++children;
+                        }));
+                }
+                EXPECT_EQ(f.end(), held.size - 1); // the fields fill the value
+                what += "bytes:" + name + "/" + std::to_string(int(amount)) + "/" + std::to_string(children);
+            } else {
+                EXPECT_NE(held.decoded, nullptr);
+                what += "decoded:" + held.decoded->asObject<Note>()->name;
+            }
+            seen.push_back(what);
+            return seen.size() < stopAfter;
+        });
+        return seen;
+    }
+
+    TempDir dir;
+    std::unique_ptr<YurnImpl> engine;
+    Box<Note> notes;
+};
+
+} // namespace
+
+TEST_F(HeldValuesTest, StoredBytesUntilARecordIsReadOrPut)
+{
+    auto parent = makeNote("b", 2);
+    parent->children = {makeNote("child", 1), makeNote("child", 3)};
+    notes.put("a", makeNote("a", 1));
+    notes.put("b", parent);
+    notes.put("c", makeNote("c", 3));
+    // Put in this run: held decoded.
+    EXPECT_EQ(walk(), (std::vector<std::string>{"a=decoded:a", "b=decoded:b", "c=decoded:c"}));
+
+    open();
+    EXPECT_EQ(walk(), (std::vector<std::string>{"a=bytes:a/1/0", "b=bytes:b/2/2", "c=bytes:c/3/0"}));
+    EXPECT_TRUE(encoded("a") && encoded("b") && encoded("c")); // the walk decoded nothing
+
+    ASSERT_EQ(notes.get("b")->children.size(), 2u);
+    notes.put("d", makeNote("d", 4));
+    EXPECT_EQ(walk(), (std::vector<std::string>{"a=bytes:a/1/0", "b=decoded:b", "c=bytes:c/3/0", "d=decoded:d"}));
+    EXPECT_EQ(walk(2).size(), 2u); // stopped by the visit
+
+    // One key as held now.
+    HeldValue held;
+    ASSERT_TRUE(heldValue(notes.raw(), "c", held));
+    ASSERT_TRUE(held.encoded);
+    EXPECT_EQ(held.encoded[0], kNoteByte);
+    EXPECT_EQ(held.decoded, nullptr);
+    ASSERT_TRUE(heldValue(notes.raw(), "b", held));
+    EXPECT_EQ(held.encoded, nullptr);
+    ASSERT_TRUE(held.decoded);
+    EXPECT_EQ(held.decoded->asObject<Note>()->name, "b");
+    EXPECT_FALSE(heldValue(notes.raw(), "missing", held));
+    EXPECT_TRUE(encoded("c"));
+
+    notes.close();
+    EXPECT_THROW(walk(), YurnError);
+    EXPECT_THROW(heldValue(notes.raw(), "c", held), YurnError);
+}
+
+TEST(EncodedFieldsLists, SayWhenSomethingElseWasPassedOver)
+{
+    YurnImpl engine;
+    engine.registerAdapter(std::make_shared<NoteAdapter>());
+    BinaryWriterImpl w(&engine);
+    w.writeByte(4);
+    w.writeByte(0);
+    w.write(Value(List{Value::object(makeNote("x")), Value(std::int64_t(7)), Value::object(makeNote("y"))}));
+    w.writeByte(1);
+    w.write(Value(List{}));
+    w.writeByte(2);
+    w.write(Value(std::string("text")));
+    w.writeByte(3);
+    w.write(Value(List{Value::object(makeNote("z"))}));
+    const auto bytes = w.toBytes();
+
+    EncodedFields f(bytes.data(), bytes.size(), &engine);
+    EXPECT_EQ(f.recordType(), 0);
+    struct Expected {
+        int number;
+        bool onlyRecords;
+        std::vector<std::string> names;
+    };
+    const std::vector<Expected> expected{{0, false, {"x", "y"}}, {1, true, {}}, {2, false, {}}, {3, true, {"z"}}};
+    for (const Expected &e : expected) {
+        ASSERT_TRUE(f.next());
+        EXPECT_EQ(f.number(), e.number);
+        std::vector<std::string> names;
+        EXPECT_EQ(f.forEachRecord([&](EncodedFields &note) {
+            EXPECT_EQ(note.recordType(), kNoteByte);
+            while (note.next())
+                if (note.number() == 0)
+                    names.emplace_back(note.text());
+        }),
+                  e.onlyRecords)
+            << e.number;
+        EXPECT_EQ(names, e.names) << e.number;
+    }
+    EXPECT_FALSE(f.next());
+    EXPECT_EQ(f.end(), bytes.size());
+}
+
+TEST(EncodedFieldsSkip, PassesNestedRecordsDatesAndListsOver)
+{
+    TempDir dir;
+    auto rows = [&] {
+        auto engine = std::make_unique<YurnImpl>();
+        engine->registerAdapter(std::make_shared<RowAdapter>());
+        return engine;
+    };
+    auto leaf = std::make_shared<Row>();
+    leaf->name = "leaf";
+    auto middle = std::make_shared<Row>();
+    middle->name = "middle";
+    middle->children = {leaf, leaf};
+    auto top = std::make_shared<Row>();
+    top->name = "top";
+    top->children = {middle, leaf};
+    {
+        auto engine = rows();
+        engine->openBox<Row>("rows", dir.path()).put("r", top);
+        engine->closeAll();
+    }
+    auto engine = rows();
+    auto box = engine->openBox<Row>("rows", dir.path());
+    std::vector<std::string> names; // each record's last field, read after the others
+    std::function<void(EncodedFields &)> read = [&](EncodedFields &f) {
+        while (f.next(1 << 0 | 1 << 6)) {
+            if (f.number() == 6)
+                names.emplace_back(f.text());
+            else
+                EXPECT_TRUE(f.forEachRecord(read));
+        }
+    };
+    forEachHeld(box.raw(), [&](const Key &, const HeldValue &held) {
+        EXPECT_TRUE(held.encoded);
+        EncodedFields f(held.encoded + 1, held.size - 1, held.registry, held.encoded[0]);
+        EXPECT_EQ(f.recordType(), 7 + 32);
+        read(f);
+        EXPECT_EQ(f.end(), held.size - 1);
+        // Passed over without reading a field: the same end.
+        EncodedFields whole(held.encoded + 1, held.size - 1, held.registry);
+        EXPECT_EQ(whole.end(), held.size - 1);
+        return true;
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"leaf", "leaf", "middle", "leaf", "top"}));
+    EXPECT_EQ(box.get("r")->children[0]->children[1]->name, "leaf");
+}
