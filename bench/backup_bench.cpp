@@ -70,6 +70,18 @@ double mergeTrimmedMb = 0;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
 
+std::unique_ptr<StartUp> openedStore;
+
+// Closes the boxes and opens them again from their files, as the program finds them
+// after a start (outside any timing).
+bool reopenStore()
+{
+    openedStore.reset();
+    StartUp::shutdown();
+    openedStore = BenchStore::openStore(*folder);
+    return openedStore != nullptr;
+}
+
 // Resident memory in MB: now, and the peak since the last reset.
 double statusMb(const char *field)
 {
@@ -152,6 +164,13 @@ void BM_ReadBackup(benchmark::State &state)
 void BM_Restore(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        const bool opened = reopenStore();
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError("the store did not open again");
+            break;
+        }
         const auto t = Clock::now();
         const auto report = LoadBackupTools::mergeRecords(container);
         mergeSeconds = best(mergeSeconds, seconds(t));
@@ -173,6 +192,13 @@ void putAllOf(yurn::Box<R> box, const QList<R> &records, Id id)
 void BM_PutAllSameRecords(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        const bool opened = reopenStore();
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError("the store did not open again");
+            break;
+        }
         const auto t = Clock::now();
         putAllOf(YurnBoxes::getRawWare(), container.wares, [](const RawWare &r) { return r.wareId; });
         putAllOf(YurnBoxes::getItem(), container.items, [](const Item &r) { return r.itemId; });
@@ -327,15 +353,20 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     folder = &dir;
-    const std::unique_ptr<StartUp> store = BenchStore::openStore(dir);
-    if (!store)
+    openedStore = BenchStore::openStore(dir);
+    if (!openedStore)
         return 1;
     BenchStore::fill(kind);
+    // The program restores into a store it opened from its files at start: its records
+    // held as their stored bytes, not as the objects the fill put.
+    if (!reopenStore())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     container = DB();
     printTable(kind);
+    openedStore.reset();
     StartUp::shutdown();
     AppProviders::reset();
     return 0;
