@@ -259,6 +259,42 @@ TEST(AnalyticsLedger, SameFiguresAsTheCalculationThroughEditsAndDeletes)
     }
 }
 
+// Who is met first decides the order of users and of ranking entries of equal amounts,
+// and their names: it stays right when every new key sorts before all others held, and
+// when keys taken out are made again between others.
+TEST(AnalyticsLedger, KeysPutBeforeAllOthersKeepTheOrderOfTheBox)
+{
+    const auto keyAt = [](int n) { return yurn::Key(QStringLiteral("r%1").arg(n, 6, 10, QLatin1Char('0')).toStdString()); };
+    RandomStore random(7);
+    Store store;
+    AnalyticsLedger ledger;
+    const auto put = [&](const yurn::Key &key) {
+        if (random.pick(3) == 0)
+            ledger.putBill(key, store.bills[key] = random.bill());
+        else if (random.pick(6) == 0)
+            ledger.putExpense(key, store.expenses[key] = random.expense());
+        else
+            ledger.putOrder(key, store.orders[key] = random.order());
+    };
+    for (int n = 300; n > 0; --n)
+        put(keyAt(n * 1000));
+    expectSameOverPeriods(ledger, store);
+    // Taken out, then made again in the gaps, each before the ones made just before it.
+    for (int n = 2; n <= 300; n += 3) {
+        const yurn::Key key = keyAt(n * 1000);
+        store.orders.erase(key);
+        store.bills.erase(key);
+        store.expenses.erase(key);
+        ledger.putOrder(key, nullptr);
+        ledger.putBill(key, nullptr);
+        ledger.putExpense(key, nullptr);
+    }
+    for (int i = 40; i > 0; --i)
+        put(keyAt(150 * 1000 + i));
+    EXPECT_EQ(ledger.recordCount(), store.orders.size() + store.bills.size() + store.expenses.size());
+    expectSameOverPeriods(ledger, store);
+}
+
 TEST(AnalyticsLedger, EmptyLedgerGivesZerosAndTheLast30Days)
 {
     AnalyticsLedger ledger;

@@ -1,6 +1,7 @@
 #include "screens/analytics/services/analytics_ledger.h"
 
 #include <QHash>
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QTimeZone>
 #include <QVarLengthArray>
@@ -9,11 +10,12 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "box/held_values.h"
@@ -81,21 +83,10 @@ struct Entry;
 
 struct Creator {
     int tier = 3;
-    const yurn::Key *key = nullptr;
     int line = 0;
     const Entry *entry = nullptr;
 
-    bool before(const Creator &o) const
-    {
-        if (tier != o.tier)
-            return tier < o.tier;
-        if (!key || !o.key)
-            return key != nullptr;
-        const int c = yurn::compareKeys(*key, *o.key);
-        if (c != 0)
-            return c < 0;
-        return line < o.line;
-    }
+    bool before(const Creator &o) const;
 };
 
 struct RankLine {
@@ -148,19 +139,213 @@ struct Day {
 };
 
 struct Entry {
-    const yurn::Key *key = nullptr; // the map's own key
+    yurn::Key key;
     // The record; none for one read from its stored bytes until it is asked for (it is
     // then read from the box).
     mutable std::shared_ptr<const void> record;
+    // Its place among its box's entries: greater for a greater key, so that entries are
+    // put in key order by comparing two numbers.
+    std::uint64_t place = 0;
     Contribution c;
 };
 
-// Texts by their UTF-8 bytes, looked up without making a string.
-struct BytesHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+// A box's entries in key order. They are kept in blocks made a box's length at a time,
+// where they stay while they are held (days and rankings point at them); a key taken
+// out leaves its entry to the next new key.
+class Records {
+public:
+    std::size_t size() const { return byKey_.size(); }
+    bool empty() const { return byKey_.empty(); }
+    std::vector<Entry *>::const_iterator begin() const { return byKey_.begin(); }
+    std::vector<Entry *>::const_iterator end() const { return byKey_.end(); }
+    const Entry &back() const { return *byKey_.back(); }
+
+    // Room for `more` entries, made at once.
+    void reserve(std::size_t more)
+    {
+        byKey_.reserve(byKey_.size() + more);
+        nextBlock_ = std::max(nextBlock_, more);
+    }
+
+    void clear()
+    {
+        byKey_.clear();
+        spare_.clear();
+        blocks_.clear();
+        used_ = 0;
+    }
+
+    // The key's entry; none when absent.
+    Entry *find(const yurn::Key &key) const
+    {
+        const auto it = lowerBound(key);
+        return it != byKey_.end() && (*it)->key == key ? *it : nullptr;
+    }
+
+    // A new entry of a key that is absent.
+    Entry *insert(const yurn::Key &key)
+    {
+        if (byKey_.empty() || yurn::compareKeys(byKey_.back()->key, key) < 0)
+            return append(key);
+        const auto at = lowerBound(key);
+        const std::uint64_t before = at == byKey_.begin() ? 0 : (*std::prev(at))->place;
+        Entry *e = make(key);
+        const auto it = byKey_.insert(at, e);
+        if ((*std::next(it))->place - before > 1) {
+            e->place = before + ((*std::next(it))->place - before) / 2;
+        } else {
+            std::uint64_t place = 0;
+            for (Entry *each : byKey_)
+                each->place = place += kPlaceStep;
+        }
+        return e;
+    }
+
+    // A new entry of a key greater than every key held.
+    Entry *append(const yurn::Key &key)
+    {
+        const std::uint64_t before = byKey_.empty() ? 0 : byKey_.back()->place;
+        Entry *e = make(key);
+        e->place = before + kPlaceStep;
+        byKey_.push_back(e);
+        return e;
+    }
+
+    void erase(Entry *e)
+    {
+        const auto it = lowerBound(e->key);
+        if (it != byKey_.end() && *it == e)
+            byKey_.erase(it);
+        *e = Entry{};
+        spare_.push_back(e);
+    }
+
+private:
+    // Places a step apart at the end, halfway between neighbours inside; all are
+    // numbered again when two neighbours leave no room.
+    static constexpr std::uint64_t kPlaceStep = std::uint64_t(1) << 32;
+
+    std::vector<Entry *>::const_iterator lowerBound(const yurn::Key &key) const
+    {
+        return std::lower_bound(byKey_.begin(), byKey_.end(), key,
+                                [](const Entry *e, const yurn::Key &k) { return yurn::compareKeys(e->key, k) < 0; });
+    }
+
+    Entry *make(const yurn::Key &key)
+    {
+        Entry *e = nullptr;
+        if (!spare_.empty()) {
+            e = spare_.back();
+            spare_.pop_back();
+        } else {
+            if (blocks_.empty() || used_ == blocks_.back().second) {
+                const std::size_t length = std::max<std::size_t>(nextBlock_, 64);
+                blocks_.emplace_back(std::make_unique<Entry[]>(length), length);
+                used_ = 0;
+                nextBlock_ = 0;
+            }
+            e = &blocks_.back().first[used_++];
+        }
+        e->key = key;
+        return e;
+    }
+
+    std::vector<Entry *> byKey_;
+    std::vector<std::pair<std::unique_ptr<Entry[]>, std::size_t>> blocks_;
+    std::size_t used_ = 0; // of the last block
+    std::size_t nextBlock_ = 0;
+    std::vector<Entry *> spare_;
 };
-using IdsByBytes = std::unordered_map<std::string, int, BytesHash, std::equal_to<>>;
+
+// The same tier is the same box.
+bool Creator::before(const Creator &o) const
+{
+    if (tier != o.tier)
+        return tier < o.tier;
+    if (!entry || !o.entry)
+        return entry != nullptr;
+    if (entry != o.entry)
+        return entry->place < o.entry->place;
+    return line < o.line;
+}
+
+// A text's UTF-8 bytes with their hash, worked out where the bytes are read (on any
+// thread), and its number when it was known there; the look-up on this thread then
+// only takes the number, or compares the bytes of a text not known then.
+struct HashedBytes {
+    std::string_view bytes;
+    std::size_t hash = 0;
+    int id = -1; // none known
+
+    static std::size_t hashOf(std::string_view s) { return std::hash<std::string_view>()(s); }
+    HashedBytes() = default;
+    explicit HashedBytes(std::string_view s) : bytes(s), hash(hashOf(s)) {}
+    bool empty() const { return bytes.empty(); }
+};
+
+// The numbers of texts by their UTF-8 bytes, looked up without making a string: one
+// open table of (hash, number, text) slots, probed in turn, over the texts' bytes kept
+// together (a copy is two blocks of memory).
+class IdsByBytes {
+public:
+    // The text's number; none (-1) when it has none yet.
+    int find(const HashedBytes &text) const
+    {
+        if (slots_.empty())
+            return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = text.hash & mask; slots_[i].id >= 0; i = (i + 1) & mask) {
+            const Slot &s = slots_[i];
+            if (s.hash == text.hash && std::string_view(bytes_).substr(s.offset, s.length) == text.bytes)
+                return s.id;
+        }
+        return -1;
+    }
+
+    // The text's number, made by `make` from the text on its first look-up.
+    template <class Make>
+    int idOf(const HashedBytes &text, Make make)
+    {
+        if (const int id = find(text); id >= 0)
+            return id;
+        const int id = make(QString::fromUtf8(text.bytes.data(), qsizetype(text.bytes.size())));
+        ++count_;
+        if (count_ * 2 > slots_.size())
+            grow();
+        place({text.hash, id, bytes_.size(), text.bytes.size()});
+        bytes_.append(text.bytes);
+        return id;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        int id = -1; // none in the slot
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+
+    void place(const Slot &slot)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].id >= 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, slots_.size() * 2)));
+        for (const Slot &s : old)
+            if (s.id >= 0)
+                place(s);
+    }
+
+    std::vector<Slot> slots_; // a power of two long, at most half full
+    std::string bytes_;
+    std::size_t count_ = 0;
+};
 
 // The same for an order's lines and payments and for those read from its bytes.
 bool isMethod(const std::optional<QString> &method, const QString &want) { return method == want; }
@@ -243,11 +428,14 @@ OrderPart<const QString *> orderPart(const Order &order)
     return part;
 }
 
-void sumOrder(OrderPart<std::string_view> &part, const EncodedOrder &order)
+void sumOrder(OrderPart<HashedBytes> &part, const EncodedOrder &order)
 {
     sumOrder(part, order.orderMicros, order.items, order.payments,
-             [](const EncodedOrder::Line &line) { return line.itemId.empty() ? line.itemName : line.itemId; });
-    part.user = order.userName;
+             [](const EncodedOrder::Line &line) { return HashedBytes(line.itemId.empty() ? line.itemName : line.itemId); });
+    if (order.userName)
+        part.user = HashedBytes(*order.userName);
+    else
+        part.user.reset();
 }
 
 std::int64_t micros(const DateTime &d) { return DateTimes::micros(d); }
@@ -286,7 +474,6 @@ void mergeInto(Parts &parts, std::vector<qsizetype> &places, int id, Merge merge
 } // namespace
 
 struct AnalyticsLedger::Impl {
-    using Records = std::map<yurn::Key, Entry, yurn::KeyLess>;
     Records orders, bills, expenses;
     mutable std::map<int, Day> days;
     QHash<QString, int> userIds;
@@ -301,6 +488,10 @@ struct AnalyticsLedger::Impl {
     yurn::Box<Payment> expenseBox;
     IdsByBytes rankIdsByBytes;
     IdsByBytes userIdsByBytes;
+    // Copies of the two for the pool's threads while they read a block of bytes (made
+    // when none is reading).
+    IdsByBytes knownRanks;
+    IdsByBytes knownUsers;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
     mutable std::vector<qsizetype> rankSlots;
 
@@ -362,9 +553,12 @@ struct AnalyticsLedger::Impl {
 
     int rankOf(const QString *key) { return rankId(*key); }
     int rankOf(const QString &key) { return rankId(key); }
-    int rankOf(std::string_view key)
+    int rankOf(std::string_view key) { return rankOf(HashedBytes(key)); }
+    int rankOf(const HashedBytes &key)
     {
-        return idOf(rankIdsByBytes, key, [this](const QString &text) { return rankId(text); });
+        if (key.id >= 0)
+            return key.id;
+        return rankIdsByBytes.idOf(key, [this](const QString &text) { return rankId(text); });
     }
     int userOf(const std::optional<const QString *> &name)
     {
@@ -372,20 +566,15 @@ struct AnalyticsLedger::Impl {
     }
     int userOf(const std::optional<std::string_view> &name)
     {
-        return !name || name->empty() ? userId(AnalyticsCalculator::unknownUser())
-                                      : idOf(userIdsByBytes, *name, [this](const QString &text) { return userId(text); });
+        return name ? userOf(std::optional<HashedBytes>(HashedBytes(*name))) : userOf(std::optional<HashedBytes>());
     }
-
-    // The id of a text by its bytes, made by `make` from the text on its first look-up.
-    template <class Make>
-    static int idOf(IdsByBytes &ids, std::string_view bytes, Make make)
+    int userOf(const std::optional<HashedBytes> &name)
     {
-        auto it = ids.find(bytes);
-        if (it != ids.end())
-            return it->second;
-        const int id = make(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        ids.emplace(std::string(bytes), id);
-        return id;
+        if (!name || name->empty())
+            return userId(AnalyticsCalculator::unknownUser());
+        if (name->id >= 0)
+            return name->id;
+        return userIdsByBytes.idOf(*name, [this](const QString &text) { return userId(text); });
     }
 
     Contribution of(const Order &order)
@@ -541,25 +730,20 @@ struct AnalyticsLedger::Impl {
     }
 
     // The key's entry, out of its day, made when absent; none when `keep` is false (the
-    // key is then taken out).
+    // key is then taken out). `last`: keys read in box order go to the end, without a search.
     Entry *enter(Records &records, const yurn::Key &key, bool keep, bool last)
     {
-        // Keys read in box order go to the end, without a search.
-        const bool atEnd = last && (records.empty() || yurn::compareKeys(std::prev(records.end())->first, key) < 0);
-        auto it = atEnd ? records.end() : records.find(key);
-        if (it != records.end()) {
-            leave(it->second);
-            if (!keep) {
-                records.erase(it);
-                return nullptr;
-            }
-        } else {
-            if (!keep)
-                return nullptr;
-            it = atEnd ? records.emplace_hint(records.end(), key, Entry{}) : records.emplace(key, Entry{}).first;
-            it->second.key = &it->first;
+        const bool atEnd = last && (records.empty() || yurn::compareKeys(records.back().key, key) < 0);
+        if (Entry *e = atEnd ? nullptr : records.find(key)) {
+            leave(*e);
+            if (keep)
+                return e;
+            records.erase(e);
+            return nullptr;
         }
-        return &it->second;
+        if (!keep)
+            return nullptr;
+        return atEnd ? records.append(key) : records.insert(key);
     }
 
     void settle(Entry &e)
@@ -597,7 +781,7 @@ struct AnalyticsLedger::Impl {
     {
         if (!e.record && box && box.isOpen()) {
             try {
-                e.record = box.get(*e.key);
+                e.record = box.get(e.key);
             } catch (const std::exception &) {
             }
         }
@@ -634,7 +818,7 @@ struct AnalyticsLedger::Impl {
                 day.receipts += c.receipts;
             }
             if (c.user >= 0) {
-                const Creator by{c.tier, e->key, 0, e};
+                const Creator by{c.tier, 0, e};
                 mergeInto(day.users, userSlots, c.user, [&](UserPart &u) {
                     u.amount += c.userAmount;
                     if (by.before(u.creator))
@@ -642,7 +826,7 @@ struct AnalyticsLedger::Impl {
                 });
             }
             for (const RankLine &line : c.lines) {
-                const Creator by{c.tier, e->key, line.line, e};
+                const Creator by{c.tier, line.line, e};
                 mergeInto(day.ranks, rankSlots, line.rank, [&](RankPart &r) {
                     if (c.tier == returnTier) {
                         r.returnedQuantity += line.quantity;
@@ -669,7 +853,8 @@ struct AnalyticsLedger::Impl {
     {
         std::vector<std::shared_ptr<R>> out;
         out.reserve(records.size());
-        for (const auto &[key, e] : records) {
+        for (const Entry *each : records) {
+            const Entry &e = *each;
             if constexpr (std::is_same_v<R, Order>)
                 orderOf(e);
             else if constexpr (std::is_same_v<R, Bill>)
@@ -689,7 +874,7 @@ struct AnalyticsLedger::Impl {
         if (e.record || !box || !box.isOpen())
             return false;
         try {
-            return yurn::heldValue(box.raw(), *e.key, held) && held.encoded;
+            return yurn::heldValue(box.raw(), e.key, held) && held.encoded;
         } catch (const std::exception &) {
             return false;
         }
@@ -882,23 +1067,26 @@ struct AnalyticsLedger::Impl {
         return held;
     }
 
-    // Runs work(from, to) over [begin, end) in slices on the pool's threads, and waits.
+    // Runs work(from, to) over [begin, end) in slices on the pool's threads, without
+    // waiting; `slices` is where the slices are kept meanwhile.
     template <class Work>
-    static void inSlices(std::size_t begin, std::size_t end, Work work)
+    static QFuture<void> inSlices(std::size_t begin, std::size_t end, std::vector<std::pair<std::size_t, std::size_t>> &slices,
+                                  Work work)
     {
         constexpr std::size_t kSlice = 256;
-        std::vector<std::pair<std::size_t, std::size_t>> slices;
+        slices.clear();
         for (std::size_t from = begin; from < end; from += kSlice)
             slices.emplace_back(from, std::min(from + kSlice, end));
-        QtConcurrent::blockingMap(slices, [&](const std::pair<std::size_t, std::size_t> &slice) {
+        return QtConcurrent::map(slices, [work](const std::pair<std::size_t, std::size_t> &slice) {
             work(slice.first, slice.second);
         });
     }
 
     // Orders, bills and other expenses: each one read from its bytes when the box holds
-    // it so, decoded only when they hold a form read otherwise. The bytes are read on the pool's threads,
-    // a block at a time (the box is not written meanwhile: this thread waits); what was
-    // read is then taken in here, in key order.
+    // it so, decoded only when they hold a form read otherwise. The bytes are read on the
+    // pool's threads a block at a time, the next block while this thread takes in the
+    // one read before, in key order (the box is not written meanwhile: nothing here
+    // writes it, and this thread waits for the pool before it returns).
     template <class R, class ReadOne>
     void loadRead(const yurn::Box<R> &box, Records &records, ReadOne readOne)
     {
@@ -909,23 +1097,39 @@ struct AnalyticsLedger::Impl {
             Read value;
         };
         constexpr std::size_t kBlock = 4096;
-        std::vector<Slot> reads(std::min(kBlock, held.size()));
+        // Two blocks' room: the one being read and the one being taken in.
+        std::vector<Slot> reads(std::min(2 * kBlock, held.size()));
+        const auto readBlock = [&held, &reads, readOne](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const yurn::HeldValue &v = held[i].value;
+                Slot &slot = reads[i % (2 * kBlock)];
+                slot.read = v.encoded && readOne(slot.value, v);
+            }
+        };
+        std::array<std::vector<std::pair<std::size_t, std::size_t>>, 2> slices;
+        QFuture<void> reading;
+        struct Wait { // the pool's work refers to what is here: waited for on every way out
+            QFuture<void> &f;
+            ~Wait() { f.waitForFinished(); }
+        } wait{reading};
+        if (!held.empty())
+            reading = inSlices(0, std::min(kBlock, held.size()), slices[0], readBlock);
         std::vector<yurn::Key> decode;
-        for (std::size_t begin = 0; begin < held.size(); begin += kBlock) {
+        records.reserve(held.size());
+        for (std::size_t begin = 0, block = 0; begin < held.size(); begin += kBlock, ++block) {
             const std::size_t end = std::min(begin + kBlock, held.size());
-            inSlices(begin, end, [&](std::size_t from, std::size_t to) {
-                for (std::size_t i = from; i < to; ++i) {
-                    const yurn::HeldValue &v = held[i].value;
-                    Slot &slot = reads[i - begin];
-                    slot.read = v.encoded && readOne(slot.value, v);
-                }
-            });
+            reading.waitForFinished();
+            knownRanks = rankIdsByBytes;
+            knownUsers = userIdsByBytes;
+            if (end < held.size())
+                reading = inSlices(end, std::min(end + kBlock, held.size()), slices[(block + 1) % 2], readBlock);
             for (std::size_t i = begin; i < end; ++i) {
                 const Held &h = held[i];
+                const Slot &slot = reads[i % (2 * kBlock)];
                 if (h.value.decoded)
                     put(records, *h.key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(*h.value.decoded)), true);
-                else if (reads[i - begin].read)
-                    putRead(records, *h.key, reads[i - begin].value);
+                else if (slot.read)
+                    putRead(records, *h.key, slot.value);
                 else
                     decode.push_back(*h.key);
             }
@@ -994,11 +1198,15 @@ bool AnalyticsLedger::followStore()
     d->orderBox = orders;
     d->billBox = bills;
     d->expenseBox = expenses;
-    d->loadRead(orders, d->orders, [](OrderPart<std::string_view> &part, const yurn::HeldValue &v) {
+    d->loadRead(orders, d->orders, [known = d.get()](OrderPart<HashedBytes> &part, const yurn::HeldValue &v) {
         EncodedOrder order;
         if (!order.read(v.encoded, v.size, v.registry))
             return false;
         sumOrder(part, order);
+        for (auto &line : part.lines)
+            line.key.id = known->knownRanks.find(line.key);
+        if (part.user)
+            part.user->id = known->knownUsers.find(*part.user);
         return true;
     });
     d->loadRead(bills, d->bills, [](EncodedBill &bill, const yurn::HeldValue &v) {
@@ -1027,8 +1235,9 @@ ReportPeriod AnalyticsLedger::allTime(const QDateTime &now) const
     bool any = false;
     std::int64_t first = 0;
     std::int64_t last = 0;
-    for (const Impl::Records *records : {&d->orders, &d->bills, &d->expenses}) {
-        for (const auto &[key, e] : *records) {
+    for (const Records *records : {&d->orders, &d->bills, &d->expenses}) {
+        for (const Entry *each : *records) {
+            const Entry &e = *each;
             first = any ? std::min(first, e.c.first) : e.c.first;
             last = any ? std::max(last, e.c.last) : e.c.last;
             any = true;
