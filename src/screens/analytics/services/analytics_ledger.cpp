@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimeZone>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -1067,26 +1069,62 @@ struct AnalyticsLedger::Impl {
         return held;
     }
 
-    // Runs work(from, to) over [begin, end) in slices on the pool's threads, without
-    // waiting; `slices` is where the slices are kept meanwhile.
+    // Runs work(from, to) over a range in slices, taken in turn by the pool's threads and,
+    // once it has nothing else to do, by the thread that waits for them.
     template <class Work>
-    static QFuture<void> inSlices(std::size_t begin, std::size_t end, std::vector<std::pair<std::size_t, std::size_t>> &slices,
-                                  Work work)
-    {
-        constexpr std::size_t kSlice = 256;
-        slices.clear();
-        for (std::size_t from = begin; from < end; from += kSlice)
-            slices.emplace_back(from, std::min(from + kSlice, end));
-        return QtConcurrent::map(slices, [work](const std::pair<std::size_t, std::size_t> &slice) {
-            work(slice.first, slice.second);
-        });
-    }
+    class InSlices {
+    public:
+        explicit InSlices(Work work) : work_(std::move(work)) {}
+        InSlices(const InSlices &) = delete;
+        InSlices &operator=(const InSlices &) = delete;
+        // The pool's work refers to what is here: waited for on every way out.
+        ~InSlices() { wait(); }
+
+        // Starts [begin, end) on the pool's threads, without waiting.
+        void start(std::size_t begin, std::size_t end)
+        {
+            end_ = end;
+            next_.store(begin);
+            const int helpers = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+            for (int i = 0; i < helpers; ++i)
+                running_.push_back(QtConcurrent::run([this] { take(); }));
+        }
+
+        // Takes slices with the pool's threads until none is left, then waits for theirs.
+        void finish()
+        {
+            take();
+            wait();
+        }
+
+    private:
+        static constexpr std::size_t kSlice = 128;
+
+        void take()
+        {
+            for (std::size_t from = next_.fetch_add(kSlice); from < end_; from = next_.fetch_add(kSlice))
+                work_(from, std::min(from + kSlice, end_));
+        }
+
+        void wait()
+        {
+            for (QFuture<void> &f : running_)
+                f.waitForFinished();
+            running_.clear();
+        }
+
+        Work work_;
+        std::size_t end_ = 0;
+        std::atomic<std::size_t> next_{0};
+        std::vector<QFuture<void>> running_;
+    };
 
     // Orders, bills and other expenses: each one read from its bytes when the box holds
     // it so, decoded only when they hold a form read otherwise. The bytes are read on the
     // pool's threads a block at a time, the next block while this thread takes in the
-    // one read before, in key order (the box is not written meanwhile: nothing here
-    // writes it, and this thread waits for the pool before it returns).
+    // one read before, in key order, and this thread then helps with what is left of it
+    // (the box is not written meanwhile: nothing here writes it, and this thread waits
+    // for the pool before it returns).
     template <class R, class ReadOne>
     void loadRead(const yurn::Box<R> &box, Records &records, ReadOne readOne)
     {
@@ -1106,23 +1144,18 @@ struct AnalyticsLedger::Impl {
                 slot.read = v.encoded && readOne(slot.value, v);
             }
         };
-        std::array<std::vector<std::pair<std::size_t, std::size_t>>, 2> slices;
-        QFuture<void> reading;
-        struct Wait { // the pool's work refers to what is here: waited for on every way out
-            QFuture<void> &f;
-            ~Wait() { f.waitForFinished(); }
-        } wait{reading};
+        InSlices<decltype(readBlock)> reading(readBlock);
         if (!held.empty())
-            reading = inSlices(0, std::min(kBlock, held.size()), slices[0], readBlock);
+            reading.start(0, std::min(kBlock, held.size()));
         std::vector<yurn::Key> decode;
         records.reserve(held.size());
-        for (std::size_t begin = 0, block = 0; begin < held.size(); begin += kBlock, ++block) {
+        for (std::size_t begin = 0; begin < held.size(); begin += kBlock) {
             const std::size_t end = std::min(begin + kBlock, held.size());
-            reading.waitForFinished();
+            reading.finish();
             knownRanks = rankIdsByBytes;
             knownUsers = userIdsByBytes;
             if (end < held.size())
-                reading = inSlices(end, std::min(end + kBlock, held.size()), slices[(block + 1) % 2], readBlock);
+                reading.start(end, std::min(end + kBlock, held.size()));
             for (std::size_t i = begin; i < end; ++i) {
                 const Held &h = held[i];
                 const Slot &slot = reads[i % (2 * kBlock)];
