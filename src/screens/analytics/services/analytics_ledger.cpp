@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1078,7 +1079,13 @@ struct AnalyticsLedger::Impl {
         InSlices(const InSlices &) = delete;
         InSlices &operator=(const InSlices &) = delete;
         // The pool's work refers to what is here: waited for on every way out.
-        ~InSlices() { wait(); }
+        ~InSlices()
+        {
+            try {
+                wait();
+            } catch (...) { // thrown to the caller already, or on the way out with another
+            }
+        }
 
         // Starts [begin, end) on the pool's threads, without waiting.
         void start(std::size_t begin, std::size_t end)
@@ -1106,11 +1113,21 @@ struct AnalyticsLedger::Impl {
                 work_(from, std::min(from + kSlice, end_));
         }
 
+        // Waits for every thread's part, then throws the first failure of one.
         void wait()
         {
-            for (QFuture<void> &f : running_)
-                f.waitForFinished();
+            std::exception_ptr failed;
+            for (QFuture<void> &f : running_) {
+                try {
+                    f.waitForFinished();
+                } catch (...) {
+                    if (!failed)
+                        failed = std::current_exception();
+                }
+            }
             running_.clear();
+            if (failed)
+                std::rethrow_exception(failed);
         }
 
         Work work_;
