@@ -86,6 +86,17 @@ private:
 
 } // namespace
 
+std::shared_ptr<const void> Keystore::heldBytes() const
+{
+    if (!heldBytes_ && (source_ || !heldBatches_.empty())) {
+        auto all = std::make_shared<std::vector<std::shared_ptr<const FileContents>>>(heldBatches_);
+        if (source_)
+            all->push_back(source_);
+        heldBytes_ = std::move(all);
+    }
+    return heldBytes_;
+}
+
 std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written)
 {
     if (!batch.writer || batch.values.size() != written.size())
@@ -111,8 +122,10 @@ std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::p
         stored->encodedLength = span.length;
         ++kept;
     }
-    if (kept)
-        heldBatches_.push_back(std::make_unique<HeldBatch>(std::move(batch)));
+    if (kept) {
+        heldBatches_.push_back(std::make_shared<const HeldBatch>(std::move(batch)));
+        heldBytes_.reset();
+    }
     return kept;
 }
 
@@ -364,6 +377,7 @@ std::size_t Keystore::clear()
     lastIntKey_ = -1;
     source_.reset(); // no frame points into it any more
     heldBatches_.clear();
+    heldBytes_.reset();
     return frames.size();
 }
 

@@ -37,7 +37,9 @@ BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapsho
                     for (std::size_t i = begin; i < end; ++i) {
                         if (i > 0)
                             piece.text += ',';
-                        piece.text += JsonFields::dumpUtf8(records[i]->toMap());
+                        // A record held in its stored bytes is decoded here and
+                        // dropped once written.
+                        piece.text += JsonFields::dumpUtf8(records[i].read()->toMap());
                     }
                 } catch (const std::exception &e) {
                     piece.error = e.what();
