@@ -192,17 +192,22 @@ TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
         EXPECT_NE(note, stored);
     }
 
-    // The box changes every key, is compacted, cleared and closed: the kept bytes still
-    // give the records as they were.
+    // The box changes every key, is cleared (its file cut while the bytes are held),
+    // written, compacted and closed: the kept bytes still give the records as they were,
+    // also after their pages were given back.
     notes.put("a", makeNote("a2", 10));
-    notes.putAllKeepEncoded({{"k", makeNote("k2", 30)}});
     notes.deleteKey("b");
+    notes.clear();
+    EXPECT_EQ(notes.length(), 0u);
+    notes.putAllKeepEncoded({{"k", makeNote("k2", 30)}});
+    notes.put("a", makeNote("a3", 11));
     notes.compact();
     HeldValue now;
     ASSERT_TRUE(heldValue(notes.raw(), "k", now));
     EXPECT_NE(now.encoded, kept["k"].encoded);
     EXPECT_EQ(decodeHeldAs<Note>(now)->name, "k2");
-    notes.clear();
+    for (const auto &[key, held] : kept)
+        releaseHeldPages(held);
     notes.close();
     struct Expected {
         const char *key;
@@ -219,6 +224,10 @@ TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
         if (e.children)
             EXPECT_EQ(note->children[0]->name, "child");
     }
+    open(); // the file holds what was written after the clear
+    EXPECT_EQ(notes.length(), 2u);
+    EXPECT_EQ(notes.get("a")->name, "a3");
+    EXPECT_EQ(notes.get("k")->name, "k2");
 
     // A decoded value gives a copy of itself; bytes that do not decode are refused.
     HeldValue decoded;

@@ -50,6 +50,20 @@ bool heldValue(const BoxImpl &box, const Key &key, HeldValue &held)
     return true;
 }
 
+void releaseHeldPages(const HeldValue &held)
+{
+    if (!held.encoded || !held.owner)
+        return;
+    const std::less<const std::uint8_t *> before;
+    for (const auto &buffer : held.owner->buffers) {
+        const auto bytes = buffer->bytes();
+        if (bytes.empty() || before(held.encoded, bytes.data()) || !before(held.encoded, bytes.data() + bytes.size()))
+            continue;
+        buffer->releaseResident(std::size_t(held.encoded - bytes.data()), held.size);
+        return;
+    }
+}
+
 Value decodeHeld(const HeldValue &held)
 {
     if (!held.encoded)

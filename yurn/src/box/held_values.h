@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <typeinfo>
 
 #include "util/errors.h"
 #include "util/key.h"
@@ -25,6 +27,7 @@ namespace yurn {
 
 class BoxImpl;
 class TypeRegistry;
+struct HeldBytes;
 
 struct HeldValue {
     const Value *decoded = nullptr;        // the value, once decoded
@@ -34,7 +37,7 @@ struct HeldValue {
     // Keeps the bytes valid for as long as it is held, after the box is written,
     // compacted or closed too (set with the bytes). A copy of the HeldValue holding it
     // may be kept and decoded later, on any thread (decodeHeld).
-    std::shared_ptr<const void> owner;
+    std::shared_ptr<const HeldBytes> owner;
 };
 
 // Visits every key of the open box in key order with its value as held. The bytes are
@@ -54,6 +57,12 @@ bool heldValue(const BoxImpl &box, const Key &key, HeldValue &held);
 // decoded `held` gives a copy of its value (read on the box's thread only). YurnError
 // when the bytes do not decode.
 Value decodeHeld(const HeldValue &held);
+
+// Lets the memory holding the bytes of `held` go back to the system where they can be
+// read again from the box's file when touched (the pages of the file the box was opened
+// from); they stay readable. For a reader done with a record it will not read again,
+// from any thread while `held.owner` is held.
+void releaseHeldPages(const HeldValue &held);
 
 // decodeHeld's record, of type E; YurnError when it holds another kind of value.
 template <class E>

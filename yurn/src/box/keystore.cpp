@@ -86,15 +86,23 @@ private:
 
 } // namespace
 
-std::shared_ptr<const void> Keystore::heldBytes() const
+std::shared_ptr<const HeldBytes> Keystore::heldBytes() const
 {
     if (!heldBytes_ && (source_ || !heldBatches_.empty())) {
-        auto all = std::make_shared<std::vector<std::shared_ptr<const FileContents>>>(heldBatches_);
+        auto all = std::make_shared<HeldBytes>();
+        all->buffers.reserve(heldBatches_.size() + 1);
         if (source_)
-            all->push_back(source_);
+            all->buffers.push_back(source_);
+        all->buffers.insert(all->buffers.end(), heldBatches_.begin(), heldBatches_.end());
         heldBytes_ = std::move(all);
     }
     return heldBytes_;
+}
+
+bool Keystore::sourceHeldElsewhere()
+{
+    heldBytes_.reset(); // the keystore's own share
+    return source_ && source_.use_count() > 1;
 }
 
 std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written)

@@ -25,6 +25,12 @@ namespace yurn {
 class BoxImpl;
 class TypeRegistry;
 
+// The byte buffers that encoded frames point into (the file the box was opened from
+// first, then the batches kept encoded), shared with the values taken as held.
+struct HeldBytes {
+    std::vector<std::shared_ptr<const FileContents>> buffers;
+};
+
 struct KeyTransaction {
     std::vector<Key> added;                         // keys put by the batch, in order
     std::vector<std::pair<Key, Frame>> superseded;  // frames to put back if the batch fails
@@ -85,7 +91,10 @@ public:
     // batches kept encoded) for as long as the returned owner lives, after the box is
     // written, compacted, cleared or closed too; null when there is none. The buffers
     // are never changed, so they may be read from any thread through the owner.
-    std::shared_ptr<const void> heldBytes() const;
+    std::shared_ptr<const HeldBytes> heldBytes() const;
+    // True when the bytes the box was opened from are held beyond the keystore (by a
+    // value taken as held): the file they are mapped from must not be cut then.
+    bool sourceHeldElsewhere();
     // After a batch written with value spans (StorageBackend::encode) is durable: each
     // frame of it that the index still holds as written (same key and offset) gives up
     // its decoded value for its bytes in the batch, which the keystore then holds until
@@ -114,7 +123,7 @@ private:
     std::shared_ptr<BoxImpl> bulkBox_; // the owning box, held while in bulk mode
     std::shared_ptr<const FileContents> source_;
     std::vector<std::shared_ptr<const FileContents>> heldBatches_; // bytes of batches kept encoded
-    mutable std::shared_ptr<const void> heldBytes_; // heldBytes(), until the buffers change
+    mutable std::shared_ptr<const HeldBytes> heldBytes_; // heldBytes(), until the buffers change
     const TypeRegistry *registry_ = nullptr;
 };
 

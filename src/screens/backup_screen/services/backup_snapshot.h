@@ -26,6 +26,7 @@ public:
         if (m_record)
             return m_record;
         auto record = yurn::decodeHeldAs<R>(m_held);
+        yurn::releaseHeldPages(m_held); // read once per backup: its file pages may go
         if (!record)
             throw yurn::YurnError("A stored record of the backup is empty.");
         return record;
