@@ -59,7 +59,7 @@ void releaseHeldPages(const HeldValue &held)
         const auto bytes = buffer->bytes();
         if (bytes.empty() || before(held.encoded, bytes.data()) || !before(held.encoded, bytes.data() + bytes.size()))
             continue;
-        buffer->releaseResident(std::size_t(held.encoded - bytes.data()), held.size);
+        buffer->releaseResident(0, bytes.size());
         return;
     }
 }

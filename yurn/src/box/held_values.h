@@ -58,10 +58,11 @@ bool heldValue(const BoxImpl &box, const Key &key, HeldValue &held);
 // when the bytes do not decode.
 Value decodeHeld(const HeldValue &held);
 
-// Lets the memory holding the bytes of `held` go back to the system where they can be
-// read again from the box's file when touched (the pages of the file the box was opened
-// from); they stay readable. For a reader done with a record it will not read again,
-// from any thread while `held.owner` is held.
+// Lets the memory holding the bytes `held` is among go back to the system where they
+// can be read again from the box's file when touched (the pages of the file the box was
+// opened from, all of them: reading a page maps its neighbours in too); they stay
+// readable. For a reader going through many records once, now and then, from any
+// thread while `held.owner` is held.
 void releaseHeldPages(const HeldValue &held);
 
 // decodeHeld's record, of type E; YurnError when it holds another kind of value.

@@ -26,12 +26,14 @@ public:
         if (m_record)
             return m_record;
         auto record = yurn::decodeHeldAs<R>(m_held);
-        yurn::releaseHeldPages(m_held); // read once per backup: its file pages may go
         if (!record)
             throw yurn::YurnError("A stored record of the backup is empty.");
         return record;
     }
     bool isStoredBytes() const { return !m_record; }
+    // Lets the pages of the box file read so far go back to the system (they are read
+    // from the file again when needed): a backup reads each record once.
+    void releasePages() const { yurn::releaseHeldPages(m_held); }
 
 private:
     std::shared_ptr<const R> m_record;

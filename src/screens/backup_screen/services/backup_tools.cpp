@@ -99,7 +99,14 @@ std::vector<BackupRecord<R>> allRecords(const yurn::Box<R> &box)
 template <class R, class Keep>
 void keepOnly(std::vector<BackupRecord<R>> &list, Keep keep)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto &r) { return !keep(*r.read()); }),
+    std::size_t read = 0;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto &r) {
+                                  const bool kept = keep(*r.read());
+                                  if (r.isStoredBytes() && ++read % 128 == 0)
+                                      r.releasePages(); // the file pages read so far go back
+                                  return !kept;
+                              }),
                list.end());
 }
 
