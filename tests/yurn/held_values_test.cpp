@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "binary/binary_writer_impl.h"
 #include "binary/encoded_fields.h"
@@ -155,6 +156,88 @@ TEST_F(HeldValuesTest, StoredBytesUntilARecordIsReadOrPut)
     notes.close();
     EXPECT_THROW(walk(), YurnError);
     EXPECT_THROW(heldValue(notes.raw(), "c", held), YurnError);
+}
+
+// A value taken as held may be kept and decoded later: its bytes stay valid through its
+// owner whatever the box does meanwhile, and decoding them leaves the box's record alone.
+TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
+{
+    auto parent = makeNote("a", 1);
+    parent->children = {makeNote("child", 7)};
+    notes.put("a", parent);
+    notes.put("b", makeNote("b", 2));
+    open();
+    // A batch kept in its written bytes: held through the batch, not the file.
+    notes.putAllKeepEncoded({{"k", makeNote("k", 3)}});
+    ASSERT_TRUE(encoded("k"));
+
+    std::map<std::string, HeldValue> kept;
+    forEachHeld(notes.raw(), [&](const Key &key, const HeldValue &held) {
+        EXPECT_TRUE(held.encoded && held.owner) << key.toString();
+        kept[key.toString()] = held;
+        return true;
+    });
+    ASSERT_EQ(kept.size(), 3u);
+
+    // Decoded as the box would give it, and the box still holds its bytes.
+    for (const auto &[key, held] : kept) {
+        const auto note = decodeHeldAs<Note>(held);
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isInBox()) << key;
+        EXPECT_TRUE(encoded(key)) << key;
+        const auto stored = notes.get(key);
+        EXPECT_EQ(note->name, stored->name);
+        EXPECT_EQ(note->amount, stored->amount);
+        EXPECT_EQ(note->children.size(), stored->children.size());
+        EXPECT_NE(note, stored);
+    }
+
+    // The box changes every key, is cleared (its file cut while the bytes are held),
+    // written, compacted and closed: the kept bytes still give the records as they were,
+    // also after their pages were given back.
+    notes.put("a", makeNote("a2", 10));
+    notes.deleteKey("b");
+    notes.clear();
+    EXPECT_EQ(notes.length(), 0u);
+    notes.putAllKeepEncoded({{"k", makeNote("k2", 30)}});
+    notes.put("a", makeNote("a3", 11));
+    notes.compact();
+    HeldValue now;
+    ASSERT_TRUE(heldValue(notes.raw(), "k", now));
+    EXPECT_NE(now.encoded, kept["k"].encoded);
+    EXPECT_EQ(decodeHeldAs<Note>(now)->name, "k2");
+    for (const auto &[key, held] : kept)
+        releaseHeldPages(held);
+    notes.close();
+    struct Expected {
+        const char *key;
+        const char *name;
+        double amount;
+        std::size_t children;
+    };
+    for (const Expected &e : {Expected{"a", "a", 1, 1}, Expected{"b", "b", 2, 0}, Expected{"k", "k", 3, 0}}) {
+        const auto note = decodeHeldAs<Note>(kept[e.key]);
+        ASSERT_TRUE(note) << e.key;
+        EXPECT_EQ(note->name, e.name);
+        EXPECT_EQ(note->amount, e.amount);
+        ASSERT_EQ(note->children.size(), e.children);
+        if (e.children)
+            EXPECT_EQ(note->children[0]->name, "child");
+    }
+    open(); // the file holds what was written after the clear
+    EXPECT_EQ(notes.length(), 2u);
+    EXPECT_EQ(notes.get("a")->name, "a3");
+    EXPECT_EQ(notes.get("k")->name, "k2");
+
+    // A decoded value gives a copy of itself; bytes that do not decode are refused.
+    HeldValue decoded;
+    const Value value = Value::object(makeNote("d"));
+    decoded.decoded = &value;
+    EXPECT_EQ(decodeHeldAs<Note>(decoded)->name, "d");
+    EXPECT_EQ(decodeHeldAs<Note>(HeldValue()), nullptr);
+    const std::uint8_t unknown[] = {200, 0, 0};
+    HeldValue broken{nullptr, unknown, sizeof unknown, engine.get(), nullptr};
+    EXPECT_THROW(decodeHeld(broken), YurnError);
 }
 
 TEST(EncodedFieldsLists, SayWhenSomethingElseWasPassedOver)

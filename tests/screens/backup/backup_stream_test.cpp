@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../../services/test_store.h"
 #include "backup_test_support.h"
 #include "record_samples.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "screens/backup_screen/services/backup_json_stream.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
+#include "services/yurn_boxes.h"
 #include "zip_reader.h"
 
 using namespace backup_test;
@@ -143,6 +145,121 @@ TEST(BackupJsonStream, RecordWithoutTextFailsTheBackup)
     EXPECT_TRUE(result.textFailed);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A backup of a store opened from its files, as the program finds it after a start.
+class StoredBackupTest : public testing_store::StoreTest {
+protected:
+    // Stores the container's records, each under its id or, lacking one, a made-up key.
+    void store(const DB &db)
+    {
+        auto put = [](auto box, const auto &list, auto id) {
+            using R = typename std::decay_t<decltype(list)>::value_type;
+            std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
+            int n = 0;
+            for (const R &r : list) {
+                const QString key = id(r).isEmpty() ? QStringLiteral("made-%1").arg(n) : id(r);
+                entries.emplace_back(key.toStdString(), std::make_shared<R>(r));
+                ++n;
+            }
+            box.putAll(entries);
+        };
+        put(YurnBoxes::getOrders(), db.orders, [](const Order &r) { return r.orderId; });
+        put(YurnBoxes::getBills(), db.bills, [](const Bill &r) { return r.billId; });
+        put(YurnBoxes::getItem(), db.items, [](const Item &r) { return r.itemId; });
+        put(YurnBoxes::getRawWare(), db.wares, [](const RawWare &r) { return r.wareId; });
+        put(YurnBoxes::getCustomers(), *db.customers, [](const User &r) { return r.userId; });
+        put(YurnBoxes::getNotes(), *db.notes, [](const Note &r) { return r.noteId.value_or(QString()); });
+        put(YurnBoxes::getExpenses(), *db.expenses, [](const Payment &r) { return r.paymentId; });
+    }
+    void reopen()
+    {
+        testing_store::drainEvents();
+        StartUp::shutdown();
+        reopened = std::make_unique<StartUp>();
+        reopened->setAdapterRegistration(&testing_store::registerAdapters);
+        ASSERT_TRUE(reopened->run()) << reopened->stopMessageEnglish().toStdString();
+    }
+    // How many orders the box still holds in their stored bytes.
+    static std::size_t ordersInBytes()
+    {
+        std::size_t n = 0;
+        yurn::forEachHeld(YurnBoxes::getOrders().raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
+            n += held.encoded != nullptr;
+            return true;
+        });
+        return n;
+    }
+
+    std::unique_ptr<StartUp> reopened;
+};
+
+// The records are written from their stored bytes, decoded one by one by the writer:
+// the boxes keep them undecoded, the archive is the one decoded records give, and what
+// changes after the snapshot is not in it.
+TEST_F(StoredBackupTest, RecordsOfAReopenedStoreAreWrittenFromTheirBytes)
+{
+    const DB db = container(300);
+    store(db);
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    const std::size_t orders = YurnBoxes::getOrders().length();
+    ASSERT_EQ(orders, 300u);
+    ASSERT_EQ(ordersInBytes(), orders);
+
+    const auto fromBytes = std::make_shared<const BackupSnapshot>(BackupTools::snapshot({}));
+    ASSERT_EQ(fromBytes->orders.size(), orders);
+    for (const auto &o : fromBytes->orders)
+        ASSERT_TRUE(o.isStoredBytes());
+    const std::string text = streamed(*fromBytes, 3);
+    EXPECT_EQ(ordersInBytes(), orders); // written without decoding the box's records
+    EXPECT_EQ(QByteArray::fromStdString(text).indexOf("secret"), -1);
+    // The filters read the fields of records in bytes too.
+    BackupFilterOptions filtered;
+    filtered.useCategoryFilter = true;
+    filtered.itemCategories = {samples::item().category};
+    filtered.useDateFilter = true;
+    filtered.fromDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
+    const std::string filteredText = streamed(BackupTools::snapshot(filtered), 2);
+    EXPECT_EQ(ordersInBytes(), orders);
+
+    // The same records decoded by the box give the same text and the same archive.
+    for (const auto &o : YurnBoxes::getOrders().values())
+        ASSERT_TRUE(o);
+    for (const auto &c : YurnBoxes::getCustomers().values())
+        ASSERT_TRUE(c);
+    EXPECT_EQ(ordersInBytes(), 0u);
+    const auto decoded = std::make_shared<const BackupSnapshot>(BackupTools::snapshot({}));
+    ASSERT_FALSE(decoded->orders.empty());
+    EXPECT_FALSE(decoded->orders.front().isStoredBytes());
+    EXPECT_EQ(streamed(*decoded, 1), text);
+    EXPECT_EQ(streamed(BackupTools::snapshot(filtered), 2), filteredText);
+    EXPECT_EQ(decoded->toContainer().toJson().toStdString(), text);
+
+    // Records put, changed or deleted after the snapshot: it stays as it was taken.
+    auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get("order-5"));
+    changed->description = QStringLiteral("changed later");
+    YurnBoxes::getOrders().put("order-5", changed);
+    auto added = std::make_shared<Order>();
+    added->orderId = QStringLiteral("order-later");
+    YurnBoxes::getOrders().put("order-later", added);
+    YurnBoxes::getOrders().deleteKey("order-7");
+    YurnBoxes::getOrders().compact();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const auto bytesArchive = BackupTools(true, QStringLiteral("bytes"), false).writeArchive(fromBytes, out.path());
+    const auto decodedArchive = BackupTools(true, QStringLiteral("decoded"), false).writeArchive(decoded, out.path());
+    ASSERT_TRUE(bytesArchive.path) << bytesArchive.error.toStdString();
+    ASSERT_TRUE(decodedArchive.path) << decodedArchive.error.toStdString();
+    const ZipReader bytesZip(*bytesArchive.path);
+    const ZipReader decodedZip(*decodedArchive.path);
+    ASSERT_TRUE(bytesZip.ok);
+    EXPECT_EQ(bytesZip.names, decodedZip.names);
+    const QByteArray entry = bytesZip.entry(QLatin1String(BackupTools::dataEntryName));
+    EXPECT_EQ(entry.toStdString(), text);
+    EXPECT_EQ(entry, decodedZip.entry(QLatin1String(BackupTools::dataEntryName)));
+    EXPECT_EQ(entry.indexOf("order-later"), -1);
+    EXPECT_EQ(entry.indexOf("changed later"), -1);
+    EXPECT_NE(entry.indexOf("\"order-7\""), -1);
 }
 
 TEST(BackupJsonReader, SameContainerAsTheWholeText)

@@ -287,6 +287,10 @@ void BoxImpl::compactInternal(bool)
 std::size_t BoxImpl::clear()
 {
     checkOpen();
+    // Values taken as held may still read the bytes the box was opened from, mapped
+    // from its file: the file is then replaced by an empty one rather than cut.
+    if (keystore_->sourceHeldElsewhere())
+        backend_->compact({});
     backend_->clear();
     return keystore_->clear();
 }

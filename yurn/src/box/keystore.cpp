@@ -86,6 +86,25 @@ private:
 
 } // namespace
 
+std::shared_ptr<const HeldBytes> Keystore::heldBytes() const
+{
+    if (!heldBytes_ && (source_ || !heldBatches_.empty())) {
+        auto all = std::make_shared<HeldBytes>();
+        all->buffers.reserve(heldBatches_.size() + 1);
+        if (source_)
+            all->buffers.push_back(source_);
+        all->buffers.insert(all->buffers.end(), heldBatches_.begin(), heldBatches_.end());
+        heldBytes_ = std::move(all);
+    }
+    return heldBytes_;
+}
+
+bool Keystore::sourceHeldElsewhere()
+{
+    heldBytes_.reset(); // the keystore's own share
+    return source_ && source_.use_count() > 1;
+}
+
 std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written)
 {
     if (!batch.writer || batch.values.size() != written.size())
@@ -111,8 +130,10 @@ std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::p
         stored->encodedLength = span.length;
         ++kept;
     }
-    if (kept)
-        heldBatches_.push_back(std::make_unique<HeldBatch>(std::move(batch)));
+    if (kept) {
+        heldBatches_.push_back(std::make_shared<const HeldBatch>(std::move(batch)));
+        heldBytes_.reset();
+    }
     return kept;
 }
 
@@ -364,6 +385,7 @@ std::size_t Keystore::clear()
     lastIntKey_ = -1;
     source_.reset(); // no frame points into it any more
     heldBatches_.clear();
+    heldBytes_.reset();
     return frames.size();
 }
 

@@ -25,6 +25,12 @@ namespace yurn {
 class BoxImpl;
 class TypeRegistry;
 
+// The byte buffers that encoded frames point into (the file the box was opened from
+// first, then the batches kept encoded), shared with the values taken as held.
+struct HeldBytes {
+    std::vector<std::shared_ptr<const FileContents>> buffers;
+};
+
 struct KeyTransaction {
     std::vector<Key> added;                         // keys put by the batch, in order
     std::vector<std::pair<Key, Frame>> superseded;  // frames to put back if the batch fails
@@ -75,8 +81,20 @@ public:
     void setRegistry(const TypeRegistry *registry) { registry_ = registry; }
     const TypeRegistry *registry() const { return registry_; }
     // Keeps the bytes that encoded frames point into.
-    void holdSource(std::unique_ptr<FileContents> source) { source_ = std::move(source); }
+    void holdSource(std::unique_ptr<FileContents> source)
+    {
+        source_ = std::move(source);
+        heldBytes_.reset();
+    }
     bool holdsSource() const { return source_ != nullptr; }
+    // Keeps every byte buffer the encoded frames point into now (the source and the
+    // batches kept encoded) for as long as the returned owner lives, after the box is
+    // written, compacted, cleared or closed too; null when there is none. The buffers
+    // are never changed, so they may be read from any thread through the owner.
+    std::shared_ptr<const HeldBytes> heldBytes() const;
+    // True when the bytes the box was opened from are held beyond the keystore (by a
+    // value taken as held): the file they are mapped from must not be cut then.
+    bool sourceHeldElsewhere();
     // After a batch written with value spans (StorageBackend::encode) is durable: each
     // frame of it that the index still holds as written (same key and offset) gives up
     // its decoded value for its bytes in the batch, which the keystore then holds until
@@ -103,8 +121,9 @@ private:
     std::int64_t lastIntKey_ = -1;
     std::uint32_t batchMark_ = 0;
     std::shared_ptr<BoxImpl> bulkBox_; // the owning box, held while in bulk mode
-    std::unique_ptr<FileContents> source_;
-    std::vector<std::unique_ptr<FileContents>> heldBatches_; // bytes of batches kept encoded
+    std::shared_ptr<const FileContents> source_;
+    std::vector<std::shared_ptr<const FileContents>> heldBatches_; // bytes of batches kept encoded
+    mutable std::shared_ptr<const HeldBytes> heldBytes_; // heldBytes(), until the buffers change
     const TypeRegistry *registry_ = nullptr;
 };
 

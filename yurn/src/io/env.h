@@ -18,6 +18,13 @@ public:
     // Gives back the memory the bytes occupy where they can be read again from the
     // file when touched (a mapping); the bytes stay readable either way.
     virtual void releaseResident() {}
+    // The same for the pages that hold bytes [offset, offset + length), from any thread;
+    // the bytes of the neighbouring pages included stay readable too.
+    virtual void releaseResident(std::size_t offset, std::size_t length) const
+    {
+        (void)offset;
+        (void)length;
+    }
 };
 
 class File {

@@ -44,6 +44,15 @@ public:
         // (the page cache) when touched again.
         ::madvise(address_, size_, MADV_DONTNEED);
     }
+    void releaseResident(std::size_t offset, std::size_t length) const override
+    {
+        if (offset >= size_ || length == 0)
+            return;
+        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t begin = offset / page * page;
+        const std::size_t end = std::min(size_, offset + length);
+        ::madvise(static_cast<std::uint8_t *>(address_) + begin, end - begin, MADV_DONTNEED);
+    }
 
 private:
     void *address_;

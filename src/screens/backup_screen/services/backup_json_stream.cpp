@@ -37,8 +37,16 @@ BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapsho
                     for (std::size_t i = begin; i < end; ++i) {
                         if (i > 0)
                             piece.text += ',';
-                        piece.text += JsonFields::dumpUtf8(records[i]->toMap());
+                        // A record held in its stored bytes is decoded here and
+                        // dropped once written.
+                        piece.text += JsonFields::dumpUtf8(records[i].read()->toMap());
                     }
+                    // The file pages the piece's records were read from go back.
+                    for (std::size_t i = end; i-- > begin;)
+                        if (records[i].isStoredBytes()) {
+                            records[i].releasePages();
+                            break;
+                        }
                 } catch (const std::exception &e) {
                     piece.error = e.what();
                 }

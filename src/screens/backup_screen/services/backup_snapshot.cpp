@@ -3,9 +3,9 @@
 namespace {
 
 template <class R>
-std::vector<std::shared_ptr<const R>> pointers(const QList<R> &list)
+std::vector<BackupRecord<R>> pointers(const QList<R> &list)
 {
-    std::vector<std::shared_ptr<const R>> out;
+    std::vector<BackupRecord<R>> out;
     out.reserve(std::size_t(list.size()));
     for (const R &r : list)
         out.push_back(std::make_shared<const R>(r));
@@ -13,12 +13,12 @@ std::vector<std::shared_ptr<const R>> pointers(const QList<R> &list)
 }
 
 template <class R>
-QList<R> copies(const std::vector<std::shared_ptr<const R>> &list)
+QList<R> copies(const std::vector<BackupRecord<R>> &list)
 {
     QList<R> out;
     out.reserve(qsizetype(list.size()));
     for (const auto &r : list)
-        out.append(*r);
+        out.append(*r.read());
     return out;
 }
 

@@ -3,22 +3,56 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "box/held_values.h"
 #include "models/server_models/db.h"
+
+// One record of a backup as its box held it: the decoded record, or, for a record the
+// box still holds in its stored bytes, those bytes with what keeps them alive. Reading
+// it decodes such bytes anew each time, on any thread, without touching the box, so a
+// backup of a freshly opened store does not decode the whole store into memory.
+template <class R>
+class BackupRecord {
+public:
+    BackupRecord(std::shared_ptr<const R> record) : m_record(std::move(record)) {}
+    // `held` must hold bytes and their owner.
+    explicit BackupRecord(yurn::HeldValue held) : m_held(std::move(held)) { m_held.decoded = nullptr; }
+
+    // The record (decoded now when held in bytes); throws when the bytes do not decode.
+    std::shared_ptr<const R> read() const
+    {
+        if (m_record)
+            return m_record;
+        auto record = yurn::decodeHeldAs<R>(m_held);
+        if (!record)
+            throw yurn::YurnError("A stored record of the backup is empty.");
+        return record;
+    }
+    bool isStoredBytes() const { return !m_record; }
+    // Lets the pages of the box file read so far go back to the system (they are read
+    // from the file again when needed): a backup reads each record once.
+    void releasePages() const { yurn::releaseHeldPages(m_held); }
+
+private:
+    std::shared_ptr<const R> m_record;
+    yurn::HeldValue m_held;
+};
 
 // The records one backup carries, as the boxes hold them. Taking it copies pointers, not
 // records, so it is quick on the window's thread, and a worker may write it while the
 // window goes on: a stored record is never changed in place (a put replaces the pointer
-// the box holds), so the records pointed at stay as they were when it was taken.
+// the box holds) and stored bytes are never rewritten, so the records stay as they were
+// when it was taken.
 struct BackupSnapshot {
-    std::vector<std::shared_ptr<const Order>> orders;
-    std::vector<std::shared_ptr<const Bill>> bills;
-    std::vector<std::shared_ptr<const Item>> items;
-    std::vector<std::shared_ptr<const RawWare>> wares;
-    std::vector<std::shared_ptr<const User>> customers; // already without any credential
-    std::vector<std::shared_ptr<const Note>> notes;
-    std::vector<std::shared_ptr<const Payment>> expenses;
+    std::vector<BackupRecord<Order>> orders;
+    std::vector<BackupRecord<Bill>> bills;
+    std::vector<BackupRecord<Item>> items;
+    std::vector<BackupRecord<RawWare>> wares;
+    std::vector<BackupRecord<User>> customers; // already without any credential
+    std::vector<BackupRecord<Note>> notes;
+    std::vector<BackupRecord<Payment>> expenses;
     QString databaseId;
 
     // The records of a container (absent lists give none); customers lose their credential.

@@ -78,22 +78,36 @@ QString ensureFolder(const QString &path)
 
 qint64 micros(const DateTime &d) { return DateTimes::micros(d); }
 
+// Every record of the box as it holds it: a record not read since the store was opened
+// stays in its stored bytes, in the box and in the backup.
 template <class R>
-std::vector<std::shared_ptr<const R>> allRecords(const yurn::Box<R> &box)
+std::vector<BackupRecord<R>> allRecords(const yurn::Box<R> &box)
 {
-    std::vector<std::shared_ptr<const R>> out;
-    const auto values = box.values();
-    out.reserve(values.size());
-    for (const auto &r : values)
-        if (r)
-            out.push_back(r);
+    std::vector<BackupRecord<R>> out;
+    out.reserve(box.length());
+    yurn::forEachHeld(box.raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
+        if (held.encoded)
+            out.emplace_back(held);
+        else if (held.decoded && !held.decoded->isNull())
+            out.emplace_back(std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(*held.decoded)));
+        return true;
+    });
     return out;
 }
 
+// Keeps the records `keep` accepts; a record in stored bytes is decoded for the test only.
 template <class R, class Keep>
-void keepOnly(std::vector<std::shared_ptr<const R>> &list, Keep keep)
+void keepOnly(std::vector<BackupRecord<R>> &list, Keep keep)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto &r) { return !keep(*r); }), list.end());
+    std::size_t read = 0;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto &r) {
+                                  const bool kept = keep(*r.read());
+                                  if (r.isStoredBytes() && ++read % 128 == 0)
+                                      r.releasePages(); // the file pages read so far go back
+                                  return !kept;
+                              }),
+               list.end());
 }
 
 // The data entry's text, pulled by libzip while it writes the archive.
@@ -194,7 +208,7 @@ BackupSnapshot BackupTools::snapshot(const BackupFilterOptions &o)
     if (o.includeCustomers) {
         // A backup never carries a credential.
         for (const auto &u : allRecords(YurnBoxes::getCustomers()))
-            db.customers.push_back(std::make_shared<const User>(u->withoutCredential()));
+            db.customers.emplace_back(std::make_shared<const User>(u.read()->withoutCredential()));
     }
     if (o.includeNotes)
         db.notes = allRecords(YurnBoxes::getNotes());
