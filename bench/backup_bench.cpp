@@ -66,6 +66,8 @@ double previewPeakMb = 0;
 double mergePeakMb = 0;
 double mergeRetainedMb = 0;
 double mergeTrimmedMb = 0;
+double mergeKeptAnonMb = 0;
+double mergeKeptFileMb = 0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -245,9 +247,13 @@ void BM_StreamedRestore(benchmark::State &state)
             state.SkipWithError("the archive was not previewed");
             break;
         }
-        const double rows = statusMb("VmRSS:") - before;
+        // The preview gives pages back as it ends, so memory can be below where it began:
+        // the rows then hold nothing above it.
+        const double rows = std::max(0.0, statusMb("VmRSS:") - before);
         const auto m = Clock::now();
         const double atMerge = statusMb("VmRSS:");
+        const double anonAtMerge = statusMb("RssAnon:");
+        const double fileAtMerge = statusMb("RssFile:");
         const double mergePeak = peakAbove([&] {
             const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {});
             if (!report.ok)
@@ -259,6 +265,10 @@ void BM_StreamedRestore(benchmark::State &state)
         // while the new ones were made in the workers' arenas) rather than memory in use.
         malloc_trim(0);
         mergeTrimmedMb = std::max(mergeTrimmedMb, statusMb("VmRSS:") - atMerge);
+        // Of what stays: the process's own memory, and pages of box files it reads,
+        // which the system takes back whenever it needs them.
+        mergeKeptAnonMb = std::max(mergeKeptAnonMb, statusMb("RssAnon:") - anonAtMerge);
+        mergeKeptFileMb = std::max(mergeKeptFileMb, statusMb("RssFile:") - fileAtMerge);
         restorePeakMb = std::max(restorePeakMb, std::max(previewPeak, rows + mergePeak));
         previewRowsMb = std::max(previewRowsMb, rows);
         previewPeakMb = std::max(previewPeakMb, previewPeak);
@@ -327,6 +337,8 @@ void printTable(BenchStore::Kind kind)
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which kept after it (the store's new records)", mergeRetainedMb, "", "",
                 "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which still kept after malloc_trim", mergeTrimmedMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "    the process's own memory", mergeKeptAnonMb, "", "", "");
+    std::printf("%-58s %8.1fMB %10s %8s %s\n", "    pages of box files read (the system's to take back)", mergeKeptFileMb, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of a backup above the opened store", backupPeakMb, "", "", "< 100 MB");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of reading it, above the opened store", readPeakMb, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  of which the container it gives (the records read)", readRetainedMb, "", "", "");
