@@ -84,6 +84,18 @@ bool reopenStore()
     return openedStore != nullptr;
 }
 
+// reopenStore() outside the timing of `state`; false (the run marked failed) when the
+// store did not open again.
+bool reopenUntimed(benchmark::State &state)
+{
+    state.PauseTiming();
+    const bool opened = reopenStore();
+    state.ResumeTiming();
+    if (!opened)
+        state.SkipWithError("the store did not open again");
+    return opened;
+}
+
 // Resident memory in MB: now, and the peak since the last reset.
 double statusMb(const char *field)
 {
@@ -166,13 +178,8 @@ void BM_ReadBackup(benchmark::State &state)
 void BM_Restore(benchmark::State &state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
-        const bool opened = reopenStore();
-        state.ResumeTiming();
-        if (!opened) {
-            state.SkipWithError("the store did not open again");
+        if (!reopenUntimed(state))
             break;
-        }
         const auto t = Clock::now();
         const auto report = LoadBackupTools::mergeRecords(container);
         mergeSeconds = best(mergeSeconds, seconds(t));
@@ -194,13 +201,8 @@ void putAllOf(yurn::Box<R> box, const QList<R> &records, Id id)
 void BM_PutAllSameRecords(benchmark::State &state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
-        const bool opened = reopenStore();
-        state.ResumeTiming();
-        if (!opened) {
-            state.SkipWithError("the store did not open again");
+        if (!reopenUntimed(state))
             break;
-        }
         const auto t = Clock::now();
         putAllOf(YurnBoxes::getRawWare(), container.wares, [](const RawWare &r) { return r.wareId; });
         putAllOf(YurnBoxes::getItem(), container.items, [](const Item &r) { return r.itemId; });
