@@ -158,6 +158,33 @@ TEST_F(HeldValuesTest, StoredBytesUntilARecordIsReadOrPut)
     EXPECT_THROW(heldValue(notes.raw(), "c", held), YurnError);
 }
 
+// A batch kept in its written bytes points into the file range it was written to; a
+// value taken from it and kept stays as it was when the box is then cleared and the same
+// bytes' place in the file is written again.
+TEST_F(HeldValuesTest, KeptBatchBytesSurviveAClearAndARewriteOfTheirPlace)
+{
+    open(); // an empty box: nothing held from the file it was opened from
+    notes.putAllKeepEncoded({{"k", makeNote("k", 3)}, {"m", makeNote("m", 4)}});
+    ASSERT_TRUE(encoded("k"));
+    HeldValue kept;
+    ASSERT_TRUE(heldValue(notes.raw(), "k", kept));
+    ASSERT_TRUE(kept.encoded && kept.owner);
+
+    notes.clear();
+    // Same keys and sizes: written where the first batch was, were the file cut in place.
+    notes.putAllKeepEncoded({{"k", makeNote("x", 9)}, {"m", makeNote("y", 8)}});
+    releaseHeldPages(kept);
+    const auto note = decodeHeldAs<Note>(kept);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->name, "k");
+    EXPECT_EQ(note->amount, 3);
+    EXPECT_EQ(notes.get("k")->name, "x");
+    notes.close();
+    open();
+    EXPECT_EQ(notes.get("k")->name, "x");
+    EXPECT_EQ(notes.get("m")->name, "y");
+}
+
 // A value taken as held may be kept and decoded later: its bytes stay valid through its
 // owner whatever the box does meanwhile, and decoding them leaves the box's record alone.
 TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
@@ -167,7 +194,8 @@ TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
     notes.put("a", parent);
     notes.put("b", makeNote("b", 2));
     open();
-    // A batch kept in its written bytes: held through the batch, not the file.
+    // A batch kept in its written bytes: held through its own mapping of the file range
+    // it was written to, not the file the box was opened from.
     notes.putAllKeepEncoded({{"k", makeNote("k", 3)}});
     ASSERT_TRUE(encoded("k"));
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "binary/frame.h"
+#include "io/env.h"
 
 namespace yurn {
 
@@ -46,6 +47,9 @@ public:
     // Writes the coded batch with one write and one sync. On failure the file is cut
     // back to where it was and it throws.
     virtual void append(EncodedBatch &batch) = 0;
+    // The bytes of the last successful append as the file holds them, mapped; none when
+    // the file cannot be mapped.
+    virtual std::unique_ptr<FileContents> mapAppended() { return nullptr; }
     void writeFrames(std::vector<Frame> &frames)
     {
         EncodedBatch batch = encode(frames);

@@ -148,7 +148,7 @@ void BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded)
     }
     keystore_->commitTransaction();
     if (keepEncoded)
-        keystore_->keepEncoded(std::move(batch), written);
+        keystore_->keepEncoded(std::move(batch), written, backend_->mapAppended());
     performCompactionIfNeeded();
 }
 

@@ -1,6 +1,7 @@
 #include "box/keystore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -102,14 +103,25 @@ std::shared_ptr<const HeldBytes> Keystore::heldBytes() const
 bool Keystore::sourceHeldElsewhere()
 {
     heldBytes_.reset(); // the keystore's own share
-    return source_ && source_.use_count() > 1;
+    if (source_ && source_.use_count() > 1)
+        return true;
+    // Kept batches may be mapped from the file too.
+    return std::any_of(heldBatches_.begin(), heldBatches_.end(),
+                       [](const std::shared_ptr<const FileContents> &b) { return b.use_count() > 1; });
 }
 
-std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written)
+std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written,
+                                 std::unique_ptr<FileContents> inFile)
 {
     if (!batch.writer || batch.values.size() != written.size())
         return 0;
-    const std::uint8_t *base = batch.writer->toBytes().data();
+    const auto own = batch.writer->toBytes();
+    if (inFile) {
+        const auto mapped = inFile->bytes();
+        if (mapped.size() != own.size() || std::memcmp(mapped.data(), own.data(), own.size()) != 0)
+            inFile.reset(); // not what was written: keep the batch's own bytes
+    }
+    const std::uint8_t *base = inFile ? inFile->bytes().data() : own.data();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const auto &[key, offset] = written[i];
@@ -131,7 +143,12 @@ std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::p
         ++kept;
     }
     if (kept) {
-        heldBatches_.push_back(std::make_shared<const HeldBatch>(std::move(batch)));
+        if (inFile) {
+            inFile->releaseResident(); // read again from the file when touched
+            heldBatches_.push_back(std::shared_ptr<const FileContents>(std::move(inFile)));
+        } else {
+            heldBatches_.push_back(std::make_shared<const HeldBatch>(std::move(batch)));
+        }
         heldBytes_.reset();
     }
     return kept;

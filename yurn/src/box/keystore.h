@@ -92,8 +92,9 @@ public:
     // written, compacted, cleared or closed too; null when there is none. The buffers
     // are never changed, so they may be read from any thread through the owner.
     std::shared_ptr<const HeldBytes> heldBytes() const;
-    // True when the bytes the box was opened from are held beyond the keystore (by a
-    // value taken as held): the file they are mapped from must not be cut then.
+    // True when the bytes the box was opened from, or a kept batch's, are held beyond
+    // the keystore (by a value taken as held): the file they may be mapped from must not
+    // be cut then.
     bool sourceHeldElsewhere();
     // After a batch written with value spans (StorageBackend::encode) is durable: each
     // frame of it that the index still holds as written (same key and offset) gives up
@@ -101,7 +102,11 @@ public:
     // cleared, and is decoded again on its next read like a frame read at opening. A
     // record linked into a list stays decoded. `written` is each frame's key and offset.
     // Returns how many frames were kept encoded.
-    std::size_t keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written);
+    // `inFile`, when given, is the batch's bytes as the file holds them (mapped): the
+    // records then point there and the batch's own buffer goes, so that what they hold
+    // leaves memory until read again; it is used only if its bytes equal the batch's.
+    std::size_t keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written,
+                            std::unique_ptr<FileContents> inFile = nullptr);
     std::size_t heldBatches() const { return heldBatches_.size(); }
     // The value of a frame held by the index, decoded first when it is still encoded.
     // Throws YurnError naming the key when its bytes do not decode.

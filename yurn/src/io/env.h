@@ -33,6 +33,15 @@ public:
     // The whole file at once (the replay at opening). The default reads it through
     // readAt into one buffer; a file may map it instead.
     virtual std::unique_ptr<FileContents> readAll();
+    // Bytes [offset, offset + length) of the file, mapped read-only where the file can
+    // be mapped and not paged in until read; none where it cannot (the caller keeps
+    // its own copy then).
+    virtual std::unique_ptr<FileContents> mapRange(std::uint64_t offset, std::size_t length)
+    {
+        (void)offset;
+        (void)length;
+        return nullptr;
+    }
     // Reads up to n bytes at offset; returns the count read (0 at the end).
     virtual std::size_t readAt(std::uint64_t offset, std::uint8_t *buffer, std::size_t n) = 0;
     // Writes all n bytes at offset.

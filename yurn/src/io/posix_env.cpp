@@ -59,6 +59,37 @@ private:
     std::size_t size_;
 };
 
+// A read-only private mapping of a part of a file, from the page its first byte is on;
+// pages come in when read and go back with releaseResident.
+class MappedRange : public FileContents {
+public:
+    MappedRange(void *address, std::size_t mapped, std::size_t lead, std::size_t size)
+        : address_(address), mapped_(mapped), lead_(lead), size_(size)
+    {
+    }
+    ~MappedRange() override { ::munmap(address_, mapped_); }
+    std::span<const std::uint8_t> bytes() const override
+    {
+        return {static_cast<const std::uint8_t *>(address_) + lead_, size_};
+    }
+    void releaseResident() override { ::madvise(address_, mapped_, MADV_DONTNEED); }
+    void releaseResident(std::size_t offset, std::size_t length) const override
+    {
+        if (offset >= size_ || length == 0)
+            return;
+        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t begin = (lead_ + offset) / page * page;
+        const std::size_t end = std::min(mapped_, lead_ + offset + length);
+        ::madvise(static_cast<std::uint8_t *>(address_) + begin, end - begin, MADV_DONTNEED);
+    }
+
+private:
+    void *address_;
+    std::size_t mapped_;
+    std::size_t lead_;
+    std::size_t size_;
+};
+
 [[noreturn]] void fail(const std::string &what, const std::string &path, int err)
 {
     throw FileError(what + ": " + path + ": " + std::strerror(err), err);
@@ -125,6 +156,19 @@ public:
                 return std::make_unique<MappedContents>(p, static_cast<std::size_t>(n));
         }
         return File::readAll(); // mapping refused (e.g. not a regular file): read it
+    }
+
+    std::unique_ptr<FileContents> mapRange(std::uint64_t offset, std::size_t length) override
+    {
+        if (length == 0)
+            return nullptr;
+        static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t start = offset / page * page;
+        const auto lead = static_cast<std::size_t>(offset - start);
+        void *p = ::mmap(nullptr, lead + length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(start));
+        if (p == MAP_FAILED)
+            return nullptr;
+        return std::make_unique<MappedRange>(p, lead + length, lead, length);
     }
 
     std::uint64_t size() override

@@ -188,6 +188,8 @@ void StorageBackendVm::append(EncodedBatch &batch)
         throw;
     }
     tailUncertain_ = false;
+    appendedAt_ = writeOffset_;
+    appendedLength_ = bytes.size();
     writeOffset_ += bytes.size(); // the frames, and filler frames if any
     if (defer) {
         pending_ = true;
@@ -195,6 +197,13 @@ void StorageBackendVm::append(EncodedBatch &batch)
     } else if (pending_) {
         forgetPending(); // this sync covered the earlier appends too
     }
+}
+
+std::unique_ptr<FileContents> StorageBackendVm::mapAppended()
+{
+    if (appendedLength_ == 0 || closed_ || !file_)
+        return nullptr;
+    return file_->mapRange(appendedAt_, appendedLength_);
 }
 
 void StorageBackendVm::addFiller(BinaryWriterImpl &writer, std::size_t gap)
@@ -278,6 +287,7 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
     }
     file_->close();
     file_.reset();
+    appendedLength_ = 0; // the last append is in the file replaced
     env_->syncDirectory(parentFolder(path_));
     open();
     forgetPending(); // the rewritten file was synced whole
@@ -298,6 +308,7 @@ void StorageBackendVm::clear()
     f.truncate(0);
     f.sync();
     writeOffset_ = 0;
+    appendedLength_ = 0;
     tailUncertain_ = false;
     forgetPending();
 }

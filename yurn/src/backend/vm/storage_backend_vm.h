@@ -49,6 +49,7 @@ public:
     void initialize(const TypeRegistry *registry, Keystore &keystore) override;
     EncodedBatch encode(std::vector<Frame> &frames, bool valueSpans = false) override;
     void append(EncodedBatch &batch) override;
+    std::unique_ptr<FileContents> mapAppended() override;
     void compact(const std::vector<Frame *> &frames) override;
     void clear() override;
     void close() override;
@@ -74,6 +75,8 @@ private:
     const TypeRegistry *registry_ = nullptr;
     Keystore *keystore_ = nullptr;
     std::uint64_t writeOffset_ = 0;
+    std::uint64_t appendedAt_ = 0;     // where the last successful append began
+    std::size_t appendedLength_ = 0; // and its length (0: none since opening)
     bool compactionScheduled_ = false;
     bool tailUncertain_ = false;
     bool closed_ = false;
