@@ -102,7 +102,10 @@ WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWid
     tableRow->addWidget(m_table);
     tableRow->addStretch();
     col->addLayout(tableRow);
-    m_number = new TitleButton(QStringLiteral("شماره فاکتور:"), QString(), [this] { openNumberDialog(); });
+    // The number is the server's to give: shown once it has confirmed the order.
+    m_number = new TitleButton(QStringLiteral("شماره فاکتور:"), QString(), {});
+    m_number->setReadOnly();
+    m_number->setToolTip(QStringLiteral("شماره فاکتور را صندوق هنگام تایید سفارش میدهد"));
     m_orderDate = new TitleButton(QStringLiteral("تاریخ فاکتور:"), QString(), [this] {
         TimeTools::chooseDate(window(), m_state->orderDate(), [this](const std::optional<QDateTime> &d) {
             if (d)
@@ -193,7 +196,8 @@ void WaiterAddOrderScreen::refreshHeader()
     if (user && name.trimmed().isEmpty())
         name = user->userName.value_or(QString());
     m_user->setText(QStringLiteral("کاربر: ") + (name.trimmed().isEmpty() ? QStringLiteral("نامشخص") : name));
-    m_number->setValue(utils::toPersianDigits(QString::number(m_state->orderNumber())));
+    const std::optional<std::int64_t> number = confirmedNumber();
+    m_number->setValue(number ? utils::toPersianDigits(QString::number(*number)) : afterConfirmationText());
     m_orderDate->setValue(JalaliTools::formatDigits(m_state->orderDate().date()));
     m_dueDate->setValue(JalaliTools::formatDigits(m_state->dueDate().date()));
     if (m_takeaway->value() != m_state->isTakeaway())
@@ -224,13 +228,6 @@ void WaiterAddOrderScreen::openQuickAdd()
         if (self && result && result->canConvert<QList<Item>>())
             self->m_state->addToItemList(result->value<QList<Item>>());
     });
-}
-
-void WaiterAddOrderScreen::openNumberDialog()
-{
-    auto *dialog = new DialogTextField(QString::number(m_state->orderNumber()),
-                                       [this](double value) { m_state->setOrderNumber(std::llround(value)); }, window());
-    dialog->showOver();
 }
 
 void WaiterAddOrderScreen::printPdf()
@@ -297,6 +294,18 @@ bool WaiterAddOrderScreen::isConfirmed() const
         return false;
     const auto kept = YurnBoxes::getPack().get(order->orderId.toStdString());
     return kept && PackTools::orderState(*kept) == PackTools::OrderState::confirmed;
+}
+
+std::optional<std::int64_t> WaiterAddOrderScreen::confirmedNumber() const
+{
+    // An order the server confirmed keeps its number through later edits and resends.
+    if (!YurnBoxes::isOpen(YurnBoxes::packDb))
+        return std::nullopt;
+    const auto kept = YurnBoxes::getPack().get(m_state->orderId().toStdString());
+    if (!kept || PackTools::orderState(*kept) != PackTools::OrderState::confirmed)
+        return std::nullopt;
+    const std::optional<Order> order = PackTools::packToOrder(*kept);
+    return order ? order->billNumber : std::nullopt;
 }
 
 bool WaiterAddOrderScreen::hasUnsavedChanges() const { return m_state->didUpdateData(); }

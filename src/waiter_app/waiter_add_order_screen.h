@@ -31,6 +31,10 @@ public:
     void printPdf();
     // Whether the order is the one the cashier confirmed, unchanged since.
     bool isConfirmed() const;
+    // The number the cashier's server gave the order when it confirmed it.
+    std::optional<std::int64_t> confirmedNumber() const;
+    // What the number shows until then.
+    static QString afterConfirmationText() { return QStringLiteral("پس از تایید"); }
 
 protected:
     bool hasUnsavedChanges() const override;
@@ -42,7 +46,6 @@ private:
     void askWaiter();
     void openLineDialog(int index = -1);
     void openQuickAdd();
-    void openNumberDialog();
     void placeParts();
 
     OrderEditorState *m_state;

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QListView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -73,7 +75,8 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     m_empty = new QLabel(QStringLiteral("سفارشی یافت نشد!"));
     m_empty->setObjectName(QStringLiteral("waiterEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color:#757575;padding:40px;font-size:15px;"));
+    // Dark text on its own light card: it reads on the orange page.
+    m_empty->setStyleSheet(QStringLiteral("color:#37474F;background:rgba(255,255,255,0.92);border-radius:12px;padding:40px;font-size:15px;"));
     col->addWidget(m_list, 1);
     col->addWidget(m_empty, 1);
     frame->setBody(body);
@@ -117,6 +120,11 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     connect(&client, &ClientProvider::lost, this, [this] {
         UserMessages::showSnack(window(), QStringLiteral("ارتباط با سرور قطع شد"), SnackType::error);
     });
+    // Sent, answered, delayed or cut off: the cards follow; a check's wait counts down.
+    connect(&client, &ClientProvider::ordersChanged, this, &WaiterHomeScreen::rebuild);
+    m_countdown = new QTimer(this);
+    m_countdown->setInterval(1000);
+    connect(m_countdown, &QTimer::timeout, this, &WaiterHomeScreen::rebuild);
     refreshNetwork();
     rebuild();
 }
@@ -135,10 +143,41 @@ void WaiterHomeScreen::setSort(const QString &label)
 
 void WaiterHomeScreen::rebuild()
 {
+    // What the cards said before, to find an order that arrived or was refused since.
+    QHash<QString, PackTools::OrderState> before;
+    for (int row = 0; row < int(m_packs.size()); ++row)
+        before.insert(m_packs[size_t(row)].packId, m_model->stateAt(row));
+    const bool firstBuild = !m_built;
+    m_built = true;
+    const int scrolled = m_list->verticalScrollBar()->value();
+
     m_packs = PackTools::filterList(PackTools::storedOrderPacks(), m_search, m_sort);
     m_model->setPacks(m_packs);
     m_list->setVisible(!m_packs.empty());
     m_empty->setVisible(m_packs.empty());
+
+    int news = -1;
+    bool waiting = false;
+    for (int row = 0; row < int(m_packs.size()); ++row) {
+        const PackTools::OrderState state = m_model->stateAt(row);
+        const auto was = before.constFind(m_packs[size_t(row)].packId);
+        const bool arrived = was == before.constEnd() && !firstBuild;
+        const bool refused = was != before.constEnd() && *was != state && state == PackTools::OrderState::refused;
+        if (news < 0 && (arrived || refused))
+            news = row;
+        waiting = waiting || ClientProvider::instance().checkWaitLeft(m_packs[size_t(row)].packId).has_value();
+    }
+    // The list keeps its place, unless an order arrived or was refused out of view: that
+    // one is brought into view.
+    m_list->doItemsLayout();
+    if (news >= 0)
+        m_list->scrollTo(m_model->index(news), QAbstractItemView::EnsureVisible);
+    else
+        m_list->verticalScrollBar()->setValue(scrolled);
+    if (waiting && !m_countdown->isActive())
+        m_countdown->start();
+    else if (!waiting)
+        m_countdown->stop();
 }
 
 void WaiterHomeScreen::openInfo(int row)

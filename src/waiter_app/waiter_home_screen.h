@@ -12,6 +12,7 @@ class BoxWatcher;
 class WaiterOrderListModel;
 class QLabel;
 class QListView;
+class QTimer;
 class ActionButton;
 class WaiterSideBarPanel;
 
@@ -58,4 +59,6 @@ private:
     ActionButton *m_network;
     BoxWatcher *m_watcher;
     QPointer<WaiterSideBarPanel> m_sideBar;
+    QTimer *m_countdown;
+    bool m_built = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
@@ -13,6 +14,7 @@
 #include "constants/utils.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "constants/user_messages.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/pack_log_model.h"
 #include "waiter_app/services/waiter_order_saver.h"
@@ -98,6 +100,7 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     m_connectBar->setTextVisible(false);
     m_state = new QLabel;
     m_state->setObjectName(QStringLiteral("linkState"));
+    m_state->setWordWrap(true);
     m_connect = new QPushButton;
     m_connect->setObjectName(QStringLiteral("connectButton"));
     connect(m_connect, &QPushButton::clicked, this, &WaiterNetworkScreen::connectOrDisconnect);
@@ -205,7 +208,13 @@ void WaiterNetworkScreen::connectOrDisconnect()
     if (!CustomTextField::validateAll(this))
         return;
     keepWaiterName();
-    ClientProvider::instance().connectOrDisconnectClient(m_address->text().trimmed(), portValue());
+    QPointer<WaiterNetworkScreen> self(this);
+    ClientProvider::instance().connectOrDisconnectClient(m_address->text().trimmed(), portValue(), [self] {
+        // A failed attempt is told with its cause and the way out.
+        const ClientProvider &client = ClientProvider::instance();
+        if (self && !client.isConnected() && !client.linkProblem().isEmpty())
+            UserMessages::showSnack(self, QStringLiteral("کاربر به سرور متصل نشد"), SnackType::error, client.linkProblem());
+    });
     refresh();
 }
 
@@ -225,7 +234,10 @@ void WaiterNetworkScreen::refresh()
     m_found->setText(client.foundAddress().value_or(QString()));
     const bool connected = client.isConnected();
     m_connectBar->setVisible(client.isConnecting());
-    m_state->setText(connected ? QStringLiteral("کاربر به سرور متصل است") : QStringLiteral("کاربر به سرور متصل نشد"));
+    QString state = connected ? QStringLiteral("کاربر به سرور متصل است") : QStringLiteral("کاربر به سرور متصل نشد");
+    if (!connected && !client.linkProblem().isEmpty())
+        state += QLatin1Char('\n') + client.linkProblem();
+    m_state->setText(state);
     m_state->setStyleSheet(connected ? QStringLiteral("color:#00897B;") : QStringLiteral("color:#E53935;"));
     m_state->setVisible(!client.isConnecting());
     m_connect->setText(connected ? QStringLiteral("✕ disconnect") : QStringLiteral("✓ connect"));

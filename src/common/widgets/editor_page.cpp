@@ -26,7 +26,7 @@ QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack)
     back->setAutoRaise(true);
     back->setFocusPolicy(Qt::StrongFocus);
     back->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:20px;}"
-                                       "QToolButton:hover{background:rgba(255,255,255,40);}"
+                                       "QToolButton:hover{background:rgba(0,0,0,60);}"
                                        "QToolButton:focus{border:2px solid white;}"));
     QObject::connect(back, &QToolButton::clicked, back, [onBack = std::move(onBack)] {
         if (onBack)

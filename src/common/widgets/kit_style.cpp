@@ -123,6 +123,19 @@ void drawGlyph(QPainter &p, const QString &name, double s)
         p.setBrush(p.pen().color());
         p.drawPolygon(QPolygonF({QPointF(r.left() + 0.2 * r.width(), r.top()), QPointF(r.right(), c.y()),
                                  QPointF(r.left() + 0.2 * r.width(), r.bottom())}));
+    } else if (name == QLatin1String("notifications")) {
+        // A bell: dome, flared rim, clapper.
+        QPainterPath bell;
+        bell.moveTo(r.left() + 0.1 * r.width(), r.top() + 0.78 * r.height());
+        bell.lineTo(r.left() + 0.2 * r.width(), r.top() + 0.62 * r.height());
+        bell.lineTo(r.left() + 0.2 * r.width(), r.top() + 0.4 * r.height());
+        bell.arcTo(QRectF(r.left() + 0.2 * r.width(), r.top() + 0.08 * r.height(), 0.6 * r.width(), 0.64 * r.height()), 180, -180);
+        bell.lineTo(r.left() + 0.8 * r.width(), r.top() + 0.62 * r.height());
+        bell.lineTo(r.left() + 0.9 * r.width(), r.top() + 0.78 * r.height());
+        bell.closeSubpath();
+        p.drawPath(bell);
+        line(0.5, 0, 0.5, 0.08);
+        p.drawArc(QRectF(r.left() + 0.38 * r.width(), r.top() + 0.8 * r.height(), 0.24 * r.width(), 0.2 * r.height()), 180 * 16, 180 * 16);
     } else if (name == QLatin1String("menu")) {
         line(0, 0.15, 1, 0.15); line(0, 0.5, 1, 0.5); line(0, 0.85, 1, 0.85);
     } else if (name == QLatin1String("copy")) {

@@ -25,6 +25,7 @@
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
 #include "constants/global_task.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
@@ -353,6 +354,9 @@ void AddOrderScreen::saveBillOnLocalStorage()
     }
     switch (result) {
     case OrderEditorState::SaveResult::saved:
+        // The number shown was taken meanwhile: the cashier hears the one it was given.
+        if (const auto shown = m_state->movedFrom())
+            UserMessages::showSnack(window(), OrderEditorState::movedMessage(*shown, m_state->orderNumber()), SnackType::warning);
         closeEditor(true);
         break;
     case OrderEditorState::SaveResult::noLines:

@@ -18,6 +18,7 @@ Client::~Client()
 void Client::connectTo(Pack &pack, std::function<void(bool ok, const QString &error)> done)
 {
     if (port_ < 1 || port_ > 65535) {
+        failureKind_ = LanMessages::ConnectFailure::badPort;
         done(false, QStringLiteral("Incorrect port"));
         return;
     }
@@ -26,17 +27,26 @@ void Client::connectTo(Pack &pack, std::function<void(bool ok, const QString &er
     auto *timer = new QTimer(socket);
     timer->setSingleShot(true);
     Pack *packPtr = &pack;
-    auto fail = [this, socket, finished, done](const QString &error) {
+    auto fail = [this, socket, finished, done](const QString &error, LanMessages::ConnectFailure kind) {
         if (*finished)
             return;
         *finished = true;
+        failureKind_ = kind;
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
         done(false, error);
     };
-    connect(timer, &QTimer::timeout, this, [fail] { fail(QStringLiteral("the server did not answer in time")); });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [fail, socket](QAbstractSocket::SocketError) { fail(socket->errorString()); });
+    connect(timer, &QTimer::timeout, this,
+            [fail] { fail(QStringLiteral("the server did not answer in time"), LanMessages::ConnectFailure::timedOut); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [fail, socket](QAbstractSocket::SocketError error) {
+        using Kind = LanMessages::ConnectFailure;
+        const Kind kind = error == QAbstractSocket::ConnectionRefusedError ? Kind::refused
+            : error == QAbstractSocket::HostNotFoundError                  ? Kind::hostNotFound
+            : error == QAbstractSocket::SocketTimeoutError                 ? Kind::timedOut
+                                                                           : Kind::other;
+        fail(socket->errorString(), kind);
+    });
     connect(socket, &QTcpSocket::connected, this, [this, socket, timer, finished, done, packPtr] {
         if (*finished)
             return;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "models/server_models/pack.h"
+#include "services/lan/lan_messages.h"
 
 class LanConnection;
 
@@ -26,8 +27,9 @@ public:
 
     // Opens the connection, waiting at most LanTimings::connectTimeout. On success the
     // envelope's message becomes "user got connected" and it is written; `done` gets
-    // true. On failure `done` gets false and the error text.
+    // true. On failure `done` gets false and the error text, and failure() says why.
     void connectTo(Pack &pack, std::function<void(bool ok, const QString &error)> done);
+    LanMessages::ConnectFailure failureKind() const { return failureKind_; }
     // Writes "user got disconnected" (silently when that fails) and drops the connection.
     void disconnectFrom(Pack &pack);
     bool write(const QString &text);
@@ -44,6 +46,7 @@ private:
     QPointer<LanConnection> connection_;
     bool connected_ = false;
     Pack *pack_ = nullptr;
+    LanMessages::ConnectFailure failureKind_ = LanMessages::ConnectFailure::other;
 };
 
 class SubnetSearch : public QObject {

@@ -9,6 +9,7 @@
 #include "models/item.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
+#include "services/lan/lan_messages.h"
 #include "services/lan/pack_tools.h"
 #include "services/yurn_boxes.h"
 
@@ -63,6 +64,7 @@ void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std:
         old->disconnect(this);
         old->disconnectFrom(clientPack_);
         old->deleteLater();
+        forgetAwaited();
         emit changed();
         if (done)
             done();
@@ -75,18 +77,24 @@ void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std:
     connect(client, &Client::envelope, this, &ClientProvider::onData);
     connect(client, &Client::failure, this, [](const QString &) { /* an undecodable message is dropped */ });
     connect(client, &Client::disconnected, this, [this] {
+        forgetAwaited();
         emit changed();
         emit lost();
     });
     connecting_ = true;
+    linkProblem_.clear();
+    forgetAwaited();
     emit changed();
     QPointer<ClientProvider> self(this);
-    client->connectTo(clientPack_, [self, done](bool ok, const QString &error) {
+    client->connectTo(clientPack_, [self, done, client](bool ok, const QString &error) {
         if (self) {
             self->connecting_ = false;
-            if (!ok)
+            if (!ok) {
+                self->linkProblem_ = LanMessages::connectFailure(client->failureKind(), client->ip(), client->port());
                 ErrorHandler::errorManger(nullptr, error,
-                                          {.title = QStringLiteral("********* error on connect client to server *********")});
+                                          {.title = QStringLiteral("********* error on connect client to server *********"),
+                                           .reason = self->linkProblem_});
+            }
             emit self->changed();
         }
         if (done)
@@ -100,8 +108,30 @@ bool ClientProvider::sendPack(const Pack &pack)
         return false;
     if (!client_->write(PackTools::wireText(pack, staffPassword_)))
         return false;
+    if (pack.type == QStringLiteral("order")) {
+        awaiting_.insert(pack.packId);
+        checkWaits_.remove(pack.packId);
+        emit ordersChanged();
+    }
     appendLog(LanLogLine::now(pack));
     return true;
+}
+
+void ClientProvider::forgetAwaited()
+{
+    if (awaiting_.isEmpty() && checkWaits_.isEmpty())
+        return;
+    awaiting_.clear();
+    checkWaits_.clear();
+    emit ordersChanged();
+}
+
+std::optional<qint64> ClientProvider::checkWaitLeft(const QString &packId) const
+{
+    const auto it = checkWaits_.constFind(packId);
+    if (it == checkWaits_.constEnd() || it->hasExpired())
+        return std::nullopt;
+    return it->remainingTime();
 }
 
 void ClientProvider::appendLog(const LanLogLine &line)
@@ -146,6 +176,10 @@ void ClientProvider::onData(const Pack &pack)
                 packs.put(key, kept);
                 confirmed = order;
             }
+        } else if (pack.type == PackTools::waitType()) {
+            // The server's password check of an order sent from here waits.
+            if (const auto wait = PackTools::waitMillis(pack); wait && awaiting_.contains(pack.packId))
+                checkWaits_.insert(pack.packId, QDeadlineTimer(*wait));
         } else if (pack.type == QStringLiteral("respond") && pack.message && !pack.message->isEmpty()) {
             // A rejection that names an order this device keeps and the server has not
             // confirmed: the order stays unconfirmed and keeps the reason.
@@ -168,6 +202,11 @@ void ClientProvider::onData(const Pack &pack)
     }
     if (refused && refusal == PackTools::rejectionText())
         staffPassword_.clear();
+    const bool answered = (confirmed || refused) && awaiting_.remove(pack.packId);
+    if (answered || pack.type == PackTools::waitType()) {
+        checkWaits_.remove(answered ? pack.packId : QString());
+        emit ordersChanged();
+    }
     appendLog(LanLogLine::now(pack, refusal));
     if (confirmed)
         emit orderConfirmed(*confirmed);

@@ -10,8 +10,17 @@
 // names one of the kept orders by its packId leaves it unconfirmed, keeps the reason as
 // the envelope's message and forgets the typed password when the user was not
 // recognised (orderRefused). The server ending the connection is reported as lost().
+//
+// Where each order sent on the current connection stands is kept in memory only: sent and
+// not yet answered (awaiting), and, when the server said its password check waits, until
+// when. When the connection ends, whatever was awaited is no longer: those orders were
+// sent but not confirmed (and sending them again is safe). After a restart nothing is
+// awaited, which is as true: the connection that carried them is gone.
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,6 +49,14 @@ public:
     bool isSearching() const { return searching_; }
     std::optional<QString> foundAddress() const { return foundAddress_; }
     const QList<LanLogLine> &log() const { return log_; }
+    // Why the last connect attempt failed, with the way out ("" after one that succeeded).
+    QString linkProblem() const { return linkProblem_; }
+
+    // Whether the order was sent on the current connection and not answered yet.
+    bool isAwaiting(const QString &packId) const { return awaiting_.contains(packId); }
+    // The milliseconds left of the wait the server announced for the order's password
+    // check; none when there is no such wait (or it is over).
+    std::optional<qint64> checkWaitLeft(const QString &packId) const;
 
     void setStaffPassword(const QString &typed) { staffPassword_ = typed; }
     void clearStaffPassword() { staffPassword_.clear(); }
@@ -74,9 +91,13 @@ signals:
     void orderRefused(const Order &order, const QString &reason);
     // The connection ended without this device asking for it (the server stopped).
     void lost();
+    // What is known of the kept orders changed (sent, answered, delayed, cut off).
+    void ordersChanged();
 
 private:
     void appendLog(const LanLogLine &line);
+    // The connection is gone: nothing sent on it is awaited any more.
+    void forgetAwaited();
 
     Pack clientPack_;
     QPointer<Client> client_;
@@ -86,6 +107,9 @@ private:
     bool searching_ = false;
     std::optional<QString> foundAddress_;
     QString staffPassword_;
+    QString linkProblem_;
+    QSet<QString> awaiting_;
+    QHash<QString, QDeadlineTimer> checkWaits_;
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

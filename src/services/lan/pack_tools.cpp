@@ -153,7 +153,50 @@ PackTools::OrderState PackTools::orderState(const Pack &pack)
         return OrderState::confirmed;
     if (pack.message && *pack.message == rejectionText())
         return OrderState::refused;
+    if (pack.message && *pack.message == notSentText())
+        return OrderState::notSent;
     return OrderState::pending;
+}
+
+PackTools::OrderState PackTools::liveState(const Pack &pack, bool awaiting)
+{
+    const OrderState state = orderState(pack);
+    return state == OrderState::pending && !awaiting ? OrderState::unconfirmed : state;
+}
+
+QString PackTools::refusalReason(const QString &reason)
+{
+    return reason == rejectionText() ? reason + QStringLiteral("؛ ") + wrongCredentialText() : reason;
+}
+
+QString PackTools::checkWaitText(qint64 millis)
+{
+    const qint64 seconds = std::max<qint64>(1, (millis + 999) / 1000);
+    return QStringLiteral("بررسی رمز تا ") + utils::toPersianDigits(QString::number(seconds)) + QStringLiteral(" ثانیه دیگر");
+}
+
+Pack PackTools::waitNotice(const QString &packId, qint64 millis)
+{
+    Pack pack;
+    pack.type = waitType();
+    pack.device = QStringLiteral("Server");
+    pack.packId = packId;
+    pack.message = QStringLiteral("پس از رمزهای اشتباه پیشین، بررسی رمز این سفارش ") +
+                   utils::toPersianDigits(QString::number((millis + 999) / 1000)) + QStringLiteral(" ثانیه صبر میکند");
+    pack.object = QVariantList{QString::number(millis)};
+    pack.date = DateTimes::now();
+    return pack;
+}
+
+std::optional<qint64> PackTools::waitMillis(const Pack &pack)
+{
+    if (pack.type != waitType() || !pack.object || pack.object->size() != 1)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 millis = pack.object->first().toString().toLongLong(&ok);
+    if (!ok || millis < 0 || millis > 24LL * 3600 * 1000)
+        return std::nullopt;
+    return millis;
 }
 
 QString PackTools::orderName(const Order &order)
@@ -177,5 +220,5 @@ QString PackTools::orderName(const Order &order)
 
 QString PackTools::refusalMessage(const Order &order, const QString &reason)
 {
-    return QStringLiteral("سفارش ") + orderName(order) + QStringLiteral(" توسط صندوق پذیرفته نشد: ") + reason;
+    return QStringLiteral("سفارش ") + orderName(order) + QStringLiteral(" توسط صندوق پذیرفته نشد: ") + refusalReason(reason);
 }

@@ -37,14 +37,38 @@ public:
     // packId the orderId, one element (the order's JSON text, without any credential).
     static Pack submission(const Order &order, const QString &device, const DateTime &date);
 
-    // What the server has said about an order kept on this device: nothing yet, confirmed
-    // (with its number), or refused (the kept envelope's message holds the reason).
-    enum class OrderState { pending, confirmed, refused };
+    // Where an order kept on this device stands, from its envelope: never sent (no
+    // envelope left the device: the message is notSentText()), sent (pending), confirmed
+    // (with the server's number) or refused (the message holds the reason).
+    enum class OrderState { pending, confirmed, refused, notSent, unconfirmed };
     static OrderState orderState(const Pack &pack);
+    // The same, knowing whether the order waits for an answer on the current connection:
+    // a sent order that does not was cut off (its connection ended, or the program
+    // restarted) before it was confirmed: unconfirmed.
+    static OrderState liveState(const Pack &pack, bool awaiting);
     static QString rejectionText() { return QStringLiteral("کاربر احراز نشد"); }
     static QString pendingText() { return QStringLiteral("در انتظار تایید"); }
     static QString confirmedText() { return QStringLiteral("تایید شده"); }
     static QString refusedText() { return QStringLiteral("رد شد"); }
+    static QString notSentText() { return QStringLiteral("ارسال نشد"); }
+    static QString unconfirmedText()
+    {
+        return QStringLiteral("تایید نشد؛ ارسال دوباره بی‌خطر است (شماره و سفارش تکرار نمیشود)");
+    }
+    // Said beside the rejection of an order whose user was not recognised.
+    static QString wrongCredentialText() { return QStringLiteral("نام کاربری یا رمز عبور اشتباه است"); }
+    // The refusal's reason with what it means for the waiter.
+    static QString refusalReason(const QString &reason);
+    // "بررسی رمز تا ۸ ثانیه دیگر" (whole seconds, rounded up).
+    static QString checkWaitText(qint64 millis);
+
+    // The server's notice that an order's password check waits: type "wait", packId the
+    // order's, one element (the milliseconds as text). Order-takers that do not know the
+    // type only log it.
+    static QString waitType() { return QStringLiteral("wait"); }
+    static Pack waitNotice(const QString &packId, qint64 millis);
+    static std::optional<qint64> waitMillis(const Pack &pack);
+
     // How the waiter is told of a refusal: the order by its table (or take-away), time
     // and first lines, then the reason.
     static QString refusalMessage(const Order &order, const QString &reason);

@@ -14,6 +14,7 @@
 #include "models/raw_ware.h"
 #include "services/lan/lan_timings.h"
 #include "screens/side_bar/services/shop_record.h"
+#include "services/lan/pack_tools.h"
 #include "services/lan/server_order_desk.h"
 #include "services/yurn_boxes.h"
 
@@ -87,6 +88,7 @@ void ServerProvider::initServer()
     auto *services = new ServerServices(this);
     connect(services, &ServerServices::envelopeReceived, this, &ServerProvider::receive);
     connect(services, &ServerServices::failed, this, &ServerProvider::onError);
+    connect(services, &ServerServices::connectionEnded, this, &ServerProvider::connectionEnded);
     services_ = services;
 }
 
@@ -120,7 +122,9 @@ void ServerProvider::startOrCloseServer(std::function<void()> done)
         return;
     }
     startError_.clear();
+    startFailure_.reset();
     if (port_ < 0 || port_ > 65535) {
+        startFailure_ = LanMessages::StartFailure::other;
         startError_ = QStringLiteral("the port %1 is outside 0 to 65535").arg(port_);
         onError(startError_);
     } else {
@@ -128,6 +132,7 @@ void ServerProvider::startOrCloseServer(std::function<void()> done)
         QMetaObject::Connection c = connect(services_, &ServerServices::failed, this, [&error](const QString &e) { error = e; });
         const bool bound = services_->start(serverPack_, address_, quint16(port_));
         disconnect(c);
+        startFailure_ = services_->startFailure();
         if (bound)
             keepSettings();
         else
@@ -235,12 +240,12 @@ void ServerProvider::appendLog(const LanLogLine &line)
 int ServerProvider::pendingCount() const
 {
     int n = 0;
-    for (const Source &s : sources_)
-        n += int(s.queue.size()) + (s.busy ? 1 : 0);
+    for (const Link &l : links_)
+        n += int(l.queue.size()) + (l.busy ? 1 : 0);
     return n;
 }
 
-void ServerProvider::receive(const Pack &pack, const QString &source)
+void ServerProvider::receive(const Pack &pack, const QString &source, quint64 connection)
 {
     // Waiting envelopes count against the same bound as the bytes of unfinished ones.
     const qsizetype bytes = weight(pack);
@@ -249,47 +254,60 @@ void ServerProvider::receive(const Pack &pack, const QString &source)
         return;
     }
     waitingBytes_ += bytes;
-    Source &s = sources_[source];
-    s.queue.push_back(pack);
-    if (!s.busy)
-        drain(source);
+    Link &l = links_[connection];
+    l.address = source;
+    l.queue.push_back(pack);
+    if (!l.busy)
+        drain(connection);
 }
 
 int ServerProvider::checkDelay(const QString &source) const
 {
-    const auto it = sources_.constFind(source);
-    return it == sources_.constEnd() ? 0 : guessDelay(*it);
+    const auto it = guards_.constFind(source);
+    return it == guards_.constEnd() ? 0 : guessDelay(*it);
 }
 
-int ServerProvider::guessDelay(const Source &s) const
+int ServerProvider::guessDelay(const Guard &g) const
 {
     const LanTimings &t = LanTimings::current();
-    if (s.failures < t.freeGuesses)
+    if (g.failures < t.freeGuesses)
         return 0;
     qint64 delay = t.guessDelay;
-    for (int i = t.freeGuesses; i < s.failures && delay < t.maxGuessDelay; ++i)
+    for (int i = t.freeGuesses; i < g.failures && delay < t.maxGuessDelay; ++i)
         delay *= 2;
     return int(std::min<qint64>(delay, t.maxGuessDelay));
 }
 
-void ServerProvider::drain(const QString &source)
+bool ServerProvider::linkOpen(quint64 connection) const
+{
+    // Envelopes handed in directly have no connection to lose.
+    return connection == 0 || (services_ && services_->isConnected(connection));
+}
+
+void ServerProvider::connectionEnded(quint64 connection)
+{
+    // What it queued stays: each check is given up when its turn comes with a wait.
+    const auto it = links_.constFind(connection);
+    if (it != links_.constEnd() && !it->busy && it->queue.empty())
+        links_.erase(it);
+}
+
+void ServerProvider::drain(quint64 connection)
 {
     while (true) {
-        auto it = sources_.find(source);
-        if (it == sources_.end())
+        auto it = links_.find(connection);
+        if (it == links_.end())
             return;
-        Source &s = *it;
-        if (s.queue.empty()) {
-            s.busy = false;
-            // An address with nothing waiting and no failures to remember is forgotten.
-            if (s.failures == 0)
-                sources_.erase(it);
+        Link &l = *it;
+        if (l.queue.empty()) {
+            links_.erase(it);
             return;
         }
-        s.busy = true;
-        const Pack pack = s.queue.front();
-        s.queue.pop_front();
+        l.busy = true;
+        const Pack pack = l.queue.front();
+        l.queue.pop_front();
         waitingBytes_ -= weight(pack);
+        const QString source = l.address;
         if (!isSubmission(pack)) {
             appendLog(LanLogLine::now(pack));
             continue;
@@ -301,19 +319,37 @@ void ServerProvider::drain(const QString &source)
             onError(QString::fromUtf8(e.what()));
             continue;
         }
+        auto guard = guards_.find(source);
         // Failures long ago no longer count.
-        if (s.failures > 0 && s.lastFailure.isValid() && s.lastFailure.elapsed() > 15 * 60 * 1000)
-            s.failures = 0;
-        const int delay = guessDelay(s);
-        if (delay > 0)
-            QTimer::singleShot(delay, this, [this, source, pack, incoming] { check(source, pack, incoming); });
-        else
-            check(source, pack, incoming);
+        if (guard != guards_.end() && guard->lastFailure.isValid() && guard->lastFailure.elapsed() > 15 * 60 * 1000) {
+            guards_.erase(guard);
+            guard = guards_.end();
+        }
+        const int wait = guard == guards_.end() ? 0 : guessDelay(*guard);
+        if (wait <= 0) {
+            check(connection, source, pack, incoming);
+            return;
+        }
+        if (!linkOpen(connection)) {
+            ++droppedChecks_;
+            continue;
+        }
+        // The device hears that its order's check waits, and for how long.
+        if (services_)
+            services_->sendTo(connection, PackTools::waitNotice(pack.packId, wait).toJson());
+        QTimer::singleShot(wait, this, [this, connection, source, pack, incoming] {
+            if (!linkOpen(connection)) {
+                ++droppedChecks_;
+                drain(connection);
+                return;
+            }
+            check(connection, source, pack, incoming);
+        });
         return;
     }
 }
 
-void ServerProvider::check(const QString &source, const Pack &pack, const Order &incoming)
+void ServerProvider::check(quint64 connection, const QString &source, const Pack &pack, const Order &incoming)
 {
     // The key stretch runs on a worker thread over a copy of the staff records; the
     // answer comes back to this thread.
@@ -322,15 +358,15 @@ void ServerProvider::check(const QString &source, const Pack &pack, const Order 
         staff = ServerOrderDesk::staffSnapshot();
     } catch (const std::exception &e) {
         onError(QString::fromUtf8(e.what()));
-        drain(source);
+        drain(connection);
         return;
     }
     auto promise = std::make_shared<QPromise<std::optional<User>>>();
     auto *watcher = new QFutureWatcher<std::optional<User>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, source, pack, incoming] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, connection, source, pack, incoming] {
         const std::optional<User> found = watcher->future().resultCount() > 0 ? watcher->result() : std::nullopt;
         watcher->deleteLater();
-        settle(source, pack, incoming, found);
+        settle(connection, source, pack, incoming, found);
     });
     promise->start();
     watcher->setFuture(promise->future());
@@ -340,21 +376,22 @@ void ServerProvider::check(const QString &source, const Pack &pack, const Order 
     });
 }
 
-void ServerProvider::settle(const QString &source, const Pack &pack, const Order &incoming, const std::optional<User> &staff)
+void ServerProvider::settle(quint64 connection, const QString &source, const Pack &pack, const Order &incoming,
+                            const std::optional<User> &staff)
 {
-    Source &s = sources_[source];
     if (staff) {
-        s.failures = 0;
+        guards_.remove(source);
     } else if (incoming.user && incoming.user->userName && !incoming.user->userName->isEmpty()) {
-        ++s.failures;
-        s.lastFailure.start();
+        Guard &g = guards_[source];
+        ++g.failures;
+        g.lastFailure.start();
     }
     ServerOrderDesk::Outcome outcome;
     try {
         outcome = ServerOrderDesk::settle(pack, incoming, staff);
     } catch (const std::exception &e) {
         onError(QString::fromUtf8(e.what()));
-        drain(source);
+        drain(connection);
         return;
     }
     if (outcome.verdict == ServerOrderDesk::Verdict::accepted) {
@@ -371,7 +408,7 @@ void ServerProvider::settle(const QString &source, const Pack &pack, const Order
         handleMessage(rejection);
         appendLog(LanLogLine::now(outcome.logged, ServerOrderDesk::rejectionText()));
     }
-    drain(source);
+    drain(connection);
 }
 
 void ServerProvider::onError(const QString &error)

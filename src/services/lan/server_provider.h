@@ -6,11 +6,18 @@
 // message the server originates, the services (the listening side) and the in-memory log
 // of what arrived. Screens read it and follow changed().
 //
-// Received envelopes are handled in arrival order per sending address. An order's staff
+// Received envelopes are handled in arrival order per device connection. An order's staff
 // password is checked on a worker thread (the check is slow on purpose) and the order is
-// then numbered and stored on the window's thread without yielding. After
-// LanTimings::freeGuesses wrong passwords in a row from one address, each further check
-// from it waits a delay that doubles with every failure; a right password clears it.
+// then numbered and stored on the window's thread without yielding.
+//
+// Wrong passwords are counted per sending address. After LanTimings::freeGuesses of them
+// in a row, each further check from that address waits a delay when its turn comes; the
+// delay doubles with every failure and a right password clears it. Devices behind one
+// address each have their own queue, so a check waits no longer than the delay in force
+// when its turn comes, never behind another device's guesses. A delayed check is told to its device ("wait", naming the order and the
+// milliseconds; older order-takers only log it). A connection that has ended gives up
+// its checks that would have to wait: nobody is there to hear the answer, and its
+// device still holds the order.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -58,6 +65,8 @@ public:
     void startOrCloseServer(std::function<void()> done = {});
     // Why the last start failed ("" after a start that bound).
     QString startError() const { return startError_; }
+    // What kind of failure that was.
+    std::optional<LanMessages::StartFailure> startFailure() const { return startFailure_; }
     // Starts the stop procedure without waiting and drops the services; the log stays.
     void closeServer();
     // Broadcasts the envelope's JSON text to every device.
@@ -72,14 +81,18 @@ public:
 
     // The receive handler of every envelope; `source` is the sender's address ("" for
     // the server's own announcement and for envelopes handed in directly).
-    void onData(const Pack &pack) { receive(pack, QString()); }
-    void receive(const Pack &pack, const QString &source);
+    void onData(const Pack &pack) { receive(pack, QString(), 0); }
+    // `connection` is the device connection's number (0: none).
+    void receive(const Pack &pack, const QString &source, quint64 connection);
     void onError(const QString &error);
 
     // Envelopes received and not yet handled (orders waiting for their check).
     int pendingCount() const;
-    // How long the next password check of an order from `source` waits (milliseconds).
+    // The delay in force for password checks from `source` (milliseconds; 0 while the
+    // free guesses last).
     int checkDelay(const QString &source) const;
+    // Checks given up because their connection had ended before their delay was over.
+    int droppedChecks() const { return droppedChecks_; }
 
     // The log as the screen shows it: newest first; with a filter, only the entries whose
     // device or message holds it (case-insensitive).
@@ -95,16 +108,24 @@ signals:
     void changed();
 
 private:
-    struct Source {
+    // What waits from one device connection.
+    struct Link {
         std::deque<Pack> queue;
         bool busy = false;
+        QString address;
+    };
+    // Wrong passwords from one address.
+    struct Guard {
         int failures = 0;
         QElapsedTimer lastFailure;
     };
-    void drain(const QString &source);
-    void check(const QString &source, const Pack &pack, const Order &incoming);
-    void settle(const QString &source, const Pack &pack, const Order &incoming, const std::optional<User> &staff);
-    int guessDelay(const Source &s) const;
+    void drain(quint64 connection);
+    bool linkOpen(quint64 connection) const;
+    void connectionEnded(quint64 connection);
+    void check(quint64 connection, const QString &source, const Pack &pack, const Order &incoming);
+    void settle(quint64 connection, const QString &source, const Pack &pack, const Order &incoming,
+                const std::optional<User> &staff);
+    int guessDelay(const Guard &g) const;
     void appendLog(const LanLogLine &line);
     void loadSettings();
     void keepSettings();
@@ -114,8 +135,11 @@ private:
     Pack serverPack_;
     QPointer<ServerServices> services_;
     QList<LanLogLine> log_;
-    QHash<QString, Source> sources_;
+    QHash<quint64, Link> links_;
+    QHash<QString, Guard> guards_;
+    int droppedChecks_ = 0;
     qsizetype waitingBytes_ = 0;
     QString startError_;
+    std::optional<LanMessages::StartFailure> startFailure_;
     bool stopping_ = false;
 };

@@ -19,8 +19,10 @@ bool ServerServices::start(Pack &pack, const QString &ip, quint16 port)
 {
     if (isRunning())
         return true;
+    startFailure_.reset();
     QHostAddress address;
     if (!address.setAddress(ip.trimmed())) {
+        startFailure_ = LanMessages::StartFailure::notAnAddress;
         emit failed(QStringLiteral("the server address \"%1\" is not an IP address").arg(ip));
         return false;
     }
@@ -28,6 +30,19 @@ bool ServerServices::start(Pack &pack, const QString &ip, quint16 port)
     listener->setMaxPendingConnections(LanTimings::current().maxDevices);
     if (!listener->listen(address, port)) {
         const QString error = QStringLiteral("cannot listen on %1:%2: %3").arg(ip).arg(port).arg(listener->errorString());
+        switch (listener->serverError()) {
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            startFailure_ = LanMessages::StartFailure::notOnThisComputer;
+            break;
+        case QAbstractSocket::AddressInUseError:
+            startFailure_ = LanMessages::StartFailure::portTaken;
+            break;
+        case QAbstractSocket::SocketAccessError:
+            startFailure_ = LanMessages::StartFailure::noPermission;
+            break;
+        default:
+            startFailure_ = LanMessages::StartFailure::other;
+        }
         delete listener;
         emit failed(error);
         return false;
@@ -42,7 +57,7 @@ bool ServerServices::start(Pack &pack, const QString &ip, quint16 port)
     });
     pack.message = QStringLiteral("serverSocket is listening in port ") + QString::number(listener->serverPort());
     const Pack announcement = pack;
-    QTimer::singleShot(LanTimings::current().examineDelay, this, [this, announcement] { emit envelopeReceived(announcement, QString()); });
+    QTimer::singleShot(LanTimings::current().examineDelay, this, [this, announcement] { emit envelopeReceived(announcement, QString(), 0); });
     return true;
 }
 
@@ -79,6 +94,15 @@ bool ServerServices::makeRoom(const QString &address)
         return false;
     devices_.removeAll(stray);
     stray->disconnect(this);
+    for (auto it = numbered_.begin(); it != numbered_.end();) {
+        if (it.value() == stray) {
+            const quint64 number = it.key();
+            it = numbered_.erase(it);
+            emit connectionEnded(number);
+        } else {
+            ++it;
+        }
+    }
     if (QTcpSocket *s = stray->socket())
         s->abort();
     stray->deleteLater();
@@ -105,8 +129,10 @@ void ServerServices::onNewConnection()
         }
         auto *device = new LanConnection(socket, LanTimings::current().maxBuffer, this);
         devices_.append(device);
-        connect(device, &LanConnection::envelope, this, [this, device](const Pack &pack) {
-            emit envelopeReceived(pack, device->peerAddress());
+        const quint64 number = ++lastNumber_;
+        numbered_.insert(number, device);
+        connect(device, &LanConnection::envelope, this, [this, device, number](const Pack &pack) {
+            emit envelopeReceived(pack, device->peerAddress(), number);
         });
         connect(device, &LanConnection::failure, this, &ServerServices::failed);
         connect(device, &LanConnection::received, this, &ServerServices::keepBuffersBounded);
@@ -115,9 +141,11 @@ void ServerServices::onNewConnection()
                             .arg(device->peerName())
                             .arg(bufferedBytes()));
         });
-        connect(device, &LanConnection::ended, this, [this, device] {
+        connect(device, &LanConnection::ended, this, [this, device, number] {
             devices_.removeAll(device);
+            numbered_.remove(number);
             device->deleteLater();
+            emit connectionEnded(number);
         });
     }
 }
@@ -149,6 +177,18 @@ void ServerServices::broadcast(const QString &text)
     const QList<LanConnection *> devices = devices_;
     for (LanConnection *device : devices)
         device->write(text);
+}
+
+bool ServerServices::sendTo(quint64 connection, const QString &text)
+{
+    const QPointer<LanConnection> device = numbered_.value(connection);
+    return device && devices_.contains(device.data()) && device->write(text);
+}
+
+bool ServerServices::isConnected(quint64 connection) const
+{
+    const QPointer<LanConnection> device = numbered_.value(connection);
+    return device && device->isOpen();
 }
 
 void ServerServices::close(Pack &pack, std::function<void()> done)

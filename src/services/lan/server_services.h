@@ -17,16 +17,23 @@
 // and its devices at once (the socket stops listening, so the port is free again), sends
 // "server closed", and closes those devices LanTimings::stopWait later. A server started
 // in the meantime keeps its own socket and devices.
+//
+// Each accepted connection has a number of its own (never 0, never reused in a run), so
+// the owner can tell two devices behind one address apart, answer one of them alone and
+// hear when it has gone.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QHash>
 #include <QTcpServer>
 
 #include <functional>
+#include <optional>
 
 #include "models/server_models/pack.h"
+#include "services/lan/lan_messages.h"
 
 class LanConnection;
 
@@ -39,8 +46,10 @@ public:
     // Binds to ip:port and listens. On success the envelope's message becomes
     // "serverSocket is listening in port <port>" and a copy of it is handed to
     // envelopeReceived after the examination delay, as if it had been received. A bind
-    // failure is reported through failed() and returns false.
+    // failure is reported through failed() and returns false; startFailure() then says why.
     bool start(Pack &pack, const QString &ip, quint16 port);
+
+    std::optional<LanMessages::StartFailure> startFailure() const { return startFailure_; }
     bool isRunning() const;
     quint16 serverPort() const;
     int deviceCount() const { return int(devices_.size()); }
@@ -48,6 +57,10 @@ public:
     // Writes the text to every device in acceptance order; a failed write affects only
     // that device.
     void broadcast(const QString &text);
+    // Writes the text to one device; false when it has gone.
+    bool sendTo(quint64 connection, const QString &text);
+    // Whether that device is still connected.
+    bool isConnected(quint64 connection) const;
 
     // The stop procedure; `done` runs once the devices of the stopped socket are closed.
     void close(Pack &pack, std::function<void()> done = {});
@@ -56,8 +69,11 @@ public:
     qsizetype bufferedBytes() const;
 
 signals:
-    // `source` is the sending device's address; "" for the server's own announcement.
-    void envelopeReceived(const Pack &pack, const QString &source);
+    // `source` is the sending device's address and `connection` its number; "" and 0 for
+    // the server's own announcement.
+    void envelopeReceived(const Pack &pack, const QString &source, quint64 connection);
+    // The device's connection has ended (whatever ended it).
+    void connectionEnded(quint64 connection);
     void failed(const QString &error);
 
 private:
@@ -68,5 +84,9 @@ private:
 
     QPointer<QTcpServer> listener_;
     QList<LanConnection *> devices_;
+    // Every connection not yet ended by its number, also those a stop is closing.
+    QHash<quint64, QPointer<LanConnection>> numbered_;
+    quint64 lastNumber_ = 0;
     Pack *pack_ = nullptr;
+    std::optional<LanMessages::StartFailure> startFailure_;
 };

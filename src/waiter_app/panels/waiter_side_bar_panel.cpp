@@ -5,8 +5,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/widgets/editor_page.h"
+#include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "providers/app_providers.h"
@@ -60,14 +63,23 @@ WaiterSideBarPanel::WaiterSideBarPanel(QWidget *parent) : QFrame(parent)
     head->setStyleSheet(QStringLiteral("QWidget#sideBarHead{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #ED921B,stop:1 #F4511E);border-radius:12px;}"));
     auto *hcol = new QVBoxLayout(head);
     auto *top = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("→"));
+    auto *back = makeBackArrow(nullptr, [this] { close(); });
     back->setObjectName(QStringLiteral("sideBarBack"));
     back->setToolTip(QStringLiteral("بستن"));
-    connect(back, &QPushButton::clicked, this, &QWidget::close);
-    auto *notices = new QPushButton(QStringLiteral("🔔"));
+    // A painted bell with its name: drawn whatever fonts the system has.
+    auto *notices = new QToolButton;
     notices->setObjectName(QStringLiteral("sideBarNotices"));
+    notices->setText(QStringLiteral("اعلان‌ها"));
+    notices->setIcon(KitStyle::icon(QStringLiteral("notifications"), Qt::white, 20));
+    notices->setIconSize(QSize(20, 20));
+    notices->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     notices->setToolTip(QStringLiteral("اعلان‌ها"));
-    connect(notices, &QPushButton::clicked, this, [this] {
+    notices->setCursor(Qt::PointingHandCursor);
+    notices->setStyleSheet(QStringLiteral("QToolButton{color:white;font-weight:bold;border:1px solid rgba(255,255,255,120);"
+                                          "border-radius:14px;padding:3px 10px;}"
+                                          "QToolButton:hover{background:rgba(0,0,0,60);}"
+                                          "QToolButton:focus{border:2px solid white;}"));
+    connect(notices, &QToolButton::clicked, this, [this] {
         close();
         utils::goTo(this, QStringLiteral("/notification-screen"));
     });

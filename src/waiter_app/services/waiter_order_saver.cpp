@@ -59,20 +59,41 @@ WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, Q
     if (state.lines().isEmpty())
         return Result::noLines;
     const auto order = build(state);
-    const Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()));
+    ClientProvider &client = ClientProvider::instance();
+    // What will stop the order from leaving the device, known before it is kept.
+    Result held = Result::sent;
+    if (!client.isConnected())
+        held = Result::notConnected;
+    else if (!order->user)
+        held = Result::noUser;
+    else if (!client.hasStaffPassword())
+        held = Result::noPassword;
+    Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()));
+    // The kept envelope says whether it left the device; the one on the wire always
+    // carries the submission's own message.
+    auto keep = [&](bool sent) {
+        auto kept = std::make_shared<Pack>(pack);
+        if (!sent)
+            kept->message = PackTools::notSentText();
+        YurnBoxes::getPack().put(pack.packId.toStdString(), kept);
+    };
     try {
-        YurnBoxes::getPack().put(pack.packId.toStdString(), std::make_shared<Pack>(pack));
+        keep(held == Result::sent);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
         return Result::failed;
     }
-    ClientProvider &client = ClientProvider::instance();
-    if (!client.isConnected())
-        return Result::notConnected;
-    if (!order->user)
-        return Result::noUser;
-    if (!client.hasStaffPassword())
-        return Result::noPassword;
-    return client.sendPack(pack) ? Result::sent : Result::notConnected;
+    if (held != Result::sent)
+        return held;
+    if (client.sendPack(pack))
+        return Result::sent;
+    try {
+        keep(false);
+    } catch (const std::exception &e) {
+        // Kept as sent: its card then says it was not confirmed, which is as safe.
+        if (error)
+            *error = QString::fromUtf8(e.what());
+    }
+    return Result::notConnected;
 }

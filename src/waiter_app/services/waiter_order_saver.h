@@ -6,7 +6,8 @@
 // the server. The order's user is the editor's, or the device's waiter when it has none
 // (an order made before the waiter was set). The waiter is known when a user name is set
 // and its password typed since the program started; otherwise the order is kept and the
-// editor asks for what is missing before sending.
+// editor asks for what is missing before sending. An order kept without being sent says
+// so in its envelope's message (PackTools::notSentText()), so its card tells the waiter.
 
 #include <QString>
 

@@ -4,6 +4,7 @@
 
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
+#include "services/lan/client_provider.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 
 WaiterOrderListModel::WaiterOrderListModel(QObject *parent) : OrderListModel(Look::boardCard, parent) {}
@@ -12,10 +13,14 @@ void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
 {
     m_packs = packs;
     m_states.clear();
+    m_waits.clear();
+    const ClientProvider &client = ClientProvider::instance();
     std::vector<std::shared_ptr<Order>> orders;
     for (const Pack &p : packs) {
         orders.push_back(std::make_shared<Order>(PackTools::packToOrder(p).value_or(Order())));
-        m_states.push_back(PackTools::orderState(p));
+        const bool awaiting = client.isAwaiting(p.packId);
+        m_states.push_back(PackTools::liveState(p, awaiting));
+        m_waits.push_back(awaiting ? client.checkWaitLeft(p.packId) : std::nullopt);
     }
     setOrders(std::move(orders));
 }
@@ -32,16 +37,22 @@ QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderStat
     return QStringLiteral("سفارش ") + placeText(order, Look::boardCard);
 }
 
-QString WaiterOrderListModel::stateText(const Pack &pack, PackTools::OrderState state)
+QString WaiterOrderListModel::stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
 {
     switch (state) {
     case PackTools::OrderState::confirmed:
         return PackTools::confirmedText();
     case PackTools::OrderState::refused:
-        return PackTools::refusedText() + QStringLiteral(": ") + pack.message.value_or(QString());
+        return PackTools::refusedText() + QStringLiteral(": ") + PackTools::refusalReason(pack.message.value_or(QString()));
+    case PackTools::OrderState::notSent:
+        return PackTools::notSentText();
+    case PackTools::OrderState::unconfirmed:
+        return PackTools::unconfirmedText();
     case PackTools::OrderState::pending:
         break;
     }
+    if (checkWait)
+        return PackTools::pendingText() + QStringLiteral(" · ") + PackTools::checkWaitText(*checkWait);
     return PackTools::pendingText();
 }
 
@@ -52,26 +63,47 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
         return OrderListModel::data(index, role);
     const PackTools::OrderState state = m_states[size_t(index.row())];
     const Pack &pack = m_packs[size_t(index.row())];
+    const std::optional<qint64> wait = m_waits[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return titleText(*order, state) + QStringLiteral(" · ") + stateText(pack, state);
+        return titleText(*order, state) + QStringLiteral(" · ") + stateText(pack, state, wait);
     case CardRoles::Title:
         return titleText(*order, state);
     case CardRoles::Chips:
         if (state == PackTools::OrderState::confirmed)
-            return QStringList{placeText(*order, Look::boardCard), stateText(pack, state)};
-        return QStringList{stateText(pack, state)};
+            return QStringList{placeText(*order, Look::boardCard), stateText(pack, state, wait)};
+        return QStringList{stateText(pack, state, wait)};
     case CardRoles::Strip:
-        if (state == PackTools::OrderState::confirmed)
+        switch (state) {
+        case PackTools::OrderState::confirmed:
             return KitStyle::teal();
-        return state == PackTools::OrderState::refused ? QColor(0xC6, 0x28, 0x28) : QColor(0x78, 0x90, 0x9C);
+        case PackTools::OrderState::refused:
+            return QColor(0xC6, 0x28, 0x28);
+        case PackTools::OrderState::notSent:
+        case PackTools::OrderState::unconfirmed:
+            return QColor(0xEF, 0x6C, 0x00);
+        case PackTools::OrderState::pending:
+            break;
+        }
+        return QColor(0x78, 0x90, 0x9C);
     case CardRoles::Highlight:
-        if (state == PackTools::OrderState::confirmed)
+        switch (state) {
+        case PackTools::OrderState::confirmed:
             return QColor(0xE0, 0xF2, 0xF1);
-        return state == PackTools::OrderState::refused ? QColor(0xFF, 0xEB, 0xEE) : QVariant();
+        case PackTools::OrderState::refused:
+            return QColor(0xFF, 0xEB, 0xEE);
+        case PackTools::OrderState::notSent:
+        case PackTools::OrderState::unconfirmed:
+            return QColor(0xFF, 0xF3, 0xE0);
+        case PackTools::OrderState::pending:
+            break;
+        }
+        return QVariant();
     case CardRoles::Actions:
         return QStringList{QStringLiteral("edit")};
+    case CardRoles::InlineActionLabels:
+        return QStringList{QStringLiteral("ویرایش")};
     case CardRoles::ActionColors:
         return QVariantList{QColor(0xF4, 0x51, 0x1E)};
     case Qt::ToolTipRole:

@@ -1,10 +1,14 @@
 #pragma once
 
 // The orders kept on the order-taker device as cards: a confirmed order is teal with the
-// badge "تایید شده" and the cashier's number; an order the cashier has not confirmed
-// shows "در انتظار تایید" and no number (the device's own is only provisional); a refused
-// one is red with the reason. Each card's action opens the editor ("ویرایش").
+// badge "تایید شده" and the cashier's number; the others show no number (the device's own
+// is only provisional) and say where they stand: "در انتظار تایید" while the answer is
+// awaited on the current connection (with the password check's wait when the server
+// announced one), "ارسال نشد" when it never left the device, "تایید نشد" (sending it again
+// is safe) when its connection ended first, and a refused one is red with the reason.
+// Each card's action opens the editor ("ویرایش").
 
+#include <optional>
 #include <vector>
 
 #include "models/server_models/pack.h"
@@ -16,15 +20,17 @@ class WaiterOrderListModel : public OrderListModel {
 public:
     explicit WaiterOrderListModel(QObject *parent = nullptr);
 
+    // The envelopes with what the link knows of them now (ClientProvider).
     void setPacks(const std::vector<Pack> &packs);
     PackTools::OrderState stateAt(int row) const;
     QVariant data(const QModelIndex &index, int role) const override;
 
     // The card's title and its status chip.
     static QString titleText(const Order &order, PackTools::OrderState state);
-    static QString stateText(const Pack &pack, PackTools::OrderState state);
+    static QString stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait = std::nullopt);
 
 private:
     std::vector<Pack> m_packs;
     std::vector<PackTools::OrderState> m_states;
+    std::vector<std::optional<qint64>> m_waits;
 };

@@ -219,7 +219,8 @@ TEST_F(LanClientTest, ARejectionThatNamesAKeptOrderIsToldAndKept)
     const Order a = *PackTools::packToOrder(*YurnBoxes::getPack().get("A"));
     const QString told = PackTools::refusalMessage(a, QStringLiteral("کاربر احراز نشد"));
     EXPECT_TRUE(told.contains(QStringLiteral("چای"))) << told.toStdString();
-    EXPECT_TRUE(told.endsWith(QStringLiteral("کاربر احراز نشد")));
+    EXPECT_TRUE(told.contains(QStringLiteral("کاربر احراز نشد")));
+    EXPECT_TRUE(told.endsWith(PackTools::wrongCredentialText()));
 }
 
 TEST_F(LanClientTest, ConnectFailuresAndTheSubnetSearch)

@@ -1,8 +1,10 @@
 // A main program's LAN server in a process of its own, with its own data folder, for the
-// end-to-end tests: lan_server_peer <folder>. It stores a staff user "ali" (password
+// end-to-end tests: lan_server_peer <folder> [name=value ...]. It stores a staff user "ali" (password
 // "1234"), a ware "W" (100 in stock) and an item "چای" that takes 2 of it, starts the
 // server on 127.0.0.1 at a free port, prints "port <n>" and serves until it is ended.
-// Lines on its input: "push" (the list push), "stop" (the operator's stop).
+// Lines on its input: "push" (the list push), "stop" (the operator's stop). Settings after
+// the folder change its link timings: "examine=<ms>" (the wait before received bytes are
+// read) and "guessDelay=<ms>" (the first wait after wrong passwords).
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
@@ -48,6 +50,14 @@ int main(int argc, char **argv)
     LanTimings::current().examineDelay = 30;
     LanTimings::current().pushPause = 80;
     LanTimings::current().stopWait = 60;
+    for (int i = 2; i < argc; ++i) {
+        const QString setting = QString::fromLocal8Bit(argv[i]);
+        const int value = setting.section(QLatin1Char('='), 1).toInt();
+        if (setting.startsWith(QStringLiteral("examine=")))
+            LanTimings::current().examineDelay = value;
+        else if (setting.startsWith(QStringLiteral("guessDelay=")))
+            LanTimings::current().guessDelay = value;
+    }
     ServerProvider &server = ServerProvider::instance();
     server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
     server.initServer();

@@ -540,18 +540,32 @@ TEST_F(LanServerTest, WrongPasswordsFromOneAddressAreSlowedAndARightOneClearsTha
     t.guessDelay = 150;
     const quint16 port = startServer();
     auto guesser = peer(port);
+    // The answers, without the notices that a check waits.
+    auto answers = [&] {
+        QList<Pack> out;
+        for (int i = 0; i < guesser->received.size(); ++i)
+            if (guesser->pack(i).type != PackTools::waitType())
+                out.append(guesser->pack(i));
+        return out;
+    };
     QElapsedTimer clock;
     QList<qint64> answeredAfter;
     for (int i = 0; i < t.freeGuesses + 2; ++i) {
         clock.restart();
         guesser->send(orderWire(makeOrder(1, QStringLiteral("G%1").arg(i)), QStringLiteral("guess%1").arg(i)));
-        ASSERT_TRUE(waitUntil([&] { return guesser->received.size() == i + 1; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return answers().size() == i + 1; }, 5000));
         answeredAfter.append(clock.elapsed());
-        EXPECT_EQ(guesser->pack(i).message, QStringLiteral("کاربر احراز نشد"));
+        EXPECT_EQ(answers().at(i).message, QStringLiteral("کاربر احراز نشد"));
     }
-    // After the free guesses each check waits, the wait doubling.
+    // After the free guesses each check waits, the wait doubling; the device hears of
+    // each wait, naming its order.
     EXPECT_GE(answeredAfter[t.freeGuesses], t.guessDelay);
     EXPECT_GE(answeredAfter[t.freeGuesses + 1], 2 * t.guessDelay);
+    const QList<Pack> waits = guesser->ofType(PackTools::waitType());
+    ASSERT_EQ(waits.size(), 2);
+    EXPECT_EQ(waits[0].packId, QStringLiteral("G%1").arg(t.freeGuesses));
+    EXPECT_EQ(PackTools::waitMillis(waits[0]), t.guessDelay);
+    EXPECT_EQ(PackTools::waitMillis(waits[1]), 2 * t.guessDelay);
     EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 4 * t.guessDelay);
     EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
 
@@ -563,8 +577,46 @@ TEST_F(LanServerTest, WrongPasswordsFromOneAddressAreSlowedAndARightOneClearsTha
     Order anonymous = makeOrder(1, QStringLiteral("anon"));
     anonymous.user.reset();
     guesser->send(orderWire(anonymous, QString()));
-    ASSERT_TRUE(waitUntil([&] { return guesser->received.size() == t.freeGuesses + 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return answers().size() == t.freeGuesses + 4; }, 5000));
     EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
+}
+
+// A stranger behind the waiter's address queues wrong passwords: the waiter's own device
+// is not queued behind them. Its check waits the delay in force, no more; and when the
+// stranger leaves, its checks that would still have to wait are given up.
+TEST_F(LanServerTest, AnotherDevicesGuessesDoNotHoldARightPasswordBack)
+{
+    LanTimings &t = LanTimings::current();
+    t.guessDelay = 300;
+    const quint16 port = startServer();
+    auto stranger = peer(port);
+    QByteArray guesses;
+    for (int i = 0; i < 15; ++i)
+        guesses += orderWire(makeOrder(1, QStringLiteral("S%1").arg(i)), QStringLiteral("wrong%1").arg(i));
+    stranger->send(guesses);
+    // The free guesses are answered; the next one waits its delay.
+    ASSERT_TRUE(waitUntil([&] { return stranger->ofType(PackTools::waitType()).size() == 1; }, 5000));
+    const int inForce = ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(inForce, t.guessDelay);
+
+    // The waiter, still beside the stranger: answered within the delay in force.
+    auto waiter = peer(port);
+    QElapsedTimer clock;
+    clock.start();
+    waiter->send(orderWire(makeOrder(1, QStringLiteral("W1")), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return waiter->ofType(QStringLiteral("order")).size() == 1; }, 5000));
+    EXPECT_LT(clock.elapsed(), inForce + 1000);
+    ASSERT_EQ(waiter->ofType(PackTools::waitType()).size(), 1);
+    EXPECT_EQ(waiter->ofType(PackTools::waitType())[0].packId, QStringLiteral("W1"));
+
+    // The stranger leaves with guesses still queued: they are given up, not checked.
+    const int answered = int(stranger->ofType(QStringLiteral("respond")).size());
+    stranger->socket->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([] { return ServerProvider::instance().pendingCount() == 0; }, 5000));
+    EXPECT_GT(ServerProvider::instance().droppedChecks(), 0);
+    lan_fixture::pump(2 * t.guessDelay);
+    EXPECT_LE(int(waiter->ofType(QStringLiteral("respond")).size()), answered + 2);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
 }
 
 TEST_F(LanServerTest, ThePasswordCheckLeavesTheWindowThreadFree)

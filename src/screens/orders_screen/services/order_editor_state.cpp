@@ -305,14 +305,23 @@ std::shared_ptr<Order> OrderEditorState::buildOrder() const
     return o;
 }
 
+QString OrderEditorState::movedMessage(std::int64_t shown, std::int64_t given)
+{
+    return QStringLiteral("شماره ") + utils::toPersianDigits(QString::number(shown)) +
+           QStringLiteral(" را سفارش دیگری (مثلاً سفارش گارسون) گرفت؛ این سفارش با شماره ") +
+           utils::toPersianDigits(QString::number(given)) + QStringLiteral(" ذخیره شد.");
+}
+
 OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
 {
     lastError_.clear();
+    movedFrom_.reset();
     if (lines_.isEmpty())
         return SaveResult::noLines;
     const bool ownNumber = oldOrder_ && oldOrder_->billNumber.value_or(0) == orderNumber_;
     if (!ownNumber && OrderTools::isNumberTaken(orderNumber_, orderId_)) {
         if (!numberTyped_) {
+            movedFrom_ = orderNumber_;
             orderNumber_ = OrderTools::getOrderNumber();
             emit changed();
         } else if (!acceptTakenNumber) {

@@ -97,9 +97,14 @@ public:
         failed,          // a write failed: nothing changed, see lastError()
     };
     // Stores the order with its stock effect. A proposed number that another order took
-    // meanwhile moves on to the next free one.
+    // meanwhile moves on to the next free one (movedFrom() then holds the one shown).
     SaveResult save(bool acceptTakenNumber = false);
     QString lastError() const { return lastError_; }
+    // The number the editor showed when the last save had to give the order another.
+    std::optional<std::int64_t> movedFrom() const { return movedFrom_; }
+    // "شماره ۲۵ را سفارش دیگری گرفت؛ این سفارش با شماره ۲۶ ذخیره شد."
+    static QString movedMessage(std::int64_t shown, std::int64_t given);
+    QString orderId() const { return orderId_; }
     std::shared_ptr<Order> savedOrder() const { return saved_; }
 
     static QString noLinesMessage() { return QStringLiteral("لیست آیتمها خالی است!"); }
@@ -117,6 +122,7 @@ private:
     bool paymentsTouched_ = false;
     std::int64_t orderNumber_ = 1;
     bool numberTyped_ = false;
+    std::optional<std::int64_t> movedFrom_;
     QDateTime orderDate_;
     QDateTime dueDate_;
     QString tableText_ = QStringLiteral("۱");

@@ -80,6 +80,15 @@ TitleButton::TitleButton(const QString &label, const QString &value, std::functi
 
 void TitleButton::setValue(const QString &value) { m_value->setText(utils::toPersianDigits(value)); }
 
+void TitleButton::setReadOnly()
+{
+    // A value shown, not offered: no pencil, no hand, no focus, dark text.
+    m_value->setIcon(QIcon());
+    m_value->setCursor(Qt::ArrowCursor);
+    m_value->setFocusPolicy(Qt::NoFocus);
+    m_value->setStyleSheet(QStringLiteral("QPushButton{color:#37474F;font-weight:bold;border:none;padding:2px}"));
+}
+
 namespace {
 
 // A snippet chip: click selects, long press or right click removes.

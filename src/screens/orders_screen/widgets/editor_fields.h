@@ -37,6 +37,8 @@ public:
     TitleButton(const QString &label, const QString &value, std::function<void()> onTap, int width = 0,
                 QWidget *parent = nullptr);
     void setValue(const QString &value);
+    // Shows the value without offering to change it (made with no onTap).
+    void setReadOnly();
     QPushButton *valueButton() const { return m_value; }
 
 private:

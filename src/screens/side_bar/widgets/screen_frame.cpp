@@ -1,5 +1,7 @@
 #include "screens/side_bar/widgets/screen_frame.h"
 
+#include "common/widgets/editor_page.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -28,16 +30,13 @@ ScreenFrame::ScreenFrame(const QString &title, const QList<QWidget *> &actions, 
     bar->setObjectName(QStringLiteral("screenAppBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 8, 10, 8);
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("screenBack"));
-    back->setIcon(KitStyle::icon(QStringLiteral("arrow_forward"), Qt::white, 24));
-    back->setIconSize(QSize(24, 24));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] {
+    // The kit's back arrow: white, on a darker ring under the pointer so it stays seen.
+    auto *back = makeBackArrow(nullptr, [this] {
         if (RouteNavigator *nav = RouteNavigator::instance())
             if (nav->currentPage() == RoutePage::pageOf(this))
                 nav->maybePop();
     });
+    back->setObjectName(QStringLiteral("screenBack"));
     row->addWidget(back);
     m_title = LayoutTools::boldLabel(title, 1.25, Qt::white);
     m_title->setObjectName(QStringLiteral("screenTitle"));

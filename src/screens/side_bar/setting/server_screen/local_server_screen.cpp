@@ -15,6 +15,7 @@
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "services/lan/lan_messages.h"
 #include "services/lan/local_address.h"
 #include "services/lan/pack_log_model.h"
 #include "services/lan/server_provider.h"
@@ -68,8 +69,23 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("localServerScreen"));
     setLayoutDirection(Qt::RightToLeft);
-    m_chip = new QLabel;
+    // The status chip: a coloured dot (painted, so it shows whatever fonts the system has)
+    // and the state's name.
+    m_chip = new QFrame;
     m_chip->setObjectName(QStringLiteral("serverChip"));
+    m_chip->setStyleSheet(QStringLiteral("QFrame#serverChip{background:rgba(0,0,0,0.25);border-radius:10px;}"));
+    auto *chipRow = new QHBoxLayout(m_chip);
+    chipRow->setContentsMargins(10, 4, 10, 4);
+    chipRow->setSpacing(6);
+    m_chipDot = new QWidget;
+    m_chipDot->setObjectName(QStringLiteral("serverChipDot"));
+    m_chipDot->setFixedSize(10, 10);
+    m_chipDot->setAttribute(Qt::WA_StyledBackground);
+    m_chipText = new QLabel;
+    m_chipText->setObjectName(QStringLiteral("serverChipText"));
+    m_chipText->setStyleSheet(QStringLiteral("color:white;"));
+    chipRow->addWidget(m_chipDot);
+    chipRow->addWidget(m_chipText);
     auto *frame = new ScreenFrame(QStringLiteral("تنظیمات سرور شبکه محلی (گارسون)"), {m_chip}, this);
 
     auto *body = new QWidget;
@@ -290,9 +306,12 @@ void LocalServerScreen::startOrStop()
             if (server.isRunning()) {
                 UserMessages::showSnack(self, QStringLiteral("سرور شبکه محلی با موفقیت راهاندازی شد"), SnackType::success);
             } else if (starting && !server.startError().isEmpty()) {
-                // The address is not one of this machine's, or the port is taken.
+                // The address is not one of this machine's, or the port is taken: said
+                // with the way out (this machine's own address, another port).
+                const QString reason = LanMessages::startFailure(server.startFailure().value_or(LanMessages::StartFailure::other),
+                                                                 server.address(), server.port(), LocalAddress::detect());
                 ErrorHandler::errorManger(self, server.startError(),
-                                          {.showSnackbar = true, .title = QStringLiteral("خطا در احراز آیپی سرور")});
+                                          {.showSnackbar = true, .title = QStringLiteral("خطا در احراز آیپی سرور"), .reason = reason});
             } else {
                 UserMessages::showSnack(self, QStringLiteral("سرور محلی متوقف شد"), SnackType::warning);
             }
@@ -342,9 +361,10 @@ void LocalServerScreen::refresh()
 {
     ServerProvider &server = ServerProvider::instance();
     const bool running = server.isRunning();
-    m_chip->setText(running ? QStringLiteral("🟢 سرور فعال") : QStringLiteral("🔴 سرور غیرفعال"));
+    m_chipText->setText(running ? QStringLiteral("سرور فعال") : QStringLiteral("سرور غیرفعال"));
     m_chip->setToolTip(running ? QStringLiteral("سرور هماکنون فعال است") : QStringLiteral("سرور متوقف میباشد"));
-    m_chip->setStyleSheet(QStringLiteral("color:white;background:rgba(0,0,0,0.25);border-radius:10px;padding:4px 10px;"));
+    m_chipDot->setStyleSheet(running ? QStringLiteral("background:#4CAF50;border-radius:5px;")
+                                     : QStringLiteral("background:#E53935;border-radius:5px;"));
     if (running) {
         m_statusTitle->setText(QStringLiteral("🖥 سرور آنلاین و آماده دریافت سفارشات"));
         m_statusTitle->setStyleSheet(QStringLiteral("color:#66BB6A;"));

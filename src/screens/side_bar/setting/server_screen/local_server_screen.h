@@ -42,7 +42,9 @@ public:
 private:
     void refresh();
 
-    QLabel *m_chip;
+    QFrame *m_chip;
+    QWidget *m_chipDot;
+    QLabel *m_chipText;
     QLabel *m_statusTitle;
     QLabel *m_statusLine;
     QFrame *m_guideBody;

@@ -1,0 +1,382 @@
+// The waiter's order cards tell where each order stands, and the link's failures name
+// their cause and the way out: driven through the window against a main program's server
+// in a process of its own.
+#include "waiter_walk_fixture.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "constants/utils.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
+#include "waiter_app/panels/waiter_side_bar_panel.h"
+
+using namespace waiter_walk;
+
+namespace {
+
+const QString notSent = QStringLiteral("ارسال نشد");
+const QString notConfirmed = QStringLiteral("تایید نشد");
+const QString safeAgain = QStringLiteral("ارسال دوباره");
+
+class WaiterCardWalkTest : public WaiterWalkTest {
+protected:
+    void SetUp() override
+    {
+        WaiterWalkTest::SetUp();
+        // A message as it is seen: its title and, under it, the cause and the way out.
+        UserMessages::setDetailedSnackSink([this](QObject *, const QString &m, const QString &detail, SnackType t) {
+            snacks.append({detail.isEmpty() ? m : m + QLatin1Char('\n') + detail, t});
+        });
+    }
+    // The waiter's user name kept on the device, without connecting.
+    void setWaiterName()
+    {
+        walk::click(child<QWidget>("waiterNetwork"));
+        replaceText(child<CustomTextField>("staffUserName"), QStringLiteral("ali"));
+        clickBack();
+    }
+    // The card's editor opened and "ذخیره" pressed there.
+    void resendFromCard(int row)
+    {
+        ASSERT_NO_FATAL_FAILURE(clickCardAction(row));
+        auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+        ASSERT_NE(editor, nullptr);
+        walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    }
+    QString numberShown(WaiterAddOrderScreen *editor)
+    {
+        for (auto *b : editor->findChildren<TitleButton *>())
+            if (b->findChild<QLabel *>() && b->findChild<QLabel *>()->text().contains(QStringLiteral("شماره فاکتور")))
+                return b->valueButton()->text();
+        return QString();
+    }
+};
+
+} // namespace
+
+// Saved while the link is down: the card says it was not sent, also once the link is up;
+// opened and saved again it goes out and ends confirmed.
+TEST_F(WaiterCardWalkTest, AnOrderSavedOfflineReadsNotSentUntilItIsSent)
+{
+    ServerProcess server;
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(WaiterOrderSaver::notConnectedText()); }));
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1; }));
+    EXPECT_TRUE(cardText(0).contains(notSent)) << cardText(0).toStdString();
+
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("1234"));
+    EXPECT_TRUE(cardText(0).contains(notSent)) << cardText(0).toStdString();
+    ASSERT_NO_FATAL_FAILURE(resendFromCard(0));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(QStringLiteral("تایید شده")); }, 5000)) << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).startsWith(QStringLiteral("فاکتور #۱")));
+}
+
+// The password prompt cancelled: kept on the device, never sent, and the card says so.
+TEST_F(WaiterCardWalkTest, ACancelledPasswordPromptReadsNotSent)
+{
+    ServerProcess server;
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QString());
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    WaiterLoginPanel *login = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (login = loginPanel()) != nullptr; }));
+    walk::click(login->findChild<QWidget *>(QStringLiteral("loginCancel")));
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(WaiterOrderSaver::notSentText()); }));
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1; }));
+    EXPECT_TRUE(cardText(0).contains(notSent)) << cardText(0).toStdString();
+    EXPECT_FALSE(cardText(0).contains(PackTools::pendingText())) << cardText(0).toStdString();
+}
+
+// The server stops while the order is on its way: the card says it was not confirmed and
+// that sending again is safe, also after the server is back and the waiter reconnected;
+// sent again, it keeps the number the server gave it and is not doubled.
+TEST_F(WaiterCardWalkTest, AnOrderCutOffByAServerStopReadsNotConfirmedAndIsSafeToSendAgain)
+{
+    // The server holds what it receives for 1.5 s before reading it.
+    auto server = std::make_unique<ServerProcess>(QStringList{QStringLiteral("examine=1500")});
+    ASSERT_NE(server->port, 0);
+    const QString folder = server->folder;
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server->port, QStringLiteral("ali"), QStringLiteral("1234"));
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(WaiterOrderSaver::sentText()); }));
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1; }));
+    EXPECT_TRUE(cardText(0).contains(PackTools::pendingText())) << cardText(0).toStdString();
+
+    server->command("stop");
+    ASSERT_TRUE(waitUntil([] { return !ClientProvider::instance().isConnected(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(notConfirmed); }, 3000)) << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).contains(safeAgain)) << cardText(0).toStdString();
+    lan_fixture::pump(1800); // the stopped server reads what it held after all
+    server->end();
+
+    // The server back on the same data; the waiter connects again.
+    ServerProcess again({}, folder);
+    ASSERT_NE(again.port, 0);
+    connectThroughTheNetworkPage(again.port, QStringLiteral("ali"), QString());
+    EXPECT_TRUE(cardText(0).contains(notConfirmed)) << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).contains(safeAgain)) << cardText(0).toStdString();
+    ASSERT_NO_FATAL_FAILURE(resendFromCard(0));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(QStringLiteral("تایید شده")); }, 5000)) << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).startsWith(QStringLiteral("فاکتور #۱"))) << cardText(0).toStdString();
+}
+
+// A stranger at the waiter's address sends 15 wrong passwords and leaves: the waiter's
+// order, with the right one, is answered within the delay then in force, and its card
+// says that the check is delayed and for how long.
+TEST_F(WaiterCardWalkTest, ARightPasswordAfterAStrangersGuessesWaitsOnlyTheCurrentDelay)
+{
+    const int guessDelay = 1500;
+    ServerProcess server({QStringLiteral("guessDelay=%1").arg(guessDelay)});
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+
+    lan_fixture::Peer stranger;
+    ASSERT_TRUE(stranger.connectTo(server.port));
+    User guessed;
+    guessed.userId = QStringLiteral("stranger");
+    guessed.userName = QStringLiteral("ali");
+    for (int i = 0; i < 15; ++i) {
+        Order o;
+        o.orderId = QStringLiteral("guess-%1").arg(i);
+        o.user = guessed;
+        o.items = {line(QStringLiteral("چای"), 1, 30000)};
+        stranger.send(lan_fixture::orderWire(o, QStringLiteral("wrong%1").arg(i)));
+    }
+    // The free guesses are answered; the rest wait their turn when the stranger leaves.
+    ASSERT_TRUE(waitUntil([&] { return stranger.received.size() >= 5; }, 5000));
+    stranger.socket->disconnectFromHost();
+    lan_fixture::pump(200);
+
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("1234"));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("بررسی رمز")); }, guessDelay))
+        << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).contains(QStringLiteral("ثانیه"))) << cardText(0).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید شده")); }, guessDelay + 2500))
+        << cardText(0).toStdString() << " after " << clock.elapsed() << " ms";
+    EXPECT_LT(clock.elapsed(), guessDelay + 2500);
+}
+
+// Connecting to a port where no server listens: the page says that no server answered at
+// that address and port, and that the cashier's server may not be started.
+TEST_F(WaiterCardWalkTest, ConnectingWhereNoServerListensSaysWhy)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeLinkAndConnect(closedPort, QStringLiteral("ali"), QString()));
+    EXPECT_FALSE(ClientProvider::instance().isConnected());
+    const QString port = utils::toPersianDigits(QString::number(closedPort));
+    QLabel *state = child<QLabel>("linkState");
+    ASSERT_NE(state, nullptr);
+    const QString shown = walk::seenText(state->text());
+    EXPECT_TRUE(shown.contains(QStringLiteral("هیچ سروری"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(port)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("127.0.0.1"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("سرور صندوق"))) << shown.toStdString();
+    EXPECT_TRUE(snackHas(QStringLiteral("هیچ سروری"))) << snackTexts().join(QLatin1Char('|')).toStdString();
+    clickBack();
+}
+
+// A refusal for a wrong password: the card adds that the user name or password is wrong.
+TEST_F(WaiterCardWalkTest, AWrongPasswordRefusalSaysTheNameOrPasswordIsWrong)
+{
+    ServerProcess server;
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("9999"));
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1 && cardText(0).contains(QStringLiteral("رد شد")); }, 5000));
+    EXPECT_TRUE(cardText(0).contains(QStringLiteral("نام کاربری یا رمز عبور اشتباه است"))) << cardText(0).toStdString();
+    EXPECT_TRUE(snackHas(QStringLiteral("نام کاربری یا رمز عبور اشتباه است"))) << snackTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// Starting the server on an address that is not this machine's (a documentation address,
+// only ever handed to bind): the message says so and offers the address detected here.
+TEST_F(WaiterCardWalkTest, StartingTheServerOnAnAddressNotOnThisComputerSaysSoAndOffersTheDetectedOne)
+{
+    auto *screen = open<LocalServerScreen>(QStringLiteral("/local-server-screen"));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+    replaceText(screen->addressField(), QStringLiteral("192.0.2.1"));
+    replaceText(screen->portField(), QStringLiteral("4999"));
+    walk::click(screen->mainButton());
+    EXPECT_FALSE(ServerProvider::instance().isRunning());
+    ASSERT_FALSE(snacks.isEmpty());
+    const QString shown = snacks.last().message;
+    EXPECT_EQ(snacks.last().type, SnackType::error);
+    EXPECT_TRUE(shown.contains(QStringLiteral("روی این رایانه نیست"))) << shown.toStdString();
+    const QString detected = LocalAddress::detect();
+    if (!detected.isEmpty())
+        EXPECT_TRUE(shown.contains(utils::toPersianDigits(detected)) || shown.contains(detected)) << shown.toStdString();
+}
+
+// The waiter's editor shows the number as the server's to give; once confirmed, the
+// editor shows the server's number, and neither can be typed over.
+TEST_F(WaiterCardWalkTest, TheWaitersEditorLeavesTheNumberToTheServer)
+{
+    ServerProcess server;
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("1234"));
+    walk::click(child<QWidget>("waiterNewOrder"));
+    auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(numberShown(editor), QStringLiteral("پس از تایید"));
+    for (auto *b : editor->findChildren<TitleButton *>())
+        if (b->valueButton()->text() == QStringLiteral("پس از تایید"))
+            walk::click(b->valueButton());
+    testing_store::drainEvents();
+    EXPECT_EQ(editor->window()->findChild<DialogTextField *>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(saveOneTeaIn(editor));
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1 && cardText(0).contains(QStringLiteral("تایید شده")); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(0));
+    editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(numberShown(editor), QStringLiteral("۱"));
+}
+
+// The cashier's editor showed a number that a waiter's order took meanwhile: the cashier
+// is told the number the order was saved under.
+TEST_F(WaiterCardWalkTest, TheCashierIsToldWhenTheOrderTookAnotherNumber)
+{
+    AppProviders::user().appType = QStringLiteral("main");
+    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(editor, nullptr);
+    testing_store::drainEvents();
+    // A waiter's order takes number 1 while the editor is open.
+    auto taken = std::make_shared<Order>();
+    taken->orderId = QStringLiteral("waiter-order");
+    taken->billNumber = 1;
+    taken->items = {line(QStringLiteral("چای"), 1, 30000)};
+    YurnBoxes::getOrders().put("waiter-order", taken);
+    auto *grid = editor->findChild<ItemSelectionPart *>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    walk::click(grid->view()->viewport(), Qt::LeftButton, grid->view()->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return editor->state()->lines().size() == 1; }));
+    walk::click(editor->findChild<QWidget *>(QStringLiteral("saveOrder")));
+    ASSERT_TRUE(waitUntil([&] { return YurnBoxes::getOrders().length() == 2; }));
+    EXPECT_TRUE(snackHas(QStringLiteral("شماره ۲"))) << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(snackHas(QStringLiteral("۱"))) << snackTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// The card's action reads "ویرایش"; the empty list's text reads on its background.
+TEST_F(WaiterCardWalkTest, CardActionAndEmptyText)
+{
+    auto *screen = open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"));
+    ASSERT_NE(screen, nullptr);
+    QLabel *empty = screen->emptyLabel();
+    ASSERT_FALSE(empty->isHidden());
+    const QImage seen = empty->grab().toImage();
+    // The text's darkest pixel against the label's own background (its corner).
+    const QColor background = seen.pixelColor(2, 2);
+    QColor darkest = background;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixelColor(x, y).lightness() < darkest.lightness())
+                darkest = seen.pixelColor(x, y);
+    EXPECT_GE(contrast(darkest, background), 4.5) << background.name().toStdString() << " " << darkest.name().toStdString();
+
+    Order o;
+    o.orderId = QStringLiteral("a");
+    o.items = {line(QStringLiteral("چای"), 1, 30000)};
+    YurnBoxes::getPack().put("a", std::make_shared<Pack>(PackTools::submission(o, QStringLiteral("T1"), DateTimes::now())));
+    ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1; }));
+    EXPECT_EQ(screen->model()->data(screen->model()->index(0), CardRoles::InlineActionLabels).toStringList(),
+              QStringList{QStringLiteral("ویرایش")});
+}
+
+// The side bar's notifications button shows its mark and its name; the back arrow keeps
+// its contrast under the pointer.
+TEST_F(WaiterCardWalkTest, SideBarNotificationsAndBackArrowOnHover)
+{
+    auto *screen = open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"));
+    ASSERT_NE(screen, nullptr);
+    // The page's back arrow, with the pointer over it: white on something dark enough.
+    QToolButton *back = nullptr;
+    for (auto *b : current()->findChildren<QToolButton *>(QStringLiteral("screenBack")))
+        if (b->isVisible())
+            back = b;
+    ASSERT_NE(back, nullptr);
+    QTest::mouseMove(back->window()->windowHandle(), back->mapTo(back->window(), back->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return back->underMouse(); }, 1000));
+    testing_store::drainEvents();
+    // What is seen there: the window's pixels under the button, beside the arrow.
+    const QImage seen = back->window()->grab(QRect(back->mapTo(back->window(), QPoint(0, 0)), back->size())).toImage();
+    const QColor under = seen.pixelColor(seen.width() / 2, 6);
+    EXPECT_GE(contrast(Qt::white, under), 3.0) << under.name().toStdString();
+
+    walk::click(child<QWidget>("waiterMenu"));
+    auto *bar = screen->findChild<WaiterSideBarPanel *>();
+    ASSERT_NE(bar, nullptr);
+    auto *notices = bar->findChild<QAbstractButton *>(QStringLiteral("sideBarNotices"));
+    ASSERT_NE(notices, nullptr);
+    EXPECT_FALSE(notices->icon().isNull());
+    EXPECT_EQ(notices->text(), QStringLiteral("اعلان‌ها"));
+
+}
+
+// The server page's status chip carries a coloured dot: green while running, red otherwise.
+TEST_F(WaiterCardWalkTest, TheServerChipHasAColouredDot)
+{
+    auto *screen = open<LocalServerScreen>(QStringLiteral("/local-server-screen"));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+    auto *dot = screen->findChild<QWidget *>(QStringLiteral("serverChipDot"));
+    ASSERT_NE(dot, nullptr);
+    auto dotColour = [&] {
+        const QImage seen = dot->grab().toImage();
+        return seen.pixelColor(seen.width() / 2, seen.height() / 2);
+    };
+    EXPECT_GT(dotColour().red(), 150);
+    EXPECT_LT(dotColour().green(), 100);
+    replaceText(screen->addressField(), QStringLiteral("127.0.0.1"));
+    replaceText(screen->portField(), QStringLiteral("0"));
+    ServerProvider::instance().setIpAndPort(QStringLiteral("127.0.0.1"), 0);
+    ServerProvider::instance().initServer();
+    ServerProvider::instance().startOrCloseServer();
+    ASSERT_TRUE(ServerProvider::instance().isRunning());
+    testing_store::drainEvents();
+    EXPECT_GT(dotColour().green(), 120);
+    EXPECT_LT(dotColour().red(), 120);
+}
+
+// A new or refused order that arrives while the list is scrolled away is brought into view.
+TEST_F(WaiterCardWalkTest, AnOrderArrivingWhileTheListIsScrolledIsBroughtIntoView)
+{
+    for (int i = 0; i < 20; ++i)
+        keep(QStringLiteral("old-%1").arg(i, 2, 10, QLatin1Char('0')), i + 1, i + 1, 60 - i);
+    auto *screen = open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 20; }));
+    QListView *list = child<QListView>("waiterOrderList");
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    testing_store::drainEvents();
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    // The newest order (sorted first) arrives.
+    keep(QStringLiteral("new"), 21, 30, 0);
+    ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 21; }));
+    testing_store::drainEvents();
+    int row = -1;
+    for (int r = 0; r < 21; ++r)
+        if (screen->shownPacks()[size_t(r)].packId == QStringLiteral("new"))
+            row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(screen->model()->index(row))));
+}
