@@ -4,7 +4,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <QTcpServer>
+
+#include "common/widgets/action_button.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/custom_text_field.h"
+#include "screens/side_bar/setting/server_screen/local_server_screen.h"
+#include "services/lan/client_provider.h"
+#include "waiter_app/waiter_network_screen.h"
 #include "main_window.h"
 #include "models/order.h"
 #include "navigator.h"
@@ -55,11 +62,14 @@ Pack sample(const char *id, std::int64_t number, std::int64_t table, bool confir
 void fill()
 {
     auto packs = YurnBoxes::getPack();
-    // One confirmed, one waiting for the cashier, one refused.
+    // One confirmed, one sent on a connection that ended before the cashier confirmed it,
+    // one refused, one never sent.
     Pack refused = sample("lan-c", 23, 2, false, QStringLiteral("لاته"), 3);
     refused.message = PackTools::rejectionText();
+    Pack notSent = sample("lan-d", 24, 5, false, QStringLiteral("اسپرسو"), 2);
+    notSent.message = PackTools::notSentText();
     for (const Pack &p : {sample("lan-a", 21, 4, true, QStringLiteral("کاپوچینو"), 2),
-                          sample("lan-b", 22, 7, false, QStringLiteral("چیزکیک"), 1), refused})
+                          sample("lan-b", 22, 7, false, QStringLiteral("چیزکیک"), 1), refused, notSent})
         packs.put(p.packId.toStdString(), std::make_shared<Pack>(p));
 }
 
@@ -104,17 +114,75 @@ QWidget *openInfo(MainWindow &w)
     return home->window()->findChild<WaiterOrderInfoPanel *>();
 }
 
+template <class Screen>
+Screen *screenOf(MainWindow &w)
+{
+    RoutePage *page = w.navigator()->currentPage();
+    return page ? qobject_cast<Screen *>(page->screen()) : nullptr;
+}
+
+// The operator starts the server on an address that is not this machine's (a
+// documentation address, only ever handed to bind).
+QWidget *startOnAForeignAddress(MainWindow &w)
+{
+    auto *screen = screenOf<LocalServerScreen>(w);
+    if (!screen)
+        return nullptr;
+    screen->addressField()->setText(QStringLiteral("192.0.2.1"));
+    screen->portField()->setText(QStringLiteral("4000"));
+    screen->mainButton()->click();
+    wait(300);
+    return nullptr;
+}
+
+// The waiter connects to a port of this machine where no server listens.
+QWidget *connectWhereNoServerListens(MainWindow &w)
+{
+    auto *screen = screenOf<WaiterNetworkScreen>(w);
+    if (!screen)
+        return nullptr;
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closed = probe.serverPort();
+    }
+    screen->addressField()->setText(QStringLiteral("127.0.0.1"));
+    screen->portField()->setText(QString::number(closed));
+    screen->connectOrDisconnect();
+    QElapsedTimer t;
+    t.start();
+    while (ClientProvider::instance().isConnecting() && t.elapsed() < 5000)
+        wait(20);
+    wait(300);
+    return nullptr;
+}
+
+QWidget *openSideBar(MainWindow &w)
+{
+    if (auto *home = screenOf<WaiterHomeScreen>(w))
+        home->openSideBar();
+    wait(100);
+    return nullptr;
+}
+
 } // namespace
 
 static ShotArea lan{[](QList<Shot> &shots) {
                         shots << Shot{QStringLiteral("lan-local-server"), QStringLiteral("/local-server-screen")};
                         shots << Shot{QStringLiteral("lan-local-server-running"), QStringLiteral("/local-server-screen"),
                                       &startServer, &stopServer};
+                        shots << Shot{QStringLiteral("lan-local-server-foreign-address"), QStringLiteral("/local-server-screen"),
+                                      &startOnAForeignAddress,
+                                      [] { ServerProvider::instance().setIpAndPort(QStringLiteral("127.0.0.1"), 4000); }};
                         shots << Shot{QStringLiteral("lan-waiter-home"), QStringLiteral("/waiter-home-screen")};
+                        shots << Shot{QStringLiteral("lan-waiter-side-bar"), QStringLiteral("/waiter-home-screen"), &openSideBar};
                         shots << Shot{QStringLiteral("lan-waiter-order-info"), QStringLiteral("/waiter-home-screen"), &openInfo};
                         shots << Shot{QStringLiteral("lan-waiter-add-order"), QStringLiteral("/WaiterAddOrderScreen")};
                         shots << Shot{QStringLiteral("lan-waiter-login"), QStringLiteral("/WaiterAddOrderScreen"), &openLogin};
                         shots << Shot{QStringLiteral("lan-waiter-network"), QStringLiteral("/waiter-setting-screen")};
+                        shots << Shot{QStringLiteral("lan-waiter-network-no-server"), QStringLiteral("/waiter-setting-screen"),
+                                      &connectWhereNoServerListens};
                         shots << Shot{QStringLiteral("lan-waiter-settings"), QStringLiteral("/waiter-app-setting-screen")};
                     },
                     &fill};

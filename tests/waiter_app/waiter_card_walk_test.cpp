@@ -223,6 +223,10 @@ TEST_F(WaiterCardWalkTest, StartingTheServerOnAnAddressNotOnThisComputerSaysSoAn
     const QString detected = LocalAddress::detect();
     if (!detected.isEmpty())
         EXPECT_TRUE(shown.contains(utils::toPersianDigits(detected)) || shown.contains(detected)) << shown.toStdString();
+    // The status card keeps saying it after the message has gone.
+    auto *status = screen->findChild<QLabel *>(QStringLiteral("statusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("روی این رایانه نیست"))) << status->text().toStdString();
 }
 
 // The waiter's editor shows the number as the server's to give; once confirmed, the

@@ -172,7 +172,8 @@ QString PackTools::refusalReason(const QString &reason)
 QString PackTools::checkWaitText(qint64 millis)
 {
     const qint64 seconds = std::max<qint64>(1, (millis + 999) / 1000);
-    return QStringLiteral("بررسی رمز تا ") + utils::toPersianDigits(QString::number(seconds)) + QStringLiteral(" ثانیه دیگر");
+    return QStringLiteral("بررسی رمز تا ") + utils::toPersianDigits(QString::number(seconds)) +
+           QStringLiteral(" ثانیه دیگر (پس از رمزهای اشتباه پیشین)");
 }
 
 Pack PackTools::waitNotice(const QString &packId, qint64 millis)

@@ -51,15 +51,15 @@ public:
     static QString confirmedText() { return QStringLiteral("تایید شده"); }
     static QString refusedText() { return QStringLiteral("رد شد"); }
     static QString notSentText() { return QStringLiteral("ارسال نشد"); }
-    static QString unconfirmedText()
-    {
-        return QStringLiteral("تایید نشد؛ ارسال دوباره بی‌خطر است (شماره و سفارش تکرار نمیشود)");
-    }
+    static QString unconfirmedText() { return QStringLiteral("تایید نشد"); }
+    // What the waiter may do about an order in each of the last two states.
+    static QString resendSafeText() { return QStringLiteral("ارسال دوباره بی‌خطر است: شماره و سفارش تکرار نمیشود"); }
+    static QString notSentNote() { return QStringLiteral("از دستگاه بیرون نرفته؛ «ویرایش» و «ذخیره» آن را میفرستد"); }
     // Said beside the rejection of an order whose user was not recognised.
     static QString wrongCredentialText() { return QStringLiteral("نام کاربری یا رمز عبور اشتباه است"); }
     // The refusal's reason with what it means for the waiter.
     static QString refusalReason(const QString &reason);
-    // "بررسی رمز تا ۸ ثانیه دیگر" (whole seconds, rounded up).
+    // "بررسی رمز تا ۸ ثانیه دیگر (پس از رمزهای اشتباه پیشین)" (whole seconds, rounded up).
     static QString checkWaitText(qint64 millis);
 
     // The server's notice that an order's password check waits: type "wait", packId the

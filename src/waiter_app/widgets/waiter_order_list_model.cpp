@@ -37,13 +37,13 @@ QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderStat
     return QStringLiteral("سفارش ") + placeText(order, Look::boardCard);
 }
 
-QString WaiterOrderListModel::stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
+QString WaiterOrderListModel::stateChip(const Pack &pack, PackTools::OrderState state)
 {
     switch (state) {
     case PackTools::OrderState::confirmed:
         return PackTools::confirmedText();
     case PackTools::OrderState::refused:
-        return PackTools::refusedText() + QStringLiteral(": ") + PackTools::refusalReason(pack.message.value_or(QString()));
+        return PackTools::refusedText() + QStringLiteral(": ") + pack.message.value_or(QString());
     case PackTools::OrderState::notSent:
         return PackTools::notSentText();
     case PackTools::OrderState::unconfirmed:
@@ -51,9 +51,30 @@ QString WaiterOrderListModel::stateText(const Pack &pack, PackTools::OrderState 
     case PackTools::OrderState::pending:
         break;
     }
-    if (checkWait)
-        return PackTools::pendingText() + QStringLiteral(" · ") + PackTools::checkWaitText(*checkWait);
     return PackTools::pendingText();
+}
+
+QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
+{
+    switch (state) {
+    case PackTools::OrderState::refused:
+        return pack.message == PackTools::rejectionText() ? PackTools::wrongCredentialText() : QString();
+    case PackTools::OrderState::notSent:
+        return PackTools::notSentNote();
+    case PackTools::OrderState::unconfirmed:
+        return PackTools::resendSafeText();
+    case PackTools::OrderState::pending:
+        return checkWait ? PackTools::checkWaitText(*checkWait) : QString();
+    case PackTools::OrderState::confirmed:
+        break;
+    }
+    return QString();
+}
+
+QString WaiterOrderListModel::stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
+{
+    const QString note = stateNote(pack, state, checkWait);
+    return note.isEmpty() ? stateChip(pack, state) : stateChip(pack, state) + QStringLiteral("؛ ") + note;
 }
 
 QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
@@ -72,8 +93,12 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
         return titleText(*order, state);
     case CardRoles::Chips:
         if (state == PackTools::OrderState::confirmed)
-            return QStringList{placeText(*order, Look::boardCard), stateText(pack, state, wait)};
-        return QStringList{stateText(pack, state, wait)};
+            return QStringList{placeText(*order, Look::boardCard), stateChip(pack, state)};
+        return QStringList{stateChip(pack, state)};
+    case CardRoles::Pills: {
+        const QString note = stateNote(pack, state, wait);
+        return note.isEmpty() ? QStringList() : QStringList{note};
+    }
     case CardRoles::Strip:
         switch (state) {
         case PackTools::OrderState::confirmed:

@@ -25,8 +25,11 @@ public:
     PackTools::OrderState stateAt(int row) const;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    // The card's title and its status chip.
+    // The card's title; its status (the chip) and what it means for the waiter (the line
+    // under the card, empty when nothing needs saying); both together as one text.
     static QString titleText(const Order &order, PackTools::OrderState state);
+    static QString stateChip(const Pack &pack, PackTools::OrderState state);
+    static QString stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait);
     static QString stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait = std::nullopt);
 
 private:

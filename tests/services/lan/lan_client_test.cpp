@@ -5,6 +5,7 @@
 
 #include "constants/error_handler.h"
 #include "lan_fixture.h"
+#include "services/lan/lan_messages.h"
 
 using namespace lan_fixture;
 using namespace order_fixture;
@@ -223,6 +224,45 @@ TEST_F(LanClientTest, ARejectionThatNamesAKeptOrderIsToldAndKept)
     EXPECT_TRUE(told.endsWith(PackTools::wrongCredentialText()));
 }
 
+// What the device knows of its sent orders: awaited while the connection lives, with the
+// wait the server announced for the password check; cut off when the connection ends.
+TEST_F(LanClientTest, SentOrdersAreAwaitedUntilAnsweredOrCutOff)
+{
+    StandIn standIn;
+    ClientProvider &client = ClientProvider::instance();
+    ASSERT_NO_FATAL_FAILURE(keepTwoAndConnect(standIn));
+    const Pack a = *YurnBoxes::getPack().get("A");
+    const Pack b = *YurnBoxes::getPack().get("B");
+    ASSERT_TRUE(client.sendPack(a));
+    ASSERT_TRUE(client.sendPack(b));
+    EXPECT_TRUE(client.isAwaiting(QStringLiteral("A")));
+    EXPECT_EQ(PackTools::liveState(a, client.isAwaiting(QStringLiteral("A"))), PackTools::OrderState::pending);
+
+    // The server says A's check waits 8 s; a wait for an order not sent from here, or
+    // without a number, changes nothing.
+    const qsizetype logBefore = client.log().size();
+    Pack odd = PackTools::waitNotice(QStringLiteral("A"), 0);
+    odd.object = QVariantList{QStringLiteral("soon")};
+    for (const Pack &p : {PackTools::waitNotice(QStringLiteral("A"), 8000), PackTools::waitNotice(QStringLiteral("Z"), 8000), odd})
+        standIn.send(p);
+    ASSERT_TRUE(waitUntil([&] { return client.log().size() == logBefore + 3; }));
+    ASSERT_TRUE(client.checkWaitLeft(QStringLiteral("A")).has_value());
+    EXPECT_GT(*client.checkWaitLeft(QStringLiteral("A")), 6000);
+    EXPECT_FALSE(client.checkWaitLeft(QStringLiteral("B")).has_value());
+    EXPECT_FALSE(client.checkWaitLeft(QStringLiteral("Z")).has_value());
+
+    // A's rejection answers it; B is still awaited until the server goes away.
+    standIn.send(rejection(QStringLiteral("A")));
+    ASSERT_TRUE(waitUntil([&] { return !client.isAwaiting(QStringLiteral("A")); }));
+    EXPECT_FALSE(client.checkWaitLeft(QStringLiteral("A")).has_value());
+    EXPECT_TRUE(client.isAwaiting(QStringLiteral("B")));
+    standIn.socket->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }));
+    EXPECT_FALSE(client.isAwaiting(QStringLiteral("B")));
+    EXPECT_EQ(PackTools::liveState(*YurnBoxes::getPack().get("B"), false), PackTools::OrderState::unconfirmed);
+    EXPECT_EQ(PackTools::liveState(*YurnBoxes::getPack().get("A"), false), PackTools::OrderState::refused);
+}
+
 TEST_F(LanClientTest, ConnectFailuresAndTheSubnetSearch)
 {
     ClientProvider &client = ClientProvider::instance();
@@ -235,6 +275,9 @@ TEST_F(LanClientTest, ConnectFailuresAndTheSubnetSearch)
     const qsizetype bugsBefore = qsizetype(YurnBoxes::getBugs().length());
     EXPECT_FALSE(connectClient(closedPort));
     EXPECT_FALSE(client.isConnecting());
+    // Said with the address, the port and the cashier's server.
+    EXPECT_EQ(client.linkProblem(),
+              LanMessages::connectFailure(LanMessages::ConnectFailure::refused, QStringLiteral("127.0.0.1"), closedPort));
     EXPECT_GT(qsizetype(YurnBoxes::getBugs().length()), bugsBefore);
 
     // The search of loopback finds the host that answers on the port.

@@ -303,6 +303,7 @@ void LocalServerScreen::startOrStop()
             if (!self)
                 return;
             ServerProvider &server = ServerProvider::instance();
+            self->m_startProblem.clear();
             if (server.isRunning()) {
                 UserMessages::showSnack(self, QStringLiteral("سرور شبکه محلی با موفقیت راهاندازی شد"), SnackType::success);
             } else if (starting && !server.startError().isEmpty()) {
@@ -312,6 +313,9 @@ void LocalServerScreen::startOrStop()
                                                                  server.address(), server.port(), LocalAddress::detect());
                 ErrorHandler::errorManger(self, server.startError(),
                                           {.showSnackbar = true, .title = QStringLiteral("خطا در احراز آیپی سرور"), .reason = reason});
+                // The status card keeps saying it until the next start.
+                self->m_startProblem = reason;
+                self->refresh();
             } else {
                 UserMessages::showSnack(self, QStringLiteral("سرور محلی متوقف شد"), SnackType::warning);
             }
@@ -373,7 +377,8 @@ void LocalServerScreen::refresh()
     } else {
         m_statusTitle->setText(QStringLiteral("🖥 سرور خاموش میباشد"));
         m_statusTitle->setStyleSheet(QStringLiteral("color:#FFB300;"));
-        m_statusLine->setText(QStringLiteral("برای شروع، آیپی را تایید کرده و سرور را روشن نمایید."));
+        m_statusLine->setText(m_startProblem.isEmpty() ? QStringLiteral("برای شروع، آیپی را تایید کرده و سرور را روشن نمایید.")
+                                                       : m_startProblem);
     }
     m_main->setLabel(running ? QStringLiteral("توقف سرور") : QStringLiteral("راهاندازی سرور"));
     m_main->setIconName(running ? QStringLiteral("power") : QStringLiteral("play_arrow"));

@@ -44,6 +44,8 @@ private:
 
     QFrame *m_chip;
     QWidget *m_chipDot;
+    // Why the last start failed, with the way out ("" after a start that bound).
+    QString m_startProblem;
     QLabel *m_chipText;
     QLabel *m_statusTitle;
     QLabel *m_statusLine;
