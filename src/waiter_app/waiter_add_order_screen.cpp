@@ -287,13 +287,7 @@ void WaiterAddOrderScreen::askWaiter()
 bool WaiterAddOrderScreen::isConfirmed() const
 {
     // Only the order as the cashier confirmed it, unchanged since, carries a final number.
-    if (m_state->didUpdateData())
-        return false;
-    const auto order = m_state->buildOrder();
-    if (!YurnBoxes::isOpen(YurnBoxes::packDb))
-        return false;
-    const auto kept = YurnBoxes::getPack().get(order->orderId.toStdString());
-    return kept && PackTools::orderState(*kept) == PackTools::OrderState::confirmed;
+    return !m_state->didUpdateData() && confirmedNumber().has_value();
 }
 
 std::optional<std::int64_t> WaiterAddOrderScreen::confirmedNumber() const

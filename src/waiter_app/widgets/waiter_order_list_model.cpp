@@ -77,6 +77,30 @@ QString WaiterOrderListModel::stateText(const Pack &pack, PackTools::OrderState 
     return note.isEmpty() ? stateChip(pack, state) : stateChip(pack, state) + QStringLiteral("؛ ") + note;
 }
 
+namespace {
+// A card's start strip and tint by where its order stands: teal confirmed, red refused,
+// orange when the waiter should send it (again), grey while awaited.
+struct StateColours {
+    QColor strip;
+    QColor tint; // invalid: white
+};
+StateColours colours(PackTools::OrderState state)
+{
+    switch (state) {
+    case PackTools::OrderState::confirmed:
+        return {KitStyle::teal(), QColor(0xE0, 0xF2, 0xF1)};
+    case PackTools::OrderState::refused:
+        return {QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xEB, 0xEE)};
+    case PackTools::OrderState::notSent:
+    case PackTools::OrderState::unconfirmed:
+        return {QColor(0xEF, 0x6C, 0x00), QColor(0xFF, 0xF3, 0xE0)};
+    case PackTools::OrderState::pending:
+        break;
+    }
+    return {QColor(0x78, 0x90, 0x9C), QColor()};
+}
+} // namespace
+
 QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
 {
     const auto order = orderAt(index.row());
@@ -100,31 +124,9 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
         return note.isEmpty() ? QStringList() : QStringList{note};
     }
     case CardRoles::Strip:
-        switch (state) {
-        case PackTools::OrderState::confirmed:
-            return KitStyle::teal();
-        case PackTools::OrderState::refused:
-            return QColor(0xC6, 0x28, 0x28);
-        case PackTools::OrderState::notSent:
-        case PackTools::OrderState::unconfirmed:
-            return QColor(0xEF, 0x6C, 0x00);
-        case PackTools::OrderState::pending:
-            break;
-        }
-        return QColor(0x78, 0x90, 0x9C);
+        return colours(state).strip;
     case CardRoles::Highlight:
-        switch (state) {
-        case PackTools::OrderState::confirmed:
-            return QColor(0xE0, 0xF2, 0xF1);
-        case PackTools::OrderState::refused:
-            return QColor(0xFF, 0xEB, 0xEE);
-        case PackTools::OrderState::notSent:
-        case PackTools::OrderState::unconfirmed:
-            return QColor(0xFF, 0xF3, 0xE0);
-        case PackTools::OrderState::pending:
-            break;
-        }
-        return QVariant();
+        return colours(state).tint.isValid() ? QVariant(colours(state).tint) : QVariant();
     case CardRoles::Actions:
         return QStringList{QStringLiteral("edit")};
     case CardRoles::InlineActionLabels:
