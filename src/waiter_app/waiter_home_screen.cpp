@@ -4,6 +4,7 @@
 #include <QShowEvent>
 #include <QListView>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -151,7 +152,11 @@ void WaiterHomeScreen::rebuild()
     m_built = true;
     const int scrolled = m_list->verticalScrollBar()->value();
 
-    m_packs = PackTools::filterList(PackTools::storedOrderPacks(), m_search, m_sort);
+    const std::vector<Pack> stored = PackTools::storedOrderPacks();
+    QSet<QString> known;
+    for (const Pack &p : stored)
+        known.insert(p.packId);
+    m_packs = PackTools::filterList(stored, m_search, m_sort);
     m_model->setPacks(m_packs);
     m_list->setVisible(!m_packs.empty());
     m_empty->setVisible(m_packs.empty());
@@ -160,13 +165,16 @@ void WaiterHomeScreen::rebuild()
     bool waiting = false;
     for (int row = 0; row < int(m_packs.size()); ++row) {
         const PackTools::OrderState state = m_model->stateAt(row);
-        const auto was = before.constFind(m_packs[size_t(row)].packId);
-        const bool arrived = was == before.constEnd() && !firstBuild;
+        const QString &id = m_packs[size_t(row)].packId;
+        const auto was = before.constFind(id);
+        // New to the device, not merely shown again by a changed search.
+        const bool arrived = !firstBuild && !m_known.contains(id);
         const bool refused = was != before.constEnd() && *was != state && state == PackTools::OrderState::refused;
         if (news < 0 && (arrived || refused))
             news = row;
         waiting = waiting || ClientProvider::instance().checkWaitLeft(m_packs[size_t(row)].packId).has_value();
     }
+    m_known = known;
     // The list keeps its place, unless an order arrived or was refused out of view: that
     // one is brought into view.
     m_list->doItemsLayout();

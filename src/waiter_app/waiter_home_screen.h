@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <vector>
@@ -61,4 +62,6 @@ private:
     QPointer<WaiterSideBarPanel> m_sideBar;
     QTimer *m_countdown;
     bool m_built = false;
+    // The orders the device held at the last rebuild.
+    QSet<QString> m_known;
 };
