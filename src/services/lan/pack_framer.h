@@ -13,6 +13,10 @@
 //
 // The scan of an unfinished object resumes where the previous examination stopped, so
 // every byte is scanned once however many chunks a large object arrives in.
+//
+// An object nested deeper than JsonGuard::maxDepth is refused as soon as the scan reaches
+// that depth: the buffer is dropped (the connection is closed for it), so no such
+// message is ever held whole or parsed.
 
 #include <QByteArray>
 #include <QList>
@@ -30,6 +34,7 @@ public:
     struct Examination {
         QList<QByteArray> objects; // complete objects, in order
         bool discarded = false;    // the buffer did not start with an object and was dropped
+        bool refused = false;      // an object nested too deep; the buffer was dropped
     };
     Examination examine();
 
@@ -37,8 +42,10 @@ public:
     // Drops everything buffered (the connection is closed because of it).
     void clear();
 
-    // The envelope of one object's bytes. Throws std::runtime_error (or a record error)
-    // when the bytes are not valid UTF-8, not JSON or not an envelope.
+    // The envelope of one object's bytes, parsed through JsonGuard, the texts it carries
+    // checked against the same limits. Throws JsonGuard::LimitError over a limit, and
+    // std::runtime_error (or a record error) when the bytes are not valid UTF-8, not JSON
+    // or not an envelope.
     static Pack decode(const QByteArray &object);
 
 private:
