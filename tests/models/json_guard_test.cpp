@@ -4,6 +4,7 @@
 
 #include "models/json_fields.h"
 #include "models/json_guard.h"
+#include "screens/bill_screen/services/charge_suggestions.h"
 
 namespace {
 
@@ -68,4 +69,7 @@ TEST(JsonGuard, ParseRefusesByKindWithAPersianReasonAndReadsTheRest)
     // The record readers' own way in holds to the same limits.
     EXPECT_THROW(JsonFields::parseObject(QString::fromLatin1(nested(60000).c_str())), JsonGuard::LimitError);
     EXPECT_EQ(JsonFields::parseObject(QStringLiteral("{\"x\":1}"))["x"], 1);
+    // A remembered setting gone bad is read as none.
+    EXPECT_TRUE(ChargeSuggestions::parse(QString::fromLatin1(nested(60000).c_str())).isEmpty());
+    EXPECT_EQ(ChargeSuggestions::parse(QStringLiteral(R"([{"title":"حمل","amount":5000}])")).size(), 1);
 }
