@@ -46,20 +46,11 @@ std::optional<LimitError::Kind> exceeded(std::string_view text, const Limits &li
     if (countElements)
         commas.assign(limits.maxDepth + 1, 0);
     std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    StringScan strings;
     for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
+        if (strings.take(c))
             continue;
-        }
         switch (c) {
-        case '"': inString = true; break;
         case '{':
         case '[':
             if (++depth > limits.maxDepth)

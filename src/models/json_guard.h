@@ -42,6 +42,30 @@ private:
     Kind m_kind;
 };
 
+// Follows the string literals of a JSON text byte by byte (a string runs from a quote
+// to the next quote no backslash escapes), so the brackets and commas inside them are
+// told from those of the text. UTF-8 sequences never hold these ASCII bytes.
+struct StringScan {
+    bool inString = false;
+    bool escaped = false;
+    // Whether `c` belongs to a string literal, its quotes included.
+    bool take(char c)
+    {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            return true;
+        }
+        if (c == '"')
+            inString = true;
+        return inString;
+    }
+};
+
 // The first limit the text passes, or none. Reads the bytes once; builds nothing.
 std::optional<LimitError::Kind> exceeded(std::string_view text, const Limits &limits = {});
 

@@ -32,8 +32,7 @@ void PackFramer::resetScan()
 {
     scanned_ = 0;
     depth_ = 0;
-    inString_ = false;
-    escaped_ = false;
+    strings_ = JsonGuard::StringScan();
 }
 
 namespace {
@@ -63,18 +62,9 @@ PackFramer::Examination PackFramer::examine()
         qsizetype i = scanned_ > 0 ? scanned_ : pos;
         for (; i < size; ++i) {
             const char c = data[i];
-            if (inString_) {
-                if (escaped_)
-                    escaped_ = false;
-                else if (c == '\\')
-                    escaped_ = true;
-                else if (c == '"')
-                    inString_ = false;
+            if (strings_.take(c))
                 continue;
-            }
-            if (c == '"') {
-                inString_ = true;
-            } else if (c == '{' || c == '[') {
+            if (c == '{' || c == '[') {
                 if (++depth_ > int(JsonGuard::maxDepth)) {
                     out.refused = true;
                     clear();

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QString>
 
+#include "models/json_guard.h"
 #include "models/server_models/pack.h"
 
 class PackFramer {
@@ -56,6 +57,5 @@ private:
     // Where the scan of the object at the buffer's start stopped, and its state there.
     qsizetype scanned_ = 0;
     int depth_ = 0;
-    bool inString_ = false;
-    bool escaped_ = false;
+    JsonGuard::StringScan strings_;
 };

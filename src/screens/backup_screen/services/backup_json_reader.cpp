@@ -446,8 +446,7 @@ private:
     {
         const std::size_t maxRecord = BackupJsonReader::recordLimits.maxBytes;
         std::size_t depth = 0;
-        bool inString = false;
-        bool escaped = false;
+        JsonGuard::StringScan strings;
         bool skipping = false;
         for (;;) {
             if (m_at == m_end && !fill())
@@ -455,18 +454,9 @@ private:
             const char *p = m_at;
             for (; p < m_end; ++p) {
                 const char c = *p;
-                if (inString) {
-                    if (escaped)
-                        escaped = false;
-                    else if (c == '\\')
-                        escaped = true;
-                    else if (c == '"')
-                        inString = false;
+                if (strings.take(c))
                     continue;
-                }
-                if (c == '"') {
-                    inString = true;
-                } else if (c == '{' || c == '[') {
+                if (c == '{' || c == '[') {
                     if (++depth > BackupJsonReader::recordLimits.maxDepth)
                         throw JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, BackupJsonReader::recordLimits);
                 } else if ((c == '}' || c == ']') && --depth == 0) {
