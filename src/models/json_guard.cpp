@@ -41,10 +41,11 @@ std::optional<LimitError::Kind> exceeded(std::string_view text, const Limits &li
     if (text.size() > limits.maxBytes)
         return LimitError::Kind::size;
     const bool countElements = limits.maxElements != std::numeric_limits<std::size_t>::max();
-    // Commas seen at each open level (only when lists are counted).
-    std::vector<std::size_t> commas;
-    if (countElements)
-        commas.assign(limits.maxDepth + 1, 0);
+    // Commas seen at each open level (only when lists are counted; each level's count is
+    // set when it opens, so the vector is only grown, never cleared, between texts).
+    thread_local std::vector<std::size_t> commas;
+    if (countElements && commas.size() < limits.maxDepth + 1)
+        commas.resize(limits.maxDepth + 1);
     std::size_t depth = 0;
     StringScan strings;
     for (const char c : text) {
