@@ -14,6 +14,8 @@
 #include "../shell_fixture.h"
 #include "backup_test_support.h"
 #include "../../yurn/engine_test_support.h"
+#include "constants/user_messages.h"
+#include "models/json_guard.h"
 #include "screens/backup_screen/load_backup_screen.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/home_screen/services/exit_backup.h"
@@ -144,8 +146,13 @@ TEST_F(BackupGuardTest, ADeepFileIsRefusedAsNotABackupAndNothingIsStored)
         EXPECT_EQ(whole.error, LoadBackupTools::notAContainer);
     }
 
-    // Through the screen: the file is named as unreadable with the same reason, and the
-    // store keeps its order.
+    // Through the screen: the file is named as unreadable, the message says why in
+    // Persian, and the store keeps its order.
+    QStringList details;
+    UserMessages::setDetailedSnackSink([&](QObject *, const QString &m, const QString &detail, SnackType t) {
+        snacks.append({m, t});
+        details << detail;
+    });
     auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), path("deep.vcqsv"));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(walk::waitFor([&] { return !screen->isBusy(); }, 30000));
@@ -154,6 +161,8 @@ TEST_F(BackupGuardTest, ADeepFileIsRefusedAsNotABackupAndNothingIsStored)
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->text().contains(LoadBackupTools::notAContainer)) << error->text().toStdString();
     EXPECT_TRUE(snackTexts().contains(LoadBackupTools::readErrorTitle));
+    EXPECT_TRUE(details.contains(JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, {}).reason()))
+        << details.join(u'|').toStdString();
     EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
     EXPECT_EQ(description(QStringLiteral("kept")), QStringLiteral("stored"));
 }
