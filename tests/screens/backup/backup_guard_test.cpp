@@ -122,9 +122,9 @@ protected:
 
 } // namespace
 
-// A 1 KB archive whose order holds 100,000 nested lists, and a plain container nested
-// 60,000 deep: the restore screen's reader refuses both as not a backup's content, the
-// screen says so, and nothing is stored.
+// A 1 KB archive whose order (or customer) holds 100,000 nested lists, and a plain
+// container nested 60,000 deep: the restore screen's reader refuses them as not a
+// backup's content, the screen says so, and nothing is stored.
 TEST_F(BackupGuardTest, ADeepFileIsRefusedAsNotABackupAndNothingIsStored)
 {
     storeOrder(QStringLiteral("kept"), QStringLiteral("stored"));
@@ -134,8 +134,10 @@ TEST_F(BackupGuardTest, ADeepFileIsRefusedAsNotABackupAndNothingIsStored)
     EXPECT_LT(QFileInfo(path("deep.vcqsv")).size(), 2048);
     writeFile(path("deep.json"), "{\"orders\":" + QByteArray(60000, '[') + QByteArray(60000, ']') + "}");
     writeFile(path("deep-order.json"), R"({"orders":[{"orderId":"kept","items":)" + deep + "}]}");
+    // A list the record's reader walks into (a customer's permissions).
+    writeArchive(path("deep-customer.vcqsv"), {{"data-file.qsv", R"({"customers":[{"userId":"c1","accessList":)" + deep + "}]}"}});
 
-    for (const char *name : {"deep.vcqsv", "deep.json", "deep-order.json"}) {
+    for (const char *name : {"deep.vcqsv", "deep.json", "deep-order.json", "deep-customer.vcqsv"}) {
         SCOPED_TRACE(name);
         const auto preview = RestoreSelection::readPreview(path(name));
         EXPECT_FALSE(preview->ok);
@@ -164,6 +166,7 @@ TEST_F(BackupGuardTest, ADeepFileIsRefusedAsNotABackupAndNothingIsStored)
     EXPECT_TRUE(details.contains(JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, {}).reason()))
         << details.join(u'|').toStdString();
     EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+    EXPECT_EQ(YurnBoxes::getCustomers().length(), 0u);
     EXPECT_EQ(description(QStringLiteral("kept")), QStringLiteral("stored"));
 }
 
