@@ -17,9 +17,9 @@
 #include "screens/backup_screen/services/backup_json_stream.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
+
 #include "io/env.h"
 #include "registry/yurn.h"
-#include "util/errors.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include "constants/error_reasons.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
+#include "models/json_guard.h"
 #include "providers/app_providers.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 #include "services/zip_entry_guard.h"
-#include "models/json_guard.h"
 
 namespace {
 
