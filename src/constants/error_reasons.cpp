@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "models/json_guard.h"
 #include "util/errors.h"
 
 namespace ErrorReasons {
@@ -50,6 +51,13 @@ Cause causeOf(const QString &errorText)
     // The most particular first: an engine refusal names its reason inside a longer text.
     if (any({"the saves of the last session"}))
         return Cause::journalOwed;
+    // JsonGuard's refusals of a text from outside, before the store's own refusal.
+    if (any({"a json text nested more than"}))
+        return Cause::jsonTooDeep;
+    if (any({"a json text larger than"}))
+        return Cause::jsonTooLarge;
+    if (any({"a json list longer than"}))
+        return Cause::jsonListTooLong;
     if (any({"nested more than"}))
         return Cause::nestedTooDeep;
     if (any({"unknown typeid"}))
@@ -82,6 +90,13 @@ Cause causeOf(const QString &errorText)
 
 Cause causeOf(const std::exception &error)
 {
+    if (const auto *refused = dynamic_cast<const JsonGuard::LimitError *>(&error)) {
+        switch (refused->kind()) {
+        case JsonGuard::LimitError::Kind::depth: return Cause::jsonTooDeep;
+        case JsonGuard::LimitError::Kind::size: return Cause::jsonTooLarge;
+        case JsonGuard::LimitError::Kind::elements: return Cause::jsonListTooLong;
+        }
+    }
     if (const auto *frame = dynamic_cast<const yurn::UndecodableFrameError *>(&error))
         return fromFrameReason(QString::fromStdString(frame->reason()));
     if (const auto *file = dynamic_cast<const yurn::FileError *>(&error)) {
@@ -123,6 +138,9 @@ QString text(Cause cause)
     case Cause::timedOut:
         return QStringLiteral("پاسخ دستگاه مقصد در زمان مقرر نرسید. اتصال شبکه و روشن بودن دستگاه را بررسی کنید و دوباره امتحان کنید.");
     case Cause::networkDown: return QStringLiteral("شبکه در دسترس نیست. اتصال شبکه (کابل یا Wi-Fi) را بررسی کنید.");
+    case Cause::jsonTooDeep: return JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, {}).reason();
+    case Cause::jsonTooLarge: return JsonGuard::LimitError(JsonGuard::LimitError::Kind::size, {}).reason();
+    case Cause::jsonListTooLong: return JsonGuard::LimitError(JsonGuard::LimitError::Kind::elements, {}).reason();
     }
     return QString();
 }

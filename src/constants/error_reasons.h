@@ -27,6 +27,10 @@ enum class Cause {
     hostNotFound,     // the address names no machine
     timedOut,         // the other side took too long
     networkDown,      // the network cannot be reached
+    // A text from outside (a file, a message) refused by JsonGuard before it was read:
+    jsonTooDeep,      // ... nested deeper than any the program writes
+    jsonTooLarge,     // ... larger than any the program writes
+    jsonListTooLong,  // ... with a list longer than any the program writes
 };
 
 // The cause of a failure, from its exception type and system error number when it has

@@ -1,4 +1,5 @@
 #include "models/json_fields.h"
+#include "models/json_guard.h"
 #include "models/json_text.h"
 
 #include <cmath>
@@ -118,12 +119,7 @@ std::string dumpUtf8(const JsonMap &map)
 
 JsonMap parseObject(const QString &text)
 {
-    JsonMap parsed;
-    try {
-        parsed = JsonMap::parse(text.toStdString());
-    } catch (const nlohmann::json::parse_error &e) {
-        throw RecordFormatError(std::string("not a JSON text: ") + e.what());
-    }
+    const JsonMap parsed = JsonGuard::parse(text.toStdString());
     if (!parsed.is_object())
         throw RecordTypeError("the JSON text does not hold an object");
     return parsed;

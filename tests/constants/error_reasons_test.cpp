@@ -10,6 +10,7 @@
 #include "constants/safe_box_open.h"
 #include "constants/user_messages.h"
 #include "models/bug.h"
+#include "models/json_guard.h"
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
 
@@ -60,6 +61,14 @@ TEST(ErrorReasons, EachFailureHasItsOwnCause)
          Cause::lockedByCopy},
         {"journal owed", [] { return ErrorReasons::causeOf(QStringLiteral("the saves of the last session are not complete yet")); },
          Cause::journalOwed},
+        {"a file from outside too deep (text)",
+         [] { return ErrorReasons::causeOf(QStringLiteral("محتوای فایل پشتیبان معتبر نیست: a JSON text nested more than 256 levels was refused")); },
+         Cause::jsonTooDeep},
+        {"a message too large (error)",
+         [] { return ErrorReasons::causeOf(JsonGuard::LimitError(JsonGuard::LimitError::Kind::size, {})); }, Cause::jsonTooLarge},
+        {"a list too long (text)",
+         [] { return ErrorReasons::causeOf(QStringLiteral("a JSON list longer than 10000 elements was refused")); },
+         Cause::jsonListTooLong},
         {"something else", [] { return ErrorReasons::causeOf(QStringLiteral("boom")); }, Cause::unknown},
     };
     for (const Case &c : cases)
@@ -70,7 +79,7 @@ TEST(ErrorReasons, EachFailureHasItsOwnCause)
 TEST(ErrorReasons, EachCauseHasItsOwnPersianWayOut)
 {
     QStringList seen;
-    for (int i = int(Cause::diskFull); i <= int(Cause::networkDown); ++i) {
+    for (int i = int(Cause::diskFull); i <= int(Cause::jsonListTooLong); ++i) {
         const QString t = ErrorReasons::text(Cause(i));
         EXPECT_FALSE(t.isEmpty()) << i;
         EXPECT_FALSE(seen.contains(t)) << i;

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "models/json_guard.h"
 #include "services/lan/lan_timings.h"
 
 namespace {
@@ -86,6 +87,22 @@ void LanConnection::dropForOverflow()
     finish();
 }
 
+void LanConnection::refuse(const QString &why)
+{
+    if (ended_)
+        return;
+    framer_.clear();
+    QPointer<LanConnection> self(this);
+    emit failure(why);
+    if (!self)
+        return;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+    }
+    finish();
+}
+
 void LanConnection::onReadyRead()
 {
     if (!socket_ || ended_)
@@ -131,11 +148,21 @@ void LanConnection::examine()
             const Pack pack = PackFramer::decode(object);
             sentEnvelope_ = true;
             emit envelope(pack);
+        } catch (const JsonGuard::LimitError &e) {
+            refuse(QStringLiteral("refused a message from %1 and closed its connection: %2")
+                       .arg(peerName(), QString::fromUtf8(e.what())));
+            return;
         } catch (const std::exception &e) {
             emit failure(QString::fromUtf8(e.what()));
         }
         if (!self)
             return;
+    }
+    if (found.refused) {
+        refuse(QStringLiteral("refused a message from %1 nested more than %2 levels and closed its connection")
+                   .arg(peerName())
+                   .arg(JsonGuard::maxDepth));
+        return;
     }
     if (found.discarded)
         emit failure(QStringLiteral("received bytes that are not a JSON object; the buffer was dropped"));

@@ -6,7 +6,9 @@
 // connection, what it sent is examined at once, before ended() is reported: an envelope
 // that arrived whole is handled whether or not its sender is still there.
 //
-// A buffer that passes the connection's own limit closes the connection. The owner can
+// A buffer that passes the connection's own limit closes the connection, and so does a
+// message over the JSON limits (JsonGuard): it is refused, reported as a failure, and
+// nothing more is read from that peer. The owner can
 // also close it for its unfinished buffer (overflow()), as the server does to keep the
 // bytes held by all its devices together under one bound.
 
@@ -63,6 +65,8 @@ private:
     void onPeerGone();
     void examine();
     void finish();
+    // Drops the buffer, reports why and aborts the connection.
+    void refuse(const QString &why);
 
     QPointer<QTcpSocket> socket_;
     PackFramer framer_;

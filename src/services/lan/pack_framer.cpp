@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "models/json_guard.h"
 #include "services/lan/lan_timings.h"
 
 LanTimings &LanTimings::current()
@@ -31,8 +32,7 @@ void PackFramer::resetScan()
 {
     scanned_ = 0;
     depth_ = 0;
-    inString_ = false;
-    escaped_ = false;
+    strings_ = JsonGuard::StringScan();
 }
 
 namespace {
@@ -62,19 +62,14 @@ PackFramer::Examination PackFramer::examine()
         qsizetype i = scanned_ > 0 ? scanned_ : pos;
         for (; i < size; ++i) {
             const char c = data[i];
-            if (inString_) {
-                if (escaped_)
-                    escaped_ = false;
-                else if (c == '\\')
-                    escaped_ = true;
-                else if (c == '"')
-                    inString_ = false;
+            if (strings_.take(c))
                 continue;
-            }
-            if (c == '"') {
-                inString_ = true;
-            } else if (c == '{' || c == '[') {
-                ++depth_;
+            if (c == '{' || c == '[') {
+                if (++depth_ > int(JsonGuard::maxDepth)) {
+                    out.refused = true;
+                    clear();
+                    return out;
+                }
             } else if (c == '}' || c == ']') {
                 if (--depth_ == 0) {
                     end = i;
@@ -104,5 +99,13 @@ Pack PackFramer::decode(const QByteArray &object)
     const QString text = utf8.decode(object);
     if (utf8.hasError())
         throw std::runtime_error("the envelope is not valid UTF-8");
-    return Pack::fromJson(text);
+    Pack pack = Pack::fromJson(text);
+    // The records it carries are JSON texts in strings, parsed later by their readers:
+    // held to the same limits here, so a message that carries a bomb is refused whole.
+    if (pack.object) {
+        for (const QVariant &element : *pack.object)
+            if (element.typeId() == QMetaType::QString)
+                JsonGuard::check(element.toString().toStdString());
+    }
+    return pack;
 }

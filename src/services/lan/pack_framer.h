@@ -13,11 +13,16 @@
 //
 // The scan of an unfinished object resumes where the previous examination stopped, so
 // every byte is scanned once however many chunks a large object arrives in.
+//
+// An object nested deeper than JsonGuard::maxDepth is refused as soon as the scan reaches
+// that depth: the buffer is dropped (the connection is closed for it), so no such
+// message is ever held whole or parsed.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include "models/json_guard.h"
 #include "models/server_models/pack.h"
 
 class PackFramer {
@@ -30,6 +35,7 @@ public:
     struct Examination {
         QList<QByteArray> objects; // complete objects, in order
         bool discarded = false;    // the buffer did not start with an object and was dropped
+        bool refused = false;      // an object nested too deep; the buffer was dropped
     };
     Examination examine();
 
@@ -37,8 +43,10 @@ public:
     // Drops everything buffered (the connection is closed because of it).
     void clear();
 
-    // The envelope of one object's bytes. Throws std::runtime_error (or a record error)
-    // when the bytes are not valid UTF-8, not JSON or not an envelope.
+    // The envelope of one object's bytes, parsed through JsonGuard, the texts it carries
+    // checked against the same limits. Throws JsonGuard::LimitError over a limit, and
+    // std::runtime_error (or a record error) when the bytes are not valid UTF-8, not JSON
+    // or not an envelope.
     static Pack decode(const QByteArray &object);
 
 private:
@@ -49,6 +57,5 @@ private:
     // Where the scan of the object at the buffer's start stopped, and its state there.
     qsizetype scanned_ = 0;
     int depth_ = 0;
-    bool inString_ = false;
-    bool escaped_ = false;
+    JsonGuard::StringScan strings_;
 };

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include "common/pdf_grok/ware_list/print_settings_archive.h"
+#include "models/json_guard.h"
 
 namespace {
 
@@ -116,6 +117,20 @@ TEST_F(WareListArchive, InvalidArchives)
     junk.write("no zip at all");
     junk.close();
     EXPECT_THROW(PrintSettingsArchive::importFrom(junk.fileName(), dir.filePath("img"), 1), PrintSettingsArchive::Error);
+}
+
+// A settings file nested past the limit (a few kilobytes, far under the size cap) is
+// refused with the reason, in Persian, before any tree of it is made.
+TEST_F(WareListArchive, ADeepSettingsFileIsRefusedWithItsReason)
+{
+    const QString zip = dir.filePath("deep.zip");
+    craft(zip, {{"print_settings.json", R"({"printType":)" + QByteArray(60000, '[') + QByteArray(60000, ']') + "}"}});
+    try {
+        PrintSettingsArchive::importFrom(zip, dir.filePath("img"), 1);
+        ADD_FAILURE() << "a deep file was taken";
+    } catch (const PrintSettingsArchive::Error &e) {
+        EXPECT_EQ(e.message(), JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, {}).reason());
+    }
 }
 
 TEST_F(WareListArchive, EntryNamesCannotLeaveTheFolder)

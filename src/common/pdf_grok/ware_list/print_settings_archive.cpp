@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "common/pdf/pdf_api.h"
+#include "models/json_guard.h"
 #include "services/zip_entry_guard.h"
 
 namespace {
@@ -143,7 +144,7 @@ PrintSettingsFields PrintSettingsArchive::importFrom(const QString &zipPath, con
     PrintSettingsFields result;
     JsonMap files;
     try {
-        const JsonMap json = JsonMap::parse(jsonBytes->toStdString());
+        const JsonMap json = JsonGuard::parse(std::string_view(jsonBytes->constData(), std::size_t(jsonBytes->size())));
         if (!json.is_object()) throw Error(invalidArchiveText());
         result = PrintSettings::fromJson(json).fields();
         if (json.contains("_imageFiles") && !json["_imageFiles"].is_null()) {
@@ -152,6 +153,8 @@ PrintSettingsFields PrintSettingsArchive::importFrom(const QString &zipPath, con
         }
     } catch (const Error &) {
         throw;
+    } catch (const JsonGuard::LimitError &e) {
+        throw Error(e.reason());
     } catch (const std::exception &) {
         throw Error(invalidArchiveText());
     }

@@ -319,8 +319,10 @@ void RestoreJob::endMerge(const std::optional<QString> &failure)
     m_merge.reset();
     m_feed.reset();
     emit finished(LoadBackupTools::concludeRestore(this, m_images, [&](const QString &, const QString &) {
-        if (error)
-            throw std::runtime_error(error->toStdString());
+        if (error) {
+            merged.ok = false;
+            merged.error = *error;
+        }
         return merged;
     }));
 }

@@ -14,6 +14,8 @@
 #include <streambuf>
 #include <vector>
 
+#include "models/json_guard.h"
+
 namespace {
 
 // A read buffer over the pull.
@@ -81,7 +83,8 @@ public:
     bool start_object(std::size_t n)
     {
         if (m_record) {
-            ++m_recordDepth;
+            if (++m_recordDepth > int(JsonGuard::maxDepth))
+                return false;
             return m_dom->start_object(n);
         }
         if (m_depth == 0) {
@@ -145,7 +148,8 @@ public:
     bool start_array(std::size_t n)
     {
         if (m_record) {
-            ++m_recordDepth;
+            if (++m_recordDepth > int(JsonGuard::maxDepth))
+                return false;
             return m_dom->start_array(n);
         }
         if (m_depth == 1 && m_key == Key::section) {
@@ -205,13 +209,23 @@ struct Texts {
     BackupJsonReader::Section section = BackupJsonReader::orders;
     std::vector<std::string> texts;
     qint64 bytes = 0;
+    int skipped = 0; // records cut for their size before this batch's last one
 };
 
 template <class R>
-void buildAll(QList<R> &out, std::vector<std::string> &texts)
+void buildAll(QList<R> &out, std::vector<std::string> &texts, int &skipped)
 {
     out.reserve(qsizetype(texts.size()));
     for (std::string &text : texts) {
+        // Checked on its bytes before a tree is made: too deep refuses the file, a list
+        // too long for any real record skips the record.
+        if (const auto over = JsonGuard::exceeded(text, BackupJsonReader::recordLimits)) {
+            if (*over == JsonGuard::LimitError::Kind::depth)
+                throw JsonGuard::LimitError(*over, BackupJsonReader::recordLimits);
+            ++skipped;
+            std::string().swap(text);
+            continue;
+        }
         const JsonMap tree = JsonMap::parse(text, nullptr, false);
         if (!tree.is_object())
             throw std::runtime_error("not a record");
@@ -225,17 +239,20 @@ BackupJsonReader::Batch build(Texts batch)
     BackupJsonReader::Batch b;
     b.section = batch.section;
     b.bytes = batch.bytes;
+    b.skipped = batch.skipped;
     try {
         switch (batch.section) {
-        case BackupJsonReader::orders: buildAll(b.orders, batch.texts); break;
-        case BackupJsonReader::bills: buildAll(b.bills, batch.texts); break;
-        case BackupJsonReader::items: buildAll(b.items, batch.texts); break;
-        case BackupJsonReader::wares: buildAll(b.wares, batch.texts); break;
-        case BackupJsonReader::customers: buildAll(b.customers, batch.texts); break;
-        case BackupJsonReader::notes: buildAll(b.notes, batch.texts); break;
-        case BackupJsonReader::expenses: buildAll(b.expenses, batch.texts); break;
+        case BackupJsonReader::orders: buildAll(b.orders, batch.texts, b.skipped); break;
+        case BackupJsonReader::bills: buildAll(b.bills, batch.texts, b.skipped); break;
+        case BackupJsonReader::items: buildAll(b.items, batch.texts, b.skipped); break;
+        case BackupJsonReader::wares: buildAll(b.wares, batch.texts, b.skipped); break;
+        case BackupJsonReader::customers: buildAll(b.customers, batch.texts, b.skipped); break;
+        case BackupJsonReader::notes: buildAll(b.notes, batch.texts, b.skipped); break;
+        case BackupJsonReader::expenses: buildAll(b.expenses, batch.texts, b.skipped); break;
         case BackupJsonReader::sectionCount: break;
         }
+    } catch (const JsonGuard::LimitError &) {
+        b.failed = b.refused = true;
     } catch (const std::exception &) {
         b.failed = true;
     }
@@ -247,12 +264,18 @@ BackupJsonReader::Batch build(Texts batch)
 // most once, every list null or a list of objects, the id null or a string, and nothing
 // after the object but blanks. A record's text is found by its braces and quotes alone;
 // the worker that parses it checks the rest. Anything else stops it (false), and the
-// caller reads the text another way.
+// caller reads the text another way. A record nested deeper than JsonGuard allows
+// refuses the whole text (JsonGuard::LimitError); one larger than the record limit is
+// read through without being kept and handed on as skipped.
 class RecordSplitter {
 public:
     using Emit = std::function<void(BackupJsonReader::Section, std::string &&)>;
+    using Skip = std::function<void()>;
 
-    RecordSplitter(const BackupJsonReader::Pull &pull, const Emit &hand) : m_pull(pull), m_emit(hand), m_buffer(256 * 1024) {}
+    RecordSplitter(const BackupJsonReader::Pull &pull, const Emit &hand, const Skip &skip)
+        : m_pull(pull), m_emit(hand), m_skip(skip), m_buffer(256 * 1024)
+    {
+    }
 
     bool run(QString *databaseId)
     {
@@ -294,7 +317,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxRecord = std::size_t(64) << 20;
+    enum class Cut { record, skipped, broken };
 
     bool fill()
     {
@@ -401,9 +424,13 @@ private:
             if (peek() != '{')
                 return false;
             std::string text;
-            if (!record(text))
+            const Cut cut = record(text);
+            if (cut == Cut::broken)
                 return false;
-            m_emit(section, std::move(text));
+            if (cut == Cut::skipped)
+                m_skip();
+            else
+                m_emit(section, std::move(text));
             if (!blanks())
                 return false;
             const int c = next();
@@ -413,46 +440,49 @@ private:
                 return false;
         }
     }
-    // The text of one record, from its "{" to the brace that closes it.
-    bool record(std::string &out)
+    // The text of one record, from its "{" to the brace that closes it; past the record
+    // limit the rest is only read through.
+    Cut record(std::string &out)
     {
-        int depth = 0;
-        bool inString = false;
-        bool escaped = false;
+        const std::size_t maxRecord = BackupJsonReader::recordLimits.maxBytes;
+        std::size_t depth = 0;
+        JsonGuard::StringScan strings;
+        bool skipping = false;
         for (;;) {
             if (m_at == m_end && !fill())
-                return false;
+                return Cut::broken;
             const char *p = m_at;
             for (; p < m_end; ++p) {
                 const char c = *p;
-                if (inString) {
-                    if (escaped)
-                        escaped = false;
-                    else if (c == '\\')
-                        escaped = true;
-                    else if (c == '"')
-                        inString = false;
+                if (strings.take(c))
                     continue;
-                }
-                if (c == '"') {
-                    inString = true;
-                } else if (c == '{' || c == '[') {
-                    ++depth;
+                if (c == '{' || c == '[') {
+                    if (++depth > BackupJsonReader::recordLimits.maxDepth)
+                        throw JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, BackupJsonReader::recordLimits);
                 } else if ((c == '}' || c == ']') && --depth == 0) {
-                    out.append(m_at, std::size_t(p + 1 - m_at));
+                    if (!skipping)
+                        out.append(m_at, std::size_t(p + 1 - m_at));
                     m_at = p + 1;
-                    return true;
+                    if (skipping || out.size() > maxRecord) {
+                        std::string().swap(out);
+                        return Cut::skipped;
+                    }
+                    return Cut::record;
                 }
             }
-            out.append(m_at, std::size_t(m_end - m_at));
+            if (!skipping)
+                out.append(m_at, std::size_t(m_end - m_at));
             m_at = m_end;
-            if (out.size() > kMaxRecord)
-                return false;
+            if (!skipping && out.size() > maxRecord) {
+                skipping = true;
+                std::string().swap(out);
+            }
         }
     }
 
     const BackupJsonReader::Pull &m_pull;
     const Emit &m_emit;
+    const Skip &m_skip;
     std::vector<char> m_buffer;
     const char *m_at = nullptr;
     const char *m_end = nullptr;
@@ -462,20 +492,30 @@ private:
 // two-year store are large, and every batch in flight is held decoded.
 constexpr std::size_t kBatch = 128;
 constexpr qint64 kBatchBytes = 256 * 1024;
+// The text of the batches being built at once, beyond a single one.
+constexpr qint64 kInFlightBytes = qint64(24) << 20;
 
 } // namespace
 
 bool BackupJsonReader::readBatches(const Pull &pull, const BatchSink &batchSink, QString *databaseId)
 {
     bool failed = false;
+    bool refused = false;
     QThreadPool pool;
     const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
     pool.setMaxThreadCount(threads);
     std::deque<QFuture<Batch>> pending;
+    // The text of the batches in flight: a few records near the record limit would
+    // otherwise be held decoded at once.
+    std::deque<qint64> pendingBytes;
+    qint64 inFlight = 0;
     const auto take = [&] {
         Batch b = pending.front().result();
         pending.pop_front();
+        inFlight -= pendingBytes.front();
+        pendingBytes.pop_front();
         failed = failed || b.failed;
+        refused = refused || b.refused;
         if (!failed)
             batchSink(b);
     };
@@ -488,10 +528,12 @@ bool BackupJsonReader::readBatches(const Pull &pull, const BatchSink &batchSink,
     };
     Texts batch;
     const auto send = [&] {
-        if (batch.texts.empty())
+        if (batch.texts.empty() && batch.skipped == 0)
             return;
-        while (pending.size() >= std::size_t(threads) * 2)
+        while (pending.size() >= std::size_t(threads) * 2 || (!pending.empty() && inFlight + batch.bytes > kInFlightBytes))
             take();
+        inFlight += batch.bytes;
+        pendingBytes.push_back(batch.bytes);
         pending.push_back(QtConcurrent::run(&pool, &build, std::move(batch)));
         batch = Texts();
     };
@@ -503,9 +545,10 @@ bool BackupJsonReader::readBatches(const Pull &pull, const BatchSink &batchSink,
         batch.bytes += qint64(text.size());
         batch.texts.push_back(std::move(text));
     };
+    const RecordSplitter::Skip skip = [&] { ++batch.skipped; };
     bool read = false;
     try {
-        read = RecordSplitter(pull, hand).run(databaseId) && !failed;
+        read = RecordSplitter(pull, hand, skip).run(databaseId) && !failed;
         send();
         while (!pending.empty())
             take();
@@ -513,6 +556,8 @@ bool BackupJsonReader::readBatches(const Pull &pull, const BatchSink &batchSink,
         drain();
         throw;
     }
+    if (refused)
+        throw JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, recordLimits);
     return read && !failed;
 }
 

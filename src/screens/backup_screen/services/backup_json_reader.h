@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "models/json_guard.h"
 #include "models/server_models/db.h"
 
 // Reads the JSON text of a backup container as a stream: bytes are pulled a buffer at a
@@ -20,12 +21,23 @@
 // caller reads the text the thorough way, which says what is wrong (or, for the odd text
 // that reads fine that way, gives the same container). A failure of the pull itself
 // (damaged or oversized input) is thrown through as it is.
+//
+// Every record is held to recordLimits before its tree is made: a record nested deeper
+// refuses the whole text (JsonGuard::LimitError is thrown, and no other way of reading it
+// is worth trying); a record larger, or with a list longer, than any real cafe's is
+// skipped and counted (Batch::skipped), its text never held whole.
 class BackupJsonReader {
 public:
     // Fills the buffer with up to `size` bytes; 0 at the end.
     using Pull = std::function<qint64(char *buffer, qint64 size)>;
 
     enum Section { orders, bills, items, wares, customers, notes, expenses, sectionCount };
+
+    // One record's text: far above any real cafe's record (an order of ten thousand
+    // lines), far below what would strain the memory of a restore.
+    static constexpr JsonGuard::Limits recordLimits{.maxDepth = JsonGuard::maxDepth,
+                                                    .maxBytes = std::size_t(16) << 20,
+                                                    .maxElements = 10000};
     // Gets each record's tree as it is read, with its list (the sink may take the tree).
     using Sink = std::function<void(Section section, JsonMap &record)>;
 
@@ -45,6 +57,8 @@ public:
         QList<Note> notes;
         QList<Payment> expenses;
         bool failed = false; // a record of the batch could not be built
+        bool refused = false; // ... because it was nested too deep
+        int skipped = 0;      // records over recordLimits, left out
         qint64 bytes = 0;    // the size of the records' text
     };
     // Gets the batches in the text's order, on the reading thread.

@@ -18,6 +18,9 @@
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 
+#include "io/env.h"
+#include "registry/yurn.h"
+
 namespace {
 
 const QString kSuccess = QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !");
@@ -32,6 +35,26 @@ struct ZipError : std::runtime_error {
 QString zipErrorText(zip_t *zip)
 {
     return QString::fromLocal8Bit(zip_strerror(zip));
+}
+
+// The written archive made durable under its final name, as the store's own durable copy
+// does: the file synced, renamed over the target, the folder synced. Until the rename
+// the target (an earlier archive of the same name) is untouched; on a failure the
+// written file is removed.
+void commitDurably(const QString &written, const QString &target, const QString &folder)
+{
+    yurn::Env &env = yurn::Yurn::instance().env();
+    const std::string from = QFile::encodeName(written).toStdString();
+    try {
+        std::unique_ptr<yurn::File> file = env.open(from, yurn::Env::Mode::ReadWrite);
+        file->sync();
+        file->close();
+        env.renameFile(from, QFile::encodeName(target).toStdString());
+    } catch (...) {
+        QFile::remove(written);
+        throw;
+    }
+    env.syncDirectory(QFile::encodeName(folder).toStdString());
 }
 
 // Adds every sub-folder and file under `root` as entries named "<prefix>/<relative>",
@@ -359,6 +382,8 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
 {
     ArchiveResult result;
     const QString path = folder + QLatin1Char('/') + zipFileName();
+    const QString written = path + QLatin1String(writingSuffix);
+    removeLeftovers(folder);
     zip_t *zip = nullptr;
     try {
         if (!m_quickBackup) {
@@ -368,9 +393,10 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
             ensureFolder(m_customersFolder);
         }
         int code = 0;
-        // libzip writes the archive into a temporary file beside the target and renames
-        // it over the target in zip_close, only once everything was written.
-        zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        // libzip writes the archive into a temporary file of its own beside `written` and
+        // renames it to `written` in zip_close, only once everything was written; the
+        // archive then takes the target's name only once it is on the disk for good.
+        zip = zip_open(QFile::encodeName(written).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         if (!zip) {
             zip_error_t error;
             zip_error_init_with_code(&error, code);
@@ -411,6 +437,7 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
             throw ZipError("could not write " + path.toStdString() + ": " + zipErrorText(zip).toStdString());
         }
         zip = nullptr;
+        commitDurably(written, path, folder);
     } catch (const std::exception &e) {
         if (zip)
             zip_discard(zip);
@@ -419,6 +446,31 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
     }
     result.path = path;
     return result;
+}
+
+bool BackupTools::isLeftoverName(const QString &fileName)
+{
+    // "<archive>.part", libzip's "<archive>.part.XXXXXX", and libzip's "<archive>.XXXXXX"
+    // of the runs that wrote the target straight away.
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.vcqsv(\\.part|\\.part\\.[0-9A-Za-z]{6}|\\.[0-9A-Za-z]{6})$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int BackupTools::removeLeftovers(const QString &folder, const QDateTime &now)
+{
+    const QDir dir(folder);
+    const QDateTime moment = now.isValid() ? now : QDateTime::currentDateTime();
+    int removed = 0;
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isLeftoverName(info.fileName()) || info.isSymLink())
+            continue;
+        // One still growing belongs to a run that is not over.
+        if (info.lastModified().secsTo(moment) < leftoverAgeSeconds)
+            continue;
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 bool BackupTools::isExitBackupName(const QString &fileName)

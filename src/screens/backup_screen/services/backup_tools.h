@@ -39,9 +39,11 @@ struct BackupFilterOptions {
 // of the backup container) and, for a full backup, the item and customer image
 // folders. One object per backup run.
 //
-// The archive is built in a temporary file beside its target and renamed into place
-// only when it is complete, so a failed run never replaces or damages an earlier
-// archive, and a failed run returns no path.
+// The archive is built in a temporary file beside its target ("<archive>.part") and
+// renamed into place only when it is complete and synced to the disk (the folder synced
+// after), so a failed run never replaces or damages an earlier archive, a failed run
+// returns no path, and an archive reported saved survives a power cut. The temporary
+// files a killed run leaves are removed by the next run into the same folder.
 class BackupTools {
 public:
     static constexpr const char *defaultFileName = "vemko-cafe";
@@ -96,6 +98,17 @@ public:
     static int pruneExitBackups(const QString &folder, int keep = keptExitBackups);
     // Whether a file name is that of an exit backup.
     static bool isExitBackupName(const QString &fileName);
+
+    // The temporary name of an archive being written: the target's name and this.
+    static constexpr const char *writingSuffix = ".part";
+    // Whether a file name is that of a temporary file a backup run leaves when it is
+    // killed: "<archive>.part", or the writer's own "<archive>.part.XXXXXX" (and the
+    // "<archive>.XXXXXX" of earlier versions).
+    static bool isLeftoverName(const QString &fileName);
+    // A leftover younger than this may belong to a run still going, and is kept.
+    static constexpr qint64 leftoverAgeSeconds = 10 * 60;
+    // Removes the leftovers of killed runs from the folder; returns the number removed.
+    static int removeLeftovers(const QString &folder, const QDateTime &now = QDateTime());
 
     // The stamp "yyyyMMdd-HHmmss" of a local date-time (hours 00 to 23).
     static QString dateStampOf(const QDateTime &moment);

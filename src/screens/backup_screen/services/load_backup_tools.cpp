@@ -19,8 +19,10 @@
 #include <stdexcept>
 
 #include "constants/error_handler.h"
+#include "constants/error_reasons.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
+#include "models/json_guard.h"
 #include "providers/app_providers.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "providers/ware_provider.h"
@@ -143,13 +145,17 @@ private:
 };
 
 // The container of a well-formed backup file read as a stream, or none on any failure.
-std::optional<DB> readStreamed(const QString &path, bool archive, const BackupReadLimits &limits)
+// A record over the JSON limits refuses the file (`refusal`): no other read is tried.
+std::optional<DB> readStreamed(const QString &path, bool archive, const BackupReadLimits &limits, QString &refusal)
 {
     try {
         TextPull text;
         if (!text.open(path, archive, limits))
             return std::nullopt;
         return BackupJsonReader::read([&](char *buffer, qint64 size) { return text(buffer, size); });
+    } catch (const JsonGuard::LimitError &e) {
+        refusal = QString::fromUtf8(e.what());
+        return std::nullopt;
     } catch (...) {
         return std::nullopt;
     }
@@ -316,8 +322,14 @@ LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Lim
         return result;
     // The usual case, streamed; anything unusual is read again, the thorough way, which
     // tells what is wrong.
-    if (std::optional<DB> db = readStreamed(path, kind == FileKind::archive, limits)) {
+    QString refusal;
+    if (std::optional<DB> db = readStreamed(path, kind == FileKind::archive, limits, refusal)) {
         result.db = std::move(db);
+        return result;
+    }
+    if (!refusal.isEmpty()) {
+        result.error = notAContainer;
+        result.detail = notAContainer + QStringLiteral(": ") + refusal;
         return result;
     }
     return readThorough(path, kind == FileKind::archive, limits);
@@ -505,6 +517,13 @@ void LoadBackupTools::repointImages(DB &db, const QString &itemsImageFolder, con
 LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db)
 {
     RestoreReport report;
+    mergeRecords(db, report);
+    return report;
+}
+
+void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report)
+{
+    report.ok = false;
     putBatch(YurnBoxes::getRawWare(), db.wares, report);
     putBatch(YurnBoxes::getItem(), db.items, report);
     if (db.customers)
@@ -516,7 +535,6 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db)
     if (db.expenses)
         putBatch(YurnBoxes::getExpenses(), *db.expenses, report);
     report.ok = true;
-    return report;
 }
 
 namespace {
@@ -666,6 +684,7 @@ void LoadBackupTools::SourceMerge::add(BackupJsonReader::Batch &b)
 {
     using S = BackupJsonReader;
     Boxes &x = *m_boxes;
+    m_report.oversizedRecords += b.skipped;
     try {
         switch (b.section) {
         case S::orders: addChosen(x.orders, b, b.orders, m_choose, m_report); break;
@@ -718,13 +737,20 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &so
         return report;
     }
     SourceMerge merge(choose, itemsImageFolder, customersImageFolder);
-    if (!SourceMerge::readAgain(source, [&](BackupJsonReader::Batch &b) { merge.add(b); }, limits)) {
+    try {
+        if (!SourceMerge::readAgain(source, [&](BackupJsonReader::Batch &b) { merge.add(b); }, limits)) {
+            RestoreReport report = merge.report();
+            report.ok = false;
+            report.error = fileChanged;
+            return report;
+        }
+        merge.finish();
+    } catch (const std::exception &e) {
         RestoreReport report = merge.report();
         report.ok = false;
-        report.error = fileChanged;
+        report.error = QString::fromUtf8(e.what());
         return report;
     }
-    merge.finish();
     return merge.report();
 }
 
@@ -748,11 +774,19 @@ LoadBackupTools::RestoreReport LoadBackupTools::concludeRestore(QObject *context
         report.ok = false;
         report.images = images;
         report.error = QString::fromUtf8(e.what());
-        ErrorHandler::errorManger(context, e,
-                                  {.route = kRestoreRoute, .showSnackbar = true, .title = LoadBackupTools::restoreErrorTitle});
+        ErrorOptions options{.route = kRestoreRoute, .showSnackbar = true, .title = LoadBackupTools::restoreErrorTitle};
+        // Records merged before the failure stay: the user is told so, and how to finish.
+        if (report.records > 0) {
+            const QString reason = ErrorReasons::of(e);
+            options.reason = (reason.isEmpty() ? QString() : reason + QLatin1Char('\n')) + partlyRestored(report.records);
+        }
+        ErrorHandler::errorManger(context, e, options);
         return report;
     }
-    if (report.images.skipped > 0)
+    if (report.oversizedRecords > 0)
+        UserMessages::showSnack(context, LoadBackupTools::restoredWithOversized(report.oversizedRecords, report.images.skipped),
+                                SnackType::warning);
+    else if (report.images.skipped > 0)
         UserMessages::showSnack(context, LoadBackupTools::restoredWithSkips(report.images.skipped), SnackType::warning);
     else
         UserMessages::showSnack(context, LoadBackupTools::restoreSuccess, SnackType::success);
@@ -788,7 +822,14 @@ LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, 
 {
     return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
         repointImages(db, itemsImage, customersImage);
-        return mergeRecords(db);
+        RestoreReport report;
+        try {
+            mergeRecords(db, report);
+        } catch (const std::exception &e) {
+            report.ok = false;
+            report.error = QString::fromUtf8(e.what());
+        }
+        return report;
     });
 }
 
@@ -811,6 +852,23 @@ QString LoadBackupTools::restoredWithSkips(int count)
 {
     return QStringLiteral("فایل بکاپ بارگیری شد، اما %1 فایل ناامن، بیش از اندازه بزرگ یا غیرتصویری در آرشیو نادیده گرفته شد")
         .arg(utils::toPersianDigits(QString::number(count)));
+}
+
+QString LoadBackupTools::restoredWithOversized(int count, int entries)
+{
+    QString text = QStringLiteral("فایل بکاپ بارگیری شد، اما %1 رکورد که بیش از اندازه بزرگ بود یا فهرستی بیش از اندازه بلند داشت نادیده گرفته شد")
+                       .arg(utils::showCount(count));
+    if (entries > 0)
+        text += QStringLiteral("؛ %1 فایل ناامن، بیش از اندازه بزرگ یا غیرتصویری در آرشیو هم نادیده گرفته شد")
+                    .arg(utils::showCount(entries));
+    return text;
+}
+
+QString LoadBackupTools::partlyRestored(qint64 records)
+{
+    return QStringLiteral("%1 رکورد پیش از این خطا بازگردانده شد و اکنون بخشی از فایل پشتیبان در داده‌های برنامه است. "
+                          "پس از رفع مشکل، بازگردانی را دوباره اجرا کنید تا کامل شود؛ رکوردهای بازگردانده‌شده تکراری نمی‌شوند.")
+        .arg(utils::showCount(records));
 }
 
 QString LoadBackupTools::extractFileName(const QString &path)

@@ -33,7 +33,9 @@ class QObject;
 struct BackupReadLimits {
     qint64 maxEntry = qint64(64) << 20;  // one picture entry, inflated
     qint64 maxTotal = qint64(2) << 30;   // every picture entry together
-    qint64 maxData = qint64(1) << 30;    // the data entry or the JSON file, read whole
+    // The data entry or the JSON file read whole, as one tree: only a text the streamed
+    // read does not take goes this way, so it stays small enough to hold a tree of it.
+    qint64 maxData = qint64(16) << 20;
     qint64 maxRatio = 100;               // inflated bytes per packed byte of a picture entry
     // The same read as a stream, record by record: it never holds the text, so a store of
     // a few years (well over a gigabyte of text) still reads back.
@@ -65,6 +67,7 @@ public:
         QString error;
         int records = 0;          // records put into the boxes
         int skippedRecords = 0;   // records whose id cannot be a key
+        int oversizedRecords = 0; // records over BackupJsonReader::recordLimits, left out
         UnpackReport images;
     };
 
@@ -99,10 +102,15 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     static inline const QString readErrorTitle = QStringLiteral("خطا در خواندن فایل بکاپ");
-    static inline const QString restoreErrorTitle = QStringLiteral("خطا در بازگرداندن دادهها");
+    static inline const QString restoreErrorTitle = QStringLiteral("خطا در بازگرداندن داده‌ها");
     static inline const QString restoreSuccess = QStringLiteral("فایل بکاپ با موفقیت بارگیری شد!");
     // The message of a restore that skipped `count` archive entries.
     static QString restoredWithSkips(int count);
+    // The same for `count` records too large for any real cafe's (with `entries` skipped
+    // archive entries beside them).
+    static QString restoredWithOversized(int count, int entries = 0);
+    // Said under the error of a restore that stopped after `records` records were merged.
+    static QString partlyRestored(qint64 records);
     static inline const QString unknownFormat = QStringLiteral("فرمت فایل ناشناخته است");
     static inline const QString dataEntryMissing = QStringLiteral("فایل data-file.qsv در آرشیو یافت نشد");
     static inline const QString notAnArchive = QStringLiteral("فایل پشتیبان آرشیو معتبری نیست");
@@ -131,8 +139,9 @@ public:
     // batch of a box at a time, holding no more than a few batches; the image paths of
     // items and customers are pointed at the image folders first. The file's text is
     // first read through and checked against the scan's checksum: nothing is written
-    // when it is no longer the one scanned (refused with `fileChanged`). Throws when a
-    // box cannot be written (the batches before stay written).
+    // when it is no longer the one scanned (refused with `fileChanged`). A box that cannot
+    // be written stops it: the report is then not ok, its error the failure's text, and
+    // `records` counts the records merged before (they stay written).
     static RestoreReport mergeFromSource(const Source &source, const Choose &choose, const QString &itemsImageFolder,
                                          const QString &customersImageFolder, const Limits &limits = Limits());
 
@@ -197,6 +206,9 @@ public:
     // whose id cannot be a key (empty, longer than 255 bytes) are skipped and counted.
     // Throws when a box cannot be written (the earlier boxes stay written).
     static RestoreReport mergeRecords(const DB &db);
+    // The same, counting into `report` as it goes, so a failure leaves the count of what
+    // was merged before it.
+    static void mergeRecords(const DB &db, RestoreReport &report);
 
     // The whole restore on the calling thread: unpacks the images of an archive, points
     // the image paths, merges the records, reloads the categories and reports the
@@ -208,8 +220,11 @@ public:
     // Main thread only.
     static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images);
     // The end of a restore after the image work: `merge` (given the image folders) puts
-    // the records, throwing on a failure; then the categories are reloaded and the user
-    // told. An image error is reported without merging.
+    // the records, its report not ok on a failure (with the count of the records merged
+    // before it); then the categories are reloaded and the user told. An image error is
+    // reported without merging. A failure after some records were merged says how many,
+    // that the store now holds part of the backup, and that a restore run again finishes
+    // it (records are merged by id, so a second run only puts them again).
     using Merge = std::function<RestoreReport(const QString &itemsImageFolder, const QString &customersImageFolder)>;
     static RestoreReport concludeRestore(QObject *context, const UnpackReport &images, const Merge &merge);
     // The same for the chosen records of a scanned file, read again (mergeFromSource).

@@ -262,6 +262,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
         preview->rows[k] = Rows(Kind(k));
     const auto visit = [&](BackupJsonReader::Batch &b) {
         Rows &rows = preview->rows[kindOf(b.section)];
+        preview->skipped += b.skipped;
         appendRows(rows, b.orders);
         appendRows(rows, b.bills);
         appendRows(rows, b.items);

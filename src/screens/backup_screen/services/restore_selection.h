@@ -142,6 +142,7 @@ public:
         Rows rows[kindCount];
         std::optional<LoadBackupTools::Source> source;
         std::optional<DB> held;
+        int skipped = 0; // records too large for any real cafe's, left out
     };
     // Reads a backup file for the preview, record batch by record batch. Any thread.
     static std::shared_ptr<Preview> readPreview(const QString &path,

@@ -7,6 +7,7 @@
 
 #include "common/time/clock.h"
 #include "constants/utils.h"
+#include "models/json_guard.h"
 #include "models/record_id.h"
 #include "screens/bill_screen/services/line_draft.h"
 
@@ -22,7 +23,7 @@ QList<ExpenseItem> ChargeSuggestions::parse(const QString &json)
     if (json.trimmed().isEmpty())
         return out;
     try {
-        const JsonMap doc = JsonMap::parse(json.toStdString());
+        const JsonMap doc = JsonGuard::parse(json.toStdString());
         if (!doc.is_array())
             return {};
         for (const auto &entry : doc) {
