@@ -262,7 +262,7 @@ void BillListScreen::rebuild()
             if (open) {
                 r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b->billDate)),
                            QStringLiteral("اصلاح: ") + BillTexts::date(b->modifiedDate),
-                           utils::showCount(b->purchases.size()) + QStringLiteral(" کالا · خرید ")
+                           utils::showCount(b->purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + QStringLiteral("خرید ")
                                + utils::addSeparator(b->purchasesSum()),
                            QStringLiteral("پرداخت: ") + utils::addSeparator(b->paymentsSum())};
                 if (b->dueDate)

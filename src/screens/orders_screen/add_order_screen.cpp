@@ -225,6 +225,8 @@ void AddOrderScreen::refreshHeader()
     m_dueDate->setValue(JalaliTools::formatDigits(m_state->dueDate().date()));
     if (m_takeaway->value() != m_state->isTakeaway())
         m_takeaway->setValue(m_state->isTakeaway());
+    // A take-away order has no table: its number is neither asked nor printed.
+    m_table->setEnabled(!m_state->isTakeaway());
 }
 
 void AddOrderScreen::placeHeader()

@@ -174,7 +174,7 @@ void ShoppingList::refresh()
     double total = 0;
     for (const Item &l : m_state->lines())
         total += l.quantity * l.sale;
-    m_summary->setText(utils::showCount(m_state->lines().size()) + QStringLiteral(" مورد · ") +
+    m_summary->setText(utils::showCount(m_state->lines().size()) + QStringLiteral(" مورد") + utils::listSeparator() +
                        OrderTools::money(total));
     const bool empty = m_state->lines().isEmpty();
     m_view->setVisible(!m_collapsed && !empty);
@@ -212,7 +212,7 @@ QVariant OrderPaymentsModel::data(const QModelIndex &index, int role) const
         const QDate d = DateTimes::toQDateTime(p.deliveryDate).date();
         QString text = JalaliTools::formatDigits(d);
         if (p.description && !p.description->isEmpty())
-            text += QStringLiteral(" · ") + BidiText::isolate(*p.description);
+            text += utils::listSeparator() + BidiText::isolate(*p.description);
         return text;
     }
     case CardRoles::Trailing:
@@ -391,7 +391,10 @@ std::vector<std::shared_ptr<Item>> ItemSelectionPart::searchItems(const QString 
         return {};
     // The menu list's own rules: Persian collation, search folded on both sides.
     const QString key = sortKey.isEmpty() || sortKey == QLatin1String("createdDefault") ? QStringLiteral("createdDate") : sortKey;
-    return ItemTools::filterList(YurnBoxes::getItem().values(), query, key, category, isTag);
+    auto items = ItemTools::filterList(YurnBoxes::getItem().values(), query, key, category, isTag);
+    if (AppProviders::value().invertSort())
+        std::reverse(items.begin(), items.end());
+    return items;
 }
 
 ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) : QFrame(parent), m_state(state)
@@ -480,6 +483,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     if (YurnBoxes::isOpen(YurnBoxes::itemDb))
         watcher->watch(YurnBoxes::getItem());
     connect(watcher, &BoxWatcher::changed, this, &ItemSelectionPart::reload);
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &ItemSelectionPart::reload);
     reload();
 }
 
