@@ -118,6 +118,9 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     fab.tooltip = QStringLiteral("ذخیره فاکتور");
     auto *save = new CustomFloatActionButton([this] { saveBillOnLocalStorage(); }, fab, this);
     save->setObjectName(QStringLiteral("saveOrder"));
+    // The button floats in a band of its own under the editor: it never stands over a
+    // figure or a field, however the editor is scrolled.
+    root->addSpacing(save->sizeHint().height() + 32);
     save->setFocusPolicy(Qt::StrongFocus);
     save->raise();
 

@@ -409,7 +409,7 @@ bool QuickAddScreen::willPop()
     auto ref = std::make_shared<QPointer<CustomAlert>>();
     QPointer<QuickAddScreen> self(this);
     auto *alert = new CustomAlert(
-        QStringLiteral("آیتمهای انتخاب شده به فاکتور افزوده شوند؟"),
+        QStringLiteral("آیتم‌های انتخاب شده به فاکتور افزوده شوند؟"),
         [self, ref] {
             if (*ref)
                 (*ref)->closeWith(QVariant(true));

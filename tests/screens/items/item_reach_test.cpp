@@ -129,3 +129,30 @@ TEST_F(ItemReachTest, PriceHistoryTipTellsTheNearestEntry)
     EXPECT_EQ(lines[1], utils::addSeparator(100000));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("۱۴۰۳/۰۱/۰۱"))) << lines[2].toStdString();
 }
+
+// The floating "افزودن به لیست" never stands over a field: whatever is scrolled into view,
+// the fields' scrolling area ends above the button.
+TEST_F(ItemReachTest, EditorFloatingButtonCoversNoField)
+{
+    for (const QString route : {QStringLiteral("/add-ware-screen"), QStringLiteral("/add-item-screen")})
+        for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+            SCOPED_TRACE(route.toStdString() + " at " + std::to_string(size.width()));
+            QWidget *screen = open<QWidget>(route, {}, size);
+            ASSERT_NE(screen, nullptr);
+            auto *fab = screen->findChild<CustomFloatActionButton *>();
+            ASSERT_NE(fab, nullptr);
+            ASSERT_TRUE(fab->isVisible());
+            const QRect button(fab->mapTo(screen->window(), QPoint()), fab->size());
+            int areas = 0;
+            for (QScrollArea *area : screen->findChildren<QScrollArea *>()) {
+                if (!area->isVisible() || !area->widget() || !area->widget()->findChild<QLineEdit *>())
+                    continue;
+                ++areas;
+                const QRect shown(area->viewport()->mapTo(screen->window(), QPoint()), area->viewport()->size());
+                EXPECT_FALSE(shown.intersects(button)) << "the button stands over the fields' area";
+            }
+            EXPECT_GT(areas, 0);
+            nav->pop();
+            testing_store::drainEvents();
+        }
+}

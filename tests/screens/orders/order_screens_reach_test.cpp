@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -28,6 +29,9 @@
 #include "providers/filter_provider.h"
 #include "providers/user_provider.h"
 #include "providers/value_provider.h"
+#include "screens/bill_screen/bill_list_screen.h"
+#include "screens/customer_screen/customer_list_screen.h"
+#include "screens/customer_screen/services/customer_list_model.h"
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/order_screen.h"
 #include "screens/orders_screen/parts/order_parts.h"
@@ -319,3 +323,92 @@ TEST_F(OrderScreensReachTest, InvertBoxTurnsTheOrderListsAndTheMenuGrid)
     EXPECT_EQ(names(grid), QStringList(gridBefore.rbegin(), gridBefore.rend())) << "editor grid";
 }
 
+
+// "ذخیره فاکتور" never stands over the editor's figures: the scrolling area ends above it.
+TEST_F(OrderScreensReachTest, SaveButtonCoversNoFigure)
+{
+    storeItem(QStringLiteral("لاته"), 85000);
+    for (const QSize size : {QSize(1280, 800), QSize(640, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(size.width());
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        QWidget *save = walk::find(QStringLiteral("saveOrder"), screen);
+        ASSERT_NE(save, nullptr);
+        const QRect button(save->mapTo(screen->window(), QPoint()), save->size());
+        for (QScrollArea *area : screen->findChildren<QScrollArea *>()) {
+            if (!area->isVisible())
+                continue;
+            const QRect shown(area->viewport()->mapTo(screen->window(), QPoint()), area->viewport()->size());
+            EXPECT_FALSE(shown.intersects(button)) << "the save button stands over the editor's figures";
+        }
+        nav->pop();
+        testing_store::drainEvents();
+    }
+}
+
+// "ویرایش" on the sort menu's custom entry opens the custom order screen with the menu
+// closed: nothing of the menu stays over that screen.
+TEST_F(OrderScreensReachTest, CustomOrderOpensWithTheSortMenuClosed)
+{
+    storeItem(QStringLiteral("لاته"), 85000);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    auto *bar = screen->grid()->findChild<CustomSearchBar *>();
+    ASSERT_NE(bar, nullptr);
+    walk::click(bar->sortMenu()->button());
+    QMenu *menu = bar->sortMenu()->menu();
+    ASSERT_TRUE(walk::waitFor([&] { return menu->isVisible(); }));
+    QWidget *edit = walk::find(QStringLiteral("ویرایش"), menu);
+    ASSERT_NE(edit, nullptr);
+    walk::click(edit);
+    ASSERT_TRUE(walk::waitFor([this] { return nav->currentPage()->settings().name == QStringLiteral("/sort-ware-screen"); }));
+    EXPECT_FALSE(menu->isVisible()) << "the sort menu stays over the custom order screen";
+}
+
+// The same box, ticked in the customer list's sort menu, turns the customer and the bill
+// lists around too.
+TEST_F(OrderScreensReachTest, InvertBoxTurnsTheCustomerAndBillLists)
+{
+    for (int n = 1; n <= 3; ++n) {
+        auto c = std::make_shared<User>();
+        c->userId = QStringLiteral("c%1").arg(n);
+        c->name = QStringLiteral("مشتری");
+        c->lastName = QStringLiteral("الف").repeated(n);
+        YurnBoxes::getCustomers().put(c->userId.toStdString(), c);
+        auto b = std::make_shared<Bill>();
+        b->billId = QStringLiteral("b%1").arg(n);
+        b->billNumber = n;
+        b->type = QStringLiteral("sale");
+        b->billDate = DateTimes::local(2024, 3, n);
+        b->modifiedDate = b->billDate;
+        YurnBoxes::getBills().put(b->billId.toStdString(), b);
+    }
+    auto *customers = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    ASSERT_NE(customers, nullptr);
+    auto ids = [](const QList<User> &rows) {
+        QStringList out;
+        for (const User &u : rows)
+            out << u.userId;
+        return out;
+    };
+    const QStringList before = ids(customers->model()->shownCustomers());
+    ASSERT_EQ(before.size(), 3);
+    tickInvert(customers->searchBar());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(ids(customers->model()->shownCustomers()), QStringList(before.rbegin(), before.rend())) << "customers";
+
+    auto *bills = open<BillListScreen>(QStringLiteral("/billListScreen"));
+    ASSERT_NE(bills, nullptr);
+    auto numbers = [bills] {
+        QList<std::int64_t> out;
+        for (const auto &b : bills->shownBills())
+            out << b->billNumber.value_or(0);
+        return out;
+    };
+    const QList<std::int64_t> inverted = numbers();
+    AppProviders::value().setInvertSort(false);
+    testing_store::drainEvents();
+    const QList<std::int64_t> plain = numbers();
+    ASSERT_EQ(plain.size(), 3);
+    EXPECT_EQ(inverted, QList<std::int64_t>(plain.rbegin(), plain.rend())) << "bills";
+}

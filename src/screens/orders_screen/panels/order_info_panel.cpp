@@ -74,9 +74,16 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
         if (!desktop)
             name += QLatin1Char(' ') + l.unit;
         name += QLatin1Char(')');
-        row->addWidget(text(BidiText::persianLine(name), this));
-        row->addStretch();
-        row->addWidget(text(desktop ? utils::addSeparator(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this));
+        // The name takes the row's free width and wraps inside it (a long name of Latin
+        // and Persian words is never laid out past the panel's edge); the amount keeps
+        // one line.
+        auto *nameLabel = text(BidiText::persianLine(name), this);
+        nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        nameLabel->setMinimumWidth(60);
+        row->addWidget(nameLabel, 1);
+        auto *amount = text(desktop ? utils::addSeparator(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this);
+        amount->setWordWrap(false);
+        row->addWidget(amount, 0, Qt::AlignTop);
         col->addLayout(row);
     }
     auto *totals = new QFrame(this);

@@ -130,7 +130,7 @@ ShoppingList::ShoppingList(OrderEditorState *state, QWidget *parent) : QFrame(pa
     auto *icon = new QLabel(this);
     icon->setPixmap(KitStyle::icon(QStringLiteral("add"), KitStyle::accent(), 22).pixmap(22, 22));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heading(QStringLiteral("آیتمهای فاکتور"), this));
+    titles->addWidget(heading(QStringLiteral("آیتم‌های فاکتور"), this));
     m_summary = new QLabel(this);
     titles->addWidget(m_summary);
     m_arrow = new QToolButton(this);
@@ -276,7 +276,7 @@ PaymentList::PaymentList(OrderEditorState *state, QWidget *parent) : QFrame(pare
 void PaymentList::refresh()
 {
     m_model->reload();
-    m_title->setText(QStringLiteral("پرداختیهای فاکتور (") + utils::showCount(m_state->payments().size()) +
+    m_title->setText(QStringLiteral("پرداختی‌های فاکتور (") + utils::showCount(m_state->payments().size()) +
                      QStringLiteral(")"));
     m_total->setText(OrderTools::money(m_state->paymentSum()));
     const bool empty = m_state->payments().isEmpty();
@@ -406,7 +406,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     auto *icon = new QLabel(this);
     icon->setPixmap(KitStyle::icon(QStringLiteral("sort"), KitStyle::accent(), 22).pixmap(22, 22));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heading(QStringLiteral("انتخاب سریع آیتمهای منو"), this));
+    titles->addWidget(heading(QStringLiteral("انتخاب سریع آیتم‌های منو"), this));
     auto *hint = new QLabel(QStringLiteral("برای افزودن کلیک کنید (فشار طولانی برای کاهش)"), this);
     hint->setStyleSheet(QStringLiteral("color:#757575"));
     titles->addWidget(hint);
@@ -574,7 +574,7 @@ OrderSummaryCard::OrderSummaryCard(OrderEditorState *state, QWidget *parent) : Q
     island(this);
     auto *col = new QVBoxLayout(this);
     const QColor grey(0x42, 0x42, 0x42);
-    for (const QString &label : {QStringLiteral("جمع فاکتور / خرید"), QStringLiteral("جمع پرداختیها"),
+    for (const QString &label : {QStringLiteral("جمع فاکتور / خرید"), QStringLiteral("جمع پرداختی‌ها"),
                                  QStringLiteral("پرداخت نقد"), QStringLiteral("پرداخت کارتخوان"),
                                  QStringLiteral("پرداخت کارت به کارت"), QStringLiteral("تخفیف"), QStringLiteral("مالیات")}) {
         auto *row = new TextDataField(label, 0, grey, false, this);

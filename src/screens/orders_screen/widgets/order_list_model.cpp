@@ -54,7 +54,7 @@ QString OrderListModel::linesText(const Order &order)
     QStringList parts;
     for (const Item &l : order.items)
         parts << BidiText::isolate(l.itemName) + QStringLiteral(" (") + OrderTools::count(l.quantity) + QStringLiteral(")");
-    return parts.isEmpty() ? QString() : BidiText::persianLine(parts.join(QStringLiteral(" • ")));
+    return parts.isEmpty() ? QString() : BidiText::persianLine(parts.join(utils::listSeparator()));
 }
 
 QString OrderListModel::statusText(const Order &order)
