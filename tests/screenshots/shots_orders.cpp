@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/panels/filter_panel.h"
+#include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
+#include "providers/filter_provider.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
 #include "common/widgets/custom_dialog.h"
@@ -140,6 +142,28 @@ static ShotArea ordersShots{
                           panel->showOver();
                           return topDialog(w);
                       }};
+        // A filter that leaves nothing: the notice under the summary row, at the top.
+        shots << Shot{QStringLiteral("orders-history-filtered-empty"), QStringLiteral("/order-screen"),
+                      [](MainWindow &) {
+                          FilterProvider &f = AppProviders::filter();
+                          f.payableFilter = ButtonLogic::only(ButtonLogic::Segment::creditor);
+                          emit f.changed();
+                          return static_cast<QWidget *>(nullptr);
+                      },
+                      [] { OrderFilter::clear(AppProviders::filter()); }};
+        // The print settings opened from the print panel: a page over the panel that
+        // takes input and leads back to it.
+        Shot printSettings{QStringLiteral("orders-print-settings"), QStringLiteral("/AddOrderScreen"),
+                           [](MainWindow &w) -> QWidget * {
+                               auto o = firstOrder();
+                               if (!o)
+                                   return nullptr;
+                               auto *panel = new PrintPanel(o, true, w.window());
+                               panel->showOver();
+                               return panel->openSettings();
+                           }};
+        printSettings.argument = QVariant::fromValue(firstOrder());
+        shots << printSettings;
         Shot print{QStringLiteral("orders-print-panel"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
                        if (auto o = firstOrder())
                            (new PrintPanel(o, true, w.window()))->showOver();
