@@ -321,6 +321,16 @@ TEST_F(OrderScreensReachTest, InvertBoxTurnsTheOrderListsAndTheMenuGrid)
     ASSERT_EQ(gridBefore.size(), 3);
     tickInvert(editor->grid()->findChild<CustomSearchBar *>());
     EXPECT_EQ(names(grid), QStringList(gridBefore.rbegin(), gridBefore.rend())) << "editor grid";
+
+    auto *quick = open<QuickAddScreen>(QStringLiteral("quick-add-screen"));
+    ASSERT_NE(quick, nullptr);
+    QAbstractItemModel *tiles = quick->grid()->model();
+    const QStringList quickInverted = names(tiles);
+    AppProviders::value().setInvertSort(false);
+    testing_store::drainEvents();
+    const QStringList quickPlain = names(tiles);
+    ASSERT_EQ(quickPlain.size(), 3);
+    EXPECT_EQ(quickInverted, QStringList(quickPlain.rbegin(), quickPlain.rend())) << "quick add";
 }
 
 
