@@ -121,6 +121,8 @@ QString showNumber(double value, int decimals)
 
 QString showCount(qint64 value) { return toPersianDigits(NumFormatting::withoutTrailingZeros(value)); }
 
+QString listSeparator() { return QStringLiteral("\u060C "); }
+
 QString fieldNumber(double value) { return showNumber(value, 6); }
 
 double roundQuantity(double value)

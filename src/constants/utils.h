@@ -31,6 +31,10 @@ QString showNumber(double value, int decimals = 3);
 // A count or another whole number: Persian digits with ',' between groups ("۱,۲۰۰").
 QString showCount(qint64 value);
 
+// What stands between two parts of one line ("۳ مورد، ۳,۶۰۰,۰۰۰ ریال"): the Persian
+// comma and a blank. A middle dot beside Persian digits reads as a zero ("۰").
+QString listSeparator();
+
 // The text a number field starts with: showNumber with up to six decimals, so editing a
 // record and saving it again keeps what was stored (a demand of 0.0005 stays).
 QString fieldNumber(double value);

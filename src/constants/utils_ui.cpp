@@ -106,10 +106,14 @@ void installUiSeams()
 
 QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title)
 {
-    QWidget *window = over ? over->window() : nullptr;
+    QWidget *overWindow = over ? over->window() : nullptr;
+    QWidget *window = overWindow;
     if (window && window->parentWidget())
         window = window->parentWidget()->window();
-    page->setParent(window, Qt::Window);
+    // A page opened from a modal dialog belongs to that dialog: under the main window it
+    // would be held out of reach (no click, wheel or key) while the dialog is open.
+    QWidget *owner = overWindow && overWindow->isModal() ? overWindow : window;
+    page->setParent(owner, Qt::Window);
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->setWindowTitle(title);
     page->setLayoutDirection(Qt::RightToLeft);

@@ -62,7 +62,7 @@ WaiterAppSettingScreen::WaiterAppSettingScreen(QWidget *parent) : QWidget(parent
             nav->openAndRemoveAll(QStringLiteral("/app-type-screen"));
     }));
     col->addWidget(section(QStringLiteral("توسعه دهنده")));
-    col->addWidget(new ButtonTile(QStringLiteral("error List"), QStringLiteral("see"),
+    col->addWidget(new ButtonTile(QStringLiteral("لیست خطاها"), QStringLiteral("مشاهده"),
                                   [this] { utils::goTo(this, QStringLiteral("/bug-screen")); }));
 }
 

@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/panels/filter_panel.h"
+#include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
+#include "providers/filter_provider.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
 #include "common/widgets/custom_dialog.h"
@@ -68,6 +70,14 @@ Item lineOf(const Item &menu, double quantity)
     Item l = Item::fromMap(menu.toMap());
     l.quantity = quantity;
     return l;
+}
+
+std::shared_ptr<Order> orderNumbered(std::int64_t number)
+{
+    for (const auto &o : YurnBoxes::getOrders().values())
+        if (o && o->billNumber == number)
+            return o;
+    return nullptr;
 }
 
 std::shared_ptr<Order> firstOrder()
@@ -132,6 +142,28 @@ static ShotArea ordersShots{
                           panel->showOver();
                           return topDialog(w);
                       }};
+        // A filter that leaves nothing: the notice under the summary row, at the top.
+        shots << Shot{QStringLiteral("orders-history-filtered-empty"), QStringLiteral("/order-screen"),
+                      [](MainWindow &) {
+                          FilterProvider &f = AppProviders::filter();
+                          f.payableFilter = ButtonLogic::only(ButtonLogic::Segment::creditor);
+                          emit f.changed();
+                          return static_cast<QWidget *>(nullptr);
+                      },
+                      [] { OrderFilter::clear(AppProviders::filter()); }};
+        // The print settings opened from the print panel: a page over the panel that
+        // takes input and leads back to it.
+        Shot printSettings{QStringLiteral("orders-print-settings"), QStringLiteral("/AddOrderScreen"),
+                           [](MainWindow &w) -> QWidget * {
+                               auto o = firstOrder();
+                               if (!o)
+                                   return nullptr;
+                               auto *panel = new PrintPanel(o, true, w.window());
+                               panel->showOver();
+                               return panel->openSettings();
+                           }};
+        printSettings.argument = QVariant::fromValue(firstOrder());
+        shots << printSettings;
         Shot print{QStringLiteral("orders-print-panel"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
                        if (auto o = firstOrder())
                            (new PrintPanel(o, true, w.window()))->showOver();
@@ -144,6 +176,16 @@ static ShotArea ordersShots{
                               (new OrderInfoPanel(o, w.window()))->showOver();
                           return topDialog(w);
                       }};
+        // A long name of Latin and Persian words, a discount and a card payment: the
+        // name ends in an ellipsis, and the figures add up to the remaining amount.
+        shots << Shot{QStringLiteral("orders-details-long"), QStringLiteral("/order-screen"), [](MainWindow &w) {
+                          if (auto o = orderNumbered(13))
+                              (new OrderInfoPanel(o, w.window()))->showOver();
+                          return topDialog(w);
+                      }};
+        Shot longEdit{QStringLiteral("orders-editor-long"), QStringLiteral("/AddOrderScreen")};
+        longEdit.argument = QVariant::fromValue(orderNumbered(13));
+        shots << longEdit;
     },
     [] {
         auto items = YurnBoxes::getItem();
@@ -168,7 +210,8 @@ static ShotArea ordersShots{
             }
         }
         const Item tea = menuItem(QStringLiteral("چای ماسالا"), 55000, 4);
-        for (const Item &i : {latte, espresso, cake, tea})
+        const Item macchiato = menuItem(QStringLiteral("Caramel Macchiato با شیر بادام و سیروپ وانیل فرانسوی"), 145000, 5);
+        for (const Item &i : {latte, espresso, cake, tea, macchiato})
             items.put(i.itemId.toStdString(), std::make_shared<Item>(i));
         auto orders = YurnBoxes::getOrders();
         for (const auto &o : {sampleOrder(12, 4, {lineOf(latte, 2), lineOf(cake, 1)}, 100000, 0),
@@ -176,4 +219,13 @@ static ShotArea ordersShots{
                               sampleOrder(10, 7, {lineOf(tea, 3), lineOf(cake, 2)}, 0, 1),
                               sampleOrder(9, 2, {lineOf(latte, 1)}, 90000, 2)})
             orders.put(o->orderId.toStdString(), o);
+        auto long13 = sampleOrder(13, 5, {lineOf(macchiato, 2), lineOf(cake, 1)}, 200000, 0);
+        Payment card;
+        card.amount = 50000;
+        card.method = QStringLiteral("card");
+        Payment discount;
+        discount.amount = 30000;
+        discount.method = QStringLiteral("discount");
+        long13->payments << card << discount;
+        orders.put(long13->orderId.toStdString(), long13);
     }};

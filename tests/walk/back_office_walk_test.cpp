@@ -611,6 +611,15 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     openSection(QStringLiteral("فاکتورها"));
     press(QStringLiteral("فروش"));
     EXPECT_TRUE(seen(QStringLiteral("فاکتورهای فروش")));
+    {
+        auto figure = [](int i) {
+            auto *label = qobject_cast<QLabel *>(find(QStringLiteral("figure%1").arg(i)));
+            return label ? walk::seenText(label->text()) : QString();
+        };
+        EXPECT_EQ(figure(0), QStringLiteral("۲")) << "the sale and its return are the final bills";
+        EXPECT_EQ(figure(1), QStringLiteral("۰")) << "no pre-bill";
+        EXPECT_EQ(figure(2), utils::addSeparator(-80000)) << "240,000 sold and paid, 80,000 returned";
+    }
 
     // ---- an expense and an income
     openSection(QStringLiteral("هزینه و درآمد فرعی"));
@@ -650,7 +659,9 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     EXPECT_EQ(figureOf(QStringLiteral("فاکتورهای فروش قطعی:")), utils::addSeparator(240000));
     EXPECT_EQ(figureOf(QStringLiteral("فاکتورهای خرید قطعی:")), utils::addSeparator(200000));
     EXPECT_EQ(figureOf(QStringLiteral("هزینه‌های متفرقه (جاری):")), utils::addSeparator(30000));
-    EXPECT_EQ(figureOf(QStringLiteral("وجه نقد (صندوق):")).remove(QLatin1Char('-')).isEmpty(), false);
+    // The till: the sale bill's 240,000 paid in cash and the 45,000 income (the return
+    // was not paid back).
+    EXPECT_EQ(figureOf(QStringLiteral("وجه نقد (صندوق):")), utils::addSeparator(240000 + 45000));
     {
         const auto returns = startingWith(QStringLiteral("برگشتی از فروش ("));
         ASSERT_FALSE(returns.isEmpty());
@@ -740,10 +751,20 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     ASSERT_TRUE(onRoute(QStringLiteral("load-backup-screen")));
     press(QStringLiteral("انتخاب فایل"));
     // The archive is read: its records are previewed kind by kind.
+    // The archive is read when the previewed kind shows a count above zero (in Persian
+    // digits, as the screen writes it).
+    auto previewCounts = [&] {
+        QStringList out;
+        for (QWidget *w : startingWith(QStringLiteral("تعداد: ")))
+            out << walk::seenText(qobject_cast<QLabel *>(w)->text());
+        return out;
+    };
     ASSERT_TRUE(waitFor([&] {
-        const auto counts = startingWith(QStringLiteral("تعداد: "));
-        return !counts.isEmpty() && qobject_cast<QLabel *>(counts.first())->text() != QStringLiteral("تعداد: 0");
-    }, 20000)) << "the archive is read";
+        for (const QString &c : previewCounts())
+            if (utils::toLatinDigits(c.mid(QStringLiteral("تعداد: ").size())).toInt() > 0)
+                return true;
+        return false;
+    }, 20000)) << "the archive is read: " << previewCounts().join(QStringLiteral(" | ")).toStdString();
     press(QStringLiteral("تایید و بارگیری"));
     ASSERT_TRUE(waitFor([] { return YurnBoxes::getBills().length() == 3u; }, 20000)) << snacks.join(" | ").toStdString();
     LoadBackupScreen::setFilePicker({});

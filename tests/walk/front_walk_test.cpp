@@ -24,6 +24,7 @@
 #include <QPainter>
 
 #include <iostream>
+#include <variant>
 
 #include "../screens/printing/print_queue_util.h"
 #include "../screens/printing/print_test_util.h"
@@ -40,6 +41,8 @@
 #include "models/register_adapters.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "screens/side_bar/setting/print_services/esc_pos_job.h"
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "registry/yurn.h"
 #include "services/address.h"
@@ -146,7 +149,16 @@ QAbstractButton *buttonBy(const QString &label)
     return nullptr;
 }
 
-// A click on the labelled action of a card row (its pill at the card's end).
+// How far a printed page stands from two built ones, where those two differ.
+struct Nearness {
+    double toFirst = 0;
+    double toSecond = 0;
+    int pixels = 0;
+};
+
+// A click on the labelled action of a card row, where the view has drawn it: the box of
+// the pixels painted in that action's own colour (its pill's outline, icon and name) on
+// the view's picture of the row.
 bool clickRowAction(QAbstractItemView *view, const QString &rowText, const QString &action)
 {
     if (!view)
@@ -156,15 +168,76 @@ bool clickRowAction(QAbstractItemView *view, const QString &rowText, const QStri
         const QModelIndex i = model->index(r, 0);
         if (i.data(Qt::DisplayRole).toString() != rowText)
             continue;
+        const int which = int(i.data(CardRoles::InlineActionLabels).toStringList().indexOf(action));
+        const QVariantList colours = i.data(CardRoles::ActionColors).toList();
+        if (which < 0 || which >= colours.size())
+            return false;
+        const QColor colour = colours[which].value<QColor>();
         view->scrollTo(i);
-        const QRect card = view->visualRect(i).adjusted(6, 3, -6, -3);
-        const int w = QFontMetrics(view->font()).horizontalAdvance(action) + 36;
-        const QPoint at = view->layoutDirection() == Qt::RightToLeft ? QPoint(card.left() + 10 + w / 2, card.center().y())
-                                                                      : QPoint(card.right() - 10 - w / 2, card.center().y());
-        walk::click(view->viewport(), Qt::LeftButton, at);
+        QCoreApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect row = view->visualRect(i).intersected(shot.rect());
+        QRect drawn;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) <= 12 && std::abs(c.green() - colour.green()) <= 12
+                    && std::abs(c.blue() - colour.blue()) <= 12)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        if (drawn.isEmpty())
+            return false;
+        walk::click(view->viewport(), Qt::LeftButton, drawn.center());
         return true;
     }
     return false;
+}
+
+// The picture an ESC/POS bit-image job prints: its bands of 24 dot rows decoded dot by
+// dot, black on white; null when the job does not start and end as a job does.
+QImage jobPicture(const QByteArray &job)
+{
+    if (!job.startsWith(EscPosJob::header()) || !job.endsWith(EscPosJob::footer()))
+        return {};
+    QList<QByteArray> bands;
+    for (qsizetype at = EscPosJob::header().size();
+         at + EscPosJob::bandBytes <= job.size() && job.mid(at, 3) == QByteArray("\x1B\x2A\x21", 3);
+         at += EscPosJob::bandBytes)
+        bands << job.mid(at, EscPosJob::bandBytes);
+    QImage picture(EscPosJob::dotsPerLine, int(bands.size()) * EscPosJob::bandRows, QImage::Format_Grayscale8);
+    picture.fill(255);
+    for (int b = 0; b < bands.size(); ++b)
+        for (int x = 0; x < EscPosJob::dotsPerLine; ++x)
+            for (int k = 0; k < EscPosJob::bandRows; ++k)
+                if (static_cast<unsigned char>(bands[b].at(5 + x * 3 + k / 8)) & (0x80 >> (k % 8)))
+                    picture.scanLine(b * EscPosJob::bandRows + k)[x] = 0;
+    return picture;
+}
+
+// How far a printed picture stands from two others, only where those two differ: the
+// share of those dots where it differs from each (pictures of unequal height are white
+// below their end).
+Nearness nearnessOfDots(const QImage &printed, const QImage &first, const QImage &second)
+{
+    auto dot = [](const QImage &picture, int x, int y) {
+        return y < picture.height() && picture.constScanLine(y)[x] < 128;
+    };
+    Nearness n;
+    const int height = std::max({printed.height(), first.height(), second.height()});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < EscPosJob::dotsPerLine; ++x) {
+            const bool a = dot(first, x, y), b = dot(second, x, y), p = dot(printed, x, y);
+            if (a == b)
+                continue;
+            ++n.pixels;
+            n.toFirst += p != a ? 1 : 0;
+            n.toSecond += p != b ? 1 : 0;
+        }
+    if (n.pixels > 0) {
+        n.toFirst /= n.pixels;
+        n.toSecond /= n.pixels;
+    }
+    return n;
 }
 
 // The new file the queue writes to ~/PDF, once it is complete.
@@ -226,12 +299,6 @@ QImage greyPage(QPdfDocument &document, QSizeF points)
 
 // How far a printed page stands from two built pages, only where those two differ
 // clearly (the figures that tell them apart): the mean grey distance to each there.
-struct Nearness {
-    double toFirst = 0;
-    double toSecond = 0;
-    int pixels = 0;
-};
-
 Nearness nearnessWhereTheyDiffer(QPdfDocument &printed, QPdfDocument &first, QPdfDocument &second)
 {
     const QSizeF points = first.pagePointSize(0);
@@ -782,8 +849,43 @@ TEST_F(FrontWalk, ACafesFirstDay)
     openForPrint();
     walk::clickText(QStringLiteral("چاپ سفارش"));
     ASSERT_TRUE(walk::waitFor([&] { return kitchen.closes >= 1; }, 60000)) << snacks.join(" | ").toStdString();
-    EXPECT_TRUE(kitchen.received.startsWith(QByteArray("\x1B\x61\x31\x1C\x2E\x1B\x33\x00", 8)));
-    EXPECT_GT(kitchen.received.size(), 200);
+    {
+        // The ticket as the printer prints it, decoded from the job, against tickets
+        // built here: the same order (opened for editing, so a reprint), and the same
+        // with another table, with one more latte, and marked unconfirmed. Where each
+        // of those differs from the order's own, the printed dots are the order's.
+        const QImage printedTicket = jobPicture(kitchen.received);
+        ASSERT_FALSE(printedTicket.isNull()) << "the job starts and ends as a bit-image job";
+        const Order stored = *YurnBoxes::getOrders().get(first->orderId.toStdString());
+        auto ticket = [](const Order &order, bool unconfirmed) {
+            QObject context;
+            InvoicePrintActions actions(&context, order, true, InvoicePrintActions::orderPanelTitles());
+            actions.setKitchenUnconfirmed(unconfirmed);
+            const std::optional<QByteArray> pdf = actions.kitchenBytes();
+            if (!pdf)
+                return QImage();
+            const auto job = EscPosJob::fromPdf(*pdf);
+            return std::holds_alternative<QByteArray>(job) ? jobPicture(std::get<QByteArray>(job)) : QImage();
+        };
+        const QImage own = ticket(stored, false);
+        ASSERT_FALSE(own.isNull());
+        Order otherTable = stored;
+        otherTable.takeaway = false;
+        otherTable.tableNumber = stored.tableNumber.value_or(0) + 3;
+        Order oneMore = stored;
+        oneMore.items[0].quantity += 1;
+        const QList<std::pair<const char *, QImage>> others = {{"another table", ticket(otherTable, false)},
+                                                               {"another count of a line", ticket(oneMore, false)},
+                                                               {"the unconfirmed mark", ticket(stored, true)}};
+        for (const auto &[what, other] : others) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(other.isNull());
+            const Nearness n = nearnessOfDots(printedTicket, own, other);
+            ASSERT_GT(n.pixels, 0) << "the ticket shows " << what;
+            EXPECT_LT(n.toFirst * 4, n.toSecond) << "printed vs the order's ticket " << n.toFirst << ", vs "
+                                                 << what << " " << n.toSecond;
+        }
+    }
     walk::key(walk::find(QStringLiteral("نمایش و چاپ سفارش")), Qt::Key_Escape);
     walk::clickText(QStringLiteral("برگشت"));
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));

@@ -256,7 +256,7 @@ CategorySliderMenu::CategorySliderMenu(QWidget *parent) : QFrame(parent, Qt::Pop
     top->addWidget(m_search, 1);
     m_manage = new QToolButton(this);
     m_manage->setObjectName(QStringLiteral("categoryManage"));
-    m_manage->setToolTip(QStringLiteral("مدیریت دستهها و تگها"));
+    m_manage->setToolTip(QStringLiteral("مدیریت دسته\u200cها و تگ\u200cها"));
     m_manage->setIcon(ListIcons::icon(QStringLiteral("settings"), QColor(0x54, 0x30, 0x00), 20));
     m_manage->setFocusPolicy(Qt::StrongFocus);
     m_manage->setIconSize(QSize(22, 22));

@@ -343,8 +343,8 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
     const QString orderType = bill_.orderType.value_or(QString());
     if (tableNo > 0 || takeaway || !orderType.isEmpty()) {
         Pair left, right;
-        if (tableNo >= 1) left = std::make_pair(QStringLiteral("شماره میز:"), QString::number(tableNo));
-        else if (takeaway) left = std::make_pair(QStringLiteral("تحویل:"), QStringLiteral("بیرون بر"));
+        if (takeaway) left = std::make_pair(QStringLiteral("تحویل:"), QStringLiteral("بیرون بر"));
+        else if (tableNo >= 1) left = std::make_pair(QStringLiteral("شماره میز:"), QString::number(tableNo));
         if (!orderType.isEmpty()) right = std::make_pair(QStringLiteral("نوع سفارش:"), orderType);
         pairs.push_back({left, right});
     }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -83,7 +84,11 @@ CustomSearchBar::CustomSearchBar(Options options, QWidget *parent) : QWidget(par
     edit.borderRadius = 5;
     edit.padding = QMargins();
     edit.labelSize = 9;
-    m_customButton = new ActionButton([this] { openCustomOrder(this); }, edit);
+    // The sort menu closes first: left open, it would stay over the custom order screen.
+    m_customButton = new ActionButton([this] {
+        m_sort->menu()->hide();
+        openCustomOrder(this);
+    }, edit);
     DropListModel::Options sort;
     sort.width = 200;
     sort.height = 35;

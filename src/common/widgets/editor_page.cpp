@@ -35,6 +35,51 @@ QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack)
     return back;
 }
 
+bool isOwnPage(const QWidget *screen)
+{
+    const RoutePage *page = RoutePage::pageOf(screen);
+    return page && page->screen() == screen;
+}
+
+namespace {
+
+// Shows the arrow whenever its screen is shown as a page of its own.
+class OwnPageArrow : public QObject {
+public:
+    OwnPageArrow(QWidget *screen, QToolButton *arrow) : QObject(arrow), m_screen(screen), m_arrow(arrow)
+    {
+        screen->installEventFilter(this);
+        m_arrow->setVisible(isOwnPage(screen));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_screen && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
+            m_arrow->setVisible(isOwnPage(m_screen));
+        return false;
+    }
+
+private:
+    QWidget *m_screen;
+    QToolButton *m_arrow;
+};
+
+} // namespace
+
+QToolButton *makeScreenBackArrow(QWidget *screen)
+{
+    QPointer<QWidget> guard(screen);
+    auto *arrow = makeBackArrow(screen, [guard] {
+        RouteNavigator *nav = RouteNavigator::instance();
+        if (guard && nav && nav->currentPage() && nav->currentPage() == RoutePage::pageOf(guard))
+            nav->maybePop();
+    });
+    arrow->setObjectName(QStringLiteral("screenBack"));
+    new OwnPageArrow(screen, arrow);
+    return arrow;
+}
+
 QToolButton *EditorPage::makeBackButton(QWidget *parent)
 {
     m_back = makeBackArrow(parent, [this] { goBack(); });

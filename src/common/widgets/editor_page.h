@@ -15,6 +15,14 @@ class QToolButton;
 // left; a click runs onBack.
 QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack);
 
+// Whether the screen is the page of its own route (not held inside another screen, as
+// the home screen's panel holds a section).
+bool isOwnPage(const QWidget *screen);
+
+// The back arrow of a list screen's head: shown while the screen is a page of its own
+// and hidden where another screen holds it; a click leaves the page as Escape does.
+QToolButton *makeScreenBackArrow(QWidget *screen);
+
 class EditorPage : public QWidget {
     Q_OBJECT
 public:

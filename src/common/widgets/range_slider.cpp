@@ -103,7 +103,10 @@ void RangeSlider::paintEvent(QPaintEvent *)
         p.setBrush(accent);
         p.drawEllipse(c, 8, 8);
         const QString label = m_format(v);
-        const QRectF box(c.x() - 60, 0, 120, y - 10);
+        // Over its thumb, but kept whole inside the slider near its ends.
+        const double labelWidth = fontMetrics().horizontalAdvance(label) + 4;
+        const double left = std::clamp(c.x() - labelWidth / 2, 0.0, std::max(0.0, width() - labelWidth));
+        const QRectF box(left, 0, labelWidth, y - 10);
         p.setPen(QColor(0x42, 0x42, 0x42));
         p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, label);
     }

@@ -1,5 +1,7 @@
 #include "screens/bill_screen/bill_list_screen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include "screens/bill_screen/services/bill_tools.h"
 #include "screens/bill_screen/widgets/card_list.h"
 #include "screens/home_screen/services/box_watcher.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -177,6 +181,8 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
     if (YurnBoxes::isOpen(YurnBoxes::billDb))
         m_watcher->watch(YurnBoxes::getBills());
     connect(m_watcher, &BoxWatcher::changed, this, &BillListScreen::rebuild);
+    // The invert box of the sort menu turns the list around.
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &BillListScreen::rebuild);
     rebuild();
 }
 
@@ -238,6 +244,8 @@ void BillListScreen::rebuild()
     m_figures[2]->setStyleSheet(QStringLiteral("font-weight:bold;font-size:12pt;color:%1")
                                     .arg((f.finalBalance > 0 ? kRed : kTeal).name()));
     m_shown = BillListLogic::shown(typeList, m_search, m_sort, m_view);
+    if (AppProviders::value().invertSort())
+        std::reverse(m_shown.begin(), m_shown.end());
 
     const bool wide = isWide();
     QList<CardRow> rows;
@@ -262,7 +270,7 @@ void BillListScreen::rebuild()
             if (open) {
                 r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b->billDate)),
                            QStringLiteral("اصلاح: ") + BillTexts::date(b->modifiedDate),
-                           utils::showCount(b->purchases.size()) + QStringLiteral(" کالا · خرید ")
+                           utils::showCount(b->purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + QStringLiteral("خرید ")
                                + utils::addSeparator(b->purchasesSum()),
                            QStringLiteral("پرداخت: ") + utils::addSeparator(b->paymentsSum())};
                 if (b->dueDate)

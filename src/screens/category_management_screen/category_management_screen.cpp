@@ -126,8 +126,8 @@ CategoryManagementScreen::CategoryManagementScreen(const QVariant &isRaw, QWidge
     setObjectName(QStringLiteral("categoryManagementScreen"));
     setLayoutDirection(Qt::RightToLeft);
     const bool raw = isRaw.toBool();
-    auto *frame = new ScreenFrame(raw ? QStringLiteral("مدیریت دستهها و تگهای کالا")
-                                      : QStringLiteral("مدیریت دستهها و تگهای آیتم"),
+    auto *frame = new ScreenFrame(raw ? QStringLiteral("مدیریت دسته\u200cها و تگ\u200cهای کالا")
+                                      : QStringLiteral("مدیریت دسته\u200cها و تگ\u200cهای آیتم"),
                                   {}, this);
     QVBoxLayout *column = frame->setCardBody(650, 16, 10);
 
@@ -136,7 +136,7 @@ CategoryManagementScreen::CategoryManagementScreen(const QVariant &isRaw, QWidge
     settings->setObjectName(QStringLiteral("barSettings"));
     settings->setStyleSheet(QStringLiteral("#barSettings{background:#FAFAFA;border:1px solid #E0E0E0;border-radius:12px;}"));
     auto *settingsColumn = new QVBoxLayout(settings);
-    auto *settingsTitle = new QLabel(QStringLiteral("نمایش در نوار دستهها"), settings);
+    auto *settingsTitle = new QLabel(QStringLiteral("نمایش در نوار دسته\u200cها"), settings);
     settingsTitle->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14px;"));
     settingsColumn->addWidget(settingsTitle);
     auto *displayRow = new QHBoxLayout;
@@ -158,8 +158,8 @@ CategoryManagementScreen::CategoryManagementScreen(const QVariant &isRaw, QWidge
 
     auto *sectionRow = new QHBoxLayout;
     m_section = new QButtonGroup(this);
-    sectionRow->addWidget(segment(QStringLiteral("تگها"), m_section, 1, this), 1);
-    sectionRow->addWidget(segment(QStringLiteral("دستهها"), m_section, 0, this), 1);
+    sectionRow->addWidget(segment(QStringLiteral("تگ\u200cها"), m_section, 1, this), 1);
+    sectionRow->addWidget(segment(QStringLiteral("دسته\u200cها"), m_section, 0, this), 1);
     column->addLayout(sectionRow);
 
     m_empty = new QLabel(QStringLiteral("هنوز موردی ثبت نشده است."), this);

@@ -119,6 +119,9 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     fab.tooltip = QStringLiteral("ذخیره فاکتور");
     auto *save = new CustomFloatActionButton([this] { saveBillOnLocalStorage(); }, fab, this);
     save->setObjectName(QStringLiteral("saveOrder"));
+    // The button floats in a band of its own under the editor: it never stands over a
+    // figure or a field, however the editor is scrolled.
+    root->addSpacing(save->sizeHint().height() + 32);
     save->setFocusPolicy(Qt::StrongFocus);
     save->raise();
 
@@ -226,6 +229,8 @@ void AddOrderScreen::refreshHeader()
     m_dueDate->setValue(JalaliTools::formatDigits(m_state->dueDate().date()));
     if (m_takeaway->value() != m_state->isTakeaway())
         m_takeaway->setValue(m_state->isTakeaway());
+    // A take-away order has no table: its number is neither asked nor printed.
+    m_table->setEnabled(!m_state->isTakeaway());
 }
 
 void AddOrderScreen::placeHeader()

@@ -7,19 +7,23 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_icon_button.h"
 #include "common/widgets/custom_search_bar.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/empty_holder.h"
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
+#include "providers/value_provider.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/orders_screen/panels/filter_panel.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
@@ -41,7 +45,7 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     filterButton->setObjectName(QStringLiteral("orderFilterButton"));
     filterButton->setFlat(true);
     connect(filterButton, &QPushButton::clicked, this, &OrderScreen::openFilter);
-    root->addWidget(new CustomAppBar(QStringLiteral("تاریخچه سفارشات"), {filterButton}, {}, 100, this));
+    root->addWidget(new CustomAppBar(QStringLiteral("تاریخچه سفارشات"), {filterButton}, {makeScreenBackArrow(this)}, 100, this));
 
     CustomSearchBar::Options so;
     so.hint = QStringLiteral("جستجوی سفارشات...");
@@ -100,6 +104,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
                                       listColumn);
     m_filteredEmpty->setObjectName(QStringLiteral("filteredEmpty"));
     lc->addWidget(m_filteredEmpty, 1);
+    // Room the notices do not take stays below them: the summary row keeps to the top.
+    lc->addStretch();
     body->addWidget(listColumn, 1);
     m_side = new QWidget(this);
     m_side->setFixedWidth(420);
@@ -129,6 +135,7 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
         m_watcher->watch(YurnBoxes::getOrders());
     connect(m_watcher, &BoxWatcher::changed, this, &OrderScreen::rebuild);
     connect(&AppProviders::filter(), &FilterProvider::changed, this, &OrderScreen::rebuild);
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &OrderScreen::rebuild);
     rebuild();
 }
 
@@ -148,19 +155,23 @@ void OrderScreen::rebuild()
 {
     m_index.refresh();
     const auto &searched = m_index.search(m_query, m_sortLabel);
-    double sum = 0;
-    for (const OrderRow *row : searched)
-        sum += row->payable;
     const FilterProvider &filter = AppProviders::filter();
+    // The count and the remaining sum are of the orders shown, after the filter.
+    double sum = 0;
     std::vector<OrderListModel::LazyRow> shown;
     shown.reserve(searched.size());
     for (const OrderRow *row : searched)
-        if (OrderListIndex::passes(filter, *row))
+        if (OrderListIndex::passes(filter, *row)) {
             shown.push_back({row->key(), row->lineCount > 0});
+            sum += row->payable;
+        }
+    if (AppProviders::value().invertSort())
+        std::reverse(shown.begin(), shown.end());
+    const std::size_t shownCount = shown.size();
     // The tiles read their orders as they come into view.
     m_model->setLazyRows(std::move(shown), &OrderListIndex::orderOf);
     m_model->setSelectedId(m_selectedId);
-    m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::showCount(searched.size()));
+    m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::showCount(shownCount));
     m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));
     m_sum->setStyleSheet(QStringLiteral("color:%1;font-weight:bold").arg(sum > 0 ? QStringLiteral("#E53935") : KitStyle::teal().name()));
     m_filterChip->setVisible(OrderFilter::isActive(filter));

@@ -26,6 +26,8 @@
 #include "constants/translators.h"
 #include "constants/utils.h"
 #include "navigator.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
@@ -312,6 +314,8 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
         subtractItemAt(m_pressedRow);
     });
     connect(m_grid, &QListView::activated, this, [this](const QModelIndex &i) { addItemAt(i.row()); });
+    // The invert box of any sort menu turns this menu around too.
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &QuickAddScreen::reload);
     reload();
 }
 
@@ -405,7 +409,7 @@ bool QuickAddScreen::willPop()
     auto ref = std::make_shared<QPointer<CustomAlert>>();
     QPointer<QuickAddScreen> self(this);
     auto *alert = new CustomAlert(
-        QStringLiteral("آیتمهای انتخاب شده به فاکتور افزوده شوند؟"),
+        QStringLiteral("آیتم‌های انتخاب شده به فاکتور افزوده شوند؟"),
         [self, ref] {
             if (*ref)
                 (*ref)->closeWith(QVariant(true));

@@ -1,11 +1,14 @@
 #include "screens/present_orders/present_order_screen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/time/clock.h"
@@ -13,10 +16,12 @@
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
+#include "providers/value_provider.h"
 #include "providers/user_provider.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/orders_screen/add_order_screen.h"
@@ -101,7 +106,7 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
     net.bgColor = QColor(0x37, 0x47, 0x4F);
     m_network = new ActionButton([this] { utils::goTo(this, QStringLiteral("/local-server-screen")); }, net, this);
     m_network->setFocusPolicy(Qt::StrongFocus);
-    root->addWidget(new CustomAppBar(QStringLiteral("سفارشات حاضر (فعال)"), {m_network}, {}, 100, this));
+    root->addWidget(new CustomAppBar(QStringLiteral("سفارشات حاضر (فعال)"), {m_network}, {makeScreenBackArrow(this)}, 100, this));
     openBoards().append(this);
 
     auto *column = new QWidget(this);
@@ -182,6 +187,7 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
         m_watcher->watch(YurnBoxes::getOrders());
     connect(m_watcher, &BoxWatcher::changed, this, &PresentOrderScreen::rebuild);
     connect(&AppProviders::filter(), &FilterProvider::changed, this, &PresentOrderScreen::rebuild);
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &PresentOrderScreen::rebuild);
     rebuild();
 }
 
@@ -223,6 +229,8 @@ void PresentOrderScreen::rebuild()
     for (const OrderRow *row : OrderListIndex::search(m_groups.of(m_tab), m_query, m_sortLabel))
         if (OrderListIndex::passes(filter, *row))
             shown.push_back({row->key(), row->lineCount > 0});
+    if (AppProviders::value().invertSort())
+        std::reverse(shown.begin(), shown.end());
     const bool none = shown.empty();
     m_model->setLazyRows(std::move(shown), &OrderListIndex::orderOf);
     m_filterChip->setVisible(OrderFilter::isActive(filter));

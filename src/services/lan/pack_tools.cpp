@@ -203,7 +203,7 @@ std::optional<qint64> PackTools::waitMillis(const Pack &pack)
 QString PackTools::orderName(const Order &order)
 {
     const bool takeaway = order.takeaway.value_or(false) || order.tableNumber.value_or(0) == 0;
-    QString name = takeaway ? QStringLiteral("بیرونبر")
+    QString name = takeaway ? QStringLiteral("بیرون\u200cبر")
                             : QStringLiteral("میز ") + utils::toPersianDigits(QString::number(order.tableNumber.value_or(0)));
     name += QStringLiteral(" ساعت ") + utils::toPersianDigits(DateTimes::toQDateTime(order.modifiedDate).toString(QStringLiteral("HH:mm")));
     QStringList lines;

@@ -72,7 +72,7 @@ public:
     // How the waiter is told of a refusal: the order by its table (or take-away), time
     // and first lines, then the reason.
     static QString refusalMessage(const Order &order, const QString &reason);
-    // The order's short name: "میز ۴" or "بیرونبر", its time and up to two line names.
+    // The order's short name: "میز ۴" or "بیرون‌بر", its time and up to two line names.
     static QString orderName(const Order &order);
 
     // The text put on the wire for an envelope: for an order submission, the order's user

@@ -112,7 +112,7 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return titleText(*order, state) + QStringLiteral(" · ") + stateText(pack, state, wait);
+        return titleText(*order, state) + utils::listSeparator() + stateText(pack, state, wait);
     case CardRoles::Title:
         return titleText(*order, state);
     case CardRoles::Chips:

@@ -137,9 +137,9 @@ TEST_F(ControllerTest, EmptyBoxGivesTheDefaultRecordAndItsTexts)
     EXPECT_EQ(c->holder(Holder::fileName), "");
     EXPECT_EQ(c->holder(Holder::height), "");
     EXPECT_EQ(c->holder(Holder::width), "");
-    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی · اندازه برگه: A4"));
+    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی، اندازه برگه: A4"));
     EXPECT_EQ(c->summary(3), QStringLiteral("قلم چاپ: mitra"));
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: — میلیمتر · عرض: — میلیمتر"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: — میلیمتر، عرض: — میلیمتر"));
     EXPECT_EQ(c->summary(8), QStringLiteral("خروجی/ورودی تنظیمات بهصورت فایل زیپ"));
     EXPECT_EQ(c->summary(2), std::nullopt);
     EXPECT_EQ(c->fonts(), Ctl::builtInFonts()) << "before the fonts are listed, the thirteen fixed names";
@@ -163,8 +163,8 @@ TEST_F(ControllerTest, StoredRecordFillsTheTypedValues)
     EXPECT_EQ(c->holder(Holder::fileName), "menu");
     EXPECT_EQ(c->holder(Holder::height), QStringLiteral("۰"));
     EXPECT_EQ(c->holder(Holder::width), QStringLiteral("۴۵"));
-    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی · اندازه برگه: A5"));
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: ۰ میلیمتر · عرض: ۴۵ میلیمتر"));
+    EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی، اندازه برگه: A5"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: ۰ میلیمتر، عرض: ۴۵ میلیمتر"));
 }
 
 TEST_F(ControllerTest, TypedValuesAreStoredAsNumbers)
@@ -434,7 +434,7 @@ TEST_F(ControllerTest, SlidersSnapAndLabel)
     EXPECT_DOUBLE_EQ(c->sliderValue(Holder::textScale), 1.0);
     c->setHolder(Holder::height, QStringLiteral("5000"));
     EXPECT_DOUBLE_EQ(c->sliderValue(Holder::height), 800) << "above the maximum shows the maximum";
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: 5000 میلیمتر · عرض: ۱,۰۰۰ میلیمتر"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: 5000 میلیمتر، عرض: ۱,۰۰۰ میلیمتر"));
 }
 
 TEST_F(ControllerTest, DraggedSliderWritesAtMostEvery300Ms)

@@ -150,8 +150,8 @@ TEST_F(PrintScreenTest, SummariesFollowTheChoices)
     s.toggleSection(0);
     s.toggleSection(1);
     EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("همه"));
-    EXPECT_EQ(s.section(1)->shownSummary(), QStringLiteral("جهت صفحه: عمودی · اندازه برگه: A4"));
-    EXPECT_EQ(s.section(4)->shownSummary(), QStringLiteral("ارتفاع: — میلیمتر · عرض: — میلیمتر"));
+    EXPECT_EQ(s.section(1)->shownSummary(), QStringLiteral("جهت صفحه: عمودی، اندازه برگه: A4"));
+    EXPECT_EQ(s.section(4)->shownSummary(), QStringLiteral("ارتفاع: — میلیمتر، عرض: — میلیمتر"));
     s.controller().setSelectedCategories({"a", "b", "c"});
     settle();
     EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("۳ دسته"));

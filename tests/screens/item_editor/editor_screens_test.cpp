@@ -399,7 +399,7 @@ TEST_F(EditorTest, TagsDialog)
     tags->findChild<ActionButton *>(QStringLiteral("tagsSave"))->click();
     testing_store::drainEvents();
     EXPECT_EQ(screen->currentForm().tags, QStringList{QStringLiteral("گرم")});
-    EXPECT_EQ(screen->tagsBar()->button()->options().label, QStringLiteral("مدیریت تگها"));
+    EXPECT_EQ(screen->tagsBar()->button()->options().label, QStringLiteral("مدیریت تگ\u200cها"));
 }
 
 TEST_F(EditorTest, RecipeDialogMergesAndDropsATypedOverChoice)

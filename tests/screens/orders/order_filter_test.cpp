@@ -108,8 +108,14 @@ TEST(OrderFilterTest, SliderBoundsAndAmountRange)
 
     FilterDraft few;
     few.gather({orders[0]}, now);
-    EXPECT_DOUBLE_EQ(few.sliderMax, 100);
-    EXPECT_DOUBLE_EQ(few.interval, 20);
+    // One order: the slider spans its own amount (a tenth of 100), the dates stay.
+    EXPECT_DOUBLE_EQ(few.sliderMin, 10);
+    EXPECT_DOUBLE_EQ(few.sliderMax, 10);
+    EXPECT_DOUBLE_EQ(few.interval, 0);
+    FilterDraft none;
+    none.gather(std::vector<std::shared_ptr<Order>>{}, now);
+    EXPECT_DOUBLE_EQ(none.sliderMax, 100);
+    EXPECT_DOUBLE_EQ(none.interval, 20);
     EXPECT_EQ(few.createdFirst, QDate(2026, 3, 5));
 }
 

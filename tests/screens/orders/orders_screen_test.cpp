@@ -281,14 +281,14 @@ TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
     panel->apply();
     testing_store::drainEvents();
     EXPECT_EQ(screen->model()->rowCount(), 2);
-    EXPECT_EQ(screen->countLabel()->text(), QStringLiteral("تعداد سفارشات: ۳")); // counts ignore the filter
+    EXPECT_EQ(screen->countLabel()->text(), QStringLiteral("تعداد سفارشات: ۲")); // the orders shown
     EXPECT_TRUE(screen->filterChip()->isVisible());
     screen->filterChip()->click();
     EXPECT_EQ(screen->model()->rowCount(), 3);
     // Table 0 reads as take-away.
     auto t0 = storeOrder({line(QStringLiteral("w"), 1, 1)}, 4);
     t0->tableNumber = 0;
-    EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرونبر"));
+    EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرون\u200cبر"));
 }
 
 // The filter dialog opened from the history's button offers the stored orders' bounds:
@@ -329,11 +329,11 @@ TEST_F(OrdersScreenTest, HistoryFilterOffersTheStoredOrdersBounds)
     EXPECT_DOUBLE_EQ(slider->maximum(), 1000);
     EXPECT_DOUBLE_EQ(slider->lower(), -500);
     EXPECT_DOUBLE_EQ(slider->upper(), 1000);
-    // An over-paid order's amount reads as a signed figure.
-    EXPECT_EQ(slider->labelText(slider->lower()), QStringLiteral("-۵۰۰"));
-    EXPECT_EQ(slider->labelText(-1250.4), QStringLiteral("-۱,۲۵۰"));
-    EXPECT_EQ(slider->labelText(-0.3), QStringLiteral("۰"));
-    EXPECT_EQ(slider->labelText(slider->upper()), QStringLiteral("۱,۰۰۰"));
+    // The slider runs over tenths; its thumbs tell the amounts themselves, an over-paid
+    // order's as a signed figure.
+    EXPECT_EQ(slider->labelText(slider->lower()), QStringLiteral("-۵,۰۰۰"));
+    EXPECT_EQ(slider->labelText(-1250.4), utils::addSeparator(-12504));
+    EXPECT_EQ(slider->labelText(slider->upper()), QStringLiteral("۱۰,۰۰۰"));
     // The first order is the third, the last the fourth (its day UTC's); the first due
     // date the first order's (UTC's day), the last the third order's.
     auto dayOf = [](const DateTime &d) { return DateTimes::toQDateTime(d).date(); };
@@ -407,7 +407,7 @@ TEST_F(OrdersScreenTest, HistoryCardsFillTheWidthAndShowTheirLinesWhole)
                 QString title = index.data(CardRoles::Title).toString();
                 const QStringList chips = index.data(CardRoles::Chips).toStringList();
                 if (!chips.isEmpty())
-                    title += QStringLiteral("   ") + chips.join(QStringLiteral(" · "));
+                    title += QStringLiteral("   ") + chips.join(utils::listSeparator());
                 EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title), text.width()) << title.toStdString();
                 QFont small = list->font();
                 small.setPointSizeF(list->font().pointSizeF() * 0.9);

@@ -61,10 +61,10 @@ TEST_F(InvoicePrintSettingsPageTest, DefaultRecordShowsItsValues)
     EXPECT_FALSE(p.isOpen(2));
     EXPECT_EQ(p.section(2)->shownSummary(), QStringLiteral("بدون واترمارک"));
     p.toggleSection(0);
-    EXPECT_EQ(p.section(0)->shownSummary(), QStringLiteral("کلاسیک · a4"));
+    EXPECT_EQ(p.section(0)->shownSummary(), QStringLiteral("کلاسیک، رول ۸۰ میلیمتر"));
     p.toggleSection(1);
-    EXPECT_EQ(p.section(1)->shownSummary(), QStringLiteral("۱۲ · عمودی"));
-    EXPECT_EQ(p.pageSizeSelector()->shownText(), "a4");
+    EXPECT_EQ(p.section(1)->shownSummary(), QStringLiteral("۱۲، عمودی"));
+    EXPECT_EQ(p.pageSizeSelector()->shownText(), "رول ۸۰ میلیمتر");
     QDialog *sheet = p.pageSizeSelector()->openSheet();
     ASSERT_TRUE(sheet);
     sheet->reject();

@@ -39,6 +39,7 @@
 #include "constants/translators.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
+#include "l10n/l10n.h"
 #include "constants/utils_ui.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -701,7 +702,7 @@ QWidget *PrintScreen::buildSection3(QWidget *parent)
         sortLabels << translators::sortTranslate(this, key);
     auto *sort = new DropListModel(
         Ctl::sortKeys(), [this](const QString &key) { controller_->setSortKey(key); }, controller_->sortLabel(),
-        {.width = 200, .height = 45, .label = QStringLiteral("مرتبسازی بر اساس"), .translatedList = sortLabels,
+        {.width = 200, .height = 45, .label = ::t().sortBy(), .translatedList = sortLabels,
          .showInvertSortCheckBox = true},
         sortRow);
     sort->setObjectName(QStringLiteral("sortSelector"));

@@ -417,7 +417,7 @@ QString PrintScreenController::selectionSummary() const
 
 std::optional<QString> PrintScreenController::summary(int section) const
 {
-    const QString dot = QStringLiteral(" · ");
+    const QString dot = utils::listSeparator();
     switch (section) {
     case 0: return selectionSummary();
     case 1:

@@ -47,7 +47,7 @@ public:
     static inline const QString socialFailedText = QStringLiteral(
         "ساخت تصویر خروجی انجام نشد؛ لطفاً از نصب بودن بخش چاپ و ساخت تصویر سیستم مطمئن شوید");
     static inline const QString copyFailedTitle = QStringLiteral("خطا در کپی فایل PDF");
-    static inline const QString customSortApplied = QStringLiteral("ترتیب مرتبسازی اعمال شد");
+    static inline const QString customSortApplied = QStringLiteral("ترتیب مرتب\u200cسازی اعمال شد");
     static const QStringList &builtInFonts();
     static const QStringList &pageSizes();
     static const QStringList &sortKeys();

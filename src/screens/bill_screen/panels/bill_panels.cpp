@@ -80,8 +80,8 @@ QString BillTexts::typeLine(const Bill &bill)
     if (BillTools::isReturn(bill))
         t += QStringLiteral(" برگشتی");
     if (BillTools::isPreBill(bill))
-        t += QStringLiteral(" · پیشفاکتور");
-    t += QStringLiteral(" · شماره ") + utils::showCount(bill.billNumber.value_or(0));
+        t += utils::listSeparator() + QStringLiteral("پیش\u200cفاکتور");
+    t += utils::listSeparator() + QStringLiteral("شماره ") + utils::showCount(bill.billNumber.value_or(0));
     return utils::toPersianDigits(t);
 }
 

@@ -166,7 +166,7 @@ void BillLinesIsland::setLines(const QList<Purchase> &lines, bool showRefresh)
     m_list->setVisible(!lines.isEmpty());
     m_empty->setVisible(lines.isEmpty());
     m_refresh->setVisible(showRefresh && !lines.isEmpty());
-    setSubtitle(utils::showCount(lines.size()) + QStringLiteral(" مورد · ") + utils::addSeparator(total));
+    setSubtitle(utils::showCount(lines.size()) + QStringLiteral(" مورد") + utils::listSeparator() + utils::addSeparator(total));
 }
 
 // ---------------------------------------------------------------- payments
@@ -274,7 +274,7 @@ void BillExpenseList::setCharges(const QList<ExpenseItem> &charges)
         CardRow r;
         const QColor colour = e.isAddition ? kPurple : kOrange;
         r.badge = e.isAddition ? QStringLiteral("+") : QStringLiteral("−");
-        r.title = e.title + QStringLiteral("  ·  ") + BillTexts::date(std::optional<DateTime>(e.serviceDate));
+        r.title = e.title + utils::listSeparator() + BillTexts::date(std::optional<DateTime>(e.serviceDate));
         const QString d = e.description.value_or(QString()).trimmed();
         r.subtitle = d.isEmpty() ? (e.isAddition ? QStringLiteral("افزایشی") : QStringLiteral("کاهشی")) : d;
         r.trailing = (e.isAddition ? QStringLiteral("+ ") : QStringLiteral("- ")) + utils::addSeparator(e.amount);

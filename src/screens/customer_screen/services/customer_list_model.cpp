@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "constants/utils.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
 #include "screens/customer_screen/services/customer_tools.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "services/yurn_boxes.h"
@@ -12,6 +14,8 @@ CustomerListModel::CustomerListModel(QObject *parent) : QAbstractListModel(paren
     if (YurnBoxes::isOpen(YurnBoxes::customerDb))
         m_watcher->watch(YurnBoxes::getCustomers());
     connect(m_watcher, &BoxWatcher::changed, this, &CustomerListModel::reload);
+    // The invert box of the lists' sort menus turns this list around too.
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &CustomerListModel::reload);
     reload();
 }
 
@@ -46,6 +50,8 @@ void CustomerListModel::reload()
     }
     beginResetModel();
     m_rows = CustomerTools::filterList(all, m_search, m_sort);
+    if (AppProviders::value().invertSort())
+        std::reverse(m_rows.begin(), m_rows.end());
     endResetModel();
 }
 

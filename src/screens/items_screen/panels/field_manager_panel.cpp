@@ -22,7 +22,7 @@ struct KeyInfo {
 
 const KeyInfo kKeys[] = {
     {"image", "تصویر آیتم", "image"},
-    {"category", "دستهبندی و تگها", "category"},
+    {"category", "دسته\u200cبندی و تگ\u200cها", "category"},
     {"serial", "شماره سریال / بارکد", "barcode"},
     {"model", "مدل آیتم", "info"},
     {"unit", "واحد اصلی و مقدار", "settings"},

@@ -129,7 +129,7 @@ CustomDialog *TagsPanel::open(const QStringList &tags, QWidget *parent, std::fun
     save->setObjectName(QStringLiteral("tagsSave"));
     CustomDialogOptions o;
     o.actions = {cancel, save};
-    auto *dialog = new CustomDialog(QStringLiteral("مدیریت تگها"), panel, o, parent ? parent->window() : nullptr);
+    auto *dialog = new CustomDialog(QStringLiteral("مدیریت تگ\u200cها"), panel, o, parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("tagsDialog"));
     cancel->setOnPress([dialog] { dialog->closeWith(QVariant()); });
     save->setOnPress([dialog, panel] { dialog->closeWith(QVariant(panel->tags())); });

@@ -143,6 +143,9 @@ RecordEditor::RecordEditor(bool isRaw, const std::optional<Item> &item, const st
     fo.label = isEditing() ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("افزودن به لیست");
     m_fab = new CustomFloatActionButton([this] { save(); }, fo, this);
     m_fab->setObjectName(QStringLiteral("saveRecord"));
+    // The button floats in a band of its own under the fields: a click meant for a
+    // field never lands on it.
+    m_frame->keepBottomBand(m_fab->sizeHint().height() + 32);
 
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);

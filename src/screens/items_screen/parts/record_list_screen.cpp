@@ -20,6 +20,7 @@
 
 #include "common/category/category_slider.h"
 #include "common/category/list_icons.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_search_field.h"
 #include "common/widgets/kit_style.h"
@@ -30,6 +31,7 @@
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "providers/value_provider.h"
 #include "screens/items_screen/services/record_list_model.h"
 #include "screens/items_screen/widgets/list_sheets.h"
 #include "screens/items_screen/widgets/selection_action_bar.h"
@@ -195,6 +197,7 @@ QWidget *RecordListScreen::buildAppBar()
     auto *first = new QHBoxLayout;
     QToolButton *back = barButton(QStringLiteral("arrow_back"), QStringLiteral("برگشت"), bar);
     back->setObjectName(QStringLiteral("backButton"));
+    m_back = back;
     connect(back, &QToolButton::clicked, this, [this] {
         RouteNavigator *nav = RouteNavigator::instance();
         if (nav && nav->canPop() && nav->currentPage() && nav->currentPage() == RoutePage::pageOf(this))
@@ -254,6 +257,7 @@ void RecordListScreen::finishSetUp()
         const int n = int(listModel()->selection().size());
         m_bar->setCount(n);
         m_bar->setVisible(n > 0);
+        updateBackButton();
         layoutOverlays();
         updateAddButton();
         m_view->viewport()->update();
@@ -266,6 +270,15 @@ void RecordListScreen::finishSetUp()
     });
     refreshCount();
     m_stack->setCurrentWidget(model->rowCount() == 0 ? m_empty : m_listArea);
+    // The invert box of the sort menus turns this list around too.
+    auto followInvert = [this] {
+        if (m_query.inverted == AppProviders::value().invertSort())
+            return;
+        m_query.inverted = AppProviders::value().invertSort();
+        applyQuery(m_query);
+    };
+    connect(&AppProviders::value(), &ValueProvider::changed, this, followInvert);
+    followInvert();
     updateLayoutMode();
     updateGrid();
 }
@@ -277,6 +290,7 @@ bool RecordListScreen::isEmptyStateShown() const { return m_stack->currentWidget
 void RecordListScreen::setSort(const QString &sort)
 {
     m_query.sort = sort;
+    m_query.inverted = AppProviders::value().invertSort();
     m_sortButton->setCurrent(sort);
     applyQuery(m_query);
 }
@@ -416,8 +430,17 @@ void RecordListScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     guardBack();
+    updateBackButton();
     updateLayoutMode();
     layoutOverlays();
+}
+
+// Held in another screen's panel there is no page to leave: the arrow is shown there only
+// while it has a selection to clear.
+void RecordListScreen::updateBackButton()
+{
+    if (m_back)
+        m_back->setVisible(isOwnPage(this) || !listModel()->selection().isEmpty());
 }
 
 void RecordListScreen::guardBack()

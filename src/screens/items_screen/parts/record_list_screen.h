@@ -126,6 +126,7 @@ private:
     void onScroll(int offset);
     void refreshCount();
     void guardBack();
+    void updateBackButton();
 
     Config m_config;
     QString m_key;
@@ -139,6 +140,7 @@ private:
 
     QLabel *m_count = nullptr;
     QToolButton *m_print = nullptr;
+    QToolButton *m_back = nullptr;
     CustomSearchField *m_search = nullptr;
     SortButton *m_sortButton = nullptr;
     ViewModeButton *m_viewButton = nullptr;

@@ -19,6 +19,7 @@ struct ListQuery {
     bool isTag = false;
     std::optional<QString> search;
     QString sort = ItemTools::sortModified;
+    bool inverted = false; // the lists' invert box: the sorted list read from its end
 };
 
 // The parts of a record that the list filters and sorts by, worked out once per record
@@ -166,6 +167,8 @@ public:
         out.reserve(kept.size());
         for (const Entry *e : kept)
             out.push_back(e->record);
+        if (q.inverted)
+            std::reverse(out.begin(), out.end());
         return out;
     }
 

@@ -1,6 +1,7 @@
 #include "screens/items_screen/services/price_history_logic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/time/jalali_tools.h"
 #include "constants/utils.h"
@@ -94,6 +95,19 @@ QList<Point> series(const QList<PriceHistory> &s, int level)
     for (const PriceHistory &e : s)
         out.append({DateTimes::toQDateTime(e.date).toMSecsSinceEpoch(), levelValue(e, level).value_or(0)});
     return out;
+}
+
+QString pointTip(const QList<PriceHistory> &sortedEntries, int level, const QString &levelName, double msecs)
+{
+    const QList<Point> points = series(sortedEntries, level);
+    if (points.isEmpty())
+        return {};
+    int nearest = 0;
+    for (int i = 1; i < points.size(); ++i)
+        if (std::abs(double(points[i].msecs) - msecs) < std::abs(double(points[nearest].msecs) - msecs))
+            nearest = i;
+    return levelName + QLatin1Char('\n') + utils::addSeparator(points[nearest].value) + QLatin1Char('\n')
+        + rowDate(sortedEntries[nearest]);
 }
 
 } // namespace PriceHistoryLogic

@@ -47,4 +47,9 @@ struct Point {
 // The chart points of a level: one per entry, a missing price counting 0.
 QList<Point> series(const QList<PriceHistory> &sortedEntries, int level);
 
+// The tooltip of a level's chart line for the pointer at time `msecs`: the entry nearest
+// to it (a point the line passes between two entries is no price of its own), as three
+// lines: the level's name, its price grouped, the entry's date. Empty with no entries.
+QString pointTip(const QList<PriceHistory> &sortedEntries, int level, const QString &levelName, double msecs);
+
 } // namespace PriceHistoryLogic

@@ -49,7 +49,7 @@ void registerTags(WareProvider &provider, const QStringList &tags, bool isRaw)
         provider.updateTagList(tags, isRaw);
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(nullptr, e, {.route = QStringLiteral("RecordStore registerTags"),
-                                               .title = QStringLiteral("خطا در ثبت تگها")});
+                                               .title = QStringLiteral("خطا در ثبت تگ\u200cها")});
     }
 }
 

@@ -19,6 +19,7 @@
 #include "screens/items_screen/sort_item/sort_item_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "constants/utils.h"
+#include "l10n/l10n.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ SortItemScreen::SortItemScreen(const QVariant &items, QWidget *parent)
 {
     setObjectName(QStringLiteral("sortItemScreen"));
     setLayoutDirection(Qt::RightToLeft);
-    auto *frame = new ScreenFrame(QStringLiteral("مرتبسازی سفارشی"), {}, this);
+    auto *frame = new ScreenFrame(::t().customSort(), {}, this);
     QVBoxLayout *column = frame->setCardBody(500, 12, 8);
 
     m_slider = new CategorySlider(false, this);

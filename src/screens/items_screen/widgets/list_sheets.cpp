@@ -108,7 +108,7 @@ ViewModeButton::ViewModeButton(std::function<void(ListViewMode)> onChange, QWidg
     connect(this, &QToolButton::clicked, this, [this] {
         const QString current = m_current == ListViewMode::grid ? QStringLiteral("grid") : QStringLiteral("list");
         m_sheet = new ChoiceSheet(QStringLiteral("حالت نمایش لیست"),
-                                  {{QStringLiteral("grid"), QStringLiteral("نمایش شبکهای (کارت)"), QStringLiteral("grid")},
+                                  {{QStringLiteral("grid"), QStringLiteral("نمایش شبکه\u200cای (کارت)"), QStringLiteral("grid")},
                                    {QStringLiteral("list"), QStringLiteral("نمایش خطی (لیست)"), QStringLiteral("list")}},
                                   current, true, this);
         connect(m_sheet, &ChoiceSheet::chosen, this, [this](const QString &v) {

@@ -234,16 +234,14 @@ void PriceHistoryWidget::rebuildChart()
         m_chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
-        // A point under the pointer tells its level, day and price.
+        // The pointer over a line tells the entry nearest to it: level, price and date.
         const QString name = series->name();
-        connect(series, &QLineSeries::hovered, this, [name](const QPointF &point, bool entered) {
+        connect(series, &QLineSeries::hovered, this, [this, name, level](const QPointF &point, bool entered) {
             if (!entered) {
                 QToolTip::hideText();
                 return;
             }
-            const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(point.x())).date();
-            QToolTip::showText(QCursor::pos(), name + QStringLiteral("\n") + JalaliTools::formatDigits(day) +
-                                                   QStringLiteral("\n") + utils::toPersianDigits(utils::addSeparator(point.y())));
+            QToolTip::showText(QCursor::pos(), PHL::pointTip(m_sorted, level, name, point.x()));
         });
     }
     ValueAxis::fill(y, 0, top > 0 ? top * 1.05 : 1, 5);

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "common/category/list_icons.h"
+#include "constants/utils.h"
 #include "screens/items_screen/services/record_list_model.h"
 #include "screens/items_screen/widgets/item_price_widget.h"
 #include "screens/items_screen/widgets/list_pictures.h"
@@ -198,9 +199,12 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
         p.drawText(QRectF(x - w, y, w, 18), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, fm.elidedText(text, Qt::ElideRight, int(w)));
         x -= w + 8;
     };
-    piece(d.category, QColor(0x75, 0x75, 0x75), false);
+    // The category and the stock, apart by the list separator; a record without a
+    // category shows its stock alone, with nothing before it.
+    piece(d.isWare && !d.category.isEmpty() ? d.category + utils::listSeparator().trimmed() : d.category,
+          QColor(0x75, 0x75, 0x75), false);
     if (d.isWare)
-        piece(QStringLiteral("•  ") + d.stock, d.lowStock ? QColor(0xFF, 0x52, 0x52) : QColor(0x75, 0x75, 0x75), d.lowStock);
+        piece(d.stock, d.lowStock ? QColor(0xFF, 0x52, 0x52) : QColor(0x75, 0x75, 0x75), d.lowStock);
     if (d.tags && !d.tags->isEmpty()) {
         QStringList hashed;
         for (const QString &t : *d.tags)

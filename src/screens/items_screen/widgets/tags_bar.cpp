@@ -46,7 +46,7 @@ void TagsBar::rebuild()
         delete item;
     }
     const bool empty = m_tags.isEmpty();
-    m_button->setLabel(empty ? QStringLiteral("افزودن تگ") : QStringLiteral("مدیریت تگها"));
+    m_button->setLabel(empty ? QStringLiteral("افزودن تگ") : QStringLiteral("مدیریت تگ\u200cها"));
     for (const QString &tag : m_tags) {
         auto *label = new QLabel(tag);
         label->setObjectName(QStringLiteral("tagLabel"));

@@ -9,7 +9,7 @@ class ActionButton;
 class FlowLayout;
 
 // The tags of the record being edited, after a button that opens the tags dialog
-// ("افزودن تگ" while there are none, "مدیریت تگها" after). A list saved in the dialog
+// ("افزودن تگ" while there are none, "مدیریت تگ‌ها" after). A list saved in the dialog
 // is handed to `onChanged`; the bar then shows what the owner gives it.
 class TagsBar : public QWidget {
     Q_OBJECT

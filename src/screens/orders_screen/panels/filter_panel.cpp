@@ -9,6 +9,7 @@
 #include "common/widgets/custom_radio_button.h"
 #include "common/widgets/date_range_picker.h"
 #include "common/widgets/range_slider.h"
+#include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
 #include "providers/user_provider.h"
@@ -43,7 +44,9 @@ FilterPanel::FilterPanel(const std::vector<OrderRow> &rows, QWidget *parent) : Q
     m_slider->setLayoutDirection(Qt::RightToLeft);
     m_slider->setBounds(m_draft.sliderMin, m_draft.sliderMax, m_draft.interval);
     m_slider->setValues(m_draft.rangeStart, m_draft.rangeEnd);
-    // The thumbs' labels keep the slider's own whole-number form ("-۵۰۰", never "-,۵۰۰").
+    // The slider runs over tenths of the remaining amounts; its thumbs tell the amounts
+    // themselves, grouped, in the currency the caption names.
+    m_slider->setLabelFormat([](double tenth) { return utils::addSeparator(tenth * 10); });
     connect(m_slider, &RangeSlider::rangeChanged, this, [this](double lo, double hi) { m_draft.setRange(lo, hi); });
     fcol->addWidget(m_slider);
     auto *caption = new QLabel(QStringLiteral("(") + AppProviders::user().currency() + QStringLiteral(") محدوده باقی مانده حساب"), frame);

@@ -72,7 +72,7 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     m_pickFromList = new QToolButton(form);
     m_pickFromList->setObjectName(QStringLiteral("lineItemList"));
     m_pickFromList->setText(QStringLiteral("انتخاب"));
-    m_pickFromList->setToolTip(QStringLiteral("انتخاب از لیست آیتمها"));
+    m_pickFromList->setToolTip(QStringLiteral("انتخاب از لیست آیتم‌ها"));
     m_pickFromList->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_pickFromList->setFocusPolicy(Qt::StrongFocus);
     m_pickFromList->setStyleSheet(QStringLiteral("QToolButton{border:1px solid #ED921B;border-radius:8px;padding:4px 10px}"

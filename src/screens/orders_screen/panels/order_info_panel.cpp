@@ -74,24 +74,25 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
         if (!desktop)
             name += QLatin1Char(' ') + l.unit;
         name += QLatin1Char(')');
-        row->addWidget(text(BidiText::persianLine(name), this));
-        row->addStretch();
-        row->addWidget(text(desktop ? utils::addSeparator(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this));
+        // The name takes the row's free width and wraps inside it (a long name of Latin
+        // and Persian words is never laid out past the panel's edge); the amount keeps
+        // one line.
+        auto *nameLabel = text(BidiText::persianLine(name), this);
+        nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        nameLabel->setMinimumWidth(60);
+        row->addWidget(nameLabel, 1);
+        auto *amount = text(desktop ? utils::addSeparator(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this);
+        amount->setWordWrap(false);
+        row->addWidget(amount, 0, Qt::AlignTop);
         col->addLayout(row);
     }
     auto *totals = new QFrame(this);
     totals->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:8px}")
                               .arg(settled ? QStringLiteral("#E0F2F1") : QStringLiteral("#FFEBEE")));
     auto *tcol = new QVBoxLayout(totals);
-    tcol->addWidget(new InfoPanelRow(QStringLiteral("جمع کل فاکتور:"), OrderTools::money(o.itemsSum()), totals));
-    if (!desktop) {
-        if (o.cashSum() > 0)
-            tcol->addWidget(new InfoPanelRow(QStringLiteral("پرداخت نقد:"), OrderTools::money(o.cashSum()), totals));
-        if (o.atmSum() > 0)
-            tcol->addWidget(new InfoPanelRow(QStringLiteral("پرداخت کارتخوان:"), OrderTools::money(o.atmSum()), totals));
-        if (o.cardSum() > 0)
-            tcol->addWidget(new InfoPanelRow(QStringLiteral("کارت به کارت:"), OrderTools::money(o.cardSum()), totals));
-    }
+    // Every figure that makes the remaining amount, so the rows add up.
+    for (const OrderTools::TotalRow &r : OrderTools::totalRows(o, !desktop))
+        tcol->addWidget(new InfoPanelRow(r.title, OrderTools::money(r.amount), totals));
     tcol->addWidget(new InfoPanelRow(desktop ? QStringLiteral("مانده فاکتور:") : QStringLiteral("مانده قابل پرداخت:"),
                                      settled ? QStringLiteral("تسویه شده") : OrderTools::money(OrderTools::roundedPayable(o)),
                                      totals));

@@ -130,7 +130,7 @@ ShoppingList::ShoppingList(OrderEditorState *state, QWidget *parent) : QFrame(pa
     auto *icon = new QLabel(this);
     icon->setPixmap(KitStyle::icon(QStringLiteral("add"), KitStyle::accent(), 22).pixmap(22, 22));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heading(QStringLiteral("آیتمهای فاکتور"), this));
+    titles->addWidget(heading(QStringLiteral("آیتم‌های فاکتور"), this));
     m_summary = new QLabel(this);
     titles->addWidget(m_summary);
     m_arrow = new QToolButton(this);
@@ -174,7 +174,7 @@ void ShoppingList::refresh()
     double total = 0;
     for (const Item &l : m_state->lines())
         total += l.quantity * l.sale;
-    m_summary->setText(utils::showCount(m_state->lines().size()) + QStringLiteral(" مورد · ") +
+    m_summary->setText(utils::showCount(m_state->lines().size()) + QStringLiteral(" مورد") + utils::listSeparator() +
                        OrderTools::money(total));
     const bool empty = m_state->lines().isEmpty();
     m_view->setVisible(!m_collapsed && !empty);
@@ -212,7 +212,7 @@ QVariant OrderPaymentsModel::data(const QModelIndex &index, int role) const
         const QDate d = DateTimes::toQDateTime(p.deliveryDate).date();
         QString text = JalaliTools::formatDigits(d);
         if (p.description && !p.description->isEmpty())
-            text += QStringLiteral(" · ") + BidiText::isolate(*p.description);
+            text += utils::listSeparator() + BidiText::isolate(*p.description);
         return text;
     }
     case CardRoles::Trailing:
@@ -276,7 +276,7 @@ PaymentList::PaymentList(OrderEditorState *state, QWidget *parent) : QFrame(pare
 void PaymentList::refresh()
 {
     m_model->reload();
-    m_title->setText(QStringLiteral("پرداختیهای فاکتور (") + utils::showCount(m_state->payments().size()) +
+    m_title->setText(QStringLiteral("پرداختی‌های فاکتور (") + utils::showCount(m_state->payments().size()) +
                      QStringLiteral(")"));
     m_total->setText(OrderTools::money(m_state->paymentSum()));
     const bool empty = m_state->payments().isEmpty();
@@ -391,7 +391,10 @@ std::vector<std::shared_ptr<Item>> ItemSelectionPart::searchItems(const QString 
         return {};
     // The menu list's own rules: Persian collation, search folded on both sides.
     const QString key = sortKey.isEmpty() || sortKey == QLatin1String("createdDefault") ? QStringLiteral("createdDate") : sortKey;
-    return ItemTools::filterList(YurnBoxes::getItem().values(), query, key, category, isTag);
+    auto items = ItemTools::filterList(YurnBoxes::getItem().values(), query, key, category, isTag);
+    if (AppProviders::value().invertSort())
+        std::reverse(items.begin(), items.end());
+    return items;
 }
 
 ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) : QFrame(parent), m_state(state)
@@ -403,7 +406,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     auto *icon = new QLabel(this);
     icon->setPixmap(KitStyle::icon(QStringLiteral("sort"), KitStyle::accent(), 22).pixmap(22, 22));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heading(QStringLiteral("انتخاب سریع آیتمهای منو"), this));
+    titles->addWidget(heading(QStringLiteral("انتخاب سریع آیتم‌های منو"), this));
     auto *hint = new QLabel(QStringLiteral("برای افزودن کلیک کنید (فشار طولانی برای کاهش)"), this);
     hint->setStyleSheet(QStringLiteral("color:#757575"));
     titles->addWidget(hint);
@@ -480,6 +483,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     if (YurnBoxes::isOpen(YurnBoxes::itemDb))
         watcher->watch(YurnBoxes::getItem());
     connect(watcher, &BoxWatcher::changed, this, &ItemSelectionPart::reload);
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &ItemSelectionPart::reload);
     reload();
 }
 
@@ -570,7 +574,7 @@ OrderSummaryCard::OrderSummaryCard(OrderEditorState *state, QWidget *parent) : Q
     island(this);
     auto *col = new QVBoxLayout(this);
     const QColor grey(0x42, 0x42, 0x42);
-    for (const QString &label : {QStringLiteral("جمع فاکتور / خرید"), QStringLiteral("جمع پرداختیها"),
+    for (const QString &label : {QStringLiteral("جمع فاکتور / خرید"), QStringLiteral("جمع پرداختی‌ها"),
                                  QStringLiteral("پرداخت نقد"), QStringLiteral("پرداخت کارتخوان"),
                                  QStringLiteral("پرداخت کارت به کارت"), QStringLiteral("تخفیف"), QStringLiteral("مالیات")}) {
         auto *row = new TextDataField(label, 0, grey, false, this);

@@ -127,10 +127,14 @@ void FilterDraft::gather(const Bounds &b, const QDateTime &now)
     sliderMin = 0;
     sliderMax = 100;
     interval = 20;
-    if (b.count > 2) {
+    // The amounts span the stored orders' own, however few: a 0-100 slider over amounts
+    // owed in millions could only hide them.
+    if (b.count > 0) {
         sliderMin = *b.lo;
         sliderMax = *b.hi;
         interval = (sliderMax - sliderMin) / 20;
+    }
+    if (b.count > 2) {
         createdFirst = b.dates.first->day().addDays(-1);
         createdLast = b.dates.last->day().addDays(1);
         if (b.dues.first) {

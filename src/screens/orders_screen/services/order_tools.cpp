@@ -122,6 +122,28 @@ QString OrderTools::money(double amount)
     return utils::addSeparator(amount) + QLatin1Char(' ') + AppProviders::user().currency();
 }
 
+QList<OrderTools::TotalRow> OrderTools::totalRows(const Order &order, bool byMethod)
+{
+    QList<TotalRow> rows{{QStringLiteral("جمع کل فاکتور:"), order.itemsSum()}};
+    const double discount = order.paymentDiscount() + order.itemsDiscount();
+    const double paid = order.paymentSum() - order.paymentDiscount();
+    auto add = [&rows](const QString &title, double amount) {
+        if (roundToCurrency(amount) > 0)
+            rows.append({title, amount});
+    };
+    if (byMethod) {
+        add(QStringLiteral("پرداخت نقد:"), order.cashSum());
+        add(QStringLiteral("پرداخت کارتخوان:"), order.atmSum());
+        add(QStringLiteral("کارت به کارت:"), order.cardSum());
+        add(QStringLiteral("سایر پرداخت‌ها:"), paid - order.cashSum() - order.atmSum() - order.cardSum());
+    } else {
+        add(QStringLiteral("پرداخت شده:"), paid);
+    }
+    add(QStringLiteral("تخفیف:"), discount);
+    add(QStringLiteral("مالیات:"), order.itemsTax());
+    return rows;
+}
+
 QString OrderTools::count(double value)
 {
     return utils::showNumber(value);
@@ -136,7 +158,7 @@ bool OrderTools::isTakeaway(const Order &order)
     if (order.tableNumber.value_or(0) == 0)
         return true;
     const QString type = order.orderType.value_or(QString());
-    return type == QStringLiteral("takeaway") || type == QStringLiteral("بیرونبر");
+    return type == QStringLiteral("takeaway") || type == QStringLiteral("بیرونبر") || type == QStringLiteral("بیرون\u200cبر");
 }
 
 QStringList OrderTools::sortLabels()

@@ -64,6 +64,16 @@ public:
     // type names take-away.
     static bool isTakeaway(const Order &order);
 
+    // The rows of an order's totals, each an amount above 0 that makes its remaining
+    // amount: the lines' sum, the payments (each kind apart when `byMethod`, else one
+    // paid row), the discount (discount payments and the lines' own discounts) and the
+    // lines' tax. The sum less the payments and the discount plus the tax is the payable.
+    struct TotalRow {
+        QString title;
+        double amount = 0;
+    };
+    static QList<TotalRow> totalRows(const Order &order, bool byMethod);
+
     // The sort labels offered by the order lists, in their order; the first is the default.
     static QStringList sortLabels();
 

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "common/widgets/kit_style.h"
+#include "constants/utils.h"
 
 CardRowDelegate::CardRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
@@ -267,7 +268,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     QString title = index.data(CardRoles::Title).toString();
     const QStringList chips = index.data(CardRoles::Chips).toStringList();
     if (!chips.isEmpty())
-        title += QStringLiteral("   ") + chips.join(QStringLiteral(" · "));
+        title += QStringLiteral("   ") + chips.join(utils::listSeparator());
     p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 bm.elidedText(title, Qt::ElideRight, textWidth));
     QFont small = option.font;

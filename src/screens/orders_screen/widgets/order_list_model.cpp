@@ -54,7 +54,7 @@ QString OrderListModel::linesText(const Order &order)
     QStringList parts;
     for (const Item &l : order.items)
         parts << BidiText::isolate(l.itemName) + QStringLiteral(" (") + OrderTools::count(l.quantity) + QStringLiteral(")");
-    return parts.isEmpty() ? QString() : BidiText::persianLine(parts.join(QStringLiteral(" • ")));
+    return parts.isEmpty() ? QString() : BidiText::persianLine(parts.join(utils::listSeparator()));
 }
 
 QString OrderListModel::statusText(const Order &order)
@@ -72,7 +72,7 @@ QString OrderListModel::placeText(const Order &order, Look look)
                               ? OrderTools::isTakeaway(order)
                               : order.takeaway.value_or(false) || order.tableNumber.value_or(0) == 0;
     if (takeaway)
-        return QStringLiteral("بیرونبر");
+        return QStringLiteral("بیرون\u200cبر");
     return QStringLiteral("میز ") + utils::toPersianDigits(QString::number(order.tableNumber.value_or(0)));
 }
 
@@ -105,7 +105,7 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
                 who = o.customer->name;
             else if (o.user && !o.user->name.isEmpty())
                 who = o.user->name;
-            return who + QStringLiteral("  ·  ") + TimeTools::showHour(date);
+            return who + utils::listSeparator() + TimeTools::showHour(date);
         }
         return JalaliTools::formatDigits(date.date()) + QStringLiteral(" - ") + TimeTools::showHour(date);
     case CardRoles::Detail: {

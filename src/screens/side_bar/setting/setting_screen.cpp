@@ -128,7 +128,7 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(new ButtonTile(QStringLiteral("تغییر نوع کاربری برنامه"), QStringLiteral("تغییر"),
                                      [this] { askChangeAppType(); }));
     column->addWidget(sectionTitle(QStringLiteral("توسعه دهنده")));
-    column->addWidget(new ButtonTile(QStringLiteral("error List"), QStringLiteral("see"),
+    column->addWidget(new ButtonTile(QStringLiteral("لیست خطاها"), QStringLiteral("مشاهده"),
                                      [] { openDirect(QStringLiteral("/bug-screen")); }));
     frame->setBody(body);
 }

@@ -64,6 +64,12 @@ ScreenFrame::ScreenFrame(const QString &title, const QList<QWidget *> &actions, 
     column->addWidget(scroll, 1);
 }
 
+void ScreenFrame::keepBottomBand(int height)
+{
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
+        column->addSpacing(height);
+}
+
 void ScreenFrame::setBody(QWidget *body)
 {
     // As wide as the body may be, centred.

@@ -19,6 +19,9 @@ public:
     // Makes the body a light card at most `maxWidth` wide and returns its column.
     QVBoxLayout *setCardBody(int maxWidth, int margin = 16, int spacing = 8);
     QLabel *titleLabel() const { return m_title; }
+    // Keeps a band of that height under the scrolling area for a floating button, so
+    // the button never stands over what scrolls.
+    void keepBottomBand(int height);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

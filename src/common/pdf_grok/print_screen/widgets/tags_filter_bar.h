@@ -8,12 +8,12 @@
 class QToolButton;
 
 // One chip per tag that any stored item or raw ware carries (items first), under the
-// title "فیلتر بر اساس تگها:"; nothing at all when no record carries a tag. A tap reports
+// title "فیلتر بر اساس تگ\u200cها:"; nothing at all when no record carries a tag. A tap reports
 // the chosen tags with that tag added at the end, or removed; the screen keeps the list.
 class TagsFilterBar : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString title = QStringLiteral("فیلتر بر اساس تگها:");
+    static inline const QString title = QStringLiteral("فیلتر بر اساس تگ\u200cها:");
 
     TagsFilterBar(std::function<void(const QStringList &)> onTagsChanged, const QStringList &selectedTags,
                   QWidget *parent = nullptr);

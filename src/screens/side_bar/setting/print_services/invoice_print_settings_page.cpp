@@ -215,7 +215,7 @@ QWidget *InvoicePrintSettingsPage::buildSection0()
         cardAccent, {}, box);
     column->addWidget(template_);
     pageSize_ = new ModernSelectorField(
-        QStringLiteral("image"), QStringLiteral("اندازه صفحه / قالب چاپ"), editor_->fields().pageSize,
+        QStringLiteral("image"), QStringLiteral("اندازه صفحه / قالب چاپ"), Editor::paperKey(editor_->fields().pageSize),
         values(Editor::pageSizeOptions()),
         [this](const QString &v) {
             editor_->change([&](auto &f) { f.pageSize = v; });
@@ -471,7 +471,7 @@ void InvoicePrintSettingsPage::refresh()
         sections_[i]->setSummary(editor_->summary(i));
     }
     template_->setValue(f.templateName);
-    pageSize_->setValue(f.pageSize);
+    pageSize_->setValue(Editor::paperKey(f.pageSize));
     font_->setItems(editor_->fonts());
     font_->setValue(f.fontFamily);
     orientation_->setSelectedValue(f.pageOrientation);

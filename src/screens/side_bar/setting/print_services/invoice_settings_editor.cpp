@@ -116,8 +116,8 @@ QString InvoiceSettingsEditor::summary(int section) const
     if (!model_)
         return {};
     switch (section) {
-    case 0: return model_->templateName + QStringLiteral(" · ") + model_->pageSize;
-    case 1: return decimalText(model_->fontSize) + QStringLiteral(" · ") + optionLabel(orientationOptions(), model_->pageOrientation);
+    case 0: return model_->templateName + utils::listSeparator() + optionLabel(pageSizeOptions(), paperKey(model_->pageSize));
+    case 1: return decimalText(model_->fontSize) + utils::listSeparator() + optionLabel(orientationOptions(), model_->pageOrientation);
     case 2:
         return model_->watermarkImagePath ? QStringLiteral("واترمارک فعال است") : QStringLiteral("بدون واترمارک");
     default: return {};
@@ -260,6 +260,14 @@ const QList<InvoiceSettingsEditor::Option> &InvoiceSettingsEditor::alignmentOpti
                                        {QStringLiteral("left"), QStringLiteral("چپچین")},
                                        {QStringLiteral("center"), QStringLiteral("وسطچین")}};
     return options;
+}
+
+QString InvoiceSettingsEditor::paperKey(const QString &pageSize)
+{
+    for (const Option &o : pageSizeOptions())
+        if (o.value == pageSize)
+            return pageSize;
+    return QStringLiteral("p80mm");
 }
 
 QString InvoiceSettingsEditor::optionLabel(const QList<Option> &options, const QString &value)

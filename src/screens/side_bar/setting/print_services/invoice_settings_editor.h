@@ -115,6 +115,9 @@ public:
     static const QList<Option> &alignmentOptions();
     // The label of a value among options, or the value itself when it is not one of them.
     static QString optionLabel(const QList<Option> &options, const QString &value);
+    // The paper a page-size value prints on, as one of pageSizeOptions' values: any
+    // other value (a record nobody has edited holds "a4") prints on the 80 mm roll.
+    static QString paperKey(const QString &pageSize);
 
     struct ColourSlot {
         QString label;

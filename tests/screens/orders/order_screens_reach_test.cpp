@@ -1,0 +1,424 @@
+// The order screens as a cashier reaches them through the window: every page that opens
+// takes input and has a way back, the details' figures add up, the history's filter
+// tells the truth, a take-away order prints no table, and the lists follow the sort
+// menu's invert box.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "../shell_fixture.h"
+#include "common/pdf/pdf_invoice_api.h"
+#include "common/widgets/counter_text_field.h"
+#include "common/widgets/custom_dialog.h"
+#include "common/widgets/custom_search_bar.h"
+#include "common/widgets/drop_list_model.h"
+#include "common/widgets/info_panel_row.h"
+#include "common/widgets/range_slider.h"
+#include "constants/utils.h"
+#include "order_fixture.h"
+#include "providers/app_providers.h"
+#include "providers/filter_provider.h"
+#include "providers/user_provider.h"
+#include "providers/value_provider.h"
+#include "screens/bill_screen/bill_list_screen.h"
+#include "screens/customer_screen/customer_list_screen.h"
+#include "screens/customer_screen/services/customer_list_model.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/order_screen.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/quick_add_screen.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/services/order_filter.h"
+#include "screens/orders_screen/widgets/order_list_model.h"
+#include "screens/present_orders/present_order_screen.h"
+#include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
+#include "window_input.h"
+
+using namespace order_fixture;
+
+namespace {
+
+class OrderScreensReachTest : public shell_test::ShellTest {
+protected:
+    void TearDown() override
+    {
+        AppProviders::value().setInvertSort(false);
+        OrderFilter::clear(AppProviders::filter());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &host && w->isVisible())
+                w->close();
+        shell_test::ShellTest::TearDown();
+    }
+
+    template <class T>
+    static T *shown()
+    {
+        testing_store::drainEvents();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                return t;
+            for (T *t : w->findChildren<T *>())
+                if (t->isVisible())
+                    return t;
+        }
+        return nullptr;
+    }
+
+    static void clickRow(QListView *view, int row)
+    {
+        view->scrollTo(view->model()->index(row, 0));
+        walk::click(view->viewport(), Qt::LeftButton, view->visualRect(view->model()->index(row, 0)).center());
+        testing_store::drainEvents();
+    }
+
+    // Opens the sort menu of a search bar and ticks "معکوس کردن" with the mouse.
+    static void tickInvert(CustomSearchBar *bar)
+    {
+        ASSERT_NE(bar, nullptr);
+        QWidget *face = bar->sortMenu()->button();
+        walk::click(face);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        }));
+        QWidget *invert = walk::find(QStringLiteral("معکوس کردن"), menu);
+        ASSERT_NE(invert, nullptr);
+        walk::click(invert);
+        testing_store::drainEvents();
+        if (menu->isVisible())
+            walk::key(menu, Qt::Key_Escape);
+        testing_store::drainEvents();
+    }
+
+    static QList<std::int64_t> numbersShown(OrderListModel *model)
+    {
+        QList<std::int64_t> out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->orderAt(r)->billNumber.value_or(0);
+        return out;
+    }
+
+    static std::shared_ptr<Order> paidOrder(std::int64_t number, double price, QList<Payment> payments)
+    {
+        auto o = order({line(QStringLiteral("کیک"), 1, price)}, number);
+        o->payments = std::move(payments);
+        o->orderDate = DateTimes::local(2024, 3, int(number));
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+        return o;
+    }
+};
+
+// Every InfoPanelRow title under root with its value.
+QMap<QString, QString> rowsOf(QWidget *root)
+{
+    QMap<QString, QString> out;
+    for (InfoPanelRow *row : root->findChildren<InfoPanelRow *>())
+        if (row->isVisibleTo(root))
+            out.insert(row->titleText(), walk::seenText(row->valueText()));
+    return out;
+}
+
+} // namespace
+
+// The print panel's "تنظیمات" opens a page that takes clicks and Escape, and its way back
+// returns to the panel.
+TEST_F(OrderScreensReachTest, PrintSettingsPageTakesInputAndReturnsToThePanel)
+{
+    storeItem(QStringLiteral("لاته"), 85000);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    clickRow(screen->grid()->view(), 0);
+    walk::clickText(QStringLiteral("چاپ و پیشنمایش"), screen);
+    auto *panel = shown<CustomDialog>();
+    ASSERT_NE(panel, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "back arrow" : "Escape");
+        walk::clickText(QStringLiteral("تنظیمات"), panel);
+        auto *page = shown<InvoicePrintSettingsPage>();
+        ASSERT_NE(page, nullptr);
+        QWidget *back = walk::find(QStringLiteral("بازگشت"), page);
+        ASSERT_NE(back, nullptr);
+        if (round == 0)
+            walk::click(back);
+        else
+            walk::key(page, Qt::Key_Escape);
+        EXPECT_TRUE(walk::waitFor([] { return shown<InvoicePrintSettingsPage>() == nullptr; }, 2000))
+            << "the settings page takes no input under the print panel";
+        EXPECT_TRUE(panel->isVisible()) << "the way back leads to the print panel";
+    }
+}
+
+// On a narrow window the history and the board are pages of their own: their head has a
+// way back; beside the home cards they need none.
+TEST_F(OrderScreensReachTest, FullScreenHistoryAndBoardHaveAWayBack)
+{
+    storeOrder({line(QStringLiteral("چای"), 1, 30000)}, 1);
+    for (const QSize size : {QSize(640, 800), QSize(400, 800)}) {
+        for (const QString route : {QStringLiteral("/order-screen"), QStringLiteral("/present-order-screen")}) {
+            SCOPED_TRACE(route.toStdString() + " at " + std::to_string(size.width()));
+            RouteNavigator &nav = navigator(size);
+            nav.open(QStringLiteral("/NoteListScreen"));
+            testing_store::drainEvents();
+            nav.open(route);
+            testing_store::drainEvents();
+            QWidget *screen = nav.currentPage()->screen();
+            QWidget *back = walk::find(QStringLiteral("برگشت"), screen);
+            ASSERT_NE(back, nullptr) << "no back arrow";
+            walk::click(back);
+            EXPECT_TRUE(walk::waitFor([&] { return nav.currentPage()->settings().name == QStringLiteral("/NoteListScreen"); }));
+        }
+    }
+}
+
+// The details show every figure that makes the remaining amount: with a discount of
+// 300,000 the rows add up, in the side panel and in the dialog, before and after settling.
+TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
+{
+    auto o = paidOrder(7, 2800000,
+                       {payment(500000, QStringLiteral("cash")), payment(1000000, QStringLiteral("card")),
+                        payment(300000, QStringLiteral("discount"))});
+    const QString currency = QLatin1Char(' ') + AppProviders::user().currency();
+    for (const QSize size : {QSize(1280, 800), QSize(480, 800)}) {
+        SCOPED_TRACE(size.width());
+        auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        clickRow(screen->list(), 0);
+        QWidget *details = size.width() >= 900 ? screen->sideColumn() : static_cast<QWidget *>(shown<CustomDialog>());
+        ASSERT_NE(details, nullptr);
+        const auto rows = rowsOf(details);
+        ASSERT_TRUE(rows.contains(QStringLiteral("تخفیف:"))) << QStringList(rows.keys()).join(u'|').toStdString();
+        EXPECT_TRUE(rows.value(QStringLiteral("تخفیف:")).startsWith(utils::addSeparator(300000)));
+        EXPECT_TRUE(rows.value(QStringLiteral("جمع کل فاکتور:")).startsWith(utils::addSeparator(2800000)));
+        if (auto *d = shown<CustomDialog>())
+            d->closeWith({});
+        testing_store::drainEvents();
+    }
+    // Settled by the rest in cash: the discount still shows.
+    o->payments << payment(1000000, QStringLiteral("cash"));
+    YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    clickRow(screen->list(), 0);
+    const auto rows = rowsOf(screen->sideColumn());
+    EXPECT_TRUE(rows.value(QStringLiteral("تخفیف:")).startsWith(utils::addSeparator(300000)));
+    EXPECT_EQ(rows.value(QStringLiteral("مانده فاکتور:")), QStringLiteral("تسویه شده"));
+}
+
+// The history's filter: the count is of the orders shown, the amount slider spans the
+// amounts owed (in the currency, not tenths of 0-100), and with nothing left the summary
+// row stays at the top.
+TEST_F(OrderScreensReachTest, HistoryFilterCountsWhatItShowsOverTheRealAmounts)
+{
+    paidOrder(1, 3000000, {});
+    paidOrder(2, 1200000, {payment(1200000, QStringLiteral("cash"))});
+    auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    walk::clickText(QStringLiteral("فیلتر"), screen);
+    auto *dialog = shown<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *slider = dialog->findChild<RangeSlider *>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->labelText(slider->maximum()), utils::addSeparator(3000000))
+        << "the slider spans the amounts owed";
+    walk::clickText(QStringLiteral("تسویه شده"), dialog);
+    walk::clickText(QStringLiteral("اعمال فیلتر"), dialog);
+    testing_store::drainEvents();
+    ASSERT_EQ(screen->model()->rowCount(), 1);
+    EXPECT_EQ(walk::seenText(screen->countLabel()->text()), QStringLiteral("تعداد سفارشات: ۱"));
+
+    // Nothing passes: the summary row stays under the search bar.
+    walk::clickText(QStringLiteral("فیلتر"), screen);
+    dialog = shown<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    walk::clickText(QStringLiteral("بستانکار"), dialog);
+    walk::clickText(QStringLiteral("اعمال فیلتر"), dialog);
+    testing_store::drainEvents();
+    ASSERT_EQ(screen->model()->rowCount(), 0);
+    EXPECT_EQ(walk::seenText(screen->countLabel()->text()), QStringLiteral("تعداد سفارشات: ۰"));
+    const int countTop = screen->countLabel()->mapTo(screen, QPoint()).y();
+    const int barBottom = screen->searchBar()->mapTo(screen, QPoint(0, screen->searchBar()->height())).y();
+    EXPECT_LT(countTop - barBottom, 40) << "the summary row jumped down the panel";
+}
+
+// "بیرون بر" ticked: the table field is off and the invoice names no table.
+TEST_F(OrderScreensReachTest, TakeAwayInvoiceNamesNoTable)
+{
+    storeItem(QStringLiteral("لاته"), 85000);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    clickRow(screen->grid()->view(), 0);
+    auto *table = screen->findChild<CounterTextfield *>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isEnabled());
+    walk::clickText(QStringLiteral("بیرون بر"), screen);
+    ASSERT_TRUE(screen->state()->isTakeaway());
+    EXPECT_FALSE(table->isEnabled()) << "the table spinner stays active for a take-away order";
+    walk::clickText(QStringLiteral("saveOrder"), screen);
+    ASSERT_EQ(YurnBoxes::getOrders().length(), 1u);
+    const Order saved = *YurnBoxes::getOrders().values().front();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(PdfInvoiceApi(saved).generateConfiguredPdf());
+    }
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+    const QString text = pdf.getAllText(0).text();
+    EXPECT_FALSE(text.contains(QStringLiteral("میز"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("بیرون"))) << text.toStdString();
+}
+
+// The invert box of any sort menu turns every order list and menu grid around.
+TEST_F(OrderScreensReachTest, InvertBoxTurnsTheOrderListsAndTheMenuGrid)
+{
+    for (int n = 1; n <= 3; ++n)
+        paidOrder(n, 100000 * n, {});
+    auto *history = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(history, nullptr);
+    const QList<std::int64_t> before = numbersShown(history->model());
+    ASSERT_EQ(before.size(), 3);
+    tickInvert(history->searchBar());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(numbersShown(history->model()), QList<std::int64_t>(before.rbegin(), before.rend())) << "history";
+
+    auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"));
+    ASSERT_NE(board, nullptr);
+    walk::click(board->tabButtons().value(2)); // "همه"
+    testing_store::drainEvents();
+    const QList<std::int64_t> inverted = numbersShown(board->model());
+    AppProviders::value().setInvertSort(false);
+    testing_store::drainEvents();
+    const QList<std::int64_t> plain = numbersShown(board->model());
+    ASSERT_EQ(plain.size(), 3);
+    EXPECT_EQ(inverted, QList<std::int64_t>(plain.rbegin(), plain.rend())) << "board";
+
+    storeItem(QStringLiteral("الف"), 1000);
+    storeItem(QStringLiteral("ب"), 2000);
+    storeItem(QStringLiteral("پ"), 3000);
+    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(editor, nullptr);
+    auto names = [](QAbstractItemModel *m) {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data(Qt::DisplayRole).toString();
+        return out;
+    };
+    QAbstractItemModel *grid = editor->grid()->view()->model();
+    const QStringList gridBefore = names(grid);
+    ASSERT_EQ(gridBefore.size(), 3);
+    tickInvert(editor->grid()->findChild<CustomSearchBar *>());
+    EXPECT_EQ(names(grid), QStringList(gridBefore.rbegin(), gridBefore.rend())) << "editor grid";
+
+    auto *quick = open<QuickAddScreen>(QStringLiteral("quick-add-screen"));
+    ASSERT_NE(quick, nullptr);
+    QAbstractItemModel *tiles = quick->grid()->model();
+    const QStringList quickInverted = names(tiles);
+    AppProviders::value().setInvertSort(false);
+    testing_store::drainEvents();
+    const QStringList quickPlain = names(tiles);
+    ASSERT_EQ(quickPlain.size(), 3);
+    EXPECT_EQ(quickInverted, QStringList(quickPlain.rbegin(), quickPlain.rend())) << "quick add";
+}
+
+
+// "ذخیره فاکتور" never stands over the editor's figures: the scrolling area ends above it.
+TEST_F(OrderScreensReachTest, SaveButtonCoversNoFigure)
+{
+    storeItem(QStringLiteral("لاته"), 85000);
+    for (const QSize size : {QSize(1280, 800), QSize(640, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(size.width());
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        QWidget *save = walk::find(QStringLiteral("saveOrder"), screen);
+        ASSERT_NE(save, nullptr);
+        const QRect button(save->mapTo(screen->window(), QPoint()), save->size());
+        for (QScrollArea *area : screen->findChildren<QScrollArea *>()) {
+            if (!area->isVisible())
+                continue;
+            const QRect shown(area->viewport()->mapTo(screen->window(), QPoint()), area->viewport()->size());
+            EXPECT_FALSE(shown.intersects(button)) << "the save button stands over the editor's figures";
+        }
+        nav->pop();
+        testing_store::drainEvents();
+    }
+}
+
+// "ویرایش" on the sort menu's custom entry opens the custom order screen with the menu
+// closed: nothing of the menu stays over that screen.
+TEST_F(OrderScreensReachTest, CustomOrderOpensWithTheSortMenuClosed)
+{
+    storeItem(QStringLiteral("لاته"), 85000);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    auto *bar = screen->grid()->findChild<CustomSearchBar *>();
+    ASSERT_NE(bar, nullptr);
+    walk::click(bar->sortMenu()->button());
+    QMenu *menu = bar->sortMenu()->menu();
+    ASSERT_TRUE(walk::waitFor([&] { return menu->isVisible(); }));
+    QWidget *edit = walk::find(QStringLiteral("ویرایش"), menu);
+    ASSERT_NE(edit, nullptr);
+    walk::click(edit);
+    ASSERT_TRUE(walk::waitFor([this] { return nav->currentPage()->settings().name == QStringLiteral("/sort-ware-screen"); }));
+    EXPECT_FALSE(menu->isVisible()) << "the sort menu stays over the custom order screen";
+}
+
+// The same box, ticked in the customer list's sort menu, turns the customer and the bill
+// lists around too.
+TEST_F(OrderScreensReachTest, InvertBoxTurnsTheCustomerAndBillLists)
+{
+    for (int n = 1; n <= 3; ++n) {
+        auto c = std::make_shared<User>();
+        c->userId = QStringLiteral("c%1").arg(n);
+        c->name = QStringLiteral("مشتری");
+        c->lastName = QStringLiteral("الف").repeated(n);
+        YurnBoxes::getCustomers().put(c->userId.toStdString(), c);
+        auto b = std::make_shared<Bill>();
+        b->billId = QStringLiteral("b%1").arg(n);
+        b->billNumber = n;
+        b->type = QStringLiteral("sale");
+        b->billDate = DateTimes::local(2024, 3, n);
+        b->modifiedDate = b->billDate;
+        YurnBoxes::getBills().put(b->billId.toStdString(), b);
+    }
+    auto *customers = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    ASSERT_NE(customers, nullptr);
+    auto ids = [](const QList<User> &rows) {
+        QStringList out;
+        for (const User &u : rows)
+            out << u.userId;
+        return out;
+    };
+    const QStringList before = ids(customers->model()->shownCustomers());
+    ASSERT_EQ(before.size(), 3);
+    tickInvert(customers->searchBar());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(ids(customers->model()->shownCustomers()), QStringList(before.rbegin(), before.rend())) << "customers";
+
+    auto *bills = open<BillListScreen>(QStringLiteral("/billListScreen"));
+    ASSERT_NE(bills, nullptr);
+    auto numbers = [bills] {
+        QList<std::int64_t> out;
+        for (const auto &b : bills->shownBills())
+            out << b->billNumber.value_or(0);
+        return out;
+    };
+    const QList<std::int64_t> inverted = numbers();
+    AppProviders::value().setInvertSort(false);
+    testing_store::drainEvents();
+    const QList<std::int64_t> plain = numbers();
+    ASSERT_EQ(plain.size(), 3);
+    EXPECT_EQ(inverted, QList<std::int64_t>(plain.rbegin(), plain.rend())) << "bills";
+}
