@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "io/env.h"
@@ -25,68 +25,6 @@ public:
 
 private:
     ByteBuffer buffer_;
-    std::size_t size_;
-};
-
-// A read-only private mapping of a whole file, its pages mapped in at once. The box
-// file is locked while it is mapped, and the mapping is dropped right after the replay.
-class MappedContents : public FileContents {
-public:
-    MappedContents(void *address, std::size_t size) : address_(address), size_(size) {}
-    ~MappedContents() override { ::munmap(address_, size_); }
-    std::span<const std::uint8_t> bytes() const override
-    {
-        return {static_cast<const std::uint8_t *>(address_), size_};
-    }
-    void releaseResident() override
-    {
-        // The mapping is private and never written: its pages come back from the file
-        // (the page cache) when touched again.
-        ::madvise(address_, size_, MADV_DONTNEED);
-    }
-    void releaseResident(std::size_t offset, std::size_t length) const override
-    {
-        if (offset >= size_ || length == 0)
-            return;
-        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t begin = offset / page * page;
-        const std::size_t end = std::min(size_, offset + length);
-        ::madvise(static_cast<std::uint8_t *>(address_) + begin, end - begin, MADV_DONTNEED);
-    }
-
-private:
-    void *address_;
-    std::size_t size_;
-};
-
-// A read-only private mapping of a part of a file, from the page its first byte is on;
-// pages come in when read and go back with releaseResident.
-class MappedRange : public FileContents {
-public:
-    MappedRange(void *address, std::size_t mapped, std::size_t lead, std::size_t size)
-        : address_(address), mapped_(mapped), lead_(lead), size_(size)
-    {
-    }
-    ~MappedRange() override { ::munmap(address_, mapped_); }
-    std::span<const std::uint8_t> bytes() const override
-    {
-        return {static_cast<const std::uint8_t *>(address_) + lead_, size_};
-    }
-    void releaseResident() override { ::madvise(address_, mapped_, MADV_DONTNEED); }
-    void releaseResident(std::size_t offset, std::size_t length) const override
-    {
-        if (offset >= size_ || length == 0)
-            return;
-        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t begin = (lead_ + offset) / page * page;
-        const std::size_t end = std::min(mapped_, lead_ + offset + length);
-        ::madvise(static_cast<std::uint8_t *>(address_) + begin, end - begin, MADV_DONTNEED);
-    }
-
-private:
-    void *address_;
-    std::size_t mapped_;
-    std::size_t lead_;
     std::size_t size_;
 };
 
@@ -145,30 +83,6 @@ public:
     {
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
             fail("truncate failed", path_, errno);
-    }
-
-    std::unique_ptr<FileContents> readAll() override
-    {
-        const std::uint64_t n = size();
-        if (n > 0) {
-            void *p = ::mmap(nullptr, static_cast<std::size_t>(n), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-            if (p != MAP_FAILED)
-                return std::make_unique<MappedContents>(p, static_cast<std::size_t>(n));
-        }
-        return File::readAll(); // mapping refused (e.g. not a regular file): read it
-    }
-
-    std::unique_ptr<FileContents> mapRange(std::uint64_t offset, std::size_t length) override
-    {
-        if (length == 0)
-            return nullptr;
-        static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-        const std::uint64_t start = offset / page * page;
-        const auto lead = static_cast<std::size_t>(offset - start);
-        void *p = ::mmap(nullptr, lead + length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(start));
-        if (p == MAP_FAILED)
-            return nullptr;
-        return std::make_unique<MappedRange>(p, lead + length, lead, length);
     }
 
     std::uint64_t size() override
@@ -295,6 +209,14 @@ public:
             ::close(fd);
         }
         fail("lock failed", path, EAGAIN);
+    }
+
+    std::optional<std::uint64_t> freeSpace(const std::string &folder) override
+    {
+        struct statvfs st {};
+        if (::statvfs(folder.c_str(), &st) != 0)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
     }
 
     std::int64_t nowMilliseconds() override
