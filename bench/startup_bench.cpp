@@ -42,7 +42,7 @@
 #include "models/register_adapters.h"
 #include "navigator.h"
 #include "record_samples.h"
-#include "crypto/crc32.h"
+#include <zlib.h>
 #include "registry/yurn.h"
 #include "screens/splash_screen/splash_screen.h"
 #include "services/yurn_boxes.h"
@@ -249,20 +249,25 @@ int startOnce(int argc, char **argv, const QString &folder)
     }
     const double tTotal = msSince(t0);
     const long rssScreen = rssKb();
-    // The reference for opening order_db: reading the same file (its pages cached by the
-    // opening) and zlib's crc32 over its bytes, in this process, once the start is timed.
+    // The reference for opening order_db: one thread reading the same file (its pages
+    // cached by the opening) into a buffer it has used before and zlib's crc32 over its
+    // bytes, in this process, once the start is timed.
     double tReadCrc = 0;
     {
         const std::string path = f + "/" + B::orderDb + ".yurn";
-        const auto s = Clock::now();
         std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-        if (FILE *in = std::fopen(path.c_str(), "rb")) {
-            const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-            std::fclose(in);
-            bytes.resize(got);
-        }
-        volatile std::uint32_t crc = yurn::crc32(bytes.data(), bytes.size());
-        (void)crc;
+        const auto readInto = [&] {
+            std::size_t got = 0;
+            if (FILE *in = std::fopen(path.c_str(), "rb")) {
+                got = std::fread(bytes.data(), 1, bytes.size(), in);
+                std::fclose(in);
+            }
+            volatile uLong crc = ::crc32(0, bytes.data(), static_cast<uInt>(got));
+            (void)crc;
+        };
+        readInto(); // the buffer's pages come in
+        const auto s = Clock::now();
+        readInto();
         tReadCrc = msSince(s);
     }
     double boxTotal = 0;
@@ -365,7 +370,8 @@ int main(int argc, char **argv)
                     100 * m / total);
     }
     const double orderOpen = median(phases["box:order_db"]), orderRead = median(phases["order_db:read+crc32"]);
-    std::printf("\nopening order_db: %.1f ms = %.2fx reading its file and crc32 over it (%.1f ms; target at most 3x "
+    std::printf("\nopening order_db: %.1f ms = %.2fx one thread reading its file into a reused buffer and zlib's crc32 "
+                "over it (%.1f ms; target at most 3x "
                 "-> %s)\n",
                 orderOpen, orderOpen / orderRead, orderRead, orderOpen <= 3 * orderRead ? "met" : "not met");
     const double opening = median(phases["mem:opening-MB"]), screen = median(phases["mem:first-screen-MB"]);
