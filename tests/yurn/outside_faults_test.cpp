@@ -493,3 +493,18 @@ TEST_F(OutsideFaultsTest, BatchesOfFiftyThousandKeysAreAllOrNothingAcrossKill9)
         box.close();
     }
 }
+
+// A large file is read whole in slices, one per thread: the bytes come back in order.
+TEST_F(OutsideFaultsTest, ALargeFileIsReadWholeInSlices)
+{
+    Bytes8 bytes((std::size_t(100) << 20) + 12345);
+    std::uint32_t x = 1;
+    for (auto &b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    writeBytes(dir.file("large.bin"), bytes);
+    const auto contents = Env::posix()->open(dir.file("large.bin"), Env::Mode::Read)->readAll();
+    ASSERT_EQ(contents->bytes().size(), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), contents->bytes().begin()));
+}

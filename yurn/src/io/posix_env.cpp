@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <cerrno>
 #include <functional>
 #include <chrono>
@@ -6,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -233,8 +238,55 @@ std::unique_ptr<FileContents> File::readAll()
 {
     const auto n = static_cast<std::size_t>(size());
     ByteBuffer buffer(n);
-    const std::size_t got = n ? readAt(0, buffer.data(), n) : 0;
-    return std::make_unique<BufferContents>(std::move(buffer), got);
+#ifdef MADV_NOHUGEPAGE
+    // Small pages: the buffer lives for the replay only, and the first touches of huge
+    // pages may wait while the system gathers free memory for them.
+    if (buffer.isMapped())
+        ::madvise(buffer.data(), buffer.mappedSize(), MADV_NOHUGEPAGE);
+#endif
+    // A large file is read a slice per thread: the copies, and the first touches of the
+    // fresh memory's pages, are shared among them.
+    constexpr std::size_t kSlice = std::size_t(32) << 20;
+    const std::size_t slices =
+        std::min<std::size_t>({n / kSlice, 8, std::max(1u, std::thread::hardware_concurrency())});
+    if (slices < 2) {
+        const std::size_t got = n ? readAt(0, buffer.data(), n) : 0;
+        return std::make_unique<BufferContents>(std::move(buffer), got);
+    }
+    const std::size_t each = (n + slices - 1) / slices;
+    std::vector<std::size_t> got(slices, 0);
+    std::vector<std::exception_ptr> failed(slices);
+    const auto readSlice = [&](std::size_t i) {
+        const std::size_t from = i * each, length = std::min(each, n - from);
+        try {
+            got[i] = readAt(from, buffer.data() + from, length);
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t i = 1; i < slices; ++i)
+            helpers.emplace_back(readSlice, i);
+    } catch (const std::system_error &) {
+        // No more threads: this one reads what is left.
+    }
+    readSlice(0);
+    for (std::size_t i = helpers.size() + 1; i < slices; ++i)
+        readSlice(i);
+    for (std::thread &t : helpers)
+        t.join();
+    for (const std::exception_ptr &e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    // The bytes up to the first slice read short (the file was cut meanwhile).
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i < slices; ++i) {
+        whole += got[i];
+        if (got[i] < std::min(each, n - i * each))
+            break;
+    }
+    return std::make_unique<BufferContents>(std::move(buffer), whole);
 }
 
 void durableCopy(Env &env, const std::string &from, const std::string &to)
