@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "binary/binary_writer_impl.h"
 #include "io/env.h"
 #include "registry/yurn.h"
 
@@ -241,6 +242,20 @@ inline void report(int fd, std::int64_t i)
 {
     if (::write(fd, &i, sizeof i) != sizeof i)
         ::_exit(3);
+}
+
+// `count` records under keys 0.. ("order <k>" and 40 x's), one frame each, coded as a
+// box writes single puts; `starts`, when given, receives where each frame begins.
+inline std::vector<std::uint8_t> orderFrames(std::uint32_t count, std::vector<std::size_t> *starts = nullptr)
+{
+    BinaryWriterImpl writer(nullptr);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (starts)
+            starts->push_back(writer.size());
+        writer.writeFrame(Frame(k, Value("order " + std::to_string(k) + std::string(40, 'x'))));
+    }
+    const auto bytes = writer.toBytes();
+    return {bytes.begin(), bytes.end()};
 }
 
 [[noreturn]] inline void injectedFault(const std::string &path)

@@ -84,19 +84,6 @@ protected:
     {
         return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(300, 'x'));
     }
-    // `count` records under keys 0.., one frame each, as a box writes single puts.
-    static Bytes8 records(std::uint32_t count, std::vector<std::size_t> &starts)
-    {
-        Bytes8 bytes;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            starts.push_back(bytes.size());
-            const Bytes8 f = frameBytes(Frame(k, Value("order " + std::to_string(k) + std::string(40, 'x'))));
-            bytes.insert(bytes.end(), f.begin(), f.end());
-        }
-        starts.push_back(bytes.size());
-        return bytes;
-    }
-
     TempDir dir;
     std::unique_ptr<YurnImpl> engine;
     std::vector<std::string> errors;
@@ -307,7 +294,8 @@ TEST_F(OutsideFaultsTest, RepairSkipsDamagedFramesAndKeepsEveryWholeOne)
 {
     constexpr std::uint32_t kCount = 50000;
     std::vector<std::size_t> starts;
-    const Bytes8 bytes = records(kCount, starts);
+    const Bytes8 bytes = orderFrames(kCount, &starts);
+    starts.push_back(bytes.size());
     struct Case {
         const char *name;
         std::vector<std::uint32_t> flipped; // a byte of the value flipped
