@@ -187,6 +187,41 @@ TEST_F(OutsideFaultsTest, ReadsAfterTheFileIsCutOrRewrittenFromAnotherProcessGiv
     }
 }
 
+// The error path may write to the box whose walk met the unreadable records (the
+// program's error list is a box too): each is reported once, after the walk.
+TEST_F(OutsideFaultsTest, AnErrorHookThatWritesToTheSameBoxIsCalledAfterTheWalk)
+{
+    {
+        auto box = open();
+        for (std::uint32_t k = 0; k < 100; ++k)
+            box.put(k, valueOf(k));
+        box.close();
+    }
+    fresh();
+    auto box = open();
+    int reported = 0;
+    engine->setErrorHook([&](const std::string &, const std::string &message) {
+        box.put("error " + std::to_string(reported++), Value(message));
+    });
+    inChild([&] { ASSERT_EQ(::truncate(file().c_str(), 0), 0); });
+    std::size_t listed = 0;
+    box.raw().forEach([&](const Key &, const Value &) {
+        ++listed;
+        return true;
+    });
+    EXPECT_EQ(listed, 0u);
+    EXPECT_EQ(reported, 100);
+    // Met again: refused, not reported again.
+    EXPECT_THROW(box.get(5), YurnError);
+    box.raw().forEach([&](const Key &k, const Value &) {
+        EXPECT_TRUE(k.isString()) << k.toString();
+        return true;
+    });
+    EXPECT_EQ(reported, 100);
+    EXPECT_NE(box.get("error 99").asString().find("of box \"box\""), std::string::npos);
+    box.close();
+}
+
 // ---------------------------------------------------------------- compaction gives the disk back
 
 TEST_F(OutsideFaultsTest, CompactionLetsTheOldFileGoOnceNoHeldValueReadsIt)

@@ -7,6 +7,30 @@
 
 namespace yurn {
 
+namespace {
+
+// The value of a frame of the box's index. A record that cannot be read (its bytes in
+// the file changed, or do not decode) is reported through the engine's error hook the
+// first time, into `later` when given (to be reported once a walk over the index is
+// done: the hook may write to a box, this one too), and the YurnError passes on.
+const Value &valueOf(const BoxImpl &box, const Keystore &keystore, Frame &frame, std::vector<std::string> *later = nullptr)
+{
+    try {
+        return keystore.valueOf(frame);
+    } catch (const YurnError &e) {
+        if (!frame.unreadableReported) {
+            frame.unreadableReported = true;
+            if (later)
+                later->push_back(e.what());
+            else
+                box.reportError("Box \"" + box.name() + "\": a record cannot be read", e.what());
+        }
+        throw;
+    }
+}
+
+} // namespace
+
 bool defaultCompactionStrategy(std::size_t entries, std::size_t deletedEntries)
 {
     if (deletedEntries <= 60)
@@ -51,13 +75,13 @@ Value BoxImpl::get(const Key &key, const Value &defaultValue) const
 {
     checkOpen();
     Frame *f = keystore_->store().find(key);
-    return f ? keystore_->valueOf(*f) : defaultValue;
+    return f ? valueOf(*this, *keystore_, *f) : defaultValue;
 }
 
 Value BoxImpl::getAt(std::size_t index) const
 {
     checkOpen();
-    return keystore_->valueOf(keystore_->store().getNodeAt(index)->frame);
+    return valueOf(*this, *keystore_, keystore_->store().getNodeAt(index)->frame);
 }
 
 Key BoxImpl::keyAt(std::size_t index) const
@@ -81,12 +105,27 @@ std::size_t BoxImpl::length() const
 void BoxImpl::forEach(const std::function<bool(const Key &, const Value &)> &visit) const
 {
     checkOpen();
+    // Reported once the walk is done: the error hook may write to a box, this one too.
+    std::vector<std::string> unreadable;
+    struct Report {
+        const BoxImpl &box;
+        std::vector<std::string> &texts;
+        ~Report()
+        {
+            for (const std::string &text : texts) {
+                try {
+                    box.reportError("Box \"" + box.name() + "\": a record cannot be read", text);
+                } catch (...) { // a hook that fails loses only its report
+                }
+            }
+        }
+    } report{*this, unreadable};
     for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n)) {
         const Value *value;
         try {
-            value = &keystore_->valueOf(n->frame);
+            value = &valueOf(*this, *keystore_, n->frame, &unreadable);
         } catch (const YurnError &) {
-            continue; // reported through the engine's error hook when it was first met
+            continue; // left out of the walk
         }
         if (!visit(n->frame.key, *value))
             return;

@@ -100,25 +100,15 @@ std::span<const std::uint8_t> Keystore::inFileBytes(const Frame &stored, std::ve
 void Keystore::decode(Frame &stored) const
 {
     thread_local std::vector<std::uint8_t> scratch;
+    // A failure is a YurnError naming the box and key; the box reports it (box.cpp).
+    const auto bytes = inFileBytes(stored, scratch);
+    BinaryReaderImpl reader(bytes.data(), bytes.size(), registry_);
     Value value;
     try {
-        const auto bytes = inFileBytes(stored, scratch);
-        BinaryReaderImpl reader(bytes.data(), bytes.size(), registry_);
-        try {
-            value = reader.read();
-        } catch (const std::exception &e) {
-            throw YurnError("The record under key " + stored.key.toString() +
-                            (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " + e.what());
-        }
-    } catch (const YurnError &e) {
-        // Reported once through the engine's error path (which may itself read a box:
-        // the mark comes first), then refused at every read.
-        if (!stored.unreadableReported) {
-            stored.unreadableReported = true;
-            if (box_)
-                box_->reportError("Box \"" + box_->name() + "\": a record cannot be read", e.what());
-        }
-        throw;
+        value = reader.read();
+    } catch (const std::exception &e) {
+        throw YurnError("The record under key " + stored.key.toString() +
+                        (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " + e.what());
     }
     if (scratch.capacity() > (std::size_t(1) << 20))
         std::vector<std::uint8_t>().swap(scratch); // a large record's room goes back
