@@ -249,20 +249,25 @@ int startOnce(int argc, char **argv, const QString &folder)
     }
     const double tTotal = msSince(t0);
     const long rssScreen = rssKb();
-    // The reference for opening order_db: reading the same file (its pages cached by the
-    // opening) and zlib's crc32 over its bytes, in this process, once the start is timed.
+    // The reference for opening order_db: one thread reading the same file (its pages
+    // cached by the opening) into a buffer it has used before and zlib's crc32 over its
+    // bytes, in this process, once the start is timed.
     double tReadCrc = 0;
     {
         const std::string path = f + "/" + B::orderDb + ".yurn";
-        const auto s = Clock::now();
         std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-        if (FILE *in = std::fopen(path.c_str(), "rb")) {
-            const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-            std::fclose(in);
-            bytes.resize(got);
-        }
-        volatile std::uint32_t crc = yurn::crc32(bytes.data(), bytes.size());
-        (void)crc;
+        const auto readInto = [&] {
+            std::size_t got = 0;
+            if (FILE *in = std::fopen(path.c_str(), "rb")) {
+                got = std::fread(bytes.data(), 1, bytes.size(), in);
+                std::fclose(in);
+            }
+            volatile std::uint32_t crc = yurn::crc32(bytes.data(), got); // zlib's crc32
+            (void)crc;
+        };
+        readInto(); // the buffer's pages come in
+        const auto s = Clock::now();
+        readInto();
         tReadCrc = msSince(s);
     }
     double boxTotal = 0;

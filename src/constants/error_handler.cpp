@@ -47,6 +47,25 @@ void storeBug(const ErrorOptions &options, const QString &text, const std::optio
 {
     if (!YurnBoxes::isOpen(YurnBoxes::bugDb))
         return;
+    // The same failure again (title, text, route and stack alike) counts on the record it
+    // repeats, dated now, instead of adding one: a failure met at every write does not
+    // fill the list, nor the disk.
+    auto bugs = YurnBoxes::getBugs();
+    for (const auto &kept : bugs.values()) {
+        if (!kept || kept->title != options.title || kept->errorText != text || kept->directory != route ||
+            kept->stacktrace != options.stacktrace)
+            continue;
+        auto again = std::make_shared<Bug>();
+        again->title = kept->title;
+        again->errorText = kept->errorText;
+        again->count = kept->count + 1;
+        again->directory = kept->directory;
+        again->bugDate = DateTimes::fromQDateTime(Clock::now());
+        again->stacktrace = kept->stacktrace;
+        again->bugId = kept->bugId;
+        bugs.put(again->bugId.toStdString(), again);
+        return;
+    }
     auto bug = std::make_shared<Bug>();
     bug->title = options.title;
     bug->errorText = text;

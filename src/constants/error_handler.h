@@ -11,7 +11,8 @@ class QObject;
 
 // The program's single error path. Each action catches its own failure and hands it
 // here: the failure is printed to the console, kept as an error record in "bug_db"
-// (when that box is open) and, when asked and a context is given, shown to the user
+// (when that box is open; the same failure again adds one to its record's count and
+// dates it now instead of adding a record) and, when asked and a context is given, shown to the user
 // as an error message: the title as it stands, and under it, in Persian, the cause and
 // the way out (ErrorReasons), or where the details are kept when the cause is unknown.
 //

@@ -202,6 +202,10 @@ QString StartUp::recoveryMessage(const RecoveredBox &box)
     if (box.recordsKept >= 0 && box.recordsCut >= 0)
         text += QStringLiteral(" ") + utils::toPersianDigits(utils::groupThousands(QString::number(box.recordsKept))) + QStringLiteral(" رکورد سالم ماند و ")
               + utils::toPersianDigits(utils::groupThousands(QString::number(box.recordsCut))) + QStringLiteral(" رکورد خوانده نشد.");
+    // A record skipped may have been the newest version of one: the one before it shows.
+    if (box.recordsCut > 0)
+        text += QStringLiteral(" اگر رکوردی که خوانده نشد تازه‌ترین نسخهٔ یک رکورد بوده باشد، نسخهٔ پیشین آن دیده می‌شود"
+                               " (و رکوردی که حذف شده بود ممکن است دوباره دیده شود).");
     if (!box.backupPath.isEmpty())
         text += QStringLiteral(" نسخه‌ای از فایل آسیب‌دیده در این مسیر نگه داشته شد: ") + box.backupPath;
     return text;

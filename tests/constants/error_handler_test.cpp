@@ -103,6 +103,27 @@ TEST_F(ErrorHandlerTest, QuickFailuresAreAllKept)
     EXPECT_EQ(YurnBoxes::getBugs().length(), 5u);
 }
 
+// A failure met again and again (a compaction on a full disk, say) is one record whose
+// count goes up, not a record per time; another failure still gets its own.
+TEST_F(ErrorHandlerTest, AnIdenticalFailureCountsOnItsRecordInsteadOfAddingOne)
+{
+    const ErrorHandler::Options options{.route = QStringLiteral("Yurn"), .title = QStringLiteral("compaction failed")};
+    for (int i = 0; i < 40; ++i)
+        ErrorHandler::errorManger(nullptr, QStringLiteral("write failed: No space left on device"), options);
+    const auto first = onlyBug();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->count, 40);
+    ErrorHandler::errorManger(nullptr, QStringLiteral("write failed: Input/output error"), options);
+    ErrorHandler::errorManger(nullptr, QStringLiteral("write failed: No space left on device"),
+                              {.route = QStringLiteral("Yurn"), .title = QStringLiteral("another title")});
+    ErrorHandler::errorManger(nullptr, QStringLiteral("write failed: No space left on device"), options);
+    const auto bugs = YurnBoxes::getBugs().values();
+    ASSERT_EQ(bugs.size(), 3u);
+    for (const auto &bug : bugs)
+        EXPECT_EQ(bug->count, bug->bugId == first->bugId ? 41 : 1) << bug->errorText->toStdString();
+    EXPECT_EQ(lines.size(), 43 * 4) << "every time is still printed";
+}
+
 TEST_F(ErrorHandlerTest, ReportFileNameUsesHoursOneToTwentyFour)
 {
     const std::pair<QDateTime, const char *> cases[] = {

@@ -99,9 +99,11 @@ TEST(EncodedBillTest, ReadsWhatTheWholeBillHolds)
     for (const auto &[name, bill, read] : cases())
         expected[name] = read;
     std::size_t visits = 0;
-    yurn::forEachHeld(box.raw(), [&](const yurn::Key &key, const yurn::HeldValue &held) {
+    std::vector<std::uint8_t> scratch;
+    yurn::forEachHeld(box.raw(), [&](const yurn::Key &key, const yurn::HeldValue &inBox) {
+        const yurn::HeldValue held = yurn::loadHeld(inBox, scratch); // read from the box file
         ++visits;
-        EXPECT_TRUE(held.encoded);
+        EXPECT_TRUE(inBox.isStored());
         if (!held.encoded)
             return true;
         yurn::BinaryReaderImpl reader(held.encoded, held.size, held.registry);

@@ -120,8 +120,10 @@ TEST_F(EncodedOrderTest, ReadsWhatTheWholeOrderHoldsInEveryStoredForm)
     auto box = open();
     std::size_t read = 0;
     bool olderLinesKeepHistories = false;
-    yurn::forEachHeld(box.raw(), [&](const yurn::Key &key, const yurn::HeldValue &held) {
-        EXPECT_TRUE(held.encoded);
+    std::vector<std::uint8_t> scratch;
+    yurn::forEachHeld(box.raw(), [&](const yurn::Key &key, const yurn::HeldValue &inBox) {
+        const yurn::HeldValue held = yurn::loadHeld(inBox, scratch); // read from the box file
+        EXPECT_TRUE(inBox.isStored());
         if (!held.encoded)
             return true;
         yurn::BinaryReaderImpl reader(held.encoded, held.size, held.registry);
@@ -157,7 +159,9 @@ TEST_F(EncodedOrderTest, RefusesBytesThatHoldNoOrder)
     start(false);
     payments = engine->openBox<Payment>("expense_db", dir.path().toStdString());
     int visits = 0;
-    yurn::forEachHeld(payments.raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
+    std::vector<std::uint8_t> scratch;
+    yurn::forEachHeld(payments.raw(), [&](const yurn::Key &, const yurn::HeldValue &inBox) {
+        const yurn::HeldValue held = yurn::loadHeld(inBox, scratch); // read from the box file
         ++visits;
         EncodedOrder lean;
         EXPECT_FALSE(lean.read(held.encoded, held.size, held.registry));

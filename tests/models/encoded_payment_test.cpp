@@ -39,9 +39,11 @@ TEST(EncodedPaymentTest, ReadsWhatTheWholePaymentHolds)
     RecordAdapters::registerAllAdapters(engine);
     auto box = engine.openBox<Payment>("expense_db", dir.path().toStdString());
     std::size_t read = 0;
-    yurn::forEachHeld(box.raw(), [&](const yurn::Key &key, const yurn::HeldValue &held) {
+    std::vector<std::uint8_t> scratch;
+    yurn::forEachHeld(box.raw(), [&](const yurn::Key &key, const yurn::HeldValue &inBox) {
+        const yurn::HeldValue held = yurn::loadHeld(inBox, scratch); // read from the box file
         SCOPED_TRACE(key.toString());
-        EXPECT_TRUE(held.encoded);
+        EXPECT_TRUE(inBox.isStored());
         if (!held.encoded)
             return true;
         yurn::BinaryReaderImpl reader(held.encoded, held.size, held.registry);

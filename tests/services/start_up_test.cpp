@@ -441,6 +441,8 @@ TEST_F(StartUpTest, EngineProblemsAfterStartGoToTheErrorList)
     EXPECT_EQ(r.recordsKept, 2);
     EXPECT_EQ(r.recordsCut, 1);
     EXPECT_TRUE(StartUp::recoveryMessage(r).contains(r.backupPath));
+    // What a record left unread can mean is said.
+    EXPECT_TRUE(StartUp::recoveryMessage(r).contains(QStringLiteral("نسخهٔ پیشین")));
 }
 
 TEST_F(StartUpTest, LockTestRecognisesLockFailures)

@@ -45,6 +45,19 @@ Bytes8 concat(std::initializer_list<Bytes8> parts)
     return out;
 }
 
+// The frames of one batch as a box writes them: behind the mark naming the batch's
+// length when there is more than one.
+Bytes8 batchBytes(std::initializer_list<Bytes8> frames)
+{
+    Bytes8 all = concat(frames);
+    if (frames.size() < 2)
+        return all;
+    const Bytes8 mark =
+        frameBytes(Frame::deletion(Key(FrameHelper::batchMarkKey(FrameHelper::kBatchMarkFrameLength + all.size()))));
+    all.insert(all.begin(), mark.begin(), mark.end());
+    return all;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- replay
@@ -309,8 +322,8 @@ TEST_F(BoxTest, DeletingAbsentKeysWritesNothing)
     box.deleteKey(2);
     EXPECT_EQ(readBytes(file()).size(), size);
     box.deleteAll({3, 2, 1});
-    EXPECT_EQ(readBytes(file()), concat({frameBytes(Frame(1, 1)), frameBytes(Frame(3, 3)),
-                                         frameBytes(Frame::deletion(3)), frameBytes(Frame::deletion(1))}));
+    EXPECT_EQ(readBytes(file()), concat({batchBytes({frameBytes(Frame(1, 1)), frameBytes(Frame(3, 3))}),
+                                         batchBytes({frameBytes(Frame::deletion(3)), frameBytes(Frame::deletion(1))})}));
 }
 
 TEST_F(BoxTest, ClosedBoxRefusesEverything)

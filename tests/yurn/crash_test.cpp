@@ -51,24 +51,19 @@ void apply(Content &c, std::int64_t i)
         c.erase(name(k));
 }
 
-[[noreturn]] void childWriter(const std::string &folder, int writeFd, std::int64_t first)
+void childWriter(const std::string &folder, int reportFd, std::int64_t first)
 {
-    try {
-        YurnImpl engine;
-        auto box = engine.openBox("crash", folder);
-        for (std::int64_t i = first;; ++i) {
-            const Op op = opOf(i);
-            if (!op.deletions.empty())
-                box.deleteAll(op.deletions);
-            else if (op.puts.size() > 1)
-                box.putAll(op.puts);
-            else
-                box.put(op.puts[0].first, op.puts[0].second);
-            if (::write(writeFd, &i, sizeof i) != sizeof i)
-                ::_exit(3);
-        }
-    } catch (...) {
-        ::_exit(2);
+    YurnImpl engine;
+    auto box = engine.openBox("crash", folder);
+    for (std::int64_t i = first;; ++i) {
+        const Op op = opOf(i);
+        if (!op.deletions.empty())
+            box.deleteAll(op.deletions);
+        else if (op.puts.size() > 1)
+            box.putAll(op.puts);
+        else
+            box.put(op.puts[0].first, op.puts[0].second);
+        report(reportFd, i);
     }
 }
 
@@ -94,29 +89,15 @@ TEST(CrashTest, AcknowledgedWritesSurviveSigkill)
     Content model; // the box as checked after the last round
     std::size_t acknowledged = 0;
     for (int round = 0; round < 6; ++round) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(fds[0]);
-            childWriter(dir.path(), fds[1], next);
-        }
-        ::close(fds[1]);
-        ::usleep(static_cast<useconds_t>(20000 + rng() % 80000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << WEXITSTATUS(status);
-
-        std::int64_t i, last = next - 1;
-        while (::read(fds[0], &i, sizeof i) == sizeof i) {
+        const std::vector<std::int64_t> done = killedWriter(
+            static_cast<long>(20000 + rng() % 80000), [&](int fd) { childWriter(dir.path(), fd, next); });
+        std::int64_t last = next - 1;
+        for (const std::int64_t i : done) {
             ASSERT_EQ(i, last + 1) << "operations are acknowledged in order";
             apply(model, i);
             last = i;
             ++acknowledged;
         }
-        ::close(fds[0]);
 
         YurnImpl engine;
         std::vector<std::string> damage;

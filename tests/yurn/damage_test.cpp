@@ -98,16 +98,7 @@ protected:
     }
     // 50 records under keys 0..49, as a box writes them.
     Bytes8 fiftyRecords(std::vector<std::size_t> *starts = nullptr) { return records(50, starts); }
-    Bytes8 records(std::uint32_t count, std::vector<std::size_t> *starts = nullptr)
-    {
-        Bytes8 bytes;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            if (starts)
-                starts->push_back(bytes.size());
-            append(bytes, frameBytes(Frame(k, Value("order " + std::to_string(k) + std::string(40, 'x')))));
-        }
-        return bytes;
-    }
+    Bytes8 records(std::uint32_t count, std::vector<std::size_t> *starts = nullptr) { return orderFrames(count, starts); }
 
     TempDir dir;
     std::unique_ptr<YurnImpl> engine;

@@ -2,15 +2,21 @@
 // with its adapter, and a file layer that fails on request.
 #pragma once
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "binary/binary_writer_impl.h"
 #include "io/env.h"
 #include "registry/yurn.h"
 
@@ -149,6 +155,12 @@ public:
     }
     std::unique_ptr<FileLock> lockFile(const std::string &p) override { return real_->lockFile(p); }
     std::int64_t nowMilliseconds() override { return real_->nowMilliseconds(); }
+    // The room on the disk as this layer tells it (none told when unset).
+    std::function<std::optional<std::uint64_t>()> space;
+    std::optional<std::uint64_t> freeSpace(const std::string &) override
+    {
+        return space ? space() : std::nullopt;
+    }
 
 private:
     class FaultyFile : public File {
@@ -190,6 +202,61 @@ private:
 
     std::shared_ptr<Env> real_ = Env::posix();
 };
+
+// Runs `write` in a child process, which reports each operation it finished as an
+// int64 through the descriptor it is given, kills the child with SIGKILL after
+// `delayMicros` and returns the reports in the order written. Fails the calling test
+// (and returns what it has) when the child stopped on its own.
+inline std::vector<std::int64_t> killedWriter(long delayMicros, const std::function<void(int reportFd)> &write)
+{
+    std::vector<std::int64_t> reports;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return reports;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        try {
+            write(fds[1]);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(3);
+    }
+    ::close(fds[1]);
+    ::usleep(static_cast<useconds_t>(delayMicros));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own: " << WEXITSTATUS(status);
+    for (std::int64_t i; ::read(fds[0], &i, sizeof i) == sizeof i;)
+        reports.push_back(i);
+    ::close(fds[0]);
+    return reports;
+}
+
+// Reports `i` through `fd` (killedWriter); ends the child when the parent is gone.
+inline void report(int fd, std::int64_t i)
+{
+    if (::write(fd, &i, sizeof i) != sizeof i)
+        ::_exit(3);
+}
+
+// `count` records under keys 0.. ("order <k>" and 40 x's), one frame each, coded as a
+// box writes single puts; `starts`, when given, receives where each frame begins.
+inline std::vector<std::uint8_t> orderFrames(std::uint32_t count, std::vector<std::size_t> *starts = nullptr)
+{
+    BinaryWriterImpl writer(nullptr);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (starts)
+            starts->push_back(writer.size());
+        writer.writeFrame(Frame(k, Value("order " + std::to_string(k) + std::string(40, 'x'))));
+    }
+    const auto bytes = writer.toBytes();
+    return {bytes.begin(), bytes.end()};
+}
 
 [[noreturn]] inline void injectedFault(const std::string &path)
 {

@@ -138,10 +138,14 @@ TEST_F(FaultsTest, FailedCompactionDoesNotFailTheWrite)
     EXPECT_FALSE(std::filesystem::exists(dir.file("faulty.yurnc")));
     EXPECT_EQ(box.raw().deletedEntries(), 61u);
 
-    // The mark is cleared: the next write compacts.
+    // The mark is cleared: a compaction asked for runs. (The one after a write waits
+    // until the box has grown markedly or room was freed.)
     env->beforeRename = nullptr;
     box.put(61, Value(-61));
+    EXPECT_EQ(box.raw().deletedEntries(), 62u);
+    box.compact();
     EXPECT_EQ(box.raw().deletedEntries(), 0u);
+    EXPECT_EQ(reports.size(), 1u);
     const auto content = reopenedContent();
     EXPECT_EQ(content.size(), 100u);
     EXPECT_EQ(content.at("61"), Value(-61));

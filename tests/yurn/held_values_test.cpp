@@ -82,9 +82,11 @@ protected:
     std::vector<std::string> walk(std::size_t stopAfter = 100)
     {
         std::vector<std::string> seen;
-        forEachHeld(notes.raw(), [&](const Key &key, const HeldValue &held) {
+        std::vector<std::uint8_t> scratch;
+        forEachHeld(notes.raw(), [&](const Key &key, const HeldValue &asHeld) {
             std::string what = key.toString() + "=";
-            if (held.encoded) {
+            const HeldValue held = loadHeld(asHeld, scratch); // its bytes read from the file
+            if (asHeld.isStored()) {
                 EXPECT_EQ(held.decoded, nullptr);
                 EXPECT_EQ(held.encoded[0], kNoteByte);
                 EncodedFields f(held.encoded + 1, held.size - 1, held.registry, held.encoded[0]);
@@ -142,12 +144,13 @@ TEST_F(HeldValuesTest, StoredBytesUntilARecordIsReadOrPut)
 
     // One key as held now.
     HeldValue held;
+    std::vector<std::uint8_t> scratch;
     ASSERT_TRUE(heldValue(notes.raw(), "c", held));
-    ASSERT_TRUE(held.encoded);
-    EXPECT_EQ(held.encoded[0], kNoteByte);
+    ASSERT_TRUE(held.isStored());
+    EXPECT_EQ(loadHeld(held, scratch).encoded[0], kNoteByte);
     EXPECT_EQ(held.decoded, nullptr);
     ASSERT_TRUE(heldValue(notes.raw(), "b", held));
-    EXPECT_EQ(held.encoded, nullptr);
+    EXPECT_FALSE(held.isStored());
     ASSERT_TRUE(held.decoded);
     EXPECT_EQ(held.decoded->asObject<Note>()->name, "b");
     EXPECT_FALSE(heldValue(notes.raw(), "missing", held));
@@ -158,8 +161,8 @@ TEST_F(HeldValuesTest, StoredBytesUntilARecordIsReadOrPut)
     EXPECT_THROW(heldValue(notes.raw(), "c", held), YurnError);
 }
 
-// A batch kept in its written bytes points into the file range it was written to; a
-// value taken from it and kept stays as it was when the box is then cleared and the same
+// A batch kept in its written bytes is read from the file where it was written; a value
+// taken from it and kept stays as it was when the box is then cleared and the same
 // bytes' place in the file is written again.
 TEST_F(HeldValuesTest, KeptBatchBytesSurviveAClearAndARewriteOfTheirPlace)
 {
@@ -168,12 +171,11 @@ TEST_F(HeldValuesTest, KeptBatchBytesSurviveAClearAndARewriteOfTheirPlace)
     ASSERT_TRUE(encoded("k"));
     HeldValue kept;
     ASSERT_TRUE(heldValue(notes.raw(), "k", kept));
-    ASSERT_TRUE(kept.encoded && kept.owner);
+    ASSERT_TRUE(kept.isStored() && kept.owner);
 
     notes.clear();
     // Same keys and sizes: written where the first batch was, were the file cut in place.
     notes.putAllKeepEncoded({{"k", makeNote("x", 9)}, {"m", makeNote("y", 8)}});
-    releaseHeldPages(kept);
     const auto note = decodeHeldAs<Note>(kept);
     ASSERT_TRUE(note);
     EXPECT_EQ(note->name, "k");
@@ -194,14 +196,13 @@ TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
     notes.put("a", parent);
     notes.put("b", makeNote("b", 2));
     open();
-    // A batch kept in its written bytes: held through its own mapping of the file range
-    // it was written to, not the file the box was opened from.
+    // A batch kept in its written bytes: read from the file where it was written.
     notes.putAllKeepEncoded({{"k", makeNote("k", 3)}});
     ASSERT_TRUE(encoded("k"));
 
     std::map<std::string, HeldValue> kept;
     forEachHeld(notes.raw(), [&](const Key &key, const HeldValue &held) {
-        EXPECT_TRUE(held.encoded && held.owner) << key.toString();
+        EXPECT_TRUE(held.isStored() && held.owner) << key.toString();
         kept[key.toString()] = held;
         return true;
     });
@@ -221,8 +222,7 @@ TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
     }
 
     // The box changes every key, is cleared (its file cut while the bytes are held),
-    // written, compacted and closed: the kept bytes still give the records as they were,
-    // also after their pages were given back.
+    // written, compacted and closed: the kept values still give the records as they were.
     notes.put("a", makeNote("a2", 10));
     notes.deleteKey("b");
     notes.clear();
@@ -232,10 +232,8 @@ TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
     notes.compact();
     HeldValue now;
     ASSERT_TRUE(heldValue(notes.raw(), "k", now));
-    EXPECT_NE(now.encoded, kept["k"].encoded);
+    EXPECT_NE(now.owner, kept["k"].owner) << "another file";
     EXPECT_EQ(decodeHeldAs<Note>(now)->name, "k2");
-    for (const auto &[key, held] : kept)
-        releaseHeldPages(held);
     notes.close();
     struct Expected {
         const char *key;
@@ -342,8 +340,10 @@ TEST(EncodedFieldsSkip, PassesNestedRecordsDatesAndListsOver)
                 EXPECT_TRUE(f.forEachRecord(read));
         }
     };
-    forEachHeld(box.raw(), [&](const Key &, const HeldValue &held) {
-        EXPECT_TRUE(held.encoded);
+    std::vector<std::uint8_t> scratch;
+    forEachHeld(box.raw(), [&](const Key &, const HeldValue &asHeld) {
+        EXPECT_TRUE(asHeld.isStored());
+        const HeldValue held = loadHeld(asHeld, scratch);
         EncodedFields f(held.encoded + 1, held.size - 1, held.registry, held.encoded[0]);
         EXPECT_EQ(f.recordType(), 7 + 32);
         read(f);

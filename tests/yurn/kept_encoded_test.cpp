@@ -35,6 +35,14 @@ protected:
         const Frame *f = notes.raw().keystore().store().find(k);
         return f && f->isEncoded();
     }
+    // How many records the box holds in its file only.
+    std::size_t heldInFile() const
+    {
+        std::size_t n = 0;
+        for (auto *node = notes.raw().keystore().store().first(); node; node = IndexableSkipList::next(node))
+            n += node->frame.isEncoded();
+        return n;
+    }
     // Notes "n<i>" with amounts i, every tenth with a child.
     static std::vector<std::pair<Key, std::shared_ptr<Note>>> batch(int count, double shift = 0)
     {
@@ -89,7 +97,7 @@ TEST_F(KeptEncodedTest, RecordsAreHeldEncodedAndReadBackEqual)
 
     for (const auto &[k, n] : written)
         EXPECT_TRUE(heldEncoded(k)) << k.toString();
-    EXPECT_EQ(notes.raw().keystore().heldBatches(), 1u);
+    EXPECT_EQ(heldInFile(), written.size());
     // The instances put left the box; a read makes a new one, bound to the box and key.
     EXPECT_FALSE(written[1].second->isInBox());
     expectContent(written, "after the batch");
@@ -141,7 +149,7 @@ TEST_F(KeptEncodedTest, LaterWritesOverKeptRecords)
     reopen();
     expectContent(want, "reopened");
     notes.clear();
-    EXPECT_EQ(notes.raw().keystore().heldBatches(), 0u);
+    EXPECT_EQ(heldInFile(), 0u);
 }
 
 TEST_F(KeptEncodedTest, FailedWriteKeepsNothingOfTheBatch)
@@ -151,6 +159,7 @@ TEST_F(KeptEncodedTest, FailedWriteKeepsNothingOfTheBatch)
     auto decoded = makeNote("decoded", 1);
     notes.put("plain", decoded);
     const auto bytes = readBytes(dir.file("notes.yurn"));
+    const std::size_t heldBefore = heldInFile();
 
     struct Fault {
         const char *name;
@@ -163,7 +172,7 @@ TEST_F(KeptEncodedTest, FailedWriteKeepsNothingOfTheBatch)
         attempt.emplace_back(Key("plain"), makeNote("over", 2));
         attempt.emplace_back(Key("fresh"), makeNote("fresh", 3));
         EXPECT_THROW(notes.putAllKeepEncoded(attempt), FileError) << c.name;
-        EXPECT_EQ(notes.raw().keystore().heldBatches(), 1u) << c.name;
+        EXPECT_LE(heldInFile(), heldBefore) << c.name << ": nothing of the failed batch is held in the file";
         EXPECT_FALSE(notes.containsKey("fresh")) << c.name;
         EXPECT_EQ(notes.get("plain"), decoded) << c.name;
         EXPECT_TRUE(decoded->isInBox()) << c.name;

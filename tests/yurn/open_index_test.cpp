@@ -204,7 +204,10 @@ TEST_P(OpenIndexTest, ClearingDropsEncodedValues)
     fresh();
     auto box = open();
     EXPECT_EQ(box.clear(), 10u);
-    EXPECT_FALSE(box.raw().keystore().holdsSource());
+    std::size_t inFile = 0;
+    for (auto *n = box.raw().keystore().store().first(); n; n = IndexableSkipList::next(n))
+        inFile += n->frame.isEncoded();
+    EXPECT_EQ(inFile, 0u);
     box.put(std::int64_t(1), Value("one"));
     EXPECT_EQ(box.get(std::int64_t(1)), Value("one"));
 }

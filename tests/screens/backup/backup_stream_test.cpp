@@ -185,7 +185,7 @@ protected:
     {
         std::size_t n = 0;
         yurn::forEachHeld(YurnBoxes::getOrders().raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
-            n += held.encoded != nullptr;
+            n += held.isStored();
             return true;
         });
         return n;

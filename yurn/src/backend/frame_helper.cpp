@@ -82,9 +82,10 @@ std::vector<std::size_t> frameStarts(std::span<const std::uint8_t> bytes, std::s
 }
 
 // Applies frames from the reader's position to the end; returns -1 at the end, else
-// the start of the first bad frame.
+// the start of the first bad frame, or of the mark of a batch the bytes hold only part
+// of (`torn` set then).
 std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
-                         std::size_t &count, const std::string *path, bool encoded)
+                         std::size_t &count, const std::string *path, bool encoded, bool *torn = nullptr)
 {
     while (reader.availableBytes() > 0) {
         const std::size_t start = reader.offset();
@@ -103,6 +104,15 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
         }
         if (!frame)
             return static_cast<std::int64_t>(start);
+        if (const std::uint64_t batch = FrameHelper::batchMarkLength(*frame)) {
+            if (batch > bytes.size() - start) {
+                if (torn)
+                    *torn = true;
+                reader.seek(start);
+                return static_cast<std::int64_t>(start);
+            }
+            continue; // a whole batch follows
+        }
         if (keystore)
             keystore->insert(std::move(*frame), false);
         ++count;
@@ -120,11 +130,11 @@ constexpr std::size_t kSharedFrom = 2048;
 // those of the plain pass.
 std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
                                std::size_t &count, const TypeRegistry *registry, const std::string &path,
-                               const std::vector<std::size_t> &starts)
+                               const std::vector<std::size_t> &starts, bool &torn)
 {
     const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
     if (threads < 2 || starts.size() < kSharedFrom || starts.front() != reader.offset())
-        return applyFrames(reader, bytes, keystore, count, &path, true);
+        return applyFrames(reader, bytes, keystore, count, &path, true, &torn);
     const std::size_t n = bytes.size();
 
     // Frames are checked a window at a time, so that what is held between the checks and
@@ -190,14 +200,22 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
             if (keystore && i + ahead < size && frames[i + ahead])
                 keystore->store().prefetch(frames[i + ahead]->key.hash());
             const std::size_t end = start + static_cast<std::size_t>(*frames[i]->length);
-            if (keystore)
-                keystore->insert(std::move(*frames[i]), false);
-            ++count;
+            if (const std::uint64_t batch = FrameHelper::batchMarkLength(*frames[i])) {
+                if (batch > n - start) {
+                    torn = true;
+                    reader.seek(start);
+                    return static_cast<std::int64_t>(start);
+                }
+            } else {
+                if (keystore)
+                    keystore->insert(std::move(*frames[i]), false);
+                ++count;
+            }
             frames[i].reset();
             if (first + i + 1 == starts.size()) {
                 // The last start walked; anything behind it is read as the plain pass does.
                 reader.seek(end);
-                return applyFrames(reader, bytes, keystore, count, &path, true);
+                return applyFrames(reader, bytes, keystore, count, &path, true, &torn);
             }
         }
     }
@@ -266,38 +284,95 @@ std::size_t FrameHelper::findChainToEnd(std::span<const std::uint8_t> bytes, std
     return n;
 }
 
+std::size_t FrameHelper::nextWholeFrame(std::span<const std::uint8_t> bytes, std::size_t bad)
+{
+    const std::size_t n = bytes.size();
+    constexpr std::size_t kSmallest = 10; // a deletion frame of the empty text key
+    const auto wholeAt = [&](std::size_t q) {
+        if (q >= n || n - q < kSmallest)
+            return false;
+        const std::uint32_t length = u32At(bytes, q);
+        if (length < kSmallest || length > n - q)
+            return false;
+        const std::uint8_t kind = bytes[q + 4];
+        if (kind == 0 ? length < 13 : kind != 1 || length < 10u + bytes[q + 5])
+            return false;
+        return u32At(bytes, q + length - 4) == crc32(bytes.data() + q, length - 4);
+    };
+    // Most often only the frame's contents are damaged and its length still leads on.
+    if (n - bad >= 4) {
+        const std::uint32_t length = u32At(bytes, bad);
+        if (length >= 8 && length <= n - bad && wholeAt(bad + length))
+            return bad + length;
+    }
+    for (std::size_t q = bad + 1; q + kSmallest <= n; ++q)
+        if (wholeAt(q))
+            return q;
+    return n;
+}
+
+std::string FrameHelper::batchMarkKey(std::uint64_t batchLength)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string key("\x01yurn:batch:");
+    for (int shift = 60; shift >= 0; shift -= 4)
+        key += digits[(batchLength >> shift) & 0xF];
+    return key;
+}
+
+std::uint64_t FrameHelper::batchMarkLength(const Frame &frame)
+{
+    static constexpr std::string_view prefix("\x01yurn:batch:");
+    if (!frame.deleted || !frame.key.isString())
+        return 0;
+    const std::string &key = frame.key.asString();
+    if (key.size() != prefix.size() + 16 || key.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    std::uint64_t length = 0;
+    for (std::size_t i = prefix.size(); i < key.size(); ++i) {
+        const char c = key[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return 0;
+        length = length << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return length >= kBatchMarkFrameLength ? length : 0;
+}
+
 FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Keystore *keystore,
                                         const TypeRegistry *registry, const std::string &path)
 {
     Replay r;
-    BinaryReaderImpl reader(bytes.data(), bytes.size(), registry);
-    const std::vector<std::size_t> starts = frameStarts(bytes, 0);
+    const std::size_t n = bytes.size();
+    BinaryReaderImpl reader(bytes.data(), n, registry);
+    std::vector<std::size_t> starts = frameStarts(bytes, 0);
     BulkScope bulk(keystore, starts.size()); // the key index sized for the frames found
-    r.badFrom = indexFramesShared(reader, bytes, keystore, r.frames, registry, path, starts);
-    if (r.badFrom < 0) {
-        r.keptFrom = bytes.size();
-        return r;
-    }
-    const auto bad = static_cast<std::size_t>(r.badFrom);
-    r.keptFrom = findChainToEnd(bytes, bad);
-    // Count the frames in the cut bytes as far as their length fields lead.
-    for (std::size_t at = bad; at < r.keptFrom;) {
-        ++r.framesCut;
-        if (r.keptFrom - at < 4)
+    // Counts the frames in [from, to) as far as their length fields lead (at least one).
+    const auto framesIn = [&](std::size_t from, std::size_t to) { return frameStarts(bytes.first(to), from).size(); };
+    for (std::size_t at = 0;;) {
+        std::size_t count = 0;
+        bool torn = false;
+        const std::int64_t bad = indexFramesShared(reader, bytes, keystore, count, registry, path, starts, torn);
+        r.frames += count;
+        if (r.badFrom >= 0)
+            r.framesBehindDamage += count;
+        if (bad < 0)
             break;
-        const std::uint32_t length = u32At(bytes, at);
-        if (length < 8 || length > r.keptFrom - at)
+        const auto from = static_cast<std::size_t>(bad);
+        if (r.badFrom < 0)
+            r.badFrom = bad;
+        // A torn batch is dropped whole; otherwise reading picks up at the next whole frame.
+        const std::size_t next = torn ? n : nextWholeFrame(bytes, from);
+        r.tornBatch = torn;
+        r.cut.emplace_back(from, next);
+        r.framesCut += framesIn(from, next);
+        if (next >= n)
             break;
-        at += length;
+        at = next;
+        reader.seek(at);
+        starts = frameStarts(bytes, at);
     }
-    if (r.keptFrom < bytes.size()) {
-        reader.seek(r.keptFrom);
-        const std::int64_t again = indexFramesShared(reader, bytes, keystore, r.framesBehindDamage, registry, path,
-                                                     frameStarts(bytes, r.keptFrom));
-        if (again >= 0) // the chain was checked whole; nothing can stop it
-            throw YurnError("The frames behind the damage of " + path + " could not be read again.");
-        r.frames += r.framesBehindDamage;
-    }
+    r.keptFrom = r.cut.empty() ? n : r.cut.front().second;
     return r;
 }
 

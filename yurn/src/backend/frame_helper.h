@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace yurn {
 
 class Keystore;
 class TypeRegistry;
+struct Frame;
 
 struct FrameHelper {
     // The plain replay: -1 when the file is whole, else the position of the first bad
@@ -20,19 +23,43 @@ struct FrameHelper {
 
     struct Replay {
         std::int64_t badFrom = -1;    // first frame that could not be read; -1 when the file is whole
-        std::uint64_t keptFrom = 0;   // start of the frames kept behind the damage (the file size when none)
+        std::uint64_t keptFrom = 0;   // end of the first unreadable stretch (the file size when it runs to the end)
         std::size_t frames = 0;       // frames applied
         std::size_t framesBehindDamage = 0;
-        std::size_t framesCut = 0;    // frames in [badFrom, keptFrom), at least 1 when something is cut
+        std::size_t framesCut = 0;    // frames in the unreadable stretches, at least 1 each
+        // Every unreadable stretch [from, to), in file order; the last one may run to the end.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
+        bool tornBatch = false;       // the tail is a batch the file holds only part of
+        std::uint64_t bytesCut() const
+        {
+            std::uint64_t n = 0;
+            for (const auto &[from, to] : cut)
+                n += to - from;
+            return n;
+        }
     };
     // The replay at opening: each frame's checksum and key are checked and its value
-    // is scanned (ValueScan) but left encoded in `bytes`, which must outlive the
-    // keystore's frames (Keystore::holdSource). Past a bad frame, the first position from which whole
-    // frames (length and checksum right) run exactly to the end of the file is found,
-    // and those frames are applied too. A frame that passes its checksum but does not
-    // decode throws UndecodableFrameError naming `path` and the frame's position.
+    // is scanned (ValueScan) but left in the file (Frame::inFile). A frame that cannot
+    // be read (torn, damaged) is skipped: reading picks up at the next whole frame
+    // (length and checksum right) and only the unreadable bytes are listed in `cut`.
+    // A batch whose mark (batchMark) promises more bytes than the file holds was torn
+    // by a crash: it is dropped whole, from its mark to the end. A frame that passes its
+    // checksum but does not decode throws UndecodableFrameError naming `path` and the
+    // frame's position.
     static Replay replay(std::span<const std::uint8_t> bytes, Keystore *keystore, const TypeRegistry *registry,
                          const std::string &path);
+    // The first whole frame (plausible length and key, right checksum) after the bad
+    // frame at `bad`; bytes.size() when there is none.
+    static std::size_t nextWholeFrame(std::span<const std::uint8_t> bytes, std::size_t bad);
+
+    // A batch of more than one frame begins with a mark: the deletion frame of a text
+    // key no record uses, which names the batch's length in bytes (the mark included).
+    // Files without marks read as before, and a reader that knows nothing of marks
+    // takes one as the deletion of a key it does not hold.
+    static std::string batchMarkKey(std::uint64_t batchLength);
+    static constexpr std::size_t kBatchMarkFrameLength = 4 + 2 + 12 + 16 + 4;
+    // The batch length a key names when it is a mark; 0 otherwise.
+    static std::uint64_t batchMarkLength(const Frame &frame);
     // Where whole frames begin that run from there exactly to the end of `bytes`,
     // searched after `bad`; bytes.size() when there is no such place.
     static std::size_t findChainToEnd(std::span<const std::uint8_t> bytes, std::size_t bad);

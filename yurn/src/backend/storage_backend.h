@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,8 @@ class BinaryWriterImpl;
 class Keystore;
 class TypeRegistry;
 
-// Where a frame's value lies in the bytes of its batch.
-struct EncodedValueSpan {
-    std::size_t start = 0;
-    std::uint32_t length = 0;
-};
-
-// The bytes of a batch, coded before anything changes in memory.
 struct EncodedBatch {
     std::unique_ptr<BinaryWriterImpl> writer;
-    // One span per frame when the encoding was asked for them, else empty.
-    std::vector<EncodedValueSpan> values;
     EncodedBatch();
     EncodedBatch(EncodedBatch &&) noexcept;
     EncodedBatch &operator=(EncodedBatch &&) noexcept;
@@ -40,16 +32,14 @@ public:
     virtual bool supportsCompaction() const = 0;
     // Takes the lock and replays the file into the keystore (cutting a damaged tail).
     virtual void initialize(const TypeRegistry *registry, Keystore &keystore) = 0;
-    // Codes the frames into one buffer and gives each its length and the offset it
-    // gets when append() succeeds. Throws (nothing written) for a value it cannot code.
-    // With `valueSpans`, the batch also records where each frame's value lies in its bytes.
-    virtual EncodedBatch encode(std::vector<Frame> &frames, bool valueSpans = false) = 0;
+    // Codes the frames into one buffer and gives each its length, checksum, the place of
+    // its value and the offset it gets when append() succeeds. A batch of more than one
+    // frame is marked so that a torn write of it is dropped whole at opening. Throws
+    // (nothing written) for a value it cannot code.
+    virtual EncodedBatch encode(std::vector<Frame> &frames) = 0;
     // Writes the coded batch with one write and one sync. On failure the file is cut
     // back to where it was and it throws.
     virtual void append(EncodedBatch &batch) = 0;
-    // The bytes of the last successful append as the file holds them, mapped; none when
-    // the file cannot be mapped.
-    virtual std::unique_ptr<FileContents> mapAppended() { return nullptr; }
     void writeFrames(std::vector<Frame> &frames)
     {
         EncodedBatch batch = encode(frames);
@@ -63,6 +53,9 @@ public:
     // True when the last failed write may have left bytes behind that could not be
     // cut off; the box then appends what it restored in memory again.
     virtual bool tailUncertain() const = 0;
+    // The box file's length, and the room left on its disk when the file layer can tell.
+    virtual std::uint64_t fileSize() const = 0;
+    virtual std::optional<std::uint64_t> freeSpace() const { return std::nullopt; }
 };
 
 } // namespace yurn

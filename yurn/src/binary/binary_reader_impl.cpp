@@ -294,6 +294,7 @@ std::optional<Frame> BinaryReaderImpl::readFrame()
     }
     frame.length = length;
     frame.offset = static_cast<std::int64_t>(start);
+    std::memcpy(&frame.crc, data_ + start + length - 4, 4);
     offset_ = start + length;
     limit_ = size_;
     return frame;
@@ -318,13 +319,14 @@ std::optional<Frame> BinaryReaderImpl::indexFrame()
             // Checked against the frame's own bytes: no length may run past them.
             ValueScan scan(data_ + offset_, availableBytes(), registry_);
             scan.value(0);
-            frame.encoded = data_ + offset_;
+            const std::uint8_t *value = data_ + offset_;
+            frame.inFile = true;
+            frame.valueAt = static_cast<std::uint16_t>(offset_ - start);
             frame.encodedLength = static_cast<std::uint32_t>(availableBytes());
-            if (const ResolvedAdapter *r = registry_ && frame.encoded[0] > 12
-                                               ? registry_->findAdapterForTypeId(frame.encoded[0])
-                                               : nullptr;
+            if (const ResolvedAdapter *r = registry_ && value[0] > 12 ? registry_->findAdapterForTypeId(value[0])
+                                                                      : nullptr;
                 r && r->adapter->makesDigests())
-                frame.digest = r->adapter->digestEncoded(frame.encoded + 1, frame.encodedLength - 1, registry_);
+                frame.digest = r->adapter->digestEncoded(value + 1, frame.encodedLength - 1, registry_);
         }
     } catch (...) {
         limit_ = savedLimit;
@@ -333,6 +335,7 @@ std::optional<Frame> BinaryReaderImpl::indexFrame()
     }
     frame.length = length;
     frame.offset = static_cast<std::int64_t>(start);
+    std::memcpy(&frame.crc, data_ + start + length - 4, 4);
     offset_ = start + length;
     limit_ = size_;
     return frame;

@@ -46,9 +46,9 @@ public:
 
     // One frame at the current offset; nullopt for a bad frame (nothing consumed).
     std::optional<Frame> readFrame();
-    // The same, with the value left encoded in the buffer (Frame::encoded) after
-    // ValueScan checked it; throws what decoding would throw for a value that does
-    // not pass. The buffer must outlive the frame's encoded value.
+    // The same, with the value left in the file (Frame::inFile: where it lies in the
+    // frame, its length, the frame's checksum) after ValueScan checked it; throws what
+    // decoding would throw for a value that does not pass.
     std::optional<Frame> indexFrame();
     std::size_t offset() const { return offset_; }
 

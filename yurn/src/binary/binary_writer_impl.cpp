@@ -336,4 +336,16 @@ std::int64_t BinaryWriterImpl::writeFrame(const Frame &frame, std::size_t *value
     return static_cast<std::int64_t>(length);
 }
 
+void BinaryWriterImpl::overwriteFrame(std::size_t at, const Frame &frame)
+{
+    const std::size_t end = offset_;
+    offset_ = at;
+    std::uint32_t before;
+    std::memcpy(&before, buffer_.data() + at, 4);
+    const std::int64_t length = writeFrame(frame);
+    offset_ = end;
+    if (static_cast<std::uint32_t>(length) != before)
+        throw std::logic_error("A frame written over another must have its length.");
+}
+
 } // namespace yurn

@@ -41,6 +41,8 @@ public:
     // Codes a whole frame; returns its length. `valueStart`, when given, receives where
     // the frame's value begins in the buffer.
     std::int64_t writeFrame(const Frame &frame, std::size_t *valueStart = nullptr);
+    // Codes `frame` again over the frame of the same length that begins at `at`.
+    void overwriteFrame(std::size_t at, const Frame &frame);
     std::span<const std::uint8_t> toBytes() const { return {buffer_.data(), offset_}; }
     std::size_t size() const { return offset_; }
     std::size_t capacity() const { return buffer_.size(); }

@@ -4,9 +4,10 @@
 // bytes before it. length counts all of it and is at least 8. offset is -1 until the
 // frame has been appended; length is unset until the frame has been coded.
 //
-// A frame read at opening keeps its value encoded: `encoded` points at the value's
-// bytes in the box's opening bytes (held by the keystore) until the first read
-// decodes it (Keystore::valueOf); `value` is null until then.
+// A frame read at opening, or written by a batch kept encoded, keeps its value in the
+// box file only (`inFile`): the first read reads the frame again from the file, checks
+// it against the checksum remembered here and decodes it (Keystore::valueOf); `value`
+// is null until then. `crc` is the frame's checksum as written (0 when not known).
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,14 @@ struct Frame {
     bool deleted = false;
     std::optional<std::int64_t> length;
     std::int64_t offset = -1;
+    // Bytes of the value to write as they are (a frame written again after a failed
+    // write); never held beyond the write.
     const std::uint8_t *encoded = nullptr;
-    std::uint32_t encodedLength = 0;
+    std::uint32_t encodedLength = 0; // of `encoded`, or of the value in the file
+    std::uint32_t crc = 0;
+    std::uint16_t valueAt = 0; // where the value begins in the frame (in the file)
+    bool inFile = false;
+    bool unreadableReported = false; // its bytes in the file failed their check, and that was reported
     // The record's digest (AnyAdapter::digest), when its type makes one.
     std::shared_ptr<const void> digest;
 
@@ -39,7 +46,7 @@ struct Frame {
         return f;
     }
 
-    bool isEncoded() const { return encoded != nullptr; }
+    bool isEncoded() const { return inFile; }
 
     // Equal key, value, length and deletion flag (the offset does not count).
     friend bool operator==(const Frame &a, const Frame &b)

@@ -3,8 +3,33 @@
 #include "backend/storage_backend.h"
 #include "box/keystore.h"
 #include "registry/yurn.h"
+#include "util/errors.h"
 
 namespace yurn {
+
+namespace {
+
+// The value of a frame of the box's index. A record that cannot be read (its bytes in
+// the file changed, or do not decode) is reported through the engine's error hook the
+// first time, into `later` when given (to be reported once a walk over the index is
+// done: the hook may write to a box, this one too), and the YurnError passes on.
+const Value &valueOf(const BoxImpl &box, const Keystore &keystore, Frame &frame, std::vector<std::string> *later = nullptr)
+{
+    try {
+        return keystore.valueOf(frame);
+    } catch (const YurnError &e) {
+        if (!frame.unreadableReported) {
+            frame.unreadableReported = true;
+            if (later)
+                later->push_back(e.what());
+            else
+                box.reportError("Box \"" + box.name() + "\": a record cannot be read", e.what());
+        }
+        throw;
+    }
+}
+
+} // namespace
 
 bool defaultCompactionStrategy(std::size_t entries, std::size_t deletedEntries)
 {
@@ -50,13 +75,13 @@ Value BoxImpl::get(const Key &key, const Value &defaultValue) const
 {
     checkOpen();
     Frame *f = keystore_->store().find(key);
-    return f ? keystore_->valueOf(*f) : defaultValue;
+    return f ? valueOf(*this, *keystore_, *f) : defaultValue;
 }
 
 Value BoxImpl::getAt(std::size_t index) const
 {
     checkOpen();
-    return keystore_->valueOf(keystore_->store().getNodeAt(index)->frame);
+    return valueOf(*this, *keystore_, keystore_->store().getNodeAt(index)->frame);
 }
 
 Key BoxImpl::keyAt(std::size_t index) const
@@ -80,9 +105,37 @@ std::size_t BoxImpl::length() const
 void BoxImpl::forEach(const std::function<bool(const Key &, const Value &)> &visit) const
 {
     checkOpen();
-    for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
-        if (!visit(n->frame.key, keystore_->valueOf(n->frame)))
+    // Reported once the walk is done: the error hook may write to a box, this one too.
+    std::vector<std::string> unreadable;
+    struct Report {
+        const BoxImpl &box;
+        std::vector<std::string> &texts;
+        ~Report()
+        {
+            for (const std::string &text : texts) {
+                try {
+                    box.reportError("Box \"" + box.name() + "\": a record cannot be read", text);
+                } catch (...) { // a hook that fails loses only its report
+                }
+            }
+        }
+    } report{*this, unreadable};
+    for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n)) {
+        const Value *value;
+        try {
+            value = &valueOf(*this, *keystore_, n->frame, &unreadable);
+        } catch (const YurnError &) {
+            continue; // left out of the walk
+        }
+        if (!visit(n->frame.key, *value))
             return;
+    }
+}
+
+void BoxImpl::reportError(const std::string &title, const std::string &message) const
+{
+    if (engine_)
+        engine_->reportError(title, message);
 }
 
 std::shared_ptr<const void> BoxImpl::digest(const Key &key) const
@@ -113,12 +166,11 @@ std::vector<Value> BoxImpl::values() const
 
 std::vector<Key> BoxImpl::keys() const
 {
+    checkOpen();
     std::vector<Key> out;
-    out.reserve(length());
-    forEach([&](const Key &k, const Value &) {
-        out.push_back(k);
-        return true;
-    });
+    out.reserve(keystore_->length());
+    for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
+        out.push_back(n->frame.key);
     return out;
 }
 
@@ -129,7 +181,7 @@ void BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded)
     checkOpen();
     // Refusals (binding, coding) come before anything changes.
     keystore_->checkBatch(frames);
-    EncodedBatch batch = backend_->encode(frames, keepEncoded);
+    EncodedBatch batch = backend_->encode(frames);
     std::vector<std::pair<Key, std::int64_t>> written;
     if (keepEncoded) {
         written.reserve(frames.size());
@@ -147,8 +199,9 @@ void BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded)
         throw;
     }
     keystore_->commitTransaction();
+    batch = EncodedBatch(); // the written bytes go: the records are read from the file
     if (keepEncoded)
-        keystore_->keepEncoded(std::move(batch), written, backend_->mapAppended());
+        keystore_->keepEncoded(written);
     performCompactionIfNeeded();
 }
 
@@ -157,8 +210,25 @@ void BoxImpl::writeAgain(const UndoResult &undo)
     // Bytes of the failed batch may still be in the file: write what memory holds
     // again over them, so that a later opening reads what memory holds now.
     std::vector<Frame> again;
+    std::vector<std::vector<std::uint8_t>> loaded; // values still in the file, read back
+    loaded.reserve(undo.restored.size());
     for (const Frame &f : undo.restored) {
-        Frame g = f; // a value still encoded is written as the bytes it was read from
+        Frame g = f;
+        if (f.inFile) {
+            // Written as the bytes it was read from.
+            try {
+                std::vector<std::uint8_t> scratch;
+                const auto bytes = keystore_->inFileBytes(f, scratch);
+                loaded.emplace_back(bytes.begin(), bytes.end());
+            } catch (const std::exception &e) {
+                if (engine_)
+                    engine_->reportError("Box \"" + name_ + "\": a record could not be written again", e.what());
+                continue;
+            }
+            g.inFile = false;
+            g.encoded = loaded.back().data();
+            g.encodedLength = static_cast<std::uint32_t>(loaded.back().size());
+        }
         g.length.reset();
         g.offset = -1;
         again.push_back(std::move(g));
@@ -176,6 +246,9 @@ void BoxImpl::writeAgain(const UndoResult &undo)
             if (Frame *held = keystore_->store().find(f.key)) {
                 held->offset = f.offset;
                 held->length = f.length;
+                held->crc = f.crc;
+                held->valueAt = f.valueAt;
+                held->encodedLength = f.encodedLength;
             }
         }
     } catch (const std::exception &e) {
@@ -256,12 +329,27 @@ void BoxImpl::performCompactionIfNeeded()
 {
     if (!compactionStrategy_ || !compactionStrategy_(keystore_->length(), keystore_->deletedEntries()))
         return;
+    if (compactionFailure_) {
+        // After a failure (most often a full disk) it is tried again only once the box
+        // has grown markedly or the disk has room for a whole copy of the box again.
+        const std::uint64_t size = backend_->fileSize();
+        const std::optional<std::uint64_t> free = backend_->freeSpace();
+        const bool grown = size >= compactionFailure_->fileSize + compactionFailure_->fileSize / 2;
+        const bool roomAgain = free && *free > size &&
+                               (!compactionFailure_->freeSpace || *free > *compactionFailure_->freeSpace);
+        if (!grown && !roomAgain)
+            return;
+    }
     // The write that triggered this is committed; a failed compaction does not
-    // turn it into a failure. The box file is left whole and the error is reported.
+    // turn it into a failure. The box file is left whole and the error is reported,
+    // once until a compaction succeeds again.
     try {
         compactInternal(false);
+        compactionFailure_.reset();
     } catch (const std::exception &e) {
-        if (engine_)
+        const bool first = !compactionFailure_;
+        compactionFailure_ = CompactionFailure{backend_->fileSize(), backend_->freeSpace()};
+        if (first && engine_)
             engine_->reportError("Box \"" + name_ + "\": compaction failed", e.what());
     }
 }
@@ -270,6 +358,7 @@ void BoxImpl::compact()
 {
     checkOpen();
     compactInternal(false);
+    compactionFailure_.reset();
 }
 
 void BoxImpl::compactInternal(bool)
@@ -287,8 +376,8 @@ void BoxImpl::compactInternal(bool)
 std::size_t BoxImpl::clear()
 {
     checkOpen();
-    // Values taken as held may still read the bytes the box was opened from, mapped
-    // from its file: the file is then replaced by an empty one rather than cut.
+    // Values taken as held may still read their bytes from the box file: the file is
+    // then replaced by an empty one rather than cut under them.
     if (keystore_->sourceHeldElsewhere())
         backend_->compact({});
     backend_->clear();
@@ -303,6 +392,7 @@ void BoxImpl::close()
     notifier_->close();
     if (engine_)
         engine_->unregisterBox(name_);
+    keystore_->releaseSource(); // values taken as held keep the file open while they need it
     backend_->close();
 }
 
@@ -314,6 +404,7 @@ void BoxImpl::deleteFromDisk()
         if (engine_)
             engine_->unregisterBox(name_);
     }
+    keystore_->releaseSource();
     backend_->deleteFromDisk();
 }
 

@@ -1,13 +1,19 @@
-// Box: an open box. Every value lives in memory; reads never touch the file. Opening
-// checks every frame (checksum, key, a scan of the value's coding) and indexes it;
-// a value is decoded into its record when it is first read, from the box's bytes
-// held since the opening, and stays decoded.
+// Box: an open box. Every value lives in memory or in the box file; reads never
+// depend on the file staying as it was. Opening reads the file into memory of its own,
+// checks every frame (checksum, key, a scan of the value's coding), indexes it and lets
+// that memory go: a value is left in the file until it is first read, then its frame is
+// read again and checked against the checksum it had at opening before it is decoded,
+// and it stays decoded. A value whose frame the file no longer holds as it was (cut,
+// rewritten, unreadable) is never decoded: the read throws YurnError naming the box and
+// the key. No read maps the file, so nothing done to the file from outside can crash
+// the process.
 //
 // Writes change memory at once, queue their change events (delivered later through
 // the engine's executor), append their frames with one write and one fdatasync per
-// call, and return when the data is durable. A failed write throws and leaves memory
-// and file as they were. Every call on a closed box throws YurnError
-// "Box has already been closed.".
+// call, and return when the data is durable. A batch of several frames is written
+// behind a mark that names its length, so a batch a crash tore is dropped whole at the
+// next opening. A failed write throws and leaves memory and file as they were. Every
+// call on a closed box throws YurnError "Box has already been closed.".
 //
 //   auto orders = yurn::Yurn::openBox<Order>("order_db", dbFolder);   // Box<Order>
 //   orders.put(order->orderId, order);
@@ -22,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -67,7 +74,9 @@ public:
     std::size_t length() const;
     bool isEmpty() const { return length() == 0; }
     bool isNotEmpty() const { return length() > 0; }
-    // Visits every value in key order; stop by returning false.
+    // Visits every value in key order; stop by returning false. A record whose bytes
+    // the box file no longer holds as written is left out (reported through the engine's
+    // error hook once); get() of its key throws.
     void forEach(const std::function<bool(const Key &, const Value &)> &visit) const;
     std::vector<Value> values() const;
     std::vector<Key> keys() const;
@@ -83,8 +92,9 @@ public:
     // putAll of frames made as Frame(key, value), in order (saves building the pairs).
     void putFrames(std::vector<Frame> frames);
     // putFrames for large batches (a restore): once the batch is written, its records are
-    // held in their written bytes, not as decoded objects, and a later read decodes each
-    // one again (a new instance, equal to the one put) as for a record read at opening.
+    // held in the box file where they were written, not as decoded objects, and a later
+    // read decodes each one again (a new instance, equal to the one put) as for a record
+    // read at opening.
     // The instances put leave the box then (their save() refuses); change events still
     // carry them.
     void putFramesKeepEncoded(std::vector<Frame> frames);
@@ -102,6 +112,8 @@ public:
     BoxListenable listenable();
     // Where the box's change events are delivered (none without an engine executor).
     std::shared_ptr<Executor> executor() const;
+    // Hands a failure to the engine's error hook (none without an engine).
+    void reportError(const std::string &title, const std::string &message) const;
 
     // The rule that decides when a write is followed by a compaction
     // (defaultCompactionStrategy unless replaced, e.g. by a benchmark).
@@ -131,6 +143,12 @@ private:
     std::string valueTypeName_;
     bool isOpen_ = true;
     CompactionStrategy compactionStrategy_ = defaultCompactionStrategy;
+    // The box's size and the disk's free room when a compaction last failed.
+    struct CompactionFailure {
+        std::uint64_t fileSize = 0;
+        std::optional<std::uint64_t> freeSpace;
+    };
+    std::optional<CompactionFailure> compactionFailure_;
 };
 
 // How a typed box hands out its values: records as shared pointers, Value as itself.

@@ -12,9 +12,13 @@ namespace {
 HeldValue heldOf(const Frame &f, const Keystore &keystore)
 {
     HeldValue held;
-    if (f.isEncoded()) {
-        held.encoded = f.encoded;
+    if (f.inFile) {
+        held.inFile = true;
+        held.fileOffset = static_cast<std::uint64_t>(f.offset);
+        held.frameLength = static_cast<std::uint32_t>(f.length.value_or(0));
+        held.valueAt = f.valueAt;
         held.size = f.encodedLength;
+        held.crc = f.crc;
         held.registry = keystore.registry();
         held.owner = keystore.heldBytes();
     } else {
@@ -50,30 +54,43 @@ bool heldValue(const BoxImpl &box, const Key &key, HeldValue &held)
     return true;
 }
 
-void releaseHeldPages(const HeldValue &held)
+HeldValue loadHeld(const HeldValue &held, std::vector<std::uint8_t> &scratch)
 {
-    if (!held.encoded || !held.owner)
-        return;
-    const std::less<const std::uint8_t *> before;
-    for (const auto &buffer : held.owner->buffers) {
-        const auto bytes = buffer->bytes();
-        if (bytes.empty() || before(held.encoded, bytes.data()) || !before(held.encoded, bytes.data() + bytes.size()))
-            continue;
-        buffer->releaseResident(0, bytes.size());
-        return;
+    if (!held.inFile)
+        return held;
+    const std::string box = held.owner ? " of box \"" + held.owner->boxName + "\"" : std::string();
+    if (!held.owner || !held.owner->file)
+        throw YurnError("A held record" + box + " cannot be read: its box file is not held.");
+    std::span<const std::uint8_t> bytes;
+    try {
+        bytes = readInFileValue(*held.owner->file, {held.fileOffset, held.frameLength, held.valueAt, held.size, held.crc},
+                                scratch);
+    } catch (const YurnError &e) {
+        throw YurnError("A held record" + box + " cannot be read: " + e.what());
     }
+    HeldValue loaded = held;
+    loaded.inFile = false;
+    loaded.encoded = bytes.data();
+    loaded.size = bytes.size();
+    return loaded;
 }
 
 Value decodeHeld(const HeldValue &held)
 {
-    if (!held.encoded)
+    if (!held.isStored())
         return held.decoded ? *held.decoded : Value();
-    BinaryReaderImpl reader(held.encoded, held.size, held.registry);
+    thread_local std::vector<std::uint8_t> scratch;
+    const HeldValue loaded = loadHeld(held, scratch);
+    BinaryReaderImpl reader(loaded.encoded, loaded.size, loaded.registry);
+    Value value;
     try {
-        return reader.read();
+        value = reader.read();
     } catch (const std::exception &e) {
         throw YurnError(std::string("A held record cannot be read: ") + e.what());
     }
+    if (scratch.capacity() > (std::size_t(1) << 20))
+        std::vector<std::uint8_t>().swap(scratch);
+    return value;
 }
 
 } // namespace yurn

@@ -1,11 +1,15 @@
-// HeldValue: a box's value as the box holds it, either still in the bytes it was read
-// from (a record not read since the box was opened, or since its batch was kept
-// encoded) or decoded. forEachHeld walks a box that way, decoding nothing: the way to
-// take a few fields out of every record of a large box (EncodedFields over the bytes).
+// HeldValue: a box's value as the box holds it, either still in the box file (a record
+// not read since the box was opened, or since its batch was kept encoded) or decoded.
+// forEachHeld walks a box that way, reading and decoding nothing: the way to take a few
+// fields out of every record of a large box. loadHeld reads a record's bytes from the
+// file, checked against the checksum the frame had, into the caller's buffer (any
+// thread); EncodedFields then reads them.
 //
+//   std::vector<std::uint8_t> scratch;
 //   forEachHeld(box.raw(), [&](const Key &key, const HeldValue &held) {
-//       if (held.encoded && held.encoded[0] == myTypeByte) {
-//           EncodedFields f(held.encoded + 1, held.size - 1, held.registry);
+//       if (held.isStored()) {
+//           const HeldValue bytes = loadHeld(held, scratch);   // YurnError when changed
+//           EncodedFields f(bytes.encoded + 1, bytes.size - 1, bytes.registry);
 //           ...
 //       } else if (held.decoded) { ... }
 //       return true;
@@ -18,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "util/errors.h"
 #include "util/key.h"
@@ -31,13 +36,22 @@ struct HeldBytes;
 
 struct HeldValue {
     const Value *decoded = nullptr;        // the value, once decoded
-    const std::uint8_t *encoded = nullptr; // else its bytes, type byte first, checked at opening
+    const std::uint8_t *encoded = nullptr; // its bytes, type byte first, once loaded (loadHeld)
     std::size_t size = 0;
     const TypeRegistry *registry = nullptr; // what reads the bytes
-    // Keeps the bytes valid for as long as it is held, after the box is written,
-    // compacted or closed too (set with the bytes). A copy of the HeldValue holding it
-    // may be kept and decoded later, on any thread (decodeHeld).
+    // Keeps the box file the value lies in open for as long as it is held, after the box
+    // is written, compacted or closed too. A copy of the HeldValue holding it may be kept
+    // and read later, on any thread (loadHeld, decodeHeld).
     std::shared_ptr<const HeldBytes> owner;
+    // Where the value lies in that file, with its frame's checksum, while `inFile`.
+    bool inFile = false;
+    std::uint64_t fileOffset = 0;
+    std::uint32_t frameLength = 0;
+    std::uint16_t valueAt = 0;
+    std::uint32_t crc = 0;
+
+    // Held in stored bytes (in the file or loaded), not decoded.
+    bool isStored() const { return inFile || encoded; }
 };
 
 // Visits every key of the open box in key order with its value as held. The bytes are
@@ -50,20 +64,20 @@ void forEachHeld(const BoxImpl &box, const std::function<bool(const Key &, const
 // while its owner is held, the decoded value until the box is next written. YurnError when the box is closed.
 bool heldValue(const BoxImpl &box, const Key &key, HeldValue &held);
 
-// The value the bytes of `held` encode, decoded without binding it to its box and
-// without touching the box: the box keeps holding its bytes, and a change of the box
-// afterwards does not reach the value. The registry is only read, so a worker thread
-// may decode while the box goes on being used, as long as `held.owner` is held. A
-// decoded `held` gives a copy of its value (read on the box's thread only). YurnError
-// when the bytes do not decode.
-Value decodeHeld(const HeldValue &held);
+// `held` with its bytes in `scratch` when it lies in the box file: read from the file
+// and checked against its frame's checksum. A held value already loaded or decoded comes
+// back as it is. YurnError naming the box when the file no longer holds the bytes as
+// they were written (cut, changed, unreadable). Any thread, while `held.owner` is held;
+// the bytes are valid until `scratch` changes.
+HeldValue loadHeld(const HeldValue &held, std::vector<std::uint8_t> &scratch);
 
-// Lets the memory holding the bytes `held` is among go back to the system where they
-// can be read again from the box's file when touched (the pages of the file the box was
-// opened from, all of them: reading a page maps its neighbours in too); they stay
-// readable. For a reader going through many records once, now and then, from any
-// thread while `held.owner` is held.
-void releaseHeldPages(const HeldValue &held);
+// The value the bytes of `held` encode (loaded first when in the file), decoded without
+// binding it to its box and without touching the box: the box keeps holding its bytes,
+// and a change of the box afterwards does not reach the value. The registry is only
+// read, so a worker thread may decode while the box goes on being used, as long as
+// `held.owner` is held. A decoded `held` gives a copy of its value (read on the box's
+// thread only). YurnError when the bytes cannot be read or do not decode.
+Value decodeHeld(const HeldValue &held);
 
 // decodeHeld's record, of type E; YurnError when it holds another kind of value.
 template <class E>

@@ -7,6 +7,8 @@
 
 #include "binary/binary_reader_impl.h"
 #include "binary/binary_writer_impl.h"
+#include "crypto/crc32.h"
+#include "util/errors.h"
 #include "box/box.h"
 #include "object/yurn_object.h"
 #include "registry/type_registry.h"
@@ -49,16 +51,58 @@ YurnObject *Keystore::storedObject(const Frame &f) const
     return f.value.asObjectValue().object.get();
 }
 
+std::span<const std::uint8_t> readInFileValue(File &file, const InFileValue &at, std::vector<std::uint8_t> &scratch)
+{
+    if (at.frameLength < 8 || std::size_t(at.valueAt) + at.valueLength > at.frameLength - 4)
+        throw YurnError("the place of its bytes is not known");
+    scratch.resize(at.frameLength);
+    std::size_t got = 0;
+    try {
+        got = file.readAt(at.offset, scratch.data(), at.frameLength);
+    } catch (const std::exception &e) {
+        throw YurnError(std::string("the box file could not be read: ") + e.what());
+    }
+    if (got != at.frameLength)
+        throw YurnError("the box file was cut short after the box was opened");
+    std::uint32_t length, stored;
+    std::memcpy(&length, scratch.data(), 4);
+    std::memcpy(&stored, scratch.data() + at.frameLength - 4, 4);
+    if (length != at.frameLength || stored != at.crc || crc32(scratch.data(), at.frameLength - 4) != at.crc)
+        throw YurnError("its bytes in the box file changed after the box was opened");
+    return {scratch.data() + at.valueAt, at.valueLength};
+}
+
 const Value &Keystore::valueOf(Frame &stored) const
 {
-    if (stored.encoded)
+    if (stored.inFile)
         decode(stored);
     return stored.value;
 }
 
+std::span<const std::uint8_t> Keystore::inFileBytes(const Frame &stored, std::vector<std::uint8_t> &scratch) const
+{
+    const auto fail = [&](const std::string &why) {
+        return YurnError("The record under key " + stored.key.toString() +
+                         (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " + why);
+    };
+    if (!held_ || !held_->file)
+        throw fail("the box file is not open");
+    try {
+        return readInFileValue(*held_->file,
+                               {static_cast<std::uint64_t>(stored.offset), static_cast<std::uint32_t>(stored.length.value_or(0)),
+                                stored.valueAt, stored.encodedLength, stored.crc},
+                               scratch);
+    } catch (const YurnError &e) {
+        throw fail(e.what());
+    }
+}
+
 void Keystore::decode(Frame &stored) const
 {
-    BinaryReaderImpl reader(stored.encoded, stored.encodedLength, registry_);
+    thread_local std::vector<std::uint8_t> scratch;
+    // A failure is a YurnError naming the box and key; the box reports it (box.cpp).
+    const auto bytes = inFileBytes(stored, scratch);
+    BinaryReaderImpl reader(bytes.data(), bytes.size(), registry_);
     Value value;
     try {
         value = reader.read();
@@ -66,71 +110,33 @@ void Keystore::decode(Frame &stored) const
         throw YurnError("The record under key " + stored.key.toString() +
                         (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " + e.what());
     }
+    if (scratch.capacity() > (std::size_t(1) << 20))
+        std::vector<std::uint8_t>().swap(scratch); // a large record's room goes back
     stored.value = std::move(value);
-    stored.encoded = nullptr;
-    stored.encodedLength = 0;
+    stored.inFile = false;
     if (YurnObject *object = storedObject(stored); object && box_)
         object->init(stored.key, box_->shared_from_this());
 }
 
-namespace {
-
-// The written bytes of a batch, held while frames point into them.
-class HeldBatch : public FileContents {
-public:
-    explicit HeldBatch(EncodedBatch &&batch) : batch_(std::move(batch)) {}
-    std::span<const std::uint8_t> bytes() const override { return batch_.writer->toBytes(); }
-
-private:
-    EncodedBatch batch_;
-};
-
-} // namespace
-
-std::shared_ptr<const HeldBytes> Keystore::heldBytes() const
+void Keystore::holdSource(std::shared_ptr<File> file)
 {
-    if (!heldBytes_ && (source_ || !heldBatches_.empty())) {
-        auto all = std::make_shared<HeldBytes>();
-        all->buffers.reserve(heldBatches_.size() + 1);
-        if (source_)
-            all->buffers.push_back(source_);
-        all->buffers.insert(all->buffers.end(), heldBatches_.begin(), heldBatches_.end());
-        heldBytes_ = std::move(all);
-    }
-    return heldBytes_;
+    auto held = std::make_shared<HeldBytes>();
+    held->file = std::move(file);
+    if (box_)
+        held->boxName = box_->name();
+    held_ = std::move(held);
 }
 
-bool Keystore::sourceHeldElsewhere()
+std::size_t Keystore::keepEncoded(const std::vector<std::pair<Key, std::int64_t>> &written)
 {
-    heldBytes_.reset(); // the keystore's own share
-    if (source_ && source_.use_count() > 1)
-        return true;
-    // Kept batches may be mapped from the file too.
-    return std::any_of(heldBatches_.begin(), heldBatches_.end(),
-                       [](const std::shared_ptr<const FileContents> &b) { return b.use_count() > 1; });
-}
-
-std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written,
-                                 std::unique_ptr<FileContents> inFile)
-{
-    if (!batch.writer || batch.values.size() != written.size())
-        return 0;
-    const auto own = batch.writer->toBytes();
-    if (inFile) {
-        const auto mapped = inFile->bytes();
-        if (mapped.size() != own.size() || std::memcmp(mapped.data(), own.data(), own.size()) != 0)
-            inFile.reset(); // not what was written: keep the batch's own bytes
-    }
-    const std::uint8_t *base = inFile ? inFile->bytes().data() : own.data();
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        const auto &[key, offset] = written[i];
-        const EncodedValueSpan &span = batch.values[i];
-        if (offset < 0 || span.length == 0)
+    for (const auto &[key, offset] : written) {
+        if (offset < 0)
             continue;
         Frame *stored = store_.find(key);
         // A later frame of the same key in this batch, or a later write, holds the key.
-        if (!stored || stored->deleted || stored->encoded || stored->offset != offset)
+        if (!stored || stored->deleted || stored->inFile || stored->offset != offset || stored->encodedLength == 0 ||
+            !stored->length)
             continue;
         YurnObject *object = storedObject(*stored);
         if (object && object->isInAnyYurnList())
@@ -138,18 +144,8 @@ std::size_t Keystore::keepEncoded(EncodedBatch &&batch, const std::vector<std::p
         if (object)
             object->dispose(); // the box no longer holds this instance; a read makes a new one
         stored->value = Value();
-        stored->encoded = base + span.start;
-        stored->encodedLength = span.length;
+        stored->inFile = true;
         ++kept;
-    }
-    if (kept) {
-        if (inFile) {
-            inFile->releaseResident(); // read again from the file when touched
-            heldBatches_.push_back(std::shared_ptr<const FileContents>(std::move(inFile)));
-        } else {
-            heldBatches_.push_back(std::make_shared<const HeldBatch>(std::move(batch)));
-        }
-        heldBytes_.reset();
     }
     return kept;
 }
@@ -195,7 +191,7 @@ std::optional<Frame> Keystore::apply(Frame &&frame, bool notify, Frame **stored,
     if (frame.key.isInt() && frame.key.asInt() > lastIntKey_)
         lastIntKey_ = frame.key.asInt();
     YurnObject *incoming = storedObject(frame);
-    if (!frame.encoded && frame.value.isObject() && registry_) {
+    if (!frame.inFile && frame.value.isObject() && registry_) {
         const ResolvedAdapter *r = registry_->findAdapterForValue(frame.value);
         if (r && r->adapter->makesDigests())
             frame.digest = r->adapter->digest(frame.value);
@@ -400,9 +396,6 @@ std::size_t Keystore::clear()
     }
     deletedEntries_ = 0;
     lastIntKey_ = -1;
-    source_.reset(); // no frame points into it any more
-    heldBatches_.clear();
-    heldBytes_.reset();
     return frames.size();
 }
 

@@ -3,15 +3,20 @@
 // autoIncrement, and the batches applied in memory whose disk write has not
 // finished (KeyTransaction), so a failed write can be undone.
 //
-// Frames read at opening keep their values encoded in the bytes the box was read
-// from, which the keystore holds (holdSource); valueOf decodes such a value on its
-// first read and binds a record to the box and key then.
+// Frames read at opening, and those of batches kept encoded, keep their values in the
+// box file only (Frame::inFile); valueOf reads such a frame again from the file the
+// keystore holds (holdSource), checks it against its remembered checksum, decodes it and
+// binds a record to the box and key then. A frame that changed in the file since (cut,
+// rewritten, unreadable) gives a YurnError naming the box and the key, never the
+// changed bytes.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,11 +30,28 @@ namespace yurn {
 class BoxImpl;
 class TypeRegistry;
 
-// The byte buffers that encoded frames point into (the file the box was opened from
-// first, then the batches kept encoded), shared with the values taken as held.
+// The box file that frames held in the file are read from, shared with the values taken
+// as held: it stays open while any of them is held, after the box is compacted, cleared
+// or closed too (a compaction replaces the keystore's file; the old one closes, and its
+// space is free, when the last holder lets go).
 struct HeldBytes {
-    std::vector<std::shared_ptr<const FileContents>> buffers;
+    std::shared_ptr<File> file;
+    std::string boxName;
 };
+
+// Where a frame's value lies in the box file, with the checksum the frame had.
+struct InFileValue {
+    std::uint64_t offset = 0;
+    std::uint32_t frameLength = 0;
+    std::uint16_t valueAt = 0;
+    std::uint32_t valueLength = 0;
+    std::uint32_t crc = 0;
+};
+
+// Reads the frame of `at` from `file` into `scratch` and returns its value's bytes.
+// Throws YurnError with the reason when the file no longer holds that frame as it was
+// written (cut, changed, a read error).
+std::span<const std::uint8_t> readInFileValue(File &file, const InFileValue &at, std::vector<std::uint8_t> &scratch);
 
 struct KeyTransaction {
     std::vector<Key> added;                         // keys put by the batch, in order
@@ -80,34 +102,24 @@ public:
     // The adapters that decode encoded values and make the digests of records put.
     void setRegistry(const TypeRegistry *registry) { registry_ = registry; }
     const TypeRegistry *registry() const { return registry_; }
-    // Keeps the bytes that encoded frames point into.
-    void holdSource(std::unique_ptr<FileContents> source)
-    {
-        source_ = std::move(source);
-        heldBytes_.reset();
-    }
-    bool holdsSource() const { return source_ != nullptr; }
-    // Keeps every byte buffer the encoded frames point into now (the source and the
-    // batches kept encoded) for as long as the returned owner lives, after the box is
-    // written, compacted, cleared or closed too; null when there is none. The buffers
-    // are never changed, so they may be read from any thread through the owner.
-    std::shared_ptr<const HeldBytes> heldBytes() const;
-    // True when the bytes the box was opened from, or a kept batch's, are held beyond
-    // the keystore (by a value taken as held): the file they may be mapped from must not
-    // be cut then.
-    bool sourceHeldElsewhere();
-    // After a batch written with value spans (StorageBackend::encode) is durable: each
-    // frame of it that the index still holds as written (same key and offset) gives up
-    // its decoded value for its bytes in the batch, which the keystore then holds until
-    // cleared, and is decoded again on its next read like a frame read at opening. A
-    // record linked into a list stays decoded. `written` is each frame's key and offset.
-    // Returns how many frames were kept encoded.
-    // `inFile`, when given, is the batch's bytes as the file holds them (mapped): the
-    // records then point there and the batch's own buffer goes, so that what they hold
-    // leaves memory until read again; it is used only if its bytes equal the batch's.
-    std::size_t keepEncoded(EncodedBatch &&batch, const std::vector<std::pair<Key, std::int64_t>> &written,
-                            std::unique_ptr<FileContents> inFile = nullptr);
-    std::size_t heldBatches() const { return heldBatches_.size(); }
+    // The box file that frames held in the file are read from (after opening and after
+    // every compaction); `releaseSource` lets go of it (the box is closed).
+    void holdSource(std::shared_ptr<File> file);
+    void releaseSource() { held_.reset(); }
+    // The file frames held in the file are read from, shared (see HeldBytes); null when
+    // there is none.
+    std::shared_ptr<const HeldBytes> heldBytes() const { return held_; }
+    // True when the box file is held beyond the keystore (by a value taken as held): it
+    // must then not be cut or rewritten in place.
+    bool sourceHeldElsewhere() const { return held_ && held_.use_count() > 1; }
+    // After a batch is durable: each frame of it that the index still holds as written
+    // (same key and offset, given in `written`) gives up its decoded value and is held in
+    // the file, decoded again on its next read like a frame read at opening. A record
+    // linked into a list stays decoded. Returns how many frames were kept in the file.
+    std::size_t keepEncoded(const std::vector<std::pair<Key, std::int64_t>> &written);
+    // The value bytes of a frame held in the file, read and checked (readInFileValue);
+    // YurnError naming the box and key when they cannot be.
+    std::span<const std::uint8_t> inFileBytes(const Frame &stored, std::vector<std::uint8_t> &scratch) const;
     // The value of a frame held by the index, decoded first when it is still encoded.
     // Throws YurnError naming the key when its bytes do not decode.
     const Value &valueOf(Frame &stored) const;
@@ -126,9 +138,7 @@ private:
     std::int64_t lastIntKey_ = -1;
     std::uint32_t batchMark_ = 0;
     std::shared_ptr<BoxImpl> bulkBox_; // the owning box, held while in bulk mode
-    std::shared_ptr<const FileContents> source_;
-    std::vector<std::shared_ptr<const FileContents>> heldBatches_; // bytes of batches kept encoded
-    mutable std::shared_ptr<const HeldBytes> heldBytes_; // heldBytes(), until the buffers change
+    std::shared_ptr<const HeldBytes> held_;
     const TypeRegistry *registry_ = nullptr;
 };
 

@@ -4,45 +4,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace yurn {
 
-// The bytes of a whole file, held in memory for as long as this object lives.
+// The bytes of a whole file, read into memory of the process's own and held for as
+// long as this object lives.
 class FileContents {
 public:
     virtual ~FileContents() = default;
     virtual std::span<const std::uint8_t> bytes() const = 0;
-    // Gives back the memory the bytes occupy where they can be read again from the
-    // file when touched (a mapping); the bytes stay readable either way.
-    virtual void releaseResident() {}
-    // The same for the pages that hold bytes [offset, offset + length), from any thread;
-    // the bytes of the neighbouring pages included stay readable too.
-    virtual void releaseResident(std::size_t offset, std::size_t length) const
-    {
-        (void)offset;
-        (void)length;
-    }
 };
 
 class File {
 public:
     virtual ~File() = default;
-    // The whole file at once (the replay at opening). The default reads it through
-    // readAt into one buffer; a file may map it instead.
-    virtual std::unique_ptr<FileContents> readAll();
-    // Bytes [offset, offset + length) of the file, mapped read-only where the file can
-    // be mapped and not paged in until read; none where it cannot (the caller keeps
-    // its own copy then).
-    virtual std::unique_ptr<FileContents> mapRange(std::uint64_t offset, std::size_t length)
-    {
-        (void)offset;
-        (void)length;
-        return nullptr;
-    }
-    // Reads up to n bytes at offset; returns the count read (0 at the end).
+    // The whole file at once (the replay at opening), read through readAt into one
+    // buffer of the process's own: nothing done to the file afterwards reaches it.
+    std::unique_ptr<FileContents> readAll();
+    // Reads up to n bytes at offset; returns the count read (0 at the end). Safe to call
+    // from several threads at once.
     virtual std::size_t readAt(std::uint64_t offset, std::uint8_t *buffer, std::size_t n) = 0;
     // Writes all n bytes at offset.
     virtual void writeAt(std::uint64_t offset, const std::uint8_t *data, std::size_t n) = 0;
@@ -87,6 +71,13 @@ public:
     // "lock failed: <path>: ...".
     virtual std::unique_ptr<FileLock> lockFile(const std::string &path) = 0;
     virtual std::int64_t nowMilliseconds() = 0;
+    // The room left for this process's files on the disk that holds `folder`; none when
+    // it cannot be told.
+    virtual std::optional<std::uint64_t> freeSpace(const std::string &folder)
+    {
+        (void)folder;
+        return std::nullopt;
+    }
 
     static std::shared_ptr<Env> posix();
 };

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <cerrno>
 #include <functional>
 #include <chrono>
@@ -8,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "io/env.h"
@@ -25,68 +30,6 @@ public:
 
 private:
     ByteBuffer buffer_;
-    std::size_t size_;
-};
-
-// A read-only private mapping of a whole file, its pages mapped in at once. The box
-// file is locked while it is mapped, and the mapping is dropped right after the replay.
-class MappedContents : public FileContents {
-public:
-    MappedContents(void *address, std::size_t size) : address_(address), size_(size) {}
-    ~MappedContents() override { ::munmap(address_, size_); }
-    std::span<const std::uint8_t> bytes() const override
-    {
-        return {static_cast<const std::uint8_t *>(address_), size_};
-    }
-    void releaseResident() override
-    {
-        // The mapping is private and never written: its pages come back from the file
-        // (the page cache) when touched again.
-        ::madvise(address_, size_, MADV_DONTNEED);
-    }
-    void releaseResident(std::size_t offset, std::size_t length) const override
-    {
-        if (offset >= size_ || length == 0)
-            return;
-        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t begin = offset / page * page;
-        const std::size_t end = std::min(size_, offset + length);
-        ::madvise(static_cast<std::uint8_t *>(address_) + begin, end - begin, MADV_DONTNEED);
-    }
-
-private:
-    void *address_;
-    std::size_t size_;
-};
-
-// A read-only private mapping of a part of a file, from the page its first byte is on;
-// pages come in when read and go back with releaseResident.
-class MappedRange : public FileContents {
-public:
-    MappedRange(void *address, std::size_t mapped, std::size_t lead, std::size_t size)
-        : address_(address), mapped_(mapped), lead_(lead), size_(size)
-    {
-    }
-    ~MappedRange() override { ::munmap(address_, mapped_); }
-    std::span<const std::uint8_t> bytes() const override
-    {
-        return {static_cast<const std::uint8_t *>(address_) + lead_, size_};
-    }
-    void releaseResident() override { ::madvise(address_, mapped_, MADV_DONTNEED); }
-    void releaseResident(std::size_t offset, std::size_t length) const override
-    {
-        if (offset >= size_ || length == 0)
-            return;
-        static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t begin = (lead_ + offset) / page * page;
-        const std::size_t end = std::min(mapped_, lead_ + offset + length);
-        ::madvise(static_cast<std::uint8_t *>(address_) + begin, end - begin, MADV_DONTNEED);
-    }
-
-private:
-    void *address_;
-    std::size_t mapped_;
-    std::size_t lead_;
     std::size_t size_;
 };
 
@@ -145,30 +88,6 @@ public:
     {
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
             fail("truncate failed", path_, errno);
-    }
-
-    std::unique_ptr<FileContents> readAll() override
-    {
-        const std::uint64_t n = size();
-        if (n > 0) {
-            void *p = ::mmap(nullptr, static_cast<std::size_t>(n), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
-            if (p != MAP_FAILED)
-                return std::make_unique<MappedContents>(p, static_cast<std::size_t>(n));
-        }
-        return File::readAll(); // mapping refused (e.g. not a regular file): read it
-    }
-
-    std::unique_ptr<FileContents> mapRange(std::uint64_t offset, std::size_t length) override
-    {
-        if (length == 0)
-            return nullptr;
-        static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-        const std::uint64_t start = offset / page * page;
-        const auto lead = static_cast<std::size_t>(offset - start);
-        void *p = ::mmap(nullptr, lead + length, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(start));
-        if (p == MAP_FAILED)
-            return nullptr;
-        return std::make_unique<MappedRange>(p, lead + length, lead, length);
     }
 
     std::uint64_t size() override
@@ -297,6 +216,14 @@ public:
         fail("lock failed", path, EAGAIN);
     }
 
+    std::optional<std::uint64_t> freeSpace(const std::string &folder) override
+    {
+        struct statvfs st {};
+        if (::statvfs(folder.c_str(), &st) != 0)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
+    }
+
     std::int64_t nowMilliseconds() override
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -311,8 +238,55 @@ std::unique_ptr<FileContents> File::readAll()
 {
     const auto n = static_cast<std::size_t>(size());
     ByteBuffer buffer(n);
-    const std::size_t got = n ? readAt(0, buffer.data(), n) : 0;
-    return std::make_unique<BufferContents>(std::move(buffer), got);
+#ifdef MADV_NOHUGEPAGE
+    // Small pages: the buffer lives for the replay only, and the first touches of huge
+    // pages may wait while the system gathers free memory for them.
+    if (buffer.isMapped())
+        ::madvise(buffer.data(), buffer.mappedSize(), MADV_NOHUGEPAGE);
+#endif
+    // A large file is read a slice per thread: the copies, and the first touches of the
+    // fresh memory's pages, are shared among them.
+    constexpr std::size_t kSlice = std::size_t(32) << 20;
+    const std::size_t slices =
+        std::min<std::size_t>({n / kSlice, 8, std::max(1u, std::thread::hardware_concurrency())});
+    if (slices < 2) {
+        const std::size_t got = n ? readAt(0, buffer.data(), n) : 0;
+        return std::make_unique<BufferContents>(std::move(buffer), got);
+    }
+    const std::size_t each = (n + slices - 1) / slices;
+    std::vector<std::size_t> got(slices, 0);
+    std::vector<std::exception_ptr> failed(slices);
+    const auto readSlice = [&](std::size_t i) {
+        const std::size_t from = i * each, length = std::min(each, n - from);
+        try {
+            got[i] = readAt(from, buffer.data() + from, length);
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t i = 1; i < slices; ++i)
+            helpers.emplace_back(readSlice, i);
+    } catch (const std::system_error &) {
+        // No more threads: this one reads what is left.
+    }
+    readSlice(0);
+    for (std::size_t i = helpers.size() + 1; i < slices; ++i)
+        readSlice(i);
+    for (std::thread &t : helpers)
+        t.join();
+    for (const std::exception_ptr &e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    // The bytes up to the first slice read short (the file was cut meanwhile).
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i < slices; ++i) {
+        whole += got[i];
+        if (got[i] < std::min(each, n - i * each))
+            break;
+    }
+    return std::make_unique<BufferContents>(std::move(buffer), whole);
 }
 
 void durableCopy(Env &env, const std::string &from, const std::string &to)

@@ -22,6 +22,9 @@ public:
     std::uint8_t *data() { return data_; }
     const std::uint8_t *data() const { return data_; }
     std::size_t size() const { return size_; }
+    // Whether the buffer is a mapping of its own (from 4 MB), and that mapping's length.
+    bool isMapped() const { return mapped_ != 0; }
+    std::size_t mappedSize() const { return mapped_; }
     std::uint8_t &operator[](std::size_t i) { return data_[i]; }
     const std::uint8_t &operator[](std::size_t i) const { return data_[i]; }
 

@@ -870,14 +870,20 @@ struct AnalyticsLedger::Impl {
         return out;
     }
 
-    // The bytes an entry's record is still held in by its box, when it was made from them.
+    // The bytes an entry's record is still held in by its box, when it was made from them,
+    // read from the box file into `scratch` (false too when the file no longer holds them).
     template <class R>
-    static bool heldBytes(const yurn::Box<R> &box, const Entry &e, yurn::HeldValue &held)
+    static bool heldBytes(const yurn::Box<R> &box, const Entry &e, yurn::HeldValue &held,
+                          std::vector<std::uint8_t> &scratch)
     {
         if (e.record || !box || !box.isOpen())
             return false;
         try {
-            return yurn::heldValue(box.raw(), e.key, held) && held.encoded;
+            yurn::HeldValue inBox;
+            if (!yurn::heldValue(box.raw(), e.key, inBox) || !inBox.isStored())
+                return false;
+            held = yurn::loadHeld(inBox, scratch);
+            return true;
         } catch (const std::exception &) {
             return false;
         }
@@ -891,7 +897,8 @@ struct AnalyticsLedger::Impl {
     {
         ItemSaleRank entry;
         yurn::HeldValue held;
-        if (creator.tier == orderTier && heldBytes(orderBox, *creator.entry, held)) {
+        std::vector<std::uint8_t> scratch;
+        if (creator.tier == orderTier && heldBytes(orderBox, *creator.entry, held, scratch)) {
             EncodedOrder::LineTexts t;
             if (EncodedOrder::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
                 entry.name = text(t.itemName);
@@ -900,7 +907,7 @@ struct AnalyticsLedger::Impl {
                 entry.isMenuItem = true;
                 return entry;
             }
-        } else if (creator.tier != orderTier && heldBytes(billBox, *creator.entry, held)) {
+        } else if (creator.tier != orderTier && heldBytes(billBox, *creator.entry, held, scratch)) {
             EncodedBill::LineTexts t;
             if (EncodedBill::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
                 entry.name = text(t.wareName);
@@ -1137,7 +1144,8 @@ struct AnalyticsLedger::Impl {
     };
 
     // Orders, bills and other expenses: each one read from its bytes when the box holds
-    // it so, decoded only when they hold a form read otherwise. The bytes are read on the
+    // it so, decoded only when they hold a form read otherwise. The bytes are read from the
+    // box file and checked on the
     // pool's threads a block at a time, the next block while this thread takes in the
     // one read before, in key order, and this thread then helps with what is left of it
     // (the box is not written meanwhile: nothing here writes it, and this thread waits
@@ -1150,15 +1158,26 @@ struct AnalyticsLedger::Impl {
         struct Slot {
             bool read = false;
             Read value;
+            std::vector<std::uint8_t> bytes; // the record's bytes, which `value` points into
         };
-        constexpr std::size_t kBlock = 4096;
+        // Small enough that the slots' bytes stay a few megabytes.
+        constexpr std::size_t kBlock = 1024;
         // Two blocks' room: the one being read and the one being taken in.
         std::vector<Slot> reads(std::min(2 * kBlock, held.size()));
         const auto readBlock = [&held, &reads, readOne](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 const yurn::HeldValue &v = held[i].value;
                 Slot &slot = reads[i % (2 * kBlock)];
-                slot.read = v.encoded && readOne(slot.value, v);
+                // Read from the box file into the slot, checked (what is read points into
+                // those bytes until it is taken in); a record whose bytes the file no
+                // longer holds is left to the box, whose read reports it.
+                slot.read = false;
+                if (v.isStored()) {
+                    try {
+                        slot.read = readOne(slot.value, yurn::loadHeld(v, slot.bytes));
+                    } catch (const yurn::YurnError &) {
+                    }
+                }
             }
         };
         InSlices<decltype(readBlock)> reading(readBlock);

@@ -41,12 +41,6 @@ BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapsho
                         // dropped once written.
                         piece.text += JsonFields::dumpUtf8(records[i].read()->toMap());
                     }
-                    // The file pages the piece's records were read from go back.
-                    for (std::size_t i = end; i-- > begin;)
-                        if (records[i].isStoredBytes()) {
-                            records[i].releasePages();
-                            break;
-                        }
                 } catch (const std::exception &e) {
                     piece.error = e.what();
                 }

@@ -10,9 +10,10 @@
 #include "models/server_models/db.h"
 
 // One record of a backup as its box held it: the decoded record, or, for a record the
-// box still holds in its stored bytes, those bytes with what keeps them alive. Reading
-// it decodes such bytes anew each time, on any thread, without touching the box, so a
-// backup of a freshly opened store does not decode the whole store into memory.
+// box still holds in its stored bytes, where they lie in the box file with what keeps
+// that file open. Reading it reads and checks those bytes and decodes them anew each
+// time, on any thread, without touching the box, so a backup of a freshly opened store
+// does not decode the whole store into memory.
 template <class R>
 class BackupRecord {
 public:
@@ -31,9 +32,6 @@ public:
         return record;
     }
     bool isStoredBytes() const { return !m_record; }
-    // Lets the pages of the box file read so far go back to the system (they are read
-    // from the file again when needed): a backup reads each record once.
-    void releasePages() const { yurn::releaseHeldPages(m_held); }
 
 private:
     std::shared_ptr<const R> m_record;

@@ -109,7 +109,7 @@ std::vector<BackupRecord<R>> allRecords(const yurn::Box<R> &box)
     std::vector<BackupRecord<R>> out;
     out.reserve(box.length());
     yurn::forEachHeld(box.raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
-        if (held.encoded)
+        if (held.isStored())
             out.emplace_back(held);
         else if (held.decoded && !held.decoded->isNull())
             out.emplace_back(std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(*held.decoded)));
@@ -125,10 +125,7 @@ void keepOnly(std::vector<BackupRecord<R>> &list, Keep keep)
     std::size_t read = 0;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const auto &r) {
-                                  const bool kept = keep(*r.read());
-                                  if (r.isStoredBytes() && ++read % 128 == 0)
-                                      r.releasePages(); // the file pages read so far go back
-                                  return !kept;
+                                  return !keep(*r.read());
                               }),
                list.end());
 }

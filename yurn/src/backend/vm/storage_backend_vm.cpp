@@ -1,6 +1,7 @@
 #include "backend/vm/storage_backend_vm.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <span>
 
@@ -9,6 +10,7 @@
 #include "binary/binary_writer_impl.h"
 #include "io/buffered_file.h"
 #include "box/keystore.h"
+#include "crypto/crc32.h"
 #include "util/errors.h"
 
 namespace yurn {
@@ -29,8 +31,27 @@ StorageBackendVm::~StorageBackendVm()
 
 void StorageBackendVm::open()
 {
-    file_ = env_->open(path_, Env::Mode::ReadWrite);
+    file_ = std::shared_ptr<File>(env_->open(path_, Env::Mode::ReadWrite));
     writeOffset_ = file_->size();
+    if (keystore_)
+        keystore_->holdSource(file_);
+}
+
+void StorageBackendVm::releaseFile()
+{
+    std::shared_ptr<File> f = std::move(file_);
+    // Held elsewhere (the keystore, held values), the file closes with its last holder.
+    if (f && f.use_count() == 1)
+        f->close();
+}
+
+std::optional<std::uint64_t> StorageBackendVm::freeSpace() const
+{
+    try {
+        return env_->freeSpace(parentFolder(path_));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 File &StorageBackendVm::file()
@@ -51,22 +72,25 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     keystore_ = &keystore;
     if (!lock_)
         lock_ = env_->lockFile(lockPath_);
-    std::unique_ptr<FileContents> contents = file().readAll();
-    const std::span<const std::uint8_t> bytes = contents->bytes();
-    const std::size_t fileSize = bytes.size();
-    const FrameHelper::Replay replay = FrameHelper::replay(bytes, &keystore, registry, path_);
-    // Values are decoded from these bytes when first read; until then they need not
-    // stay in memory.
-    contents->releaseResident();
-    keystore.holdSource(std::move(contents));
-    if (replay.badFrom == -1)
+    FrameHelper::Replay replay;
+    std::size_t fileSize = 0;
+    {
+        // Read into memory of our own: nothing decoded later depends on these bytes, and
+        // they go when the replay is done.
+        std::unique_ptr<FileContents> contents = file().readAll();
+        const std::span<const std::uint8_t> bytes = contents->bytes();
+        fileSize = bytes.size();
+        replay = FrameHelper::replay(bytes, &keystore, registry, path_);
+    }
+    keystore.holdSource(file_);
+    if (replay.cut.empty())
         return;
     std::cout << "Recovering corrupted box." << std::endl;
     const auto bad = static_cast<std::uint64_t>(replay.badFrom);
     // Keep the whole file, durably, before anything is cut from it.
     const std::string backup = path_ + ".corrupted_" + std::to_string(env_->nowMilliseconds()) + ".bak";
     env_->copyFile(path_, backup);
-    if (replay.keptFrom < fileSize) {
+    if (replay.cut.size() > 1 || replay.cut.front().second < fileSize) {
         // Frames behind the damage are kept: the file is rewritten with the live
         // frames only, which leaves the unreadable bytes out.
         std::vector<Frame *> live;
@@ -89,6 +113,9 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     report.recordsKept = replay.frames;
     report.recordsKeptBehindDamage = replay.framesBehindDamage;
     report.recordsCut = replay.framesCut;
+    report.cutBytes = replay.bytesCut();
+    report.stretches = replay.cut.size();
+    report.tornBatch = replay.tornBatch;
     // Only the newest copies of a box are kept; a failure here loses nothing.
     std::string pruneError;
     try {
@@ -111,30 +138,36 @@ EncodedBatch::EncodedBatch(EncodedBatch &&) noexcept = default;
 EncodedBatch &EncodedBatch::operator=(EncodedBatch &&) noexcept = default;
 EncodedBatch::~EncodedBatch() = default;
 
-EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames, bool valueSpans)
+EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames)
 {
     EncodedBatch batch;
     batch.writer = std::make_unique<BinaryWriterImpl>(registry_);
-    if (valueSpans)
-        batch.values.reserve(frames.size());
-    std::uint64_t offset = writeOffset_;
+    BinaryWriterImpl &writer = *batch.writer;
+    // A batch of several frames opens with its mark, written again with the batch's
+    // length once that is known.
+    const bool marked = frames.size() > 1;
+    if (marked)
+        writer.writeFrame(Frame::deletion(Key(FrameHelper::batchMarkKey(0))));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         Frame &f = frames[i];
-        const std::size_t start = batch.writer->size();
+        const std::size_t start = writer.size();
         std::size_t valueStart = 0;
         // A value that cannot be coded stops here.
-        const std::int64_t length = batch.writer->writeFrame(f, valueSpans ? &valueStart : nullptr);
-        if (valueSpans) {
-            // The value runs up to the frame's checksum.
-            const std::size_t end = start + static_cast<std::size_t>(length) - 4;
-            batch.values.push_back({valueStart, static_cast<std::uint32_t>(f.deleted ? 0 : end - valueStart)});
-        }
+        const std::int64_t length = writer.writeFrame(f, &valueStart);
         if (i == 0 && frames.size() > 64) // room for frames of about this size
-            batch.writer->reserveTotal(static_cast<std::size_t>(length) * frames.size() * 5 / 4);
+            writer.reserveTotal(static_cast<std::size_t>(length) * frames.size() * 5 / 4);
+        const auto bytes = writer.toBytes();
         f.length = length;
-        f.offset = static_cast<std::int64_t>(offset);
-        offset += static_cast<std::uint64_t>(length);
+        f.offset = static_cast<std::int64_t>(writeOffset_ + start);
+        std::memcpy(&f.crc, bytes.data() + start + static_cast<std::size_t>(length) - 4, 4);
+        f.encoded = nullptr; // written; the frame's value now also lies here:
+        f.inFile = false;
+        f.valueAt = static_cast<std::uint16_t>(valueStart - start);
+        // The value runs up to the frame's checksum.
+        f.encodedLength = f.deleted ? 0 : static_cast<std::uint32_t>(start + static_cast<std::size_t>(length) - 4 - valueStart);
     }
+    if (marked)
+        writer.overwriteFrame(0, Frame::deletion(Key(FrameHelper::batchMarkKey(writer.size()))));
     return batch;
 }
 
@@ -188,8 +221,6 @@ void StorageBackendVm::append(EncodedBatch &batch)
         throw;
     }
     tailUncertain_ = false;
-    appendedAt_ = writeOffset_;
-    appendedLength_ = bytes.size();
     writeOffset_ += bytes.size(); // the frames, and filler frames if any
     if (defer) {
         pending_ = true;
@@ -197,13 +228,6 @@ void StorageBackendVm::append(EncodedBatch &batch)
     } else if (pending_) {
         forgetPending(); // this sync covered the earlier appends too
     }
-}
-
-std::unique_ptr<FileContents> StorageBackendVm::mapAppended()
-{
-    if (appendedLength_ == 0 || closed_ || !file_)
-        return nullptr;
-    return file_->mapRange(appendedAt_, appendedLength_);
 }
 
 void StorageBackendVm::addFiller(BinaryWriterImpl &writer, std::size_t gap)
@@ -236,28 +260,62 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
 
     const std::string cpath = compactionPath();
     File &source = file();
+    // Frames whose bytes in the file are no longer what was written (changed outside
+    // the program) but whose values are in memory are written anew from memory; their
+    // new length, checksum and value place, applied once the new file is in place.
+    struct Anew {
+        Frame *frame;
+        std::int64_t length;
+        std::uint32_t crc;
+        std::uint16_t valueAt;
+        std::uint32_t valueLength;
+    };
+    std::vector<Anew> anew;
     auto out = env_->open(cpath, Env::Mode::WriteTruncate);
     try {
         BufferedFileReader reader(source);
         BufferedFileWriter writer(*out);
-        for (const Frame *fr : sorted) {
+        for (Frame *fr : sorted) {
             if (fr->offset < 0 || !fr->length)
                 continue;
             const auto offset = static_cast<std::uint64_t>(fr->offset);
             const auto length = static_cast<std::size_t>(*fr->length);
+            // The frame's bytes as the file holds them, checked against its checksum.
+            bool whole = false;
             const std::uint64_t position = reader.position();
-            if (position != offset) {
-                if (offset < position)
-                    throw YurnError("Could not compact box: Unexpected EOF.");
+            if (position <= offset) {
                 const auto skip = static_cast<std::size_t>(offset - position);
-                if (reader.ready() < skip && reader.loadBytes(skip) < skip)
-                    throw YurnError("Could not compact box: Unexpected EOF.");
-                reader.consume(skip);
+                if (reader.ready() >= skip || reader.loadBytes(skip) >= skip) {
+                    reader.consume(skip);
+                    if (reader.ready() >= length || reader.loadBytes(length) >= length) {
+                        const std::uint8_t *p = reader.peek();
+                        std::uint32_t head, stored;
+                        std::memcpy(&head, p, 4);
+                        std::memcpy(&stored, p + length - 4, 4);
+                        whole = head == length && (fr->crc == 0 || stored == fr->crc) &&
+                                stored == crc32(p, length - 4);
+                    }
+                } else {
+                    reader.consume(reader.ready());
+                }
             }
-            if (reader.ready() < length && reader.loadBytes(length) < length)
-                throw YurnError("Could not compact box: Unexpected EOF.");
-            writer.write(reader.peek(), length);
-            reader.consume(length);
+            if (whole) {
+                writer.write(reader.peek(), length);
+                reader.consume(length);
+                continue;
+            }
+            if (fr->inFile)
+                throw YurnError("Could not compact box: the record under key " + fr->key.toString() + " in " + path_ +
+                                " changed after the box was opened.");
+            BinaryWriterImpl again(registry_);
+            std::size_t valueStart = 0;
+            const std::int64_t written = again.writeFrame(*fr, &valueStart);
+            const auto bytes = again.toBytes();
+            std::uint32_t crc;
+            std::memcpy(&crc, bytes.data() + bytes.size() - 4, 4);
+            writer.write(bytes.data(), bytes.size());
+            anew.push_back({fr, written, crc, static_cast<std::uint16_t>(valueStart),
+                            fr->deleted ? 0u : static_cast<std::uint32_t>(bytes.size() - 4 - valueStart)});
         }
         writer.flush();
         out->sync();
@@ -285,13 +343,17 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
         }
         throw;
     }
-    file_->close();
-    file_.reset();
-    appendedLength_ = 0; // the last append is in the file replaced
+    releaseFile(); // closed once no held value reads it any more
     env_->syncDirectory(parentFolder(path_));
-    open();
+    open(); // the keystore reads the new file from now on
     forgetPending(); // the rewritten file was synced whole
 
+    for (const Anew &a : anew) {
+        a.frame->length = a.length;
+        a.frame->crc = a.crc;
+        a.frame->valueAt = a.valueAt;
+        a.frame->encodedLength = a.valueLength;
+    }
     std::uint64_t offset = 0;
     for (Frame *fr : sorted) {
         if (fr->offset < 0 || !fr->length)
@@ -308,7 +370,6 @@ void StorageBackendVm::clear()
     f.truncate(0);
     f.sync();
     writeOffset_ = 0;
-    appendedLength_ = 0;
     tailUncertain_ = false;
     forgetPending();
 }
@@ -319,16 +380,14 @@ void StorageBackendVm::closeInternal()
         return;
     DeferredSync::beforeDurableWriteQuietly(path_);
     closed_ = true;
-    std::unique_ptr<File> f = std::move(file_);
-    if (f && pending_) {
+    if (file_ && pending_) {
         try {
-            f->sync();
+            file_->sync();
         } catch (...) {
         }
     }
     forgetPending();
-    if (f)
-        f->close();
+    releaseFile();
     if (lock_) {
         // Remove the lock file while still holding the lock, then release it.
         try {

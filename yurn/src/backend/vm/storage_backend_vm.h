@@ -9,13 +9,18 @@
 // file, syncs it, renames it over the box file and syncs the folder.
 //
 // Damage at opening: before anything is cut, the whole file is copied durably beside
-// it as "<file>.corrupted_<ms>.bak" (the five newest copies of a box are kept). A
-// damaged tail is cut off; when whole frames follow the damage up to the end of the
-// file, the file is rewritten without the unreadable bytes and those frames stay.
-// The damage hook gets a DamageReport, the error hook its text. A frame that passes
-// its checksum but does not decode fails the opening (UndecodableFrameError) and the
-// file is not changed. The bytes read at opening stay with the keystore: values are
-// decoded from them when first read.
+// it as "<file>.corrupted_<ms>.bak" (the five newest copies of a box are kept). A frame
+// that cannot be read is skipped and reading picks up at the next whole frame; a batch
+// torn by a crash (its mark promises more than the file holds) is dropped whole. Only
+// the unreadable bytes leave the file: a tail is cut off, damage in the middle is left
+// out by rewriting the file with the frames read. The damage hook gets a DamageReport,
+// the error hook its text. A frame that passes its checksum but does not decode fails
+// the opening (UndecodableFrameError) and the file is not changed.
+//
+// The file is read into memory for the replay and that memory goes right after: values
+// stay in the file (Frame::inFile) and are read again, checked, when first read. The
+// file is shared with the keystore and the values taken as held (HeldBytes): after a
+// compaction the old file closes, and its space is free, once the last of them lets go.
 #pragma once
 
 #include <functional>
@@ -47,14 +52,15 @@ public:
     std::string path() const override { return path_; }
     bool supportsCompaction() const override { return true; }
     void initialize(const TypeRegistry *registry, Keystore &keystore) override;
-    EncodedBatch encode(std::vector<Frame> &frames, bool valueSpans = false) override;
+    EncodedBatch encode(std::vector<Frame> &frames) override;
     void append(EncodedBatch &batch) override;
-    std::unique_ptr<FileContents> mapAppended() override;
     void compact(const std::vector<Frame *> &frames) override;
     void clear() override;
     void close() override;
     void deleteFromDisk() override;
     bool tailUncertain() const override { return tailUncertain_; }
+    std::uint64_t fileSize() const override { return writeOffset_; }
+    std::optional<std::uint64_t> freeSpace() const override;
 
     std::uint64_t writeOffset() const { return writeOffset_; }
     bool compactionScheduled() const { return compactionScheduled_; }
@@ -62,6 +68,7 @@ public:
 
 private:
     void closeInternal();
+    void releaseFile();
     File &file();
     void addFiller(BinaryWriterImpl &writer, std::size_t gap);
 
@@ -70,13 +77,11 @@ private:
     std::string lockPath_;
     BackendReporter reporter_;
     DamageHook damageHook_;
-    std::unique_ptr<File> file_;
+    std::shared_ptr<File> file_; // shared with the keystore and held values
     std::unique_ptr<FileLock> lock_;
     const TypeRegistry *registry_ = nullptr;
     Keystore *keystore_ = nullptr;
     std::uint64_t writeOffset_ = 0;
-    std::uint64_t appendedAt_ = 0;     // where the last successful append began
-    std::size_t appendedLength_ = 0; // and its length (0: none since opening)
     bool compactionScheduled_ = false;
     bool tailUncertain_ = false;
     bool closed_ = false;
