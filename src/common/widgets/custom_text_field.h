@@ -2,6 +2,7 @@
 
 #include "common/widgets/field_validator.h"
 #include "constants/enums.h"
+#include "constants/typed_number.h"
 
 #include <QIcon>
 #include <QMargins>
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class FirstTapSelect;
+class NumberField;
 
 // The options of CustomTextField, with their usual values.
 struct CustomTextFieldOptions {
@@ -36,6 +38,9 @@ struct CustomTextFieldOptions {
     bool obscure = false;
     QMargins margin;
     std::optional<int> decimals;
+    // A field of numbers (a NumberField) under these rules; a price field is one too,
+    // of positive amounts with `decimals` fraction digits.
+    std::optional<NumberRules> numberRules;
     BorderType border = BorderType::outline;
     // Where the text sits; right by default, as Persian text reads.
     Qt::Alignment textAlign = Qt::AlignRight | Qt::AlignAbsolute;
@@ -70,6 +75,8 @@ public:
     // The one-line editor; for a field of several lines, textEdit() holds the text.
     QLineEdit *lineEdit() const { return m_edit; }
     QPlainTextEdit *textEdit() const { return m_multi; }
+    // The number field of a price or number field; none for a text field.
+    NumberField *numberField() const { return m_number; }
     QString labelText() const;
     void setLabel(const QString &label);
     void setDecimals(int decimals);
@@ -94,6 +101,6 @@ private:
     QLineEdit *m_edit = nullptr;
     QPlainTextEdit *m_multi = nullptr;
     QLabel *m_error = nullptr;
-    PriceValidator *m_priceValidator = nullptr;
+    NumberField *m_number = nullptr;
     FirstTapSelect *m_firstTap = nullptr;
 };
