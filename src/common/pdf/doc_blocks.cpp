@@ -3,13 +3,20 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
+#include <QRawFont>
+#include <QPainterPath>
+#include <QGlyphRun>
+#include <QMutex>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <zint.h>
 
+#include "common/pdf/font_service.h"
 #include "constants/bidi_text.h"
 
 namespace doc {
@@ -85,6 +92,24 @@ QString printable(const QString &text)
     return kept;
 }
 
+// Whether a family has a face of its own at `weight` or heavier. Without one the toolkit
+// fakes bold by drawing every glyph a second time, slightly shifted: a PDF then holds
+// each word twice for whoever copies or searches it.
+bool hasFaceAtLeast(const QString &family, int weight)
+{
+    static QMutex lock;
+    static QHash<QPair<QString, int>, bool> known;
+    const QMutexLocker locker(&lock);
+    const auto key = qMakePair(family, weight);
+    if (auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    bool found = false;
+    for (const QString &styleName : QFontDatabase::styles(family))
+        found = found || QFontDatabase::weight(family, styleName) >= weight;
+    known.insert(key, found);
+    return found;
+}
+
 QFont fontOf(const TextStyle &style)
 {
     QFont f;
@@ -94,7 +119,11 @@ QFont fontOf(const TextStyle &style)
     if (!families.isEmpty())
         f.setFamilies(families);
     f.setPointSizeF(std::max(0.1, style.size));
-    f.setWeight(QFont::Weight(std::clamp(style.weight, 100, 900)));
+    int weight = std::clamp(style.weight, 100, 900);
+    // Bold is a bold face: a family without one is drawn at its own weight, once.
+    if (weight >= 600 && !families.isEmpty() && !hasFaceAtLeast(families.first(), 600))
+        weight = 400;
+    f.setWeight(QFont::Weight(weight));
     f.setItalic(style.italic);
     f.setStrikeOut(style.strikeOut);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -280,16 +309,105 @@ QSizeF Text::layout(double maxWidth)
     return size_;
 }
 
+namespace {
+
+// Whether a font draws pictures (colour emoji) rather than outlines.
+bool drawsPictures(const QRawFont &font)
+{
+    return !font.fontTable("CBDT").isEmpty() || !font.fontTable("sbix").isEmpty() || !font.fontTable("COLR").isEmpty();
+}
+
+// The glyphs of a laid-out line as outlines in `color`. A PDF draws them exactly as the
+// line was shaped, and carries no text of its own for them.
+void drawOutlines(QPainter &p, const QTextLine &line, const QPointF &origin, const QColor &color)
+{
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        if (drawsPictures(font)) {
+            p.setPen(color);
+            p.drawGlyphRun(origin, run);
+            continue;
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QPainterPath path;
+        for (qsizetype k = 0; k < glyphs.size() && k < positions.size(); ++k)
+            path.addPath(font.pathForGlyph(glyphs[k]).translated(origin + positions[k]));
+        p.fillPath(path, color);
+    }
+}
+
+// The line's text, invisible, over the outlines: what a PDF gives when it is copied or
+// searched. Drawn in the documents' Latin fallback face, whose every glyph (joined
+// letters, lam-alef and Persian digits included) maps back to its characters, stretched
+// to the width of the drawn line so that it stands where the line stands.
+void drawTextLayer(QPainter &p, const QString &text, const QTextLine &line, const QPointF &origin,
+                   const TextStyle &style, Qt::LayoutDirection direction)
+{
+    const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+    if (shown.isEmpty())
+        return;
+    TextStyle plain = style;
+    plain.families = {DocumentFonts::fallbackFamily()};
+    plain.weight = 400; // one pass: a faked bold would write the text twice
+    plain.italic = false;
+    plain.strikeOut = false;
+    QFont font = fontOf(plain);
+    const double natural = QFontMetricsF(font, layoutDevice()).horizontalAdvance(shown);
+    const QRectF drawn = line.naturalTextRect();
+    if (natural > 0 && drawn.width() > 0)
+        font.setStretch(std::clamp(int(std::lround(drawn.width() / natural * 100)), 1, 4000));
+    QTextLayout layer(shown, font, layoutDevice());
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    layer.setTextOption(option);
+    layer.beginLayout();
+    QTextLine only = layer.createLine();
+    if (!only.isValid()) {
+        layer.endLayout();
+        return;
+    }
+    only.setLineWidth(unbounded);
+    // The layer's baseline on the drawn line's baseline, its start where the line starts.
+    only.setPosition(QPointF(0, line.y() + line.ascent() - only.ascent()));
+    layer.endLayout();
+    const QRectF layerRect = only.naturalTextRect();
+    p.setPen(QColor(0, 0, 0, 0));
+    only.draw(&p, origin + QPointF(drawn.x() - layerRect.x(), 0));
+}
+
+} // namespace
+
 void Text::paint(QPainter &p, const QPointF &at) const
 {
     if (!layout_)
         return;
     p.save();
-    p.setPen(style_.color);
     const double dx = (size_.width() - laidWidth_) * alignFactor(horizontalAlignment());
     const QPointF origin = at + QPointF(dx, 0);
-    for (int i = 0; i < lines_ && i < layout_->lineCount(); ++i)
-        layout_->lineAt(i).draw(&p, origin);
+    // Pictures (previews, invoice images) are painted as glyphs; a PDF gets outlines with
+    // the text laid over them, so that what is copied out of it is what it shows.
+    const bool pdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
+    if (!pdf) {
+        p.setPen(style_.color);
+        for (int i = 0; i < lines_ && i < layout_->lineCount(); ++i)
+            layout_->lineAt(i).draw(&p, origin);
+        p.restore();
+        return;
+    }
+    const QFontMetricsF metrics(fontOf(style_), layoutDevice());
+    for (int i = 0; i < lines_ && i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        drawOutlines(p, line, origin, style_.color);
+        if (style_.strikeOut) {
+            const QRectF r = line.naturalTextRect().translated(origin);
+            const double y = line.y() + origin.y() + line.ascent() - metrics.strikeOutPos();
+            p.setPen(QPen(style_.color, metrics.lineWidth()));
+            p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+        }
+        drawTextLayer(p, layout_->text(), line, origin, style_, direction_);
+    }
     p.restore();
 }
 
