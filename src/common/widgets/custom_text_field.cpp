@@ -195,7 +195,15 @@ bool CustomTextField::validate()
     return !error.has_value();
 }
 
-QString CustomTextField::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+QString CustomTextField::errorText() const
+{
+    if (m_error->isHidden())
+        return {};
+    QString text = m_error->text();
+    if (text.startsWith(QChar(0x200F))) // the mark that keeps a reason right to left
+        text.remove(0, 1);
+    return text;
+}
 
 bool CustomTextField::validateAll(QWidget *root)
 {

@@ -87,8 +87,10 @@ void NumberField::tell(const QString &message)
     // A reason stays long enough to be read, past the keys that follow it.
     if (!message.isEmpty())
         m_messageTimer.start();
+    // A reason may open with a Latin letter («a»): it still reads right to left.
+    const QString shown = message.isEmpty() ? QString() : QChar(0x200F) + message;
     if (m_messageLabel) {
-        m_messageLabel->setText(message);
+        m_messageLabel->setText(shown);
         m_messageLabel->setVisible(!message.isEmpty());
         return;
     }
@@ -114,7 +116,7 @@ void NumberField::tell(const QString &message)
     for (QLabel *other : host->findChildren<QLabel *>(QStringLiteral("numberNote"), Qt::FindDirectChildrenOnly))
         if (other != m_note)
             other->hide();
-    m_note->setText(message);
+    m_note->setText(shown);
     placeNote();
     m_note->show();
     m_note->raise();
