@@ -15,18 +15,6 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
-PriceValidator::PriceValidator(int decimals, QObject *parent) : QValidator(parent), m_decimals(decimals) {}
-
-QValidator::State PriceValidator::validate(QString &input, int &pos) const
-{
-    const QString formatted = PriceFormatter(m_decimals).format(input);
-    if (formatted.isNull())
-        return Invalid;
-    input = formatted;
-    pos = int(formatted.size());
-    return Acceptable;
-}
-
 CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
     setLayoutDirection(Qt::RightToLeft);

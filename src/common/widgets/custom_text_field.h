@@ -6,7 +6,6 @@
 
 #include <QIcon>
 #include <QMargins>
-#include <QValidator>
 #include <QWidget>
 
 #include <functional>
@@ -44,20 +43,6 @@ struct CustomTextFieldOptions {
     BorderType border = BorderType::outline;
     // Where the text sits; right by default, as Persian text reads.
     Qt::Alignment textAlign = Qt::AlignRight | Qt::AlignAbsolute;
-};
-
-// The price formatter as a validator: refused edits keep the old text, accepted ones
-// are grouped by thousands with the caret at the end.
-class PriceValidator : public QValidator {
-    Q_OBJECT
-public:
-    explicit PriceValidator(int decimals, QObject *parent = nullptr);
-    void setDecimals(int decimals) { m_decimals = decimals; }
-    int decimals() const { return m_decimals; }
-    State validate(QString &input, int &pos) const override;
-
-private:
-    int m_decimals;
 };
 
 // The kit's labelled text field: optional requirement, numeric or price input, an icon
