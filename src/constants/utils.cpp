@@ -202,8 +202,10 @@ std::optional<double> stringToDouble(const QString &text)
     for (const QChar c : latin) {
         if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-'))
             kept.append(c);
-        else if (c == QChar(0x066B)) // the Persian keyboard's decimal sign
+        else if (c == QChar(0x066B) || c == QLatin1Char('/')) // the Persian keyboard's decimal signs
             kept.append(QLatin1Char('.'));
+        else if (c == QChar(0x2212)) // the minus sign
+            kept.append(QLatin1Char('-'));
     }
     if (!isDecimalNumber(kept))
         return std::nullopt;

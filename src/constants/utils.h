@@ -59,7 +59,7 @@ QString groupThousands(const QString &digits);
 bool isWholeCurrency(const QString &currencyCode);
 
 // Reads a number typed by the user: Persian and Arabic-Indic digits count as digits, the
-// Persian decimal sign '٫' as '.', every character other than a digit, '.' or '-' is dropped (separators, currency
+// Persian decimal signs '٫' and '/' as '.', the minus sign U+2212 as '-', every character other than a digit, '.' or '-' is dropped (separators, currency
 // words), and the rest must be a decimal number. The empty text gives 0. Leftovers
 // that are no number ("-", ".", "1.2.3", "1-2") give no value.
 std::optional<double> stringToDouble(const QString &text);

@@ -47,7 +47,7 @@ WaiterAppSettingScreen::WaiterAppSettingScreen(QWidget *parent) : QWidget(parent
         const QString clamped = WaiterSettings::clampDiscount(typed);
         if (clamped != typed)
             m_discount->setText(clamped);
-    });
+    }, nullptr, NumberRules::decimal(0, 100));
     m_discount->setObjectName(QStringLiteral("waiterDiscount"));
     col->addWidget(m_discount);
     auto *font = new DropListItem(QStringLiteral("نوع فونت نمایشی"), m_font, WaiterSettings::fonts(), [this](const QString &f) {

@@ -121,15 +121,34 @@ TEST_F(FieldsTest, CounterArrowsStepAndLeavingClamps)
     EXPECT_EQ(counter.text(), QStringLiteral("۱"));
     EXPECT_EQ(reported, (QStringList{QStringLiteral("۰"), QStringLiteral("۰"), QStringLiteral("۱")}));
 
+    // A digit that would pass the upper bound is refused, and the field says why.
     counter.lineEdit()->setFocus();
     counter.lineEdit()->selectAll();
     QTest::keyClicks(counter.lineEdit(), QStringLiteral("150"));
-    EXPECT_EQ(reported.last(), QStringLiteral("150")) << "typing is reported as typed";
+    EXPECT_EQ(reported.last(), QStringLiteral("۱۵")) << "typing is reported as typed";
+    EXPECT_EQ(counter.text(), QStringLiteral("۱۵"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.lineEdit()->message(), QStringLiteral("بیشترین مقدار ۱۰۰ است"));
     reported.clear();
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(counter.lineEdit(), &out);
-    EXPECT_EQ(counter.text(), QStringLiteral("۱۰۰"));
-    EXPECT_TRUE(reported.isEmpty()) << "leaving reports nothing";
+    EXPECT_EQ(counter.text(), QStringLiteral("۱۵"));
+    EXPECT_TRUE(reported.isEmpty()) << "leaving a value in bounds reports nothing";
+}
+
+TEST_F(FieldsTest, CounterLeftBelowItsLowerBoundSaysWhatItKept)
+{
+    QStringList reported;
+    CounterTextfield counter({.isDouble = true, .onChanged = [&](const QString &t) { reported << t; },
+                              .step = 0.5, .minValue = 8, .maxValue = 24});
+    counter.show();
+    counter.lineEdit()->setFocus();
+    QTest::keyClicks(counter.lineEdit(), QStringLiteral("5"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(counter.lineEdit(), &out);
+    EXPECT_EQ(counter.text(), QStringLiteral("۸"));
+    EXPECT_EQ(counter.lineEdit()->message(), QStringLiteral("کمترین مقدار ۸ است؛ ۸ گذاشته شد"));
+    EXPECT_EQ(reported.last(), QStringLiteral("۸")) << "the owner hears of the kept value";
 }
 
 TEST_F(FieldsTest, DecimalCounterTextForms)

@@ -35,6 +35,7 @@
 #include "services/yurn_boxes.h"
 #include "constants/utils.h"
 #include "shell_fixture.h"
+#include "window_input.h"
 
 using shell_test::ShellTest;
 
@@ -174,16 +175,22 @@ TEST_F(ShellTest, SettingsAreWrittenWhenTheScreenCloses)
     auto *screen = open<SettingScreen>(QStringLiteral("/SettingScreen"));
     ASSERT_NE(screen, nullptr);
     screen->printerIpRow(1)->control()->setText(QString());
-    screen->discountRow()->control()->lineEdit()->setText(QStringLiteral("150"));
-    EXPECT_EQ(screen->discountRow()->text(), QStringLiteral("99"));
+    // A discount above 100 cannot be typed: the digit that passes it is refused aloud.
+    QLineEdit *discount = screen->discountRow()->control()->lineEdit();
+    walk::click(discount);
+    walk::key(discount, Qt::Key_A, Qt::ControlModifier);
+    walk::key(discount, Qt::Key_Delete);
+    walk::typeText(discount, QStringLiteral("150"));
+    EXPECT_EQ(screen->discountRow()->text(), QStringLiteral("۱۵"));
+    EXPECT_EQ(screen->discountRow()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است"));
     nav->pop();
     testing_store::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto shop = ShopRecord::load();
     ASSERT_TRUE(shop.has_value());
-    EXPECT_EQ(shop->preDiscount, 99.0);
+    EXPECT_EQ(shop->preDiscount, 15.0);
     EXPECT_FALSE(shop->printerIp.has_value());
-    EXPECT_EQ(AppProviders::user().preDiscount, 99.0);
+    EXPECT_EQ(AppProviders::user().preDiscount, 15.0);
 }
 
 namespace {

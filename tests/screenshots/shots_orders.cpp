@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <tuple>
@@ -128,6 +129,27 @@ static ShotArea ordersShots{
                       return topDialog(w);
                   }};
         shots << line;
+        // A letter typed after the price: the field keeps the price and says why.
+        Shot refused{QStringLiteral("orders-line-dialog-refused"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
+                         auto *screen = w.findChild<AddOrderScreen *>();
+                         if (!screen)
+                             return static_cast<QWidget *>(nullptr);
+                         screen->openLineDialog();
+                         QWidget *dialog = topDialog(w);
+                         auto *panel = dialog ? dialog->findChild<ItemToBillPanel *>() : nullptr;
+                         if (panel) {
+                             panel->priceField()->setFocus();
+                             for (const QString &key : {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("0"),
+                                                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                                        QStringLiteral("a")}) {
+                                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+                                 QCoreApplication::sendEvent(panel->priceField(), &press);
+                             }
+                             QCoreApplication::processEvents();
+                         }
+                         return dialog;
+                     }};
+        shots << refused;
         Shot pay{QStringLiteral("orders-payment-dialog"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
                      auto *screen = w.findChild<AddOrderScreen *>();
                      if (screen)

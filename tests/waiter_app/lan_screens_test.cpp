@@ -217,12 +217,15 @@ TEST_F(LanScreensTest, NetworkAndSettingsScreensKeepTheShopRecord)
     auto *settings = open<WaiterAppSettingScreen>(QStringLiteral("/waiter-app-setting-screen"));
     ASSERT_NE(settings, nullptr);
     settings->discountItem()->control()->lineEdit()->setText(QString());
+    // Above 100 the last digit is refused aloud, never turned into another discount.
     QTest::keyClicks(settings->discountItem()->control()->lineEdit(), QStringLiteral("150"));
-    EXPECT_EQ(settings->discountItem()->text(), QStringLiteral("99"));
+    EXPECT_EQ(settings->discountItem()->text(), QStringLiteral("۱۵"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings->discountItem()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است"));
     settings->setCurrency(QStringLiteral("تومان"));
     settings->storeInfoShop();
     EXPECT_EQ(ShopRecord::load()->currency, QStringLiteral("تومان"));
-    EXPECT_DOUBLE_EQ(ShopRecord::load()->preDiscount, 99);
+    EXPECT_DOUBLE_EQ(ShopRecord::load()->preDiscount, 15);
     EXPECT_EQ(ShopRecord::load()->printerIp, QStringLiteral("10.1.1.9"));
 }
 

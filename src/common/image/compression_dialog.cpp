@@ -4,6 +4,7 @@
 #include "common/image/compression_tools.h"
 #include "common/image/image_editor_screen.h"
 #include "common/widgets/action_button.h"
+#include "common/widgets/number_field.h"
 #include "constants/error_handler.h"
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
@@ -136,8 +137,8 @@ ImageCompressionDialog::ImageCompressionDialog(const QString &sourcePath, std::f
     auto dimension = [&](const QString &label, int value) {
         auto *col = new QVBoxLayout;
         col->addWidget(new QLabel(label, m_controls));
-        auto *field = new QLineEdit(QString::number(value), m_controls);
-        field->setInputMethodHints(Qt::ImhDigitsOnly);
+        auto *field = new NumberField(NumberRules::whole(1, CompressionSession::maxSide), m_controls);
+        field->setText(QString::number(value));
         col->addWidget(field);
         sizeRow->addLayout(col);
         return field;
@@ -168,8 +169,15 @@ ImageCompressionDialog::ImageCompressionDialog(const QString &sourcePath, std::f
 
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { m_session->setCompressionEnabled(on); });
     connect(m_quality, &QSlider::valueChanged, this, [this](int v) { m_session->setQuality(v); });
-    connect(m_width, &QLineEdit::textEdited, this, [this](const QString &t) { m_session->setMaxWidthText(t); });
-    connect(m_height, &QLineEdit::textEdited, this, [this](const QString &t) { m_session->setMaxHeightText(t); });
+    // A size that is not taken (0, or left empty) says so under its field.
+    connect(m_width, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!m_session->setMaxWidthText(t) && !t.isEmpty())
+            m_width->tell(m_width->reading().error);
+    });
+    connect(m_height, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!m_session->setMaxHeightText(t) && !t.isEmpty())
+            m_height->tell(m_height->reading().error);
+    });
     connect(m_session, &CompressionSession::changed, this, &ImageCompressionDialog::refresh);
     connect(m_session, &CompressionSession::compressionFinished, this, [this] {
         if (!m_ready) {

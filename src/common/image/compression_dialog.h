@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+#include "common/widgets/number_field.h"
 class QSlider;
 class QStackedWidget;
 class QWidget;
@@ -32,8 +33,8 @@ public:
     ActionButton *editButton() const { return m_edit; }
     QCheckBox *compressionSwitch() const { return m_switch; }
     QSlider *qualitySlider() const { return m_quality; }
-    QLineEdit *widthField() const { return m_width; }
-    QLineEdit *heightField() const { return m_height; }
+    NumberField *widthField() const { return m_width; }
+    NumberField *heightField() const { return m_height; }
     QLabel *previewLabel() const { return m_preview; }
     QString previewSizeText() const;
     QString originalSizeText() const;
@@ -71,8 +72,8 @@ private:
     QWidget *m_controls;
     QSlider *m_quality;
     QLabel *m_qualityLabel;
-    QLineEdit *m_width;
-    QLineEdit *m_height;
+    NumberField *m_width;
+    NumberField *m_height;
     ActionButton *m_edit;
     ActionButton *m_accept;
 };

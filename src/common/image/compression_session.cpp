@@ -2,6 +2,7 @@
 
 #include "common/image/compression_tools.h"
 #include "common/time/clock.h"
+#include "constants/typed_number.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,11 +81,11 @@ void CompressionSession::setQuality(double quality)
 
 static std::optional<int> positiveInt(const QString &text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok || v <= 0)
+    // Read as every number field reads (Persian digits, separators).
+    const TypedNumber typed = TypedNumbers::read(text, NumberRules::whole(1, CompressionSession::maxSide));
+    if (!typed.value)
         return std::nullopt;
-    return v;
+    return int(*typed.value);
 }
 
 bool CompressionSession::setMaxWidthText(const QString &text)

@@ -17,6 +17,9 @@
 class CompressionSession : public QObject {
     Q_OBJECT
 public:
+    // The largest width or height a picture may be given, in pixels.
+    static constexpr int maxSide = 20000;
+
     explicit CompressionSession(QObject *parent = nullptr);
     ~CompressionSession() override;
 

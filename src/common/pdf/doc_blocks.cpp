@@ -3,13 +3,20 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
+#include <QRawFont>
+#include <QPainterPath>
+#include <QGlyphRun>
+#include <QMutex>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <zint.h>
 
+#include "common/pdf/font_service.h"
 #include "constants/bidi_text.h"
 
 namespace doc {
@@ -85,6 +92,24 @@ QString printable(const QString &text)
     return kept;
 }
 
+// Whether a family has a face of its own at `weight` or heavier. Without one the toolkit
+// fakes bold by drawing every glyph a second time, slightly shifted: a PDF then holds
+// each word twice for whoever copies or searches it.
+bool hasFaceAtLeast(const QString &family, int weight)
+{
+    static QMutex lock;
+    static QHash<QPair<QString, int>, bool> known;
+    const QMutexLocker locker(&lock);
+    const auto key = qMakePair(family, weight);
+    if (auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    bool found = false;
+    for (const QString &styleName : QFontDatabase::styles(family))
+        found = found || QFontDatabase::weight(family, styleName) >= weight;
+    known.insert(key, found);
+    return found;
+}
+
 QFont fontOf(const TextStyle &style)
 {
     QFont f;
@@ -94,7 +119,11 @@ QFont fontOf(const TextStyle &style)
     if (!families.isEmpty())
         f.setFamilies(families);
     f.setPointSizeF(std::max(0.1, style.size));
-    f.setWeight(QFont::Weight(std::clamp(style.weight, 100, 900)));
+    int weight = std::clamp(style.weight, 100, 900);
+    // Bold is a bold face: a family without one is drawn at its own weight, once.
+    if (weight >= 600 && !families.isEmpty() && !hasFaceAtLeast(families.first(), 600))
+        weight = 400;
+    f.setWeight(QFont::Weight(weight));
     f.setItalic(style.italic);
     f.setStrikeOut(style.strikeOut);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -280,16 +309,242 @@ QSizeF Text::layout(double maxWidth)
     return size_;
 }
 
+namespace {
+
+// Whether a font draws pictures (colour emoji) rather than outlines.
+bool drawsPictures(const QRawFont &font)
+{
+    return !font.fontTable("CBDT").isEmpty() || !font.fontTable("sbix").isEmpty() || !font.fontTable("COLR").isEmpty();
+}
+
+// A TrueType face rebuilt from its own tables with an empty character map: the same
+// glyphs, but none leads back to a character, so a PDF that draws with it holds no text
+// for them. Empty bytes for a face that is no TrueType outline font.
+QByteArray withoutCharacterMap(const QRawFont &font, const QString &newFamily)
+{
+    static const char *const tags[] = {"head", "hhea", "hmtx", "maxp", "glyf", "loca", "cvt ", "fpgm",
+                                       "prep", "OS/2", "post", "gasp"};
+    struct Table {
+        QByteArray tag, data;
+    };
+    QList<Table> tables;
+    for (const char *tag : tags) {
+        const QByteArray data = font.fontTable(tag);
+        if (!data.isEmpty())
+            tables.append({QByteArray(tag), data});
+    }
+    auto has = [&](const char *tag) {
+        return std::any_of(tables.begin(), tables.end(), [&](const Table &t) { return t.tag == tag; });
+    };
+    if (!has("glyf") || !has("loca") || !has("head") || !has("maxp") || !has("hhea") || !has("hmtx"))
+        return {};
+    // One format-12 subtable without groups.
+    QByteArray cmap;
+    auto put16 = [](QByteArray &b, quint16 v) { b.append(char(v >> 8)).append(char(v & 0xFF)); };
+    auto put32 = [&](QByteArray &b, quint32 v) {
+        put16(b, quint16(v >> 16));
+        put16(b, quint16(v & 0xFFFF));
+    };
+    put16(cmap, 0);
+    put16(cmap, 1);
+    put16(cmap, 3);
+    put16(cmap, 10);
+    put32(cmap, 12);
+    put16(cmap, 12);
+    put16(cmap, 0);
+    put32(cmap, 16);
+    put32(cmap, 0);
+    put32(cmap, 0);
+    tables.append({QByteArray("cmap"), cmap});
+    // A name of its own, so that it never stands in for the face it was made from.
+    QByteArray name;
+    const QString style = font.weight() >= 600 ? QStringLiteral("Bold") : QStringLiteral("Regular");
+    const QList<QPair<int, QString>> names{{1, newFamily}, {2, style}, {4, newFamily + u' ' + style},
+                                           {6, QString(newFamily).remove(u' ') + u'-' + style}};
+    put16(name, 0);
+    put16(name, quint16(names.size()));
+    put16(name, quint16(6 + 12 * names.size()));
+    QByteArray strings;
+    for (const auto &[id, text] : names) {
+        QByteArray utf16;
+        for (QChar c : text)
+            put16(utf16, c.unicode());
+        put16(name, 3);
+        put16(name, 1);
+        put16(name, 0x0409);
+        put16(name, quint16(id));
+        put16(name, quint16(utf16.size()));
+        put16(name, quint16(strings.size()));
+        strings.append(utf16);
+    }
+    tables.append({QByteArray("name"), name + strings});
+    std::sort(tables.begin(), tables.end(), [](const Table &a, const Table &b) { return a.tag < b.tag; });
+    QByteArray out;
+    put32(out, 0x00010000);
+    put16(out, quint16(tables.size()));
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    quint32 offset = quint32(12 + 16 * tables.size());
+    QByteArray body;
+    for (const Table &t : tables) {
+        QByteArray padded = t.data;
+        while (padded.size() % 4)
+            padded.append('\0');
+        quint32 sum = 0;
+        for (qsizetype i = 0; i < padded.size(); i += 4)
+            sum += (quint32(quint8(padded[i])) << 24) | (quint32(quint8(padded[i + 1])) << 16)
+                 | (quint32(quint8(padded[i + 2])) << 8) | quint32(quint8(padded[i + 3]));
+        out.append(t.tag.leftJustified(4, ' ', true));
+        put32(out, sum);
+        put32(out, offset + quint32(body.size()));
+        put32(out, quint32(t.data.size()));
+        body.append(padded);
+    }
+    return out + body;
+}
+
+// The face a run is drawn with in a PDF: its glyphs without their characters (see
+// withoutCharacterMap), registered once under a name of its own so that the PDF embeds
+// it; an invalid face when that cannot be.
+QRawFont silentFace(const QRawFont &font)
+{
+    static QMutex lock;
+    static QHash<QString, QString> families; // face -> family of its silent copy, empty when none
+    const QString key = font.familyName() + u'\n' + font.styleName() + u'\n' + QString::number(font.weight());
+    QString family;
+    {
+        const QMutexLocker locker(&lock);
+        auto it = families.constFind(key);
+        if (it == families.constEnd()) {
+            const QString wanted = QStringLiteral("VR Silent %1").arg(families.size() + 1);
+            const QByteArray bytes = withoutCharacterMap(font, wanted);
+            const int id = bytes.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(bytes);
+            const QStringList made = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+            it = families.insert(key, made.contains(wanted) ? wanted : QString());
+        }
+        family = *it;
+    }
+    if (family.isEmpty())
+        return {};
+    QFont f(family);
+    f.setPixelSize(std::max(1, int(std::lround(font.pixelSize()))));
+    f.setWeight(font.weight() >= 600 ? QFont::Bold : QFont::Normal);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    QRawFont face = QRawFont::fromFont(f);
+    if (!face.isValid() || face.familyName() != family)
+        return {};
+    face.setPixelSize(font.pixelSize());
+    return face;
+}
+
+// The glyphs of a laid-out line, in `color`, drawn exactly as the line was shaped and
+// carrying no text of their own: from a face without its character map, or, for a face
+// that cannot be rebuilt so, as outlines.
+void drawSilentGlyphs(QPainter &p, const QTextLine &line, const QPointF &origin, const QColor &color)
+{
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        if (drawsPictures(font)) {
+            p.setPen(color);
+            p.drawGlyphRun(origin, run);
+            continue;
+        }
+        const QRawFont silent = silentFace(font);
+        if (silent.isValid()) {
+            QGlyphRun quiet = run;
+            quiet.setRawFont(silent);
+            p.setPen(color);
+            p.drawGlyphRun(origin, quiet);
+            continue;
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QPainterPath path;
+        for (qsizetype k = 0; k < glyphs.size() && k < positions.size(); ++k)
+            path.addPath(font.pathForGlyph(glyphs[k]).translated(origin + positions[k]));
+        p.fillPath(path, color);
+    }
+}
+
+// The line's text, invisible, over the drawn glyphs: what a PDF gives when it is copied or
+// searched. Drawn in the documents' Latin fallback face, whose every glyph (joined
+// letters, lam-alef and Persian digits included) maps back to its characters, stretched
+// to the width of the drawn line so that it stands where the line stands.
+void drawTextLayer(QPainter &p, const QString &text, const QTextLine &line, const QPointF &origin,
+                   const TextStyle &style, Qt::LayoutDirection direction)
+{
+    const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+    if (shown.isEmpty())
+        return;
+    TextStyle plain = style;
+    // Looked up once: the lookup reads the fonts folder.
+    static const QString layerFamily = DocumentFonts::fallbackFamily();
+    plain.families = {layerFamily};
+    plain.weight = 400; // one pass: a faked bold would write the text twice
+    plain.italic = false;
+    plain.strikeOut = false;
+    const QFont font = fontOf(plain);
+    const QRectF drawn = line.naturalTextRect();
+    QTextLayout layer(shown, font, layoutDevice());
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    layer.setTextOption(option);
+    layer.beginLayout();
+    QTextLine only = layer.createLine();
+    if (!only.isValid()) {
+        layer.endLayout();
+        return;
+    }
+    only.setLineWidth(unbounded);
+    // The layer's baseline on the drawn line's baseline, its start where the line starts.
+    only.setPosition(QPointF(0, line.y() + line.ascent() - only.ascent()));
+    layer.endLayout();
+    const QRectF layerRect = only.naturalTextRect();
+    if (layerRect.width() <= 0 || drawn.width() <= 0)
+        return;
+    // Squeezed or widened to the drawn line's width (a scale, not another face).
+    p.save();
+    p.translate(origin + QPointF(drawn.x(), 0));
+    p.scale(drawn.width() / layerRect.width(), 1);
+    p.setPen(QColor(0, 0, 0, 0));
+    only.draw(&p, QPointF(-layerRect.x(), 0));
+    p.restore();
+}
+
+} // namespace
+
 void Text::paint(QPainter &p, const QPointF &at) const
 {
     if (!layout_)
         return;
     p.save();
-    p.setPen(style_.color);
     const double dx = (size_.width() - laidWidth_) * alignFactor(horizontalAlignment());
     const QPointF origin = at + QPointF(dx, 0);
-    for (int i = 0; i < lines_ && i < layout_->lineCount(); ++i)
-        layout_->lineAt(i).draw(&p, origin);
+    // Pictures (previews, invoice images) are painted as they are laid out; a PDF gets
+    // glyphs that carry no text, with the text laid over them, so that what is copied out
+    // of it is what it shows.
+    const bool pdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
+    if (!pdf) {
+        p.setPen(style_.color);
+        for (int i = 0; i < lines_ && i < layout_->lineCount(); ++i)
+            layout_->lineAt(i).draw(&p, origin);
+        p.restore();
+        return;
+    }
+    const QFontMetricsF metrics(fontOf(style_), layoutDevice());
+    for (int i = 0; i < lines_ && i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        drawSilentGlyphs(p, line, origin, style_.color);
+        if (style_.strikeOut) {
+            const QRectF r = line.naturalTextRect().translated(origin);
+            const double y = line.y() + origin.y() + line.ascent() - metrics.strikeOutPos();
+            p.setPen(QPen(style_.color, metrics.lineWidth()));
+            p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+        }
+        drawTextLayer(p, layout_->text(), line, origin, style_, direction_);
+    }
     p.restore();
 }
 

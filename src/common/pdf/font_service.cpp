@@ -170,6 +170,11 @@ QString loadFamily(const QString &name)
     return family;
 }
 
-QString fallbackFamily() { return loadFamily(QStringLiteral("tahoma")); }
+QString fallbackFamily()
+{
+    // Its bold face too, so that bold text falling back to it is drawn with a real bold.
+    loadFamily(QStringLiteral("tahomabd"));
+    return loadFamily(QStringLiteral("tahoma"));
+}
 
 } // namespace DocumentFonts

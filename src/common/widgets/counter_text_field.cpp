@@ -3,6 +3,7 @@
 #include "common/widgets/first_tap_select.h"
 #include "common/widgets/kit_style.h"
 #include "common/widgets/mini_button.h"
+#include "common/widgets/number_field.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -40,12 +41,11 @@ CounterTextfield::CounterTextfield(Options options, QWidget *parent)
         icon->setPixmap(KitStyle::icon(m_options.icon, QColor(0x61, 0x61, 0x61), 18).pixmap(18, 18));
         row->addWidget(icon);
     }
-    m_edit = new QLineEdit(frame);
+    m_edit = new NumberField({m_options.isDouble ? 6 : 0, m_options.minValue, m_options.maxValue}, frame);
     m_edit->setAlignment(Qt::AlignCenter);
     m_edit->setFrame(false);
     m_edit->setStyleSheet(QStringLiteral("background:transparent;"));
     m_edit->setEnabled(m_options.enable);
-    m_edit->setInputMethodHints(m_options.isDouble ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     new FirstTapSelect(m_edit);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
@@ -70,6 +70,8 @@ CounterTextfield::CounterTextfield(Options options, QWidget *parent)
 QString CounterTextfield::text() const { return m_edit->text(); }
 
 void CounterTextfield::setText(const QString &text) { m_edit->setText(text); }
+
+TypedNumber CounterTextfield::reading() const { return m_edit->reading(); }
 
 void CounterTextfield::setSuffixText(const QString &text)
 {
@@ -100,7 +102,19 @@ void CounterTextfield::stepDown()
 
 bool CounterTextfield::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::FocusOut)
-        m_edit->setText(m_logic.normalised(m_edit->text()));
+    if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        // A text that is no number, or is below the lower bound, is replaced by the value
+        // kept; the field says so, and the owner hears of it, so what it shows (a total)
+        // is what it will store.
+        const TypedNumber typed = m_edit->reading();
+        const QString kept = m_logic.normalised(m_edit->text());
+        if (!typed.isValid()) {
+            m_edit->setText(kept);
+            m_edit->tell(typed.error + QStringLiteral("؛ ") + kept + QStringLiteral(" گذاشته شد"));
+            report(m_edit->text());
+        } else {
+            m_edit->setText(kept);
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "common/widgets/counter_logic.h"
+#include "common/widgets/number_field.h"
+#include "constants/typed_number.h"
 
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
-class QLineEdit;
 class MiniButton;
 
 // The options of CounterTextfield, with their usual values.
@@ -38,7 +39,9 @@ public:
     // The unit beside the number ("گرم"); none when empty.
     void setSuffixText(const QString &text);
     QString suffixText() const;
-    QLineEdit *lineEdit() const { return m_edit; }
+    NumberField *lineEdit() const { return m_edit; }
+    // The text read under the counter's bounds: its value, or why it has none.
+    TypedNumber reading() const;
     MiniButton *upButton() const { return m_up; }
     MiniButton *downButton() const { return m_down; }
     const CounterLogic &logic() const { return m_logic; }
@@ -53,7 +56,7 @@ private:
     void report(const QString &text);
     Options m_options;
     CounterLogic m_logic;
-    QLineEdit *m_edit;
+    NumberField *m_edit;
     QLabel *m_suffix;
     MiniButton *m_up;
     MiniButton *m_down;

@@ -2,6 +2,7 @@
 
 #include "common/widgets/first_tap_select.h"
 #include "common/widgets/kit_style.h"
+#include "common/widgets/number_field.h"
 #include "common/widgets/price_formatter.h"
 #include "constants/utils.h"
 
@@ -13,18 +14,6 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QVBoxLayout>
-
-PriceValidator::PriceValidator(int decimals, QObject *parent) : QValidator(parent), m_decimals(decimals) {}
-
-QValidator::State PriceValidator::validate(QString &input, int &pos) const
-{
-    const QString formatted = PriceFormatter(m_decimals).format(input);
-    if (formatted.isNull())
-        return Invalid;
-    input = formatted;
-    pos = int(formatted.size());
-    return Acceptable;
-}
 
 CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
@@ -43,7 +32,14 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
         m_options.prefix->setParent(this);
         row->addWidget(m_options.prefix);
     }
-    m_edit = new QLineEdit(this);
+    if (m_options.textFormat == TextFormatter::price && !m_options.numberRules)
+        m_options.numberRules = NumberRules::decimal(0, 1e15, m_options.decimals.value_or(0));
+    if (m_options.numberRules) {
+        m_number = new NumberField(*m_options.numberRules, this);
+        m_edit = m_number;
+    } else {
+        m_edit = new QLineEdit(this);
+    }
     m_edit->setMaxLength(m_options.maxLength);
     m_edit->setPlaceholderText(m_options.hint);
     m_edit->setAlignment(m_options.textAlign | Qt::AlignBottom);
@@ -56,11 +52,7 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
     QFont f = m_edit->font();
     f.setPixelSize(13);
     m_edit->setFont(f);
-    if (m_options.textFormat == TextFormatter::price) {
-        m_priceValidator = new PriceValidator(m_options.decimals.value_or(0), this);
-        m_edit->setValidator(m_priceValidator);
-        m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    } else if (m_options.textFormat == TextFormatter::number) {
+    if (m_options.textFormat == TextFormatter::number && !m_number) {
         m_edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     }
     if (m_options.maxLine > 1 && m_options.textFormat == TextFormatter::normal && !m_options.obscure) {
@@ -107,6 +99,8 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
     m_error->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;"));
     m_error->hide();
     outer->addWidget(m_error);
+    if (m_number)
+        m_number->setMessageLabel(m_error);
 
     if (m_options.width)
         setFixedWidth(*m_options.width);
@@ -133,7 +127,10 @@ void CustomTextField::setText(const QString &text)
         return;
     }
     const QSignalBlocker block(m_edit);
-    m_edit->setText(text);
+    if (m_number)
+        m_number->setText(text);
+    else
+        m_edit->setText(text);
 }
 
 QString CustomTextField::labelText() const { return m_label->text(); }
@@ -151,8 +148,11 @@ void CustomTextField::setLabel(const QString &label)
 void CustomTextField::setDecimals(int decimals)
 {
     m_options.decimals = decimals;
-    if (m_priceValidator)
-        m_priceValidator->setDecimals(decimals);
+    if (m_number && m_options.textFormat == TextFormatter::price) {
+        NumberRules rules = m_number->rules();
+        rules.decimals = decimals;
+        m_number->setRules(rules);
+    }
 }
 
 void CustomTextField::applyStyle(bool error)
@@ -171,13 +171,27 @@ bool CustomTextField::validate()
     std::optional<QString> error;
     if (m_options.validate)
         error = FieldValidator::validateRequired(text(), m_options.extraValidate);
+    // A number that cannot be read, or is out of bounds, says why.
+    if (!error && m_number && !text().trimmed().isEmpty()) {
+        const TypedNumber typed = m_number->reading();
+        if (!typed.isValid())
+            error = typed.error;
+    }
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
     applyStyle(error.has_value());
     return !error.has_value();
 }
 
-QString CustomTextField::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+QString CustomTextField::errorText() const
+{
+    if (m_error->isHidden())
+        return {};
+    QString text = m_error->text();
+    if (text.startsWith(QChar(0x200F))) // the mark that keeps a reason right to left
+        text.remove(0, 1);
+    return text;
+}
 
 bool CustomTextField::validateAll(QWidget *root)
 {

@@ -2,10 +2,10 @@
 
 #include "common/widgets/field_validator.h"
 #include "constants/enums.h"
+#include "constants/typed_number.h"
 
 #include <QIcon>
 #include <QMargins>
-#include <QValidator>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class FirstTapSelect;
+class NumberField;
 
 // The options of CustomTextField, with their usual values.
 struct CustomTextFieldOptions {
@@ -36,23 +37,12 @@ struct CustomTextFieldOptions {
     bool obscure = false;
     QMargins margin;
     std::optional<int> decimals;
+    // A field of numbers (a NumberField) under these rules; a price field is one too,
+    // of positive amounts with `decimals` fraction digits.
+    std::optional<NumberRules> numberRules;
     BorderType border = BorderType::outline;
     // Where the text sits; right by default, as Persian text reads.
     Qt::Alignment textAlign = Qt::AlignRight | Qt::AlignAbsolute;
-};
-
-// The price formatter as a validator: refused edits keep the old text, accepted ones
-// are grouped by thousands with the caret at the end.
-class PriceValidator : public QValidator {
-    Q_OBJECT
-public:
-    explicit PriceValidator(int decimals, QObject *parent = nullptr);
-    void setDecimals(int decimals) { m_decimals = decimals; }
-    int decimals() const { return m_decimals; }
-    State validate(QString &input, int &pos) const override;
-
-private:
-    int m_decimals;
 };
 
 // The kit's labelled text field: optional requirement, numeric or price input, an icon
@@ -70,6 +60,8 @@ public:
     // The one-line editor; for a field of several lines, textEdit() holds the text.
     QLineEdit *lineEdit() const { return m_edit; }
     QPlainTextEdit *textEdit() const { return m_multi; }
+    // The number field of a price or number field; none for a text field.
+    NumberField *numberField() const { return m_number; }
     QString labelText() const;
     void setLabel(const QString &label);
     void setDecimals(int decimals);
@@ -94,6 +86,6 @@ private:
     QLineEdit *m_edit = nullptr;
     QPlainTextEdit *m_multi = nullptr;
     QLabel *m_error = nullptr;
-    PriceValidator *m_priceValidator = nullptr;
+    NumberField *m_number = nullptr;
     FirstTapSelect *m_firstTap = nullptr;
 };

@@ -204,10 +204,10 @@ TEST_F(PrintScreenTest, ColumnCellKeepsTheTypedTextWhileFocused)
     QTest::keyClicks(cell, QStringLiteral("45"));
     settle();
     EXPECT_EQ(s.columnCell(0)->lineEdit(), cell) << "typing does not rebuild the cell";
-    EXPECT_EQ(cell->text(), QStringLiteral("45"));
+    EXPECT_EQ(cell->text(), QStringLiteral("۴۵"));
     QTest::keyClick(cell, Qt::Key_Return);
     settle();
-    EXPECT_EQ(cell->text(), QStringLiteral("45.0"));
+    EXPECT_EQ(cell->text(), QStringLiteral("۴۵"));
     EXPECT_EQ(stored().columnWidths.find(0), 45.0);
     cell->selectAll();
     QTest::keyClick(cell, Qt::Key_Backspace);

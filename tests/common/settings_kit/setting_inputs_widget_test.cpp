@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/widgets/number_field.h"
+#include "constants/utils.h"
+
 #include "common/pdf_grok/modern_settings_widgets/kit_motion.h"
 #include "common/pdf_grok/modern_settings_widgets/setting_inputs.h"
 
@@ -183,7 +186,7 @@ TEST_F(SettingInputs, ColumnWidthKeepsTypedTextWhileFocused)
     ModernColumnWidthField field(0, std::nullopt,
                                  [&](const QString &t) {
                                      stored = t.trimmed().isEmpty() ? std::nullopt
-                                                                    : std::optional<double>(t.toDouble());
+                                                                    : utils::stringToDouble(t);
                                      self->setWidth(stored);
                                  },
                                  QColor(0x60, 0x7D, 0x8B), &window);
@@ -193,25 +196,27 @@ TEST_F(SettingInputs, ColumnWidthKeepsTypedTextWhileFocused)
     EXPECT_EQ(field.lineEdit()->placeholderText(), "#۱");
     field.lineEdit()->setFocus();
     QTest::keyClicks(field.lineEdit(), "45");
-    EXPECT_EQ(field.text(), "45"); // not "4.05" or "4.0"
+    EXPECT_EQ(field.text(), QStringLiteral("۴۵")); // not "4.05" or "4.0"; in Persian digits
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, 45.0);
     QTest::keyClick(field.lineEdit(), Qt::Key_Return); // the edit ends
-    EXPECT_EQ(field.text(), "45.0");
+    EXPECT_EQ(field.text(), QStringLiteral("۴۵"));
     // Cleared: removed, the hint shows again.
     field.lineEdit()->setFocus();
     field.lineEdit()->selectAll();
     QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
     EXPECT_FALSE(stored);
     EXPECT_EQ(field.lineEdit()->placeholderText(), "#۱");
+    // A letter is refused with its reason, and nothing is stored for it.
     QTest::keyClicks(field.lineEdit(), "x");
-    EXPECT_EQ(field.text(), "x");
-    EXPECT_EQ(stored, 0.0);
+    EXPECT_EQ(field.text(), "");
+    EXPECT_FALSE(stored);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(static_cast<NumberField *>(field.lineEdit())->message().contains(QStringLiteral("«x» عدد نیست")));
     QTest::keyClick(field.lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(field.text(), "0.0");
     field.setWidth(std::nullopt);
     EXPECT_EQ(field.text(), "");
     // Not focused: shown at once.
     field.setWidth(4);
-    EXPECT_EQ(field.text(), "4.0");
+    EXPECT_EQ(field.text(), QStringLiteral("۴"));
 }

@@ -8,6 +8,7 @@
 #include "common/pdf_grok/ware_list/social_export_api.h"
 
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrent>
 
 #include "common/pdf_grok/ware_list/catalog_pdf_api.h"
@@ -428,4 +429,30 @@ TEST_F(WareListTemplates, GroupPagesAndSharedCatalogueName)
     const WareListOutcome cards = WareListExport::generatePdf(ctx, list);
     EXPECT_EQ(grid.filePath, cards.filePath);
     EXPECT_EQ(QDir(ctx.outputFolder).entryList(QDir::Files).filter("catalog_ware_list").size(), 1);
+}
+
+// A ware list copied or searched gives the text it shows: joined letters, the lam-alef of
+// "شکلاتی", Persian digits (never Arabic-Indic look-alikes), and bold headings once.
+TEST_F(WareListTemplates, CopiedTextIsTheTextShown)
+{
+    QList<Ware> list{ware(QStringLiteral("کیک شکلاتی"), 47600, QStringLiteral("شیرینی")),
+                     ware(QStringLiteral("اسپرسو"), 65000, QStringLiteral("نوشیدنی گرم"))};
+    for (const char *font : {"mitra", "sahel", "roya", "terafik"}) {
+        for (const char *type : {"simple", "custom"}) {
+            ctx.settings.pdfFont = QString::fromUtf8(font);
+            ctx.settings.printType = QString::fromUtf8(type);
+            ctx.settings.fileName = QStringLiteral("%1_%2").arg(QString::fromUtf8(font), QString::fromUtf8(type));
+            const WareListOutcome out = WareListExport::generatePdf(ctx, list);
+            ASSERT_TRUE(out.ok) << out.error.toStdString();
+            QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), out.filePath,
+                                                             QStringLiteral("-")})
+                               .normalized(QString::NormalizationForm_KC);
+            text.remove(QRegularExpression(QStringLiteral("[\\x{200C}-\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+            const std::string where = std::string(font) + " " + type + "\n" + text.toStdString();
+            for (const char *shown : {"کیک شکلاتی", "اسپرسو", "۴۷,۶۰۰", "۶۵,۰۰۰", "شیرینی", "نوشیدنی گرم", "کافه رودو"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << where;
+            EXPECT_EQ(text.count(QStringLiteral("اسپرسو")), 1) << where;
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0660}-\\x{0669}]")))) << where;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 
 #include "../shell_fixture.h"
+#include "window_input.h"
 #include "bill_fixture.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/counter_text_field.h"
@@ -142,13 +143,27 @@ TEST_F(BillsScreenTest, NumberDialogStaysOpenWithoutANumber)
     ASSERT_NE(dialog, nullptr);
     auto *numbers = dialog->findChild<BillNumberDialog *>();
     ASSERT_NE(numbers, nullptr);
-    numbers->field()->setText(QStringLiteral("abc"));
+    // Letters are refused as they are typed, with the reason under the field; an
+    // emptied field keeps the dialog open.
+    QLineEdit *field = numbers->field();
+    walk::click(field);
+    walk::key(field, Qt::Key_A, Qt::ControlModifier);
+    walk::key(field, Qt::Key_Delete);
+    walk::typeText(field, QStringLiteral("abc"));
+    EXPECT_EQ(field->text(), QString());
+    auto *note = dialog->findChild<QLabel *>(QStringLiteral("numberNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("عدد نیست"))) << note->text().toStdString();
     numbers->confirm();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(numbers->messageLabel()->isHidden());
-    numbers->field()->setText(QStringLiteral("۱۲.۶"));
+    // A bill number is whole: the point is refused aloud, never rounded away unseen.
+    walk::typeText(field, QStringLiteral("12.6"));
+    EXPECT_EQ(field->text(), QStringLiteral("۱۲۶"));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("عدد صحیح"))) << note->text().toStdString();
     numbers->confirm();
-    EXPECT_EQ(editor->state()->billNumber(), 13);
+    EXPECT_EQ(editor->state()->billNumber(), 126);
 }
 
 TEST_F(BillsScreenTest, TypeChangeAsksFirst)

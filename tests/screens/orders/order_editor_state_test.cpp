@@ -246,21 +246,39 @@ TEST_F(OrderEditorTest, LineDraftTable)
     EXPECT_TRUE(free.ingredients.isEmpty());
     EXPECT_FALSE(free.itemId.isEmpty());
 
+    // Figures out of bounds are refused with a message that names the field, never kept
+    // as another value than the one typed.
     struct Case {
         const char *name;
         QString quantity, tax, discount;
         double q, t, dsc;
+        const char *message; // a part of the refusal, or null when the line is saved
     };
-    for (const Case &c : std::vector<Case>{{"clamped high", "2000000", "150", "300", 1000000, 100, 100},
-                                           {"clamped low", "-5", "-1", "-2", 0, 0, 0},
-                                           {"persian digits", "۳", "۹", "۱۰", 3, 9, 10}}) {
+    for (const Case &c : std::vector<Case>{
+             {"quantity too high", "99,999,999,999", "0", "0", 0, 0, 0, "مقدار: بیشترین مقدار ۱,۰۰۰,۰۰۰ است"},
+             {"tax too high", "1", "150", "0", 0, 0, 0, "مالیات: بیشترین مقدار ۱۰۰ است"},
+             {"discount too high", "1", "0", "300", 0, 0, 0, "تخفیف: بیشترین مقدار ۱۰۰ است"},
+             {"negative quantity", "-5", "0", "0", 0, 0, 0, "مقدار: عدد منفی پذیرفته نیست"},
+             {"zero quantity", "0", "0", "0", 0, 0, 0, "مقدار باید بیشتر از صفر باشد"},
+             {"letters", "2abc", "0", "0", 0, 0, 0, "«a» عدد نیست"},
+             {"slash as decimal sign", "۲/۵", "0", "0", 2.5, 0, 0, nullptr},
+             {"upper bounds kept", "1000000", "100", "100", 1000000, 100, 100, nullptr},
+             {"persian digits", "۳", "۹", "۱۰", 3, 9, 10, nullptr}}) {
         LineDraft x;
         x.name = "n";
         x.priceText = "1";
         x.quantityText = c.quantity;
         x.taxText = c.tax;
         x.discountText = c.discount;
-        const Item l = std::get<Item>(x.save());
+        const auto saved = x.save();
+        if (c.message) {
+            ASSERT_TRUE(std::holds_alternative<QString>(saved)) << c.name;
+            EXPECT_TRUE(std::get<QString>(saved).contains(QString::fromUtf8(c.message)))
+                << c.name << ": " << std::get<QString>(saved).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Item>(saved)) << c.name;
+        const Item l = std::get<Item>(saved);
         EXPECT_DOUBLE_EQ(l.quantity, c.q) << c.name;
         EXPECT_DOUBLE_EQ(*l.tax, c.t) << c.name;
         EXPECT_DOUBLE_EQ(*l.discount, c.dsc) << c.name;

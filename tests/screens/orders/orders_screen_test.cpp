@@ -16,6 +16,7 @@
 #include "../shell_fixture.h"
 #include "window_input.h"
 #include "common/widgets/action_button.h"
+#include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
 #include "common/category/category_slider.h"
@@ -137,6 +138,97 @@ TEST_F(OrdersScreenTest, LineDialogAndSaveStoreTheOrder)
     screen->saveBillOnLocalStorage();
     EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("A")), 5); // a free line consumes nothing
+}
+
+namespace {
+
+// The reason a number field shows for a refused entry, as a person reads it; empty when none shows.
+QString numberNote(QWidget *window)
+{
+    for (QLabel *note : window->findChildren<QLabel *>(QStringLiteral("numberNote")))
+        if (note->isVisible())
+            return note->text();
+    return {};
+}
+
+// Replaces a field's text as a person does: select it all, delete it, then type.
+void retype(QLineEdit *field, const QString &text)
+{
+    walk::click(field);
+    walk::key(field, Qt::Key_A, Qt::ControlModifier);
+    walk::key(field, Qt::Key_Delete);
+    walk::typeText(field, text);
+}
+
+} // namespace
+
+TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
+{
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    walk::clickText(QStringLiteral("افزودن آیتم"), screen);
+    auto *dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto *panel = dialog->findChild<ItemToBillPanel *>();
+    ASSERT_NE(panel, nullptr);
+    walk::typeText(panel->nameField(), QStringLiteral("Cake"));
+    QLineEdit *price = panel->priceField();
+    const QList<CounterTextfield *> counters = dialog->findChildren<CounterTextfield *>();
+    ASSERT_GE(counters.size(), 1);
+    QLineEdit *quantity = counters.first()->lineEdit();
+    EXPECT_EQ(quantity->text(), QStringLiteral("۱")) << "a new line starts at 1, in Persian digits";
+
+    // A letter is refused aloud, never stored with the digits nor dropped unseen.
+    walk::typeText(price, QStringLiteral("450000abc"));
+    EXPECT_EQ(price->text(), QStringLiteral("۴۵۰,۰۰۰"));
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("عدد نیست"))) << numberNote(dialog).toStdString();
+
+    // "/" is the decimal sign: 2/5 is two and a half, not 25.
+    retype(quantity, QStringLiteral("2/5"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("۲.۵"));
+    EXPECT_EQ(panel->totalLabel()->text(), QStringLiteral("۱,۱۲۵,۰۰۰"));
+    // "1e3" is no number: the "e" is refused with its reason.
+    retype(quantity, QStringLiteral("1e"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("۱"));
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("«e» عدد نیست"))) << numberNote(dialog).toStdString();
+
+    // Out of range: the digit that passes 1,000,000 is refused and the bound is told, so
+    // the total shown is the total stored.
+    retype(quantity, QStringLiteral("99999999999"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("۹۹۹,۹۹۹"));
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("بیشترین مقدار ۱,۰۰۰,۰۰۰ است"))) << numberNote(dialog).toStdString();
+    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(450000.0 * 999999));
+    // A minus is refused with its reason; -5 never shows a negative total.
+    retype(quantity, QStringLiteral("-5"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("۵"));
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("کمترین مقدار ۰ است"))) << numberNote(dialog).toStdString();
+    EXPECT_EQ(panel->totalLabel()->text(), QStringLiteral("۲,۲۵۰,۰۰۰"));
+
+    // A line of quantity 0 does not go on the order, and the dialog says why.
+    retype(quantity, QStringLiteral("0"));
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), dialog);
+    EXPECT_TRUE(screen->state()->lines().isEmpty());
+    EXPECT_TRUE(panel->messageLabel()->isVisibleTo(dialog));
+    EXPECT_TRUE(panel->messageLabel()->text().contains(QStringLiteral("بیشتر از صفر"))) << panel->messageLabel()->text().toStdString();
+
+    retype(quantity, QStringLiteral("۲٫۵"));
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), dialog);
+    ASSERT_EQ(screen->state()->lines().size(), 1);
+    EXPECT_DOUBLE_EQ(screen->state()->lines().first().quantity, 2.5);
+    EXPECT_DOUBLE_EQ(screen->state()->lines().first().sale, 450000);
+
+    // The payment dialog offers the payable in Persian digits and reads the minus sign.
+    walk::clickText(QStringLiteral("پرداخت جدید"), screen);
+    auto *payDialog = visible<CustomDialog>();
+    ASSERT_NE(payDialog, nullptr);
+    auto *pay = payDialog->findChild<PaymentToBill *>();
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۱,۱۲۵,۰۰۰"));
+    retype(pay->amountField(), QStringLiteral("−") + QStringLiteral("5000"));
+    EXPECT_EQ(pay->amountField()->text(), QStringLiteral("-۵,۰۰۰"));
+    retype(pay->amountField(), QStringLiteral("1,5"));
+    EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۱۵")) << "the separator is refused, the digits stay";
+    EXPECT_TRUE(numberNote(payDialog).contains(QStringLiteral("«,»"))) << numberNote(payDialog).toStdString();
 }
 
 TEST_F(OrdersScreenTest, LeaveGuardAsksAndNoKeepsEverything)

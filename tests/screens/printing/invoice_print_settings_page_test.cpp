@@ -100,13 +100,18 @@ TEST_F(InvoicePrintSettingsPageTest, FontSizeFieldStoresAndClamps)
     EXPECT_EQ(edit->text(), QStringLiteral("۸"));
     EXPECT_DOUBLE_EQ(stored().fontSize, 8);
 
+    // Above the bound the digit is refused, and the field says why; below it, leaving the
+    // field keeps the bound and says so.
     edit->selectAll();
     QTest::keyClicks(edit, "30");
-    p.editor().flush();
-    EXPECT_DOUBLE_EQ(stored().fontSize, 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), QStringLiteral("۳"));
+    EXPECT_EQ(p.numberField(Number::fontSize)->lineEdit()->message(), QStringLiteral("بیشترین مقدار ۲۴ است"));
     emit edit->editingFinished();
     p.editor().flush();
-    EXPECT_DOUBLE_EQ(stored().fontSize, 24);
+    EXPECT_EQ(edit->text(), QStringLiteral("۸"));
+    EXPECT_EQ(p.numberField(Number::fontSize)->lineEdit()->message(), QStringLiteral("کمترین مقدار ۸ است؛ ۸ گذاشته شد"));
+    EXPECT_DOUBLE_EQ(stored().fontSize, 8);
 
     edit->selectAll();
     for (const QString &digit : {QStringLiteral("۱"), QStringLiteral("۴")}) {

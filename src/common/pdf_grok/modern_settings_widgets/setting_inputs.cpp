@@ -21,6 +21,7 @@
 #include <QVariantAnimation>
 
 #include "common/widgets/kit_style.h"
+#include "common/widgets/number_field.h"
 #include "kit_motion.h"
 #include "settings_kit_logic.h"
 
@@ -434,12 +435,11 @@ ModernColumnWidthField::ModernColumnWidthField(int index, const std::optional<do
     auto *icon = new QLabel(this);
     icon->setPixmap(KitStyle::icon(QStringLiteral("view_column"), accent, 16).pixmap(16, 16));
     row->addWidget(icon);
-    edit_ = new QLineEdit(this);
+    edit_ = new NumberField(NumberRules::decimal(0, 1000), this);
     edit_->setFrame(false);
     edit_->setAlignment(Qt::AlignCenter);
     edit_->setPlaceholderText(ColumnWidth::hint(index));
     edit_->setAccessibleName(QStringLiteral("عرض ستون ") + QString::number(index + 1));
-    edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"
                                         "QLineEdit:focus { border-bottom: 2px solid %1; }")
                              .arg(KitStyle::focusColor().name()));

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+#include "common/widgets/number_field.h"
 class QSlider;
 class QToolButton;
 class QVariantAnimation;
@@ -160,5 +161,5 @@ private:
     std::optional<double> width_;
     bool editing_ = false;
     std::function<void(const QString &)> onChanged_;
-    QLineEdit *edit_;
+    NumberField *edit_;
 };

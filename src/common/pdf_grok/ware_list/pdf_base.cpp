@@ -1,5 +1,7 @@
 #include "common/pdf_grok/ware_list/pdf_base.h"
 
+#include "common/pdf/invoice_rules.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -184,6 +186,10 @@ void PdfBase::loadFonts()
             warn(QStringLiteral("قلم «%1» خوانده نشد؛ قلم Arial به کار رفت").arg(key));
     } else if (FontService::builtInKeys().contains(key)) {
         family_ = familyFromFile(QStringLiteral("assets/fonts/") + key + QStringLiteral(".ttf"));
+        // Its bold face, where the font has one: bold labels are drawn with it, once.
+        const QString bold = InvoiceRules::boldFontName(key);
+        if (bold != InvoiceRules::regularFontName(key))
+            familyFromFile(QStringLiteral("assets/fonts/") + bold + QStringLiteral(".ttf"));
     }
     if (family_.isEmpty()) family_ = familyFromFile(QStringLiteral("assets/fonts/arial.ttf"));
     familyFromFile(QStringLiteral("assets/fonts/ariali.ttf"));

@@ -18,6 +18,8 @@
 
 #include "common/time/time.h"
 #include "common/widgets/counter_text_field.h"
+#include "common/widgets/number_field.h"
+#include "common/widgets/price_formatter.h"
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
@@ -74,24 +76,18 @@ QPushButton *mainButton(const QString &text, QWidget *parent)
     return b;
 }
 
-// Keeps what the user types in a whole-number price field grouped by thousands.
-void groupAsTyped(QLineEdit *edit)
+// A field of numbers styled as lineField: Persian digits, grouped, refused input told.
+NumberField *numberField(const NumberRules &rules, const QString &placeholder, int maxLength, QWidget *parent)
 {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString latin = utils::toLatinDigits(text);
-        QString digits;
-        for (const QChar c : latin)
-            if (c.isDigit())
-                digits.append(c);
-        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-            digits.remove(0, 1);
-        const QString grouped = utils::groupThousands(digits);
-        if (grouped != text) {
-            edit->setText(grouped);
-            edit->setCursorPosition(int(grouped.size()));
-        }
-    });
+    auto *e = new NumberField(rules, parent);
+    e->setPlaceholderText(placeholder);
+    e->setMaxLength(maxLength);
+    e->setMinimumHeight(34);
+    return e;
 }
+
+// An amount of the shop's currency: its fraction digits, never below zero.
+NumberRules amountRules() { return NumberRules::decimal(0, 1e15, PriceFormatter::fractionDigitsFor(utils::currentCurrency())); }
 
 } // namespace
 
@@ -153,10 +149,9 @@ WareToBillPanel::WareToBillPanel(const Purchase &line, bool isCost, bool returnB
     col->addLayout(nameRow);
 
     col->addWidget(caption(isCost ? QStringLiteral("قیمت خرید") : QStringLiteral("قیمت فروش"), form));
-    m_price = lineField(isCost ? QStringLiteral("قیمت خرید") : QStringLiteral("قیمت فروش"), 35, form);
+    m_price = numberField(amountRules(), isCost ? QStringLiteral("قیمت خرید") : QStringLiteral("قیمت فروش"), 35, form);
     m_price->setObjectName(QStringLiteral("linePrice"));
     m_price->setText(m_draft.priceText);
-    groupAsTyped(m_price);
     col->addWidget(m_price);
     m_chipRow = new QWidget(form);
     new FlowLayout(6, 6, m_chipRow);
@@ -357,9 +352,8 @@ BillNumberDialog::BillNumberDialog(const QString &current, std::function<bool(co
     auto *form = new QWidget;
     auto *col = new QVBoxLayout(form);
     col->addWidget(caption(QStringLiteral("شماره فاکتور"), form));
-    m_field = lineField(QStringLiteral("شماره فاکتور"), 35, form);
+    m_field = numberField(NumberRules::whole(0, 999999999999.0), QStringLiteral("شماره فاکتور"), 35, form);
     m_field->setObjectName(QStringLiteral("billNumberField"));
-    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_field->setText(current);
     col->addWidget(m_field);
     m_message = message(form);
@@ -415,10 +409,9 @@ ServiceEditorDialog::ServiceEditorDialog(const std::optional<ExpenseItem> &oldSe
             [this](QListWidgetItem *item) { chooseSuggestion(m_suggestions->row(item)); });
     col->addWidget(m_suggestions);
     col->addWidget(caption(QStringLiteral("مبلغ هزینه"), form));
-    m_amount = lineField(QStringLiteral("مبلغ هزینه"), 20, form);
+    m_amount = numberField(amountRules(), QStringLiteral("مبلغ هزینه"), 20, form);
     m_amount->setObjectName(QStringLiteral("chargeAmount"));
     m_amount->setText(m_draft.amountText);
-    groupAsTyped(m_amount);
     col->addWidget(m_amount);
     m_date = new TitleButton(QStringLiteral("تاریخ هزینه"), BillTexts::date(m_draft.serviceDate), [this] {
         QPointer<ServiceEditorDialog> self(this);

@@ -21,6 +21,7 @@
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/price_formatter.h"
 #include "common/widgets/kit_style.h"
+#include "common/widgets/number_field.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -91,7 +92,9 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     col->addWidget(m_name);
 
     col->addWidget(fieldLabel(QStringLiteral("قیمت فروش"), form));
-    m_price = new QLineEdit(form);
+    m_price = new NumberField(NumberRules::decimal(0, 1e15, PriceFormatter::fractionDigitsFor(utils::currentCurrency())),
+                              form);
+    m_price->setObjectName(QStringLiteral("linePrice"));
     m_price->setMaxLength(35);
     m_price->setPlaceholderText(QStringLiteral(" ضروری !"));
     col->addWidget(m_price);
@@ -291,11 +294,13 @@ PaymentToBill::PaymentToBill(double amount, const std::optional<Payment> &oldPay
     }
     col->addLayout(methods);
     col->addWidget(fieldLabel(QStringLiteral("میزان پرداخت"), form));
-    m_amount = new QLineEdit(m_draft.amountText, form);
-    m_amount->setMaxLength(15);
+    // Amounts are not bounded: an overpaid order offers a negative one.
+    m_amount = new NumberField(NumberRules::decimal(-1e15, 1e15, PriceFormatter::fractionDigitsFor(utils::currentCurrency())),
+                               form);
+    m_amount->setObjectName(QStringLiteral("paymentAmount"));
+    m_amount->setText(m_draft.amountText);
+    m_amount->setMaxLength(20);
     m_amount->setPlaceholderText(QStringLiteral(" ضروری !"));
-    // Thousands are grouped as the amount is typed.
-    m_amount->setValidator(new PriceValidator(PriceFormatter::fractionDigitsFor(utils::currentCurrency()), m_amount));
     col->addWidget(m_amount);
     connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.amountText = t; });
     connect(m_amount, &QLineEdit::returnPressed, this, &PaymentToBill::addButtonFunction);

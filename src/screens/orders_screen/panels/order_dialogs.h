@@ -16,6 +16,7 @@
 
 class CustomDialog;
 class QLineEdit;
+#include "common/widgets/number_field.h"
 class QLabel;
 class QComboBox;
 class ItemSuggestionTextField;
@@ -37,7 +38,7 @@ public:
     QLineEdit *nameField() const;
     // "انتخاب": the menu list as a picker; the picked item fills the line.
     void openItemList();
-    QLineEdit *priceField() const { return m_price; }
+    NumberField *priceField() const { return m_price; }
     QLabel *totalLabel() const { return m_total; }
     QLabel *messageLabel() const { return m_message; }
     void saveItem();
@@ -52,7 +53,7 @@ private:
     std::function<void(const Item &)> m_done;
     CustomDialog *m_dialog;
     ItemSuggestionTextField *m_name;
-    QLineEdit *m_price;
+    NumberField *m_price;
     QToolButton *m_pickFromList;
     QHBoxLayout *m_chips;
     CounterTextfield *m_quantity;
@@ -73,7 +74,7 @@ public:
                   QWidget *parent = nullptr);
     CustomDialog *dialog() const { return m_dialog; }
     PaymentDraft &draft() { return m_draft; }
-    QLineEdit *amountField() const { return m_amount; }
+    NumberField *amountField() const { return m_amount; }
     void addButtonFunction();
     void showOver();
 
@@ -82,7 +83,7 @@ private:
     PaymentDraft m_draft;
     std::function<void(const Payment &)> m_done;
     CustomDialog *m_dialog;
-    QLineEdit *m_amount;
+    NumberField *m_amount;
     QWidget *m_cheque;
     TitleButton *m_chequeDate;
     TitleButton *m_delivery;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/time/clock.h"
+#include "constants/typed_number.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
 #include "services/yurn_boxes.h"
@@ -20,11 +21,13 @@ QString separated(double v) { return utils::addSeparator(v); }
 
 double number(const QString &text) { return utils::stringToDoubleOr(text, 0); }
 
-double clamp(double v, double lo, double hi)
+// A field's value under its rules, or the message naming the field and the reason.
+std::variant<double, QString> fieldValue(const QString &label, const QString &text, const NumberRules &rules)
 {
-    if (std::isnan(v))
-        return lo;
-    return std::clamp(v, lo, hi);
+    const TypedNumber typed = TypedNumbers::read(text, rules);
+    if (!typed.isValid())
+        return label + QStringLiteral(": ") + typed.error;
+    return typed.value.value_or(0);
 }
 
 // The stored menu item whose name, trimmed, is `name`.
@@ -106,8 +109,18 @@ double LineDraft::total() const
 
 std::variant<Item, QString> LineDraft::save() const
 {
-    if (priceText.trimmed().isEmpty() || !utils::stringToDouble(priceText))
+    if (priceText.trimmed().isEmpty())
         return missingPriceMessage();
+    // Every figure is taken as typed or refused with its reason: none is changed unseen.
+    const auto priceValue = fieldValue(QStringLiteral("قیمت فروش"), priceText, NumberRules::decimal(0, 1e15));
+    const auto quantityValue = fieldValue(QStringLiteral("مقدار"), quantityText, NumberRules::decimal(0, maxQuantity));
+    const auto taxValue = fieldValue(QStringLiteral("مالیات"), taxText, NumberRules::decimal(0, 100));
+    const auto discountValue = fieldValue(QStringLiteral("تخفیف"), discountText, NumberRules::decimal(0, 100));
+    for (const auto *value : {&priceValue, &quantityValue, &taxValue, &discountValue})
+        if (const QString *message = std::get_if<QString>(value))
+            return *message;
+    if (std::get<double>(quantityValue) <= 0)
+        return zeroQuantityMessage();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return missingNameMessage();
@@ -126,16 +139,16 @@ std::variant<Item, QString> LineDraft::save() const
         line.category = QStringLiteral("عمومی");
         line.ingredients.clear();
     }
-    double price = std::abs(number(priceText));
+    double price = std::get<double>(priceValue);
     // The field shows a price without its sign; an edited line keeps a negative price's sign.
     if (oldLine_ && oldLine_->sale < 0)
         price = -price;
     line.itemName = trimmed;
     line.sale = price;
-    line.quantity = clamp(number(quantityText), 0, maxQuantity);
+    line.quantity = std::get<double>(quantityValue);
     line.unit = unit;
-    line.discount = clamp(number(discountText), 0, 100);
-    line.tax = clamp(number(taxText), 0, 100);
+    line.discount = std::get<double>(discountValue);
+    line.tax = std::get<double>(taxValue);
     line.description = description.trimmed();
     return line;
 }

@@ -43,12 +43,18 @@ public:
     // price × quantity less the discount percent plus the tax percent.
     double total() const;
 
-    // The line, or the message that says why there is none.
+    // The line, or the message that says why there is none: a missing price or name, a
+    // figure that is no number or out of bounds (quantity up to maxQuantity, tax and
+    // discount up to 100), or a quantity of 0.
     std::variant<Item, QString> save() const;
 
     static constexpr double maxQuantity = 1000000;
     static QString missingPriceMessage() { return QStringLiteral("قیمت فروش را وارد کنید"); }
     static QString missingNameMessage() { return QStringLiteral("نام آیتم را وارد کنید"); }
+    static QString zeroQuantityMessage()
+    {
+        return QStringLiteral("مقدار باید بیشتر از صفر باشد؛ برای برداشتن آیتم، آن را از فاکتور حذف کنید");
+    }
 
     // The shop's unit names, in the order the drop-down offers them.
     static QStringList units();

@@ -9,6 +9,9 @@
 
 #include <exception>
 
+#include "common/widgets/number_field.h"
+#include "common/widgets/price_formatter.h"
+
 #include "common/time/jalali_tools.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
@@ -93,24 +96,11 @@ AddExpensePanel::AddExpensePanel(const std::optional<Payment> &oldExpense, QWidg
     auto *amountLabel = new QLabel(QStringLiteral("مبلغ"), form);
     amountLabel->setStyleSheet(QStringLiteral("color:#616161"));
     col->addWidget(amountLabel);
-    m_amount = new QLineEdit(form);
+    m_amount = new NumberField(NumberRules::decimal(0, 1e15, PriceFormatter::fractionDigitsFor(utils::currentCurrency())), form);
     m_amount->setObjectName(QStringLiteral("expenseAmount"));
     m_amount->setMaxLength(20);
     m_amount->setMinimumHeight(34);
     m_amount->setText(m_draft.amountText);
-    connect(m_amount, &QLineEdit::textEdited, this, [this](const QString &text) {
-        QString digits;
-        for (const QChar c : utils::toLatinDigits(text))
-            if (c.isDigit())
-                digits.append(c);
-        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-            digits.remove(0, 1);
-        const QString grouped = utils::groupThousands(digits);
-        if (grouped != text) {
-            m_amount->setText(grouped);
-            m_amount->setCursorPosition(int(grouped.size()));
-        }
-    });
     connect(m_amount, &QLineEdit::returnPressed, this, &AddExpensePanel::save);
     col->addWidget(m_amount);
     DescriptionField::Options d;

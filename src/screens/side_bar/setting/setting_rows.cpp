@@ -66,7 +66,8 @@ DropListItem::DropListItem(const QString &label, const QString &value, const QSt
 void DropListItem::paintEvent(QPaintEvent *) { paintCard(this); }
 
 InputItem::InputItem(const QString &label, const QString &unit, const QString &text, int width,
-                     std::function<void(const QString &)> onChanged, QWidget *parent)
+                     std::function<void(const QString &)> onChanged, QWidget *parent,
+                     std::optional<NumberRules> numberRules)
     : QWidget(parent)
 {
     auto *layout = rowWithLabel(this, label);
@@ -75,6 +76,7 @@ InputItem::InputItem(const QString &label, const QString &unit, const QString &t
     o.maxLength = 35;
     o.width = width;
     o.textFormat = TextFormatter::number;
+    o.numberRules = numberRules;
     o.onChanged = std::move(onChanged);
     m_field = new CustomTextField(o);
     m_field->setText(text);

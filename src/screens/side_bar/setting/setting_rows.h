@@ -1,5 +1,9 @@
 #pragma once
 
+#include "constants/typed_number.h"
+
+#include <optional>
+
 #include <QWidget>
 
 #include <functional>
@@ -42,8 +46,11 @@ private:
 class InputItem : public QWidget {
     Q_OBJECT
 public:
+    // With `numberRules` the field is a number field under those rules; otherwise it
+    // takes digits as text (an address).
     InputItem(const QString &label, const QString &unit, const QString &text, int width,
-              std::function<void(const QString &)> onChanged = {}, QWidget *parent = nullptr);
+              std::function<void(const QString &)> onChanged = {}, QWidget *parent = nullptr,
+              std::optional<NumberRules> numberRules = std::nullopt);
     CustomTextField *control() const { return m_field; }
     QString text() const;
     void setText(const QString &text);

@@ -79,7 +79,7 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
                                        m_values.discountText = *clamped;
                                        m_discount->setText(*clamped);
                                    }
-                               });
+                               }, nullptr, NumberRules::decimal(0, 100));
     m_discount->setObjectName(QStringLiteral("discountRow"));
     column->addWidget(m_discount);
     column->addWidget(new DropListItem(QStringLiteral("نوع فونت نمایشی"), m_values.fontFamily, SettingValues::fonts(),

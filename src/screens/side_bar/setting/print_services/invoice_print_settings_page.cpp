@@ -108,6 +108,11 @@ InvoicePrintSettingsPage::InvoicePrintSettingsPage(Source source, QWidget *paren
 
 InvoicePrintSettingsPage::~InvoicePrintSettingsPage()
 {
+    // The fields outlive the editor (children go after the members): a field that loses
+    // its focus as the page closes must not reach it.
+    for (CounterTextfield *field : std::as_const(numbers_))
+        if (field)
+            field->lineEdit()->disconnect(this);
     if (editor_)
         editor_->flush();
 }
@@ -434,12 +439,17 @@ CounterTextfield *InvoicePrintSettingsPage::makeNumberField(Number which, QWidge
                                         .minValue = s.min,
                                         .maxValue = s.max},
                                        parent);
-    QLineEdit *edit = field->lineEdit();
+    NumberField *edit = field->lineEdit();
     *typed = edit;
     connect(edit, &QLineEdit::editingFinished, this, [this, which, edit] {
+        // A value out of bounds is replaced by the one kept, and the field says so.
+        const TypedNumber typed = edit->reading();
         const QString shown = editor_->leaveNumber(which, edit->text());
-        if (edit->text() != shown)
+        if (edit->text() != shown) {
             edit->setText(shown);
+            if (!typed.isValid())
+                edit->tell(typed.error + QStringLiteral("؛ ") + edit->text() + QStringLiteral(" گذاشته شد"));
+        }
     });
     numbers_ << field;
     return field;
