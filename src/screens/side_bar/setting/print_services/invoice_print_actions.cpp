@@ -142,7 +142,7 @@ std::optional<QString> InvoicePrintActions::preview(const std::optional<QByteArr
         return std::nullopt;
     try {
         const QString path = PdfApi::saveUni8File(previewFileName, *bytes);
-        PdfApi::openFile(path);
+        PdfApi::openFile(path, context_.data());
         return path;
     } catch (const std::exception &e) {
         fail(title, QString::fromUtf8(e.what()));
