@@ -241,6 +241,20 @@ bool seen(const QString &name, int ms = 3000)
     return waitFor([&] { return find(name) != nullptr; }, ms);
 }
 
+// A list's row (the customers, say) that shows `name`.
+bool seenRow(const QString &name, int ms = 3000)
+{
+    return waitFor([&] { return bool(walk::findRow(name)); }, ms);
+}
+
+void pressRow(const QString &name, Qt::MouseButton button = Qt::LeftButton)
+{
+    seenRow(name, 2000);
+    const walk::ShownRow row = walk::findRow(name);
+    ASSERT_TRUE(row) << "no list shows \"" << name.toStdString() << "\"";
+    walk::clickRow(row, button);
+}
+
 void back()
 {
     QWidget *b = find(QStringLiteral("screenBack"));
@@ -403,8 +417,8 @@ void pickCounterparty(const QString &fullName)
 {
     press(QStringLiteral("انتخاب طرف حساب"));
     ASSERT_TRUE(onRoute(QStringLiteral("/CustomerListScreen")));
-    ASSERT_TRUE(seen(fullName));
-    press(fullName);
+    ASSERT_TRUE(seenRow(fullName));
+    pressRow(fullName);
     ASSERT_TRUE(onRoute(QStringLiteral("/AddBill"))) << "a click on a row picks the customer";
     EXPECT_TRUE(seen(fullName)) << "the editor shows the counterparty";
 }
@@ -516,9 +530,9 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     ASSERT_TRUE(waitFor([] { return YurnBoxes::getCustomers().length() == 1u; }));
     back();
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));
-    ASSERT_TRUE(seen(QStringLiteral("علی رضایی")));
+    ASSERT_TRUE(seenRow(QStringLiteral("علی رضایی")));
     // A right click marks the row (as a long press does); deleting is refused.
-    click(find(QStringLiteral("علی رضایی")), Qt::RightButton);
+    pressRow(QStringLiteral("علی رضایی"), Qt::RightButton);
     press(QStringLiteral("deleteMarks"));
     EXPECT_TRUE(seen(QStringLiteral("Access Denied"))) << "deleting a customer is refused";
     press(QStringLiteral("برگشت"));
@@ -533,8 +547,8 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     ASSERT_TRUE(waitFor([] { return YurnBoxes::getCustomers().length() == 2u; }));
     back();
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));
-    ASSERT_TRUE(seen(QStringLiteral("سارا نوری")));
-    press(QStringLiteral("سارا نوری"));
+    ASSERT_TRUE(seenRow(QStringLiteral("سارا نوری")));
+    pressRow(QStringLiteral("سارا نوری"));
     EXPECT_TRUE(seen(QStringLiteral("نام خانوادگی:"))) << "a click on a customer row shows the customer";
 
     // ---- a raw ware in stock: 10 bottles of milk, bought at 50,000, sold at 80,000

@@ -106,7 +106,7 @@ TEST_F(StaffScreensTest, CustomerListSearchesMarksAndDeletes)
     auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->isPicker());
-    EXPECT_EQ(screen->tiles().size(), 4);
+    EXPECT_EQ(screen->shownRows(), 4);
 
     screen->searchBar()->setText(QStringLiteral("ali rezaei"));
     drainEvents();
@@ -136,7 +136,7 @@ TEST_F(StaffScreensTest, CustomerListSearchesMarksAndDeletes)
     drainEvents();
     EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral(" 3 آیتمهای انتخابشده حذف شده")));
-    EXPECT_EQ(screen->tiles().size(), 1);
+    EXPECT_EQ(screen->shownRows(), 1);
 }
 
 TEST_F(StaffScreensTest, CustomerDeletionNeedsThePermission)

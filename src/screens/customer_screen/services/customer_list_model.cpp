@@ -31,6 +31,12 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
         return c.nickName.value_or(QString());
     case SelectedRole:
         return isSelected(index.row());
+    case NumberRole:
+        return utils::toPersianDigits(QString::number(index.row() + 1));
+    case PhoneRole:
+        return utils::showPhones({c.phone.value_or(QString())});
+    case DateRole:
+        return CustomerTools::dateWords(c.createDate);
     default:
         return {};
     }
@@ -66,9 +72,16 @@ bool CustomerListModel::isMarked(const QString &userId) const
     return std::any_of(m_marks.begin(), m_marks.end(), [&](const User &u) { return u.userId == userId; });
 }
 
+void CustomerListModel::selectionTouched()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {SelectedRole});
+}
+
 void CustomerListModel::clearMarks()
 {
     m_marks.clear();
+    selectionTouched();
     emit marksChanged();
 }
 
@@ -77,6 +90,7 @@ void CustomerListModel::longPress(int row)
     if (row < 0 || row >= m_rows.size() || isMarked(m_rows.at(row).userId))
         return;
     m_marks.append(m_rows.at(row));
+    selectionTouched();
     emit marksChanged();
 }
 
@@ -88,6 +102,7 @@ CustomerListModel::Tap CustomerListModel::tap(int row, bool picker)
             m_marks.removeIf([&](const User &u) { return u.userId == c.userId; });
         else
             m_marks.append(c);
+        selectionTouched();
         emit marksChanged();
         return Tap::toggled;
     }
@@ -100,6 +115,7 @@ CustomerListModel::Tap CustomerListModel::tap(int row, bool picker)
 void CustomerListModel::setShownCustomer(const std::optional<User> &customer)
 {
     m_shown = customer;
+    selectionTouched();
     emit shownChanged();
 }
 
@@ -114,6 +130,7 @@ int CustomerListModel::deleteMarked()
     const QList<User> marked = m_marks;
     const int n = CustomerTools::deleteCustomers(marked);
     m_marks.clear();
+    selectionTouched();
     emit marksChanged();
     return n;
 }
