@@ -103,10 +103,11 @@ void CustomerDetailsView::rebuild()
     picture->setFixedSize(320, 180);
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(QStringLiteral("background:#ECEFF1;border-radius:12px;"));
-    if (c.image && !c.image->isEmpty()) {
-        const QPixmap pix = Avatar::cropped(*c.image, picture->size());
+    const std::optional<QString> picturePath = CustomerTools::picturePath(c.image);
+    if (picturePath) {
+        const QPixmap pix = Avatar::cropped(*picturePath, picture->size());
         if (pix.isNull()) {
-            ErrorHandler::errorManger(this, QStringLiteral("cannot read ") + *c.image,
+            ErrorHandler::errorManger(this, QStringLiteral("cannot read ") + *picturePath,
                                       {.route = QStringLiteral("CustomerDetailsView"),
                                        .title = QStringLiteral("InfoPanelDesktop widget load image error")});
             EmptyHolderOptions o;
@@ -126,7 +127,7 @@ void CustomerDetailsView::rebuild()
         m_header->addWidget(picture, 0, Qt::AlignHCenter);
     auto *nameBox = new QWidget;
     auto *nameRow = new QHBoxLayout(nameBox);
-    nameRow->addWidget(new Avatar(c.image, 44));
+    nameRow->addWidget(new Avatar(picturePath, 44));
     auto *names = new QVBoxLayout;
     auto *full = LayoutTools::boldLabel(c.fullName(), 1.15);
     full->setObjectName(QStringLiteral("customerFullName"));
