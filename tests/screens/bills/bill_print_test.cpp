@@ -17,6 +17,7 @@
 #include "screens/bill_screen/services/bill_editor_state.h"
 #include "screens/bill_screen/services/bill_tools.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "screens/side_bar/setting/print_services/print_roads.h"
 #include "screens/side_bar/setting/print_services/system_print_roads.h"
@@ -168,5 +169,30 @@ TEST_F(BillPrintTest, AFileNoProgramOpensIsToldWithItsPlaceAndItsFolder)
     EXPECT_TRUE(QTest::qWaitFor([] { return walk::find(QStringLiteral("باز کردن پوشه")) == nullptr; }, 3000));
     PdfApi::setOpener({});
     PdfApi::setOpenFailurePresenter({});
+    delete panel->dialog();
+}
+
+// After "اشتراکگذاری / ذخیره" the message names the saved file as it lies on disk: its
+// path, not a file address, and the digits of its name as they are.
+TEST_F(BillPrintTest, TheSavedPdfIsToldByItsPathWithItsOwnDigits)
+{
+    BillEditorState state(std::nullopt, customer(QStringLiteral("Ali"), QStringLiteral("Rezaei")), QStringLiteral("sale"));
+    state.setLines({line(QStringLiteral("شیر"), 2, 42000)});
+    RecordingRoads roads;
+    auto *panel = new BillPrintPanel(state.bill(), nullptr, &roads);
+    panel->showOver();
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("فاکتور-12-2025.pdf"));
+    panel->setPathChooser([&](const QString &, const QString &) -> std::optional<QString> { return target; });
+    walk::click(panel->buttons()[2]); // "اشتراکگذاری / ذخیره"
+    ASSERT_TRUE(QFile::exists(target));
+    QString said;
+    for (const QString &s : snackTexts())
+        if (s.startsWith(QStringLiteral("فایل PDF ذخیره شد: ")))
+            said = s;
+    ASSERT_FALSE(said.isEmpty()) << snackTexts().join(" | ").toStdString();
+    // What the snack bar draws: its text with figures in Persian digits, paths left alone.
+    const QString shown = walk::seenText(utils::toPersianDigits(said));
+    EXPECT_FALSE(shown.contains(QStringLiteral("file:"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QDir::toNativeSeparators(target))) << shown.toStdString();
     delete panel->dialog();
 }
