@@ -36,13 +36,19 @@ constexpr int kCustomers = 5000;
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// Runs what is queued (layouts, deferred deletes) and paints the whole screen, as the
-// window does before the person sees it.
-void settleAndPaint(QWidget *screen)
+// Runs what is queued (layouts, deferred deletes, the window's paint of what changed), as
+// the window does before the person sees the answer.
+void settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// The same, then the whole screen painted: a list opening is seen whole.
+void settleAndPaint(QWidget *screen)
+{
+    settle();
     screen->repaint();
 }
 
@@ -96,7 +102,7 @@ void click(benchmark::State &state, const Make &make, const RowList &list, QSize
         const QRect at = view->visualRect(view->model()->index(row, 0));
         const auto start = Clock::now();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
-        settleAndPaint(screen.get());
+        settle();
         state.SetIterationTime(seconds(start));
         row = row == 3 ? 4 : 3;
         // A details dialog (narrow window) is closed outside the timing.
@@ -108,6 +114,27 @@ void click(benchmark::State &state, const Make &make, const RowList &list, QSize
     screen.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The parts of a customer click: the tap alone (no pointer events), and the settling with
+// nothing to do (the reference).
+void customerParts(benchmark::State &state, bool tap)
+{
+    std::unique_ptr<CustomerListScreen> screen(new CustomerListScreen);
+    screen->resize(1280, 800);
+    screen->show();
+    settleAndPaint(screen.get());
+    int row = 3;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (tap)
+            screen->tapRow(row);
+        settle();
+        state.SetIterationTime(seconds(start));
+        row = row == 3 ? 4 : 3;
+    }
+}
+void BM_CustomersTapOnly(benchmark::State &s) { customerParts(s, true); }
+void BM_CustomersSettleOnly(benchmark::State &s) { customerParts(s, false); }
 
 QListView *customersView(QWidget *w) { return static_cast<CustomerListScreen *>(w)->view(); }
 QListView *billsView(QWidget *w) { return w->findChild<QListView *>(QStringLiteral("billList")); }
@@ -133,6 +160,8 @@ void BM_ExpensesClick(benchmark::State &s) { click(s, expenses, expensesView, wi
 
 BENCHMARK(BM_CustomersOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CustomersClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CustomersTapOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CustomersSettleOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CustomersClickNarrow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BillsOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BillsClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QAbstractItemView;
 class QLineEdit;
@@ -45,6 +46,10 @@ ShownRow findRow(const QString &name, QWidget *root = nullptr);
 // (at `pos` inside the row's rectangle; its middle when null).
 void clickRow(const ShownRow &row, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier,
               QPoint pos = {});
+
+// The columns where a widget draws something dark (its text, say), as [first, last] in its
+// own coordinates; [-1, -1] when it draws nothing dark.
+std::pair<int, int> inkColumns(QWidget *w);
 
 // find + click; records a test failure naming `name` when nothing is found.
 void clickText(const QString &name, QWidget *root = nullptr);

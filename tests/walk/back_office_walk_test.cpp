@@ -224,22 +224,6 @@ void chooseInMenu(const QString &text)
     FAIL() << "the menu has no \"" << text.toStdString() << "\"";
 }
 
-// The columns of a widget where something is drawn (its text), as [first, last]; -1 when none.
-std::pair<int, int> inkColumns(QWidget *w)
-{
-    const QImage image = w->grab().toImage();
-    int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (qGray(image.pixel(x, y)) < 160) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
-}
-
 QString userButtonText()
 {
     auto *b = qobject_cast<QAbstractButton *>(find(QStringLiteral("activeUserButton")));
@@ -574,7 +558,7 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
         // The refusal reads from the right, in a framed box.
         auto *hint = qobject_cast<QLabel *>(find(QStringLiteral("accessDeniedHint")));
         ASSERT_NE(hint, nullptr);
-        const auto [from, to] = inkColumns(hint);
+        const auto [from, to] = walk::inkColumns(hint);
         EXPECT_GT(to, hint->width() - 12) << "the Persian text ends at the right edge";
         EXPECT_GT(from, 12) << "a short line leaves room at the left";
         QWidget *box = find(QStringLiteral("accessDeniedBox"));

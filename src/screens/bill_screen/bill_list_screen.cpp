@@ -243,6 +243,8 @@ void BillListScreen::rebuild()
     QList<CardRow> rows;
     for (const auto &b : m_shown)
         rows << cardRow(*b, wide);
+    // On wide windows no tile unfolds: every row is as high as the others, measured once.
+    m_list->setUniformItemSizes(wide);
     m_list->setRows(rows);
     m_list->setVisible(!m_shown.empty());
     m_empty->setVisible(m_shown.empty());

@@ -283,10 +283,15 @@ void CustomerListScreen::refreshMarks()
 
 void CustomerListScreen::refreshSide()
 {
+    const auto &shown = m_model->shownCustomer();
+    // Another customer in the panel already there: its rows change, nothing is laid out anew.
+    if (m_side && shown && utils::screenType(this) != ScreenType::mobile) {
+        m_side->details()->setCustomer(*shown);
+        return;
+    }
     if (m_side)
         m_side->deleteLater();
     m_side = nullptr;
-    const auto &shown = m_model->shownCustomer();
     if (!shown || utils::screenType(this) == ScreenType::mobile)
         return;
     m_side = new CustomerInfoPanelDesktop(*shown);

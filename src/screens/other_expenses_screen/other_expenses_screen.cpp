@@ -47,6 +47,8 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     lc->setContentsMargins(0, 0, 0, 0);
     m_list = new CardList(72, false, listColumn);
     m_list->setObjectName(QStringLiteral("expenseList"));
+    // Every entry's card is as high as the others: the list measures one, not thousands.
+    m_list->setUniformItemSizes(true);
     lc->addWidget(m_list, 1);
     m_empty = new EmptyHolder(QStringLiteral("هزینه یا درآمدی یافت نشد!"), QStringLiteral("info"), {}, listColumn);
     lc->addWidget(m_empty, 1);

@@ -281,16 +281,7 @@ TEST_F(StaffScreensTest, TheRefusalReadsFromTheRightInAFramedBox)
     ASSERT_TRUE(QTest::qWaitFor([] { return walk::find(QStringLiteral("accessDeniedHint")) != nullptr; }, 3000));
     auto *hint = qobject_cast<QLabel *>(walk::find(QStringLiteral("accessDeniedHint")));
     ASSERT_NE(hint, nullptr);
-    const QImage text = hint->grab().toImage();
-    int from = -1, to = -1;
-    for (int x = 0; x < text.width(); ++x)
-        for (int y = 0; y < text.height(); ++y)
-            if (qGray(text.pixel(x, y)) < 160) {
-                if (from < 0)
-                    from = x;
-                to = x;
-                break;
-            }
+    const auto [from, to] = walk::inkColumns(hint);
     EXPECT_GT(to, hint->width() - 12) << "the Persian text ends at the right edge";
     EXPECT_GT(from, 12) << "a short line leaves room at the left";
     QWidget *box = walk::find(QStringLiteral("accessDeniedBox"));

@@ -78,6 +78,14 @@ void CustomerListModel::selectionTouched()
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {SelectedRole});
 }
 
+void CustomerListModel::selectionTouched(const QStringList &ids)
+{
+    // Row by row: the view repaints those rows only.
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (ids.contains(m_rows.at(r).userId))
+            emit dataChanged(index(r), index(r), {SelectedRole});
+}
+
 void CustomerListModel::clearMarks()
 {
     m_marks.clear();
@@ -90,7 +98,7 @@ void CustomerListModel::longPress(int row)
     if (row < 0 || row >= m_rows.size() || isMarked(m_rows.at(row).userId))
         return;
     m_marks.append(m_rows.at(row));
-    selectionTouched();
+    selectionTouched({m_rows.at(row).userId});
     emit marksChanged();
 }
 
@@ -102,7 +110,7 @@ CustomerListModel::Tap CustomerListModel::tap(int row, bool picker)
             m_marks.removeIf([&](const User &u) { return u.userId == c.userId; });
         else
             m_marks.append(c);
-        selectionTouched();
+        selectionTouched({c.userId});
         emit marksChanged();
         return Tap::toggled;
     }
@@ -114,8 +122,13 @@ CustomerListModel::Tap CustomerListModel::tap(int row, bool picker)
 
 void CustomerListModel::setShownCustomer(const std::optional<User> &customer)
 {
+    QStringList touched;
+    if (m_shown)
+        touched << m_shown->userId;
+    if (customer)
+        touched << customer->userId;
     m_shown = customer;
-    selectionTouched();
+    selectionTouched(touched);
     emit shownChanged();
 }
 

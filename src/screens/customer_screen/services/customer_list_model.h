@@ -71,6 +71,7 @@ signals:
 private:
     // The marks or the shown customer changed: the rows repaint, nothing is laid out again.
     void selectionTouched();
+    void selectionTouched(const QStringList &ids);
 
     std::optional<QString> m_search;
     QString m_sort = QStringLiteral("تاریخ ویرایش");
