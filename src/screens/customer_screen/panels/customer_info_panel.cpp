@@ -95,7 +95,6 @@ QList<std::pair<QString, QString>> CustomerDetailsView::rows() const
 void CustomerDetailsView::rebuild()
 {
     LayoutTools::clearLayout(m_header);
-    LayoutTools::clearLayout(m_rows);
     const User &c = m_customer;
 
     auto *picture = new QLabel;
@@ -138,8 +137,24 @@ void CustomerDetailsView::rebuild()
     nameRow->addLayout(names, 1);
     m_header->addWidget(nameBox);
 
-    for (const auto &[label, value] : infoRows(c))
-        m_rows->addWidget(new InfoPanelRow(label, value.isEmpty() ? std::nullopt : std::optional<QString>(value)));
+    // The rows are the same for every customer: another customer changes their values only.
+    const auto rows = infoRows(c);
+    QList<InfoPanelRow *> shown;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (auto *row = qobject_cast<InfoPanelRow *>(m_rows->itemAt(i)->widget()))
+            shown << row;
+    if (shown.size() != rows.size()) {
+        LayoutTools::clearLayout(m_rows);
+        shown.clear();
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto &[label, value] = rows.at(i);
+        const std::optional<QString> v = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        if (i < shown.size())
+            shown.at(i)->setValue(v);
+        else
+            m_rows->addWidget(new InfoPanelRow(label, v));
+    }
 }
 
 // ---------------------------------------------------------------- deletion

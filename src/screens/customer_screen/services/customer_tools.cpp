@@ -83,8 +83,13 @@ User buildCustomer(const CustomerForm &form, const std::optional<User> &stored, 
     c.password.clear();
     c.userType = QStringLiteral("customer");
     const std::optional<QString> old = stored ? picturePath(stored->image, pictureFolder) : std::nullopt;
-    if (form.image != old) {
-        const std::optional<QString> kept = PictureFiles::keep(form.image, pictureFolder);
+    // The form may hold the picture as the record names it (its file name): that is the
+    // file in the picture folder.
+    std::optional<QString> wanted = form.image;
+    if (wanted && !wanted->isEmpty() && QFileInfo(*wanted).isRelative())
+        wanted = picturePath(wanted, pictureFolder);
+    if (wanted != old) {
+        const std::optional<QString> kept = PictureFiles::keep(wanted, pictureFolder);
         c.image = kept ? std::optional<QString>(QFileInfo(*kept).fileName()) : std::nullopt;
     } else if (c.image) {
         // An older record's whole path: from now on by its name.
