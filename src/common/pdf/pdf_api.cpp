@@ -11,6 +11,7 @@
 #include "common/time/clock.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "services/address.h"
 
 namespace {
@@ -88,8 +89,9 @@ bool openPath(const QString &path, const QString &route, const QString &title)
 
 QString PdfApi::openFailureText(const QString &path)
 {
+    // The path reads left to right inside the Persian line, its digits as they are.
     return QStringLiteral("برنامه‌ای برای باز کردن این فایل پیدا نشد. فایل در این مسیر است:\n")
-        + QDir::toNativeSeparators(path);
+        + utils::verbatim(QDir::toNativeSeparators(path));
 }
 
 void PdfApi::setOpenFailurePresenter(OpenFailurePresenter presenter)
@@ -115,7 +117,8 @@ void PdfApi::openFolderOf(const QString &path, QObject *context)
     const QString folder = QFileInfo(path).absolutePath();
     if (!openPath(folder, QStringLiteral("pdf_api openFolder error"), QStringLiteral("خطا در باز کردن پوشه")) && context)
         UserMessages::showSnack(context,
-                                QStringLiteral("پوشه باز نشد: ") + QDir::toNativeSeparators(folder), SnackType::error);
+                                QStringLiteral("پوشه باز نشد: ") + utils::verbatim(QDir::toNativeSeparators(folder)),
+                                SnackType::error);
 }
 
 QString PdfExportTools::safeName(const QString &name)

@@ -71,7 +71,8 @@ public:
         case CardRoles::HasDetail:
             return false;
         default:
-            return QIdentityProxyModel::data(index, role);
+            // The card's other roles are none of the source's own (they share numbers).
+            return role >= Qt::UserRole ? QVariant() : QIdentityProxyModel::data(index, role);
         }
     }
 };
@@ -353,6 +354,9 @@ void CustomerListScreen::showEvent(QShowEvent *event)
 void CustomerListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The list takes the screen's height (the page around it would give it only its own
+    // small wish): below the title, the search and the marks bar.
+    m_view->setMinimumHeight(std::max(160, height() - 200));
     placeFab();
     if (m_model->shownCustomer() && !m_side && utils::screenType(this) != ScreenType::mobile)
         refreshSide();

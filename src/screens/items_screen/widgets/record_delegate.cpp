@@ -103,7 +103,7 @@ QRect RecordDelegate::markRect(const QRect &itemRect, bool grid)
     }
     const QRectF r(itemRect.adjusted(8, 3, -8, -3));
     const QRectF pic(r.right() - 8 - 42, r.top() + (r.height() - 40) / 2, 42, 40);
-    return QRectF(pic.right() - 15, pic.top() - 5, 20, 20).toRect();
+    return QRectF(pic.right() - 18, pic.top() - 5, 20, 20).toRect();
 }
 
 RecordDelegate::RecordDelegate(Source source, QObject *parent) : QStyledItemDelegate(parent), m_source(std::move(source)) {}
