@@ -13,6 +13,7 @@
 #include "app_setup.h"
 #include "navigator.h"
 #include "router.h"
+#include "screens/home_screen/services/program_exit.h"
 
 namespace {
 MainWindow *&currentWindow()
@@ -34,6 +35,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_stack);
     m_navigator = new RouteNavigator(m_stack, &router::generateRoute, this);
     connect(m_navigator, &RouteNavigator::rootPopped, this, &MainWindow::destroyWindow);
+    // Every close request, whatever screen shows, is answered by the exit flow while
+    // closing is intercepted.
+    m_exit = new ProgramExit(this);
 
     // The keyboard's back action.
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -92,6 +96,8 @@ void MainWindow::savePlacement() { QSettings().setValue(QStringLiteral("window/g
 
 MainWindow::~MainWindow()
 {
+    delete m_exit; // before the listener list goes
+    m_exit = nullptr;
     if (currentWindow() == this)
         currentWindow() = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class ProgramExit;
 class RouteNavigator;
 class QStackedWidget;
 
@@ -14,9 +15,9 @@ public:
 };
 
 // The program's one window. Screens are shown inside it, one stack of them, through
-// its navigator. A listener (the home screen) may intercept the close request: the
-// window then stays until the listener calls destroyWindow(). While no listener is
-// registered (the home screen has been left), closing is never held up.
+// its navigator. While closing is intercepted (set by the main program's screens) a close
+// request goes to the listeners instead, and the window stays until one of them calls
+// destroyWindow(); the window's own exit flow (ProgramExit) is always one of them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
     ~MainWindow() override;
 
     RouteNavigator *navigator() const { return m_navigator; }
+    ProgramExit *programExit() const { return m_exit; }
 
     void addWindowListener(WindowCloseListener *listener);
     void removeWindowListener(WindowCloseListener *listener);
@@ -49,6 +51,7 @@ private:
     void restorePlacement();
     QStackedWidget *m_stack;
     RouteNavigator *m_navigator;
+    ProgramExit *m_exit = nullptr;
     QList<WindowCloseListener *> m_listeners;
     bool m_preventClose = false;
     bool m_destroying = false;

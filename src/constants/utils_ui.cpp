@@ -4,9 +4,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QLabel>
+#include <QPointer>
 #include <QTextStream>
 #include <QUrl>
 
+#include "common/pdf/pdf_api.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_dialog.h"
 #include "constants/global_task.h"
 #include "constants/snack_bar.h"
 #include "constants/user_messages.h"
@@ -24,6 +29,39 @@ QWidget *widgetOf(QObject *context)
     if (auto *w = qobject_cast<QWidget *>(context))
         return w;
     return qobject_cast<QWidget *>(GlobalTask::context());
+}
+
+// A file no program opened: where it lies, and "باز کردن پوشه" to open its folder instead.
+void showOpenFailure(QObject *context, const QString &path)
+{
+    QWidget *over = widgetOf(context);
+    if (!over) {
+        showSnackBar(context, PdfApi::openFailureText(path), SnackType::error);
+        return;
+    }
+    auto *text = new QLabel(PdfApi::openFailureText(path));
+    text->setObjectName(QStringLiteral("openFailureText"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    auto holder = std::make_shared<QPointer<CustomDialog>>();
+    ActionButtonOptions o;
+    o.label = QStringLiteral("باز کردن پوشه");
+    o.height = 38;
+    QPointer<QWidget> asker(over);
+    auto *folder = new ActionButton([holder, path, asker] {
+        PdfApi::openFolderOf(path, asker.data());
+        if (*holder)
+            (*holder)->closeWith(true);
+    }, o);
+    folder->setObjectName(QStringLiteral("openFolder"));
+    CustomDialogOptions d;
+    d.actions = {folder};
+    auto *dialog = new CustomDialog(QStringLiteral("فایل باز نشد"), text, d, over->window());
+    dialog->setObjectName(QStringLiteral("openFailure"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    *holder = dialog;
+    dialog->showOver();
 }
 
 } // namespace
@@ -102,6 +140,7 @@ void installUiSeams()
         showSnackBar(context, detail.isEmpty() ? message : message + QLatin1Char('\n') + detail, type);
     });
     UserTools::setDenialPresenter([](QObject *context) { AccessDeniedDialog::showOver(widgetOf(context)); });
+    PdfApi::setOpenFailurePresenter(&showOpenFailure);
 }
 
 QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title)

@@ -1,5 +1,7 @@
+#include <QAbstractButton>
 #include <QDir>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "models/record_id.h"
 #include "models/shop.h"
 #include "models/user.h"
+#include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "common/widgets/small_card_button.h"
 #include "screens/home_screen/home_screen.h"
@@ -309,17 +312,75 @@ TEST_F(CloseTest, SmallCardsShowTheirIconAndAreReachedByKeyboard)
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/analytics-screen"));
 }
 
-TEST_F(CloseTest, WithoutTheHomeScreenTheWindowClosesAtOnce)
+namespace {
+CustomAlert *shownQuestion(MainWindow &window)
 {
-    setBackupOnExit(false, backups());
+    for (CustomAlert *alert : window.findChildren<CustomAlert *>())
+        if (alert->isVisible())
+            return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(CloseTest, AfterLoggingOutClosingStillAsksAndBacksUp)
+{
+    setBackupOnExit(true, backups());
     MainWindow window;
     HomeScreen *home = closeWindow(window);
     ASSERT_NE(home, nullptr);
     QTest::mouseClick(home->closeAlert()->noButton(), Qt::LeftButton);
-    // Logging out replaces the home screen; closing must not be held up forever.
+    // Logging out replaces the home screen: the log-in screen's window asks as well, and
+    // "بله" writes the exit backup and closes (never held up).
     window.navigator()->openAndRemoveAll(QStringLiteral("/choose-user-screen"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    window.close();
+    window.windowHandle()->close();
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    CustomAlert *question = shownQuestion(window);
+    ASSERT_NE(question, nullptr) << "closing from the log-in screen asks first";
+    QTest::mouseClick(question->yesButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
+    EXPECT_EQ(archives().size(), 1);
+}
+
+TEST_F(CloseTest, AStartAtTheLogInScreenAsksBeforeClosing)
+{
+    setBackupOnExit(false, backups());
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    window.navigator()->open(QStringLiteral("/choose-user-screen"));
+    testing_store::drainEvents();
+    window.windowHandle()->close();
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible()) << "the question comes first";
+    CustomAlert *question = shownQuestion(window);
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(question->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(archives().isEmpty()) << "the shop record asks for no exit backup";
+}
+
+// The user button names who is logged in ("کاربر" while nobody is).
+TEST_F(CloseTest, TheUserButtonNamesTheLoggedInUser)
+{
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"), {}, QSize(1280, 800));
+    ASSERT_NE(home, nullptr);
+    auto *button = qobject_cast<QAbstractButton *>(home->findChild<QWidget *>(QStringLiteral("activeUserButton")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("کاربر"));
+    User maryam;
+    maryam.userId = QStringLiteral("u1");
+    maryam.name = QStringLiteral("مریم");
+    maryam.userType = QStringLiteral("ادمین");
+    AppProviders::user().activeUser = maryam;
+    // Back on the home screen (from another screen) it shows her.
+    nav->open(QStringLiteral("/CustomerListScreen"));
+    testing_store::drainEvents();
+    nav->maybePop();
+    testing_store::drainEvents();
+    EXPECT_EQ(button->text(), QStringLiteral("مریم"));
+    EXPECT_TRUE(button->isVisible());
+    AppProviders::user().activeUser.reset();
 }

@@ -1,5 +1,6 @@
 // The bills (list, editor, quick add, dialogs) and the other expenses, over a few sample
 // wares, items, bills and expenses.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
 
@@ -156,6 +157,13 @@ static ShotArea billsShots{
                               s->tapRow(1);
                           return nullptr;
                       }};
+        // The first tile unfolded keeps its foot above the next one.
+        shots << Shot{QStringLiteral("bills-list-unfolded-first"), QStringLiteral("/billListScreen"),
+                      [](MainWindow &w) -> QWidget * {
+                          if (auto *s = screenOf<BillListScreen>(w))
+                              s->tapRow(0);
+                          return nullptr;
+                      }};
         Shot editNew{QStringLiteral("bills-editor-new"), QStringLiteral("/AddBill")};
         editNew.argument = QVariantMap{{QStringLiteral("type"), QStringLiteral("sale")}};
         shots << editNew;
@@ -207,6 +215,17 @@ static ShotArea billsShots{
                           if (auto *s = screenOf<OtherExpensesScreen>(w))
                               s->openAdd();
                           return topBillDialog(w);
+                      }};
+        // The same dialog for an income: its title says so.
+        shots << Shot{QStringLiteral("expenses-add-income"), QStringLiteral("/OtherExpensesScreen"), [](MainWindow &w) {
+                          if (auto *s = screenOf<OtherExpensesScreen>(w))
+                              s->openAdd();
+                          QWidget *dialog = topBillDialog(w);
+                          if (dialog)
+                              for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                                  if (b->text() == QStringLiteral("فروش"))
+                                      b->click();
+                          return dialog;
                       }};
     },
     [] { fill(); }};

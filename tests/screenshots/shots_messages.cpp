@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/pdf/pdf_api.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
@@ -41,5 +42,18 @@ static ShotArea messages{[](QList<Shot> &shots) {
                       QWidget *dialog = AccessDeniedDialog::showOver(&w);
                       settle();
                       return dialog;
+                  }};
+    // A file no program opens: where it lies, and the way to its folder.
+    shots << Shot{QStringLiteral("open-failure"), QStringLiteral("/home-screen"), [](MainWindow &w) -> QWidget * {
+                      utils::installUiSeams();
+                      PdfApi::setOpener([](const QString &) { return false; });
+                      PdfApi::openFile(QStringLiteral("/home/maryam/Documents/vemko-cafe/cache pdf.pdf"), &w);
+                      PdfApi::setOpener({});
+                      settle();
+                      return w.findChild<QWidget *>(QStringLiteral("openFailure"));
+                  },
+                  [] {
+                      PdfApi::setOpenFailurePresenter({});
+                      UserMessages::setSnackSink({});
                   }};
 }};

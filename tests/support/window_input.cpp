@@ -1,10 +1,12 @@
 #include "window_input.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -183,6 +185,11 @@ QWidget *find(const QString &name, QWidget *root)
 
 void click(QWidget *w, Qt::MouseButton button, QPoint pos)
 {
+    click(w, button, pos, Qt::NoModifier);
+}
+
+void click(QWidget *w, Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers mods)
+{
     if (!w) {
         ADD_FAILURE() << "click on a missing widget";
         return;
@@ -207,8 +214,75 @@ void click(QWidget *w, Qt::MouseButton button, QPoint pos)
         ADD_FAILURE() << "the pointer at " << describe(w).toStdString() << " lands on "
                       << describe(hit).toStdString();
     }
-    QTest::mouseClick(window, button, Qt::NoModifier, inWindow);
+    QTest::mouseClick(window, button, mods, inWindow);
     settle();
+}
+
+namespace {
+
+void findRowUnder(QWidget *root, const QString &name, ShownRow &found)
+{
+    if (found || !root->isVisible() || root->width() <= 0 || root->height() <= 0)
+        return;
+    if (auto *view = qobject_cast<QAbstractItemView *>(root); view && view->model()) {
+        const QAbstractItemModel *model = view->model();
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex index = model->index(r, 0, view->rootIndex());
+            if (seenText(index.data(Qt::DisplayRole).toString()).trimmed() == name.trimmed()) {
+                found = {view, index};
+                return;
+            }
+        }
+    }
+    for (QObject *child : root->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow())
+            findRowUnder(w, name, found);
+    }
+}
+
+} // namespace
+
+std::pair<int, int> inkColumns(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 160) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+ShownRow findRow(const QString &name, QWidget *root)
+{
+    ShownRow found;
+    if (root) {
+        findRowUnder(root, name, found);
+        return found;
+    }
+    for (QWidget *top : windowsInReach()) {
+        findRowUnder(top, name, found);
+        if (found)
+            break;
+    }
+    return found;
+}
+
+void clickRow(const ShownRow &row, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint pos)
+{
+    if (!row) {
+        ADD_FAILURE() << "click on a missing row";
+        return;
+    }
+    row.view->scrollTo(row.index);
+    settle();
+    const QRect rect = row.view->visualRect(row.index);
+    click(row.view->viewport(), button, pos.isNull() ? rect.center() : rect.topLeft() + pos, mods);
 }
 
 void clickText(const QString &name, QWidget *root)

@@ -5,12 +5,15 @@
 // goes through the window's QWindow, so press delivery, focus changes and mouse grabbing
 // happen as they do on a real screen.
 
+#include <QModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
+class QAbstractItemView;
 class QLineEdit;
 
 namespace walk {
@@ -27,6 +30,26 @@ T *findAs(const QString &name, QWidget *root = nullptr)
 
 // A click through the window's QWindow (QTest's QWindow overloads) at pos (centre when null) mapped into the window.
 void click(QWidget *w, Qt::MouseButton button = Qt::LeftButton, QPoint pos = {});
+
+// The same with keys held down (Ctrl+click, say).
+void click(QWidget *w, Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers mods);
+
+// A row of a shown list (an item view) whose display text, as a person reads it, equals
+// `name`; lists draw their rows, so a row is no widget of its own.
+struct ShownRow {
+    QAbstractItemView *view = nullptr;
+    QModelIndex index;
+    explicit operator bool() const { return view && index.isValid(); }
+};
+ShownRow findRow(const QString &name, QWidget *root = nullptr);
+// Scrolls the row into the list's view, as a person does, and clicks it through the window
+// (at `pos` inside the row's rectangle; its middle when null).
+void clickRow(const ShownRow &row, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier,
+              QPoint pos = {});
+
+// The columns where a widget draws something dark (its text, say), as [first, last] in its
+// own coordinates; [-1, -1] when it draws nothing dark.
+std::pair<int, int> inkColumns(QWidget *w);
 
 // find + click; records a test failure naming `name` when nothing is found.
 void clickText(const QString &name, QWidget *root = nullptr);

@@ -22,6 +22,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QFileInfo>
 #include <QImage>
 #include <QPdfDocument>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include <QtTest/QTest>
 
 #include "../services/test_store.h"
+#include "common/image/item_image_holder.h"
 #include "common/widgets/check_button.h"
 #include "common/widgets/custom_text_field.h"
 #include "constants/user_messages.h"
@@ -50,6 +52,12 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/items_screen/services/item_tools.h"
+#include "screens/items_screen/services/record_list_model.h"
+#include "screens/items_screen/widgets/record_delegate.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "common/widgets/action_button.h"
+#include <QAbstractItemView>
+#include <QPlainTextEdit>
 #include "services/yurn_boxes.h"
 #include "window_input.h"
 
@@ -216,6 +224,12 @@ void chooseInMenu(const QString &text)
     FAIL() << "the menu has no \"" << text.toStdString() << "\"";
 }
 
+QString userButtonText()
+{
+    auto *b = qobject_cast<QAbstractButton *>(find(QStringLiteral("activeUserButton")));
+    return b ? b->text() : QString();
+}
+
 QString shownRoute()
 {
     MainWindow *w = MainWindow::instance();
@@ -239,6 +253,20 @@ QStringList g_snacks; // what the program told the person, for failure messages
 bool seen(const QString &name, int ms = 3000)
 {
     return waitFor([&] { return find(name) != nullptr; }, ms);
+}
+
+// A list's row (the customers, say) that shows `name`.
+bool seenRow(const QString &name, int ms = 3000)
+{
+    return waitFor([&] { return bool(walk::findRow(name)); }, ms);
+}
+
+void pressRow(const QString &name, Qt::MouseButton button = Qt::LeftButton)
+{
+    seenRow(name, 2000);
+    const walk::ShownRow row = walk::findRow(name);
+    ASSERT_TRUE(row) << "no list shows \"" << name.toStdString() << "\"";
+    walk::clickRow(row, button);
 }
 
 void back()
@@ -366,11 +394,12 @@ void logIn(const QString &name, const QString &password)
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));
     ASSERT_TRUE(AppProviders::user().activeUser);
     EXPECT_EQ(AppProviders::user().activeUser->name, name);
+    EXPECT_EQ(userButtonText(), name) << "the user button names who is logged in";
 }
 
 void logOut()
 {
-    press(QStringLiteral("کاربر"));
+    press(QStringLiteral("activeUserButton"));
     ASSERT_TRUE(seen(QStringLiteral("خروج کاربر")));
     press(QStringLiteral("خروج کاربر"));
     ASSERT_TRUE(onRoute(QStringLiteral("/choose-user-screen")));
@@ -403,8 +432,8 @@ void pickCounterparty(const QString &fullName)
 {
     press(QStringLiteral("انتخاب طرف حساب"));
     ASSERT_TRUE(onRoute(QStringLiteral("/CustomerListScreen")));
-    ASSERT_TRUE(seen(fullName));
-    press(fullName);
+    ASSERT_TRUE(seenRow(fullName));
+    pressRow(fullName);
     ASSERT_TRUE(onRoute(QStringLiteral("/AddBill"))) << "a click on a row picks the customer";
     EXPECT_TRUE(seen(fullName)) << "the editor shows the counterparty";
 }
@@ -439,9 +468,10 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     ASSERT_EQ(YurnBoxes::getUsers().length(), 1u);
     EXPECT_EQ(YurnBoxes::getUsers().getAt(0)->userType, QStringLiteral("ادمین"));
 
-    // Whoever creates the first administrator is logged in as her: the panel shows her,
-    // with the phone as she wrote it.
-    press(QStringLiteral("کاربر"));
+    // Whoever creates the first administrator is logged in as her: the button and the
+    // panel show her, with the phone as she wrote it.
+    EXPECT_EQ(userButtonText(), QStringLiteral("مریم"));
+    press(QStringLiteral("activeUserButton"));
     ASSERT_TRUE(seen(QStringLiteral("کاربر حاضر")));
     EXPECT_TRUE(find(QStringLiteral("۰۹۱۲۰۰۰۰۰۰۱"))) << "the phone keeps its leading zero";
     walk::key(find(QStringLiteral("کاربر حاضر")), Qt::Key_Escape);
@@ -516,25 +546,67 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     ASSERT_TRUE(waitFor([] { return YurnBoxes::getCustomers().length() == 1u; }));
     back();
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));
-    ASSERT_TRUE(seen(QStringLiteral("علی رضایی")));
+    ASSERT_TRUE(seenRow(QStringLiteral("علی رضایی")));
+    EXPECT_EQ(walk::seenText(walk::findRow(QStringLiteral("علی رضایی")).index.data(CardRoles::Subtitle).toString()),
+              QStringLiteral("۰۹۳۵۰۰۰۰۰۰۱"))
+        << "the list shows the phone in Persian digits";
     // A right click marks the row (as a long press does); deleting is refused.
-    click(find(QStringLiteral("علی رضایی")), Qt::RightButton);
+    pressRow(QStringLiteral("علی رضایی"), Qt::RightButton);
     press(QStringLiteral("deleteMarks"));
     EXPECT_TRUE(seen(QStringLiteral("Access Denied"))) << "deleting a customer is refused";
+    {
+        // The refusal reads from the right, in a framed box.
+        auto *hint = qobject_cast<QLabel *>(find(QStringLiteral("accessDeniedHint")));
+        ASSERT_NE(hint, nullptr);
+        const auto [from, to] = walk::inkColumns(hint);
+        EXPECT_GT(to, hint->width() - 12) << "the Persian text ends at the right edge";
+        EXPECT_GT(from, 12) << "a short line leaves room at the left";
+        QWidget *box = find(QStringLiteral("accessDeniedBox"));
+        ASSERT_NE(box, nullptr) << "the message has a box of its own";
+        const QImage frame = box->grab().toImage();
+        EXPECT_LT(qGray(frame.pixel(1, frame.height() / 2)), 200) << "the box's edge is drawn";
+    }
     press(QStringLiteral("برگشت"));
     EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
     press(QStringLiteral("clearMarks"));
 
-    // ---- back as the administrator: a second customer, and the rows answer a click
+    // ---- back as the administrator: a second customer with her picture, and the rows
+    // answer a click
     logOut();
     logIn(QStringLiteral("مریم"), QStringLiteral("1234"));
     press(QStringLiteral("مشتری ها"));
-    addCustomer(QStringLiteral("سارا"), QStringLiteral("نوری"), QStringLiteral("09350000002"));
+    QTemporaryDir camera;
+    ASSERT_TRUE(camera.isValid());
+    const QString photo = camera.filePath(QStringLiteral("sara.png"));
+    {
+        QImage face(120, 120, QImage::Format_RGB32);
+        face.fill(QColor(0x3F, 0x51, 0xB5));
+        ASSERT_TRUE(face.save(photo));
+    }
+    ItemImageHolder::setFilePicker([&](QWidget *, std::function<void(const std::optional<QString> &)> done) { done(photo); });
+    ASSERT_TRUE(seen(QStringLiteral("افزودن مشتری")));
+    press(QStringLiteral("افزودن مشتری"));
+    ASSERT_TRUE(onRoute(QStringLiteral("/addCustomerScreen")));
+    press(QStringLiteral("customerPicture"));
+    ItemImageHolder::setFilePicker({});
+    fill(QStringLiteral("نام"), QStringLiteral("سارا"));
+    fill(QStringLiteral("نام خانوادگی"), QStringLiteral("نوری"));
+    fill(QStringLiteral("شماره تلفن اول"), QStringLiteral("09350000002"));
+    press(QStringLiteral("ذخیره کردن"));
     ASSERT_TRUE(waitFor([] { return YurnBoxes::getCustomers().length() == 2u; }));
+    {
+        std::optional<QString> picture;
+        for (const auto &c : YurnBoxes::getCustomers().values())
+            if (c && c->name == QStringLiteral("سارا"))
+                picture = c->image;
+        ASSERT_TRUE(picture) << "the customer keeps her picture";
+        EXPECT_EQ(*picture, QFileInfo(*picture).fileName()) << "a customer's picture is kept by its file name, as wares' are";
+        EXPECT_TRUE(QFileInfo::exists(QDir(*Address::customersImage()).filePath(QFileInfo(*picture).fileName())));
+    }
     back();
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));
-    ASSERT_TRUE(seen(QStringLiteral("سارا نوری")));
-    press(QStringLiteral("سارا نوری"));
+    ASSERT_TRUE(seenRow(QStringLiteral("سارا نوری")));
+    pressRow(QStringLiteral("سارا نوری"));
     EXPECT_TRUE(seen(QStringLiteral("نام خانوادگی:"))) << "a click on a customer row shows the customer";
 
     // ---- a raw ware in stock: 10 bottles of milk, bought at 50,000, sold at 80,000
@@ -640,7 +712,19 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
         ASSERT_NE(cost, nullptr);
         EXPECT_FALSE(cost->isChecked());
     }
+    EXPECT_TRUE(seen(QStringLiteral("افزودن درآمد"))) << "the dialog is titled for an income";
     fill(QStringLiteral("expenseAmount"), QStringLiteral("45000"));
+    {
+        auto *amount = qobject_cast<QLineEdit *>(find(QStringLiteral("expenseAmount")));
+        ASSERT_NE(amount, nullptr);
+        const QRect cursor = amount->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GT(cursor.left(), amount->width() / 2) << "the amount stands at the right";
+        auto *description = amount->window()->findChild<QPlainTextEdit *>();
+        ASSERT_NE(description, nullptr);
+        typeText(description, QStringLiteral("123"));
+        EXPECT_GT(description->cursorRect().left(), description->viewport()->width() / 2)
+            << "the description is written from the right";
+    }
     press(QStringLiteral("افزودن به لیست"));
     ASSERT_TRUE(waitFor([] { return YurnBoxes::getExpenses().length() == 2u; })) << snacks.join(" | ").toStdString();
     {
@@ -685,6 +769,25 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     });
     openSection(QStringLiteral("لیست مواد خام "));
     ASSERT_TRUE(seen(QStringLiteral("printButton")));
+    {
+        // Marking with a mouse: the screen says how; Ctrl+click marks, a click on the mark
+        // takes it off again.
+        EXPECT_NE(find(QStringLiteral("selectionHint")), nullptr) << "the screen tells how to mark";
+        auto *wares = qobject_cast<QAbstractItemView *>(find(QStringLiteral("recordListView")));
+        ASSERT_NE(wares, nullptr);
+        auto *delegate = qobject_cast<RecordDelegate *>(wares->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QModelIndex milk = wares->model()->index(0, 0);
+        walk::click(wares->viewport(), Qt::LeftButton, wares->visualRect(milk).center(), Qt::ControlModifier);
+        EXPECT_TRUE(milk.data(RecordListModel::SelectedRole).toBool()) << "Ctrl+click marks the ware";
+        const QRect mark = RecordDelegate::markRect(wares->visualRect(milk), delegate->isGrid());
+        walk::click(wares->viewport(), Qt::LeftButton, mark.center());
+        EXPECT_FALSE(milk.data(RecordListModel::SelectedRole).toBool()) << "a click on the mark unmarks it";
+        walk::click(wares->viewport(), Qt::LeftButton, mark.center());
+        EXPECT_TRUE(milk.data(RecordListModel::SelectedRole).toBool()) << "a click on the mark marks it";
+        walk::click(wares->viewport(), Qt::LeftButton, mark.center());
+        ASSERT_FALSE(milk.data(RecordListModel::SelectedRole).toBool());
+    }
     press(QStringLiteral("printButton"));
     ASSERT_TRUE(onRoute(QStringLiteral("/print-screen")));
     for (const QString &kind : {QStringLiteral("کاتالوگ"), QStringLiteral("بلیط")}) {
@@ -723,12 +826,41 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     const QString archive = QDir(backups.path()).entryInfoList(QDir::Files).first().absoluteFilePath();
     BackupScreen::setFolderPicker({});
 
+    // ---- leaving from the log-in screen: asked, and backed up as the shop record says
+    {
+        // The switch itself: a click on its box.
+        auto *box = qobject_cast<QCheckBox *>(find(QStringLiteral("پشتیبانگیری اتوماتیک در موقع خروج از برنامه")));
+        ASSERT_NE(box, nullptr);
+        reveal(box);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        click(box, Qt::LeftButton, indicator.center());
+        ASSERT_TRUE(box->isChecked());
+    }
+    ASSERT_TRUE(waitFor([] {
+        const auto shop = YurnBoxes::getShopInfo().get(yurn::Key(Shop::storageKey));
+        return shop && shop->backupOnExit.value_or(false);
+    }));
+    openSection(QStringLiteral("فاکتورها"));
+    logOut();
+    window->windowHandle()->close(); // the window's close button
+    ASSERT_TRUE(seen(QStringLiteral("آیا از بستن برنامه مطمئن هستید؟"))) << "closing from the log-in screen asks first";
+    EXPECT_TRUE(window->isVisible());
+    press(QStringLiteral("بله"));
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }, 20000)) << g_snacks.join(" | ").toStdString();
+    EXPECT_EQ(QDir(backups.path()).entryList({QStringLiteral("*-database.vcqsv")}, QDir::Files).size(), 1)
+        << "the exit backup is written";
+    const QString firstHome = *Address::documentsDirectory();
+
     // The second machine: a fresh store of its own.
     window.reset();
     testing_store::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     StartUp::shutdown();
     AppProviders::reset();
+    // The first home folder is gone: nothing of the first machine is left to borrow from.
+    ASSERT_TRUE(QDir(firstHome).removeRecursively());
     QTemporaryDir second;
     ASSERT_TRUE(second.isValid());
     Address::setBaseFolders(Address::BaseFolders{second.filePath(QStringLiteral("documents")),
@@ -772,4 +904,21 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     EXPECT_EQ(YurnBoxes::getExpenses().length(), 2u);
     ASSERT_NE(wareNamed(QStringLiteral("شیر")), nullptr);
     EXPECT_DOUBLE_EQ(wareNamed(QStringLiteral("شیر"))->quantity, 12) << "the stock comes as it was";
+
+    // The customer's picture came with the archive and shows on this machine.
+    {
+        std::optional<QString> picture;
+        for (const auto &c : YurnBoxes::getCustomers().values())
+            if (c && c->name == QStringLiteral("سارا"))
+                picture = c->image;
+        ASSERT_TRUE(picture);
+        EXPECT_FALSE(picture->startsWith(firstHome)) << picture->toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(*Address::customersImage()).filePath(QFileInfo(*picture).fileName())));
+    }
+    if (waitFor([] { return shownRoute() == QStringLiteral("/choose-user-screen"); }, 1500))
+        logIn(QStringLiteral("مریم"), QStringLiteral("1234"));
+    openSection(QStringLiteral("مشتری ها"));
+    pressRow(QStringLiteral("سارا نوری"));
+    ASSERT_TRUE(seen(QStringLiteral("نام خانوادگی:")));
+    EXPECT_FALSE(seen(QStringLiteral("بارگزاری تصویر با مشکل مواجه شده است"), 500)) << "the picture reads";
 }

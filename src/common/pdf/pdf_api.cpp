@@ -1,6 +1,7 @@
 #include "common/pdf/pdf_api.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -9,12 +10,20 @@
 
 #include "common/time/clock.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "services/address.h"
 
 namespace {
 std::function<bool(const QString &)> &opener()
 {
     static std::function<bool(const QString &)> fn;
+    return fn;
+}
+
+PdfApi::OpenFailurePresenter &failurePresenter()
+{
+    static PdfApi::OpenFailurePresenter fn;
     return fn;
 }
 
@@ -61,31 +70,55 @@ void PdfApi::setOpener(std::function<bool(const QString &)> fn) { opener() = std
 
 namespace {
 
-// Hands a path to the system (or the test's opener); a failure goes through the error path.
-void openPath(const QString &path, const QString &route, const QString &title)
+// Hands a path to the system (or the test's opener); a failure goes through the error path
+// (kept and printed) and gives false.
+bool openPath(const QString &path, const QString &route, const QString &title)
 {
     try {
         const bool ok = opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         if (!ok)
             throw std::runtime_error(("No program opened " + path).toStdString());
+        return true;
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(nullptr, e, {.route = route, .showSnackbar = true, .title = title});
     }
+    return false;
 }
 
 } // namespace
 
-void PdfApi::openFile(const QString &path)
+QString PdfApi::openFailureText(const QString &path)
 {
-    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        openPath(path, QStringLiteral("pdf_api openPdf error"), QStringLiteral("خطا در باز کردن فایل پی دی اف"));
-    else
-        openPath(path, QStringLiteral("pdf_api openFile error"), QStringLiteral("خطا در باز کردن فایل"));
+    // The path reads left to right inside the Persian line, its digits as they are.
+    return QStringLiteral("برنامه‌ای برای باز کردن این فایل پیدا نشد. فایل در این مسیر است:\n")
+        + utils::verbatim(QDir::toNativeSeparators(path));
 }
 
-void PdfApi::openFolderOf(const QString &path)
+void PdfApi::setOpenFailurePresenter(OpenFailurePresenter presenter)
 {
-    openPath(QFileInfo(path).absolutePath(), QStringLiteral("pdf_api openFolder error"), QStringLiteral("خطا در باز کردن پوشه"));
+    failurePresenter() = std::move(presenter);
+}
+
+void PdfApi::openFile(const QString &path, QObject *context)
+{
+    const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    const bool opened = pdf ? openPath(path, QStringLiteral("pdf_api openPdf error"), QStringLiteral("خطا در باز کردن فایل پی دی اف"))
+                            : openPath(path, QStringLiteral("pdf_api openFile error"), QStringLiteral("خطا در باز کردن فایل"));
+    if (opened || !context)
+        return;
+    if (failurePresenter())
+        failurePresenter()(context, path);
+    else
+        UserMessages::showSnack(context, openFailureText(path), SnackType::error);
+}
+
+void PdfApi::openFolderOf(const QString &path, QObject *context)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!openPath(folder, QStringLiteral("pdf_api openFolder error"), QStringLiteral("خطا در باز کردن پوشه")) && context)
+        UserMessages::showSnack(context,
+                                QStringLiteral("پوشه باز نشد: ") + utils::verbatim(QDir::toNativeSeparators(folder)),
+                                SnackType::error);
 }
 
 QString PdfExportTools::safeName(const QString &name)

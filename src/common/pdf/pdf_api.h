@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+class QObject;
 #include <functional>
 #include <optional>
 
@@ -15,12 +17,20 @@ public:
     // std::runtime_error when it cannot be written (the old file stays).
     static QString saveDocument(const QString &fileName, doc::Document &document);
     static QString saveUni8File(const QString &fileName, const QByteArray &bytes);
-    // Opens a file with the program the system associates with it; a failure is reported
-    // through the error handler.
-    static void openFile(const QString &path);
+    // Opens a file with the program the system associates with it. A failure is reported
+    // through the error handler and, with a `context` (the screen that asked), told to the
+    // user: where the file lies, with a way to open its folder (the installed failure
+    // presenter; without one a message naming the place).
+    static void openFile(const QString &path, QObject *context = nullptr);
     // Opens the folder that holds a file in the system's file manager (through the same
-    // opener), reporting a failure the same way.
-    static void openFolderOf(const QString &path);
+    // opener); a failure is reported the same way, with a message naming the folder.
+    static void openFolderOf(const QString &path, QObject *context = nullptr);
+    // How a file that could not be opened is told to the user (the window installs a
+    // dialog with "باز کردن پوشه"); an empty function restores the plain message.
+    using OpenFailurePresenter = std::function<void(QObject *context, const QString &path)>;
+    static void setOpenFailurePresenter(OpenFailurePresenter presenter);
+    // The words of that message: the file could not be opened, and where it lies.
+    static QString openFailureText(const QString &path);
 
     // Writes bytes to a path through QSaveFile; throws std::runtime_error on failure.
     static void writeFile(const QString &path, const QByteArray &bytes);

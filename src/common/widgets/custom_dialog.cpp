@@ -158,6 +158,12 @@ CustomDialog::CustomDialog(const QString &title, QWidget *content, Options optio
 
 QString CustomDialog::title() const { return m_title->text(); }
 
+void CustomDialog::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_title->update();
+}
+
 void CustomDialog::showOver()
 {
     fitBox(this, m_box, m_boxHeight, kBoxWidth);

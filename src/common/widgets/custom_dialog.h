@@ -35,6 +35,7 @@ public:
     QFrame *box() const { return m_box; }
     QWidget *closeMark() const { return m_close; }
     QString title() const;
+    void setTitle(const QString &title);
 
     // Covers the parent window (when there is one) and opens without a modal loop.
     void showOver();

@@ -37,3 +37,8 @@ InfoPanelRow::InfoPanelRow(const QString &title, const std::optional<QString> &v
 
 QString InfoPanelRow::titleText() const { return m_title->text(); }
 QString InfoPanelRow::valueText() const { return m_value->text(); }
+
+void InfoPanelRow::setValue(const std::optional<QString> &value)
+{
+    m_value->setText(BidiText::forDisplay(utils::toPersianDigits(value.value_or(QString()))));
+}

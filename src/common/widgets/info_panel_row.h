@@ -12,6 +12,8 @@ public:
     InfoPanelRow(const QString &title, const std::optional<QString> &value, QWidget *parent = nullptr);
     QString titleText() const;
     QString valueText() const;
+    // Shows another value in the same row (a panel that follows another record).
+    void setValue(const std::optional<QString> &value);
     QLabel *valueLabel() const { return m_value; }
 
 private:

@@ -249,47 +249,59 @@ void BillListScreen::rebuild()
 
     const bool wide = isWide();
     QList<CardRow> rows;
-    for (const auto &b : m_shown) {
-        CardRow r;
-        const QColor status = statusColour(*b);
-        const QColor accent = BillTexts::accent(*b, status);
-        r.title = b->customer().fullName().trimmed();
-        r.subtitle = b->description.trimmed();
-        r.icon = BillTools::isPreBill(*b) ? QStringLiteral("sort") : QStringLiteral("receipt");
-        r.trailing = QStringLiteral("#") + utils::toPersianDigits(QString::number(b->billNumber.value_or(0)));
-        r.trailingTop = utils::addSeparator(b->payable());
-        r.trailingColor = accent;
-        r.strip = accent;
-        if (BillTools::isPreBill(*b))
-            r.chips << QStringLiteral("پیشفاکتور");
-        r.chips << translators::billTypeTranslate(this, b->type.value_or(QStringLiteral("sale"))) +
-                       (BillTools::isReturn(*b) ? QStringLiteral(" برگشتی") : QString());
-        r.selected = m_selected && *m_selected == b->billId;
-        if (!wide) {
-            const bool open = m_unfolded && *m_unfolded == b->billId;
-            if (open) {
-                r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b->billDate)),
-                           QStringLiteral("اصلاح: ") + BillTexts::date(b->modifiedDate),
-                           utils::showCount(b->purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + QStringLiteral("خرید ")
-                               + utils::addSeparator(b->purchasesSum()),
-                           QStringLiteral("پرداخت: ") + utils::addSeparator(b->paymentsSum())};
-                if (b->dueDate)
-                    r.pills << BillTexts::date(b->dueDate);
-                r.actions = {QStringLiteral("edit"), QStringLiteral("receipt"), QStringLiteral("delete")};
-                r.actionLabels = {QStringLiteral("ویرایش"), QStringLiteral("پی دی اف"), QStringLiteral("حذف")};
-                r.actionColors = {kIndigo, kOrange, kRed};
-                r.footer = QStringLiteral("بستن عملیات");
-            } else {
-                r.footer = QStringLiteral("مشاهده عملیات");
-            }
-        }
-        rows << r;
-    }
+    for (const auto &b : m_shown)
+        rows << cardRow(*b, wide);
+    // On wide windows no tile unfolds: every row is as high as the others, measured once.
+    m_list->setUniformItemSizes(wide);
     m_list->setRows(rows);
     m_list->setVisible(!m_shown.empty());
     m_empty->setVisible(m_shown.empty());
 
+    refreshPanel(typeList);
+}
+
+CardRow BillListScreen::cardRow(const Bill &bill, bool wide) const
+{
+    CardRow r;
+    const QColor status = statusColour(bill);
+    const QColor accent = BillTexts::accent(bill, status);
+    r.title = bill.customer().fullName().trimmed();
+    r.subtitle = bill.description.trimmed();
+    r.icon = BillTools::isPreBill(bill) ? QStringLiteral("sort") : QStringLiteral("receipt");
+    r.trailing = QStringLiteral("#") + utils::toPersianDigits(QString::number(bill.billNumber.value_or(0)));
+    r.trailingTop = utils::addSeparator(bill.payable());
+    r.trailingColor = accent;
+    r.strip = accent;
+    if (BillTools::isPreBill(bill))
+        r.chips << QStringLiteral("پیشفاکتور");
+    r.chips << translators::billTypeTranslate(this, bill.type.value_or(QStringLiteral("sale"))) +
+                   (BillTools::isReturn(bill) ? QStringLiteral(" برگشتی") : QString());
+    r.selected = m_selected && *m_selected == bill.billId;
+    if (!wide) {
+        const bool open = m_unfolded && *m_unfolded == bill.billId;
+        if (open) {
+            r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(bill.billDate)),
+                       QStringLiteral("اصلاح: ") + BillTexts::date(bill.modifiedDate),
+                       utils::showCount(bill.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + QStringLiteral("خرید ")
+                           + utils::addSeparator(bill.purchasesSum()),
+                       QStringLiteral("پرداخت: ") + utils::addSeparator(bill.paymentsSum())};
+            if (bill.dueDate)
+                r.pills << BillTexts::date(bill.dueDate);
+            r.actions = {QStringLiteral("edit"), QStringLiteral("receipt"), QStringLiteral("delete")};
+            r.actionLabels = {QStringLiteral("ویرایش"), QStringLiteral("پی دی اف"), QStringLiteral("حذف")};
+            r.actionColors = {kIndigo, kOrange, kRed};
+            r.footer = QStringLiteral("بستن عملیات");
+        } else {
+            r.footer = QStringLiteral("مشاهده عملیات");
+        }
+    }
+    return r;
+}
+
+void BillListScreen::refreshPanel(const std::vector<std::shared_ptr<Bill>> &typeList)
+{
     // the details panel, on wide windows, for the selected bill
+    const bool wide = isWide();
     if (m_panel) {
         m_panel->deleteLater();
         m_panel = nullptr;
@@ -314,12 +326,21 @@ void BillListScreen::tapRow(int row)
     if (row < 0 || row >= int(m_shown.size()))
         return;
     const QString id = m_shown[row]->billId;
-    if (isWide()) {
+    const bool wide = isWide();
+    const std::optional<QString> before = wide ? m_selected : m_unfolded;
+    if (wide) {
         m_selected = id;
     } else {
         m_unfolded = (m_unfolded && *m_unfolded == id) ? std::nullopt : std::optional<QString>(id);
     }
-    rebuild();
+    // Only the rows that change are drawn again: the one left and the one tapped.
+    for (int i = 0; i < int(m_shown.size()); ++i) {
+        const QString &at = m_shown[std::size_t(i)]->billId;
+        if (at == id || (before && at == *before))
+            m_list->setRow(i, cardRow(*m_shown[std::size_t(i)], wide));
+    }
+    if (wide)
+        refreshPanel(m_shown);
 }
 
 void BillListScreen::rowAction(int row, int action)

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include "screens/bill_screen/widgets/card_list.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +56,10 @@ protected:
 
 private:
     void rebuild();
+    // A bill's tile: selected on wide windows, unfolded with its actions on narrow ones.
+    CardRow cardRow(const Bill &bill, bool wide) const;
+    // The details panel of the selected bill (wide windows), looked up in `bills`.
+    void refreshPanel(const std::vector<std::shared_ptr<Bill>> &bills);
     void refreshChips();
 
     QString m_type = QStringLiteral("sale");

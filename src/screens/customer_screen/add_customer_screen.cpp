@@ -1,5 +1,8 @@
 #include "screens/customer_screen/add_customer_screen.h"
 
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,6 +71,12 @@ AddCustomerScreen::AddCustomerScreen(const QVariant &argument, QWidget *parent) 
         }
         auto *field = new CustomTextField(o);
         field->setObjectName(QLatin1String(spec.name));
+        if (spec.numeric && field->lineEdit()) {
+            // A phone number: digits (Latin, Persian or Arabic), a leading "+", blanks and
+            // dashes; letters are refused as they are typed.
+            static const QRegularExpression phone(QStringLiteral("^\\+?[0-9\\x{06F0}-\\x{06F9}\\x{0660}-\\x{0669} \\-]*$"));
+            field->lineEdit()->setValidator(new QRegularExpressionValidator(phone, field));
+        }
         column->addWidget(field);
         m_fields.append(field);
     }
@@ -107,7 +116,7 @@ void AddCustomerScreen::replaceOldCustomer()
         field(QStringLiteral("phone2"))->setText(c.phoneNumbers && !c.phoneNumbers->isEmpty() ? c.phoneNumbers->first()
                                                                                               : QString());
         field(QStringLiteral("description"))->setText(c.description.value_or(QString()));
-        setPicturePath(c.image);
+        setPicturePath(CustomerTools::picturePath(c.image));
     }
     if (auto *edit = field(QStringLiteral("name"))->lineEdit())
         edit->setFocus();

@@ -1,8 +1,10 @@
 #include "screens/customer_screen/customer_list_screen.h"
 
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -22,8 +24,7 @@
 #include "screens/customer_screen/panels/customer_info_panel.h"
 #include "screens/customer_screen/services/customer_list_model.h"
 #include "screens/customer_screen/services/customer_tools.h"
-#include "screens/customer_screen/widgets/customer_tile.h"
-#include "screens/home_screen/widgets/layout_tools.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/user_permission.h"
 
@@ -39,6 +40,42 @@ QToolButton *barButton(const QString &icon, const QString &tip, const char *name
     b->setAutoRaise(true);
     return b;
 }
+
+// The customer rows as the card delegate reads them: the number in the start square, the
+// full name with the nickname beside it, the phone under it and the date at the end.
+class CustomerCards : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto from = [&](int sourceRole) { return QIdentityProxyModel::data(index, sourceRole); };
+        switch (role) {
+        case CardRoles::Title:
+            return from(Qt::DisplayRole);
+        case CardRoles::Chips: {
+            const QString nick = from(CustomerListModel::NickNameRole).toString().trimmed();
+            return nick.isEmpty() ? QStringList() : QStringList{nick};
+        }
+        case CardRoles::Subtitle:
+            return from(CustomerListModel::PhoneRole);
+        case CardRoles::Trailing:
+            return from(CustomerListModel::DateRole);
+        case CardRoles::TrailingColor:
+            return QColor(0x61, 0x61, 0x61);
+        case CardRoles::Badge:
+            return from(CustomerListModel::NumberRole);
+        case CardRoles::Selected:
+            return from(CustomerListModel::SelectedRole);
+        case CardRoles::Highlight:
+            return from(CustomerListModel::SelectedRole).toBool() ? QColor(0xE3, 0xF2, 0xFD) : QColor();
+        case CardRoles::HasDetail:
+            return false;
+        default:
+            // The card's other roles are none of the source's own (they share numbers).
+            return role >= Qt::UserRole ? QVariant() : QIdentityProxyModel::data(index, role);
+        }
+    }
+};
 
 } // namespace
 
@@ -74,9 +111,39 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     auto *row = new QHBoxLayout;
     auto *listColumn = new QVBoxLayout;
     listColumn->addWidget(m_search);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(4);
-    listColumn->addLayout(m_list);
+    m_view = new QListView;
+    m_view->setObjectName(QStringLiteral("customerList"));
+    auto *cards = new CustomerCards(m_view);
+    cards->setSourceModel(m_model);
+    m_view->setModel(cards);
+    auto *delegate = new CardRowDelegate(m_view);
+    delegate->rowHeight = 74;
+    m_view->setItemDelegate(delegate);
+    // Every row is as high as the others: the view measures one, not thousands.
+    m_view->setUniformItemSizes(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
+    connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (m_longPressed) {
+            m_longPressed = false;
+            return;
+        }
+        tapRow(index.row());
+    });
+    listColumn->addWidget(m_view, 1);
+    EmptyHolderOptions eo;
+    eo.height = 200;
+    m_empty = new EmptyHolder(QStringLiteral("مشتری ای یافت نشد"), QStringLiteral("person"), eo);
+    m_empty->setObjectName(QStringLiteral("noCustomers"));
+    listColumn->addWidget(m_empty);
     listColumn->addStretch();
 
     m_marksBar = new QFrame;
@@ -103,7 +170,7 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     // Narrow windows squeeze the card instead of scrolling sideways.
     listHost->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     listHost->setLayout(listColumn);
-    row->addWidget(listHost, 1, Qt::AlignTop);
+    row->addWidget(listHost, 1);
     m_sideHost = new QHBoxLayout;
     row->addLayout(m_sideHost);
     column->addLayout(row);
@@ -116,89 +183,60 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     fab->setObjectName(QStringLiteral("addCustomer"));
     m_fab = fab;
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, &CustomerListScreen::rebuildList);
-    connect(m_model, &CustomerListModel::marksChanged, this, [this] {
-        rebuildList();
-        refreshMarks();
-    });
-    connect(m_model, &CustomerListModel::shownChanged, this, [this] {
-        rebuildList();
-        refreshSide();
-    });
-    rebuildList();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CustomerListScreen::refreshEmpty);
+    connect(m_model, &CustomerListModel::marksChanged, this, &CustomerListScreen::refreshMarks);
+    connect(m_model, &CustomerListModel::shownChanged, this, &CustomerListScreen::refreshSide);
+    refreshEmpty();
     refreshMarks();
 }
 
-QList<CustomerTile *> CustomerListScreen::tiles() const
-{
-    QList<CustomerTile *> out;
-    for (int i = 0; i < m_list->count(); ++i)
-        if (auto *t = qobject_cast<CustomerTile *>(m_list->itemAt(i)->widget()))
-            out.append(t);
-    return out;
-}
+int CustomerListScreen::shownRows() const { return m_model->rowCount(); }
 
-void CustomerListScreen::rebuildList()
+void CustomerListScreen::refreshEmpty()
 {
-    LayoutTools::clearLayout(m_list);
-    const auto &rows = m_model->shownCustomers();
-    if (rows.isEmpty()) {
-        EmptyHolderOptions o;
-        o.height = 200;
-        auto *empty = new EmptyHolder(QStringLiteral("مشتری ای یافت نشد"), QStringLiteral("person"), o);
-        empty->setObjectName(QStringLiteral("noCustomers"));
-        m_list->addWidget(empty);
-        return;
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        auto *tile = new CustomerTile(rows.at(i), utils::toPersianDigits(QString::number(i + 1)), m_model->isSelected(i));
-        tile->setProperty("row", i);
-        tile->installEventFilter(this);
-        connect(tile, &MyListTile::tapped, this, [this, i] {
-            if (m_longPressed) {
-                m_longPressed = false;
-                return;
-            }
-            tapRow(i);
-        });
-        m_list->addWidget(tile);
-    }
+    const bool empty = m_model->rowCount() == 0;
+    m_view->setVisible(!empty);
+    m_empty->setVisible(empty);
 }
 
 bool CustomerListScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *tile = qobject_cast<CustomerTile *>(watched);
-    if (!tile)
-        return QWidget::eventFilter(watched, event);
-    const int row = tile->property("row").toInt();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            m_longPressed = false;
-            m_pressRow = row;
-            m_pressTimer->start();
+    if (watched == m_view->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QModelIndex at = m_view->indexAt(me->position().toPoint());
+            if (me->button() == Qt::LeftButton && at.isValid()) {
+                m_longPressed = false;
+                m_pressRow = at.row();
+                m_pressTimer->start();
+            }
+            break;
         }
-        break;
-    case QEvent::MouseButtonRelease:
-        m_pressTimer->stop();
-        break;
-    case QEvent::ContextMenu:
-        longPressRow(row);
-        return true;
-    case QEvent::KeyPress: {
+        case QEvent::MouseButtonRelease:
+        case QEvent::Leave:
+            m_pressTimer->stop();
+            break;
+        case QEvent::ContextMenu: {
+            const QModelIndex at = m_view->indexAt(static_cast<QContextMenuEvent *>(event)->pos());
+            if (at.isValid())
+                longPressRow(at.row());
+            return true;
+        }
+        default:
+            break;
+        }
+    } else if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            tapRow(row);
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            tapRow(current.row());
             return true;
         }
-        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Menu) {
-            longPressRow(row);
+        if (current.isValid() && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Menu)) {
+            longPressRow(current.row());
             return true;
         }
-        break;
-    }
-    default:
-        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -246,10 +284,15 @@ void CustomerListScreen::refreshMarks()
 
 void CustomerListScreen::refreshSide()
 {
+    const auto &shown = m_model->shownCustomer();
+    // Another customer in the panel already there: its rows change, nothing is laid out anew.
+    if (m_side && shown && utils::screenType(this) != ScreenType::mobile) {
+        m_side->details()->setCustomer(*shown);
+        return;
+    }
     if (m_side)
         m_side->deleteLater();
     m_side = nullptr;
-    const auto &shown = m_model->shownCustomer();
     if (!shown || utils::screenType(this) == ScreenType::mobile)
         return;
     m_side = new CustomerInfoPanelDesktop(*shown);
@@ -311,6 +354,9 @@ void CustomerListScreen::showEvent(QShowEvent *event)
 void CustomerListScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The list takes the screen's height (the page around it would give it only its own
+    // small wish): below the title, the search and the marks bar.
+    m_view->setMinimumHeight(std::max(160, height() - 200));
     placeFab();
     if (m_model->shownCustomer() && !m_side && utils::screenType(this) != ScreenType::mobile)
         refreshSide();

@@ -8,8 +8,9 @@
 
 class CustomSearchBar;
 class CustomerListModel;
-class CustomerTile;
+class EmptyHolder;
 class QLabel;
+class QListView;
 class QVBoxLayout;
 class QHBoxLayout;
 class QFrame;
@@ -17,7 +18,9 @@ class QTimer;
 
 // "مشتریان": the customers with a search, four sorts, marks for deleting several at once
 // and the details of one (beside the list on wide windows, as a dialog on narrow ones).
-// Opened with "addBook" it is a picker: a tap closes it with the customer.
+// Opened with "addBook" it is a picker: a tap closes it with the customer. The rows are
+// a list view over the model, drawn by the card delegate: tens of thousands of customers
+// open at once, and a click repaints two rows.
 class CustomerListScreen : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +29,9 @@ public:
     bool isPicker() const { return m_picker; }
     CustomerListModel *model() const { return m_model; }
     CustomSearchBar *searchBar() const { return m_search; }
-    QList<CustomerTile *> tiles() const;
+    QListView *view() const { return m_view; }
+    // The shown rows (0 while "مشتری ای یافت نشد" shows).
+    int shownRows() const;
     QFrame *marksBar() const { return m_marksBar; }
     CustomerInfoPanelDesktop *sidePanel() const { return m_side; }
     CustomerInfoPanel *detailsDialog() const { return m_dialog; }
@@ -45,7 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuildList();
+    void refreshEmpty();
     void refreshMarks();
     void refreshSide();
     void placeFab();
@@ -53,7 +58,8 @@ private:
     bool m_picker = false;
     CustomerListModel *m_model;
     CustomSearchBar *m_search;
-    QVBoxLayout *m_list;
+    QListView *m_view;
+    EmptyHolder *m_empty;
     QFrame *m_marksBar;
     QLabel *m_marksCount;
     QHBoxLayout *m_sideHost;

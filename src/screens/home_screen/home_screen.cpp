@@ -42,7 +42,6 @@
 namespace {
 
 const QString kNoAccess = QStringLiteral("شما اجازه دسترسی به این بخش را ندارید");
-const QString kExitQuestion = QStringLiteral("آیا از بستن برنامه مطمئن هستید؟");
 
 // The frosted layer over a section the active user may not open.
 class NoAccessNotice : public QWidget {
@@ -116,9 +115,11 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     userOptions.label = QStringLiteral("کاربر");
     userOptions.icon = QStringLiteral("person");
     userOptions.height = 34;
-    userOptions.width = 96;
     auto *userButton = new ActionButton([this] { openActiveUserPanel(); }, userOptions);
     userButton->setObjectName(QStringLiteral("activeUserButton"));
+    userButton->setMinimumWidth(96);
+    m_userButton = userButton;
+    refreshUserButton();
     barRow->addWidget(userButton);
     root->addWidget(bar);
 
@@ -192,22 +193,12 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     refreshNotices();
     rebuildPanel();
 
-    connect(&m_exitBackup, &ExitBackup::finished, this, &HomeScreen::onExitBackupFinished);
-
-    // Closing the window now asks this screen first.
-    if (MainWindow *window = MainWindow::instance()) {
-        window->addWindowListener(this);
+    // From now on closing the window asks first, for the rest of the run.
+    if (MainWindow *window = MainWindow::instance())
         window->setPreventClose(true);
-        m_listening = true;
-    }
 }
 
-HomeScreen::~HomeScreen()
-{
-    if (m_listening)
-        if (MainWindow *window = MainWindow::instance())
-            window->removeWindowListener(this);
-}
+HomeScreen::~HomeScreen() = default;
 
 QWidget *HomeScreen::buildCards()
 {
@@ -401,9 +392,18 @@ void HomeScreen::resizeEvent(QResizeEvent *event)
         placeSideBar();
 }
 
+void HomeScreen::refreshUserButton()
+{
+    // Who is logged in, by name; "کاربر" while nobody is.
+    const auto &active = user().activeUser;
+    const QString name = active ? active->name.trimmed() : QString();
+    m_userButton->setLabel(name.isEmpty() ? QStringLiteral("کاربر") : name);
+}
+
 void HomeScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    refreshUserButton();
     if (RoutePage *page = RoutePage::pageOf(this))
         page->setWillPop([this] { return onBackAction(); });
     rebuildPanel();
@@ -417,97 +417,25 @@ bool HomeScreen::onBackAction()
     }
     // Leaving the program from its first screen asks first, as closing the window does;
     // the backup (one per exit) is written only once the user has said yes.
-    askToLeave();
+    if (ProgramExit *exit = ProgramExit::ofWindow())
+        exit->askToLeave();
     return false;
 }
 
-void HomeScreen::onWindowClose()
+CustomAlert *HomeScreen::closeAlert() const
 {
-    MainWindow *window = MainWindow::instance();
-    if (!window || !window->isPreventClose())
-        return;
-    askToLeave();
+    ProgramExit *exit = ProgramExit::ofWindow();
+    return exit ? exit->closeAlert() : nullptr;
 }
 
-void HomeScreen::askToLeave()
+QWidget *HomeScreen::exitProgress() const
 {
-    if (m_closeAlert || m_failureAlert || m_exitBackup.isRunning())
-        return;
-    QPointer<HomeScreen> self(this);
-    auto *alert = new CustomAlert(
-        kExitQuestion,
-        [self] {
-            if (!self)
-                return;
-            if (self->m_closeAlert)
-                self->m_closeAlert->closeWith(true);
-            self->leave();
-        },
-        {}, nullptr, window());
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    m_closeAlert = alert;
-    alert->open();
+    ProgramExit *exit = ProgramExit::ofWindow();
+    return exit ? exit->exitProgress() : nullptr;
 }
 
-void HomeScreen::leave()
+CustomAlert *HomeScreen::exitFailureAlert() const
 {
-    UserProvider &u = user();
-    if (!u.backupOnExit) {
-        closeProgram();
-        return;
-    }
-    const QString folder = u.backupDirectory.value_or(QString());
-    if (folder.isEmpty()) {
-        // Nothing to write into: the user is told, and the program ends as asked.
-        UserMessages::showSnack(this, QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!"), SnackType::warning);
-        closeProgram();
-        return;
-    }
-    auto *progress = new QProgressDialog(QStringLiteral("در حال ذخیره فایل پشتیبان..."), QString(), 0, 0, window());
-    progress->setObjectName(QStringLiteral("exitBackupProgress"));
-    progress->setWindowTitle(QStringLiteral("پشتیبانگیری"));
-    progress->setLayoutDirection(Qt::RightToLeft);
-    progress->setCancelButton(nullptr);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(0);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    m_progress = progress;
-    progress->show();
-    m_exitBackup.start(folder, Clock::now());
-}
-
-void HomeScreen::onExitBackupFinished(const std::optional<QString> &path)
-{
-    if (m_progress)
-        m_progress->close();
-    if (path) {
-        m_lastBackup = path;
-        closeProgram();
-        return;
-    }
-    // The archive could not be written (a read-only folder, a full disk): the window
-    // stays, the user is told, and may still leave without it.
-    UserMessages::showSnack(this, QStringLiteral("ذخیره فایل پشتیبان انجام نشد"), SnackType::error);
-    QPointer<HomeScreen> self(this);
-    auto *alert = new CustomAlert(
-        QStringLiteral("فایل پشتیبان ذخیره نشد. آیا بدون پشتیبان از برنامه خارج می‌شوید؟"),
-        [self] {
-            if (!self)
-                return;
-            if (self->m_failureAlert)
-                self->m_failureAlert->closeWith(true);
-            self->closeProgram();
-        },
-        {}, nullptr, window());
-    alert->setObjectName(QStringLiteral("exitBackupFailed"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    m_failureAlert = alert;
-    alert->open();
-}
-
-void HomeScreen::closeProgram()
-{
-    if (MainWindow *window = MainWindow::instance())
-        window->destroyWindow();
-    emit programLeft();
+    ProgramExit *exit = ProgramExit::ofWindow();
+    return exit ? exit->exitFailureAlert() : nullptr;
 }

@@ -10,7 +10,9 @@
 
 #include "main_window.h"
 #include "screens/home_screen/services/exit_backup.h"
+#include "screens/home_screen/services/program_exit.h"
 
+class ActionButton;
 class BoxWatcher;
 class QGridLayout;
 class QLabel;
@@ -23,9 +25,9 @@ class NoteCarouselSlider;
 // carousel and the eight section cards. On a window 1000 logical pixels wide or more
 // the chosen section is shown in a panel beside the cards (covered by a notice when
 // the active user may not open it); on narrower windows a card opens the section's
-// route behind the permission check. The screen also owns the close confirmation (also
-// asked by a back action) with the exit backup, written off the window's thread.
-class HomeScreen : public QWidget, public WindowCloseListener {
+// route behind the permission check. It turns on the window's close question (the
+// window's exit flow, with the exit backup), which a back action here asks too.
+class HomeScreen : public QWidget {
     Q_OBJECT
 public:
     explicit HomeScreen(QWidget *parent = nullptr);
@@ -45,25 +47,17 @@ public:
     void openSideBar();
     void openActiveUserPanel();
 
-    // The main window asks before it closes.
-    void onWindowClose() override;
-    CustomAlert *closeAlert() const { return m_closeAlert; }
+    // The window's close question, while it is open.
+    CustomAlert *closeAlert() const;
 
     // A back action that reached this screen: closes the side bar, or asks whether to
     // leave the program, as closing the window does. Never lets the action through.
     bool onBackAction();
 
-    // The path of the last backup this screen wrote, if any.
-    const std::optional<QString> &lastBackupPath() const { return m_lastBackup; }
     // While the exit backup is written: the progress dialog; after a failed one: the
-    // question whether to leave without it.
-    QWidget *exitProgress() const { return m_progress; }
-    CustomAlert *exitFailureAlert() const { return m_failureAlert; }
-    ExitBackup &exitBackup() { return m_exitBackup; }
-
-signals:
-    // The user chose to leave and the exit work is done (the window is being destroyed).
-    void programLeft();
+    // question whether to leave without it (the window's exit flow).
+    QWidget *exitProgress() const;
+    CustomAlert *exitFailureAlert() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -75,13 +69,11 @@ private:
     void layoutCards(bool narrow);
     void rebuildPanel();
     void refreshNotices();
-    void askToLeave();
-    void leave();
-    void onExitBackupFinished(const std::optional<QString> &path);
-    void closeProgram();
     void placeSideBar();
+    void refreshUserButton();
 
     int m_selected = 0;
+    ActionButton *m_userButton = nullptr;
     bool m_denied = false;
     QWidget *m_leftPart = nullptr;
     QWidget *m_panel = nullptr;
@@ -97,10 +89,4 @@ private:
     QList<QWidget *> m_cards;
     QGridLayout *m_cardGrid = nullptr;
     QWidget *m_smallCards = nullptr;
-    QPointer<CustomAlert> m_closeAlert;
-    QPointer<CustomAlert> m_failureAlert;
-    QPointer<QWidget> m_progress;
-    ExitBackup m_exitBackup;
-    std::optional<QString> m_lastBackup;
-    bool m_listening = false;
 };

@@ -47,6 +47,8 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     lc->setContentsMargins(0, 0, 0, 0);
     m_list = new CardList(72, false, listColumn);
     m_list->setObjectName(QStringLiteral("expenseList"));
+    // Every entry's card is as high as the others: the list measures one, not thousands.
+    m_list->setUniformItemSizes(true);
     lc->addWidget(m_list, 1);
     m_empty = new EmptyHolder(QStringLiteral("هزینه یا درآمدی یافت نشد!"), QStringLiteral("info"), {}, listColumn);
     lc->addWidget(m_empty, 1);
@@ -92,28 +94,37 @@ void OtherExpensesScreen::rebuild()
 {
     m_shown = ExpenseTools::filterList(ExpenseTools::storedExpenses(), m_search, m_sort);
     QList<CardRow> rows;
-    for (const auto &p : m_shown) {
-        const bool income = p->isSalePayment();
-        const QColor colour = income ? QColor(0x43, 0xA0, 0x47) : QColor(0xE5, 0x39, 0x35);
-        CardRow r;
-        r.badge = income ? QStringLiteral("↓") : QStringLiteral("↑");
-        r.chips = {income ? QStringLiteral("فروش") : QStringLiteral("خرید")};
-        const QString d = p->description.value_or(QString());
-        r.title = d.isEmpty() ? (income ? QStringLiteral("درآمد متفرقه") : QStringLiteral("هزینه متفرقه")) : d;
-        const QDateTime when = DateTimes::toQDateTime(p->deliveryDate);
-        r.subtitle = JalaliTools::formatDateTime(when);
-        r.trailing = (income ? QStringLiteral("درآمد: ") : QStringLiteral("هزینه: ")) + utils::addSeparator(std::abs(p->amount));
-        r.trailingColor = colour;
-        r.strip = colour;
-        r.selected = m_selected && *m_selected == p->paymentId;
-        r.actions = {QStringLiteral("delete")};
-        r.actionColors = {QColor(0xE5, 0x39, 0x35)};
-        rows << r;
-    }
+    for (const auto &p : m_shown)
+        rows << cardRow(*p);
     m_list->setRows(rows);
     m_list->setVisible(!m_shown.empty());
     m_empty->setVisible(m_shown.empty());
 
+    refreshPanel(ExpenseTools::storedExpenses());
+}
+
+CardRow OtherExpensesScreen::cardRow(const Payment &p) const
+{
+    const bool income = p.isSalePayment();
+    const QColor colour = income ? QColor(0x43, 0xA0, 0x47) : QColor(0xE5, 0x39, 0x35);
+    CardRow r;
+    r.badge = income ? QStringLiteral("↓") : QStringLiteral("↑");
+    r.chips = {income ? QStringLiteral("فروش") : QStringLiteral("خرید")};
+    const QString d = p.description.value_or(QString());
+    r.title = d.isEmpty() ? (income ? QStringLiteral("درآمد متفرقه") : QStringLiteral("هزینه متفرقه")) : d;
+    const QDateTime when = DateTimes::toQDateTime(p.deliveryDate);
+    r.subtitle = JalaliTools::formatDateTime(when);
+    r.trailing = (income ? QStringLiteral("درآمد: ") : QStringLiteral("هزینه: ")) + utils::addSeparator(std::abs(p.amount));
+    r.trailingColor = colour;
+    r.strip = colour;
+    r.selected = m_selected && *m_selected == p.paymentId;
+    r.actions = {QStringLiteral("delete")};
+    r.actionColors = {QColor(0xE5, 0x39, 0x35)};
+    return r;
+}
+
+void OtherExpensesScreen::refreshPanel(const std::vector<std::shared_ptr<Payment>> &entries)
+{
     if (m_panel) {
         m_panel->deleteLater();
         m_panel = nullptr;
@@ -121,7 +132,7 @@ void OtherExpensesScreen::rebuild()
     const bool wide = showsSidePanel();
     m_side->setVisible(wide);
     if (wide && m_selected) {
-        for (const auto &p : ExpenseTools::storedExpenses())
+        for (const auto &p : entries)
             if (p->paymentId == *m_selected) {
                 m_panel = new ExpenseInfoPanelDesktop(*p, [this] {
                     m_selected.reset();
@@ -138,8 +149,15 @@ void OtherExpensesScreen::tapRow(int row)
     if (row < 0 || row >= int(m_shown.size()))
         return;
     const Payment expense = *m_shown[row];
+    const std::optional<QString> before = m_selected;
     m_selected = expense.paymentId;
-    rebuild();
+    // Only the rows whose mark changes are drawn again, and the details follow.
+    for (int i = 0; i < int(m_shown.size()); ++i) {
+        const QString &at = m_shown[std::size_t(i)]->paymentId;
+        if (at == expense.paymentId || (before && at == *before))
+            m_list->setRow(i, cardRow(*m_shown[std::size_t(i)]));
+    }
+    refreshPanel(m_shown);
     if (utils::screenType(this) == ScreenType::mobile || !showsSidePanel()) {
         auto *panel = new ExpenseInfoPanel(expense, window());
         panel->showOver();

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include "screens/bill_screen/widgets/card_list.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +45,9 @@ protected:
 
 private:
     void rebuild();
+    CardRow cardRow(const Payment &expense) const;
+    // The details beside the list (wide windows) of the selected entry, found in `entries`.
+    void refreshPanel(const std::vector<std::shared_ptr<Payment>> &entries);
 
     std::optional<QString> m_search;
     QString m_sort;

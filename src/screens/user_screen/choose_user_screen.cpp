@@ -16,6 +16,7 @@
 #include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
+#include "main_window.h"
 #include "navigator.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/home_screen/widgets/layout_tools.h"
@@ -103,6 +104,11 @@ ChooseUserScreen::ChooseUserScreen(QWidget *parent)
     });
     rebuildUsers();
     rebuildTabs();
+
+    // The log-in screen is the main program's: closing the window from here asks and
+    // writes the exit backup as the shop record says, as it does from the home screen.
+    if (MainWindow *window = MainWindow::instance())
+        window->setPreventClose(true);
 }
 
 int ChooseUserScreen::tileCount() const { return int(findChildren<UserTile *>().size()); }

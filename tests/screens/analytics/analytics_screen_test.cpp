@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QToolTip>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -247,4 +249,25 @@ TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
     testing_store::drainEvents();
     EXPECT_TRUE(chart->lastTip().contains(QStringLiteral("۷,۵۰۰,۰۰۰"))) << chart->lastTip().toStdString();
     EXPECT_TRUE(chart->lastTip().contains(QStringLiteral("۱۴۰۳/۰۲/۱۸"))) << chart->lastTip().toStdString();
+
+    // The tip on the screen: a box of its own colour with the amount and the date readable
+    // in it (the chart's transparent background must not reach it).
+    QWidget *tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = w;
+        return tip != nullptr;
+    }, 2000)) << "a tooltip shows";
+    EXPECT_EQ(QToolTip::text(), chart->lastTip());
+    const QImage seen = tip->screen()->grabWindow(tip->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(seen.isNull());
+    const QColor ground = seen.pixelColor(seen.width() / 2, 3);
+    EXPECT_EQ(ground.alpha(), 255);
+    EXPECT_GT(ground.lightness(), 25) << "the tip's box has a colour, not black: " << ground.name().toStdString();
+    int ink = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            ink += std::abs(seen.pixelColor(x, y).lightness() - ground.lightness()) > 80 ? 1 : 0;
+    EXPECT_GT(ink, 30) << "the tip's text stands out of its box";
 }

@@ -464,7 +464,8 @@ TEST_F(LoadBackupTest, ImagePathsOfRestoredRecordsOnly)
     for (const Case &c : cases)
         EXPECT_EQ(YurnBoxes::getItem().get(c.id)->imagePath, c.expected) << c.id;
     EXPECT_EQ(YurnBoxes::getItem().get("stored")->imagePath, QStringLiteral("/nowhere/stored.jpg"));
-    EXPECT_EQ(YurnBoxes::getCustomers().get("cu")->image, *Address::customersImage() + "/face.png");
+    // A customer's picture points at the restored file by its name (as the program keeps it).
+    EXPECT_EQ(YurnBoxes::getCustomers().get("cu")->image, QStringLiteral("face.png"));
     EXPECT_EQ(LoadBackupTools::extractFileName(QStringLiteral("a\\b/c.jpg")), QStringLiteral("c.jpg"));
     EXPECT_EQ(LoadBackupTools::extractFileName(QStringLiteral("a/b/")), QStringLiteral("b"));
     EXPECT_EQ(LoadBackupTools::extractFileName(QString()), QString());
@@ -552,7 +553,7 @@ TEST_F(LoadBackupTest, FullBackupRestoredIntoAnEmptyStoreGivesEqualRecordsAndIma
     item->category = QStringLiteral("گرم");
     YurnBoxes::getItem().put("id-items", std::make_shared<Item>(*item));
     auto customer = YurnBoxes::getCustomers().get("id-customers");
-    customer->image = customerImages + "/ali.png";
+    customer->image = QStringLiteral("ali.png"); // kept by its file name
     YurnBoxes::getCustomers().put("id-customers", std::make_shared<User>(*customer));
     auto expense = YurnBoxes::getExpenses().get("id-expenses");
     expense->chequeDate = DateTimes::fromQDateTime(at(3));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 
@@ -396,4 +397,71 @@ TEST_F(BillsScreenTest, NarrowWindowUnfoldsATileWithItsLabelledActions)
     walk::click(list->viewport(), Qt::LeftButton, edit.center());
     testing_store::drainEvents();
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/AddBill"));
+}
+
+// A tile unfolded above others keeps its foot: the next tile starts under its border and
+// "بستن عملیات" is drawn inside it, where a click folds it again.
+TEST_F(BillsScreenTest, AnUnfoldedTileAboveOthersKeepsItsFooter)
+{
+    storeWare(QStringLiteral("شیر"), 10);
+    for (int n = 1; n <= 3; ++n) {
+        Bill sale = bill(QStringLiteral("sale"), {line(QStringLiteral("شیر"), 1, 5000)});
+        sale.billNumber = n;
+        storeBill(sale);
+    }
+    auto *screen = open<BillListScreen>(QStringLiteral("/billListScreen"), {}, QSize(700, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    CardList *list = screen->list();
+    ASSERT_EQ(list->cardModel()->rowCount(), 3);
+    walk::click(list->viewport(), Qt::LeftButton, list->visualRect(list->cardModel()->index(0, 0)).center());
+    testing_store::drainEvents();
+    const QModelIndex first = list->cardModel()->index(0, 0);
+    ASSERT_EQ(first.data(CardRoles::Footer).toString(), QStringLiteral("بستن عملیات"));
+    const QRect open = list->visualRect(first);
+    const QRect next = list->visualRect(list->cardModel()->index(1, 0));
+    EXPECT_GT(open.height(), 86 + 40) << "the unfolded tile grows";
+    EXPECT_GE(next.top(), open.bottom()) << "the next tile starts under the unfolded one";
+
+    // What is drawn at the foot of the unfolded tile is its own: its border closes above
+    // the next tile, and the footer line is there (not white).
+    const QImage shown = list->viewport()->grab().toImage();
+    const int footY = open.bottom() - 3 - 11; // the middle of the footer line
+    int ink = 0;
+    for (int x = open.left() + 20; x < open.right() - 20; ++x)
+        ink += qGray(shown.pixel(x, footY)) < 200 ? 1 : 0;
+    EXPECT_GT(ink, 5) << "\"بستن عملیات\" is drawn at the tile's foot";
+
+    // A click on the footer folds the tile again.
+    walk::click(list->viewport(), Qt::LeftButton, QPoint(open.center().x(), footY));
+    testing_store::drainEvents();
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Footer).toString(), QStringLiteral("مشاهده عملیات"));
+}
+
+// The add dialog is titled for what is being added ("افزودن درآمد" once the switch says
+// income), and its amount and description are written from the right.
+TEST_F(BillsScreenTest, ExpenseDialogIsTitledForAnIncomeAndWritesFromTheRight)
+{
+    auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    walk::click(walk::find(QStringLiteral("addExpense")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return walk::find(QStringLiteral("expenseAmount")) != nullptr; }, 3000));
+    EXPECT_NE(walk::find(QStringLiteral("افزودن هزینه")), nullptr);
+    walk::click(walk::find(QStringLiteral("فروش")));
+    EXPECT_NE(walk::find(QStringLiteral("افزودن درآمد")), nullptr) << "an income's dialog says so";
+    EXPECT_EQ(walk::find(QStringLiteral("افزودن هزینه")), nullptr);
+    walk::click(walk::find(QStringLiteral("خرید")));
+    EXPECT_NE(walk::find(QStringLiteral("افزودن هزینه")), nullptr);
+
+    auto *amount = qobject_cast<QLineEdit *>(walk::find(QStringLiteral("expenseAmount")));
+    ASSERT_NE(amount, nullptr);
+    walk::typeText(amount, QStringLiteral("45000"));
+    const QRect cursor = amount->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(cursor.left(), amount->width() / 2) << "the amount stands at the right";
+    auto *description = amount->window()->findChild<QPlainTextEdit *>();
+    ASSERT_NE(description, nullptr);
+    walk::typeText(description, QStringLiteral("123"));
+    EXPECT_GT(description->cursorRect().left(), description->viewport()->width() / 2)
+        << "the description is written from the right";
 }

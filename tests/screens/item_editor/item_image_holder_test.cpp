@@ -13,6 +13,7 @@
 #include "common/image/picked_picture.h"
 #include "common/widgets/custom_text_field.h"
 #include "screens/customer_screen/add_customer_screen.h"
+#include "screens/customer_screen/services/customer_tools.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST_F(ImageHolderTest, CustomerEditorUsesIt)
     ASSERT_EQ(YurnBoxes::getCustomers().length(), 1u);
     const auto first = YurnBoxes::getCustomers().getAt(0);
     ASSERT_TRUE(first->image.has_value());
-    EXPECT_TRUE(QFile::exists(*first->image));
+    EXPECT_TRUE(QFile::exists(*CustomerTools::picturePath(first->image)));
     EXPECT_FALSE(screen->picturePath().has_value());
     EXPECT_FALSE(holder->path().has_value());
     screen->field(QStringLiteral("name"))->setText(QStringLiteral("Sara"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,10 @@
 #include "screens/raw_ware_screen/panels/info_panel.h"
 #include "screens/raw_ware_screen/ware_list_screen.h"
 #include "services/yurn_boxes.h"
+#include "screens/items_screen/parts/record_list_screen.h"
+#include "screens/items_screen/services/record_list_model.h"
+#include "screens/items_screen/widgets/record_delegate.h"
+#include "window_input.h"
 
 namespace {
 
@@ -441,5 +446,48 @@ TEST_F(ItemScreensTest, MarkedRecordsGoToThePrintScreenAsSelected)
         EXPECT_TRUE(printScreen->banner()->text().contains(QStringLiteral("2")) ||
                     printScreen->banner()->text().contains(QStringLiteral("۲")));
         EXPECT_EQ(printScreen->controller().wares().size(), 2);
+    }
+}
+
+// A mouse marks records too: a click on a record's round mark, or Ctrl+click anywhere on
+// it, marks or unmarks it as a long press does, in both views of both lists; the screen
+// says how.
+TEST_F(ItemScreensTest, AClickOnTheMarkOrCtrlClickMarksWaresAndItems)
+{
+    addWare("w1", "ب", 1);
+    addWare("w2", "ا", 9);
+    addItems(3);
+    for (const QString mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+        for (const QString route : {QStringLiteral("/ware-list-screen"), QStringLiteral("/items-screen")}) {
+            SCOPED_TRACE((mode + QLatin1Char(' ') + route).toStdString());
+            AppProviders::user().listViewMode = mode;
+            auto *screen = open<RecordListScreen>(route, {}, QSize(900, 800));
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+            testing_store::drainEvents();
+            auto *hint = screen->findChild<QLabel *>(QStringLiteral("selectionHint"));
+            ASSERT_NE(hint, nullptr) << "the screen says how to mark";
+            EXPECT_TRUE(hint->isVisible());
+            EXPECT_TRUE(hint->text().contains(QStringLiteral("Ctrl")));
+            auto *view = screen->findChild<QAbstractItemView *>(QStringLiteral("recordListView"));
+            ASSERT_NE(view, nullptr);
+            auto *model = qobject_cast<RecordListModel *>(view->model());
+            ASSERT_NE(model, nullptr);
+            auto *delegate = qobject_cast<RecordDelegate *>(view->itemDelegate());
+            ASSERT_NE(delegate, nullptr);
+            const QModelIndex first = model->index(0, 0), second = model->index(1, 0);
+
+            walk::click(view->viewport(), Qt::LeftButton, view->visualRect(first).center(), Qt::ControlModifier);
+            EXPECT_EQ(model->selection(), QStringList{model->idAt(0)}) << "Ctrl+click marks";
+            EXPECT_EQ(screen->detailsDialog(), nullptr) << "and opens nothing";
+            walk::click(view->viewport(), Qt::LeftButton,
+                        RecordDelegate::markRect(view->visualRect(second), delegate->isGrid()).center());
+            EXPECT_EQ(model->selection().size(), 2) << "a click on the mark marks";
+            walk::click(view->viewport(), Qt::LeftButton,
+                        RecordDelegate::markRect(view->visualRect(first), delegate->isGrid()).center());
+            EXPECT_EQ(model->selection(), QStringList{model->idAt(1)}) << "a click on a set mark takes it off";
+            model->clearSelection();
+            nav.reset();
+        }
     }
 }

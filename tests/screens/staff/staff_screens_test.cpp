@@ -2,6 +2,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QImage>
+#include <QFileInfo>
+#include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include "../local_http_server.h"
@@ -33,6 +37,11 @@
 #include "screens/user_screen/widgets/user_tile.h"
 #include "services/sms/sms_gateway.h"
 #include "services/yurn_boxes.h"
+#include "services/address.h"
+#include "constants/user_messages.h"
+#include "constants/utils_ui.h"
+#include "common/image/item_image_holder.h"
+#include "window_input.h"
 
 namespace {
 
@@ -106,7 +115,7 @@ TEST_F(StaffScreensTest, CustomerListSearchesMarksAndDeletes)
     auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screen->isPicker());
-    EXPECT_EQ(screen->tiles().size(), 4);
+    EXPECT_EQ(screen->shownRows(), 4);
 
     screen->searchBar()->setText(QStringLiteral("ali rezaei"));
     drainEvents();
@@ -136,7 +145,7 @@ TEST_F(StaffScreensTest, CustomerListSearchesMarksAndDeletes)
     drainEvents();
     EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
     EXPECT_TRUE(snackTexts().contains(QStringLiteral(" 3 آیتمهای انتخابشده حذف شده")));
-    EXPECT_EQ(screen->tiles().size(), 1);
+    EXPECT_EQ(screen->shownRows(), 1);
 }
 
 TEST_F(StaffScreensTest, CustomerDeletionNeedsThePermission)
@@ -252,6 +261,119 @@ TEST_F(StaffScreensTest, DetailsRowsAndSidePanelFollowTheBox)
     drainEvents();
     drainEvents();
     EXPECT_EQ(screen->sidePanel(), nullptr);
+}
+
+// A refusal reads as Persian does, from the right, in a framed box.
+TEST_F(StaffScreensTest, TheRefusalReadsFromTheRightInAFramedBox)
+{
+    putStaff("s1", QStringLiteral("فروشنده"));
+    setRoles({RoleEditorModel::newRole(QStringLiteral("فروشنده"))});
+    AppProviders::user().activeUser = StaffSession::storedUser(QStringLiteral("s1"));
+    putCustomer("a", QStringLiteral("Ali"), QStringLiteral("R"), 1);
+    utils::installUiSeams();
+    UserMessages::setSnackSink([this](QObject *, const QString &m, SnackType t) { snacks.append({m, t}); });
+    auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    screen->longPressRow(0);
+    QTest::qWait(300); // the marks bar slides open
+    walk::click(walk::find(QStringLiteral("deleteMarks")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return walk::find(QStringLiteral("accessDeniedHint")) != nullptr; }, 3000));
+    auto *hint = qobject_cast<QLabel *>(walk::find(QStringLiteral("accessDeniedHint")));
+    ASSERT_NE(hint, nullptr);
+    const auto [from, to] = walk::inkColumns(hint);
+    EXPECT_GT(to, hint->width() - 12) << "the Persian text ends at the right edge";
+    EXPECT_GT(from, 12) << "a short line leaves room at the left";
+    QWidget *box = walk::find(QStringLiteral("accessDeniedBox"));
+    ASSERT_NE(box, nullptr) << "the message has a box of its own";
+    const QImage frame = box->grab().toImage();
+    EXPECT_LT(qGray(frame.pixel(1, frame.height() / 2)), 200) << "the box's edge is drawn";
+    walk::click(walk::find(QStringLiteral("برگشت")));
+    EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
+}
+
+// The list shows a customer's phone in Persian digits.
+TEST_F(StaffScreensTest, CustomerListShowsPhonesInPersianDigits)
+{
+    User c = putCustomer("a", QStringLiteral("Ali"), QStringLiteral("Rezaei"), 1);
+    c.phone = QStringLiteral("09350000001");
+    YurnBoxes::getCustomers().put(yurn::Key(std::string("a")), std::make_shared<User>(c));
+    auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    testing_store::drainEvents();
+    const walk::ShownRow row = walk::findRow(QStringLiteral("Ali Rezaei"));
+    ASSERT_TRUE(row) << "the list shows the customer";
+    QStringList texts;
+    for (int role = Qt::UserRole; role < Qt::UserRole + 64; ++role)
+        texts << walk::seenText(row.index.data(role).toString());
+    EXPECT_TRUE(texts.contains(QStringLiteral("۰۹۳۵۰۰۰۰۰۰۱"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("09350000001")));
+}
+
+// A customer's picture is kept by its file name (as wares' are): a stored whole path of
+// an older version is read by its name in this machine's picture folder.
+TEST_F(StaffScreensTest, CustomerPicturesAreKeptAndReadByTheirFileName)
+{
+    const QString photo = dir.filePath(QStringLiteral("face.png"));
+    {
+        QImage face(64, 64, QImage::Format_RGB32);
+        face.fill(Qt::darkCyan);
+        ASSERT_TRUE(face.save(photo));
+    }
+    auto *screen = open<AddCustomerScreen>(QStringLiteral("/addCustomerScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    ItemImageHolder::setFilePicker([&](QWidget *, std::function<void(const std::optional<QString> &)> done) { done(photo); });
+    walk::click(walk::find(QStringLiteral("customerPicture")));
+    ItemImageHolder::setFilePicker({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->picturePath().has_value(); }, 5000));
+    walk::typeText(screen->field(QStringLiteral("name"))->lineEdit(), QStringLiteral("Sara"));
+    walk::click(walk::find(QStringLiteral("ذخیره کردن")));
+    ASSERT_EQ(YurnBoxes::getCustomers().length(), 1u);
+    const auto stored = YurnBoxes::getCustomers().getAt(0);
+    ASSERT_TRUE(stored->image);
+    EXPECT_EQ(*stored->image, QFileInfo(*stored->image).fileName()) << stored->image->toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(*Address::customersImage()).filePath(*stored->image)));
+
+    // A record of an older version, naming a home folder that is gone.
+    User old = *stored;
+    old.userId = QStringLiteral("old");
+    old.name = QStringLiteral("Old");
+    old.image = QStringLiteral("/home/someone-else/Documents/vemko-cafe/customers/images/") + *stored->image;
+    YurnBoxes::getCustomers().put(yurn::Key(std::string("old")), std::make_shared<User>(old));
+    auto *list = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"), {}, QSize(1280, 800));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    testing_store::drainEvents();
+    const walk::ShownRow row = walk::findRow(QStringLiteral("Old"));
+    ASSERT_TRUE(row);
+    walk::clickRow(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->sidePanel() != nullptr; }, 3000));
+    testing_store::drainEvents();
+    EXPECT_EQ(walk::find(QStringLiteral("بارگزاری تصویر با مشکل مواجه شده است")), nullptr) << "the picture reads";
+    auto *picture = qobject_cast<QLabel *>(walk::find(QStringLiteral("customerPicture")));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+}
+
+// A customer's phone fields take digits (Latin or Persian) and refuse letters as they
+// are typed.
+TEST_F(StaffScreensTest, CustomerPhoneFieldsRefuseLetters)
+{
+    auto *screen = open<AddCustomerScreen>(QStringLiteral("/addCustomerScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    for (const char *name : {"phone", "phone2"}) {
+        QLineEdit *edit = screen->field(QLatin1String(name))->lineEdit();
+        ASSERT_NE(edit, nullptr) << name;
+        walk::typeText(edit, QStringLiteral("09ab12cd"));
+        EXPECT_EQ(edit->text(), QStringLiteral("0912")) << name;
+        walk::key(edit, Qt::Key_A, Qt::ControlModifier);
+        walk::key(edit, Qt::Key_Backspace);
+        walk::typeText(edit, QStringLiteral("+۹۸ ۹۱۲x"));
+        EXPECT_EQ(edit->text(), QStringLiteral("+۹۸ ۹۱۲")) << name;
+    }
 }
 
 TEST_F(StaffScreensTest, AddCustomerStoresFirstThenClears)

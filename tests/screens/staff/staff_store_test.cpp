@@ -68,7 +68,10 @@ TEST_F(StaffStoreTest, CustomerEditKeepsStoredFieldsAndPicture)
     EXPECT_EQ(added.name, QStringLiteral("Ali"));
     EXPECT_EQ(added.phoneNumbers, std::nullopt);
     ASSERT_TRUE(added.image);
-    EXPECT_TRUE(added.image->startsWith(*Address::customersImage()));
+    // Kept in the customers' picture folder and named by its file name alone.
+    EXPECT_EQ(*added.image, QFileInfo(*added.image).fileName());
+    EXPECT_TRUE(QFileInfo::exists(*CustomerTools::picturePath(added.image)));
+    EXPECT_TRUE(CustomerTools::picturePath(added.image)->startsWith(*Address::customersImage()));
     EXPECT_EQ(added.userType, QStringLiteral("customer"));
 
     // Fields the form does not show survive an edit.
@@ -107,10 +110,10 @@ TEST_F(StaffStoreTest, DeletingKeepsPicturesOthersStillName)
     const User c = CustomerTools::saveCustomer(form, std::nullopt);
     ASSERT_EQ(a.image, b.image);
     EXPECT_EQ(CustomerTools::deleteCustomers({a, c}), 2);
-    EXPECT_TRUE(QFileInfo::exists(*a.image)) << "B still names it";
-    EXPECT_FALSE(QFileInfo::exists(*c.image));
+    EXPECT_TRUE(QFileInfo::exists(*CustomerTools::picturePath(a.image))) << "B still names it";
+    EXPECT_FALSE(QFileInfo::exists(*CustomerTools::picturePath(c.image)));
     EXPECT_EQ(CustomerTools::deleteCustomers({b}), 1);
-    EXPECT_FALSE(QFileInfo::exists(*b.image));
+    EXPECT_FALSE(QFileInfo::exists(*CustomerTools::picturePath(b.image)));
     EXPECT_TRUE(YurnBoxes::getCustomers().isEmpty());
 }
 

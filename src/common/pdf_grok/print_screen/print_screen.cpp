@@ -298,7 +298,7 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
     openFolder->setObjectName(QStringLiteral("openOutputFolder"));
     openFolder->setText(QStringLiteral("باز کردن پوشه"));
     openFolder->setFocusPolicy(Qt::StrongFocus);
-    connect(openFolder, &QToolButton::clicked, this, [this] { PdfApi::openFolderOf(reportPath_); });
+    connect(openFolder, &QToolButton::clicked, this, [this] { PdfApi::openFolderOf(reportPath_, this); });
     reportRow->addWidget(openFolder);
     auto *closeReport = new QToolButton(card);
     closeReport->setObjectName(QStringLiteral("closeOutputReport"));

@@ -719,7 +719,7 @@ void PrintScreenController::afterPdf(PdfAction action, const WareListOutcome &ou
     switch (action) {
     case PdfAction::open:
         emit outputReady(path, warnings);
-        PdfApi::openFile(path);
+        PdfApi::openFile(path, parent());
         break;
     case PdfAction::preview:
         emit outputReady(path, warnings);
@@ -818,7 +818,7 @@ void PrintScreenController::afterSocial(const WareListOutcome &outcome)
     }
     emit finished(outcome.filePath);
     emit outputReady(outcome.filePath, outcome.warnings);
-    PdfApi::openFile(outcome.filePath);
+    PdfApi::openFile(outcome.filePath, parent());
 }
 
 void PrintScreenController::exportSettingsZip()

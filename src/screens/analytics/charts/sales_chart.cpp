@@ -95,7 +95,11 @@ SalesChart::SalesChart(QWidget *parent) : QWidget(parent)
 
     m_view = new QChartView(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setStyleSheet(QStringLiteral("background: transparent"));
+    // Only the view itself is see-through: a bare rule would also reach the tooltip shown
+    // over it (an empty black box), which keeps a look of its own on the dark page.
+    m_view->setStyleSheet(QStringLiteral("QChartView{background:transparent;}"
+                                         "QToolTip{color:#FFFFFF;background-color:#37474F;border:1px solid #FFC107;"
+                                         "border-radius:6px;padding:4px 6px;}"));
     m_view->setLayoutDirection(Qt::LeftToRight); // time runs left to right
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

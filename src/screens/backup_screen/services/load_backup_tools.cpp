@@ -197,6 +197,19 @@ std::optional<QString> repointed(const std::optional<QString> &path, const QStri
     return std::nullopt;
 }
 
+// A customer's picture after a restore: the restored file in the customers' picture folder,
+// named by its file name alone (the records of older versions held a whole path of the
+// machine that wrote them); none when the archive brought no such file.
+std::optional<QString> restoredCustomerPicture(const std::optional<QString> &path, const QString &folder)
+{
+    if (!path)
+        return std::nullopt;
+    const QString name = LoadBackupTools::extractFileName(*path);
+    if (name.isEmpty() || !QFileInfo(folder + QLatin1Char('/') + name).isFile())
+        return std::nullopt;
+    return name;
+}
+
 // Whether any folder from `root` (excluded) down to the parent of `relative` is a link.
 bool passesThroughLink(const QString &root, const QString &relative)
 {
@@ -510,7 +523,7 @@ void LoadBackupTools::repointImages(DB &db, const QString &itemsImageFolder, con
         item.imagePath = repointed(item.imagePath, itemsImageFolder);
     if (db.customers) {
         for (User &customer : *db.customers)
-            customer.image = repointed(customer.image, customersImageFolder);
+            customer.image = restoredCustomerPicture(customer.image, customersImageFolder);
     }
 }
 
@@ -697,7 +710,7 @@ void LoadBackupTools::SourceMerge::add(BackupJsonReader::Batch &b)
         case S::wares: addChosen(x.wares, b, b.wares, m_choose, m_report); break;
         case S::customers:
             for (User &customer : b.customers)
-                customer.image = repointed(customer.image, m_customersImageFolder);
+                customer.image = restoredCustomerPicture(customer.image, m_customersImageFolder);
             addChosen(x.customers, b, b.customers, m_choose, m_report);
             break;
         case S::notes: addChosen(x.notes, b, b.notes, m_choose, m_report); break;

@@ -40,6 +40,8 @@ public:
     // scrolls by itself.
     explicit CardList(int rowHeight = 74, bool fitRows = false, QWidget *parent = nullptr);
     void setRows(const QList<CardRow> &rows);
+    // Draws one row anew (a click that selects or unfolds it): nothing else is laid out.
+    void setRow(int row, const CardRow &card);
     int rowCountShown() const;
     QStandardItemModel *cardModel() const { return m_model; }
 
@@ -49,6 +51,9 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void fitHeight();
 
 private:
     QStandardItemModel *m_model;

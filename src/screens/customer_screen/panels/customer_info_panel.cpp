@@ -95,7 +95,6 @@ QList<std::pair<QString, QString>> CustomerDetailsView::rows() const
 void CustomerDetailsView::rebuild()
 {
     LayoutTools::clearLayout(m_header);
-    LayoutTools::clearLayout(m_rows);
     const User &c = m_customer;
 
     auto *picture = new QLabel;
@@ -103,10 +102,11 @@ void CustomerDetailsView::rebuild()
     picture->setFixedSize(320, 180);
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(QStringLiteral("background:#ECEFF1;border-radius:12px;"));
-    if (c.image && !c.image->isEmpty()) {
-        const QPixmap pix = Avatar::cropped(*c.image, picture->size());
+    const std::optional<QString> picturePath = CustomerTools::picturePath(c.image);
+    if (picturePath) {
+        const QPixmap pix = Avatar::cropped(*picturePath, picture->size());
         if (pix.isNull()) {
-            ErrorHandler::errorManger(this, QStringLiteral("cannot read ") + *c.image,
+            ErrorHandler::errorManger(this, QStringLiteral("cannot read ") + *picturePath,
                                       {.route = QStringLiteral("CustomerDetailsView"),
                                        .title = QStringLiteral("InfoPanelDesktop widget load image error")});
             EmptyHolderOptions o;
@@ -126,7 +126,7 @@ void CustomerDetailsView::rebuild()
         m_header->addWidget(picture, 0, Qt::AlignHCenter);
     auto *nameBox = new QWidget;
     auto *nameRow = new QHBoxLayout(nameBox);
-    nameRow->addWidget(new Avatar(c.image, 44));
+    nameRow->addWidget(new Avatar(picturePath, 44));
     auto *names = new QVBoxLayout;
     auto *full = LayoutTools::boldLabel(c.fullName(), 1.15);
     full->setObjectName(QStringLiteral("customerFullName"));
@@ -137,8 +137,24 @@ void CustomerDetailsView::rebuild()
     nameRow->addLayout(names, 1);
     m_header->addWidget(nameBox);
 
-    for (const auto &[label, value] : infoRows(c))
-        m_rows->addWidget(new InfoPanelRow(label, value.isEmpty() ? std::nullopt : std::optional<QString>(value)));
+    // The rows are the same for every customer: another customer changes their values only.
+    const auto rows = infoRows(c);
+    QList<InfoPanelRow *> shown;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (auto *row = qobject_cast<InfoPanelRow *>(m_rows->itemAt(i)->widget()))
+            shown << row;
+    if (shown.size() != rows.size()) {
+        LayoutTools::clearLayout(m_rows);
+        shown.clear();
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto &[label, value] = rows.at(i);
+        const std::optional<QString> v = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        if (i < shown.size())
+            shown.at(i)->setValue(v);
+        else
+            m_rows->addWidget(new InfoPanelRow(label, v));
+    }
 }
 
 // ---------------------------------------------------------------- deletion

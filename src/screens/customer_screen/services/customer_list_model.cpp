@@ -35,6 +35,12 @@ QVariant CustomerListModel::data(const QModelIndex &index, int role) const
         return c.nickName.value_or(QString());
     case SelectedRole:
         return isSelected(index.row());
+    case NumberRole:
+        return utils::toPersianDigits(QString::number(index.row() + 1));
+    case PhoneRole:
+        return utils::showPhones({c.phone.value_or(QString())});
+    case DateRole:
+        return CustomerTools::dateWords(c.createDate);
     default:
         return {};
     }
@@ -72,9 +78,24 @@ bool CustomerListModel::isMarked(const QString &userId) const
     return std::any_of(m_marks.begin(), m_marks.end(), [&](const User &u) { return u.userId == userId; });
 }
 
+void CustomerListModel::selectionTouched()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {SelectedRole});
+}
+
+void CustomerListModel::selectionTouched(const QStringList &ids)
+{
+    // Row by row: the view repaints those rows only.
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (ids.contains(m_rows.at(r).userId))
+            emit dataChanged(index(r), index(r), {SelectedRole});
+}
+
 void CustomerListModel::clearMarks()
 {
     m_marks.clear();
+    selectionTouched();
     emit marksChanged();
 }
 
@@ -83,6 +104,7 @@ void CustomerListModel::longPress(int row)
     if (row < 0 || row >= m_rows.size() || isMarked(m_rows.at(row).userId))
         return;
     m_marks.append(m_rows.at(row));
+    selectionTouched({m_rows.at(row).userId});
     emit marksChanged();
 }
 
@@ -94,6 +116,7 @@ CustomerListModel::Tap CustomerListModel::tap(int row, bool picker)
             m_marks.removeIf([&](const User &u) { return u.userId == c.userId; });
         else
             m_marks.append(c);
+        selectionTouched({c.userId});
         emit marksChanged();
         return Tap::toggled;
     }
@@ -105,7 +128,13 @@ CustomerListModel::Tap CustomerListModel::tap(int row, bool picker)
 
 void CustomerListModel::setShownCustomer(const std::optional<User> &customer)
 {
+    QStringList touched;
+    if (m_shown)
+        touched << m_shown->userId;
+    if (customer)
+        touched << customer->userId;
     m_shown = customer;
+    selectionTouched(touched);
     emit shownChanged();
 }
 
@@ -120,6 +149,7 @@ int CustomerListModel::deleteMarked()
     const QList<User> marked = m_marks;
     const int n = CustomerTools::deleteCustomers(marked);
     m_marks.clear();
+    selectionTouched();
     emit marksChanged();
     return n;
 }

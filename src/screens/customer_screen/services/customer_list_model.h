@@ -16,7 +16,16 @@ class BoxWatcher;
 class CustomerListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Roles { UserIdRole = Qt::UserRole + 1, NickNameRole, SelectedRole };
+    // DisplayRole is the full name. The row texts are ready to show: the row number and
+    // the phone in Persian digits, the registration date in words.
+    enum Roles {
+        UserIdRole = Qt::UserRole + 1,
+        NickNameRole,
+        SelectedRole,
+        NumberRole = Qt::UserRole + 40,
+        PhoneRole,
+        DateRole,
+    };
 
     explicit CustomerListModel(QObject *parent = nullptr);
 
@@ -60,6 +69,10 @@ signals:
     void shownChanged();
 
 private:
+    // The marks or the shown customer changed: the rows repaint, nothing is laid out again.
+    void selectionTouched();
+    void selectionTouched(const QStringList &ids);
+
     std::optional<QString> m_search;
     QString m_sort = QStringLiteral("تاریخ ویرایش");
     QList<User> m_rows;

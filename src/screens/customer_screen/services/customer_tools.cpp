@@ -1,5 +1,8 @@
 #include "screens/customer_screen/services/customer_tools.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <QSet>
 
 #include <algorithm>
@@ -79,9 +82,19 @@ User buildCustomer(const CustomerForm &form, const std::optional<User> &stored, 
     c.score = 10.0;
     c.password.clear();
     c.userType = QStringLiteral("customer");
-    const std::optional<QString> old = stored ? stored->image : std::nullopt;
-    if (form.image != old)
-        c.image = PictureFiles::keep(form.image, pictureFolder);
+    const std::optional<QString> old = stored ? picturePath(stored->image, pictureFolder) : std::nullopt;
+    // The form may hold the picture as the record names it (its file name): that is the
+    // file in the picture folder.
+    std::optional<QString> wanted = form.image;
+    if (wanted && !wanted->isEmpty() && QFileInfo(*wanted).isRelative())
+        wanted = picturePath(wanted, pictureFolder);
+    if (wanted != old) {
+        const std::optional<QString> kept = PictureFiles::keep(wanted, pictureFolder);
+        c.image = kept ? std::optional<QString>(QFileInfo(*kept).fileName()) : std::nullopt;
+    } else if (c.image) {
+        // An older record's whole path: from now on by its name.
+        c.image = utils::getFileName(*c.image);
+    }
     return c;
 }
 
@@ -112,18 +125,30 @@ int deleteCustomers(const QList<User> &customers)
         const auto stored = box.get(key);
         box.deleteKey(key);
         ++deleted;
-        pictures.append(stored ? stored->image : c.image);
+        pictures.append(picturePath(stored ? stored->image : c.image));
     }
+    // A picture another customer still names (by any form of its name) stays.
     QSet<QString> named;
     for (const auto &rest : box.values()) {
-        if (rest && rest->image)
-            named.insert(*rest->image);
+        if (const auto path = rest ? picturePath(rest->image) : std::nullopt)
+            named.insert(*path);
     }
     for (const auto &picture : pictures) {
         if (picture && !named.contains(*picture))
             utils::deleteImageFile(picture);
     }
     return deleted;
+}
+
+std::optional<QString> picturePath(const std::optional<QString> &image, const std::optional<QString> &folder)
+{
+    if (!image || image->trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<QString> name = utils::getFileName(*image);
+    const std::optional<QString> in = folder ? folder : Address::customersImage();
+    if (!name || name->isEmpty() || !in)
+        return std::nullopt;
+    return QDir(*in).filePath(*name);
 }
 
 QString otherPhonesLine(const User &customer) { return utils::toPersianDigits(customer.phones()); }

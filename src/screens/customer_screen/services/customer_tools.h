@@ -33,8 +33,9 @@ struct CustomerForm {
 
 // The record the editor stores: the stored record (when editing) with the form's
 // fields, so that fields the form does not show (address, e-mail, ...) are kept. A new
-// picture is kept in the customers' picture folder. Throws std::invalid_argument for a
-// blank name.
+// picture is kept in the customers' picture folder and the record names it by its file
+// name alone (as wares do), so that it follows the folder to another home or machine.
+// Throws std::invalid_argument for a blank name.
 User buildCustomer(const CustomerForm &form, const std::optional<User> &stored, const DateTime &now,
                    const QString &newId, const QString &pictureFolder);
 
@@ -45,6 +46,11 @@ User saveCustomer(const CustomerForm &form, const std::optional<User> &edited);
 // remaining customer names. Gives the number deleted; throws when a write fails (the
 // ones before it stay deleted).
 int deleteCustomers(const QList<User> &customers);
+
+// Where a customer's picture is read: its file name in `folder` (the customers' picture
+// folder when none is given). Records of older versions hold a whole path of their home
+// folder then; only its file name counts. None without a picture.
+std::optional<QString> picturePath(const std::optional<QString> &image, const std::optional<QString> &folder = std::nullopt);
 
 // "[a, b]" of the other phones, in Persian digits: the holder's phone line.
 QString otherPhonesLine(const User &customer);

@@ -120,7 +120,7 @@ void CustomerInfoHolder::rebuild()
     if (c.description && !c.description->isEmpty())
         texts->addWidget(line(*c.description, "holderLineDescription"));
 
-    auto *avatar = new Avatar(c.image, 48);
+    auto *avatar = new Avatar(CustomerTools::picturePath(c.image), 48);
     if (m_wide) {
         m_column->addWidget(avatar, 0, Qt::AlignHCenter);
         m_column->addWidget(textBox);

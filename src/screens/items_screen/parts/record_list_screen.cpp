@@ -126,6 +126,14 @@ RecordListScreen::RecordListScreen(const Config &config, const QString &key, QWi
     m_view->installEventFilter(this);
     m_listArea->installEventFilter(this);
     m_stack->installEventFilter(this);
+    m_hint = new QLabel(QStringLiteral("برای انتخاب چند مورد، روی دایره‌ی گوشه‌ی هر مورد کلیک کنید "
+                                       "(یا Ctrl را نگه دارید و کلیک کنید، یا کلیک راست یا نگه‌داشتن)."),
+                        m_listArea);
+    m_hint->setObjectName(QStringLiteral("selectionHint"));
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_hint->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;padding:2px 10px;"));
+    areaLayout->addWidget(m_hint);
     areaLayout->addWidget(m_view);
     m_stack->addWidget(m_listArea);
 
@@ -583,6 +591,17 @@ bool RecordListScreen::eventFilter(QObject *watched, QEvent *event)
             const QModelIndex index = m_view->indexAt(me->position().toPoint());
             m_pressedRow = index.isValid() ? index.row() : -1;
             m_suppressClick = false;
+            // A click on a record's mark, or with Ctrl held, marks or unmarks it (as a
+            // long press does), so a mouse finds the selection too.
+            if (me->button() == Qt::LeftButton && m_pressedRow >= 0
+                && ((me->modifiers() & Qt::ControlModifier)
+                    || RecordDelegate::markRect(m_view->visualRect(index), m_delegate->isGrid())
+                           .contains(me->position().toPoint()))) {
+                listModel()->toggleSelection(listModel()->idAt(m_pressedRow));
+                m_suppressClick = true;
+                m_pressedRow = -1;
+                return true;
+            }
             if (me->button() == Qt::RightButton && m_pressedRow >= 0) {
                 longPressRow(m_pressedRow);
                 m_suppressClick = true;

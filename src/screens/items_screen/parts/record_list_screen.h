@@ -139,6 +139,7 @@ private:
     int m_pressedRow = -1;
 
     QLabel *m_count = nullptr;
+    QLabel *m_hint = nullptr; // how to mark records with a mouse
     QToolButton *m_print = nullptr;
     QToolButton *m_back = nullptr;
     CustomSearchField *m_search = nullptr;

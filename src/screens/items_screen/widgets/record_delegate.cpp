@@ -78,7 +78,34 @@ void frame(QPainter &p, const QRectF &r, double radius, bool selected, bool high
     }
 }
 
+void drawMark(QPainter &p, const QRectF &disc, bool marked)
+{
+    p.save();
+    if (marked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(disc);
+        p.drawPixmap(disc.adjusted(3, 3, -3, -3).toRect(), ListIcons::pixmap(QStringLiteral("check"), Qt::white, 16));
+    } else {
+        p.setPen(QPen(QColor(0x75, 0x75, 0x75), 1.5));
+        p.setBrush(QColor(255, 255, 255, 220));
+        p.drawEllipse(disc.adjusted(1, 1, -1, -1));
+    }
+    p.restore();
+}
+
 } // namespace
+
+QRect RecordDelegate::markRect(const QRect &itemRect, bool grid)
+{
+    if (grid) {
+        const QRectF r(itemRect.adjusted(5, 5, -5, -5));
+        return QRectF(r.right() - 1 - 28, r.top() + 1 + 6, 22, 22).toRect();
+    }
+    const QRectF r(itemRect.adjusted(8, 3, -8, -3));
+    const QRectF pic(r.right() - 8 - 42, r.top() + (r.height() - 40) / 2, 42, 40);
+    return QRectF(pic.right() - 18, pic.top() - 5, 20, 20).toRect();
+}
 
 RecordDelegate::RecordDelegate(Source source, QObject *parent) : QStyledItemDelegate(parent), m_source(std::move(source)) {}
 
@@ -105,6 +132,7 @@ void RecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         paintCard(*painter, option.rect.adjusted(5, 5, -5, -5), d, selected, highlighted, focused);
     else
         paintRow(*painter, option.rect.adjusted(8, 3, -8, -3), d, selected, highlighted, focused);
+    drawMark(*painter, markRect(option.rect, m_grid), selected);
     painter->restore();
 }
 
@@ -132,13 +160,6 @@ void RecordDelegate::paintCard(QPainter &p, const QRect &rect, const CardData &d
              d.lowStock ? QColor(0xFF, 0x52, 0x52) : QColor(255, 255, 255, 178), pic.width() - 12);
     } else if (!d.category.isEmpty()) {
         chip(p, QPointF(pic.right() - 6, chipY), true, d.category, QColor(0, 0, 0, 140), Qt::white, pic.width() - 12);
-    }
-    if (selected) {
-        const QRectF disc(pic.right() - 28, pic.top() + 6, 22, 22);
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(disc);
-        p.drawPixmap(disc.adjusted(3, 3, -3, -3).toRect(), ListIcons::pixmap(QStringLiteral("check"), Qt::white, 16));
     }
     // Footer: the name shrunk to fit, then the price.
     const QRectF name(r.left() + 8, pic.bottom() + 4, r.width() - 16, 24);

@@ -21,7 +21,7 @@ struct CardData {
 
 // Paints the cards of the grid and the rows of the list of the item and raw-ware lists:
 // picture (or placeholder), name, category, tags, price, stock, and the marks of the
-// selected and the highlighted record.
+// selected and the highlighted record, and the round mark that selects a record.
 class RecordDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -35,6 +35,10 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The round mark of a card or row (its picture's corner): a click on it, like a long
+    // press, marks or unmarks the record. Empty ring when unmarked, a tick when marked.
+    static QRect markRect(const QRect &itemRect, bool grid);
 
     // Rows narrower than this put the price under the name.
     static constexpr int widePriceRow = 360;

@@ -1,5 +1,9 @@
 #include "screens/other_expenses_screen/panels/expense_panels.h"
 
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +105,7 @@ AddExpensePanel::AddExpensePanel(const std::optional<Payment> &oldExpense, QWidg
     m_amount->setMaxLength(20);
     m_amount->setMinimumHeight(34);
     m_amount->setText(m_draft.amountText);
+    m_amount->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     connect(m_amount, &QLineEdit::returnPressed, this, &AddExpensePanel::save);
     col->addWidget(m_amount);
     DescriptionField::Options d;
@@ -110,6 +115,12 @@ AddExpensePanel::AddExpensePanel(const std::optional<Payment> &oldExpense, QWidg
     d.isOpen = true;
     d.lines = 5;
     m_description = new DescriptionField(m_draft.descriptionText, d, form);
+    // Persian text, and figures inside it, start at the right edge.
+    m_description->editor()->setLayoutDirection(Qt::RightToLeft);
+    QTextOption right = m_description->editor()->document()->defaultTextOption();
+    right.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    right.setTextDirection(Qt::RightToLeft);
+    m_description->editor()->document()->setDefaultTextOption(right);
     col->addWidget(m_description);
     m_message = new QLabel(form);
     m_message->setObjectName(QStringLiteral("expenseMessage"));
@@ -122,11 +133,17 @@ AddExpensePanel::AddExpensePanel(const std::optional<Payment> &oldExpense, QWidg
     m_save->setMinimumHeight(38);
     connect(m_save, &QPushButton::clicked, this, &AddExpensePanel::save);
     col->addWidget(m_save);
-    m_dialog = new CustomDialog(m_draft.isEditing() ? QStringLiteral("ویرایش تراکنش") : QStringLiteral("افزودن هزینه"),
-                                form, {}, parent);
+    m_dialog = new CustomDialog(dialogTitle(), form, {}, parent);
     setParent(m_dialog);
     hide();
     restyle();
+}
+
+QString AddExpensePanel::dialogTitle() const
+{
+    if (m_draft.isEditing())
+        return QStringLiteral("ویرایش تراکنش");
+    return m_draft.type == QStringLiteral("sale") ? QStringLiteral("افزودن درآمد") : QStringLiteral("افزودن هزینه");
 }
 
 void AddExpensePanel::setType(const QString &type)
@@ -138,6 +155,8 @@ void AddExpensePanel::setType(const QString &type)
 void AddExpensePanel::restyle()
 {
     const bool sale = m_draft.type == QStringLiteral("sale");
+    if (m_dialog)
+        m_dialog->setTitle(dialogTitle());
     // The switch shows the type the entry will be saved as.
     m_toggle->setSelected(translators::billTypeTranslate(this, m_draft.type));
     m_save->setText(m_draft.isEditing() ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("افزودن به لیست"));

@@ -39,9 +39,11 @@ public:
 
 private:
     void restyle();
+    // "افزودن هزینه", "افزودن درآمد" for an income, "ویرایش تراکنش" for an edit.
+    QString dialogTitle() const;
 
     ExpenseDraft m_draft;
-    CustomDialog *m_dialog;
+    CustomDialog *m_dialog = nullptr;
     CustomToggleButton *m_toggle;
     QLineEdit *m_amount;
     DescriptionField *m_description;

@@ -1,5 +1,9 @@
 #include "invoice_print_actions.h"
 
+#include <QUrl>
+
+#include <QDir>
+
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -7,6 +11,7 @@
 #include "common/pdf/pdf_invoice_api.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "print_services.h"
 
 InvoicePrintActions::Titles InvoicePrintActions::orderPanelTitles()
@@ -142,7 +147,7 @@ std::optional<QString> InvoicePrintActions::preview(const std::optional<QByteArr
         return std::nullopt;
     try {
         const QString path = PdfApi::saveUni8File(previewFileName, *bytes);
-        PdfApi::openFile(path);
+        PdfApi::openFile(path, context_.data());
         return path;
     } catch (const std::exception &e) {
         fail(title, QString::fromUtf8(e.what()));
@@ -175,8 +180,11 @@ std::optional<QString> InvoicePrintActions::exportInvoice(const PathChooser &cho
         const Bill b = bill();
         const QByteArray bytes = PdfInvoiceApi(b).generateConfiguredPdf();
         const std::optional<QString> saved = PdfExportTools::shareOrSave(bytes, exportFileName(), choosePath);
-        if (saved && context_)
-            UserMessages::showSnack(context_.data(), savedPrefix + *saved, SnackType::success);
+        if (saved && context_) {
+            // The file as the person finds it on disk: its path, digits as in its name.
+            const QString path = QDir::toNativeSeparators(QUrl(*saved).toLocalFile());
+            UserMessages::showSnack(context_.data(), savedPrefix + utils::verbatim(path), SnackType::success);
+        }
         return saved;
     } catch (const std::exception &e) {
         fail(titles_.sharePdf, QString::fromUtf8(e.what()));

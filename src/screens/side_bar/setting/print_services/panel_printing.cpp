@@ -6,6 +6,7 @@
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "invoice_print_actions.h"
+#include "print_roads.h"
 
 namespace PanelPrinting {
 
@@ -34,7 +35,9 @@ void print(QPushButton *button, InvoicePrintActions &actions, bool kitchen, QWid
             const QString named = printer.isEmpty() ? which
                                                     : which + QStringLiteral(" «") + utils::verbatim(printer) +
                                                           QStringLiteral("»");
-            if (error)
+            if (PrintRoads::isCancel(error))
+                UserMessages::showSnack(panel, cancelledText, SnackType::normal);
+            else if (error)
                 UserMessages::showSnack(panel, QStringLiteral("چاپ انجام نشد: ") + named + QStringLiteral(" پاسخ نداد"),
                                         SnackType::error);
             else

@@ -11,10 +11,16 @@ class QObject;
 
 // The three ways a document leaves the program, behind one seam so that the choice of
 // road can be tested with stand-ins. Each reports once through `done`: none when the job
-// was handed over (or the user cancelled the dialog), else the failure's text.
+// was handed over, `cancelled` when the user closed the print dialog without printing,
+// else the failure's text.
 class PrintRoads {
 public:
     using Done = std::function<void(std::optional<QString> error)>;
+
+    // The report of a print dialog closed without printing: nothing went out, and nothing
+    // failed either.
+    static inline const QString cancelled = QStringLiteral("چاپ لغو شد");
+    static bool isCancel(const std::optional<QString> &report) { return report && *report == cancelled; }
 
     virtual ~PrintRoads() = default;
 

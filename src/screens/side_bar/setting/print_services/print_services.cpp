@@ -85,7 +85,8 @@ void PrintServices::systemPrint(const std::optional<QVariantMap> &printer, Outco
 {
     QPointer<QObject> context = context_;
     auto report = [context, done](std::optional<QString> error) {
-        if (error)
+        // A dialog closed without printing is no failure: the caller is told, nothing is logged.
+        if (error && !PrintRoads::isCancel(error))
             ErrorHandler::errorManger(context.data(), *error,
                                       {.showSnackbar = true, .title = PrintServices::printErrorTitle});
         if (done)

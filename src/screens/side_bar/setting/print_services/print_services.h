@@ -30,7 +30,8 @@ public:
     // Starts the print; `done` (optional) is called once when the job was handed over or
     // has failed.
     void printPriority(std::function<void()> done = {});
-    // The same, telling `outcome` once whether the job went out (no error) or why not.
+    // The same, telling `outcome` once whether the job went out (no error), was cancelled
+    // in the print dialog (PrintRoads::cancelled) or why not.
     using Outcome = std::function<void(const std::optional<QString> &error)>;
     void printReporting(Outcome outcome);
     // The printer the job goes to as the user knows it: its address on the network, or

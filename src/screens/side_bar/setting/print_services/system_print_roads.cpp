@@ -68,7 +68,7 @@ void SystemPrintRoads::printWithDialog(QObject *context, const QByteArray &pdf, 
         if (*reported)
             return;
         *reported = true;
-        std::optional<QString> error;
+        std::optional<QString> error = PrintRoads::cancelled;
         if (result == QDialog::Accepted) {
             preparePrinter(*printer);
             error = PdfPagePrinter::printPages(*printer, pdf);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+#include "main_window.h"
+#include "screens/home_screen/services/exit_backup.h"
+
+#include "common/widgets/custom_alert.h"
+
+// How the main program is left, whatever screen shows (the home screen, the log-in
+// screen, a section): the question "آیا از بستن برنامه مطمئن هستید؟", then, as the shop
+// record says, the data-only exit backup under a progress dialog (a failed one keeps the
+// window and offers to leave without it), then the window goes. It lives with the window
+// and answers every close request while closing is intercepted.
+class ProgramExit : public QObject, public WindowCloseListener {
+    Q_OBJECT
+public:
+    explicit ProgramExit(MainWindow *window);
+    ~ProgramExit() override;
+
+    // The window's exit flow, or none without a program window.
+    static ProgramExit *ofWindow();
+
+    void onWindowClose() override;
+    // Asks whether to leave (a close request, or a back action on the home screen); a
+    // question already open, or a backup on its way, is left alone.
+    void askToLeave();
+
+    CustomAlert *closeAlert() const { return m_closeAlert; }
+    QWidget *exitProgress() const { return m_progress; }
+    CustomAlert *exitFailureAlert() const { return m_failureAlert; }
+    ExitBackup &exitBackup() { return m_exitBackup; }
+    // The path of the last exit backup written, if any.
+    const std::optional<QString> &lastBackupPath() const { return m_lastBackup; }
+
+signals:
+    // The user chose to leave and the exit work is done (the window is being destroyed).
+    void programLeft();
+
+private:
+    void leave();
+    void onExitBackupFinished(const std::optional<QString> &path);
+    void closeProgram();
+
+    MainWindow *m_window;
+    QPointer<CustomAlert> m_closeAlert;
+    QPointer<CustomAlert> m_failureAlert;
+    QPointer<QWidget> m_progress;
+    ExitBackup m_exitBackup;
+    std::optional<QString> m_lastBackup;
+};
