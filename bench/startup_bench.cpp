@@ -10,7 +10,8 @@
 //  - the process's own memory and its box-file pages after the home screen, apart;
 //  - then, in the same process: the order history and the open-orders board opened
 //    (to their first drawing) and scrolled to their last card in 200 steps of the
-//    scroll bar, as a dragged thumb does, each step drawn (the slowest frame reported);
+//    scroll bar, as a dragged thumb does, each step painted into the window and shown
+//    (the slowest and the median frame reported);
 //    and the analytics screen opened to its first drawing.
 //
 //   startup_bench [--folder DIR] [--runs N] [--fill plain|realistic] [--size FRACTION]
@@ -237,8 +238,8 @@ int fillRealistic(int argc, char **argv, const std::string &folder, double size)
 void draw(QWidget *w) { w->grab(); }
 
 // Opens `route` over the current page, draws it, then moves its list's scroll bar from
-// the top to the bottom in 200 steps, drawing the list after each; prints the opening and
-// the slowest and median frame under `name`.
+// the top to the bottom in 200 steps, painting the list after each; prints the opening
+// and the slowest and median frame under `name`.
 void openAndScroll(RouteNavigator *nav, QWidget *window, const QString &route, const char *name)
 {
     auto s = Clock::now();
@@ -266,7 +267,7 @@ void openAndScroll(RouteNavigator *nav, QWidget *window, const QString &route, c
         s = Clock::now();
         bar->setValue(int(std::int64_t(bar->maximum()) * i / kSteps));
         QCoreApplication::processEvents();
-        draw(list->viewport());
+        list->viewport()->repaint(); // painted into the window's backing store and shown, as a frame is
         frames.push_back(msSince(s));
     }
     std::printf("%s:frame-max %.3f\n%s:frame-median %.3f\n", name, *std::max_element(frames.begin(), frames.end()),
