@@ -21,7 +21,10 @@ constexpr std::size_t kRun = 128;
 BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads, Form form)
     : m_snapshot(std::move(snapshot)), m_form(form)
 {
-    const int count = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+    // Deflating on the same threads, the stream is all the archive's work: then every
+    // core the machine has (up to eight) takes part.
+    const int most = form == Form::deflated ? 8 : 4;
+    const int count = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, most);
     m_pool.setMaxThreadCount(count);
     m_window = std::size_t(count) * 2;
 

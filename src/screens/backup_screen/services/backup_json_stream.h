@@ -37,7 +37,7 @@
 class BackupJsonStream {
 public:
     enum class Form { text, deflated };
-    // `threads` 0: up to four, as the machine has cores.
+    // `threads` 0: as the machine has cores, up to four (eight for Form::deflated).
     explicit BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads = 0,
                               Form form = Form::text);
     ~BackupJsonStream();
