@@ -1,6 +1,9 @@
 // yurn_bench: the storage engine against SQLite and LevelDB, and against raw
 // write+fdatasync and crc32 baselines, on the same machine, folder and records
-// (about 300 bytes each). Prints one table with ratios.
+// (about 300 bytes each). Prints one table with ratios. Like is set against like: where
+// the engine hands out records decoded, the others' bytes are decoded too, and where it
+// hands out its bytes (an opening reads, checks and indexes; a held value), the others'
+// bytes are taken as they are.
 //
 //   yurn_bench [--folder DIR] [--puts N] [--records N] [--gets N] [--bulk-rounds N]
 #include <benchmark/benchmark.h>
@@ -26,6 +29,7 @@
 
 #include "binary/binary_reader_impl.h"
 #include "binary/binary_writer_impl.h"
+#include "box/held_values.h"
 #include "crypto/crc32.h"
 #include "registry/yurn.h"
 
@@ -466,6 +470,28 @@ int main(int argc, char **argv)
     rows.push_back({"open 100k-record box", "yurn (read, check, index)",
                     seconds([&] { opened = engine.openBox<Ware>("bulk", folder); }), records, "warm process"});
     {
+        std::unordered_map<std::string, std::string> map;
+        rows.push_back({"open 100k-record box", "SQLite (select all, bytes)", seconds([&] {
+                            sqlite3_stmt *st;
+                            check(sqlite3_prepare_v2(sdb, "SELECT k, v FROM kv", -1, &st, nullptr), sdb);
+                            while (sqlite3_step(st) == SQLITE_ROW)
+                                map.emplace(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                            std::string(static_cast<const char *>(sqlite3_column_blob(st, 1)),
+                                                        static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
+                            sqlite3_finalize(st);
+                        }),
+                        records, "like the engine's opening: bytes kept, none decoded"});
+    }
+    {
+        std::unordered_map<std::string, std::string> map;
+        rows.push_back({"open 100k-record box", "LevelDB (iterate, bytes)", seconds([&] {
+                            std::unique_ptr<leveldb::Iterator> it(ldb->NewIterator(leveldb::ReadOptions()));
+                            for (it->SeekToFirst(); it->Valid(); it->Next())
+                                map.emplace(it->key().ToString(), it->value().ToString());
+                        }),
+                        records, "like the engine's opening: bytes kept, none decoded"});
+    }
+    {
         std::unordered_map<std::string, std::shared_ptr<Ware>> map;
         rows.push_back({"open 100k-record box", "SQLite (select all, decode)", seconds([&] {
                             sqlite3_stmt *st;
@@ -497,19 +523,22 @@ int main(int argc, char **argv)
     for (auto &o : order)
         o = rng() % keys.size();
     {
-        std::size_t found = 0;
-        rows.push_back({"random gets", "yurn", seconds([&] {
+        // The box's bytes as it holds them, before any record is read (so none decoded).
+        std::size_t bytes = 0;
+        rows.push_back({"random gets, bytes", "yurn (held bytes)", seconds([&] {
+                            HeldValue held;
                             for (auto i : order)
-                                found += opened.get(keys[i]) != nullptr;
+                                if (heldValue(opened.raw(), Key(keys[i]), held))
+                                    bytes += held.size;
                         }),
                         gets, ""});
-        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(bytes);
     }
     {
         sqlite3_stmt *st;
         check(sqlite3_prepare_v2(sdb, "SELECT v FROM kv WHERE k = ?", -1, &st, nullptr), sdb);
         std::size_t bytes = 0;
-        rows.push_back({"random gets", "SQLite (bytes only)", seconds([&] {
+        rows.push_back({"random gets, bytes", "SQLite", seconds([&] {
                             for (auto i : order) {
                                 sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
                                 if (sqlite3_step(st) == SQLITE_ROW)
@@ -524,7 +553,7 @@ int main(int argc, char **argv)
     {
         std::string value;
         std::size_t bytes = 0;
-        rows.push_back({"random gets", "LevelDB (bytes only)", seconds([&] {
+        rows.push_back({"random gets, bytes", "LevelDB", seconds([&] {
                             for (auto i : order) {
                                 if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
                                     bytes += value.size();
@@ -532,6 +561,45 @@ int main(int argc, char **argv)
                         }),
                         gets, ""});
         benchmark::DoNotOptimize(bytes);
+    }
+    {
+        std::size_t found = 0;
+        rows.push_back({"random gets, records", "yurn", seconds([&] {
+                            for (auto i : order)
+                                found += opened.get(keys[i]) != nullptr;
+                        }),
+                        gets, "a record is decoded at its first read and kept"});
+        benchmark::DoNotOptimize(found);
+    }
+    {
+        sqlite3_stmt *st;
+        check(sqlite3_prepare_v2(sdb, "SELECT v FROM kv WHERE k = ?", -1, &st, nullptr), sdb);
+        std::size_t found = 0;
+        rows.push_back({"random gets, records", "SQLite (decoded)", seconds([&] {
+                            for (auto i : order) {
+                                sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
+                                if (sqlite3_step(st) == SQLITE_ROW)
+                                    found += decode(std::string(static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                                                                static_cast<std::size_t>(sqlite3_column_bytes(st, 0)))) !=
+                                             nullptr;
+                                sqlite3_reset(st);
+                            }
+                        }),
+                        gets, "decoded at every read"});
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(found);
+    }
+    {
+        std::string value;
+        std::size_t found = 0;
+        rows.push_back({"random gets, records", "LevelDB (decoded)", seconds([&] {
+                            for (auto i : order) {
+                                if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
+                                    found += decode(value) != nullptr;
+                            }
+                        }),
+                        gets, "decoded at every read"});
+        benchmark::DoNotOptimize(found);
     }
 
     // ---------------------------------------------------------------- compaction of a half-dead box
