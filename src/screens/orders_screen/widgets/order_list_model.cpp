@@ -42,6 +42,23 @@ void OrderListModel::setLazyRows(std::vector<LazyRow> rows, Fetch show, Fetch st
     endResetModel();
 }
 
+OrderListModel::Kept &OrderListModel::kept(std::size_t row) const
+{
+    // A card asks for many roles in a row: the newest kept order first.
+    for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it)
+        if (it->row == row) {
+            if (it != m_kept.rbegin())
+                std::rotate(std::prev(it.base()), it.base(), m_kept.end());
+            return m_kept.back();
+        }
+    auto order = m_show ? m_show(m_lazy[row].key) : nullptr;
+    ++m_reads;
+    if (m_kept.size() >= keptLimit)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back({row, std::move(order), {}});
+    return m_kept.back();
+}
+
 std::shared_ptr<Order> OrderListModel::orderAt(int row) const
 {
     if (row < 0)
@@ -51,19 +68,7 @@ std::shared_ptr<Order> OrderListModel::orderAt(int row) const
         return r < m_orders.size() ? m_orders[r] : nullptr;
     if (r >= m_lazy.size())
         return nullptr;
-    // A card asks for many roles in a row: the newest kept order first.
-    for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it)
-        if (it->row == r) {
-            if (it != m_kept.rbegin())
-                std::rotate(std::prev(it.base()), it.base(), m_kept.end());
-            return m_kept.back().order;
-        }
-    auto order = m_show ? m_show(m_lazy[r].key) : nullptr;
-    ++m_reads;
-    if (m_kept.size() >= keptLimit)
-        m_kept.erase(m_kept.begin());
-    m_kept.push_back({r, order});
-    return order;
+    return kept(r).order;
 }
 
 std::shared_ptr<Order> OrderListModel::storedOrderAt(int row) const
@@ -210,10 +215,16 @@ QVariant OrderListModel::lazyData(std::size_t row, int role) const
         break;
     }
     // The rest is read from the order itself: only a card being drawn asks for it.
-    const auto order = orderAt(int(row));
-    if (!order)
+    Kept &k = kept(row);
+    if (!k.order)
         return {};
-    return orderData(*order, payable, role);
+    if (role == CardRoles::Detail) {
+        // Asked for several times in each painting of the card: made once.
+        if (k.detail.isNull())
+            k.detail = orderData(*k.order, payable, role).toString();
+        return k.detail;
+    }
+    return orderData(*k.order, payable, role);
 }
 
 QVariant OrderListModel::orderData(const Order &o, double payable, int role) const

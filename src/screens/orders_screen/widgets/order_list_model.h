@@ -72,7 +72,10 @@ private:
     struct Kept {
         std::size_t row;
         std::shared_ptr<Order> order;
+        QString detail; // the lines' text, once made (null until then)
     };
+    // The kept order of a lazy row, read now when it is not kept.
+    Kept &kept(std::size_t row) const;
     Look m_look;
     std::vector<std::shared_ptr<Order>> m_orders; // setOrders
     std::vector<LazyRow> m_lazy;                  // setLazyRows
