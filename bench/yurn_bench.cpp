@@ -22,6 +22,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -534,32 +535,35 @@ int main(int argc, char **argv)
                         gets, ""});
         benchmark::DoNotOptimize(bytes);
     }
-    {
+    // The others' random gets, each value handed to `take` as its bytes.
+    auto sqliteGets = [&](const std::function<void(std::string_view)> &take) {
         sqlite3_stmt *st;
         check(sqlite3_prepare_v2(sdb, "SELECT v FROM kv WHERE k = ?", -1, &st, nullptr), sdb);
-        std::size_t bytes = 0;
-        rows.push_back({"random gets, bytes", "SQLite", seconds([&] {
-                            for (auto i : order) {
-                                sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
-                                if (sqlite3_step(st) == SQLITE_ROW)
-                                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, 0));
-                                sqlite3_reset(st);
-                            }
-                        }),
-                        gets, ""});
+        const double s = seconds([&] {
+            for (auto i : order) {
+                sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
+                if (sqlite3_step(st) == SQLITE_ROW)
+                    take({static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                          static_cast<std::size_t>(sqlite3_column_bytes(st, 0))});
+                sqlite3_reset(st);
+            }
+        });
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(bytes);
-    }
-    {
+        return s;
+    };
+    auto levelGets = [&](const std::function<void(std::string_view)> &take) {
         std::string value;
+        return seconds([&] {
+            for (auto i : order)
+                if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
+                    take(value);
+        });
+    };
+    {
         std::size_t bytes = 0;
-        rows.push_back({"random gets, bytes", "LevelDB", seconds([&] {
-                            for (auto i : order) {
-                                if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
-                                    bytes += value.size();
-                            }
-                        }),
-                        gets, ""});
+        auto count = [&](std::string_view v) { bytes += v.size(); };
+        rows.push_back({"random gets, bytes", "SQLite", sqliteGets(count), gets, ""});
+        rows.push_back({"random gets, bytes", "LevelDB", levelGets(count), gets, ""});
         benchmark::DoNotOptimize(bytes);
     }
     {
@@ -572,33 +576,10 @@ int main(int argc, char **argv)
         benchmark::DoNotOptimize(found);
     }
     {
-        sqlite3_stmt *st;
-        check(sqlite3_prepare_v2(sdb, "SELECT v FROM kv WHERE k = ?", -1, &st, nullptr), sdb);
         std::size_t found = 0;
-        rows.push_back({"random gets, records", "SQLite (decoded)", seconds([&] {
-                            for (auto i : order) {
-                                sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
-                                if (sqlite3_step(st) == SQLITE_ROW)
-                                    found += decode(std::string(static_cast<const char *>(sqlite3_column_blob(st, 0)),
-                                                                static_cast<std::size_t>(sqlite3_column_bytes(st, 0)))) !=
-                                             nullptr;
-                                sqlite3_reset(st);
-                            }
-                        }),
-                        gets, "decoded at every read"});
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(found);
-    }
-    {
-        std::string value;
-        std::size_t found = 0;
-        rows.push_back({"random gets, records", "LevelDB (decoded)", seconds([&] {
-                            for (auto i : order) {
-                                if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
-                                    found += decode(value) != nullptr;
-                            }
-                        }),
-                        gets, "decoded at every read"});
+        auto decoded = [&](std::string_view v) { found += decode(std::string(v)) != nullptr; };
+        rows.push_back({"random gets, records", "SQLite (decoded)", sqliteGets(decoded), gets, "decoded at every read"});
+        rows.push_back({"random gets, records", "LevelDB (decoded)", levelGets(decoded), gets, "decoded at every read"});
         benchmark::DoNotOptimize(found);
     }
 
