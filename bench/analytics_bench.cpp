@@ -4,8 +4,10 @@
 // over the whole boxes (the calculation the ledger replaced).
 //
 // The store is filled, then opened again, so that its records are held in their stored
-// bytes as the program finds them after a start. The first calculation is measured so,
-// and once more after the record-by-record reference has read every record whole.
+// bytes as the program finds them after a start. The figure is the first calculation on
+// it (the first pass, as the user gets it, not the best of several); the best of five
+// is shown beside it, and the first calculation once more after the record-by-record
+// reference has read every record whole.
 //
 //   build/bench/analytics_bench [--store=plain|realistic]
 #include <benchmark/benchmark.h>
@@ -233,10 +235,12 @@ int main(int argc, char **argv)
     std::printf("\nstore: %s; %zu orders, %zu bills, %zu expenses\n", BenchStore::name(kind),
                 YurnBoxes::getOrders().length(), YurnBoxes::getBills().length(), YurnBoxes::getExpenses().length());
     std::printf("%-48s %10s %14s %8s %s\n", "measure", "ledger", "record-by-rec.", "ratio", "target");
-    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calculation", firstLedger, firstRecords,
-                firstLedger / firstRecords, "< 100 ms");
-    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first passes of both", firstLedgerCold,
-                firstRecordsCold, firstLedgerCold / firstRecordsCold, "< 100 ms");
+    // The figure: the first calculation after the start, as the user gets it.
+    std::printf("%-48s %8.2fms %12.2fms %7.3fx %s -> %s\n", "all time, first calculation after the start",
+                firstLedgerCold, firstRecordsCold, firstLedgerCold / firstRecordsCold, "< 100 ms",
+                firstLedgerCold < 100 ? "met" : "not met");
+    std::printf("%-48s %8.2fms %12.2fms %7.3fx\n", "all time, best of five calculations", firstLedger, firstRecords,
+                firstLedger / firstRecords);
     std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "all time, first calculation, records read whole",
                 firstLedgerDecoded, firstRecords, firstLedgerDecoded / firstRecords, "< 100 ms");
     std::printf("%-48s %8.2fms %12.2fms %7.3fx %s\n", "recompute after one saved order", recomputeLedger,

@@ -1,7 +1,9 @@
 // backup_bench: backing up and restoring a cafe's store of 50,000 orders, against what
 // the same data costs with Python's json module and the zip and unzip commands (run by
 // backup_reference.py beside this file, as a child process), and the merge against
-// putAll of the same records. Prints a table of the ratios at the end.
+// putAll of the same records. Prints a table of the ratios at the end. The data-only
+// backup (the exit backup) is timed on the wall clock and by the process's CPU time (all
+// its threads), each beside `gzip -1` of the same JSON text.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/backup_bench [--store=plain|realistic]
 
@@ -18,9 +20,13 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -52,6 +58,7 @@ DB container;
 
 // Best seconds of each measure, for the table at the end.
 double backupSeconds = 0;
+double backupCpuSeconds = 0;
 double readSeconds = 0;
 double mergeSeconds = 0;
 double putAllSeconds = 0;
@@ -70,6 +77,13 @@ double mergeKeptAnonMb = 0;
 double mergeKeptFileMb = 0;
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+// The CPU time of every thread of this process so far.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
 
 std::unique_ptr<StartUp> openedStore;
@@ -126,12 +140,14 @@ void BM_DataOnlyBackup(benchmark::State &state)
 {
     for (auto _ : state) {
         const auto t = Clock::now();
+        const double cpu = cpuSeconds();
         double peak = peakAbove([] {
             auto records = std::make_shared<const BackupSnapshot>(BackupTools::snapshot({}));
             const auto r = BackupTools(true, QStringLiteral("bench"), false).writeArchive(records, folder->path());
             archiveData = r.path.value_or(QString());
         });
         backupSeconds = best(backupSeconds, seconds(t));
+        backupCpuSeconds = best(backupCpuSeconds, cpuSeconds() - cpu);
         backupPeakMb = std::max(backupPeakMb, peak);
         if (archiveData.isEmpty())
             state.SkipWithError("the backup failed");
@@ -307,11 +323,31 @@ QString writeJsonText()
     return path;
 }
 
+// `gzip -1` of the file into nothing: its wall and CPU seconds (user and system), or none.
+std::optional<std::pair<double, double>> gzipFast(const QString &path)
+{
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const auto t = Clock::now();
+    const std::string cmd = "gzip -1 -c '" + path.toStdString() + "' > /dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        return std::nullopt;
+    const double wall = seconds(t);
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto secs = [](const timeval &v) { return double(v.tv_sec) + double(v.tv_usec) / 1e6; };
+    const double cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+    return std::pair{wall, cpu};
+}
+
 void printTable(BenchStore::Kind kind)
 {
-    std::printf("\nstore: %s, %lld orders\n", BenchStore::name(kind), static_cast<long long>(YurnBoxes::getOrders().length()));
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("\nstore: %s, %lld orders; load %.2f %.2f %.2f\n", BenchStore::name(kind),
+                static_cast<long long>(YurnBoxes::getOrders().length()), load[0], load[1], load[2]);
     const QString text = writeJsonText();
     std::printf("data entry: %.1f MB of JSON\n", double(QFileInfo(text).size()) / 1e6);
+    const auto gzip = gzipFast(text);
     const auto write = reference(QStringLiteral("write"), text);
     QFile::remove(text);
     const auto read = reference(QStringLiteral("read"), archiveData);
@@ -320,6 +356,12 @@ void printTable(BenchStore::Kind kind)
         const double ref = (*write)[QStringLiteral("json")].toDouble() + (*write)[QStringLiteral("zip")].toDouble();
         std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "data-only backup / (json.dumps + zip)", backupSeconds, ref,
                     backupSeconds / ref, "<= 1x");
+    }
+    if (gzip) {
+        std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "data-only backup, wall / gzip -1 of the same text", backupSeconds,
+                    gzip->first, backupSeconds / gzip->first, "<= 1x");
+        std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "data-only backup, CPU (all threads) / gzip -1's CPU",
+                    backupCpuSeconds, gzip->second, backupCpuSeconds / gzip->second, "<= 2x");
     }
     if (read) {
         const double ref = (*read)[QStringLiteral("json")].toDouble() + (*read)[QStringLiteral("zip")].toDouble();

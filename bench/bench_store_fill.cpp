@@ -4,8 +4,10 @@
 #include <QTemporaryDir>
 
 #include <QFile>
+#include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -97,13 +99,21 @@ Item realisticItem(int i, int images, const std::vector<RawWare> &wares)
 
 int scaled(int count, double part) { return std::max(1, static_cast<int>(count * part)); }
 
+// Real JPEG pictures of about 20 KB, each its own: a photo-like gradient with grain.
 void writePictures(int images)
 {
-    const QByteArray picture(20 * 1024, 'p');
     for (int i = 0; i < images; ++i) {
-        QFile f(*Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(picture);
+        QImage picture(360, 360, QImage::Format_RGB32);
+        std::uint32_t seed = 2166136261u ^ std::uint32_t(i);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int grain = int(seed >> 28);
+                row[x] = qRgb((x + i * 7) % 256, (y * 2 + grain * 3) % 256, (x + y + i * 13 + grain) % 256);
+            }
+        }
+        picture.save(*Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i), "JPG", 60);
     }
 }
 
@@ -186,6 +196,8 @@ void fillRealistic(const Counts &n, int images)
         staff << u.withoutCredential();
     }
     // About 70 orders a day (one every 21 minutes, around the clock); the last 20 open.
+    // One order in 40 is still unpaid and one in 40 half paid (a tab, a table's share),
+    // as are the last 20, so the open-orders board has cards from every day.
     putInBatches<Order>(YurnBoxes::getOrders(), n.orders, [&](int i) {
         auto order = std::make_shared<Order>(samples::order());
         order->orderId = QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -202,11 +214,15 @@ void fillRealistic(const Counts &n, int images)
             order->items.append(std::get<Item>(draft.save()));
         }
         order->isDone = i < n.orders - 20;
-        Payment paid = samples::payment();
-        paid.method = QStringLiteral("cash");
-        paid.deliveryDate = order->orderDate;
-        paid.amount = order->itemsSum();
-        order->payments = {paid};
+        const bool unpaid = i % 40 == 0 || i >= n.orders - 20, halfPaid = i % 40 == 20;
+        order->payments.clear();
+        if (!unpaid) {
+            Payment paid = samples::payment();
+            paid.method = QStringLiteral("cash");
+            paid.deliveryDate = order->orderDate;
+            paid.amount = halfPaid ? std::round(order->itemsSum() / 2) : order->itemsSum();
+            order->payments = {paid};
+        }
         return order;
     }, [](const Order &r) { return r.orderId; });
 }

@@ -8,7 +8,8 @@
 //              tags and 4 price-history entries (each ware with 4 of its own); 1,000
 //              customers, 10,000 bills, 5,000 expenses and incomes, and 50,000 orders of
 //              five lines, each line made by the order editor's line form from a menu item,
-//              with staff user and payment, dated over two years, the last 20 still open.
+//              with staff user and payment, dated over two years, the last 20 still open;
+//              one order in 40 unpaid and one in 40 half paid (the board's cards).
 
 #include <QString>
 
@@ -29,7 +30,8 @@ const char *name(Kind kind);
 // the start fails. The boxes stay open while the result lives.
 std::unique_ptr<StartUp> openStore(const QTemporaryDir &dir);
 
-// Fills the open boxes; `images` item pictures of 20 KB go into the items image folder.
+// Fills the open boxes; `images` JPEG item pictures of about 20 KB go into the items
+// image folder.
 void fill(Kind kind, int orders = 50000, int images = 500);
 
 // The store of a part of the two years (0.25 is the first half year): its orders, bills,

@@ -1,6 +1,9 @@
 // yurn_bench: the storage engine against SQLite and LevelDB, and against raw
 // write+fdatasync and crc32 baselines, on the same machine, folder and records
-// (about 300 bytes each). Prints one table with ratios.
+// (about 300 bytes each). Prints one table with ratios. Like is set against like: where
+// the engine hands out records decoded, the others' bytes are decoded too, and where it
+// hands out its bytes (an opening reads, checks and indexes; a held value), the others'
+// bytes are taken as they are.
 //
 //   yurn_bench [--folder DIR] [--puts N] [--records N] [--gets N] [--bulk-rounds N]
 #include <benchmark/benchmark.h>
@@ -19,6 +22,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +30,7 @@
 
 #include "binary/binary_reader_impl.h"
 #include "binary/binary_writer_impl.h"
+#include "box/held_values.h"
 #include "crypto/crc32.h"
 #include "registry/yurn.h"
 
@@ -466,6 +471,28 @@ int main(int argc, char **argv)
     rows.push_back({"open 100k-record box", "yurn (read, check, index)",
                     seconds([&] { opened = engine.openBox<Ware>("bulk", folder); }), records, "warm process"});
     {
+        std::unordered_map<std::string, std::string> map;
+        rows.push_back({"open 100k-record box", "SQLite (select all, bytes)", seconds([&] {
+                            sqlite3_stmt *st;
+                            check(sqlite3_prepare_v2(sdb, "SELECT k, v FROM kv", -1, &st, nullptr), sdb);
+                            while (sqlite3_step(st) == SQLITE_ROW)
+                                map.emplace(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                            std::string(static_cast<const char *>(sqlite3_column_blob(st, 1)),
+                                                        static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
+                            sqlite3_finalize(st);
+                        }),
+                        records, "like the engine's opening: bytes kept, none decoded"});
+    }
+    {
+        std::unordered_map<std::string, std::string> map;
+        rows.push_back({"open 100k-record box", "LevelDB (iterate, bytes)", seconds([&] {
+                            std::unique_ptr<leveldb::Iterator> it(ldb->NewIterator(leveldb::ReadOptions()));
+                            for (it->SeekToFirst(); it->Valid(); it->Next())
+                                map.emplace(it->key().ToString(), it->value().ToString());
+                        }),
+                        records, "like the engine's opening: bytes kept, none decoded"});
+    }
+    {
         std::unordered_map<std::string, std::shared_ptr<Ware>> map;
         rows.push_back({"open 100k-record box", "SQLite (select all, decode)", seconds([&] {
                             sqlite3_stmt *st;
@@ -497,41 +524,63 @@ int main(int argc, char **argv)
     for (auto &o : order)
         o = rng() % keys.size();
     {
+        // The box's bytes as it holds them, before any record is read (so none decoded).
+        std::size_t bytes = 0;
+        rows.push_back({"random gets, bytes", "yurn (held bytes)", seconds([&] {
+                            HeldValue held;
+                            for (auto i : order)
+                                if (heldValue(opened.raw(), Key(keys[i]), held))
+                                    bytes += held.size;
+                        }),
+                        gets, ""});
+        benchmark::DoNotOptimize(bytes);
+    }
+    // The others' random gets, each value handed to `take` as its bytes.
+    auto sqliteGets = [&](const std::function<void(std::string_view)> &take) {
+        sqlite3_stmt *st;
+        check(sqlite3_prepare_v2(sdb, "SELECT v FROM kv WHERE k = ?", -1, &st, nullptr), sdb);
+        const double s = seconds([&] {
+            for (auto i : order) {
+                sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
+                if (sqlite3_step(st) == SQLITE_ROW)
+                    take({static_cast<const char *>(sqlite3_column_blob(st, 0)),
+                          static_cast<std::size_t>(sqlite3_column_bytes(st, 0))});
+                sqlite3_reset(st);
+            }
+        });
+        sqlite3_finalize(st);
+        return s;
+    };
+    auto levelGets = [&](const std::function<void(std::string_view)> &take) {
+        std::string value;
+        return seconds([&] {
+            for (auto i : order)
+                if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
+                    take(value);
+        });
+    };
+    {
+        std::size_t bytes = 0;
+        auto count = [&](std::string_view v) { bytes += v.size(); };
+        rows.push_back({"random gets, bytes", "SQLite", sqliteGets(count), gets, ""});
+        rows.push_back({"random gets, bytes", "LevelDB", levelGets(count), gets, ""});
+        benchmark::DoNotOptimize(bytes);
+    }
+    {
         std::size_t found = 0;
-        rows.push_back({"random gets", "yurn", seconds([&] {
+        rows.push_back({"random gets, records", "yurn", seconds([&] {
                             for (auto i : order)
                                 found += opened.get(keys[i]) != nullptr;
                         }),
-                        gets, ""});
+                        gets, "a record is decoded at its first read and kept"});
         benchmark::DoNotOptimize(found);
     }
     {
-        sqlite3_stmt *st;
-        check(sqlite3_prepare_v2(sdb, "SELECT v FROM kv WHERE k = ?", -1, &st, nullptr), sdb);
-        std::size_t bytes = 0;
-        rows.push_back({"random gets", "SQLite (bytes only)", seconds([&] {
-                            for (auto i : order) {
-                                sqlite3_bind_text(st, 1, keys[i].c_str(), -1, SQLITE_STATIC);
-                                if (sqlite3_step(st) == SQLITE_ROW)
-                                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, 0));
-                                sqlite3_reset(st);
-                            }
-                        }),
-                        gets, ""});
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(bytes);
-    }
-    {
-        std::string value;
-        std::size_t bytes = 0;
-        rows.push_back({"random gets", "LevelDB (bytes only)", seconds([&] {
-                            for (auto i : order) {
-                                if (ldb->Get(leveldb::ReadOptions(), keys[i], &value).ok())
-                                    bytes += value.size();
-                            }
-                        }),
-                        gets, ""});
-        benchmark::DoNotOptimize(bytes);
+        std::size_t found = 0;
+        auto decoded = [&](std::string_view v) { found += decode(std::string(v)) != nullptr; };
+        rows.push_back({"random gets, records", "SQLite (decoded)", sqliteGets(decoded), gets, "decoded at every read"});
+        rows.push_back({"random gets, records", "LevelDB (decoded)", levelGets(decoded), gets, "decoded at every read"});
+        benchmark::DoNotOptimize(found);
     }
 
     // ---------------------------------------------------------------- compaction of a half-dead box

@@ -96,6 +96,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Cards follow the list's width: their lines wrap and shorten again on every resize.
     m_list->setResizeMode(QListView::Adjust);
+    // One height for every card: laying out tens of thousands of rows reads none of them.
+    m_list->setUniformItemSizes(true);
     lc->addWidget(m_list, 1);
     m_empty = new EmptyHolder(QStringLiteral("هیچ سفارشی یافت نشد!"), QStringLiteral("info"), {}, listColumn);
     lc->addWidget(m_empty, 1);
@@ -162,14 +164,14 @@ void OrderScreen::rebuild()
     shown.reserve(searched.size());
     for (const OrderRow *row : searched)
         if (OrderListIndex::passes(filter, *row)) {
-            shown.push_back({row->key(), row->lineCount > 0});
+            shown.push_back({row->key(), row->sharedDigest(), row->payable});
             sum += row->payable;
         }
     if (AppProviders::value().invertSort())
         std::reverse(shown.begin(), shown.end());
     const std::size_t shownCount = shown.size();
-    // The tiles read their orders as they come into view.
-    m_model->setLazyRows(std::move(shown), &OrderListIndex::orderOf);
+    // The tiles read their orders as they are drawn.
+    m_model->setLazyRows(std::move(shown), &OrderListIndex::shownOrderOf, &OrderListIndex::orderOf);
     m_model->setSelectedId(m_selectedId);
     m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::showCount(shownCount));
     m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));
@@ -186,7 +188,7 @@ void OrderScreen::rebuild()
 
 void OrderScreen::selectRow(int row, bool openDialog)
 {
-    const auto order = m_model->orderAt(row);
+    const auto order = m_model->storedOrderAt(row);
     if (!order)
         return;
     m_selectedId = order->orderId;

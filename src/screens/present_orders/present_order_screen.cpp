@@ -162,6 +162,8 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // One height for every card: laying out tens of thousands of rows reads none of them.
+    m_list->setUniformItemSizes(true);
     m_empty = new QLabel(column);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color:#9E9E9E;padding:40px"));
@@ -172,7 +174,7 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
 
     connect(m_delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) { settle(row); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) {
-        if (auto o = m_model->orderAt(i.row()))
+        if (auto o = m_model->storedOrderAt(i.row()))
             m_model->setSelectedId(o->orderId);
     });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { settle(i.row()); });
@@ -205,14 +207,14 @@ void PresentOrderScreen::setSearch(const QString &text)
 
 void PresentOrderScreen::settle(int row)
 {
-    if (auto o = m_model->orderAt(row))
+    if (auto o = m_model->storedOrderAt(row))
         utils::goTo(this, QStringLiteral("/AddOrderScreen"), QVariant::fromValue(o));
 }
 
 void PresentOrderScreen::rebuild()
 {
     // Grouped, searched and filtered on the rows the index keeps from the box's digests;
-    // the cards read their orders as they come into view.
+    // the cards read their orders as they are drawn.
     m_groups = OrderBoardRows::group(m_index.refresh(), Clock::now());
     auto persian = [](std::size_t n) { return utils::showCount(n); };
     m_todayCount->setText(persian(m_groups.today.size()) + QStringLiteral(" سفارش"));
@@ -228,11 +230,11 @@ void PresentOrderScreen::rebuild()
     std::vector<OrderListModel::LazyRow> shown;
     for (const OrderRow *row : OrderListIndex::search(m_groups.of(m_tab), m_query, m_sortLabel))
         if (OrderListIndex::passes(filter, *row))
-            shown.push_back({row->key(), row->lineCount > 0});
+            shown.push_back({row->key(), row->sharedDigest(), row->payable});
     if (AppProviders::value().invertSort())
         std::reverse(shown.begin(), shown.end());
     const bool none = shown.empty();
-    m_model->setLazyRows(std::move(shown), &OrderListIndex::orderOf);
+    m_model->setLazyRows(std::move(shown), &OrderListIndex::shownOrderOf, &OrderListIndex::orderOf);
     m_filterChip->setVisible(OrderFilter::isActive(filter));
     static const QStringList empties = {QStringLiteral("هیچ سفارش حاضری برای امروز ثبت نشده است."),
                                         QStringLiteral("هیچ سفارش حاضری از روزهای قبل باقی نمانده است."),

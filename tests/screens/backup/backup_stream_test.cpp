@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -128,6 +130,18 @@ TEST(BackupJsonStream, ArchiveHoldsTheSameTextAndReadsBack)
     const auto read = LoadBackupTools::read(*result.path);
     ASSERT_TRUE(read.db) << read.detail.toStdString();
     EXPECT_EQ(read.db->toJson(), db.toJson());
+
+    // The standard unzip command takes it too, its CRC-32 and sizes included.
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "no unzip command";
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), *result.path, QLatin1String(BackupTools::dataEntryName)});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+    EXPECT_EQ(unzip.readAllStandardOutput(), db.toJson().toUtf8());
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), *result.path});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
 }
 
 // A record that has no JSON text stops the backup: it fails as the whole-text writer did,

@@ -48,6 +48,8 @@
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "services/stocked_save/stocked_save.h"
+#include "screens/home_screen/home_screen.h"
+#include "box/held_values.h"
 
 using namespace order_fixture;
 
@@ -812,4 +814,86 @@ TEST_F(OrdersScreenTest, GridCategoryBarNarrowsTheItems)
     sweets->click();
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(bar->selectedName(), QStringLiteral("شیرینی"));
+}
+
+// A store of thousands of orders, held in their stored bytes as after a start: the home
+// screen at desktop width (the history beside its cards), the history and the board
+// read only the orders of the cards they draw and keep no more; the box keeps the others
+// in their bytes. Going to the end of the list reads the cards shown there, not the rows
+// passed on the way.
+TEST_F(OrdersScreenTest, OrderListsReadOnlyTheOrdersOfTheCardsInView)
+{
+    constexpr int kOrders = 3000;
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> entries;
+    for (int i = 0; i < kOrders; ++i) {
+        auto o = order({line(QStringLiteral("لاته"), 1 + i % 3, 45000), line(QStringLiteral("کیک"), 1, 120000)}, i + 1);
+        if (i % 2 == 0) // every other order part-paid: on the board
+            o->payments = {payment(45000, PayMethod::cash)};
+        else
+            o->payments = {payment(o->payable(), PayMethod::cash)};
+        entries.emplace_back(yurn::Key(o->orderId.toStdString()), o);
+    }
+    YurnBoxes::getOrders().putAllKeepEncoded(entries);
+    entries.clear();
+    auto decodedInBox = [] {
+        std::size_t n = 0;
+        yurn::forEachHeld(YurnBoxes::getOrders().raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
+            n += held.decoded != nullptr;
+            return true;
+        });
+        return n;
+    };
+    ASSERT_EQ(decodedInBox(), 0u);
+    auto rowsInView = [](QListView *list) {
+        int n = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            n += list->visualRect(list->model()->index(row, 0)).intersects(list->viewport()->rect());
+        return n;
+    };
+
+    struct Case {
+        const char *name;
+        QString route;
+        int rows;
+    };
+    for (const Case &c : {Case{"home screen", QStringLiteral("/home-screen"), kOrders},
+                          Case{"history", QStringLiteral("/order-screen"), kOrders},
+                          Case{"board", QStringLiteral("/present-order-screen"), kOrders / 2}}) {
+        SCOPED_TRACE(c.name);
+        nav.reset();
+        QWidget *page = open<QWidget>(c.route);
+        ASSERT_NE(page, nullptr);
+        if (auto *board = qobject_cast<PresentOrderScreen *>(page))
+            walk::click(board->tabButtons()[2]); // "همه"
+        auto *history = qobject_cast<OrderScreen *>(page);
+        if (qobject_cast<HomeScreen *>(page))
+            history = page->findChild<OrderScreen *>();
+        ASSERT_TRUE(history != nullptr || qobject_cast<PresentOrderScreen *>(page) != nullptr);
+        QListView *list = history ? history->list() : qobject_cast<PresentOrderScreen *>(page)->list();
+        auto *model = history ? history->model() : qobject_cast<PresentOrderScreen *>(page)->model();
+        ASSERT_TRUE(walk::waitFor([&] { return list->isVisible() && model->rowCount() == c.rows; }));
+        list->viewport()->grab(); // drawn as on the screen
+        const int shown = rowsInView(list);
+        EXPECT_GT(shown, 2);
+        EXPECT_GT(model->ordersRead(), 0u);
+        EXPECT_LE(model->ordersRead(), std::size_t(shown));
+        EXPECT_LE(model->ordersKept(), std::size_t(shown));
+        EXPECT_LE(decodedInBox(), std::size_t(shown));
+        // The card's texts are the order's.
+        const QModelIndex first = model->index(0, 0);
+        EXPECT_TRUE(first.data(CardRoles::Title).toString().startsWith(QStringLiteral("فاکتور #")));
+        EXPECT_TRUE(first.data(CardRoles::Detail).toString().contains(QStringLiteral("کیک")));
+
+        // To the end, as a person does with the End key.
+        const std::size_t before = model->ordersRead();
+        list->setFocus();
+        walk::key(list, Qt::Key_End);
+        testing_store::drainEvents();
+        list->viewport()->grab();
+        const QModelIndex last = model->index(c.rows - 1, 0);
+        EXPECT_TRUE(list->visualRect(last).intersects(list->viewport()->rect()));
+        EXPECT_LE(model->ordersRead() - before, std::size_t(2 * rowsInView(list)));
+        EXPECT_LE(model->ordersKept(), OrderListModel::keptLimit);
+        EXPECT_LE(decodedInBox(), std::size_t(2 * shown));
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 #include "models/record_errors.h"
 
 namespace {
@@ -16,10 +18,13 @@ constexpr std::size_t kRun = 128;
 
 } // namespace
 
-BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads)
-    : m_snapshot(std::move(snapshot))
+BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads, Form form)
+    : m_snapshot(std::move(snapshot)), m_form(form)
 {
-    const int count = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+    // Deflating on the same threads, the stream is all the archive's work: then every
+    // core the machine has (up to eight) takes part.
+    const int most = form == Form::deflated ? 8 : 4;
+    const int count = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, most);
     m_pool.setMaxThreadCount(count);
     m_window = std::size_t(count) * 2;
 
@@ -65,10 +70,48 @@ BackupJsonStream::~BackupJsonStream()
         f.waitForFinished();
 }
 
+void BackupJsonStream::deflate(Piece &piece)
+{
+    piece.textSize = piece.text.size();
+    piece.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(piece.text.data()), piece.text.size()));
+    z_stream z{};
+    // The fastest level: the text is large and repetitive, so it still shrinks several
+    // times over.
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        piece.error = "the compressor could not start";
+        return;
+    }
+    std::string out(deflateBound(&z, uLong(piece.text.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(piece.text.data());
+    z.avail_in = uInt(piece.text.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    // Ended on a byte boundary without a last block, so the next piece follows on.
+    const int result = ::deflate(&z, Z_SYNC_FLUSH);
+    const std::size_t written = out.size() - z.avail_out;
+    deflateEnd(&z);
+    if (result != Z_OK || z.avail_in != 0) {
+        piece.error = "the compressor failed";
+        return;
+    }
+    out.resize(written);
+    piece.text = std::move(out);
+}
+
 void BackupJsonStream::fill()
 {
-    while (m_pending.size() < m_window && m_nextWork < m_work.size())
-        m_pending.push_back(QtConcurrent::run(&m_pool, m_work[m_nextWork++]));
+    while (m_pending.size() < m_window && m_nextWork < m_work.size()) {
+        if (m_form == Form::text) {
+            m_pending.push_back(QtConcurrent::run(&m_pool, m_work[m_nextWork++]));
+            continue;
+        }
+        m_pending.push_back(QtConcurrent::run(&m_pool, [work = m_work[m_nextWork++]] {
+            Piece piece = work();
+            if (piece.error.empty())
+                deflate(piece);
+            return piece;
+        }));
+    }
 }
 
 bool BackupJsonStream::next(std::string &piece)
@@ -82,6 +125,10 @@ bool BackupJsonStream::next(std::string &piece)
     if (!done.error.empty())
         throw RecordFormatError(done.error);
     m_done += done.records;
+    if (m_form == Form::deflated) {
+        m_textCrc = std::uint32_t(crc32_combine(m_textCrc, done.crc, z_off_t(done.textSize)));
+        m_textSize += done.textSize;
+    }
     piece = std::move(done.text);
     return true;
 }

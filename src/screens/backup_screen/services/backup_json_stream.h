@@ -3,6 +3,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,10 +29,17 @@
 //
 // A record that has no JSON text (a number that is not finite) stops the stream:
 // next() throws RecordFormatError.
+//
+// Made with `Form::deflated`, each piece is deflated on the thread that made its text
+// (raw deflate at the fastest level, ended by a sync flush), so the pieces in their
+// order are one deflate stream of the whole text once finalBlock() follows them; the
+// text's size and CRC-32 are summed up as the pieces are handed out.
 class BackupJsonStream {
 public:
-    // `threads` 0: up to four, as the machine has cores.
-    explicit BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads = 0);
+    enum class Form { text, deflated };
+    // `threads` 0: as the machine has cores, up to four (eight for Form::deflated).
+    explicit BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads = 0,
+                              Form form = Form::text);
     ~BackupJsonStream();
     BackupJsonStream(const BackupJsonStream &) = delete;
     BackupJsonStream &operator=(const BackupJsonStream &) = delete;
@@ -43,12 +51,21 @@ public:
     std::size_t recordsDone() const { return m_done; }
     std::size_t recordCount() const { return m_snapshot->recordCount(); }
 
+    // Form::deflated: the size and CRC-32 of the text handed out so far, and the bytes
+    // that end the deflate stream (an empty last block).
+    std::uint64_t textSize() const { return m_textSize; }
+    std::uint32_t textCrc() const { return m_textCrc; }
+    static std::string finalBlock() { return std::string("\x03\x00", 2); }
+
 private:
     struct Piece {
         std::string text;
         std::string error;
         std::size_t records = 0;
+        std::uint32_t crc = 0;      // Form::deflated: of the text before deflating
+        std::uint64_t textSize = 0; // Form::deflated: the text's size
     };
+    static void deflate(Piece &piece);
     void fill();
 
     std::shared_ptr<const BackupSnapshot> m_snapshot;
@@ -57,5 +74,8 @@ private:
     std::deque<QFuture<Piece>> m_pending;
     std::size_t m_window;
     std::size_t m_done = 0;
+    Form m_form;
+    std::uint64_t m_textSize = 0;
+    std::uint32_t m_textCrc = 0;
     QThreadPool m_pool;
 };

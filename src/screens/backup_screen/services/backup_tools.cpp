@@ -130,7 +130,9 @@ void keepOnly(std::vector<BackupRecord<R>> &list, Keep keep)
                list.end());
 }
 
-// The data entry's text, pulled by libzip while it writes the archive.
+// The data entry, pulled by libzip while it writes the archive: its text deflated piece
+// by piece on the stream's threads, handed to libzip as data compressed already (the
+// text's size and CRC-32 told once it has all been read), so that libzip only copies it.
 class DataSource {
 public:
     DataSource(std::shared_ptr<const BackupSnapshot> snapshot, BackupTools::Progress progress)
@@ -153,17 +155,25 @@ private:
     {
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            m_stream = std::make_unique<BackupJsonStream>(m_snapshot);
+            m_stream = std::make_unique<BackupJsonStream>(m_snapshot, 0, BackupJsonStream::Form::deflated);
             m_piece.clear();
             m_at = 0;
+            m_ended = m_finished = false;
+            m_compressedSize = 0;
             return 0;
         case ZIP_SOURCE_READ: {
             try {
                 while (m_at == m_piece.size()) {
                     m_at = 0;
-                    if (!m_stream->next(m_piece)) {
+                    if (m_ended) {
                         m_piece.clear();
+                        m_finished = true;
                         return 0;
+                    }
+                    if (!m_stream->next(m_piece)) {
+                        m_piece = BackupJsonStream::finalBlock();
+                        m_ended = true;
+                        continue;
                     }
                     if (m_progress)
                         m_progress(qint64(m_stream->recordsDone()), qint64(m_stream->recordCount()));
@@ -176,9 +186,14 @@ private:
             const std::size_t n = std::min<std::size_t>(length, m_piece.size() - m_at);
             std::memcpy(data, m_piece.data() + m_at, n);
             m_at += n;
+            m_compressedSize += n;
             return zip_int64_t(n);
         }
         case ZIP_SOURCE_CLOSE:
+            if (m_finished) {
+                m_textSize = m_stream->textSize();
+                m_textCrc = m_stream->textCrc();
+            }
             m_stream.reset();
             m_piece = std::string();
             return 0;
@@ -186,7 +201,15 @@ private:
             auto *st = static_cast<zip_stat_t *>(data);
             zip_stat_init(st);
             st->mtime = time(nullptr);
-            st->valid |= ZIP_STAT_MTIME;
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid |= ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+            if (m_finished) {
+                // Asked again once the data was copied: what the entry's headers tell.
+                st->size = m_stream ? m_stream->textSize() : m_textSize;
+                st->crc = m_stream ? m_stream->textCrc() : m_textCrc;
+                st->comp_size = m_compressedSize;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+            }
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -208,6 +231,11 @@ private:
     std::unique_ptr<BackupJsonStream> m_stream;
     std::string m_piece;
     std::size_t m_at = 0;
+    bool m_ended = false;    // the last block is in m_piece
+    bool m_finished = false; // every byte was read
+    std::uint64_t m_compressedSize = 0;
+    std::uint64_t m_textSize = 0;
+    std::uint32_t m_textCrc = 0;
     std::string m_textError;
     zip_error_t m_error;
 };
@@ -412,7 +440,8 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
             throw ZipError(std::string("could not add the data entry: ") + zip_strerror(zip));
         }
         // The fastest deflate level: the data text is large and repetitive, so it still
-        // shrinks several times over.
+        // shrinks several times over (the records' entry comes deflated already and is
+        // copied as it is).
         zip_set_file_compression(zip, zip_uint64_t(dataIndex), ZIP_CM_DEFLATE, 1);
         if (progress) {
             // libzip reads and compresses every entry while closing: report its share.

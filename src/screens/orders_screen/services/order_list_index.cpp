@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "box/held_values.h"
 #include "constants/utils.h"
 #include "providers/filter_provider.h"
 #include "screens/orders_screen/services/order_tools.h"
@@ -61,6 +62,23 @@ std::shared_ptr<Order> OrderRow::order() const { return OrderListIndex::orderOf(
 std::shared_ptr<Order> OrderListIndex::orderOf(const yurn::Key &key)
 {
     return YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().get(key) : nullptr;
+}
+
+std::shared_ptr<Order> OrderListIndex::shownOrderOf(const yurn::Key &key)
+{
+    if (!YurnBoxes::isOpen(YurnBoxes::orderDb))
+        return nullptr;
+    try {
+        auto box = YurnBoxes::getOrders();
+        yurn::HeldValue held;
+        if (!yurn::heldValue(box.raw(), key, held))
+            return nullptr;
+        if (!held.isStored())
+            return box.get(key); // read already: the box's own record
+        return yurn::decodeHeldAs<Order>(held);
+    } catch (const std::exception &) {
+        return nullptr; // a card left blank; opening the order tells what is wrong
+    }
 }
 
 const std::vector<OrderRow> &OrderListIndex::refresh()

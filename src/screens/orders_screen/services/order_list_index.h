@@ -50,6 +50,7 @@ struct OrderRow {
     std::shared_ptr<Order> order() const;
     // What the box's digest of the order holds (the staff user, the line names, ...).
     const OrderDigest &digest() const { return *digest_; }
+    const std::shared_ptr<const OrderDigest> &sharedDigest() const { return digest_; }
 
     // Rows are made by OrderListIndex only (the key lets it make them in place).
     class MadeByIndex {
@@ -88,6 +89,10 @@ public:
     // The order stored under `key` ("order_db" open), for models that read their rows'
     // orders as they are shown.
     static std::shared_ptr<Order> orderOf(const yurn::Key &key);
+    // The same order read for showing it: an order the box still holds in its stored
+    // bytes is decoded apart, and the box goes on holding the bytes only (nullptr when
+    // the box is closed, no longer holds it or its bytes do not decode).
+    static std::shared_ptr<Order> shownOrderOf(const yurn::Key &key);
 
     // How many rows the last refresh() had to read again (for tests).
     std::size_t lastReadCount() const { return lastRead_; }

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 #include "common/time/jalali_tools.h"
 #include "common/time/time.h"
 #include "common/widgets/kit_style.h"
@@ -12,41 +14,80 @@
 
 OrderListModel::OrderListModel(Look look, QObject *parent) : QAbstractListModel(parent), m_look(look) {}
 
-int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_orders.size()); }
+int OrderListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lazy.empty() ? m_orders.size() : m_lazy.size());
+}
 
 void OrderListModel::setOrders(std::vector<std::shared_ptr<Order>> orders)
 {
     beginResetModel();
     m_orders = std::move(orders);
     m_lazy.clear();
-    m_fetch = nullptr;
+    m_show = m_stored = nullptr;
+    m_kept.clear();
+    m_reads = 0;
     endResetModel();
 }
 
-void OrderListModel::setLazyRows(std::vector<LazyRow> rows, Fetch fetch)
+void OrderListModel::setLazyRows(std::vector<LazyRow> rows, Fetch show, Fetch stored)
 {
     beginResetModel();
-    m_orders.assign(rows.size(), nullptr);
+    m_orders.clear();
     m_lazy = std::move(rows);
-    m_fetch = std::move(fetch);
+    m_show = std::move(show);
+    m_stored = std::move(stored);
+    m_kept.clear();
+    m_reads = 0;
     endResetModel();
+}
+
+OrderListModel::Kept &OrderListModel::kept(std::size_t row) const
+{
+    // A card asks for many roles in a row: the newest kept order first.
+    for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it)
+        if (it->row == row) {
+            if (it != m_kept.rbegin())
+                std::rotate(std::prev(it.base()), it.base(), m_kept.end());
+            return m_kept.back();
+        }
+    auto order = m_show ? m_show(m_lazy[row].key) : nullptr;
+    ++m_reads;
+    if (m_kept.size() >= keptLimit)
+        m_kept.erase(m_kept.begin());
+    m_kept.push_back({row, std::move(order), {}});
+    return m_kept.back();
 }
 
 std::shared_ptr<Order> OrderListModel::orderAt(int row) const
 {
-    if (row < 0 || row >= int(m_orders.size()))
+    if (row < 0)
         return nullptr;
-    auto &order = m_orders[std::size_t(row)];
-    if (!order && m_fetch)
-        order = m_fetch(m_lazy[std::size_t(row)].key);
-    return order;
+    const auto r = std::size_t(row);
+    if (m_lazy.empty())
+        return r < m_orders.size() ? m_orders[r] : nullptr;
+    if (r >= m_lazy.size())
+        return nullptr;
+    return kept(r).order;
+}
+
+std::shared_ptr<Order> OrderListModel::storedOrderAt(int row) const
+{
+    if (row < 0)
+        return nullptr;
+    if (m_lazy.empty())
+        return std::size_t(row) < m_orders.size() ? m_orders[std::size_t(row)] : nullptr;
+    if (std::size_t(row) >= m_lazy.size() || !m_stored)
+        return nullptr;
+    return m_stored(m_lazy[std::size_t(row)].key);
 }
 
 void OrderListModel::setSelectedId(const QString &orderId)
 {
     m_selected = orderId;
-    if (!m_orders.empty())
-        emit dataChanged(index(0), index(int(m_orders.size()) - 1), {CardRoles::Selected});
+    m_selectedKey = orderId.toStdString();
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {CardRoles::Selected});
 }
 
 QString OrderListModel::linesText(const Order &order)
@@ -59,7 +100,11 @@ QString OrderListModel::linesText(const Order &order)
 
 QString OrderListModel::statusText(const Order &order)
 {
-    const double payable = OrderTools::roundedPayable(order);
+    return amountText(OrderTools::roundedPayable(order));
+}
+
+QString OrderListModel::amountText(double payable)
+{
     if (payable == 0)
         return QStringLiteral("تسویه شده");
     return QStringLiteral("مانده: ") + OrderTools::money(payable);
@@ -76,26 +121,120 @@ QString OrderListModel::placeText(const Order &order, Look look)
     return QStringLiteral("میز ") + utils::toPersianDigits(QString::number(order.tableNumber.value_or(0)));
 }
 
-QVariant OrderListModel::data(const QModelIndex &index, int role) const
+QVariant OrderListModel::commonData(int role, bool &answered) const
 {
-    if (role == CardRoles::HasDetail) {
-        // Known without reading the order only for lazy rows of the history.
-        if (m_look == Look::historyTile && index.row() >= 0 && std::size_t(index.row()) < m_lazy.size())
-            return m_lazy[std::size_t(index.row())].hasLines;
+    answered = true;
+    switch (role) {
+    case CardRoles::Actions:
+        return m_look == Look::boardCard ? QStringList{QStringLiteral("credit_card")}
+                                         : QStringList{QStringLiteral("info")};
+    case CardRoles::InlineActionLabels:
+        return QStringList{m_look == Look::boardCard ? QStringLiteral("تسویه") : QStringLiteral("مشاهده")};
+    case CardRoles::ActionColors:
+        return QVariantList{m_look == Look::boardCard ? QColor(0xF4, 0x51, 0x1E) : QColor(0x19, 0x76, 0xD2)};
+    case Qt::ToolTipRole:
+        return m_look == Look::boardCard ? QStringLiteral("تسویه") : QStringLiteral("مشاهده");
+    case CardRoles::Badge:
+    case CardRoles::Icon:
+    case CardRoles::Highlight:
+    case CardRoles::TrailingTop:
+    case CardRoles::Pills:
+    case CardRoles::ActionLabels:
+    case CardRoles::Footer:
         return {};
     }
+    answered = false;
+    return {};
+}
+
+QVariant OrderListModel::data(const QModelIndex &index, int role) const
+{
+    if (index.row() < 0 || index.row() >= rowCount())
+        return {};
+    bool answered = false;
+    QVariant common = commonData(role, answered);
+    if (answered)
+        return common;
+    if (!m_lazy.empty())
+        return lazyData(std::size_t(index.row()), role);
+    if (role == CardRoles::HasDetail)
+        return {};
     const auto order = orderAt(index.row());
     if (!order)
         return {};
-    const Order &o = *order;
-    const double payable = OrderTools::roundedPayable(o);
+    return orderData(*order, OrderTools::roundedPayable(*order), role);
+}
+
+QVariant OrderListModel::amountData(double payable, int role) const
+{
+    switch (role) {
+    case CardRoles::Trailing:
+        return amountText(payable);
+    case CardRoles::TrailingColor:
+        if (payable == 0)
+            return KitStyle::teal();
+        return payable > 0 ? QColor(0xE5, 0x39, 0x35) : QColor(0x1E, 0x88, 0xE5);
+    case CardRoles::Strip:
+        // The board's strip tells whether the order was confirmed: its own.
+        if (m_look == Look::historyTile)
+            return payable == 0 ? KitStyle::teal() : QColor(0xE5, 0x39, 0x35);
+        break;
+    }
+    return {};
+}
+
+QVariant OrderListModel::lazyData(std::size_t row, int role) const
+{
+    const LazyRow &r = m_lazy[row];
+    const double payable = r.payable;
+    switch (role) {
+    case CardRoles::HasDetail:
+        // Every card of a list is as tall as a card with its lines (one size for all rows).
+        return true;
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+    case CardRoles::Title:
+        if (r.digest)
+            return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(r.digest->billNumber.value_or(0)));
+        break;
+    case CardRoles::Subtitle:
+        if (r.digest && m_look == Look::historyTile) {
+            const QDateTime date = DateTimes::toQDateTime(DateTimes::fromMicros(r.digest->orderMicros, r.digest->orderUtc));
+            return JalaliTools::formatDigits(date.date()) + QStringLiteral(" - ") + TimeTools::showHour(date);
+        }
+        break;
+    case CardRoles::Trailing:
+    case CardRoles::TrailingColor:
+    case CardRoles::Strip:
+        if (QVariant v = amountData(payable, role); v.isValid())
+            return v;
+        break;
+    case CardRoles::Selected:
+        return !m_selectedKey.empty() && r.key.toString() == m_selectedKey;
+    default:
+        break;
+    }
+    // The rest is read from the order itself: only a card being drawn asks for it.
+    Kept &k = kept(row);
+    if (!k.order)
+        return {};
+    if (role == CardRoles::Detail) {
+        // Asked for several times in each painting of the card: made once.
+        if (k.detail.isNull())
+            k.detail = orderData(*k.order, payable, role).toString();
+        return k.detail;
+    }
+    return orderData(*k.order, payable, role);
+}
+
+QVariant OrderListModel::orderData(const Order &o, double payable, int role) const
+{
     const QDateTime date = DateTimes::toQDateTime(o.orderDate);
-    const QString number = QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(o.billNumber.value_or(0)));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
     case CardRoles::Title:
-        return number;
+        return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(o.billNumber.value_or(0)));
     case CardRoles::Chips:
         return QStringList{placeText(o, m_look)};
     case CardRoles::Subtitle:
@@ -115,30 +254,18 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
         return lines;
     }
     case CardRoles::Trailing:
-        return statusText(o);
     case CardRoles::TrailingColor:
-        if (payable == 0)
-            return KitStyle::teal();
-        return payable > 0 ? QColor(0xE5, 0x39, 0x35) : QColor(0x1E, 0x88, 0xE5);
+        return amountData(payable, role);
     case CardRoles::Strip:
         if (m_look == Look::boardCard)
             return o.isChecked ? KitStyle::teal() : QColor(0x37, 0x47, 0x4F);
-        return payable == 0 ? KitStyle::teal() : QColor(0xE5, 0x39, 0x35);
-    case CardRoles::Actions:
-        return m_look == Look::boardCard ? QStringList{QStringLiteral("credit_card")}
-                                         : QStringList{QStringLiteral("info")};
-    case CardRoles::InlineActionLabels:
-        return QStringList{m_look == Look::boardCard ? QStringLiteral("تسویه") : QStringLiteral("مشاهده")};
+        return amountData(payable, role);
     case CardRoles::Status:
         if (m_look == Look::boardCard && o.isChecked)
             return QStringLiteral("تایید شده");
         return {};
-    case CardRoles::ActionColors:
-        return QVariantList{m_look == Look::boardCard ? QColor(0xF4, 0x51, 0x1E) : QColor(0x19, 0x76, 0xD2)};
     case CardRoles::Selected:
         return !m_selected.isEmpty() && o.orderId == m_selected;
-    case Qt::ToolTipRole:
-        return m_look == Look::boardCard ? QStringLiteral("تسویه") : QStringLiteral("مشاهده");
     }
     return {};
 }
