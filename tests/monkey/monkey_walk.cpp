@@ -169,24 +169,15 @@ QString shortText(QString text)
     return text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
 }
 
+// What the walk names in its log: the widget as a failure names it, with a field's text
+// (or hint) and an icon button's tooltip.
 QString describe(const QWidget *w)
 {
-    if (!w)
-        return QStringLiteral("nothing");
-    QString text = QString::fromLatin1(w->metaObject()->className());
-    if (!w->objectName().isEmpty())
-        text += QStringLiteral(" '%1'").arg(w->objectName());
-    QString shown;
-    if (const auto *b = qobject_cast<const QAbstractButton *>(w))
-        shown = b->text().isEmpty() ? b->toolTip() : b->text();
-    else if (const auto *l = qobject_cast<const QLabel *>(w))
-        shown = l->text();
+    QString text = walk::describe(w);
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && b->text().isEmpty() && !b->toolTip().isEmpty())
+        text += QStringLiteral(" (%1)").arg(shortText(b->toolTip()));
     else if (const auto *e = qobject_cast<const QLineEdit *>(w))
-        shown = e->text().isEmpty() ? e->placeholderText() : e->text();
-    if (shown.isEmpty())
-        shown = w->accessibleName();
-    if (!shown.isEmpty())
-        text += QStringLiteral(" \"%1\"").arg(shortText(shown));
+        text += QStringLiteral(" \"%1\"").arg(shortText(e->text().isEmpty() ? e->placeholderText() : e->text()));
     return text;
 }
 
