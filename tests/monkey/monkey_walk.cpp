@@ -29,6 +29,7 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -192,7 +193,12 @@ enum class Move { Click, Row, MenuEntry, LongPress, DoubleClick, Wheel, Enter, E
 
 class Walker : public QObject {
 public:
-    explicit Walker(const WalkPlan &plan) : m_rng(plan.seed), m_total(plan.actions) {}
+    // `startAgain` opens the program's window anew on its home, as a person starts the
+    // program again after leaving it.
+    Walker(const WalkPlan &plan, std::function<void()> startAgain)
+        : m_rng(plan.seed), m_total(plan.actions), m_startAgain(std::move(startAgain))
+    {
+    }
 
     // Walks until the plan's actions are done; returns then.
     void run()
@@ -229,6 +235,12 @@ private:
             return;
         }
         QWidget *top = front();
+        if (!top && m_depth == 0 && m_restarts < 5) {
+            ++m_restarts;
+            log(QStringLiteral("the program was left: started again"));
+            m_startAgain();
+            return;
+        }
         if (!top) {
             say(QStringLiteral("monkey: no window is left"));
             finish();
@@ -559,6 +571,8 @@ private:
     int m_done = 0;
     int m_depth = 0;
     int m_closing = 0;
+    int m_restarts = 0;
+    std::function<void()> m_startAgain;
     bool m_finished = false;
     bool m_pressing = false;
     QPointer<QWindow> m_pressWindow;
@@ -603,19 +617,29 @@ int runWalk(const WalkPlan &plan)
         return true;
     });
 
-    auto window = std::make_unique<MainWindow>();
-    PrintRoads::install(&roads); // after the window's own set-up
-    window->setMinimumSize(0, 0);
-    window->resize(plan.size);
-    window->show();
-    (void)QTest::qWaitForWindowExposed(window.get(), 5000);
-    window->activateWindow();
+    // Leaving the last window does not end the process: the walk starts the program again.
+    QApplication::setQuitOnLastWindowClosed(false);
     const QString home = edition == QLatin1String("waiter") ? QStringLiteral("/waiter-home-screen") : QStringLiteral("/home-screen");
-    window->navigator()->open(home);
+    std::unique_ptr<MainWindow> window;
+    auto startProgram = [&] {
+        if (window) {
+            window->setPreventClose(false);
+            window.reset();
+        }
+        window = std::make_unique<MainWindow>();
+        PrintRoads::install(&roads); // after the window's own set-up
+        window->setMinimumSize(0, 0);
+        window->resize(plan.size);
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window.get(), 5000);
+        window->activateWindow();
+        window->navigator()->open(home);
+    };
+    startProgram();
     if (plan.route != home)
         window->navigator()->open(plan.route);
 
-    Walker walker(plan);
+    Walker walker(plan, startProgram);
     walker.run();
 
     window->setPreventClose(false);
