@@ -6,8 +6,9 @@
 #   scripts/program-sanitize.sh --build    build only
 #   scripts/program-sanitize.sh -R front   build, then the ctest options given instead of the labels
 #   SANITIZE_TARGETS="monkey_test screenshots" ...   build only those targets (and what they need)
-# Leaks that belong to the system's libraries (fontconfig's caches), not to the program,
-# are suppressed in scripts/program-sanitize.supp.
+# Leaks that belong to Qt and fontconfig, not to the program, are suppressed in
+# scripts/program-sanitize.supp (leaks are traced whole through Qt's frames, so that a
+# suppression names Qt's function and never hides the program's own).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${SANITIZE_BUILD_DIR:-"$root/build-sanitize"}
@@ -24,8 +25,10 @@ cmake --build "$build_dir" --parallel "${JOBS:-4}" ${SANITIZE_TARGETS:+--target 
 if [ "${1:-}" = "--build" ]; then
   exit 0
 fi
+# The front walk prints on the "PDF" queue.
+"$root/scripts/cups-pdf-queue.sh"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:fast_unwind_on_malloc=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/program-sanitize.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A walk runs several times slower under the sanitizers: give each its time.
