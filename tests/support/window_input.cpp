@@ -129,6 +129,8 @@ QList<QWidget *> windowsInReach()
     return out;
 }
 
+} // namespace
+
 QString describe(const QWidget *w)
 {
     if (!w)
@@ -144,6 +146,8 @@ QString describe(const QWidget *w)
         text += QStringLiteral(" \"%1\"").arg(l->text());
     return text;
 }
+
+namespace {
 
 // A person scrolls a widget well into view before clicking it, clear of what floats at
 // the edges of the area (a floating button, a message bar).

@@ -76,6 +76,9 @@ T *findKind(const QString &name, QWidget *root = nullptr)
     return static_cast<T *>(findKind(name, root, &T::staticMetaObject));
 }
 
+// A widget as a failure message names it: its class, object name, accessible name and text.
+QString describe(const QWidget *w);
+
 // typeText, then records a test failure when the field does not end with the text (a key
 // lost on its way, or refused by the field).
 void typeInto(QLineEdit *field, const QString &text);

@@ -92,6 +92,12 @@ void DropListModel::refreshFace()
 
 void DropListModel::rebuildMenu()
 {
+    // The entry widgets go with the menu's actions; the caller's widget riding in one of
+    // them is taken back first, so it outlives them.
+    if (m_options.subWidget && m_options.subWidget->parentWidget() != this) {
+        m_options.subWidget->hide();
+        m_options.subWidget->setParent(this);
+    }
     m_menu->clear();
     if (m_options.showInvertSortCheckBox) {
         auto *action = new QWidgetAction(m_menu);
@@ -130,6 +136,7 @@ void DropListModel::rebuildMenu()
         row->addWidget(text, 1);
         m_options.subWidget->setParent(entry);
         row->addWidget(m_options.subWidget);
+        m_options.subWidget->show();
         entry->setMinimumHeight(row->sizeHint().height());
         action->setDefaultWidget(entry);
         connect(entry, &QPushButton::clicked, this, [this, i] { choose(i); });

@@ -425,7 +425,10 @@ void PrintScreen::rebuild()
         // White cards over the warm body.
         section->setStyleSheet(QStringLiteral("SettingsAccordionSection#section%1 { background: white;"
                                               " border-radius: 16px; }").arg(i));
-        section->addChild((this->*specs[i].build)(section));
+        // The builder is read into a local before the call: GCC's bounds check misreads the
+        // index of a member-function call made straight through an array element.
+        const auto build = specs[i].build;
+        section->addChild((this->*build)(section));
         section->setExpanded(open_.contains(i));
         section->setSummary(controller_->summary(i));
         sections_ << section;

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/time/jalali_tools.h"
 #include "common/widgets/custom_search_bar.h"
@@ -455,6 +456,14 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
+    // A press held this long on a tile takes one of its item away.
+    m_pressTimer = new QTimer(this);
+    m_pressTimer->setSingleShot(true);
+    m_pressTimer->setInterval(600);
+    connect(m_pressTimer, &QTimer::timeout, this, [this] {
+        m_longPressed = true;
+        m_state->decreaseItem(m_pressedItemId);
+    });
     m_empty = new QLabel(QStringLiteral("آیتمی یافت نشد"), this);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color:#9E9E9E"));
@@ -524,27 +533,17 @@ bool ItemSelectionPart::eventFilter(QObject *watched, QEvent *event)
                     emit editLine(m_state->firstLineOf(item->itemId));
                     return true;
                 }
-                auto *timer = new QTimer(this);
-                timer->setSingleShot(true);
-                timer->setProperty("itemId", item->itemId);
-                connect(timer, &QTimer::timeout, this, [this, timer] {
-                    m_state->decreaseItem(timer->property("itemId").toString());
-                    setProperty("longPressed", true);
-                    timer->deleteLater();
-                });
-                timer->start(600);
-                setProperty("pressTimer", QVariant::fromValue(static_cast<QObject *>(timer)));
-                setProperty("longPressed", false);
+                // The part's press timer runs out on a long press (one taken away); the
+                // release then adds nothing.
+                m_pressedItemId = item->itemId;
+                m_longPressed = false;
+                m_pressTimer->start();
                 return dbl; // a double click is two taps, never an activation
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            auto *timer = qobject_cast<QTimer *>(property("pressTimer").value<QObject *>());
-            setProperty("pressTimer", QVariant());
-            const bool longPressed = property("longPressed").toBool();
-            if (timer && timer->isActive()) {
-                timer->stop();
-                timer->deleteLater();
-            }
+            m_pressTimer->stop();
+            const bool longPressed = std::exchange(m_longPressed, false);
+            m_pressedItemId.clear();
             auto *me = static_cast<QMouseEvent *>(event);
             if (me->button() == Qt::LeftButton && !longPressed) {
                 const QModelIndex i = m_view->indexAt(me->position().toPoint());

@@ -16,6 +16,7 @@
 class OrderEditorState;
 class QLabel;
 class QListView;
+class QTimer;
 class QLineEdit;
 class QComboBox;
 class CustomSearchBar;
@@ -141,6 +142,9 @@ private:
     bool m_categoryIsTag = false;
     QString m_sortKey = QStringLiteral("createdDefault");
     QLabel *m_empty;
+    QTimer *m_pressTimer;
+    QString m_pressedItemId; // the tile under a press still held
+    bool m_longPressed = false;
 };
 
 class OrderSummaryCard : public QFrame {

@@ -164,7 +164,10 @@ void InvoicePrintSettingsPage::buildControls()
     for (int i = 0; i < 3; ++i) {
         auto *section = new SettingsAccordionSection(specs[i].icon, specs[i].title, cardAccent,
                                                      [this, i] { toggleSection(i); }, content);
-        section->addChild((this->*specs[i].build)());
+        // Read into a local first: GCC's bounds check misreads the index of a member-function
+        // call made straight through an array element.
+        const auto build = specs[i].build;
+        section->addChild((this->*build)());
         sections->addWidget(section);
         sections_ << section;
     }
