@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <functional>
@@ -291,6 +293,21 @@ int main(int argc, char **argv)
                         }))
                         out << "  " << w->metaObject()->className() << " \"" << w->objectName() << "\" asks "
                             << std::max(w->minimumSizeHint().width(), w->minimumWidth()) << " px\n";
+                }
+            }
+            if (size.width() <= 400) {
+                // A scrolling area that scrolls sideways at 400 px cuts its fields off: name
+                // its widest parts.
+                for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+                    if (!area->isVisible() || !area->horizontalScrollBar()->isVisible() || !area->widget())
+                        continue;
+                    out << "SIDEWAYS " << shot.file << " " << area->objectName() << " viewport "
+                        << area->viewport()->width() << " content " << area->widget()->minimumSizeHint().width() << '\n';
+                    for (QWidget *w : area->widget()->findChildren<QWidget *>()) {
+                        const int asks = std::max(w->minimumSizeHint().width(), w->minimumWidth());
+                        if (w->isVisible() && asks > area->viewport()->width() - 40)
+                            out << "    " << w->metaObject()->className() << " \"" << w->objectName() << "\" asks " << asks << '\n';
+                    }
                 }
             }
             if (isFlat(picture.toImage())) {
