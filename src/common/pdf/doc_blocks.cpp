@@ -317,8 +317,8 @@ bool drawsPictures(const QRawFont &font)
     return !font.fontTable("CBDT").isEmpty() || !font.fontTable("sbix").isEmpty() || !font.fontTable("COLR").isEmpty();
 }
 
-// The outlines of a face's glyphs, each at the origin, made once per face and glyph and
-// shared by every document that draws them. They are taken at six times the face's design
+// The outlines of a face's glyphs, each at the origin, made once per face and glyph in each
+// thread that draws documents (a raw font belongs to the thread that made it). They are taken at six times the face's design
 // size, where every point of a TrueType outline (and of the cubic curves Qt makes of its
 // quadratic ones) falls on a whole number, so that a PDF writes them in few digits;
 // `scale` brings them to the face's size.
@@ -332,7 +332,7 @@ constexpr double outlineUnits = 6;
 
 Outlines &outlinesOf(const QRawFont &font)
 {
-    static QHash<QString, Outlines> faces;
+    thread_local QHash<QString, Outlines> faces;
     const QString key = font.familyName() + u'\n' + font.styleName() + u'\n' + QString::number(font.weight());
     auto it = faces.find(key);
     if (it == faces.end()) {
@@ -351,7 +351,6 @@ Outlines &outlinesOf(const QRawFont &font)
 // is one outline moved into place, so that the repeats of a page compress well.
 void drawSilentGlyphs(QPainter &p, const QTextLine &line, const QPointF &origin, const QColor &color)
 {
-    static QMutex lock;
     for (const QGlyphRun &run : line.glyphRuns()) {
         const QRawFont font = run.rawFont();
         if (drawsPictures(font)) {
@@ -363,19 +362,14 @@ void drawSilentGlyphs(QPainter &p, const QTextLine &line, const QPointF &origin,
         const QList<QPointF> positions = run.positions();
         QList<QPainterPath> outlines;
         outlines.reserve(glyphs.size());
-        double unitsPerSize = 1;
-        {
-            const QMutexLocker locker(&lock);
-            Outlines &known = outlinesOf(font);
-            unitsPerSize = known.unitsPerSize;
-            for (quint32 glyph : glyphs) {
-                auto it = known.glyphs.constFind(glyph);
-                if (it == known.glyphs.constEnd())
-                    it = known.glyphs.insert(glyph, known.large.pathForGlyph(glyph));
-                outlines.append(*it);
-            }
+        Outlines &known = outlinesOf(font);
+        for (quint32 glyph : glyphs) {
+            auto it = known.glyphs.constFind(glyph);
+            if (it == known.glyphs.constEnd())
+                it = known.glyphs.insert(glyph, known.large.pathForGlyph(glyph));
+            outlines.append(*it);
         }
-        const double scale = font.pixelSize() / unitsPerSize;
+        const double scale = font.pixelSize() / known.unitsPerSize;
         // A pen that leaves no mark (one dash of no length, flat ends) lets the PDF carry each
         // outline in the glyph's own coordinates with its place as a transform, so that the
         // same glyph repeats byte for byte and the page compresses; without a pen every
