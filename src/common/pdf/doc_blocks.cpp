@@ -318,17 +318,48 @@ bool drawsPictures(const QRawFont &font)
 }
 
 // The outlines of a face's glyphs, each at the origin, made once per face and glyph in each
-// thread that draws documents (a raw font belongs to the thread that made it). They are taken at six times the face's design
-// size, where every point of a TrueType outline (and of the cubic curves Qt makes of its
-// quadratic ones) falls on a whole number, so that a PDF writes them in few digits;
-// `scale` brings them to the face's size.
+// thread that draws documents (a raw font belongs to the thread that made it). They are
+// held at a thousand units to the em with every point on a whole unit, a thousandth of
+// the type's size and far below what print or screen shows, so that a PDF writes them in
+// few digits; `unitsPerSize` brings them back to the face's size.
 struct Outlines {
     QHash<quint32, QPainterPath> glyphs;
     QRawFont large;
-    double unitsPerSize = 1;
-};
+    double unitsPerSize = 1000;
 
-constexpr double outlineUnits = 6;
+    QPainterPath of(quint32 glyph)
+    {
+        auto it = glyphs.constFind(glyph);
+        if (it != glyphs.constEnd())
+            return *it;
+        const QPainterPath exact = large.pathForGlyph(glyph);
+        QPainterPath whole;
+        whole.setFillRule(exact.fillRule());
+        auto at = [&](int i) {
+            const QPainterPath::Element e = exact.elementAt(i);
+            return QPointF(std::round(e.x), std::round(e.y));
+        };
+        for (int i = 0; i < exact.elementCount(); ++i) {
+            switch (exact.elementAt(i).type) {
+            case QPainterPath::MoveToElement:
+                whole.moveTo(at(i));
+                break;
+            case QPainterPath::LineToElement:
+                whole.lineTo(at(i));
+                break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < exact.elementCount()) {
+                    whole.cubicTo(at(i), at(i + 1), at(i + 2));
+                    i += 2;
+                }
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+            }
+        }
+        return *glyphs.insert(glyph, whole);
+    }
+};
 
 Outlines &outlinesOf(const QRawFont &font)
 {
@@ -338,7 +369,6 @@ Outlines &outlinesOf(const QRawFont &font)
     if (it == faces.end()) {
         Outlines made;
         made.large = font;
-        made.unitsPerSize = std::clamp(font.unitsPerEm(), 16.0, 4096.0) * outlineUnits;
         made.large.setPixelSize(made.unitsPerSize);
         it = faces.insert(key, made);
     }
@@ -363,12 +393,8 @@ void drawSilentGlyphs(QPainter &p, const QTextLine &line, const QPointF &origin,
         QList<QPainterPath> outlines;
         outlines.reserve(glyphs.size());
         Outlines &known = outlinesOf(font);
-        for (quint32 glyph : glyphs) {
-            auto it = known.glyphs.constFind(glyph);
-            if (it == known.glyphs.constEnd())
-                it = known.glyphs.insert(glyph, known.large.pathForGlyph(glyph));
-            outlines.append(*it);
-        }
+        for (quint32 glyph : glyphs)
+            outlines.append(known.of(glyph));
         const double scale = font.pixelSize() / known.unitsPerSize;
         // A pen that leaves no mark (one dash of no length, flat ends) lets the PDF carry each
         // outline in the glyph's own coordinates with its place as a transform, so that the
