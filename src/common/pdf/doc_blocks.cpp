@@ -317,130 +317,68 @@ bool drawsPictures(const QRawFont &font)
     return !font.fontTable("CBDT").isEmpty() || !font.fontTable("sbix").isEmpty() || !font.fontTable("COLR").isEmpty();
 }
 
-// A TrueType face rebuilt from its own tables with an empty character map: the same
-// glyphs, but none leads back to a character, so a PDF that draws with it holds no text
-// for them. Empty bytes for a face that is no TrueType outline font.
-QByteArray withoutCharacterMap(const QRawFont &font, const QString &newFamily)
-{
-    static const char *const tags[] = {"head", "hhea", "hmtx", "maxp", "glyf", "loca", "cvt ", "fpgm",
-                                       "prep", "OS/2", "post", "gasp"};
-    struct Table {
-        QByteArray tag, data;
-    };
-    QList<Table> tables;
-    for (const char *tag : tags) {
-        const QByteArray data = font.fontTable(tag);
-        if (!data.isEmpty())
-            tables.append({QByteArray(tag), data});
-    }
-    auto has = [&](const char *tag) {
-        return std::any_of(tables.begin(), tables.end(), [&](const Table &t) { return t.tag == tag; });
-    };
-    if (!has("glyf") || !has("loca") || !has("head") || !has("maxp") || !has("hhea") || !has("hmtx"))
-        return {};
-    // One format-12 subtable without groups.
-    QByteArray cmap;
-    auto put16 = [](QByteArray &b, quint16 v) { b.append(char(v >> 8)).append(char(v & 0xFF)); };
-    auto put32 = [&](QByteArray &b, quint32 v) {
-        put16(b, quint16(v >> 16));
-        put16(b, quint16(v & 0xFFFF));
-    };
-    put16(cmap, 0);
-    put16(cmap, 1);
-    put16(cmap, 3);
-    put16(cmap, 10);
-    put32(cmap, 12);
-    put16(cmap, 12);
-    put16(cmap, 0);
-    put32(cmap, 16);
-    put32(cmap, 0);
-    put32(cmap, 0);
-    tables.append({QByteArray("cmap"), cmap});
-    // A name of its own, so that it never stands in for the face it was made from.
-    QByteArray name;
-    const QString style = font.weight() >= 600 ? QStringLiteral("Bold") : QStringLiteral("Regular");
-    const QList<QPair<int, QString>> names{{1, newFamily}, {2, style}, {4, newFamily + u' ' + style},
-                                           {6, QString(newFamily).remove(u' ') + u'-' + style}};
-    put16(name, 0);
-    put16(name, quint16(names.size()));
-    put16(name, quint16(6 + 12 * names.size()));
-    QByteArray strings;
-    for (const auto &[id, text] : names) {
-        QByteArray utf16;
-        for (QChar c : text)
-            put16(utf16, c.unicode());
-        put16(name, 3);
-        put16(name, 1);
-        put16(name, 0x0409);
-        put16(name, quint16(id));
-        put16(name, quint16(utf16.size()));
-        put16(name, quint16(strings.size()));
-        strings.append(utf16);
-    }
-    tables.append({QByteArray("name"), name + strings});
-    std::sort(tables.begin(), tables.end(), [](const Table &a, const Table &b) { return a.tag < b.tag; });
-    QByteArray out;
-    put32(out, 0x00010000);
-    put16(out, quint16(tables.size()));
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, 0);
-    quint32 offset = quint32(12 + 16 * tables.size());
-    QByteArray body;
-    for (const Table &t : tables) {
-        QByteArray padded = t.data;
-        while (padded.size() % 4)
-            padded.append('\0');
-        quint32 sum = 0;
-        for (qsizetype i = 0; i < padded.size(); i += 4)
-            sum += (quint32(quint8(padded[i])) << 24) | (quint32(quint8(padded[i + 1])) << 16)
-                 | (quint32(quint8(padded[i + 2])) << 8) | quint32(quint8(padded[i + 3]));
-        out.append(t.tag.leftJustified(4, ' ', true));
-        put32(out, sum);
-        put32(out, offset + quint32(body.size()));
-        put32(out, quint32(t.data.size()));
-        body.append(padded);
-    }
-    return out + body;
-}
+// The outlines of a face's glyphs, each at the origin, made once per face and glyph in each
+// thread that draws documents (a raw font belongs to the thread that made it). They are
+// held at a thousand units to the em with every point on a whole unit, a thousandth of
+// the type's size and far below what print or screen shows, so that a PDF writes them in
+// few digits; `unitsPerSize` brings them back to the face's size.
+struct Outlines {
+    QHash<quint32, QPainterPath> glyphs;
+    QRawFont large;
+    double unitsPerSize = 1000;
 
-// The face a run is drawn with in a PDF: its glyphs without their characters (see
-// withoutCharacterMap), registered once under a name of its own so that the PDF embeds
-// it; an invalid face when that cannot be.
-QRawFont silentFace(const QRawFont &font)
-{
-    static QMutex lock;
-    static QHash<QString, QString> families; // face -> family of its silent copy, empty when none
-    const QString key = font.familyName() + u'\n' + font.styleName() + u'\n' + QString::number(font.weight());
-    QString family;
+    QPainterPath of(quint32 glyph)
     {
-        const QMutexLocker locker(&lock);
-        auto it = families.constFind(key);
-        if (it == families.constEnd()) {
-            const QString wanted = QStringLiteral("VR Silent %1").arg(families.size() + 1);
-            const QByteArray bytes = withoutCharacterMap(font, wanted);
-            const int id = bytes.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(bytes);
-            const QStringList made = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-            it = families.insert(key, made.contains(wanted) ? wanted : QString());
+        auto it = glyphs.constFind(glyph);
+        if (it != glyphs.constEnd())
+            return *it;
+        const QPainterPath exact = large.pathForGlyph(glyph);
+        QPainterPath whole;
+        whole.setFillRule(exact.fillRule());
+        auto at = [&](int i) {
+            const QPainterPath::Element e = exact.elementAt(i);
+            return QPointF(std::round(e.x), std::round(e.y));
+        };
+        for (int i = 0; i < exact.elementCount(); ++i) {
+            switch (exact.elementAt(i).type) {
+            case QPainterPath::MoveToElement:
+                whole.moveTo(at(i));
+                break;
+            case QPainterPath::LineToElement:
+                whole.lineTo(at(i));
+                break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < exact.elementCount()) {
+                    whole.cubicTo(at(i), at(i + 1), at(i + 2));
+                    i += 2;
+                }
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+            }
         }
-        family = *it;
+        return *glyphs.insert(glyph, whole);
     }
-    if (family.isEmpty())
-        return {};
-    QFont f(family);
-    f.setPixelSize(std::max(1, int(std::lround(font.pixelSize()))));
-    f.setWeight(font.weight() >= 600 ? QFont::Bold : QFont::Normal);
-    f.setStyleStrategy(QFont::NoFontMerging);
-    QRawFont face = QRawFont::fromFont(f);
-    if (!face.isValid() || face.familyName() != family)
-        return {};
-    face.setPixelSize(font.pixelSize());
-    return face;
+};
+
+Outlines &outlinesOf(const QRawFont &font)
+{
+    thread_local QHash<QString, Outlines> faces;
+    const QString key = font.familyName() + u'\n' + font.styleName() + u'\n' + QString::number(font.weight());
+    auto it = faces.find(key);
+    if (it == faces.end()) {
+        Outlines made;
+        made.large = font;
+        made.large.setPixelSize(made.unitsPerSize);
+        it = faces.insert(key, made);
+    }
+    return *it;
 }
 
 // The glyphs of a laid-out line, in `color`, drawn exactly as the line was shaped and
-// carrying no text of their own: from a face without its character map, or, for a face
-// that cannot be rebuilt so, as outlines.
+// carrying no text of their own: as filled outlines, which no reader takes for text (a
+// font without its character map still gives glyph numbers to some readers). Each glyph
+// is one outline moved into place, so that the repeats of a page compress well.
 void drawSilentGlyphs(QPainter &p, const QTextLine &line, const QPointF &origin, const QColor &color)
 {
     for (const QGlyphRun &run : line.glyphRuns()) {
@@ -450,20 +388,32 @@ void drawSilentGlyphs(QPainter &p, const QTextLine &line, const QPointF &origin,
             p.drawGlyphRun(origin, run);
             continue;
         }
-        const QRawFont silent = silentFace(font);
-        if (silent.isValid()) {
-            QGlyphRun quiet = run;
-            quiet.setRawFont(silent);
-            p.setPen(color);
-            p.drawGlyphRun(origin, quiet);
-            continue;
-        }
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        QPainterPath path;
-        for (qsizetype k = 0; k < glyphs.size() && k < positions.size(); ++k)
-            path.addPath(font.pathForGlyph(glyphs[k]).translated(origin + positions[k]));
-        p.fillPath(path, color);
+        QList<QPainterPath> outlines;
+        outlines.reserve(glyphs.size());
+        Outlines &known = outlinesOf(font);
+        for (quint32 glyph : glyphs)
+            outlines.append(known.of(glyph));
+        const double scale = font.pixelSize() / known.unitsPerSize;
+        // A pen that leaves no mark (one dash of no length, flat ends) lets the PDF carry each
+        // outline in the glyph's own coordinates with its place as a transform, so that the
+        // same glyph repeats byte for byte and the page compresses; without a pen every
+        // outline would be written out at its place on the page.
+        QPen none(color, 0.01);
+        none.setCapStyle(Qt::FlatCap);
+        none.setDashPattern({0.0, 1e9});
+        p.setPen(none);
+        p.setBrush(color);
+        const QTransform base = p.transform();
+        for (qsizetype k = 0; k < outlines.size() && k < positions.size(); ++k) {
+            if (outlines[k].isEmpty())
+                continue;
+            const QPointF at = origin + positions[k];
+            p.setTransform(QTransform(scale, 0, 0, scale, at.x(), at.y()) * base);
+            p.drawPath(outlines[k]);
+        }
+        p.setTransform(base);
     }
 }
 

@@ -440,24 +440,6 @@ TEST_F(InvoiceTest, OtherArgumentsAndEmptyBills)
     }
 }
 
-namespace {
-
-// The text pdftotext reads out of a PDF, as it would be copied or searched: compatibility
-// forms folded (NFKC, so a presentation form reads as its letter) and the marks that only
-// shape the layout left out. Arabic-Indic digits are kept apart from Persian ones.
-QString extractedText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression marks(QStringLiteral("[\\x{200C}-\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}\\x{061C}]"));
-    text.remove(marks);
-    return text;
-}
-
-} // namespace
-
 // What is copied out of an invoice is what it shows: every digit (۴, ۶ and ۷ too, never
 // an Arabic-Indic look-alike), the lam-alef of "شکلاتی", and bold text once.
 TEST_F(InvoiceTest, TextCopiedFromTheInvoiceIsTheTextDrawn)
@@ -475,15 +457,21 @@ TEST_F(InvoiceTest, TextCopiedFromTheInvoiceIsTheTextDrawn)
             s.fontBold = bold;
             s.fontFamily = QString::fromUtf8(font);
             PdfInvoiceApi a = api(b, s);
-            const QString text = extractedText(writeTemp(dir, a.generateConfiguredPdf()));
-            const std::string where = std::string(font) + (bold ? " bold" : "") + "\n" + text.toStdString();
-            for (const char *drawn : {"کیک", "شکلاتی", "اسپرسو", "۴", "۷", "۴۷,۶۰۰", "۶۵,۰۰۰", "۱۹۰,۴۰۰", "۴۵۵,۰۰۰",
-                                      "۴۷۶۷", "کافه", "نمونه"})
-                EXPECT_TRUE(text.contains(QString::fromUtf8(drawn))) << drawn << " in " << where;
-            EXPECT_EQ(text.count(QStringLiteral("اسپرسو")), 1) << "drawn once: " << where;
-            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0660}-\\x{0669}]"))))
-                << "no Arabic-Indic digit is drawn: " << where;
-            EXPECT_FALSE(text.contains(QChar(0xFFFD))) << where;
+            const QString path = writeTemp(dir, a.generateConfiguredPdf());
+            for (const auto &[reader, text] : pdf_test::copiedTexts(path)) {
+                const std::string where =
+                    std::string(reader) + ", " + font + (bold ? " bold" : "") + "\n" + text.toStdString();
+                for (const char *drawn : {"کیک", "شکلاتی", "اسپرسو", "۴", "۷", "۴۷,۶۰۰", "۶۵,۰۰۰", "۱۹۰,۴۰۰",
+                                          "۴۵۵,۰۰۰", "۴۷۶۷", "کافه", "نمونه"})
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(drawn))) << drawn << " in " << where;
+                EXPECT_EQ(text.count(QStringLiteral("اسپرسو")), 1) << "drawn once: " << where;
+                EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0660}-\\x{0669}]"))))
+                    << "no Arabic-Indic digit is drawn: " << where;
+                EXPECT_FALSE(text.contains(QChar(0xFFFD))) << where;
+                // Nothing but the text: no glyph numbers read as characters between its words.
+                EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[!\"$%&'*+<=>?@^_`{|}~0-9]"))))
+                    << "stray characters: " << where;
+            }
         }
     }
 }

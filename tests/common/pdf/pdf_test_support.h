@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtPdf/QPdfDocument>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,39 @@ inline QList<QImage> renderPdf(QTemporaryDir &dir, const QString &path)
     for (const QString &f : d.entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
         pages.append(QImage(d.filePath(f)));
     return pages;
+}
+
+// The text a PDF gives when it is copied or searched, as each kind of reader reads it:
+// pdftotext, and pdfium (Qt's own PDF document, the engine of the common browser viewer).
+// Compatibility forms folded (NFKC, so a presentation form reads as its letter) and the
+// marks that only steer the layout left out; Arabic-Indic digits stay apart from Persian ones.
+struct CopiedText {
+    const char *reader;
+    QString text;
+};
+
+inline QString foldedForSearch(const QString &read)
+{
+    QString text = read.normalized(QString::NormalizationForm_KC);
+    static const QRegularExpression marks(
+        QStringLiteral("[\\x{200C}-\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}\\x{061C}]"));
+    text.remove(marks);
+    return text;
+}
+
+inline QList<CopiedText> copiedTexts(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QList<CopiedText> texts{{"pdftotext", foldedForSearch(QString::fromUtf8(p.readAllStandardOutput()))}};
+    QPdfDocument pdf;
+    QString all;
+    if (pdf.load(path) == QPdfDocument::Error::None)
+        for (int page = 0; page < pdf.pageCount(); ++page)
+            all += pdf.getAllText(page).text() + u'\n';
+    texts.append({"pdfium", foldedForSearch(all)});
+    return texts;
 }
 
 // The invoices are stamped 5 March 2024, 14:07:09.

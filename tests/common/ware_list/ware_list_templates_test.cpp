@@ -1,5 +1,6 @@
 // The ware-list templates: texts and order on the element tree, real PDFs rendered.
 #include "ware_list_fixture.h"
+#include "../pdf/pdf_test_support.h"
 
 #include "common/pdf_grok/ware_list/custom_pdf_api.h"
 #include "common/pdf_grok/ware_list/modern_custom_pdf_api.h"
@@ -444,15 +445,25 @@ TEST_F(WareListTemplates, CopiedTextIsTheTextShown)
             ctx.settings.fileName = QStringLiteral("%1_%2").arg(QString::fromUtf8(font), QString::fromUtf8(type));
             const WareListOutcome out = WareListExport::generatePdf(ctx, list);
             ASSERT_TRUE(out.ok) << out.error.toStdString();
-            QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), out.filePath,
-                                                             QStringLiteral("-")})
-                               .normalized(QString::NormalizationForm_KC);
-            text.remove(QRegularExpression(QStringLiteral("[\\x{200C}-\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
-            const std::string where = std::string(font) + " " + type + "\n" + text.toStdString();
-            for (const char *shown : {"کیک شکلاتی", "اسپرسو", "۴۷,۶۰۰", "۶۵,۰۰۰", "شیرینی", "نوشیدنی گرم", "کافه رودو"})
-                EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << where;
-            EXPECT_EQ(text.count(QStringLiteral("اسپرسو")), 1) << where;
-            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0660}-\\x{0669}]")))) << where;
+            for (const auto &[reader, text] : pdf_test::copiedTexts(out.filePath)) {
+                const std::string where = std::string(reader) + ", " + font + " " + type + "\n" + text.toStdString();
+                for (const char *shown : {"کیک شکلاتی", "اسپرسو", "شیرینی", "نوشیدنی گرم", "کافه رودو"})
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << where;
+                // pdfium puts a line's text in reading order by its own simple rules, under which
+                // the comma of a grouped price on a Persian line parts the groups ("۶۰۰,۴۷"): the
+                // prices are checked where the reader keeps them whole.
+                if (std::string(reader) == "pdftotext")
+                    for (const char *price : {"۴۷,۶۰۰", "۶۵,۰۰۰"})
+                        EXPECT_TRUE(text.contains(QString::fromUtf8(price))) << price << " in " << where;
+                else
+                    for (const char *digits : {"۴۷", "۶۰۰", "۶۵", "۰۰۰"})
+                        EXPECT_TRUE(text.contains(QString::fromUtf8(digits))) << digits << " in " << where;
+                EXPECT_EQ(text.count(QStringLiteral("اسپرسو")), 1) << where;
+                EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0660}-\\x{0669}]")))) << where;
+                // Nothing but the text: no glyph numbers read as characters between its words.
+                EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[!\"$%&'*+<=>?@^_`{|}~0-9]"))))
+                    << "stray characters: " << where;
+            }
         }
     }
 }
