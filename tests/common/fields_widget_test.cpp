@@ -6,6 +6,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -149,6 +150,30 @@ TEST_F(FieldsTest, CounterLeftBelowItsLowerBoundSaysWhatItKept)
     EXPECT_EQ(counter.text(), QStringLiteral("۸"));
     EXPECT_EQ(counter.lineEdit()->message(), QStringLiteral("کمترین مقدار ۸ است؛ ۸ گذاشته شد"));
     EXPECT_EQ(reported.last(), QStringLiteral("۸")) << "the owner hears of the kept value";
+}
+
+TEST_F(FieldsTest, RefusalReasonWrapsWithinTheFieldsBox)
+{
+    // A counter near the left edge of a narrow window: the reason under its field stays
+    // within the counter's box, wrapped onto more lines, instead of running past it.
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(400, 300);
+    auto *counter = new CounterTextfield({.isDouble = true, .minValue = 0, .maxValue = 100}, &window);
+    counter->setFixedWidth(150);
+    counter->move(10, 20);
+    window.show();
+    counter->lineEdit()->setFocus();
+    QTest::keyClicks(counter->lineEdit(), QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(counter->lineEdit()->message().isEmpty());
+    QLabel *note = window.findChild<QLabel *>(QStringLiteral("numberNote"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->isVisible());
+    const QRect box(counter->mapTo(&window, QPoint(0, 0)), counter->size());
+    EXPECT_GE(note->x(), box.left()) << note->x() << " " << note->width();
+    EXPECT_LE(note->x() + note->width(), box.right() + 1) << note->x() << " " << note->width();
+    EXPECT_GE(note->height(), 2 * note->fontMetrics().height()) << "the reason wraps";
 }
 
 TEST_F(FieldsTest, DecimalCounterTextForms)

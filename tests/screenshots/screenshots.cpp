@@ -2,7 +2,8 @@
 // files, over a store in a temporary folder filled with a little sample data, so that
 // their look can be judged without running the program by hand. Exits with 1 when a
 // picture could not be written, shows one flat colour (a screen that drew nothing) or
-// a screen would not narrow to the window's width; the test suite runs it so.
+// a screen would not narrow to the window's width, or when a scrolling area scrolls
+// sideways in the narrow window; the test suite runs it so.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -296,11 +297,12 @@ int main(int argc, char **argv)
                 }
             }
             if (size.width() <= 400) {
-                // A scrolling area that scrolls sideways at 400 px cuts its fields off: name
-                // its widest parts.
+                // A scrolling area that scrolls sideways at 400 px cuts its fields off: a
+                // failure, naming its widest parts.
                 for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
                     if (!area->isVisible() || !area->horizontalScrollBar()->isVisible() || !area->widget())
                         continue;
+                    ++failed;
                     out << "SIDEWAYS " << shot.file << " " << area->objectName() << " viewport "
                         << area->viewport()->width() << " content " << area->widget()->minimumSizeHint().width() << '\n';
                     for (QWidget *w : area->widget()->findChildren<QWidget *>()) {

@@ -141,11 +141,17 @@ void NumberField::placeNote()
     if (!m_note || !m_note->parentWidget())
         return;
     QWidget *host = m_note->parentWidget();
-    const int width = std::max(this->width(), 220);
-    m_note->setFixedWidth(std::min(width, host->width()));
+    // The reason wraps within the box that holds the field (a counter's frame, a dialog's
+    // scrolled form): what the field's own parents show of it inside the window.
+    QRect box = host->rect();
+    for (QWidget *w = parentWidget(); w && w != host; w = w->parentWidget())
+        box &= QRect(w->mapTo(host, QPoint(0, 0)), w->size());
+    if (box.width() < 120)
+        box = host->rect();
+    m_note->setFixedWidth(std::min(std::max(this->width(), 220), box.width()));
     m_note->adjustSize();
     QPoint at = mapTo(host, QPoint(this->width() - m_note->width(), height() + 2));
-    at.setX(std::clamp(at.x(), 0, std::max(0, host->width() - m_note->width())));
+    at.setX(std::clamp(at.x(), box.left(), std::max(box.left(), box.right() + 1 - m_note->width())));
     if (at.y() + m_note->height() > host->height())
         at.setY(std::max(0, mapTo(host, QPoint(0, 0)).y() - m_note->height() - 2));
     m_note->move(at);

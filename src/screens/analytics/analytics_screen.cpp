@@ -19,6 +19,7 @@
 #include "common/time/jalali_date_dialog.h"
 #include "common/time/jalali_tools.h"
 #include "common/widgets/empty_holder.h"
+#include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "models/bill.h"
@@ -336,17 +337,12 @@ QWidget *AnalyticsScreen::buildPeriodCard()
     m_periodButton = pick;
     column->addLayout(first);
 
-    auto *chipsScroll = new QScrollArea;
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(54);
-    chipsScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The chips wrap onto a second line in a narrow window rather than hiding past its edge.
     auto *chips = new QWidget;
+    chips->setObjectName(QStringLiteral("presetChips"));
     chips->setStyleSheet(QStringLiteral("background: transparent"));
-    auto *row = new QHBoxLayout(chips);
+    auto *row = new FlowLayout(4, 6, chips);
     row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(4);
     m_chips = new QButtonGroup(this);
     m_chips->setExclusive(false); // the custom period selects none
     for (const auto &[text, preset] : presetChips()) {
@@ -361,7 +357,6 @@ QWidget *AnalyticsScreen::buildPeriodCard()
         m_chips->addButton(chip, int(preset));
         row->addWidget(chip);
     }
-    row->addStretch();
     connect(m_chips, &QButtonGroup::idClicked, this, [this](int id) {
         const auto preset = DatePreset(id);
         if (preset == m_preset) {
@@ -370,8 +365,7 @@ QWidget *AnalyticsScreen::buildPeriodCard()
         }
         applyPreset(preset);
     });
-    chipsScroll->setWidget(chips);
-    column->addWidget(chipsScroll);
+    column->addWidget(chips);
     return frame;
 }
 

@@ -110,7 +110,10 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
                                                      {QStringLiteral("مانده قطعی"), kRed}};
     for (int i = 0; i < figs.size(); ++i) {
         auto *card = new QFrame(figRow);
-        card->setFixedWidth(150);
+        // 150 wide where there is room; a narrow window shares its width among the three.
+        card->setMinimumWidth(100);
+        card->setMaximumWidth(150);
+        card->setSizePolicy(QSizePolicy::Expanding, card->sizePolicy().verticalPolicy());
         card->setObjectName(QStringLiteral("statCard"));
         card->setStyleSheet(QStringLiteral("QFrame#statCard{background:white;border:1px solid #EEEEEE;border-radius:10px}"));
         auto *cc = new QVBoxLayout(card);
@@ -125,7 +128,7 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
         m_figures << v;
         fr->addWidget(card);
     }
-    fr->addStretch();
+    fr->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     figScroll->setWidget(figRow);
     root->addWidget(figScroll);
 

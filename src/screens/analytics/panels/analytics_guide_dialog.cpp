@@ -69,6 +69,7 @@ AnalyticsGuideDialog::AnalyticsGuideDialog(QWidget *parent)
         head->addWidget(icon);
         auto *title = new QLabel(card.title);
         title->setTextFormat(Qt::PlainText);
+        title->setWordWrap(true);
         title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 12pt").arg(card.accent.name()));
         head->addWidget(title, 1);
         inner->addLayout(head);

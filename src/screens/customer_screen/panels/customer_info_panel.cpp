@@ -1,6 +1,7 @@
 #include "screens/customer_screen/panels/customer_info_panel.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "common/widgets/action_button.h"
@@ -99,12 +100,16 @@ void CustomerDetailsView::rebuild()
 
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("customerPicture"));
-    picture->setFixedSize(320, 180);
+    // 320 x 180 where there is room; a narrower window shows the picture's middle part.
+    const QSize pictureSize(320, 180);
+    picture->setMinimumSize(200, pictureSize.height());
+    picture->setMaximumSize(pictureSize);
+    picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     picture->setAlignment(Qt::AlignCenter);
     picture->setStyleSheet(QStringLiteral("background:#ECEFF1;border-radius:12px;"));
     const std::optional<QString> picturePath = CustomerTools::picturePath(c.image);
     if (picturePath) {
-        const QPixmap pix = Avatar::cropped(*picturePath, picture->size());
+        const QPixmap pix = Avatar::cropped(*picturePath, pictureSize);
         if (pix.isNull()) {
             ErrorHandler::errorManger(this, QStringLiteral("cannot read ") + *picturePath,
                                       {.route = QStringLiteral("CustomerDetailsView"),
@@ -120,7 +125,15 @@ void CustomerDetailsView::rebuild()
             picture->setPixmap(pix);
         }
     } else {
-        picture->setPixmap(KitStyle::icon(QStringLiteral("person"), QColor(0x90, 0xA4, 0xAE), 110).pixmap(110, 110));
+        // The stand-in icon sits in the middle of a picture-sized canvas, so the box keeps the
+        // picture's width.
+        QPixmap canvas(pictureSize);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        painter.drawPixmap((pictureSize.width() - 110) / 2, (pictureSize.height() - 110) / 2,
+                           KitStyle::icon(QStringLiteral("person"), QColor(0x90, 0xA4, 0xAE), 110).pixmap(110, 110));
+        painter.end();
+        picture->setPixmap(canvas);
     }
     if (picture)
         m_header->addWidget(picture, 0, Qt::AlignHCenter);

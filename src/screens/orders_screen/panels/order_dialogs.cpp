@@ -19,6 +19,7 @@
 #include "common/widgets/item_suggestion_text_field.h"
 #include "constants/global_task.h"
 #include "common/widgets/custom_text_field.h"
+#include "common/widgets/flow_layout.h"
 #include "common/widgets/price_formatter.h"
 #include "common/widgets/kit_style.h"
 #include "common/widgets/number_field.h"
@@ -99,7 +100,7 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     m_price->setPlaceholderText(QStringLiteral(" ضروری !"));
     col->addWidget(m_price);
     auto *chips = new QWidget(form);
-    m_chips = new QHBoxLayout(chips);
+    m_chips = new FlowLayout(6, 6, chips); // the price levels wrap in a narrow window
     m_chips->setContentsMargins(0, 0, 0, 0);
     col->addWidget(chips);
 
@@ -113,8 +114,12 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     auto *pctRow = new QHBoxLayout;
     m_tax = counter(QStringLiteral("مالیات %"), true, 100, form);
     m_discount = counter(QStringLiteral("تخفیف %"), true, 100, form);
-    pctRow->addWidget(m_tax);
-    pctRow->addWidget(m_discount);
+    // The two counters share a narrow dialog's width rather than pushing it wider.
+    for (CounterTextfield *pair : {m_tax, m_discount}) {
+        pair->setMinimumWidth(120);
+        pair->setMaximumWidth(200);
+        pctRow->addWidget(pair);
+    }
     col->addLayout(pctRow);
 
     m_description = new QPlainTextEdit(form);
@@ -235,7 +240,6 @@ void ItemToBillPanel::refreshChips()
         });
         m_chips->addWidget(chip);
     }
-    m_chips->addStretch();
 }
 
 void ItemToBillPanel::refreshTotal()

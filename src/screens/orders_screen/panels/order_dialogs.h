@@ -25,7 +25,7 @@ class QPushButton;
 class CounterTextfield;
 class DescriptionBar;
 class QPlainTextEdit;
-class QHBoxLayout;
+class FlowLayout;
 class TitleButton;
 
 // "افزودن آیتم به فاکتور" / "ویرایش آیتم".
@@ -55,7 +55,7 @@ private:
     ItemSuggestionTextField *m_name;
     NumberField *m_price;
     QToolButton *m_pickFromList;
-    QHBoxLayout *m_chips;
+    FlowLayout *m_chips;
     CounterTextfield *m_quantity;
     CounterTextfield *m_tax;
     CounterTextfield *m_discount;
