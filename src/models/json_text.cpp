@@ -57,8 +57,29 @@ void TextFields::quoted(std::string_view utf8)
 
 void TextFields::quoted(const QString &value)
 {
+    // Plain ASCII, most of a record's texts, straight from the UTF-16; the rest through
+    // Qt's own UTF-8 (the bytes toStdString gives, a lone surrogate included).
+    const QChar *chars = value.constData();
+    const qsizetype size = value.size();
+    qsizetype i = 0;
+    while (i < size && chars[i].unicode() < 0x80)
+        ++i;
+    if (i == size) {
+        char *out = ascii(std::size_t(size));
+        for (qsizetype k = 0; k < size; ++k)
+            out[k] = char(chars[k].unicode());
+        quoted(std::string_view(out, std::size_t(size)));
+        return;
+    }
     const QByteArray utf8 = value.toUtf8();
     quoted(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+char *TextFields::ascii(std::size_t size)
+{
+    if (m_ascii.size() < size)
+        m_ascii.resize(size);
+    return m_ascii.data();
 }
 
 void TextFields::textValue(const QString &value)
