@@ -3,31 +3,40 @@
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const Bill &r, Out &out)
+{
+    out.records("purchases", r.purchases);
+    out.records("payments", r.payments);
+    out.number("payable", r.payable());
+    out.number("discount", r.discount);
+    out.date("billDate", r.billDate);
+    out.text("billId", r.billId);
+    out.date("modifiedDate", r.modifiedDate);
+    out.date("dueDate", r.dueDate);
+    out.flagAsInt("isChecked", r.isChecked);
+    out.flagAsInt("isDone", r.isDone);
+    out.text("description", r.description);
+    out.integer("billNumber", r.billNumber);
+    out.user("user", r.user);
+    out.text("type", r.type);
+    out.date("deliveryDate", r.deliveryDate);
+    out.flag("preBill", r.preBill);
+    out.records("services", r.services);
+    out.flag("isReturned", r.isReturned);
+    out.integer("tableNumber", r.tableNumber);
+    out.flag("takeaway", r.takeaway);
+    out.text("orderType", r.orderType);
+}
+
+template void JsonFields::writeFields(const Bill &, TreeFields &);
+template void JsonFields::writeFields(const Bill &, TextFields &);
+
 JsonMap Bill::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["purchases"] = records(purchases);
-    m["payments"] = records(payments);
-    m["payable"] = number(payable());
-    m["discount"] = number(discount);
-    m["billDate"] = date(billDate);
-    m["billId"] = text(billId);
-    m["modifiedDate"] = date(modifiedDate);
-    m["dueDate"] = date(dueDate);
-    m["isChecked"] = flagAsInt(isChecked);
-    m["isDone"] = flagAsInt(isDone);
-    m["description"] = text(description);
-    m["billNumber"] = integer(billNumber);
-    m["user"] = embeddedUserMap(user);
-    m["type"] = text(type);
-    m["deliveryDate"] = date(deliveryDate);
-    m["preBill"] = flag(preBill);
-    m["services"] = records(services);
-    m["isReturned"] = flag(isReturned);
-    m["tableNumber"] = integer(tableNumber);
-    m["takeaway"] = flag(takeaway);
-    m["orderType"] = text(orderType);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString Bill::toJson() const { return dump(toMap()); }

@@ -174,37 +174,105 @@ DateTime toMillis(const DateTime &value)
     return fromMicros(floorDiv(micros(value), 1000) * 1000, isUtc(value));
 }
 
-QString toIso(const DateTime &value)
+namespace {
+
+struct IsoParts {
+    QDate date;
+    QTime time;
+    int micros = 0; // beyond the milliseconds
+    bool utc = false;
+};
+
+IsoParts isoParts(const DateTime &value)
 {
+    IsoParts parts;
     const std::int64_t ms = floorDiv(micros(value), 1000);
-    const std::int64_t us = micros(value) - ms * 1000;
-    QDate d;
-    QTime t;
+    parts.micros = int(micros(value) - ms * 1000);
+    parts.utc = isUtc(value);
     // The wall time by the offset of the hour (see localOffsetAtHour), or the full way.
-    const std::optional<std::int64_t> offset = isUtc(value) ? std::optional<std::int64_t>(0) : localOffsetAtHour(ms);
+    const std::optional<std::int64_t> offset = parts.utc ? std::optional<std::int64_t>(0) : localOffsetAtHour(ms);
     if (offset) {
         const std::int64_t wall = ms + *offset;
         const std::int64_t days = floorDiv(wall, kMsPerDay);
-        d = QDate::fromJulianDay(days + 2440588);
-        t = QTime::fromMSecsSinceStartOfDay(int(wall - days * kMsPerDay));
+        parts.date = QDate::fromJulianDay(days + 2440588);
+        parts.time = QTime::fromMSecsSinceStartOfDay(int(wall - days * kMsPerDay));
     } else {
         const QDateTime q = toQDateTime(value);
-        d = q.date();
-        t = q.time();
+        parts.date = q.date();
+        parts.time = q.time();
     }
+    return parts;
+}
+
+// Years of four digits, the dates every record holds, written digit by digit.
+bool appendPlainIso(const IsoParts &p, std::string &out)
+{
+    if (!p.date.isValid() || !p.time.isValid() || p.date.year() < 0 || p.date.year() > 9999)
+        return false;
+    char text[28];
+    auto digits = [](char *at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            at[i] = char('0' + value % 10);
+            value /= 10;
+        }
+    };
+    digits(text, p.date.year(), 4);
+    text[4] = '-';
+    digits(text + 5, p.date.month(), 2);
+    text[7] = '-';
+    digits(text + 8, p.date.day(), 2);
+    text[10] = 'T';
+    digits(text + 11, p.time.hour(), 2);
+    text[13] = ':';
+    digits(text + 14, p.time.minute(), 2);
+    text[16] = ':';
+    digits(text + 17, p.time.second(), 2);
+    text[19] = '.';
+    digits(text + 20, p.time.msec(), 3);
+    std::size_t size = 23;
+    if (p.micros != 0) {
+        digits(text + 23, p.micros, 3);
+        size = 26;
+    }
+    if (p.utc)
+        text[size++] = 'Z';
+    out.append(text, size);
+    return true;
+}
+
+QString numberedIso(const IsoParts &p)
+{
     QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
-                       .arg(d.year(), 4, 10, QLatin1Char('0'))
-                       .arg(d.month(), 2, 10, QLatin1Char('0'))
-                       .arg(d.day(), 2, 10, QLatin1Char('0'))
-                       .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                       .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                       .arg(t.second(), 2, 10, QLatin1Char('0'))
-                       .arg(t.msec(), 3, 10, QLatin1Char('0'));
-    if (us != 0)
-        text += QStringLiteral("%1").arg(int(us), 3, 10, QLatin1Char('0'));
-    if (isUtc(value))
+                       .arg(p.date.year(), 4, 10, QLatin1Char('0'))
+                       .arg(p.date.month(), 2, 10, QLatin1Char('0'))
+                       .arg(p.date.day(), 2, 10, QLatin1Char('0'))
+                       .arg(p.time.hour(), 2, 10, QLatin1Char('0'))
+                       .arg(p.time.minute(), 2, 10, QLatin1Char('0'))
+                       .arg(p.time.second(), 2, 10, QLatin1Char('0'))
+                       .arg(p.time.msec(), 3, 10, QLatin1Char('0'));
+    if (p.micros != 0)
+        text += QStringLiteral("%1").arg(p.micros, 3, 10, QLatin1Char('0'));
+    if (p.utc)
         text += QLatin1Char('Z');
     return text;
+}
+
+} // namespace
+
+QString toIso(const DateTime &value)
+{
+    const IsoParts parts = isoParts(value);
+    std::string text;
+    if (appendPlainIso(parts, text))
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return numberedIso(parts);
+}
+
+void appendIso(const DateTime &value, std::string &out)
+{
+    const IsoParts parts = isoParts(value);
+    if (!appendPlainIso(parts, out))
+        out += numberedIso(parts).toStdString();
 }
 
 std::optional<DateTime> parseIso(const QString &text)

@@ -1,19 +1,29 @@
 #include "models/expense_item.h"
+#include "models/json_text.h"
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const ExpenseItem &r, Out &out)
+{
+    out.text("serviceId", r.serviceId);
+    out.text("title", r.title);
+    out.number("amount", r.amount);
+    out.date("serviceDate", r.serviceDate);
+    out.text("description", r.description);
+    out.boolean("isAddition", r.isAddition);
+    out.date("deliveryDate", r.deliveryDate);
+    out.date("modifiedDate", r.modifiedDate);
+}
+
+template void JsonFields::writeFields(const ExpenseItem &, TreeFields &);
+template void JsonFields::writeFields(const ExpenseItem &, TextFields &);
+
 JsonMap ExpenseItem::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["serviceId"] = text(serviceId);
-    m["title"] = text(title);
-    m["amount"] = number(amount);
-    m["serviceDate"] = date(serviceDate);
-    m["description"] = text(description);
-    m["isAddition"] = isAddition;
-    m["deliveryDate"] = date(deliveryDate);
-    m["modifiedDate"] = date(modifiedDate);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString ExpenseItem::toJson() const { return dump(toMap()); }

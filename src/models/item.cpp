@@ -5,41 +5,50 @@
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const Item &r, Out &out)
+{
+    out.text("itemName", r.itemName);
+    out.text("unit", r.unit);
+    out.text("category", r.category);
+    out.text("description", r.description);
+    out.number("sale", r.sale);
+    out.records("ingredients", r.ingredients);
+    out.date("modifiedDate", r.modifiedDate);
+    out.date("createDate", r.createDate);
+    out.text("itemId", r.itemId);
+    out.flag("isChecked", r.isChecked);
+    out.text("imagePath", r.imagePath);
+    out.text("color", r.color);
+    out.number("quantity", r.quantity);
+    out.number("discount", r.discount);
+    out.number("tax", r.tax);
+    out.texts("images", r.images);
+    out.text("serial", r.serial);
+    out.number("sale2", r.sale2);
+    out.number("sale3", r.sale3);
+    out.number("sale4", r.sale4);
+    out.number("sale5", r.sale5);
+    out.integer("saleIndex", r.saleIndex);
+    out.number("weight", r.weight);
+    out.text("weightUnit", r.weightUnit);
+    out.text("size", r.size);
+    out.text("model", r.model);
+    out.text("subUnit", r.subUnit);
+    out.number("subQuantity", r.subQuantity);
+    out.records("saleHistory", r.saleHistory);
+    out.texts("tags", r.tags);
+    out.number("warningQuantity", r.warningQuantity);
+}
+
+template void JsonFields::writeFields(const Item &, TreeFields &);
+template void JsonFields::writeFields(const Item &, TextFields &);
+
 JsonMap Item::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["itemName"] = text(itemName);
-    m["unit"] = text(unit);
-    m["category"] = text(category);
-    m["description"] = text(description);
-    m["sale"] = number(sale);
-    m["ingredients"] = records(ingredients);
-    m["modifiedDate"] = date(modifiedDate);
-    m["createDate"] = date(createDate);
-    m["itemId"] = text(itemId);
-    m["isChecked"] = flag(isChecked);
-    m["imagePath"] = text(imagePath);
-    m["color"] = text(color);
-    m["quantity"] = number(quantity);
-    m["discount"] = number(discount);
-    m["tax"] = number(tax);
-    m["images"] = texts(images);
-    m["serial"] = text(serial);
-    m["sale2"] = number(sale2);
-    m["sale3"] = number(sale3);
-    m["sale4"] = number(sale4);
-    m["sale5"] = number(sale5);
-    m["saleIndex"] = integer(saleIndex);
-    m["weight"] = number(weight);
-    m["weightUnit"] = text(weightUnit);
-    m["size"] = text(size);
-    m["model"] = text(model);
-    m["subUnit"] = text(subUnit);
-    m["subQuantity"] = number(subQuantity);
-    m["saleHistory"] = records(saleHistory);
-    m["tags"] = texts(tags);
-    m["warningQuantity"] = number(warningQuantity);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString Item::toJson() const { return dump(toMap()); }

@@ -4,8 +4,25 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "models/json_fields.h"
+
+class Bill;
+class ExpenseItem;
+class Item;
+class Note;
+class Order;
+class Payment;
+class PriceHistory;
+class Purchase;
+class RawWare;
+class User;
+
+namespace DateTimes {
+// The text of toIso appended to a UTF-8 string.
+void appendIso(const DateTime &value, std::string &out);
+} // namespace DateTimes
 
 namespace JsonFields {
 
@@ -16,5 +33,129 @@ std::string dumpUtf8(const JsonMap &map);
 // A flag read as 1 or true (flagAs1OrTrue), with no value for an absent key or null: an
 // optional flag that was written as null comes back absent.
 std::optional<bool> optFlagAs1OrTrue(const JsonMap &map, const char *key);
+
+class TreeFields;
+class TextFields;
+
+// Each record's fields in the order of its JSON map, to a TreeFields or a TextFields (the
+// one list both its map and its text are made from).
+template <class Out>
+void writeFields(const Bill &record, Out &out);
+template <class Out>
+void writeFields(const ExpenseItem &record, Out &out);
+template <class Out>
+void writeFields(const Item &record, Out &out);
+template <class Out>
+void writeFields(const Note &record, Out &out);
+template <class Out>
+void writeFields(const Order &record, Out &out);
+template <class Out>
+void writeFields(const Payment &record, Out &out);
+template <class Out>
+void writeFields(const PriceHistory &record, Out &out);
+template <class Out>
+void writeFields(const Purchase &record, Out &out);
+template <class Out>
+void writeFields(const RawWare &record, Out &out);
+template <class Out>
+void writeFields(const User &record, Out &out);
+
+// The two ends a record writes its fields to, with the same calls: its JSON map
+// (TreeFields), or its JSON text appended straight to a string (TextFields), byte for byte
+// the text dumpUtf8 gives for the map, without building the map. Keys keep the order in which they are written; absent optionals are null.
+class TreeFields {
+public:
+    JsonMap map = JsonMap::object();
+
+    void text(const char *key, const QString &value) { map[key] = JsonFields::text(value); }
+    void text(const char *key, const std::optional<QString> &value) { map[key] = JsonFields::text(value); }
+    void number(const char *key, double value) { map[key] = JsonFields::number(value); }
+    void number(const char *key, const std::optional<double> &value) { map[key] = JsonFields::number(value); }
+    void integer(const char *key, const std::optional<std::int64_t> &value) { map[key] = JsonFields::integer(value); }
+    void flag(const char *key, const std::optional<bool> &value) { map[key] = JsonFields::flag(value); }
+    void flagAsInt(const char *key, const std::optional<bool> &value) { map[key] = JsonFields::flagAsInt(value); }
+    void boolean(const char *key, bool value) { map[key] = value; }
+    void date(const char *key, const DateTime &value) { map[key] = JsonFields::date(value); }
+    void date(const char *key, const std::optional<DateTime> &value) { map[key] = JsonFields::date(value); }
+    void texts(const char *key, const std::optional<QStringList> &value) { map[key] = JsonFields::texts(value); }
+    void variant(const char *key, const QVariant &value) { map[key] = JsonFields::variant(value); }
+    void user(const char *key, const std::optional<User> &value); // embedded: without credential
+    template <typename T>
+    void records(const char *key, const T &list)
+    {
+        map[key] = JsonFields::records(list);
+    }
+};
+
+class TextFields {
+public:
+    explicit TextFields(std::string &out) : m_out(out) {}
+
+    // A whole record: its writeFields between braces.
+    template <typename R>
+    void record(const R &value)
+    {
+        separate();
+        m_out += '{';
+        m_next = false;
+        writeFields(value, *this);
+        m_out += '}';
+        m_next = true;
+    }
+
+    void text(const char *key, const QString &value);
+    void text(const char *key, const std::optional<QString> &value);
+    void number(const char *key, double value);
+    void number(const char *key, const std::optional<double> &value);
+    void integer(const char *key, const std::optional<std::int64_t> &value);
+    void flag(const char *key, const std::optional<bool> &value);
+    void flagAsInt(const char *key, const std::optional<bool> &value);
+    void boolean(const char *key, bool value);
+    void date(const char *key, const DateTime &value);
+    void date(const char *key, const std::optional<DateTime> &value);
+    void texts(const char *key, const std::optional<QStringList> &value);
+    void variant(const char *key, const QVariant &value);
+    void user(const char *key, const std::optional<User> &value);
+    template <typename T>
+    void records(const char *key, const QList<T> &list)
+    {
+        name(key);
+        m_out += '[';
+        m_next = false;
+        for (const T &element : list)
+            record(element);
+        m_out += ']';
+        m_next = true;
+    }
+    template <typename T>
+    void records(const char *key, const std::optional<QList<T>> &list)
+    {
+        if (list)
+            records(key, *list);
+        else
+            null(key);
+    }
+
+    // A text value on its own (an array's element or the whole text).
+    void textValue(const QString &value);
+
+private:
+    void separate()
+    {
+        if (m_next)
+            m_out += ',';
+    }
+    void name(const char *key);
+    void null(const char *key);
+    void quoted(std::string_view utf8);
+    void quoted(const QString &value);
+    char *ascii(std::size_t size);
+    void finite(double value); // RecordFormatError when it is not
+    void variantValue(const QVariant &value);
+
+    std::string &m_out;
+    bool m_next = false; // a value was written at this level: the next one needs a comma
+    std::string m_ascii; // a plain text's bytes on their way
+};
 
 } // namespace JsonFields

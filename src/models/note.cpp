@@ -1,17 +1,27 @@
 #include "models/note.h"
+#include "models/json_text.h"
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const Note &r, Out &out)
+{
+    out.text("title", r.title);
+    out.text("subTitle", r.subTitle);
+    out.date("deadline", r.deadline);
+    out.date("registrationDate", r.registrationDate);
+    out.text("noteId", r.noteId);
+    out.boolean("isDone", r.isDone);
+}
+
+template void JsonFields::writeFields(const Note &, TreeFields &);
+template void JsonFields::writeFields(const Note &, TextFields &);
+
 JsonMap Note::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["title"] = text(title);
-    m["subTitle"] = text(subTitle);
-    m["deadline"] = date(deadline);
-    m["registrationDate"] = date(registrationDate);
-    m["noteId"] = text(noteId);
-    m["isDone"] = isDone;
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString Note::toJson() const { return dump(toMap()); }

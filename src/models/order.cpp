@@ -1,4 +1,5 @@
 #include "models/order.h"
+#include "models/json_text.h"
 
 #include <QVarLengthArray>
 
@@ -6,25 +7,34 @@
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const Order &r, Out &out)
+{
+    out.records("items", r.items);
+    out.integer("tableNumber", r.tableNumber);
+    out.records("payments", r.payments);
+    out.date("orderDate", r.orderDate);
+    out.text("orderId", r.orderId);
+    out.text("orderType", r.orderType);
+    out.date("modifiedDate", r.modifiedDate);
+    out.date("dueDate", r.dueDate);
+    out.flagAsInt("isChecked", r.isChecked);
+    out.flagAsInt("isDone", r.isDone);
+    out.text("description", r.description);
+    out.integer("billNumber", r.billNumber);
+    out.integer("tax", r.tax);
+    out.user("user", r.user);
+    out.user("customer", r.customer);
+}
+
+template void JsonFields::writeFields(const Order &, TreeFields &);
+template void JsonFields::writeFields(const Order &, TextFields &);
+
 JsonMap Order::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["items"] = records(items);
-    m["tableNumber"] = integer(tableNumber);
-    m["payments"] = records(payments);
-    m["orderDate"] = date(orderDate);
-    m["orderId"] = text(orderId);
-    m["orderType"] = text(orderType);
-    m["modifiedDate"] = date(modifiedDate);
-    m["dueDate"] = date(dueDate);
-    m["isChecked"] = flagAsInt(isChecked);
-    m["isDone"] = flagAsInt(isDone);
-    m["description"] = text(description);
-    m["billNumber"] = integer(billNumber);
-    m["tax"] = integer(tax);
-    m["user"] = embeddedUserMap(user);
-    m["customer"] = embeddedUserMap(customer);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString Order::toJson() const { return dump(toMap()); }

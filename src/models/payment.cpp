@@ -1,26 +1,36 @@
 #include "models/payment.h"
+#include "models/json_text.h"
 
 #include <array>
 #include <utility>
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const Payment &r, Out &out)
+{
+    out.number("amount", r.amount);
+    out.text("method", r.method);
+    out.text("paymentId", r.paymentId);
+    out.date("deliveryDate", r.deliveryDate);
+    out.date("chequeDate", r.chequeDate);
+    out.text("chequeSerial", r.chequeSerial);
+    out.text("ownerName", r.ownerName);
+    out.text("ownerPhone", r.ownerPhone);
+    out.text("description", r.description);
+    out.flagAsInt("isDone", r.isDone);
+    out.flagAsInt("isChecked", r.isChecked);
+    out.text("type", r.type);
+}
+
+template void JsonFields::writeFields(const Payment &, TreeFields &);
+template void JsonFields::writeFields(const Payment &, TextFields &);
+
 JsonMap Payment::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["amount"] = number(amount);
-    m["method"] = text(method);
-    m["paymentId"] = text(paymentId);
-    m["deliveryDate"] = date(deliveryDate);
-    m["chequeDate"] = date(chequeDate);
-    m["chequeSerial"] = text(chequeSerial);
-    m["ownerName"] = text(ownerName);
-    m["ownerPhone"] = text(ownerPhone);
-    m["description"] = text(description);
-    m["isDone"] = flagAsInt(isDone);
-    m["isChecked"] = flagAsInt(isChecked);
-    m["type"] = text(type);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString Payment::toJson() const { return dump(toMap()); }

@@ -1,4 +1,5 @@
 #include "models/price_history.h"
+#include "models/json_text.h"
 
 using namespace JsonFields;
 
@@ -15,17 +16,26 @@ PriceHistory::PriceHistory(DateTime date_, double cost_, double sale_, std::opti
     sale5 = sale5_;
 }
 
+template <class Out>
+void JsonFields::writeFields(const PriceHistory &r, Out &out)
+{
+    out.date("date", r.date);
+    out.number("cost", r.cost);
+    out.number("sale", r.sale);
+    out.number("sale2", r.sale2);
+    out.number("sale3", r.sale3);
+    out.number("sale4", r.sale4);
+    out.number("sale5", r.sale5);
+}
+
+template void JsonFields::writeFields(const PriceHistory &, TreeFields &);
+template void JsonFields::writeFields(const PriceHistory &, TextFields &);
+
 JsonMap PriceHistory::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["date"] = JsonFields::date(date);
-    m["cost"] = number(cost);
-    m["sale"] = number(sale);
-    m["sale2"] = number(sale2);
-    m["sale3"] = number(sale3);
-    m["sale4"] = number(sale4);
-    m["sale5"] = number(sale5);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 PriceHistory PriceHistory::fromMap(const JsonMap &map)

@@ -1,28 +1,38 @@
 #include "models/purchase.h"
+#include "models/json_text.h"
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const Purchase &r, Out &out)
+{
+    out.text("wareName", r.wareName);
+    out.text("unit", r.unit);
+    out.text("description", r.description);
+    out.number("price", r.price);
+    out.number("quantity", r.quantity);
+    out.date("createDate", r.createDate);
+    out.text("purchaseId", r.purchaseId);
+    out.boolean("isChecked", r.isChecked);
+    out.number("discount", r.discount);
+    out.number("tax", r.tax);
+    out.number("sale", r.sale);
+    out.number("cost", r.cost);
+    out.text("serial", r.serial);
+    out.flag("isCost", r.isCost);
+    out.text("wareId", r.wareId);
+    out.date("deliveryDate", r.deliveryDate);
+    out.date("modifiedDate", r.modifiedDate);
+}
+
+template void JsonFields::writeFields(const Purchase &, TreeFields &);
+template void JsonFields::writeFields(const Purchase &, TextFields &);
+
 JsonMap Purchase::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["wareName"] = text(wareName);
-    m["unit"] = text(unit);
-    m["description"] = text(description);
-    m["price"] = number(price);
-    m["quantity"] = number(quantity);
-    m["createDate"] = date(createDate);
-    m["purchaseId"] = text(purchaseId);
-    m["isChecked"] = isChecked;
-    m["discount"] = number(discount);
-    m["tax"] = number(tax);
-    m["sale"] = number(sale);
-    m["cost"] = number(cost);
-    m["serial"] = text(serial);
-    m["isCost"] = flag(isCost);
-    m["wareId"] = text(wareId);
-    m["deliveryDate"] = date(deliveryDate);
-    m["modifiedDate"] = date(modifiedDate);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString Purchase::toJson() const { return dump(toMap()); }

@@ -1,44 +1,54 @@
 #include "models/raw_ware.h"
+#include "models/json_text.h"
 
 #include "models/price_level.h"
 
 using namespace JsonFields;
 
+template <class Out>
+void JsonFields::writeFields(const RawWare &r, Out &out)
+{
+    out.text("wareName", r.wareName);
+    out.text("unit", r.unit);
+    out.text("category", r.category);
+    out.text("description", r.description);
+    out.number("cost", r.cost);
+    out.number("quantity", r.quantity);
+    out.number("demand", r.demand);
+    out.date("modifiedDate", r.modifiedDate);
+    out.date("createDate", r.createDate);
+    out.text("wareId", r.wareId);
+    out.boolean("isChecked", r.isChecked);
+    out.text("imagePath", r.imagePath);
+    out.text("color", r.color);
+    out.number("warningQuantity", r.warningQuantity);
+    out.text("serial", r.serial);
+    out.number("sale", r.sale);
+    out.number("sale2", r.sale2);
+    out.number("sale3", r.sale3);
+    out.number("sale4", r.sale4);
+    out.number("sale5", r.sale5);
+    out.integer("saleIndex", r.saleIndex);
+    out.number("discount", r.discount);
+    out.number("weight", r.weight);
+    out.text("weightUnit", r.weightUnit);
+    out.text("size", r.size);
+    out.text("model", r.model);
+    out.text("subUnit", r.subUnit);
+    out.number("subQuantity", r.subQuantity);
+    out.records("saleHistory", r.saleHistory);
+    out.texts("tags", r.tags);
+    out.texts("images", r.images);
+}
+
+template void JsonFields::writeFields(const RawWare &, TreeFields &);
+template void JsonFields::writeFields(const RawWare &, TextFields &);
+
 JsonMap RawWare::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["wareName"] = text(wareName);
-    m["unit"] = text(unit);
-    m["category"] = text(category);
-    m["description"] = text(description);
-    m["cost"] = number(cost);
-    m["quantity"] = number(quantity);
-    m["demand"] = number(demand);
-    m["modifiedDate"] = date(modifiedDate);
-    m["createDate"] = date(createDate);
-    m["wareId"] = text(wareId);
-    m["isChecked"] = isChecked;
-    m["imagePath"] = text(imagePath);
-    m["color"] = text(color);
-    m["warningQuantity"] = number(warningQuantity);
-    m["serial"] = text(serial);
-    m["sale"] = number(sale);
-    m["sale2"] = number(sale2);
-    m["sale3"] = number(sale3);
-    m["sale4"] = number(sale4);
-    m["sale5"] = number(sale5);
-    m["saleIndex"] = integer(saleIndex);
-    m["discount"] = number(discount);
-    m["weight"] = number(weight);
-    m["weightUnit"] = text(weightUnit);
-    m["size"] = text(size);
-    m["model"] = text(model);
-    m["subUnit"] = text(subUnit);
-    m["subQuantity"] = number(subQuantity);
-    m["saleHistory"] = records(saleHistory);
-    m["tags"] = texts(tags);
-    m["images"] = texts(images);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString RawWare::toJson() const { return dump(toMap()); }

@@ -1,4 +1,5 @@
 #include "models/user.h"
+#include "models/json_text.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -32,31 +33,40 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
+template <class Out>
+void JsonFields::writeFields(const User &r, Out &out)
+{
+    out.text("name", r.name);
+    out.text("userName", r.userName);
+    out.text("password", r.password);
+    out.variant("accessList", QVariant(r.accessList));
+    out.text("userType", r.userType);
+    out.text("image", r.image);
+    out.text("socialCode", r.socialCode);
+    out.text("email", r.email);
+    out.text("phone", r.phone);
+    out.text("description", r.description);
+    out.number("score", r.score);
+    out.date("createDate", r.createDate);
+    out.date("modifiedDate", r.modifiedDate);
+    out.text("userId", r.userId);
+    out.text("userDevice", r.userDevice);
+    out.text("lastName", r.lastName);
+    out.text("nickName", r.nickName);
+    out.texts("phoneNumbers", r.phoneNumbers);
+    out.number("preDiscount", r.preDiscount);
+    out.text("address", r.address);
+    out.boolean("isChecked", r.isChecked.value_or(false));
+}
+
+template void JsonFields::writeFields(const User &, TreeFields &);
+template void JsonFields::writeFields(const User &, TextFields &);
+
 JsonMap User::toMap() const
 {
-    JsonMap m = JsonMap::object();
-    m["name"] = text(name);
-    m["userName"] = text(userName);
-    m["password"] = text(password);
-    m["accessList"] = variant(QVariant(accessList));
-    m["userType"] = text(userType);
-    m["image"] = text(image);
-    m["socialCode"] = text(socialCode);
-    m["email"] = text(email);
-    m["phone"] = text(phone);
-    m["description"] = text(description);
-    m["score"] = number(score);
-    m["createDate"] = date(createDate);
-    m["modifiedDate"] = date(modifiedDate);
-    m["userId"] = text(userId);
-    m["userDevice"] = text(userDevice);
-    m["lastName"] = text(lastName);
-    m["nickName"] = text(nickName);
-    m["phoneNumbers"] = texts(phoneNumbers);
-    m["preDiscount"] = number(preDiscount);
-    m["address"] = text(address);
-    m["isChecked"] = isChecked.value_or(false);
-    return m;
+    JsonFields::TreeFields out;
+    writeFields(*this, out);
+    return std::move(out.map);
 }
 
 QString User::toJson() const { return dump(toMap()); }

@@ -43,8 +43,9 @@ BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapsho
                         if (i > 0)
                             piece.text += ',';
                         // A record held in its stored bytes is decoded here and
-                        // dropped once written.
-                        piece.text += JsonFields::dumpUtf8(records[i].read()->toMap());
+                        // dropped once written; its text is written straight into the
+                        // piece, with the bytes of its JSON map's text.
+                        JsonFields::TextFields(piece.text).record(*records[i].read());
                     }
                 } catch (const std::exception &e) {
                     piece.error = e.what();
