@@ -9,14 +9,21 @@
 // is shown beside it, and the first calculation once more after the record-by-record
 // reference has read every record whole.
 //
-//   build/bench/analytics_bench [--store=plain|realistic]
+//   build/bench/analytics_bench [--store=plain|realistic] [--folder=DIR]
+//
+// --folder takes the boxes of a store filled before (startup_bench --folder DIR/..
+// leaves one in DIR) instead of filling one: they are copied into a temporary folder
+// first, as the bench writes to its store.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "bench_store_fill.h"
 #include "constants/start_up.h"
@@ -211,19 +218,59 @@ BENCHMARK(BM_RecomputeRecordByRecord)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 
+// Takes "--folder=DIR" out of the arguments; empty without it.
+QString folderFromArguments(int &argc, char **argv)
+{
+    QString folder;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--folder=", 9) == 0)
+            folder = QString::fromLocal8Bit(argv[i] + 9);
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    return folder;
+}
+
+// The box files of `from` copied into the folder the program opens its boxes from.
+bool copyStore(const QString &from)
+{
+    const std::optional<QString> to = Address::yurnDirectory();
+    if (!to || !QDir().mkpath(*to))
+        return false;
+    const QStringList files = QDir(from).entryList({QStringLiteral("*.yurn")}, QDir::Files);
+    for (const QString &name : files)
+        if (!QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name)))
+            return false;
+    return !files.isEmpty();
+}
+
 int main(int argc, char **argv)
 {
-    const BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
+    BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
+    const QString folder = folderFromArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::unique_ptr<StartUp> store = BenchStore::openStore(dir);
-    if (!store)
-        return 1;
-    if (kind == BenchStore::Kind::plain)
-        fillPlain();
-    else
-        BenchStore::fill(kind, kOrders, 0);
-    QCoreApplication::processEvents();
+    std::unique_ptr<StartUp> store;
+    if (!folder.isEmpty()) {
+        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
+                                                     dir.filePath(QStringLiteral("downloads"))});
+        if (!copyStore(folder)) {
+            std::fprintf(stderr, "no box files in %s\n", qPrintable(folder));
+            return 1;
+        }
+        kind = BenchStore::Kind::realistic;
+    } else {
+        store = BenchStore::openStore(dir);
+        if (!store)
+            return 1;
+        if (kind == BenchStore::Kind::plain)
+            fillPlain();
+        else
+            BenchStore::fill(kind, kOrders, 0);
+        QCoreApplication::processEvents();
+    }
     // Opened again, as after a start: the records are held in their stored bytes.
     StartUp::shutdown();
     store = BenchStore::openStore(dir);

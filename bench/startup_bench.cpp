@@ -52,6 +52,7 @@
 #include <string>
 #include <cstdlib>
 #include <unistd.h>
+#include <zlib.h>
 #include <vector>
 
 #include "app_setup.h"
@@ -66,7 +67,6 @@
 #include "screens/orders_screen/order_screen.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "record_samples.h"
-#include "crypto/crc32.h"
 #include "registry/yurn.h"
 #include "screens/splash_screen/splash_screen.h"
 #include "services/yurn_boxes.h"
@@ -388,8 +388,15 @@ int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
                 got = std::fread(bytes.data(), 1, bytes.size(), in);
                 std::fclose(in);
             }
-            volatile std::uint32_t crc = yurn::crc32(bytes.data(), got); // zlib's crc32
-            (void)crc;
+            // zlib's own crc32 (the engine checks its frames with a faster one)
+            uLong crc = 0;
+            for (std::size_t at = 0; at < got;) {
+                const uInt n = uInt(std::min<std::size_t>(got - at, std::size_t(1) << 30));
+                crc = ::crc32(crc, bytes.data() + at, n);
+                at += n;
+            }
+            volatile uLong kept = crc;
+            (void)kept;
         };
         readInto(); // the buffer's pages come in
         const auto s = Clock::now();

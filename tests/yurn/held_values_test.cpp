@@ -266,6 +266,61 @@ TEST_F(HeldValuesTest, KeptBytesDecodeLaterWithoutTouchingTheBox)
     EXPECT_THROW(decodeHeld(broken), YurnError);
 }
 
+// Many held values loaded at once give the bytes each gives loaded alone: records of
+// many sizes (more than one read's worth of them), rewritten ones lying after the others
+// in the file with the old frames between them, decoded ones and ones already loaded
+// mixed in, in key order (not the file's).
+TEST_F(HeldValuesTest, ManyLoadedAtOnceGiveTheBytesEachGivesAlone)
+{
+    constexpr int kNotes = 600;
+    const auto name = [](int i, int generation) {
+        return std::to_string(generation) + ":" + std::string(std::size_t(100 + (i * 37) % 9000), char('a' + i % 26));
+    };
+    std::vector<std::pair<Key, std::shared_ptr<Note>>> batch;
+    for (int i = 0; i < kNotes; ++i)
+        batch.emplace_back(Key(std::int64_t((i * 7919) % kNotes)), makeNote(name(i, 1), i));
+    notes.putAll(batch);
+    for (int i = 0; i < kNotes; i += 5) // written again: their frames come later in the file
+        notes.put(Key(std::int64_t(i)), makeNote(name(i, 2), i));
+    open();
+    notes.get(Key(std::int64_t(3))); // decoded
+
+    std::vector<HeldValue> held;
+    std::vector<std::uint8_t> scratch;
+    forEachHeld(notes.raw(), [&](const Key &, const HeldValue &v) {
+        held.push_back(v);
+        return true;
+    });
+    ASSERT_EQ(held.size(), std::size_t(kNotes));
+    std::vector<std::uint8_t> early;
+    held[10] = loadHeld(held[10], early); // loaded already
+
+    std::vector<HeldValue> loaded;
+    loadHeldMany(held, scratch, loaded);
+    ASSERT_EQ(loaded.size(), held.size());
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        SCOPED_TRACE(k);
+        if (k == 3) {
+            EXPECT_FALSE(loaded[k].isStored());
+            EXPECT_EQ(loaded[k].decoded, held[k].decoded);
+            continue;
+        }
+        ASSERT_FALSE(loaded[k].inFile);
+        ASSERT_TRUE(loaded[k].encoded);
+        std::vector<std::uint8_t> one;
+        const HeldValue alone = loadHeld(held[k], one);
+        EXPECT_EQ(std::vector<std::uint8_t>(loaded[k].encoded, loaded[k].encoded + loaded[k].size),
+                  std::vector<std::uint8_t>(alone.encoded, alone.encoded + alone.size));
+        const auto note = decodeHeldAs<Note>(loaded[k]);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->name, notes.get(Key(std::int64_t(k)))->name);
+    }
+    EXPECT_EQ(loaded[10].encoded, held[10].encoded); // as it was
+    std::vector<HeldValue> none;
+    loadHeldMany({}, scratch, none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(EncodedFieldsLists, SayWhenSomethingElseWasPassedOver)
 {
     YurnImpl engine;

@@ -149,9 +149,38 @@ TEST_F(OutsideFaultsTest, ReadsAfterTheFileIsCutOrRewrittenFromAnotherProcessGiv
         HeldValue held;
         ASSERT_TRUE(heldValue(box.raw(), 150, held));
         ASSERT_TRUE(held.isStored());
+        std::vector<HeldValue> all; // every record as held, read many at once after the change
+        forEachHeld(box.raw(), [&](const Key &, const HeldValue &v) {
+            all.push_back(v);
+            return true;
+        });
+        ASSERT_EQ(all.size(), kRecords);
 
         const Bytes8 now = readBytes(file());
         inChild([&] { c.change(file(), older, now); });
+
+        // Read together, each record gives its right bytes or is left in the file, as
+        // when it is read alone (which then says why).
+        std::vector<std::uint8_t> many, one;
+        std::vector<HeldValue> loaded;
+        loadHeldMany(all, many, loaded);
+        ASSERT_EQ(loaded.size(), all.size());
+        for (std::uint32_t k = 0; k < kRecords; ++k) {
+            if (!all[k].inFile) {
+                EXPECT_EQ(k, 7u); // decoded by the get above
+                continue;
+            }
+            try {
+                const HeldValue alone = loadHeld(all[k], one);
+                ASSERT_FALSE(loaded[k].inFile) << k;
+                EXPECT_EQ(Bytes8(loaded[k].encoded, loaded[k].encoded + loaded[k].size),
+                          Bytes8(alone.encoded, alone.encoded + alone.size))
+                    << k;
+                EXPECT_EQ(decodeHeld(loaded[k]), valueOf(k, 2)) << k;
+            } catch (const YurnError &) {
+                EXPECT_TRUE(loaded[k].inFile) << k;
+            }
+        }
 
         std::size_t refused = 0;
         for (std::uint32_t k = 0; k < kRecords; ++k) {

@@ -18,8 +18,9 @@ EncodedFields::EncodedFields(const std::uint8_t *data, std::size_t size, const T
     remaining_ = data_[0];
 }
 
-// Where the value at `at` ends. Null, numbers, flags, texts, lists, date-times and
-// records of the field layout are passed over here; anything else through a scan.
+// Where the value at `at` ends. Null, numbers, flags, texts, byte, number and text
+// lists, lists, maps, date-times and records of the field layout are passed over here;
+// anything else through a scan. A length past the bytes gives an end past them.
 std::size_t EncodedFields::skip(std::size_t at, int depth) const
 {
     if (at >= size_)
@@ -38,10 +39,30 @@ std::size_t EncodedFields::skip(std::size_t at, int depth) const
     case 1:
     case 2: return at + 8;
     case 3: return at + 1;
-    case 4: {
+    case 4:
+    case 5:
+    case 8: {
         const std::uint32_t n = count();
         return at + n;
     }
+    case 6:
+    case 7: {
+        const std::uint32_t n = count();
+        return at + std::size_t(n) * 8;
+    }
+    case 9:
+        for (std::uint32_t i = count(); i > 0; --i) {
+            const std::uint32_t n = count();
+            at += n;
+        }
+        return at;
+    case 11:
+        if (depth < kMaxSkipDepth) {
+            for (std::uint32_t i = count(); i > 0; --i)
+                at = skip(skip(at, depth + 1), depth + 1);
+            return at;
+        }
+        break;
     case 10:
         if (depth < kMaxSkipDepth) {
             for (std::uint32_t i = count(); i > 0; --i)

@@ -1,5 +1,8 @@
 #include "box/held_values.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "binary/binary_reader_impl.h"
 #include "box/box.h"
 #include "box/keystore.h"
@@ -73,6 +76,72 @@ HeldValue loadHeld(const HeldValue &held, std::vector<std::uint8_t> &scratch)
     loaded.encoded = bytes.data();
     loaded.size = bytes.size();
     return loaded;
+}
+
+void loadHeldMany(std::span<const HeldValue> held, std::vector<std::uint8_t> &scratch, std::vector<HeldValue> &loaded)
+{
+    loaded.assign(held.begin(), held.end());
+    // Those in a file, by file and place: a run is a stretch of one file read at once,
+    // up to the end of a frame within kGap of the run's end and kRun of its start (the
+    // bytes between frames are read with them: cheaper than another read).
+    constexpr std::uint64_t kGap = 16 * 1024;
+    constexpr std::uint64_t kRun = 1024 * 1024;
+    std::vector<std::size_t> order;
+    order.reserve(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].inFile && held[i].owner && held[i].owner->file && held[i].frameLength > 0)
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const HeldValue &x = held[a];
+        const HeldValue &y = held[b];
+        return x.owner->file != y.owner->file ? std::less<>()(x.owner->file.get(), y.owner->file.get())
+                                              : x.fileOffset < y.fileOffset;
+    });
+    struct Run {
+        std::size_t from, to; // in `order`
+        std::uint64_t start, end; // in the file
+        std::size_t at;           // in `scratch`
+    };
+    std::vector<Run> runs;
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const HeldValue &v = held[order[k]];
+        const std::uint64_t end = v.fileOffset + v.frameLength;
+        if (!runs.empty()) {
+            Run &r = runs.back();
+            const HeldValue &first = held[order[r.from]];
+            if (first.owner->file == v.owner->file && v.fileOffset >= r.start && v.fileOffset <= r.end + kGap
+                && std::max(end, r.end) - r.start <= kRun) {
+                bytes += std::max(end, r.end) - r.end;
+                r.end = std::max(end, r.end);
+                r.to = k + 1;
+                continue;
+            }
+        }
+        runs.push_back({k, k + 1, v.fileOffset, end, bytes});
+        bytes += v.frameLength;
+    }
+    scratch.resize(bytes);
+    for (const Run &r : runs) {
+        File &file = *held[order[r.from]].owner->file;
+        std::uint8_t *run = scratch.data() + r.at;
+        std::size_t got = 0;
+        try {
+            got = file.readAt(r.start, run, std::size_t(r.end - r.start));
+        } catch (const std::exception &) {
+            continue; // left as they were: loadHeld of each says why
+        }
+        for (std::size_t k = r.from; k < r.to; ++k) {
+            const HeldValue &v = held[order[k]];
+            const std::size_t from = std::size_t(v.fileOffset - r.start);
+            const std::size_t have = got > from ? std::min<std::size_t>(got - from, v.frameLength) : 0;
+            if (inFileFrameFault(run + from, have, {v.fileOffset, v.frameLength, v.valueAt, std::uint32_t(v.size), v.crc}))
+                continue;
+            HeldValue &out = loaded[order[k]];
+            out.inFile = false;
+            out.encoded = run + from + v.valueAt;
+        }
+    }
 }
 
 Value decodeHeld(const HeldValue &held)

@@ -14,12 +14,15 @@
 //       } else if (held.decoded) { ... }
 //       return true;
 //   });
+//
+// loadHeldMany does the same for many held values with few reads of the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -70,6 +73,15 @@ bool heldValue(const BoxImpl &box, const Key &key, HeldValue &held);
 // they were written (cut, changed, unreadable). Any thread, while `held.owner` is held;
 // the bytes are valid until `scratch` changes.
 HeldValue loadHeld(const HeldValue &held, std::vector<std::uint8_t> &scratch);
+
+// loadHeld of each of `held` at once, into `scratch`: values lying close together in the
+// same box file are read with one read of the file (in the order of their places in it),
+// and each one's frame is checked against its checksum, as loadHeld checks it. `loaded`
+// gets one value for each of `held`, in their order: loaded, or as it was (still
+// `inFile`) when the file no longer holds its bytes as they were written (loadHeld of it
+// says why). The bytes are valid until `scratch` changes. Any thread, while the owners
+// are held. The way to read many records' bytes: one read instead of one per record.
+void loadHeldMany(std::span<const HeldValue> held, std::vector<std::uint8_t> &scratch, std::vector<HeldValue> &loaded);
 
 // The value the bytes of `held` encode (loaded first when in the file), decoded without
 // binding it to its box and without touching the box: the box keeps holding its bytes,

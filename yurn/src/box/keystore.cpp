@@ -51,10 +51,36 @@ YurnObject *Keystore::storedObject(const Frame &f) const
     return f.value.asObjectValue().object.get();
 }
 
-std::span<const std::uint8_t> readInFileValue(File &file, const InFileValue &at, std::vector<std::uint8_t> &scratch)
+namespace {
+
+// None when the value's place inside its frame can be, else why not.
+const char *placeFault(const InFileValue &at)
 {
     if (at.frameLength < 8 || std::size_t(at.valueAt) + at.valueLength > at.frameLength - 4)
-        throw YurnError("the place of its bytes is not known");
+        return "the place of its bytes is not known";
+    return nullptr;
+}
+
+} // namespace
+
+const char *inFileFrameFault(const std::uint8_t *frame, std::size_t got, const InFileValue &at)
+{
+    if (const char *fault = placeFault(at))
+        return fault;
+    if (got != at.frameLength)
+        return "the box file was cut short after the box was opened";
+    std::uint32_t length, stored;
+    std::memcpy(&length, frame, 4);
+    std::memcpy(&stored, frame + at.frameLength - 4, 4);
+    if (length != at.frameLength || stored != at.crc || crc32(frame, at.frameLength - 4) != at.crc)
+        return "its bytes in the box file changed after the box was opened";
+    return nullptr;
+}
+
+std::span<const std::uint8_t> readInFileValue(File &file, const InFileValue &at, std::vector<std::uint8_t> &scratch)
+{
+    if (const char *fault = placeFault(at))
+        throw YurnError(fault);
     scratch.resize(at.frameLength);
     std::size_t got = 0;
     try {
@@ -62,13 +88,8 @@ std::span<const std::uint8_t> readInFileValue(File &file, const InFileValue &at,
     } catch (const std::exception &e) {
         throw YurnError(std::string("the box file could not be read: ") + e.what());
     }
-    if (got != at.frameLength)
-        throw YurnError("the box file was cut short after the box was opened");
-    std::uint32_t length, stored;
-    std::memcpy(&length, scratch.data(), 4);
-    std::memcpy(&stored, scratch.data() + at.frameLength - 4, 4);
-    if (length != at.frameLength || stored != at.crc || crc32(scratch.data(), at.frameLength - 4) != at.crc)
-        throw YurnError("its bytes in the box file changed after the box was opened");
+    if (const char *fault = inFileFrameFault(scratch.data(), got, at))
+        throw YurnError(fault);
     return {scratch.data() + at.valueAt, at.valueLength};
 }
 

@@ -53,6 +53,10 @@ struct InFileValue {
 // written (cut, changed, a read error).
 std::span<const std::uint8_t> readInFileValue(File &file, const InFileValue &at, std::vector<std::uint8_t> &scratch);
 
+// The frame of `at` as read into `frame` (`got` bytes of it read, at most its length):
+// none when it holds the frame as it was written, else why not.
+const char *inFileFrameFault(const std::uint8_t *frame, std::size_t got, const InFileValue &at);
+
 struct KeyTransaction {
     std::vector<Key> added;                         // keys put by the batch, in order
     std::vector<std::pair<Key, Frame>> superseded;  // frames to put back if the batch fails

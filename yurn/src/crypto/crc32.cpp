@@ -1,20 +1,15 @@
 #include "crypto/crc32.h"
 
-#include <climits>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace yurn {
 
+// libdeflate's CRC-32 is zlib's (same polynomial, same start and end), worked out with
+// the processor's carry-less multiply where it has one: several times zlib's speed,
+// which every frame read at opening and every record read from its box file pays.
 std::uint32_t crc32(const std::uint8_t *data, std::size_t size, std::uint32_t crc)
 {
-    uLong c = crc;
-    while (size > 0) {
-        const uInt chunk = size > UINT_MAX ? UINT_MAX : static_cast<uInt>(size);
-        c = ::crc32(c, data, chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return static_cast<std::uint32_t>(c);
+    return libdeflate_crc32(crc, data, size);
 }
 
 } // namespace yurn

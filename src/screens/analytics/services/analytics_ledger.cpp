@@ -32,6 +32,9 @@
 
 namespace {
 
+// The records read on one of the pool's threads at a time.
+constexpr std::size_t kSlice = 128;
+
 // The summed figures, by index, so that adding two days is one loop.
 enum Figure {
     orderGross, orderDiscounts, orderTax,
@@ -1112,8 +1115,6 @@ struct AnalyticsLedger::Impl {
         }
 
     private:
-        static constexpr std::size_t kSlice = 128;
-
         void take()
         {
             for (std::size_t from = next_.fetch_add(kSlice); from < end_; from = next_.fetch_add(kSlice))
@@ -1157,24 +1158,37 @@ struct AnalyticsLedger::Impl {
         const std::vector<Held> held = heldOf(box.raw());
         struct Slot {
             bool read = false;
-            Read value;
-            std::vector<std::uint8_t> bytes; // the record's bytes, which `value` points into
+            Read value; // points into its slice's bytes
         };
-        // Small enough that the slots' bytes stay a few megabytes.
+        // A slice's records' bytes, read from the box file together.
+        struct SliceBytes {
+            std::vector<yurn::HeldValue> stored;
+            std::vector<yurn::HeldValue> loaded;
+            std::vector<std::uint8_t> bytes;
+        };
+        // Small enough that the slices' bytes stay a few megabytes.
         constexpr std::size_t kBlock = 1024;
+        static_assert(kBlock % kSlice == 0);
         // Two blocks' room: the one being read and the one being taken in.
         std::vector<Slot> reads(std::min(2 * kBlock, held.size()));
-        const auto readBlock = [&held, &reads, readOne](std::size_t from, std::size_t to) {
+        std::vector<SliceBytes> slices(2 * kBlock / kSlice);
+        const auto readBlock = [&held, &reads, &slices, readOne](std::size_t from, std::size_t to) {
+            // Read from the box file into the slice's bytes with as few reads as their
+            // places allow, each record's frame checked (what is read points into those
+            // bytes until it is taken in); a record whose bytes the file no longer holds
+            // is left to the box, whose read reports it.
+            SliceBytes &slice = slices[(from % (2 * kBlock)) / kSlice];
+            slice.stored.clear();
+            for (std::size_t i = from; i < to; ++i)
+                slice.stored.push_back(held[i].value);
+            yurn::loadHeldMany(slice.stored, slice.bytes, slice.loaded);
             for (std::size_t i = from; i < to; ++i) {
-                const yurn::HeldValue &v = held[i].value;
+                const yurn::HeldValue &v = slice.loaded[i - from];
                 Slot &slot = reads[i % (2 * kBlock)];
-                // Read from the box file into the slot, checked (what is read points into
-                // those bytes until it is taken in); a record whose bytes the file no
-                // longer holds is left to the box, whose read reports it.
                 slot.read = false;
-                if (v.isStored()) {
+                if (v.isStored() && !v.inFile) {
                     try {
-                        slot.read = readOne(slot.value, yurn::loadHeld(v, slot.bytes));
+                        slot.read = readOne(slot.value, v);
                     } catch (const yurn::YurnError &) {
                     }
                 }
