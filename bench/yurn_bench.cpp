@@ -208,7 +208,7 @@ int main(int argc, char **argv)
                 .read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         });
         std::uint32_t c = 0;
-        const double crc = seconds([&] { c = crc32(bytes.data(), bytes.size()); });
+        const double crc = seconds([&] { c = ::crc32(0, bytes.data(), static_cast<uInt>(bytes.size())); }); // zlib's
         benchmark::DoNotOptimize(c);
         std::size_t n = 0;
         const double values = seconds([&] { n = box.values().size(); });
@@ -445,7 +445,7 @@ int main(int argc, char **argv)
         }
     }
     if (!tOpen.empty()) {
-        rows.push_back({"open, fresh process", "crc32 over the file's bytes", median(tCrc), records,
+        rows.push_back({"open, fresh process", "zlib crc32 over the file's bytes", median(tCrc), records,
                         "the bytes already in memory"});
         rows.push_back({"open, fresh process", "read the file + crc32", median(tRead) + median(tCrc), records, ""});
         rows.push_back({"open, fresh process", "yurn open", median(tOpen), records, "median of 5 processes"});
