@@ -74,6 +74,9 @@ private:
     QList<RecoveredBox> recovered_;
     QList<std::pair<QString, QString>> deferredErrors_; // met before "bug_db" was open
     bool starting_ = false;
+    // Per box, the first record found unreadable after start-up: later ones of that box
+    // count on its error record instead of adding one each.
+    QList<std::pair<QString, QString>> unreadableFirst_;
     QString journalMessage_;
     QString stopPersian_;
     QString stopEnglish_;
