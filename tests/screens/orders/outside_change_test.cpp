@@ -8,6 +8,8 @@
 #include "../shell_fixture.h"
 #include "window_input.h"
 #include "box/held_values.h"
+#include "common/widgets/action_button.h"
+#include "common/widgets/custom_alert.h"
 #include "constants/error_reasons.h"
 #include "models/bill.h"
 #include "models/bug.h"
@@ -127,18 +129,28 @@ TEST_P(OutsideChangeTest, OrderHistoryCardsSidePanelAndEditorStayUp)
     EXPECT_TRUE(toldChangedOutside());
     EXPECT_EQ(errorRecordsOf(YurnBoxes::orderDb), 1);
 
-    // A new order with the number of an order that cannot be read: the number is kept
-    // for it, and the save takes the next one.
+    // A new order with the number of an order that cannot be read: the number stays
+    // that order's, so the save asks first, and nothing is stored until it is answered.
     nav.reset();
     auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
     ASSERT_NE(editor, nullptr);
-    editor->state()->setOrderNumber(1002);
-    editor->state()->appendLine(line(QStringLiteral("قهوه"), 1, 30000));
-    EXPECT_EQ(editor->state()->save(), OrderEditorState::SaveResult::numberTaken);
+    editor->state()->setOrderNumber(1002);                              // the number dialog
+    editor->state()->appendLine(line(QStringLiteral("قهوه"), 1, 30000)); // the line dialog
+    walk::clickText(QStringLiteral("ذخیره فاکتور"), editor);
+    testing_store::drainEvents();
+    CustomAlert *question = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QStringLiteral("numberQuestion"))
+            question = qobject_cast<CustomAlert *>(w);
+    ASSERT_NE(question, nullptr);
     EXPECT_EQ(YurnBoxes::getOrders().length(), 3u); // nothing half saved
-    EXPECT_EQ(editor->state()->save(true), OrderEditorState::SaveResult::saved);
-    const auto saved = YurnBoxes::getOrders().get(editor->state()->savedOrder()->orderId.toStdString());
-    ASSERT_NE(saved, nullptr);
+    question->yesButton()->click();
+    testing_store::drainEvents();
+    ASSERT_EQ(YurnBoxes::getOrders().length(), 4u);
+    // The new order is the one the box can read; the three others stay left out.
+    const auto readable = YurnBoxes::getOrders().values();
+    ASSERT_EQ(readable.size(), 1u);
+    EXPECT_EQ(readable.front()->billNumber, 1002);
     EXPECT_EQ(errorRecordsOf(YurnBoxes::orderDb), 1);
 }
 
