@@ -83,23 +83,17 @@ void StartUp::onEngineError(const QString &title, const QString &message)
         print(QStringLiteral("error content :") + message);
         deferredErrors_.append({title, message});
     } else if (title.endsWith(QLatin1String("a record cannot be read"))) {
-        // Its box file was cut or changed from outside: one error record per box (the
-        // count says how many reads met such records), and the person at the counter told.
-        QString first = message;
-        bool known = false;
-        for (const auto &[box, text] : std::as_const(unreadableFirst_)) {
-            if (box == title) {
-                first = text;
-                known = true;
-            }
-        }
-        if (!known)
-            unreadableFirst_.append({title, message});
-        if (known)
+        // Its box file was cut or changed from outside: the first such record of a box is
+        // kept in the error list, later ones (a walk can meet thousands) are printed only,
+        // and the person at the counter is told.
+        if (unreadableBoxes_.contains(title)) {
+            print(QStringLiteral("title: ") + title);
             print(QStringLiteral("error content :") + message);
-        ErrorHandler::errorManger(nullptr, message, {.errorText = first, .title = title});
-        if (!starting_)
-            ErrorHandler::tellUnreadable(message);
+        } else {
+            unreadableBoxes_.append(title);
+            ErrorHandler::errorManger(nullptr, message, {.title = title});
+        }
+        ErrorHandler::tellUnreadable(message);
     } else {
         ErrorHandler::errorManger(nullptr, message, {.title = title});
     }
@@ -110,7 +104,7 @@ void StartUp::onEngineError(const QString &title, const QString &message)
 bool StartUp::run()
 {
     recovered_.clear();
-    unreadableFirst_.clear();
+    unreadableBoxes_.clear();
     deferredErrors_.clear();
     stopPersian_.clear();
     stopEnglish_.clear();
