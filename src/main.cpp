@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app_setup.h"
+#include "guarded_application.h"
 #include "constants/start_up.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -12,7 +13,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     AppSetup::configureApplication(app);
 
     StartUp startUp;

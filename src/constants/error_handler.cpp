@@ -1,6 +1,7 @@
 #include "constants/error_handler.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include "models/device.h"
 #include "models/record_id.h"
 #include "providers/app_providers.h"
+#include "util/errors.h"
 #include "providers/user_provider.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -151,6 +153,47 @@ bool ErrorHandler::guardWrite(QObject *context, const QString &userMessage, cons
         errorManger(context, QStringLiteral("unknown failure"), {.showSnackbar = true, .title = userMessage});
     }
     return false;
+}
+
+void ErrorHandler::tellUnreadable(const QString &errorText)
+{
+    // One message for all the reads of one turn (a walk over a box, a click and the
+    // error it escapes with).
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QString reason = ErrorReasons::of(errorText);
+    if (reason.isEmpty())
+        reason = ErrorReasons::text(ErrorReasons::Cause::damaged);
+    const auto show = [reason] {
+        pending = false;
+        UserMessages::showSnack(nullptr, QStringLiteral("بخشی از داده‌ها خوانده نشد"), SnackType::error, reason);
+    };
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, show);
+    else
+        show();
+}
+
+void ErrorHandler::reportEscaped(QObject *receiver, const std::exception &error)
+{
+    try {
+        if (dynamic_cast<const yurn::UnreadableRecordError *>(&error)) {
+            tellUnreadable(QString::fromUtf8(error.what()));
+            return;
+        }
+        // Shown on the next turn of the loop: the failure may have been met in a paint.
+        const QString text = QString::fromUtf8(error.what());
+        const QString reason = ErrorReasons::of(error);
+        QPointer<QObject> context(receiver);
+        QTimer::singleShot(0, QCoreApplication::instance(), [context, text, reason] {
+            errorManger(context.data(), text,
+                        {.showSnackbar = true, .title = QStringLiteral("این کار انجام نشد"), .reason = reason});
+        });
+    } catch (...) {
+        // The error path never fails on its own account.
+    }
 }
 
 ErrorHandler::ErrorHandler(const QDateTime &now)

@@ -66,6 +66,18 @@ public:
     //       return;
     static bool guardWrite(QObject *context, const QString &userMessage, const std::function<void()> &write);
 
+    // A record of a box that cannot be read (its data file was cut or changed from outside,
+    // or is damaged): the engine has reported it already. Tells the person at the counter
+    // what happened and the way out (from `errorText`'s cause), on a later turn of the event
+    // loop (it may be met while a view paints), once however many reads of that turn meet
+    // such records.
+    static void tellUnreadable(const QString &errorText);
+
+    // A failure that escaped an action into the event loop (the application's notify()):
+    // a record that cannot be read is told (tellUnreadable), anything else goes the error
+    // path with its message shown. Never throws.
+    static void reportEscaped(QObject *receiver, const std::exception &error);
+
     // The name of the route that encloses `context`: the "routeName" property of the
     // object or its nearest parent that has one; none without a context.
     static std::optional<QString> routeNameOf(const QObject *context);

@@ -83,6 +83,9 @@ Cause causeOf(const QString &errorText)
     if (any({"no such file or directory", "not a directory", "can't open file", "cannot open", "does not exist",
              "not found"}))
         return Cause::folderMissing;
+    // A record whose bytes the box file no longer holds as they were at opening.
+    if (any({"after the box was opened"}))
+        return Cause::changedOutside;
     if (any({"corrupt", "checksum", "crc", "damaged", "cannot be read"}))
         return Cause::damaged;
     return Cause::unknown;
@@ -99,6 +102,10 @@ Cause causeOf(const std::exception &error)
     }
     if (const auto *frame = dynamic_cast<const yurn::UndecodableFrameError *>(&error))
         return fromFrameReason(QString::fromStdString(frame->reason()));
+    if (dynamic_cast<const yurn::UnreadableRecordError *>(&error)) {
+        const Cause c = causeOf(QString::fromUtf8(error.what()));
+        return c == Cause::unknown ? Cause::damaged : c;
+    }
     if (const auto *file = dynamic_cast<const yurn::FileError *>(&error)) {
         const Cause c = fromErrno(file->errorNumber());
         if (c != Cause::unknown)
@@ -123,6 +130,9 @@ QString text(Cause cause)
         return QStringLiteral("نسخه دیگری از برنامه در حال اجراست و داده‌ها را در اختیار دارد. آن را ببندید و دوباره امتحان کنید.");
     case Cause::damaged:
         return QStringLiteral("فایل داده آسیب دیده است. داده‌ها را از فایل پشتیبان بازگردانید یا با پشتیبانی تماس بگیرید.");
+    case Cause::changedOutside:
+        return QStringLiteral("فایل داده پس از باز شدن برنامه از بیرون تغییر کرده یا کوتاه شده است (مثلاً با برنامه همگام‌سازی یا "
+                              "کپی یک فایل قدیمی). برنامه را ببندید و دوباره باز کنید؛ اگر داده‌ای کم بود، آن را از فایل پشتیبان بازگردانید.");
     case Cause::newerVersion:
         return QStringLiteral("این داده‌ها را نسخه تازه‌تری از برنامه نوشته است. برنامه را به‌روز کنید.");
     case Cause::nestedTooDeep:

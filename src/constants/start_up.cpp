@@ -82,6 +82,18 @@ void StartUp::onEngineError(const QString &title, const QString &message)
         print(QStringLiteral("title: ") + title);
         print(QStringLiteral("error content :") + message);
         deferredErrors_.append({title, message});
+    } else if (title.endsWith(QLatin1String("a record cannot be read"))) {
+        // Its box file was cut or changed from outside: the first such record of a box is
+        // kept in the error list, later ones (a walk can meet thousands) are printed only,
+        // and the person at the counter is told.
+        if (unreadableBoxes_.contains(title)) {
+            print(QStringLiteral("title: ") + title);
+            print(QStringLiteral("error content :") + message);
+        } else {
+            unreadableBoxes_.append(title);
+            ErrorHandler::errorManger(nullptr, message, {.title = title});
+        }
+        ErrorHandler::tellUnreadable(message);
     } else {
         ErrorHandler::errorManger(nullptr, message, {.title = title});
     }
@@ -92,6 +104,7 @@ void StartUp::onEngineError(const QString &title, const QString &message)
 bool StartUp::run()
 {
     recovered_.clear();
+    unreadableBoxes_.clear();
     deferredErrors_.clear();
     stopPersian_.clear();
     stopEnglish_.clear();

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,9 @@ private:
     QList<RecoveredBox> recovered_;
     QList<std::pair<QString, QString>> deferredErrors_; // met before "bug_db" was open
     bool starting_ = false;
+    // The boxes (by the engine's title) with a record found unreadable after start-up:
+    // one error record each.
+    QStringList unreadableBoxes_;
     QString journalMessage_;
     QString stopPersian_;
     QString stopEnglish_;

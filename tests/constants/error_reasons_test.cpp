@@ -46,6 +46,21 @@ TEST(ErrorReasons, EachFailureHasItsOwnCause)
          [&] { return ErrorReasons::causeOf(frame("YurnError: Cannot read, unknown typeId: 77. Did you forget to register an adapter?")); },
          Cause::newerVersion},
         {"damaged frame", [&] { return ErrorReasons::causeOf(frame("Bad UTF-8 encoding found while decoding string.")); }, Cause::damaged},
+        {"record cut from outside",
+         [] {
+             return ErrorReasons::causeOf(yurn::UnreadableRecordError(
+                 "The record under key k of box \"order_db\" cannot be read: the box file was cut short after the box was opened"));
+         },
+         Cause::changedOutside},
+        {"record rewritten from outside (text)",
+         [] {
+             return ErrorReasons::causeOf(QStringLiteral(
+                 "The record under key k of box \"order_db\" cannot be read: its bytes in the box file changed after the box was opened"));
+         },
+         Cause::changedOutside},
+        {"record that does not decode",
+         [] { return ErrorReasons::causeOf(yurn::UnreadableRecordError("The record under key k cannot be read: bad type")); },
+         Cause::damaged},
         {"closed box", [] { return ErrorReasons::causeOf(yurn::YurnError("Box has already been closed.")); }, Cause::boxClosed},
         {"zip into a missing folder", [] { return ErrorReasons::causeOf(QStringLiteral("Can't open file: No such file or directory")); },
          Cause::folderMissing},

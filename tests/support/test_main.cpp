@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "app_setup.h"
+#include "guarded_application.h"
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     AppSetup::configureApplication(app);
     // Settings the program keeps between runs (the window's size) go to a folder of
     // the run's own, never into the user's.

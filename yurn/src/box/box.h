@@ -4,8 +4,8 @@
 // that memory go: a value is left in the file until it is first read, then its frame is
 // read again and checked against the checksum it had at opening before it is decoded,
 // and it stays decoded. A value whose frame the file no longer holds as it was (cut,
-// rewritten, unreadable) is never decoded: the read throws YurnError naming the box and
-// the key. No read maps the file, so nothing done to the file from outside can crash
+// rewritten, unreadable) is never decoded: the read throws UnreadableRecordError (a
+// YurnError) naming the box and the key. No read maps the file, so nothing done to the file from outside can crash
 // the process.
 //
 // Writes change memory at once, queue their change events (delivered later through

@@ -103,7 +103,7 @@ const Value &Keystore::valueOf(Frame &stored) const
 std::span<const std::uint8_t> Keystore::inFileBytes(const Frame &stored, std::vector<std::uint8_t> &scratch) const
 {
     const auto fail = [&](const std::string &why) {
-        return YurnError("The record under key " + stored.key.toString() +
+        return UnreadableRecordError("The record under key " + stored.key.toString() +
                          (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " + why);
     };
     if (!held_ || !held_->file)
@@ -128,8 +128,9 @@ void Keystore::decode(Frame &stored) const
     try {
         value = reader.read();
     } catch (const std::exception &e) {
-        throw YurnError("The record under key " + stored.key.toString() +
-                        (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " + e.what());
+        throw UnreadableRecordError("The record under key " + stored.key.toString() +
+                                    (box_ ? " of box \"" + box_->name() + "\"" : std::string()) + " cannot be read: " +
+                                    e.what());
     }
     if (scratch.capacity() > (std::size_t(1) << 20))
         std::vector<std::uint8_t>().swap(scratch); // a large record's room goes back

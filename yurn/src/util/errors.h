@@ -48,6 +48,15 @@ private:
     int errorNumber_;
 };
 
+// A record of an open box cannot be read: its bytes in the box file were cut or
+// changed after the box was opened, the file could not be read, or they do not decode.
+// The text names the box and the key. The box stays usable; the record is left out of
+// walks over the box.
+class UnreadableRecordError : public YurnError {
+public:
+    using YurnError::YurnError;
+};
+
 // A frame of a box file passed its checksum but could not be decoded: a record of a
 // type this version does not know, a crafted or garbled frame. Its bytes were written
 // whole, so they are not cut off: the box does not open and its file is left as it is.

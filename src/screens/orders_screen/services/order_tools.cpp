@@ -7,6 +7,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "services/yurn_boxes.h"
+#include "util/errors.h"
 
 std::int64_t OrderTools::nextNumber(const std::vector<std::optional<std::int64_t>> &storedNumbers)
 {
@@ -58,9 +59,15 @@ bool OrderTools::isNumberTaken(std::int64_t number, const QString &exceptOrderId
     bool taken = false;
     forEachNumber([&](const yurn::Key &key, const std::optional<std::int64_t> &n) {
         if (!taken && n.value_or(0) == number) {
-            // Orders are kept under their orderId; only a match is read.
-            auto order = YurnBoxes::getOrders().get(key);
-            taken = order && order->orderId != exceptOrderId;
+            // Orders are kept under their orderId; only a match is read. One that cannot
+            // be read (its file changed from outside; reported by the box) keeps its
+            // number unless it is the order itself: a number is never given twice.
+            try {
+                auto order = YurnBoxes::getOrders().get(key);
+                taken = order && order->orderId != exceptOrderId;
+            } catch (const yurn::UnreadableRecordError &) {
+                taken = QString::fromStdString(key.toString()) != exceptOrderId;
+            }
         }
     });
     return taken;
