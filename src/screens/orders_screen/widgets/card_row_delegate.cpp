@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
@@ -52,6 +53,39 @@ int pillsHeight(const QStringList &pills, const QFont &font, int width, Qt::Layo
     if (pills.isEmpty())
         return 0;
     return pillRects(pills, font, width, direction).last().bottom() + 1 + kPillGap;
+}
+
+// The card's rounded ground and its border, drawn once for each size and colour and then
+// copied: filling a wide rounded shape is most of a card's painting.
+constexpr int kGroundMargin = 2;
+
+QPixmap cardGround(const QSize &size, const QColor &fill, const QColor &border, int penWidth, qreal dpr)
+{
+    const QString key = QStringLiteral("vr-card-ground:%1x%2:%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(fill.rgba())
+                            .arg(border.rgba())
+                            .arg(penWidth)
+                            .arg(dpr);
+    QPixmap ground;
+    if (QPixmapCache::find(key, &ground))
+        return ground;
+    const QSize outer = size + QSize(2 * kGroundMargin, 2 * kGroundMargin);
+    ground = QPixmap((QSizeF(outer) * dpr).toSize());
+    ground.setDevicePixelRatio(dpr);
+    ground.fill(Qt::transparent);
+    {
+        QPainter q(&ground);
+        q.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRect(QPoint(kGroundMargin, kGroundMargin), size), 10, 10);
+        q.fillPath(path, fill);
+        q.setPen(QPen(border, penWidth));
+        q.drawPath(path);
+    }
+    QPixmapCache::insert(key, ground);
+    return ground;
 }
 
 } // namespace
@@ -268,11 +302,12 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     QColor fill = d.highlight;
     if (!fill.isValid())
         fill = Qt::white;
-    QPainterPath path;
-    path.addRoundedRect(whole, 10, 10);
-    p->fillPath(path, fill);
-    p->setPen(QPen(selected || focused ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0), selected ? 2 : 1));
-    p->drawPath(path);
+    const QColor border = selected || focused ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0);
+    if (!whole.isEmpty()) {
+        const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        p->drawPixmap(whole.topLeft() - QPoint(kGroundMargin, kGroundMargin),
+                      cardGround(whole.size(), fill, border, selected ? 2 : 1, dpr));
+    }
 
     int start = rtl ? card.right() - 10 : card.left() + 10;
     auto advance = [&](int w) { start += rtl ? -w : w; };
