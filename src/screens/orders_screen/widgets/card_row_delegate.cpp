@@ -5,11 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
-
-CardRowDelegate::CardRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 namespace {
 
@@ -19,6 +18,8 @@ constexpr int kActionHeight = 32;
 constexpr int kFooterHeight = 22;
 // The narrowest card a row asks its list for.
 constexpr int kMinCardWidth = 260;
+// How many measured texts are kept before they are forgotten at once: a few screens' worth.
+constexpr int kKeptTexts = 4096;
 
 QFont pillFont(const QFont &base)
 {
@@ -54,7 +55,117 @@ int pillsHeight(const QStringList &pills, const QFont &font, int width, Qt::Layo
     return pillRects(pills, font, width, direction).last().bottom() + 1 + kPillGap;
 }
 
+// The card's rounded ground and its border, drawn once for each size and colour and then
+// copied: filling a wide rounded shape is most of a card's painting.
+constexpr int kGroundMargin = 2;
+
+QPixmap cardGround(const QSize &size, const QColor &fill, const QColor &border, int penWidth, qreal dpr)
+{
+    const QString key = QStringLiteral("vr-card-ground:%1x%2:%3:%4:%5:%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(fill.rgba())
+                            .arg(border.rgba())
+                            .arg(penWidth)
+                            .arg(dpr);
+    QPixmap ground;
+    if (QPixmapCache::find(key, &ground))
+        return ground;
+    const QSize outer = size + QSize(2 * kGroundMargin, 2 * kGroundMargin);
+    ground = QPixmap((QSizeF(outer) * dpr).toSize());
+    ground.setDevicePixelRatio(dpr);
+    ground.fill(Qt::transparent);
+    {
+        QPainter q(&ground);
+        q.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRect(QPoint(kGroundMargin, kGroundMargin), size), 10, 10);
+        q.fillPath(path, fill);
+        q.setPen(QPen(border, penWidth));
+        q.drawPath(path);
+    }
+    QPixmapCache::insert(key, ground);
+    return ground;
+}
+
 } // namespace
+
+// What a card shows, read from its row once for a painting.
+struct CardRowDelegate::Card {
+    explicit Card(const QModelIndex &index)
+        : title(index.data(CardRoles::Title).toString()), subtitle(index.data(CardRoles::Subtitle).toString()),
+          detail(index.data(CardRoles::Detail).toString()), trailing(index.data(CardRoles::Trailing).toString()),
+          trailingTop(index.data(CardRoles::TrailingTop).toString()), badge(index.data(CardRoles::Badge).toString()),
+          icon(index.data(CardRoles::Icon).toString()), footer(index.data(CardRoles::Footer).toString()),
+          status(index.data(CardRoles::Status).toString()),
+          trailingColor(index.data(CardRoles::TrailingColor).value<QColor>()),
+          strip(index.data(CardRoles::Strip).value<QColor>()),
+          highlight(index.data(CardRoles::Highlight).value<QColor>()),
+          chips(index.data(CardRoles::Chips).toStringList()), actions(index.data(CardRoles::Actions).toStringList()),
+          pills(index.data(CardRoles::Pills).toStringList()),
+          actionLabels(index.data(CardRoles::ActionLabels).toStringList()),
+          inlineLabels(index.data(CardRoles::InlineActionLabels).toStringList()),
+          colours(index.data(CardRoles::ActionColors).toList()), selected(index.data(CardRoles::Selected).toBool())
+    {
+    }
+    QString title, subtitle, detail, trailing, trailingTop, badge, icon, footer, status;
+    QColor trailingColor, strip, highlight;
+    QStringList chips, actions, pills, actionLabels, inlineLabels;
+    QVariantList colours;
+    bool selected = false;
+};
+
+struct CardRowDelegate::Fonts {
+    enum Kind { plain, bold, small, pill, kinds };
+    explicit Fonts(const QFont &b)
+        : base(b), font{b, b, b, pillFont(b)}, metrics{QFontMetrics(b), QFontMetrics(b), QFontMetrics(b), QFontMetrics(b)}
+    {
+        font[bold].setBold(true);
+        font[small].setPointSizeF(b.pointSizeF() * 0.9);
+        for (int k = 0; k < kinds; ++k)
+            metrics[k] = QFontMetrics(font[k]);
+    }
+    int advance(Kind kind, const QString &text)
+    {
+        if (text.isEmpty())
+            return 0;
+        auto &kept = widths[kind];
+        if (auto it = kept.constFind(text); it != kept.cend())
+            return *it;
+        if (kept.size() >= kKeptTexts)
+            kept.clear();
+        return *kept.insert(text, metrics[kind].horizontalAdvance(text));
+    }
+    // `text` cut with an ellipsis to fit `width`; a text that fits is kept as it is.
+    QString elided(Kind kind, const QString &text, int width)
+    {
+        if (advance(kind, text) <= width)
+            return text;
+        auto &kept = shortened[kind];
+        const QString key = text + QChar(0) + QString::number(width);
+        if (auto it = kept.constFind(key); it != kept.cend())
+            return *it;
+        if (kept.size() >= kKeptTexts)
+            kept.clear();
+        return *kept.insert(key, metrics[kind].elidedText(text, Qt::ElideRight, width));
+    }
+    QFont base;
+    QFont font[kinds];
+    QFontMetrics metrics[kinds];
+    QHash<QString, int> widths[kinds];
+    QHash<QString, QString> shortened[kinds];
+};
+
+CardRowDelegate::CardRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+CardRowDelegate::~CardRowDelegate() = default;
+
+CardRowDelegate::Fonts &CardRowDelegate::fonts(const QFont &base) const
+{
+    if (!m_fonts || m_fonts->base != base || m_fonts->base.resolveMask() != base.resolveMask())
+        m_fonts = std::make_unique<Fonts>(base);
+    return *m_fonts;
+}
 
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -81,46 +192,48 @@ QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 
 QRect CardRowDelegate::cardRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    return cardRect(option, Card(index));
+}
+
+QRect CardRowDelegate::cardRect(const QStyleOptionViewItem &option, const Card &card) const
+{
     const QRect whole = option.rect.adjusted(6, 3, -6, -3);
-    const bool plain = index.data(CardRoles::Pills).toStringList().isEmpty() &&
-                       index.data(CardRoles::ActionLabels).toStringList().isEmpty() &&
-                       index.data(CardRoles::Footer).toString().isEmpty();
+    const bool plain = card.pills.isEmpty() && card.actionLabels.isEmpty() && card.footer.isEmpty();
     // The head of the card (the lines and the trailing text) keeps the usual row height;
     // pills, labelled actions and the footer follow under it.
-    const int headHeight = rowHeight - (index.data(CardRoles::Detail).toString().isEmpty() ? 16 : 0) - 6;
+    const int headHeight = rowHeight - (card.detail.isEmpty() ? 16 : 0) - 6;
     return plain ? whole : QRect(whole.left(), whole.top(), whole.width(), headHeight);
 }
 
 QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const Card card(index);
+    return textRect(option, card, cardRect(option, card));
+}
+
+QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const Card &c, const QRect &card) const
+{
     const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect card = cardRect(option, index);
     // What sits at the start edge before the lines: the strip, then an icon or a badge.
     int used = 10;
-    if (index.data(CardRoles::Strip).value<QColor>().isValid())
+    if (c.strip.isValid())
         used += 6;
-    if (!index.data(CardRoles::Icon).toString().isEmpty())
+    if (!c.icon.isEmpty())
         used += 48;
-    else if (!index.data(CardRoles::Badge).toString().isEmpty())
+    else if (!c.badge.isEmpty())
         used += 38;
     // The actions at the end edge.
-    const QStringList actions = index.data(CardRoles::Actions).toStringList();
-    const bool iconActions = index.data(CardRoles::ActionLabels).toStringList().isEmpty();
-    const QStringList inlineLabels = index.data(CardRoles::InlineActionLabels).toStringList();
-    int actionsWidth = actions.isEmpty() || !iconActions ? 0 : int(actions.size()) * 32 + 10;
-    for (int i = 0; iconActions && i < actions.size() && i < inlineLabels.size(); ++i) {
-        const QRect r = actionRect(option, index, card, i);
+    const bool iconActions = c.actionLabels.isEmpty();
+    int actionsWidth = c.actions.isEmpty() || !iconActions ? 0 : int(c.actions.size()) * 32 + 10;
+    for (int i = 0; iconActions && i < c.actions.size() && i < c.inlineLabels.size(); ++i) {
+        const QRect r = actionRect(option, c, card, i);
         actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
     }
     // The trailing amount and the line over it.
-    QFont bold = option.font;
-    bold.setBold(true);
-    const QFontMetrics bm(bold);
-    const QString trailing = index.data(CardRoles::Trailing).toString();
-    const QString trailingTop = index.data(CardRoles::TrailingTop).toString();
-    const int trailingWidth = trailing.isEmpty() && trailingTop.isEmpty()
+    Fonts &f = fonts(option.font);
+    const int trailingWidth = c.trailing.isEmpty() && c.trailingTop.isEmpty()
         ? 0
-        : std::max(bm.horizontalAdvance(trailing), bm.horizontalAdvance(trailingTop)) + 12;
+        : std::max(f.advance(Fonts::bold, c.trailing), f.advance(Fonts::bold, c.trailingTop)) + 12;
     const int width = std::max(40, card.width() - used - actionsWidth - trailingWidth - 10);
     return rtl ? QRect(card.right() - used - width + 1, card.top(), width, card.height())
                : QRect(card.left() + used, card.top(), width, card.height());
@@ -151,17 +264,22 @@ QRect CardRowDelegate::actionRect(const QRect &row, int i, Qt::LayoutDirection d
 QRect CardRowDelegate::actionRect(const QStyleOptionViewItem &option, const QModelIndex &index, const QRect &card,
                                   int i) const
 {
-    const QStringList labels = index.data(CardRoles::InlineActionLabels).toStringList();
+    return actionRect(option, Card(index), card, i);
+}
+
+QRect CardRowDelegate::actionRect(const QStyleOptionViewItem &option, const Card &c, const QRect &card, int i) const
+{
+    const QStringList &labels = c.inlineLabels;
     if (labels.isEmpty())
         return actionRect(card, i, option.direction);
     // Pills of icon and text, from the end edge inwards.
-    const QFontMetrics fm(option.font);
+    Fonts &f = fonts(option.font);
     const int h = 30;
     const int y = card.center().y() - h / 2;
     int offset = 10;
     for (int k = 0; k < i && k < labels.size(); ++k)
-        offset += fm.horizontalAdvance(labels[k]) + 40;
-    const int w = fm.horizontalAdvance(labels.value(i)) + 36;
+        offset += f.advance(Fonts::plain, labels[k]) + 40;
+    const int w = f.advance(Fonts::plain, labels.value(i)) + 36;
     if (option.direction == Qt::RightToLeft)
         return {card.left() + offset, y, w, h};
     return {card.right() - offset - w, y, w, h};
@@ -173,34 +291,37 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     p->setRenderHint(QPainter::Antialiasing);
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect whole = option.rect.adjusted(6, 3, -6, -3);
-    const QStringList pills = index.data(CardRoles::Pills).toStringList();
-    const QStringList actionLabels = index.data(CardRoles::ActionLabels).toStringList();
-    const QString footer = index.data(CardRoles::Footer).toString();
-    const QRect card = cardRect(option, index);
-    const bool selected = index.data(CardRoles::Selected).toBool();
+    const Card d(index);
+    Fonts &f = fonts(option.font);
+    const QStringList &pills = d.pills;
+    const QStringList &actionLabels = d.actionLabels;
+    const QString &footer = d.footer;
+    const QRect card = cardRect(option, d);
+    const bool selected = d.selected;
     const bool focused = option.state & QStyle::State_HasFocus;
-    QColor fill = index.data(CardRoles::Highlight).value<QColor>();
+    QColor fill = d.highlight;
     if (!fill.isValid())
         fill = Qt::white;
-    QPainterPath path;
-    path.addRoundedRect(whole, 10, 10);
-    p->fillPath(path, fill);
-    p->setPen(QPen(selected || focused ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0), selected ? 2 : 1));
-    p->drawPath(path);
+    const QColor border = selected || focused ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0);
+    if (!whole.isEmpty()) {
+        const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        p->drawPixmap(whole.topLeft() - QPoint(kGroundMargin, kGroundMargin),
+                      cardGround(whole.size(), fill, border, selected ? 2 : 1, dpr));
+    }
 
     int start = rtl ? card.right() - 10 : card.left() + 10;
     auto advance = [&](int w) { start += rtl ? -w : w; };
     auto box = [&](int w, int top, int h) { return rtl ? QRect(start - w, top, w, h) : QRect(start, top, w, h); };
 
-    const QColor strip = index.data(CardRoles::Strip).value<QColor>();
+    const QColor &strip = d.strip;
     if (strip.isValid()) {
         const QRect s = rtl ? QRect(card.right() - 5, card.top() + 6, 4, card.height() - 12)
                             : QRect(card.left() + 1, card.top() + 6, 4, card.height() - 12);
         p->fillRect(s, strip);
         advance(6);
     }
-    const QString badge = index.data(CardRoles::Badge).toString();
-    const QString icon = index.data(CardRoles::Icon).toString();
+    const QString &badge = d.badge;
+    const QString &icon = d.icon;
     if (!icon.isEmpty()) {
         const QColor tint = strip.isValid() ? strip : KitStyle::accent();
         const QRect b = box(40, card.center().y() - 20, 40);
@@ -221,14 +342,14 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         advance(38);
     }
 
-    const QStringList actions = index.data(CardRoles::Actions).toStringList();
-    const QVariantList colours = index.data(CardRoles::ActionColors).toList();
+    const QStringList &actions = d.actions;
+    const QVariantList &colours = d.colours;
     const bool iconActions = actionLabels.isEmpty();
-    const QStringList inlineLabels = index.data(CardRoles::InlineActionLabels).toStringList();
+    const QStringList &inlineLabels = d.inlineLabels;
     int actionsWidth = actions.isEmpty() || !iconActions ? 0 : int(actions.size()) * 32 + 10;
     for (int i = 0; iconActions && i < actions.size(); ++i) {
         const QColor c = i < colours.size() ? colours[i].value<QColor>() : QColor(0x61, 0x61, 0x61);
-        const QRect r = actionRect(option, index, card, i);
+        const QRect r = actionRect(option, d, card, i);
         if (i < inlineLabels.size()) {
             // A pill: tinted ground, the icon and the action's name.
             QPainterPath pill;
@@ -242,7 +363,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
                                    : QRect(r.left() + 8, r.center().y() - 9, 18, 18);
             p->drawPixmap(icon, KitStyle::icon(actions[i], c, 18).pixmap(18, 18));
             const QRect text = rtl ? r.adjusted(8, 0, -28, 0) : r.adjusted(28, 0, -8, 0);
-            p->setFont(option.font);
+            p->setFont(f.font[Fonts::plain]);
             p->drawText(text, Qt::AlignCenter, inlineLabels[i]);
             actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
         } else {
@@ -250,46 +371,41 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         }
     }
 
-    const QString trailing = index.data(CardRoles::Trailing).toString();
-    const QString trailingTop = index.data(CardRoles::TrailingTop).toString();
-    QFont bold = option.font;
-    bold.setBold(true);
-    QFontMetrics bm(bold);
+    const QString &trailing = d.trailing;
+    const QString &trailingTop = d.trailingTop;
+    const QFont &bold = f.font[Fonts::bold];
     const int trailingWidth = trailing.isEmpty() && trailingTop.isEmpty()
         ? 0
-        : std::max(bm.horizontalAdvance(trailing), bm.horizontalAdvance(trailingTop)) + 12;
-    const int textWidth = textRect(option, index).width();
+        : std::max(f.advance(Fonts::bold, trailing), f.advance(Fonts::bold, trailingTop)) + 12;
+    const int textWidth = textRect(option, d, card).width();
 
-    const bool three = !index.data(CardRoles::Detail).toString().isEmpty();
+    const bool three = !d.detail.isEmpty();
     const int lineH = 18;
     int top = card.top() + (card.height() - lineH * (three ? 3 : 2)) / 2;
     p->setFont(bold);
     p->setPen(QColor(0x21, 0x21, 0x21));
-    QString title = index.data(CardRoles::Title).toString();
-    const QStringList chips = index.data(CardRoles::Chips).toStringList();
-    if (!chips.isEmpty())
-        title += QStringLiteral("   ") + chips.join(utils::listSeparator());
+    QString title = d.title;
+    if (!d.chips.isEmpty())
+        title += QStringLiteral("   ") + d.chips.join(utils::listSeparator());
     p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
-                bm.elidedText(title, Qt::ElideRight, textWidth));
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.9);
-    QFontMetrics sm(small);
+                f.elided(Fonts::bold, title, textWidth));
+    const QFont &small = f.font[Fonts::small];
     p->setFont(small);
     p->setPen(QColor(0x61, 0x61, 0x61));
     top += lineH;
     p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
-                sm.elidedText(index.data(CardRoles::Subtitle).toString(), Qt::ElideRight, textWidth));
+                f.elided(Fonts::small, d.subtitle, textWidth));
     if (three) {
         top += lineH;
         p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
-                    sm.elidedText(index.data(CardRoles::Detail).toString(), Qt::ElideRight, textWidth));
+                    f.elided(Fonts::small, d.detail, textWidth));
     }
     if (!trailing.isEmpty()) {
-        QColor tc = index.data(CardRoles::TrailingColor).value<QColor>();
+        const QColor &tc = d.trailingColor;
         p->setFont(bold);
         p->setPen(tc.isValid() ? tc : QColor(0x21, 0x21, 0x21));
         const int edge = rtl ? card.left() + actionsWidth + 6 : card.right() - actionsWidth - 6 - trailingWidth;
-        const QString status = index.data(CardRoles::Status).toString();
+        const QString &status = d.status;
         if (!status.isEmpty()) {
             const QRect trailingBox(edge, card.top(), trailingWidth, card.height() / 2 + 6);
             p->drawText(trailingBox, Qt::AlignHCenter | Qt::AlignBottom, trailing);
@@ -314,7 +430,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         const int inner = whole.width() - 20;
         const QPoint origin(whole.left() + 10, card.bottom() + 2);
         const QList<QRect> rects = pillRects(pills, option.font, inner, option.direction);
-        p->setFont(pillFont(option.font));
+        p->setFont(f.font[Fonts::pill]);
         for (int i = 0; i < pills.size(); ++i) {
             const QRect r = rects[i].translated(origin);
             QPainterPath pp;
@@ -322,7 +438,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
             p->fillPath(pp, QColor(0xF1, 0xF1, 0xF1));
             p->setPen(QColor(0x42, 0x42, 0x42));
             p->drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter,
-                        QFontMetrics(pillFont(option.font)).elidedText(pills[i], Qt::ElideRight, r.width() - 12));
+                        f.elided(Fonts::pill, pills[i], r.width() - 12));
         }
     }
     // Labelled actions: outlined buttons with their icon and label in their colour.
@@ -334,11 +450,9 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         p->setPen(QPen(c, 1.2));
         p->drawPath(bp);
         const QString name = i < actions.size() ? actions[i] : QString();
-        QFont f = option.font;
-        f.setBold(true);
-        const QFontMetrics fm(f);
-        const QString label = fm.elidedText(actionLabels[i], Qt::ElideRight, std::max(10, r.width() - 36));
-        const int contentWidth = (name.isEmpty() ? 0 : 22) + fm.horizontalAdvance(label);
+        const QString label = f.elided(Fonts::bold, actionLabels[i], std::max(10, r.width() - 36));
+        const int lw = f.advance(Fonts::bold, label);
+        const int contentWidth = (name.isEmpty() ? 0 : 22) + lw;
         const int x0 = r.center().x() - contentWidth / 2;
         int x = rtl ? x0 + contentWidth : x0;
         if (!name.isEmpty()) {
@@ -346,9 +460,8 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
             p->drawPixmap(ir, KitStyle::icon(name, c, 18).pixmap(18, 18));
             x += rtl ? -22 : 22;
         }
-        p->setFont(f);
+        p->setFont(bold);
         p->setPen(c);
-        const int lw = fm.horizontalAdvance(label);
         p->drawText(QRect(rtl ? x - lw : x, r.top(), lw, r.height()), Qt::AlignVCenter | Qt::AlignHCenter, label);
     }
     if (!footer.isEmpty()) {

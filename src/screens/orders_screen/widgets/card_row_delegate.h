@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 namespace CardRoles {
 enum : int {
     Title = Qt::UserRole + 1, // QString
@@ -37,6 +39,7 @@ class CardRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit CardRowDelegate(QObject *parent = nullptr);
+    ~CardRowDelegate() override;
     int rowHeight = 74;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -58,4 +61,16 @@ public:
 
 signals:
     void actionClicked(int row, int action);
+
+private:
+    struct Card;
+    struct Fonts;
+    // The card's fonts for the list's font, and the widths and shortened forms of texts
+    // already measured in them: a scrolled list draws the same amounts, places and
+    // buttons on many cards, and a card drawn again measures none of its lines anew.
+    Fonts &fonts(const QFont &base) const;
+    QRect cardRect(const QStyleOptionViewItem &option, const Card &card) const;
+    QRect textRect(const QStyleOptionViewItem &option, const Card &card, const QRect &cardRect) const;
+    QRect actionRect(const QStyleOptionViewItem &option, const Card &card, const QRect &cardRect, int i) const;
+    mutable std::unique_ptr<Fonts> m_fonts;
 };

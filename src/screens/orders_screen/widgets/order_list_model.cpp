@@ -229,7 +229,6 @@ QVariant OrderListModel::lazyData(std::size_t row, int role) const
 
 QVariant OrderListModel::orderData(const Order &o, double payable, int role) const
 {
-    const QDateTime date = DateTimes::toQDateTime(o.orderDate);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -237,7 +236,8 @@ QVariant OrderListModel::orderData(const Order &o, double payable, int role) con
         return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(o.billNumber.value_or(0)));
     case CardRoles::Chips:
         return QStringList{placeText(o, m_look)};
-    case CardRoles::Subtitle:
+    case CardRoles::Subtitle: {
+        const QDateTime date = DateTimes::toQDateTime(o.orderDate);
         if (m_look == Look::boardCard) {
             QString who = QStringLiteral("مشتری عمومی");
             if (o.customer && !o.customer->name.isEmpty())
@@ -247,6 +247,7 @@ QVariant OrderListModel::orderData(const Order &o, double payable, int role) con
             return who + utils::listSeparator() + TimeTools::showHour(date);
         }
         return JalaliTools::formatDigits(date.date()) + QStringLiteral(" - ") + TimeTools::showHour(date);
+    }
     case CardRoles::Detail: {
         const QString lines = linesText(o);
         if (m_look == Look::boardCard && lines.isEmpty())
