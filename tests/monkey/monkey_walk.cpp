@@ -533,14 +533,16 @@ private:
         const bool replace = pick(3) == 0;
         log(QStringLiteral("type \"%1\"%2 into %3").arg(shortText(text), replace ? QStringLiteral(" over all") : QString(), describe(field)));
         QPointer<QWidget> guard(field);
-        QWindow *window = field->window()->windowHandle();
+        // A key can close the field's window: every event checks it is still there, as a
+        // keyboard never sends to a window that is gone.
+        QPointer<QWindow> window(field->window()->windowHandle());
         if (replace)
             QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         // One key per character as a keyboard sends it (a character beyond the first
         // plane, an emoji, in one key).
         const QList<uint> points = text.toUcs4();
         for (uint cp : points) {
-            if (!guard || QApplication::focusWidget() != guard)
+            if (!guard || !window || QApplication::focusWidget() != guard)
                 return; // the field went away or gave up the focus (a dialog opened)
             const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1);
             Qt::Key code = Qt::Key_unknown;
@@ -553,7 +555,15 @@ private:
             else if (cp < 0x80)
                 code = Qt::Key(cp);
             const Qt::KeyboardModifiers mods = (cp < 0x80 && QChar(cp).isUpper()) ? Qt::ShiftModifier : Qt::NoModifier;
-            QTest::sendKeyEvent(QTest::Click, window, code, ch, mods);
+            if (mods & Qt::ShiftModifier)
+                QTest::simulateEvent(window, true, Qt::Key_Shift, Qt::NoModifier, QString(), false);
+            for (const bool press : {true, false})
+                if (window)
+                    QTest::simulateEvent(window, press, code, mods, ch, false);
+            if (window && (mods & Qt::ShiftModifier))
+                QTest::simulateEvent(window, false, Qt::Key_Shift, Qt::ShiftModifier, QString(), false);
+            if (!window)
+                return;
         }
     }
 
