@@ -491,3 +491,47 @@ TEST_F(ItemScreensTest, AClickOnTheMarkOrCtrlClickMarksWaresAndItems)
         }
     }
 }
+
+// Rows that fit the window only without the band kept below them for the floating bar used to
+// lay the list out again without end (the bar shown, hidden, shown...). Every count of rows
+// against every height of a phone-sized window must come to rest.
+TEST_F(ItemScreensTest, TheListComesToRestWhateverRowsFit)
+{
+    // Counts the list viewport's resizes; past any sensible number the list is hidden, which
+    // ends a loop so that the test can report it instead of hanging.
+    struct ResizeGuard : QObject {
+        int resizes = 0;
+        bool tripped = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize && watched->parent()
+                && watched->parent()->objectName() == QLatin1String("recordListView") && ++resizes > 400) {
+                tripped = true;
+                static_cast<QWidget *>(watched->parent())->hide();
+            }
+            return false;
+        }
+    } guard;
+    qApp->installEventFilter(&guard);
+    for (const QString mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+        AppProviders::user().listViewMode = mode;
+        for (int count = 1; count <= 12; ++count) {
+            YurnBoxes::getItem().clear();
+            addItems(count);
+            guard.resizes = 0;
+            auto *screen = open<RecordListScreen>(QStringLiteral("/items-screen"), {}, QSize(400, 800));
+            ASSERT_NE(screen, nullptr);
+            for (int height = 800; height >= 480 && !guard.tripped; height -= 20) {
+                screen->window()->resize(400, height);
+                testing_store::drainEvents();
+            }
+            EXPECT_FALSE(guard.tripped) << mode.toStdString() << ", " << count << " items: the list never came to rest";
+            auto *view = screen->findChild<QAbstractItemView *>(QStringLiteral("recordListView"));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "nothing scrolls sideways";
+            guard.tripped = false;
+            nav.reset();
+        }
+    }
+    qApp->removeEventFilter(&guard);
+}

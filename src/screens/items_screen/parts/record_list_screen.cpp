@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -37,12 +38,28 @@
 #include "screens/items_screen/widgets/selection_action_bar.h"
 #include "services/user_permission.h"
 
+// The rows can scroll a band past their end, so the floating bar and the add button never
+// hide the last one. Rows that fit only without that band keep the scroll bar shown: the list
+// itself counts them as fitting and would hide the bar, the band would show it again, and
+// each change of the viewport's width would lay the list out again, without end.
 void RecordListView::updateGeometries()
 {
     QListView::updateGeometries();
-    QScrollBar *bar = verticalScrollBar();
-    if (bar->maximum() > 0 || contentsSize().height() + bottomBand > viewport()->height())
-        bar->setRange(0, qMax(0, contentsSize().height() + bottomBand - viewport()->height()));
+    const int beyond = contentsSize().height() + bottomBand - viewport()->height();
+    const bool bandOnly = beyond > 0 && contentsSize().height() <= viewport()->height();
+    const Qt::ScrollBarPolicy policy = bandOnly ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+    if (beyond > 0)
+        verticalScrollBar()->setRange(0, beyond);
+}
+
+int RecordListView::rowWidth() const
+{
+    // The width with the scroll bar counted in whether it shows or not, so that showing it
+    // never resizes the cells.
+    return width() - 2 * frameWidth()
+           - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
 }
 
 namespace {
@@ -117,6 +134,8 @@ RecordListScreen::RecordListScreen(const Config &config, const QString &key, QWi
     m_view->setObjectName(QStringLiteral("recordListView"));
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows and cells take the list's width: nothing scrolls sideways.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->verticalScrollBar()->setSingleStep(24);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setMouseTracking(true);
@@ -500,7 +519,7 @@ void RecordListScreen::updateGrid()
         m_view->setMovement(QListView::Static);
         m_view->setUniformItemSizes(true);
         m_view->setSpacing(0);
-        const int available = qMax(120, m_view->viewport()->width() - 10);
+        const int available = qMax(120, m_view->rowWidth() - 10);
         const int cell = available / columns();
         const QSize size(cell, int(cell / 0.75));
         m_delegate->setCellSize(size);
@@ -616,7 +635,11 @@ bool RecordListScreen::eventFilter(QObject *watched, QEvent *event)
             m_pressTimer->stop();
             break;
         case QEvent::Resize:
-            QTimer::singleShot(0, this, [this] { updateGrid(); });
+            // Only the grid's cells follow the width; a list row takes the viewport's.
+            if (m_viewMode == ListViewMode::grid && m_view->rowWidth() != m_gridWidth) {
+                m_gridWidth = m_view->rowWidth();
+                QTimer::singleShot(0, this, [this] { updateGrid(); });
+            }
             break;
         default:
             break;

@@ -30,6 +30,7 @@ class RecordListView : public QListView {
 public:
     using QListView::QListView;
     static constexpr int bottomBand = 100;
+    int rowWidth() const;
 
 protected:
     void updateGeometries() override;
@@ -132,6 +133,7 @@ private:
     QString m_key;
     ListQuery m_query;
     ListViewMode m_viewMode = ListViewMode::grid;
+    int m_gridWidth = -1;
     bool m_wide = false;
     bool m_addShown = true;
     int m_lastOffset = 0;
