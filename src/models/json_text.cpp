@@ -113,8 +113,16 @@ void TextFields::finite(double value)
 {
     if (!std::isfinite(value))
         throw RecordFormatError("a number that is not finite cannot be written as JSON");
-    // The shortest text that reads back as the same number, as dump() writes it.
     char buffer[64];
+    // A whole number of up to 15 digits (prices, counts), as dump() writes it: its digits
+    // and ".0", without the shortest-digits search.
+    if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value)) {
+        const auto done = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(value));
+        m_out.append(buffer, std::size_t(done.ptr - buffer));
+        m_out += ".0";
+        return;
+    }
+    // The shortest text that reads back as the same number, as dump() writes it.
     char *end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
     m_out.append(buffer, std::size_t(end - buffer));
 }
