@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "crypto/crc32.h"
 #include "models/record_errors.h"
 
 namespace {
@@ -116,7 +117,7 @@ void BackupJsonStream::deflate(Piece &piece, const std::string &text)
 {
     ThreadBuffers &buffers = threadBuffers();
     piece.textSize = text.size();
-    piece.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(text.data()), text.size()));
+    piece.crc = yurn::crc32(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
     z_stream *z = buffers.compressor();
     if (!z) {
         piece.error = "the compressor could not start";
