@@ -5,7 +5,13 @@
 // backup (the exit backup) is timed on the wall clock and by the process's CPU time (all
 // its threads), each beside `gzip -1` of the same JSON text.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/backup_bench [--store=plain|realistic]
+//   QT_QPA_PLATFORM=offscreen build/bench/backup_bench [--store=plain|realistic] [--folder=DIR]
+//                                                      [--exit-only[=RUNS]]
+//
+// --folder takes the box files of a store filled before (startup_bench --folder DIR/..
+// leaves one in DIR), copied into a temporary folder, instead of filling one.
+// --exit-only times the data-only backup alone, RUNS times (5 by default), each beside
+// `gzip -1` of the same text, and prints the medians of both and of their ratios.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,12 +30,14 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench_store_fill.h"
 #include "constants/start_up.h"
@@ -339,6 +347,95 @@ std::optional<std::pair<double, double>> gzipFast(const QString &path)
     return std::pair{wall, cpu};
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The exit backup alone, `runs` times, each beside `gzip -1` of the same text: wall and
+// CPU seconds of each, their medians and the medians of the ratios. 1 when one failed.
+int exitBackupOnly(int runs)
+{
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("store: %lld orders; load before %.2f %.2f %.2f\n", static_cast<long long>(YurnBoxes::getOrders().length()),
+                load[0], load[1], load[2]);
+    const QString text = writeJsonText();
+    std::printf("data entry: %.1f MB of JSON\n", double(QFileInfo(text).size()) / 1e6);
+    std::vector<double> wall, cpu, gzipWall, gzipCpu, wallRatio, cpuRatio;
+    for (int i = 0; i < runs; ++i) {
+        const auto t = Clock::now();
+        const double c = cpuSeconds();
+        auto records = std::make_shared<const BackupSnapshot>(BackupTools::snapshot({}));
+        const auto r = BackupTools(true, QStringLiteral("bench"), false).writeArchive(records, folder->path());
+        const double w = seconds(t);
+        const double used = cpuSeconds() - c;
+        if (!r.path) {
+            std::fprintf(stderr, "the backup failed: %s\n", qPrintable(r.error));
+            return 1;
+        }
+        QFile::remove(*r.path);
+        const auto gzip = gzipFast(text);
+        if (!gzip) {
+            std::fprintf(stderr, "gzip -1 failed\n");
+            return 1;
+        }
+        ::getloadavg(load, 3);
+        std::printf("run %d: backup %.2fs wall, %.2fs CPU; gzip -1 %.2fs wall, %.2fs CPU; load %.2f\n", i + 1, w, used,
+                    gzip->first, gzip->second, load[0]);
+        std::fflush(stdout);
+        wall.push_back(w);
+        cpu.push_back(used);
+        gzipWall.push_back(gzip->first);
+        gzipCpu.push_back(gzip->second);
+        wallRatio.push_back(w / gzip->first);
+        cpuRatio.push_back(used / gzip->second);
+    }
+    QFile::remove(text);
+    std::printf("%-52s %9s %9s %8s %s\n", "medians of the runs", "backup", "gzip -1", "ratio", "target");
+    std::printf("%-52s %8.2fs %8.2fs %7.2fx %s\n", "data-only backup, wall", median(wall), median(gzipWall),
+                median(wallRatio), "<= 1x");
+    std::printf("%-52s %8.2fs %8.2fs %7.2fx %s\n", "data-only backup, CPU (all threads)", median(cpu), median(gzipCpu),
+                median(cpuRatio), "<= 2x");
+    return 0;
+}
+
+// Takes "--NAME=VALUE" (or "--NAME" alone, giving `alone`) out of the arguments; empty
+// when absent.
+QString optionFromArguments(int &argc, char **argv, const char *name, const char *alone = "")
+{
+    const std::string flag = std::string("--") + name;
+    QString value;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], (flag + "=").c_str(), flag.size() + 1) == 0)
+            value = QString::fromLocal8Bit(argv[i] + flag.size() + 1);
+        else if (flag == argv[i])
+            value = QString::fromLatin1(alone);
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    return value;
+}
+
+// The box files of `from` copied into the folder the program opens its boxes from.
+bool copyStore(const QString &from)
+{
+    const std::optional<QString> to = Address::yurnDirectory();
+    if (!to || !QDir().mkpath(*to))
+        return false;
+    const QStringList files = QDir(from).entryList({QStringLiteral("*.yurn")}, QDir::Files);
+    for (const QString &name : files)
+        if (!QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name)))
+            return false;
+    return !files.isEmpty();
+}
+
 void printTable(BenchStore::Kind kind)
 {
     double load[3] = {0, 0, 0};
@@ -405,18 +502,37 @@ BENCHMARK(BM_RestoreFullArchive)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
+    BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
+    const QString from = optionFromArguments(argc, argv, "folder");
+    const QString exitOnly = optionFromArguments(argc, argv, "exit-only", "5");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     folder = &dir;
-    openedStore = BenchStore::openStore(dir);
-    if (!openedStore)
-        return 1;
-    BenchStore::fill(kind);
+    if (!from.isEmpty()) {
+        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
+                                                     dir.filePath(QStringLiteral("downloads"))});
+        if (!copyStore(from)) {
+            std::fprintf(stderr, "no box files in %s\n", qPrintable(from));
+            return 1;
+        }
+        kind = BenchStore::Kind::realistic;
+    } else {
+        openedStore = BenchStore::openStore(dir);
+        if (!openedStore)
+            return 1;
+        BenchStore::fill(kind);
+    }
     // The program restores into a store it opened from its files at start: its records
     // held as their stored bytes, not as the objects the fill put.
     if (!reopenStore())
         return 1;
+    if (!exitOnly.isEmpty()) {
+        const int code = exitBackupOnly(std::max(1, exitOnly.toInt()));
+        openedStore.reset();
+        StartUp::shutdown();
+        AppProviders::reset();
+        return code;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

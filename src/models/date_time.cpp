@@ -1,5 +1,7 @@
 #include "models/date_time.h"
 
+#include <mutex>
+
 #include <QHash>
 #include <QRegularExpression>
 #include <chrono>
@@ -60,15 +62,36 @@ std::optional<std::int64_t> localOffsetAtHour(std::int64_t msSinceEpoch)
     const auto found = known.constFind(hour);
     if (found != known.cend())
         return *found == kChanges ? std::nullopt : std::optional<std::int64_t>(*found);
-    const auto offsetAt = [](std::int64_t ms) {
-        return std::int64_t(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc()) * 1000;
-    };
-    const std::int64_t first = offsetAt(hour * kHour);
-    const std::int64_t last = offsetAt(hour * kHour + kHour - 1);
+    // Then among the hours any thread looked up: the threads that write a backup's text
+    // are new for each backup, and would look every hour of years of records up again.
+    static std::mutex sharedLock;
+    static QHash<std::int64_t, std::int64_t> shared;
+    std::int64_t offset = kChanges;
+    bool sharedHas = false;
+    {
+        const std::lock_guard<std::mutex> lock(sharedLock);
+        const auto there = shared.constFind(hour);
+        if (there != shared.cend()) {
+            offset = *there;
+            sharedHas = true;
+        }
+    }
+    if (!sharedHas) {
+        const auto offsetAt = [](std::int64_t ms) {
+            return std::int64_t(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc()) * 1000;
+        };
+        const std::int64_t first = offsetAt(hour * kHour);
+        const std::int64_t last = offsetAt(hour * kHour + kHour - 1);
+        offset = first == last ? first : kChanges;
+        const std::lock_guard<std::mutex> lock(sharedLock);
+        if (shared.size() > 200000)
+            shared.clear();
+        shared.insert(hour, offset);
+    }
     if (known.size() > 200000)
         known.clear();
-    known.insert(hour, first == last ? first : kChanges);
-    return first == last ? std::optional<std::int64_t>(first) : std::nullopt;
+    known.insert(hour, offset);
+    return offset == kChanges ? std::nullopt : std::optional<std::int64_t>(offset);
 }
 
 int digitsAt(const QChar *p, int n)
@@ -207,7 +230,12 @@ IsoParts isoParts(const DateTime &value)
 // Years of four digits, the dates every record holds, written digit by digit.
 bool appendPlainIso(const IsoParts &p, std::string &out)
 {
-    if (!p.date.isValid() || !p.time.isValid() || p.date.year() < 0 || p.date.year() > 9999)
+    if (!p.date.isValid() || !p.time.isValid())
+        return false;
+    // The calendar's parts at once (each of year(), month() and day() works them out anew).
+    int year = 0, month = 0, day = 0;
+    p.date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
         return false;
     char text[28];
     auto digits = [](char *at, int value, int count) {
@@ -216,11 +244,11 @@ bool appendPlainIso(const IsoParts &p, std::string &out)
             value /= 10;
         }
     };
-    digits(text, p.date.year(), 4);
+    digits(text, year, 4);
     text[4] = '-';
-    digits(text + 5, p.date.month(), 2);
+    digits(text + 5, month, 2);
     text[7] = '-';
-    digits(text + 8, p.date.day(), 2);
+    digits(text + 8, day, 2);
     text[10] = 'T';
     digits(text + 11, p.time.hour(), 2);
     text[13] = ':';

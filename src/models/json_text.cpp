@@ -24,32 +24,44 @@ void TextFields::null(const char *key)
     m_out += "null";
 }
 
+namespace {
+
+// A character below 0x20, the quote or the backslash, escaped as dump() escapes it.
+void appendEscape(std::string &out, unsigned char c)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xf];
+    }
+}
+
+bool needsEscape(unsigned c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+} // namespace
+
 // The escapes of dump(): the quote, the backslash and the control characters; every other
 // byte (UTF-8 outside ASCII too) as it is.
 void TextFields::quoted(std::string_view utf8)
 {
-    static constexpr char hex[] = "0123456789abcdef";
     m_out += '"';
     std::size_t plain = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (!needsEscape(c))
             continue;
         m_out.append(utf8.data() + plain, i - plain);
         plain = i + 1;
-        switch (c) {
-        case '"': m_out += "\\\""; break;
-        case '\\': m_out += "\\\\"; break;
-        case '\b': m_out += "\\b"; break;
-        case '\f': m_out += "\\f"; break;
-        case '\n': m_out += "\\n"; break;
-        case '\r': m_out += "\\r"; break;
-        case '\t': m_out += "\\t"; break;
-        default:
-            m_out += "\\u00";
-            m_out += hex[c >> 4];
-            m_out += hex[c & 0xf];
-        }
+        appendEscape(m_out, c);
     }
     m_out.append(utf8.data() + plain, utf8.size() - plain);
     m_out += '"';
@@ -57,29 +69,52 @@ void TextFields::quoted(std::string_view utf8)
 
 void TextFields::quoted(const QString &value)
 {
-    // Plain ASCII, most of a record's texts, straight from the UTF-16; the rest through
-    // Qt's own UTF-8 (the bytes toStdString gives, a lone surrogate included).
-    const QChar *chars = value.constData();
-    const qsizetype size = value.size();
-    qsizetype i = 0;
-    while (i < size && chars[i].unicode() < 0x80)
-        ++i;
-    if (i == size) {
-        char *out = ascii(std::size_t(size));
-        for (qsizetype k = 0; k < size; ++k)
-            out[k] = char(chars[k].unicode());
-        quoted(std::string_view(out, std::size_t(size)));
-        return;
+    // Straight from the UTF-16 into the text in one pass, each character as UTF-8 (the
+    // Persian of most names included); a text holding a lone surrogate goes through Qt's
+    // own UTF-8 instead (the bytes toStdString gives for it).
+    const char16_t *chars = reinterpret_cast<const char16_t *>(value.constData());
+    const std::size_t size = std::size_t(value.size());
+    const std::size_t at = m_out.size();
+    // At most three bytes for each UTF-16 unit (a pair of them takes four).
+    m_out.resize(at + 3 * size + 2);
+    char *out = m_out.data() + at;
+    *out++ = '"';
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80) {
+            if (!needsEscape(c)) {
+                *out++ = char(c);
+                continue;
+            }
+            // The escape's few bytes through the string itself, then on in place.
+            m_out.resize(std::size_t(out - m_out.data()));
+            appendEscape(m_out, static_cast<unsigned char>(c));
+            const std::size_t written = m_out.size();
+            m_out.resize(written + 3 * (size - i - 1) + 1);
+            out = m_out.data() + written;
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (c < 0xd800 || c > 0xdfff) {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (c < 0xdc00 && i + 1 < size && chars[i + 1] >= 0xdc00 && chars[i + 1] <= 0xdfff) {
+            const char32_t u = 0x10000 + ((char32_t(c) - 0xd800) << 10) + (char32_t(chars[i + 1]) - 0xdc00);
+            *out++ = char(0xf0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3f));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+            ++i;
+        } else {
+            m_out.resize(at);
+            const QByteArray utf8 = value.toUtf8();
+            quoted(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+            return;
+        }
     }
-    const QByteArray utf8 = value.toUtf8();
-    quoted(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-char *TextFields::ascii(std::size_t size)
-{
-    if (m_ascii.size() < size)
-        m_ascii.resize(size);
-    return m_ascii.data();
+    *out++ = '"';
+    m_out.resize(std::size_t(out - m_out.data()));
 }
 
 void TextFields::textValue(const QString &value)
@@ -113,8 +148,16 @@ void TextFields::finite(double value)
 {
     if (!std::isfinite(value))
         throw RecordFormatError("a number that is not finite cannot be written as JSON");
-    // The shortest text that reads back as the same number, as dump() writes it.
     char buffer[64];
+    // A whole number of up to 15 digits (prices, counts), as dump() writes it: its digits
+    // and ".0", without the shortest-digits search.
+    if (value != 0 && std::abs(value) < 1e15 && value == std::trunc(value)) {
+        const auto done = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(value));
+        m_out.append(buffer, std::size_t(done.ptr - buffer));
+        m_out += ".0";
+        return;
+    }
+    // The shortest text that reads back as the same number, as dump() writes it.
     char *end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
     m_out.append(buffer, std::size_t(end - buffer));
 }

@@ -149,13 +149,11 @@ private:
     void null(const char *key);
     void quoted(std::string_view utf8);
     void quoted(const QString &value);
-    char *ascii(std::size_t size);
     void finite(double value); // RecordFormatError when it is not
     void variantValue(const QVariant &value);
 
     std::string &m_out;
     bool m_next = false; // a value was written at this level: the next one needs a comma
-    std::string m_ascii; // a plain text's bytes on their way
 };
 
 } // namespace JsonFields

@@ -219,6 +219,25 @@ TEST(RecordText, DatesAreWrittenAsTheFullWayWritesThem)
     }
 }
 
+TEST(RecordText, NumbersAreWrittenAsTheMapsTextWritesThem)
+{
+    // Whole numbers on both sides of the widest that are written digit by digit, signed
+    // zeros, fractions and the float forms around them.
+    const double values[] = {1,       -1,      2,      10,     25000,  -25000, 0.0,     -0.0,
+                             0.5,     -0.5,    1.5,    100.25, 1e14,   -1e14,  99999999999999.0,
+                             999999999999999.0, -999999999999999.0, 1e15, -1e15, 1e15 + 2, 1e16,
+                             9007199254740992.0, 123456789012345.6, 1e-7,  5e-324, 1e300,   -1e300,
+                             4503599627370495.5, 0.1,     1.0 / 3};
+    for (const double value : values) {
+        std::string text = "{";
+        JsonFields::TextFields(text).number("n", value);
+        text += '}';
+        JsonMap map = JsonMap::object();
+        map["n"] = value;
+        EXPECT_EQ(text, JsonFields::dumpUtf8(map)) << value;
+    }
+}
+
 TEST(RecordText, NumberThatIsNotFiniteStopsTheText)
 {
     Item item = samples::item();

@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "crypto/crc32.h"
 #include "models/record_errors.h"
 
 namespace {
@@ -15,6 +16,49 @@ namespace {
 // Records per piece: large enough that a piece's thread hand-over costs nothing next to
 // its text, small enough that a few pieces in flight stay a few megabytes.
 constexpr std::size_t kRun = 128;
+
+// What a thread of the stream keeps from one piece to the next, so that a piece allocates
+// nothing large: the text of a deflated piece (it can be a few megabytes, whose fresh
+// pages would cost more to fault in than to fill), the deflated bytes before they are
+// copied out at their size, and the compressor with its tables.
+struct ThreadBuffers {
+    std::string text;
+    std::unique_ptr<char[]> out;
+    std::size_t outSize = 0;
+    z_stream z{};
+    bool zReady = false;
+
+    ~ThreadBuffers()
+    {
+        if (zReady)
+            deflateEnd(&z);
+    }
+    char *outOf(std::size_t size)
+    {
+        if (outSize < size) {
+            out.reset(new char[size]);
+            outSize = size;
+        }
+        return out.get();
+    }
+    // The compressor ready for a new stream; null when it could not start.
+    z_stream *compressor()
+    {
+        if (zReady)
+            return deflateReset(&z) == Z_OK ? &z : nullptr;
+        z = z_stream{};
+        // The fastest level: the text is large and repetitive, so it still shrinks
+        // several times over.
+        zReady = deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        return zReady ? &z : nullptr;
+    }
+};
+
+ThreadBuffers &threadBuffers()
+{
+    thread_local ThreadBuffers buffers;
+    return buffers;
+}
 
 } // namespace
 
@@ -30,28 +74,26 @@ BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapsho
 
     const BackupSnapshot *s = m_snapshot.get();
     auto literal = [this](std::string text) {
-        m_work.push_back([text = std::move(text)] { return Piece{text, {}, 0}; });
+        m_work.push_back([text = std::move(text)](Piece &, std::string &out) { out += text; });
     };
     auto section = [&](const char *key, const auto &records, bool first) {
         literal(std::string(first ? "{\"" : "],\"") + key + "\":[");
         for (std::size_t begin = 0; begin < records.size(); begin += kRun) {
             const std::size_t end = std::min(records.size(), begin + kRun);
-            m_work.push_back([&records, begin, end] {
-                Piece piece;
+            m_work.push_back([&records, begin, end](Piece &piece, std::string &text) {
                 try {
                     for (std::size_t i = begin; i < end; ++i) {
                         if (i > 0)
-                            piece.text += ',';
+                            text += ',';
                         // A record held in its stored bytes is decoded here and
                         // dropped once written; its text is written straight into the
                         // piece, with the bytes of its JSON map's text.
-                        JsonFields::TextFields(piece.text).record(*records[i].read());
+                        JsonFields::TextFields(text).record(*records[i].read());
                     }
                 } catch (const std::exception &e) {
                     piece.error = e.what();
                 }
                 piece.records = end - begin;
-                return piece;
             });
         }
     };
@@ -71,45 +113,49 @@ BackupJsonStream::~BackupJsonStream()
         f.waitForFinished();
 }
 
-void BackupJsonStream::deflate(Piece &piece)
+void BackupJsonStream::deflate(Piece &piece, const std::string &text)
 {
-    piece.textSize = piece.text.size();
-    piece.crc = std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(piece.text.data()), piece.text.size()));
-    z_stream z{};
-    // The fastest level: the text is large and repetitive, so it still shrinks several
-    // times over.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    ThreadBuffers &buffers = threadBuffers();
+    piece.textSize = text.size();
+    piece.crc = yurn::crc32(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    z_stream *z = buffers.compressor();
+    if (!z) {
         piece.error = "the compressor could not start";
         return;
     }
-    std::string out(deflateBound(&z, uLong(piece.text.size())) + 16, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(piece.text.data());
-    z.avail_in = uInt(piece.text.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
+    const std::size_t bound = deflateBound(z, uLong(text.size())) + 16;
+    char *out = buffers.outOf(bound);
+    z->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    z->avail_in = uInt(text.size());
+    z->next_out = reinterpret_cast<Bytef *>(out);
+    z->avail_out = uInt(bound);
     // Ended on a byte boundary without a last block, so the next piece follows on.
-    const int result = ::deflate(&z, Z_SYNC_FLUSH);
-    const std::size_t written = out.size() - z.avail_out;
-    deflateEnd(&z);
-    if (result != Z_OK || z.avail_in != 0) {
+    const int result = ::deflate(z, Z_SYNC_FLUSH);
+    if (result != Z_OK || z->avail_in != 0) {
         piece.error = "the compressor failed";
         return;
     }
-    out.resize(written);
-    piece.text = std::move(out);
+    piece.text.assign(out, bound - z->avail_out);
 }
 
 void BackupJsonStream::fill()
 {
     while (m_pending.size() < m_window && m_nextWork < m_work.size()) {
         if (m_form == Form::text) {
-            m_pending.push_back(QtConcurrent::run(&m_pool, m_work[m_nextWork++]));
+            m_pending.push_back(QtConcurrent::run(&m_pool, [work = m_work[m_nextWork++]] {
+                Piece piece;
+                work(piece, piece.text);
+                return piece;
+            }));
             continue;
         }
         m_pending.push_back(QtConcurrent::run(&m_pool, [work = m_work[m_nextWork++]] {
-            Piece piece = work();
+            Piece piece;
+            std::string &text = threadBuffers().text;
+            text.clear();
+            work(piece, text);
             if (piece.error.empty())
-                deflate(piece);
+                deflate(piece, text);
             return piece;
         }));
     }

@@ -65,11 +65,13 @@ private:
         std::uint32_t crc = 0;      // Form::deflated: of the text before deflating
         std::uint64_t textSize = 0; // Form::deflated: the text's size
     };
-    static void deflate(Piece &piece);
+    // Deflates `text` into the piece, with its size and CRC-32.
+    static void deflate(Piece &piece, const std::string &text);
     void fill();
 
     std::shared_ptr<const BackupSnapshot> m_snapshot;
-    std::vector<std::function<Piece()>> m_work;
+    // Each writes its part of the text into the string, failures into the piece.
+    std::vector<std::function<void(Piece &, std::string &)>> m_work;
     std::size_t m_nextWork = 0;
     std::deque<QFuture<Piece>> m_pending;
     std::size_t m_window;
