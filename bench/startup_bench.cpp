@@ -10,8 +10,9 @@
 //  - the process's own memory and its box-file pages after the home screen, apart;
 //  - then, in the same process: the order history and the open-orders board opened
 //    (to their first drawing) and scrolled to their last card in 200 steps of the
-//    scroll bar, as a dragged thumb does, each step painted into the window and shown
-//    (the slowest and the median frame reported);
+//    scroll bar, as a dragged thumb does, each step drawn once into the window and shown
+//    (the slowest and the median frame reported, each beside the process's CPU time in
+//    it, and the paintings of the list per step);
 //    and the analytics screen opened to its first drawing.
 //
 //   startup_bench [--folder DIR] [--runs N] [--fill plain|realistic] [--size FRACTION]
@@ -51,6 +52,7 @@
 #include <map>
 #include <string>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 #include <zlib.h>
 #include <vector>
@@ -237,9 +239,30 @@ int fillRealistic(int argc, char **argv, const std::string &folder, double size)
 // Draws a widget as the screen would (layout, then every visible child painted).
 void draw(QWidget *w) { w->grab(); }
 
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Opens `route` over the current page, draws it, then moves its list's scroll bar from
-// the top to the bottom in 200 steps, painting the list after each; prints the opening
-// and the slowest and median frame under `name`.
+// the top to the bottom in 200 steps, each drawn once into the window as a frame of a
+// dragged thumb is (the list, its scroll bar and what floats over them); prints the
+// opening, the slowest and median frame and the process's CPU time in the slowest and
+// median frame (all threads; on a shared machine a frame's wall time also holds waits for
+// a core) under `name`.
 void openAndScroll(RouteNavigator *nav, QWidget *window, const QString &route, const char *name)
 {
     auto s = Clock::now();
@@ -261,17 +284,27 @@ void openAndScroll(RouteNavigator *nav, QWidget *window, const QString &route, c
         return;
     std::printf("%s:rows %d\n", name, list->model()->rowCount());
     QScrollBar *bar = list->verticalScrollBar();
-    std::vector<double> frames;
+    PaintCounter paints;
+    list->viewport()->installEventFilter(&paints);
+    std::vector<double> frames, cpuFrames;
     constexpr int kSteps = 200;
     for (int i = 1; i <= kSteps; ++i) {
+        const double cpu = cpuMs();
         s = Clock::now();
         bar->setValue(int(std::int64_t(bar->maximum()) * i / kSteps));
+        // Everything the step made dirty drawn into the window's backing store and shown,
+        // then the step's other events (nothing is left to draw).
+        list->viewport()->repaint();
         QCoreApplication::processEvents();
-        list->viewport()->repaint(); // painted into the window's backing store and shown, as a frame is
         frames.push_back(msSince(s));
+        cpuFrames.push_back(cpuMs() - cpu);
     }
-    std::printf("%s:frame-max %.3f\n%s:frame-median %.3f\n", name, *std::max_element(frames.begin(), frames.end()),
-                name, median(frames));
+    list->viewport()->removeEventFilter(&paints);
+    std::printf("%s:frame-max %.3f\n%s:frame-median %.3f\n%s:frame-cpu-max %.3f\n%s:frame-cpu-median %.3f\n"
+                "%s:paints-per-step %.3f\n",
+                name, *std::max_element(frames.begin(), frames.end()), name, median(frames), name,
+                *std::max_element(cpuFrames.begin(), cpuFrames.end()), name, median(cpuFrames), name,
+                double(paints.count) / kSteps);
     nav->pop();
     QCoreApplication::processEvents();
 }
@@ -576,6 +609,13 @@ int main(int argc, char **argv)
                             ? "met"
                             : "not met",
                         median(phases["analytics:open"]), median(phases["analytics:open"]) <= 300 ? "met" : "not met");
+        if (phases.count("history:frame-cpu-max"))
+            std::printf("scroll frames, history / board: median %.1f / %.1f ms; the process's CPU time in the slowest "
+                        "%.1f / %.1f ms, in the median %.1f / %.1f ms; paintings of the list per step %.1f / %.1f\n",
+                        median(phases["history:frame-median"]), median(phases["board:frame-median"]),
+                        median(phases["history:frame-cpu-max"]), median(phases["board:frame-cpu-max"]),
+                        median(phases["history:frame-cpu-median"]), median(phases["board:frame-cpu-median"]),
+                        median(phases["history:paints-per-step"]), median(phases["board:paints-per-step"]));
     }
     return 0;
 }

@@ -30,7 +30,28 @@ QSize CustomFloatActionButton::sizeHint() const
 
 void CustomFloatActionButton::paintEvent(QPaintEvent *)
 {
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QString::number(width()) + QLatin1Char('x') + QString::number(height()) + QLatin1Char(':') +
+                        QString::number(dpr) + (isDown() ? QLatin1Char('d') : QLatin1Char('u')) +
+                        (layoutDirection() == Qt::RightToLeft ? QLatin1Char('r') : QLatin1Char('l')) + font().key();
+    if (m_picture.isNull() || key != m_pictureKey) {
+        QPixmap picture((QSizeF(size()) * dpr).toSize());
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter q(&picture);
+        q.setLayoutDirection(layoutDirection());
+        q.setFont(font());
+        draw(q);
+        q.end();
+        m_picture = picture;
+        m_pictureKey = key;
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+}
+
+void CustomFloatActionButton::draw(QPainter &p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -3);
     QPainterPath path;

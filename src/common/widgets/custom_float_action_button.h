@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPixmap>
 
 #include <functional>
 
@@ -29,5 +30,10 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void draw(QPainter &p) const;
     Options m_options;
+    // The button as last drawn, for its size, state, font and direction: it floats over
+    // lists, and each frame of a scrolled list draws it again.
+    QPixmap m_picture;
+    QString m_pictureKey;
 };

@@ -1,6 +1,7 @@
 // The order screens driven offscreen: the editor with its grid, dialogs, leave guard and
 // save; quick add; the history with its filter and details; the board.
 #include <QCheckBox>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -44,6 +45,8 @@
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/services/order_list_index.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
@@ -896,4 +899,101 @@ TEST_F(OrdersScreenTest, OrderListsReadOnlyTheOrdersOfTheCardsInView)
         EXPECT_LE(model->ordersKept(), OrderListModel::keptLimit);
         EXPECT_LE(decodedInBox(), std::size_t(2 * shown));
     }
+}
+
+// A card reads the fields it shows straight from its order's stored bytes: it shows the
+// same texts and colours as with the order decoded whole, in the history and on the
+// board, whatever the order holds.
+TEST_F(OrdersScreenTest, CardsReadFromTheStoredBytesShowWhatTheWholeOrderShows)
+{
+    auto person = [](const QString &name) {
+        User u;
+        u.name = name;
+        u.userId = QStringLiteral("u-") + name;
+        return u;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Order &)> change;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Order &) {}},
+        {"staff user, confirmed", [&](Order &o) {
+             o.user = person(QStringLiteral("سارا"));
+             o.isChecked = true;
+         }},
+        {"customer and staff user", [&](Order &o) {
+             o.customer = person(QStringLiteral("رضا"));
+             o.user = person(QStringLiteral("سارا"));
+         }},
+        {"customer without a name", [&](Order &o) {
+             o.customer = person(QString());
+             o.user = person(QStringLiteral("سارا"));
+         }},
+        {"takeaway mark", [](Order &o) { o.takeaway = true; }},
+        {"takeaway mark off, table 7", [](Order &o) {
+             o.takeaway = false;
+             o.tableNumber = 7;
+         }},
+        {"takeaway by its type", [](Order &o) {
+             o.orderType = QStringLiteral("takeaway");
+             o.tableNumber = 3;
+         }},
+        {"no table", [](Order &o) { o.tableNumber.reset(); }},
+        {"no lines", [](Order &o) { o.items.clear(); }},
+        {"odd counts and names", [](Order &o) {
+             o.items = {line(QStringLiteral("کیک 12 تکه"), 2.5, 1000), line(QString(), 0, 5),
+                        line(QStringLiteral("Latte"), -1, 45000)};
+         }},
+        {"no number", [](Order &o) { o.billNumber.reset(); }},
+        {"a date meant in UTC", [](Order &o) {
+             o.orderDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2026, 5, 1, 23, 30)), true);
+         }},
+        {"paid", [](Order &o) { o.payments = {payment(o.payable(), PayMethod::cash)}; }},
+    };
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> entries;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto o = order({line(QStringLiteral("لاته"), 2, 45000), line(QStringLiteral("چای"), 1, 20000)},
+                       std::int64_t(i + 1));
+        o->orderDate = DateTimes::local(2026, 5, 2, 9, int(i));
+        o->payments = {payment(10000, PayMethod::cash)};
+        cases[i].change(*o);
+        entries.emplace_back(yurn::Key(o->orderId.toStdString()), o);
+    }
+    YurnBoxes::getOrders().putAllKeepEncoded(entries);
+    std::vector<OrderListModel::LazyRow> rows;
+    for (const auto &[key, o] : entries)
+        rows.push_back({key, std::static_pointer_cast<const OrderDigest>(YurnBoxes::getOrders().raw().digest(key)),
+                        OrderTools::roundedPayable(*o)});
+    auto text = [](const QVariant &v) {
+        QString out;
+        QDebug(&out) << v;
+        return out.toStdString();
+    };
+    const std::vector<int> roles = {Qt::DisplayRole,      CardRoles::Title,  CardRoles::Subtitle,
+                                    CardRoles::Detail,    CardRoles::Chips,  CardRoles::Trailing,
+                                    CardRoles::TrailingColor, CardRoles::Strip, CardRoles::Status};
+    for (const auto look : {OrderListModel::Look::historyTile, OrderListModel::Look::boardCard}) {
+        // Every card first read from the bytes, then from the orders decoded whole.
+        OrderListModel fromBytes(look);
+        fromBytes.setLazyRows(rows, &OrderListIndex::shownOrderOf, &OrderListIndex::orderOf);
+        std::vector<std::vector<QVariant>> shown(cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            for (int role : roles)
+                shown[i].push_back(fromBytes.index(int(i)).data(role));
+        OrderListModel whole(look);
+        whole.setLazyRows(rows, &OrderListIndex::orderOf, &OrderListIndex::orderOf);
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            for (std::size_t r = 0; r < roles.size(); ++r)
+                EXPECT_EQ(shown[i][r], whole.index(int(i)).data(roles[r]))
+                    << cases[i].name << ", role " << roles[r] << ", board " << (look == OrderListModel::Look::boardCard)
+                    << ": " << text(shown[i][r]) << " against " << text(whole.index(int(i)).data(roles[r]));
+    }
+    // The texts are the orders' own.
+    OrderListModel board(OrderListModel::Look::boardCard);
+    board.setLazyRows(rows, &OrderListIndex::shownOrderOf, &OrderListIndex::orderOf);
+    EXPECT_TRUE(board.index(2).data(CardRoles::Subtitle).toString().startsWith(QStringLiteral("رضا")));
+    EXPECT_TRUE(board.index(3).data(CardRoles::Subtitle).toString().startsWith(QStringLiteral("سارا")));
+    EXPECT_EQ(board.index(1).data(CardRoles::Status).toString(), QStringLiteral("تایید شده"));
+    EXPECT_TRUE(board.index(9).data(CardRoles::Detail).toString().contains(QStringLiteral("کیک 12 تکه")));
 }

@@ -6,6 +6,7 @@
 
 #include "box/held_values.h"
 #include "constants/utils.h"
+#include "models/encoded_reading.h"
 #include "providers/filter_provider.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/yurn_boxes.h"
@@ -28,6 +29,109 @@ bool inRange(std::int64_t valueMicros, const QDateTime &start, const std::option
     if (ms < start.toMSecsSinceEpoch())
         return false;
     return !end || ms < end->toMSecsSinceEpoch();
+}
+
+// An order as its card shows it, read straight from its stored bytes (type byte first):
+// its id, number, date, table, type and takeaway mark, whether it was confirmed, the
+// names of its staff user and customer, and of each line the name and count. The rest
+// (prices, recipes, pictures, payments) is passed over: decoding a whole order costs
+// ten times as much. False when the bytes hold no order, or one of these fields in a
+// form the order's own reading would refuse or read otherwise (decode it whole then).
+// The field numbers are the ones OrderAdapter, ItemAdapter and UserAdapter write.
+bool readShown(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry, Order &o)
+{
+    using namespace EncodedReading;
+    if (size < 2 || data[0] != recordByte(OrderAdapter::id))
+        return false;
+    constexpr std::uint64_t kOrderFields = fields({0, 1, 4, 5, 6, 9, 11, 13, 14, 15});
+    constexpr std::uint64_t kLineFields = fields({0, 12});
+    const auto optInteger = [](const yurn::EncodedFields &f, std::optional<std::int64_t> &to) {
+        if (f.type() == kNull)
+            to.reset();
+        else if (f.type() == kInt)
+            to = f.value().asInt();
+        else
+            return false;
+        return true;
+    };
+    const auto text = [](std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); };
+    const auto person = [&](yurn::EncodedFields &f, std::optional<User> &to) {
+        std::optional<std::string_view> name;
+        if (!optUserName(f, recordByte(UserAdapter::id), name))
+            return false;
+        to.reset();
+        if (name) {
+            to.emplace();
+            to->name = text(*name);
+        }
+        return true;
+    };
+    bool ok = true, items = false, date = false, id = false, checked = false;
+    try {
+        yurn::EncodedFields f(data + 1, size - 1, registry, data[0]);
+        while (ok && f.next(kOrderFields)) {
+            std::optional<std::string_view> t;
+            std::optional<bool> flag;
+            switch (f.number()) {
+            case 0:
+                o.items.clear();
+                items = f.forEachRecord([&](yurn::EncodedFields &line) {
+                    if (!ok || line.recordType() != recordByte(ItemAdapter::id)) {
+                        ok = false;
+                        return;
+                    }
+                    Item item;
+                    bool name = false, quantity = false;
+                    while (ok && line.next(kLineFields)) {
+                        if (line.number() == 0) {
+                            ok = optText(line, t) && t;
+                            if (ok)
+                                item.itemName = text(*t);
+                            name = true;
+                        } else {
+                            ok = isNumber(line);
+                            item.quantity = line.numberValue();
+                            quantity = true;
+                        }
+                    }
+                    ok = ok && name && quantity;
+                    o.items.append(std::move(item));
+                });
+                ok = ok && items;
+                break;
+            case 1: ok = optInteger(f, o.tableNumber); break;
+            case 4:
+                ok = optText(f, t);
+                o.orderType = t ? std::optional<QString>(text(*t)) : std::nullopt;
+                break;
+            case 5: {
+                const yurn::Value v = f.value();
+                ok = date = v.isDateTime();
+                if (ok)
+                    o.orderDate = v.asDateTime();
+                break;
+            }
+            case 6:
+                ok = id = optText(f, t) && t;
+                if (ok)
+                    o.orderId = text(*t);
+                break;
+            case 9:
+                ok = checked = optFlag(f, flag) && flag;
+                if (ok)
+                    o.isChecked = *flag;
+                break;
+            case 11: ok = optInteger(f, o.billNumber); break;
+            case 13: ok = person(f, o.user); break;
+            case 14: ok = person(f, o.customer); break;
+            case 15: ok = optFlag(f, o.takeaway); break;
+            default: break;
+            }
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return ok && items && date && id && checked;
 }
 
 } // namespace
@@ -75,6 +179,11 @@ std::shared_ptr<Order> OrderListIndex::shownOrderOf(const yurn::Key &key)
             return nullptr;
         if (!held.isStored())
             return box.get(key); // read already: the box's own record
+        thread_local std::vector<std::uint8_t> scratch;
+        const yurn::HeldValue bytes = yurn::loadHeld(held, scratch);
+        auto shown = std::make_shared<Order>();
+        if (readShown(bytes.encoded, bytes.size, bytes.registry, *shown))
+            return shown;
         return yurn::decodeHeldAs<Order>(held);
     } catch (const std::exception &) {
         return nullptr; // a card left blank; opening the order tells what is wrong

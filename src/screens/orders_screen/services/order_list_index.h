@@ -89,9 +89,12 @@ public:
     // The order stored under `key` ("order_db" open), for models that read their rows'
     // orders as they are shown.
     static std::shared_ptr<Order> orderOf(const yurn::Key &key);
-    // The same order read for showing it: an order the box still holds in its stored
-    // bytes is decoded apart, and the box goes on holding the bytes only (nullptr when
-    // the box is closed, no longer holds it or its bytes do not decode).
+    // The same order read for showing it: of an order the box still holds in its stored
+    // bytes, the fields a list's card shows are read apart (its id, number, date, table,
+    // type and takeaway mark, whether it was confirmed, its staff user's and customer's
+    // names, its lines' names and counts; no prices, payments or recipes), and the box
+    // goes on holding the bytes only; an order already read is the box's own record
+    // (nullptr when the box is closed, no longer holds it or its bytes do not decode).
     static std::shared_ptr<Order> shownOrderOf(const yurn::Key &key);
 
     // How many rows the last refresh() had to read again (for tests).

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
@@ -59,34 +58,45 @@ int pillsHeight(const QStringList &pills, const QFont &font, int width, Qt::Layo
 // copied: filling a wide rounded shape is most of a card's painting.
 constexpr int kGroundMargin = 2;
 
-QPixmap cardGround(const QSize &size, const QColor &fill, const QColor &border, int penWidth, qreal dpr)
+QPixmap drawCardGround(const QSize &size, const QColor &fill, const QColor &border, int penWidth, qreal dpr)
 {
-    const QString key = QStringLiteral("vr-card-ground:%1x%2:%3:%4:%5:%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(fill.rgba())
-                            .arg(border.rgba())
-                            .arg(penWidth)
-                            .arg(dpr);
-    QPixmap ground;
-    if (QPixmapCache::find(key, &ground))
-        return ground;
     const QSize outer = size + QSize(2 * kGroundMargin, 2 * kGroundMargin);
-    ground = QPixmap((QSizeF(outer) * dpr).toSize());
+    QPixmap ground((QSizeF(outer) * dpr).toSize());
     ground.setDevicePixelRatio(dpr);
     ground.fill(Qt::transparent);
-    {
-        QPainter q(&ground);
-        q.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRect(QPoint(kGroundMargin, kGroundMargin), size), 10, 10);
-        q.fillPath(path, fill);
-        q.setPen(QPen(border, penWidth));
-        q.drawPath(path);
-    }
-    QPixmapCache::insert(key, ground);
+    QPainter q(&ground);
+    q.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRect(QPoint(kGroundMargin, kGroundMargin), size), 10, 10);
+    q.fillPath(path, fill);
+    q.setPen(QPen(border, penWidth));
+    q.drawPath(path);
     return ground;
 }
+
+// What a card's ground is drawn for.
+struct GroundKey {
+    int width, height;
+    QRgb fill, border;
+    int penWidth;
+    qreal dpr;
+    bool operator==(const GroundKey &o) const
+    {
+        return width == o.width && height == o.height && fill == o.fill && border == o.border &&
+               penWidth == o.penWidth && dpr == o.dpr;
+    }
+};
+
+size_t qHash(const GroundKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.width, k.height, k.fill, k.border, k.penWidth, k.dpr);
+}
+
+// The most pictures (grounds, icons, action pills) kept before they are drawn anew: the
+// sizes and colours of a few lists.
+constexpr int kKeptPictures = 256;
+// The room around a labelled action pill in its picture, for its outline's soft edge.
+constexpr int kPillMargin = 2;
 
 } // namespace
 
@@ -154,6 +164,68 @@ struct CardRowDelegate::Fonts {
     QFontMetrics metrics[kinds];
     QHash<QString, int> widths[kinds];
     QHash<QString, QString> shortened[kinds];
+    // Pictures every card of a list shares, drawn once: the grounds, the action icons
+    // and the labelled action pills (their rounded outline, icon and name).
+    QHash<GroundKey, QPixmap> grounds;
+    QHash<QString, QPixmap> pictures;
+    const QPixmap &ground(const QSize &size, const QColor &fill, const QColor &border, int penWidth, qreal dpr)
+    {
+        const GroundKey key{size.width(), size.height(), fill.rgba(), border.rgba(), penWidth, dpr};
+        if (auto it = grounds.constFind(key); it != grounds.cend())
+            return *it;
+        if (grounds.size() >= kKeptPictures)
+            grounds.clear();
+        return *grounds.insert(key, drawCardGround(size, fill, border, penWidth, dpr));
+    }
+    // A kit icon as QIcon::pixmap gives it at `size`.
+    const QPixmap &icon(const QString &name, const QColor &color, int size)
+    {
+        const QString key = QStringLiteral("icon:") + name + QLatin1Char(':') + QString::number(color.rgba(), 16) +
+                            QLatin1Char(':') + QString::number(size);
+        if (auto it = pictures.constFind(key); it != pictures.cend())
+            return *it;
+        if (pictures.size() >= kKeptPictures)
+            pictures.clear();
+        return *pictures.insert(key, KitStyle::icon(name, color, size).pixmap(size, size));
+    }
+    // A labelled action pill of `size`, drawn kPillMargin pixels in from its picture's edges.
+    const QPixmap &actionPill(const QSize &size, const QString &iconName, const QString &label, const QColor &color,
+                              bool rtl, Qt::LayoutDirection textDirection, qreal dpr)
+    {
+        const QString key = QStringLiteral("pill:") + iconName + QLatin1Char(':') + label + QLatin1Char(':') +
+                            QString::number(color.rgba(), 16) + QLatin1Char(':') + QString::number(size.width()) +
+                            QLatin1Char('x') + QString::number(size.height()) + QLatin1Char(':') +
+                            QString::number(dpr) + (rtl ? QLatin1Char('r') : QLatin1Char('l')) +
+                            (textDirection == Qt::RightToLeft ? QLatin1Char('r') : QLatin1Char('l'));
+        if (auto it = pictures.constFind(key); it != pictures.cend())
+            return *it;
+        const QPixmap &glyph = icon(iconName, color, 18);
+        QPixmap picture((QSizeF(size + QSize(2 * kPillMargin, 2 * kPillMargin)) * dpr).toSize());
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        {
+            QPainter q(&picture);
+            q.setRenderHint(QPainter::Antialiasing);
+            const QRect r(QPoint(kPillMargin, kPillMargin), size);
+            QPainterPath pill;
+            pill.addRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
+            QColor ground = color;
+            ground.setAlpha(28);
+            q.fillPath(pill, ground);
+            q.setPen(QPen(color, 1));
+            q.drawPath(pill);
+            const QRect iconBox = rtl ? QRect(r.right() - 26, r.center().y() - 9, 18, 18)
+                                      : QRect(r.left() + 8, r.center().y() - 9, 18, 18);
+            q.drawPixmap(iconBox, glyph);
+            const QRect text = rtl ? r.adjusted(8, 0, -28, 0) : r.adjusted(28, 0, -8, 0);
+            q.setFont(font[plain]);
+            q.setLayoutDirection(textDirection);
+            q.drawText(text, Qt::AlignCenter, label);
+        }
+        if (pictures.size() >= kKeptPictures)
+            pictures.clear();
+        return *pictures.insert(key, picture);
+    }
 };
 
 CardRowDelegate::CardRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
@@ -306,7 +378,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     if (!whole.isEmpty()) {
         const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
         p->drawPixmap(whole.topLeft() - QPoint(kGroundMargin, kGroundMargin),
-                      cardGround(whole.size(), fill, border, selected ? 2 : 1, dpr));
+                      f.ground(whole.size(), fill, border, selected ? 2 : 1, dpr));
     }
 
     int start = rtl ? card.right() - 10 : card.left() + 10;
@@ -330,7 +402,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         QColor soft = tint;
         soft.setAlpha(40);
         p->fillPath(bp, soft);
-        p->drawPixmap(b.adjusted(9, 9, -9, -9), KitStyle::icon(icon, tint, 22).pixmap(22, 22));
+        p->drawPixmap(b.adjusted(9, 9, -9, -9), f.icon(icon, tint, 22));
         advance(48);
     } else if (!badge.isEmpty()) {
         const QRect b = box(30, card.center().y() - 15, 30);
@@ -351,23 +423,15 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         const QColor c = i < colours.size() ? colours[i].value<QColor>() : QColor(0x61, 0x61, 0x61);
         const QRect r = actionRect(option, d, card, i);
         if (i < inlineLabels.size()) {
-            // A pill: tinted ground, the icon and the action's name.
-            QPainterPath pill;
-            pill.addRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
-            QColor ground = c;
-            ground.setAlpha(28);
-            p->fillPath(pill, ground);
+            // A pill: tinted ground, the icon and the action's name, alike on every card.
+            const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+            p->drawPixmap(r.topLeft() - QPoint(kPillMargin, kPillMargin),
+                          f.actionPill(r.size(), actions[i], inlineLabels[i], c, rtl, p->layoutDirection(), dpr));
             p->setPen(QPen(c, 1));
-            p->drawPath(pill);
-            const QRect icon = rtl ? QRect(r.right() - 26, r.center().y() - 9, 18, 18)
-                                   : QRect(r.left() + 8, r.center().y() - 9, 18, 18);
-            p->drawPixmap(icon, KitStyle::icon(actions[i], c, 18).pixmap(18, 18));
-            const QRect text = rtl ? r.adjusted(8, 0, -28, 0) : r.adjusted(28, 0, -8, 0);
             p->setFont(f.font[Fonts::plain]);
-            p->drawText(text, Qt::AlignCenter, inlineLabels[i]);
             actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
         } else {
-            p->drawPixmap(r.adjusted(4, 4, -4, -4), KitStyle::icon(actions[i], c, 20).pixmap(20, 20));
+            p->drawPixmap(r.adjusted(4, 4, -4, -4), f.icon(actions[i], c, 20));
         }
     }
 
@@ -457,7 +521,7 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         int x = rtl ? x0 + contentWidth : x0;
         if (!name.isEmpty()) {
             const QRect ir(rtl ? x - 18 : x, r.center().y() - 9, 18, 18);
-            p->drawPixmap(ir, KitStyle::icon(name, c, 18).pixmap(18, 18));
+            p->drawPixmap(ir, f.icon(name, c, 18));
             x += rtl ? -22 : 22;
         }
         p->setFont(bold);
