@@ -443,7 +443,7 @@ private:
         if (qobject_cast<QFileDialog *>(top) || top->inherits("QPrintDialog") || top->inherits("QPageSetupDialog")) {
             // The system's own dialogs lead to the disk and the printers, not to the program.
             log(QStringLiteral("Escape in the system dialog %1").arg(describe(top)));
-            QTest::keyClick(top->windowHandle(), Qt::Key_Escape);
+            walk::clickKey(top->windowHandle(), Qt::Key_Escape, QString());
             return;
         }
         const Reach r = reach(top);
@@ -537,7 +537,7 @@ private:
         // keyboard never sends to a window that is gone.
         QPointer<QWindow> window(field->window()->windowHandle());
         if (replace)
-            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            walk::clickKey(window, Qt::Key_A, QStringLiteral("a"), Qt::ControlModifier);
         // One key per character as a keyboard sends it (a character beyond the first
         // plane, an emoji, in one key).
         const QList<uint> points = text.toUcs4();

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -299,6 +300,45 @@ void clickText(const QString &name, QWidget *root)
     click(w);
 }
 
+// A key typed as a person types it: the modifiers pressed, the key pressed and released,
+// the modifiers released; each event only while the window is still there (every event is
+// followed by the events it posted, and a key can close or delete the window it went to).
+// False when the window went away on the way.
+bool clickKey(QWindow *target, Qt::Key code, const QString &text, Qt::KeyboardModifiers mods)
+{
+    QPointer<QWindow> window(target);
+    static const std::pair<Qt::KeyboardModifier, Qt::Key> modifierKeys[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift},
+        {Qt::ControlModifier, Qt::Key_Control},
+        {Qt::AltModifier, Qt::Key_Alt},
+        {Qt::MetaModifier, Qt::Key_Meta},
+    };
+    Qt::KeyboardModifiers held;
+    for (const auto &[modifier, modifierKey] : modifierKeys) {
+        if (!(mods & modifier))
+            continue;
+        if (!window)
+            return false;
+        QTest::simulateEvent(window, true, modifierKey, held, QString(), false);
+        held |= modifier;
+    }
+    if (!window)
+        return false;
+    QTest::simulateEvent(window, true, code, mods, text, false);
+    if (!window)
+        return false;
+    QTest::simulateEvent(window, false, code, mods, text, false);
+    for (auto it = std::rbegin(modifierKeys); it != std::rend(modifierKeys); ++it) {
+        if (!(mods & it->first))
+            continue;
+        if (!window)
+            return false;
+        QTest::simulateEvent(window, false, it->second, held, QString(), false);
+        held &= ~it->first;
+    }
+    return bool(window);
+}
+
 void typeText(QWidget *field, const QString &text)
 {
     if (!field) {
@@ -323,7 +363,8 @@ void typeText(QWidget *field, const QString &text)
             code = Qt::Key(ch.toUpper().unicode());
         const Qt::KeyboardModifiers mods =
             (ch.unicode() < 0x80 && ch.isUpper()) ? Qt::ShiftModifier : Qt::NoModifier;
-        QTest::sendKeyEvent(QTest::Click, window, code, QString(ch), mods);
+        if (!clickKey(window, code, QString(ch), mods))
+            break; // the text closed its own window
     }
     settle();
 }
@@ -339,7 +380,7 @@ void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods)
         ADD_FAILURE() << "no window holds " << describe(w).toStdString();
         return;
     }
-    QTest::keyClick(window, k, mods);
+    clickKey(window, k, QTest::keyToAscii(k) ? QString(QChar::fromLatin1(QTest::keyToAscii(k))) : QString(), mods);
     settle();
 }
 

@@ -59,6 +59,9 @@ void typeText(QWidget *field, const QString &text);
 
 // A key press and release sent through the window that holds w.
 void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// One key with its modifiers into a window, each event only while the window is still there
+// (a key can close the window it went to); false when it went away on the way.
+bool clickKey(QWindow *window, Qt::Key code, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
 // A text as a person reads it: direction marks and isolates, which only shape the layout, left out.
 QString seenText(const QString &text);
