@@ -100,12 +100,19 @@ bool EncodedOrder::read(const std::uint8_t *data, std::size_t size, const yurn::
 {
     if (size < 2 || data[0] != recordByte(OrderAdapter::id))
         return false;
+    return readFields(data + 1, size - 1, registry);
+}
+
+bool EncodedOrder::readFields(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry)
+{
+    if (size < 1)
+        return false;
     items.clear();
     payments.clear();
     userName.reset();
     bool ok = true, hasItems = false, hasPayments = false, hasDate = false;
     try {
-        yurn::EncodedFields f(data + 1, size - 1, registry, data[0]);
+        yurn::EncodedFields f(data, size, registry, recordByte(OrderAdapter::id));
         while (ok && f.next(kOrderFields)) {
             switch (f.number()) {
             case 0:

@@ -47,6 +47,8 @@ struct EncodedOrder {
     // field read here in a form the order's own reading would refuse or read otherwise
     // (decode the order whole then: it gives the same figures, or the same refusal).
     bool read(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry);
+    // The same over the bytes after the order's type byte (the fields alone).
+    bool readFields(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry);
 
     // The item name, unit and category of the order's line `line`, from the same bytes;
     // false when there is no such line or it holds them in another form.

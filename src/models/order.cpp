@@ -170,6 +170,7 @@ OrderDigest OrderDigest::of(const Order &order)
         names.append(line.itemName);
     d.lineCount = int(order.items.size());
     d.itemNames = names.join(QLatin1Char(','));
+    d.totals = OrderTotals::of(order);
     return d;
 }
 
@@ -283,6 +284,8 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
     d->payable = sum - paid - discount + tax;
     d->lineCount = int(lines.size());
     d->itemNames = names.join(QLatin1Char(','));
+    if (EncodedOrder read; read.readFields(data, size, registry))
+        d->totals = OrderTotals::of(read);
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include "models/date_time.h"
 #include "models/item.h"
 #include "models/json_fields.h"
+#include "models/order_totals.h"
 #include "models/payment.h"
 #include "models/stored_record.h"
 #include "models/user.h"
@@ -77,6 +78,9 @@ struct OrderDigest
     bool dueUtc = false;   // the same of the due date
     int lineCount = 0;
     QString itemNames; // the lines' names joined by commas
+    // What the analytics figures take of the order; none when its stored bytes hold a
+    // field in a form that only decoding the order reads (it is then decoded).
+    std::optional<OrderTotals> totals;
 
     static OrderDigest of(const Order &order);
 };

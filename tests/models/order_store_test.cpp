@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <bit>
+#include <tuple>
+
 #include "box/keystore.h"
 #include "models/register_adapters.h"
 #include "record_samples.h"
@@ -42,6 +45,8 @@ Item line(const QString &name, double sale, double quantity, std::optional<doubl
     return i;
 }
 
+void expectSame(const OrderTotals &a, const OrderTotals &b, const char *name);
+
 void expectSame(const OrderDigest &a, const OrderDigest &b, const char *name)
 {
     EXPECT_EQ(a.payable, b.payable) << name;
@@ -56,6 +61,29 @@ void expectSame(const OrderDigest &a, const OrderDigest &b, const char *name)
     EXPECT_EQ(a.isDone, b.isDone) << name;
     EXPECT_EQ(a.lineCount, b.lineCount) << name;
     EXPECT_EQ(a.itemNames, b.itemNames) << name;
+    ASSERT_TRUE(a.totals) << name;
+    ASSERT_TRUE(b.totals) << name;
+    expectSame(*a.totals, *b.totals, name);
+}
+
+// Every bit: the analytics figures add them up as they are.
+void expectSame(const OrderTotals &a, const OrderTotals &b, const char *name)
+{
+    EXPECT_EQ(a.at, b.at) << name;
+    EXPECT_EQ(a.first, b.first) << name;
+    EXPECT_EQ(a.last, b.last) << name;
+    for (auto [x, y, what] : {std::tuple{a.gross, b.gross, "gross"}, {a.discounts, b.discounts, "discounts"},
+                              {a.tax, b.tax, "tax"}, {a.cash, b.cash, "cash"}, {a.pos, b.pos, "pos"},
+                              {a.card, b.card, "card"}, {a.cheque, b.cheque, "cheque"}})
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)) << name << ": " << what << " " << x << " " << y;
+    EXPECT_EQ(a.user(), b.user()) << name;
+    ASSERT_EQ(a.lines.size(), b.lines.size()) << name;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        EXPECT_EQ(a.key(i), b.key(i)) << name << " line " << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.lines[i].quantity), std::bit_cast<std::uint64_t>(b.lines[i].quantity)) << name << " line " << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.lines[i].amount), std::bit_cast<std::uint64_t>(b.lines[i].amount)) << name << " line " << i;
+    }
+    EXPECT_TRUE(a == b) << name;
 }
 
 } // namespace
@@ -118,6 +146,36 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
         o = samples::order();
         o.dueDate = DateTimes::fromMicros(DateTimes::micros(DateTimes::local(2026, 6, 2, 0, 30)), true);
         cases.push_back({"a due date meant in UTC", o});
+        // What the analytics figures take: lines ranked by id or, without one, by name,
+        // payments of every method on other days, returns and refunds.
+        o = samples::order();
+        o.items = {line(QStringLiteral("لاته"), 45000, 2, 10, 9), line(QStringLiteral("کیک"), 0.7, 3, std::nullopt, 12.5),
+                   line(QStringLiteral("آب"), 12000, -1, 0, 0)};
+        o.items[0].itemId = QStringLiteral("item-7");
+        o.items[1].itemId.clear();
+        o.items[2].itemId = QStringLiteral("آیتم-۳");
+        o.payments.clear();
+        for (const QString &method : {PayMethod::cash, PayMethod::atm, PayMethod::card, PayMethod::cheque,
+                                      PayMethod::discount, PayMethod::other, QString()}) {
+            Payment p = samples::payment();
+            p.method = method;
+            p.amount = 1000.25 * double(o.payments.size() + 1);
+            p.deliveryDate = DateTimes::local(2024, 2 + int(o.payments.size()), 3, 10);
+            o.payments << p;
+        }
+        o.payments[5].method.reset();
+        o.payments << samples::payment();
+        o.payments.last().method = PayMethod::cash;
+        o.payments.last().amount = -2500; // a refund
+        o.payments.last().deliveryDate = DateTimes::local(2023, 12, 30, 22);
+        cases.push_back({"payments of every method on other days, a refund, a returned line", o});
+        o = samples::order();
+        o.items = {line(QStringLiteral("چای"), 30000, 4, 0, 0)};
+        o.payments = {samples::payment()};
+        o.payments[0].method = PayMethod::cash;
+        o.payments[0].amount = 60000; // half paid
+        o.user->name.clear();
+        cases.push_back({"half paid, a staff user without a name", o});
     }
     std::map<std::string, OrderDigest> madeAtPut;
     {
@@ -127,6 +185,7 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
             const auto d = std::static_pointer_cast<const OrderDigest>(box.raw().digest(c.name));
             ASSERT_TRUE(d) << c.name;
             expectSame(*d, OrderDigest::of(*box.get(c.name)), c.name);
+            expectSame(*d->totals, OrderTotals::of(c.order), c.name);
             madeAtPut[c.name] = *d;
         }
     }

@@ -408,3 +408,75 @@ TEST_F(LedgerOfTheStore, RecordsReadFromTheirBytesGiveTheSameFigures)
     testing_store::drainEvents();
     expectSameOverPeriods(ledger, boxes());
 }
+
+// Orders edited before the start (lines taken out, a line returned, paid in parts later,
+// refunded, discounted at the till, their staff changed) and deleted: the box's digest of
+// each one's last form gives the figures of the orders decoded whole, the ledger taking
+// them from the digests without reading any order.
+TEST_F(LedgerOfTheStore, OrdersEditedBeforeTheStartGiveTheFiguresOfTheirLastForm)
+{
+    RandomStore random(11);
+    auto orders = YurnBoxes::getOrders();
+    std::vector<yurn::Key> keys;
+    for (int i = 0; i < 400; ++i) {
+        keys.push_back(keyOf(i));
+        orders.put(keys.back(), random.order());
+    }
+    for (int i = 0; i < 150; ++i) {
+        YurnBoxes::getBills().put(keyOf(1000 + i), random.bill());
+        YurnBoxes::getExpenses().put(keyOf(2000 + i), random.expense());
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = std::size_t(round); i < keys.size(); i += 3) {
+            auto o = std::make_shared<Order>(*orders.get(keys[i]));
+            switch (random.pick(6)) {
+            case 0: // a line taken out (the last one: an order without lines too)
+                o->items.removeLast();
+                break;
+            case 1: // a line returned
+                o->items << line(QStringLiteral("item-4"), QStringLiteral("آیتم 4"), 3000, -1 - random.pick(2));
+                break;
+            case 2: { // the rest paid on a later day
+                Payment p = pay(random.pick(2) ? PayMethod::cash : PayMethod::card, o->payable() / 2);
+                p.deliveryDate = at(2024, 3, 27, 10);
+                o->payments << p;
+                break;
+            }
+            case 3: // refunded
+                o->payments << pay(PayMethod::cash, -1500.5);
+                break;
+            case 4: // discounted at the till, taxed
+                o->payments << pay(PayMethod::discount, 700);
+                for (Item &l : o->items)
+                    l.tax = 9;
+                break;
+            default: // another staff user, a line's price corrected
+                o->user = person(round ? QStringLiteral("مریم") : QString());
+                if (!o->items.isEmpty())
+                    o->items.first().sale += 250.5;
+                break;
+            }
+            orders.put(keys[i], o);
+        }
+    }
+    for (std::size_t i = 1; i < keys.size(); i += 7)
+        orders.deleteKey(keys[i]);
+    testing_store::drainEvents();
+    StartUp::shutdown();
+    StartUp again;
+    again.setAdapterRegistration(&testing_store::registerAdapters);
+    ASSERT_TRUE(again.run());
+
+    // Every order's digest holds what the figures take, and none is decoded.
+    std::size_t withTotals = 0;
+    YurnBoxes::getOrders().raw().forEachDigest([&](const yurn::Key &, const std::shared_ptr<const void> &d) {
+        withTotals += d && static_cast<const OrderDigest *>(d.get())->totals;
+        return true;
+    });
+    EXPECT_EQ(withTotals, YurnBoxes::getOrders().length());
+    EXPECT_EQ(YurnBoxes::getOrders().length(), keys.size() - (keys.size() + 5) / 7);
+    AnalyticsLedger ledger;
+    ASSERT_TRUE(ledger.followStore());
+    EXPECT_EQ(encoded(YurnBoxes::getOrders()), YurnBoxes::getOrders().length());
+    expectSameOverPeriods(ledger, boxes());
+}

@@ -27,6 +27,7 @@
 #include "models/encoded_order.h"
 #include "models/encoded_payment.h"
 #include "models/order.h"
+#include "models/order_totals.h"
 #include "models/payment.h"
 #include "services/yurn_boxes.h"
 
@@ -353,30 +354,12 @@ private:
     std::size_t count_ = 0;
 };
 
-// The same for an order's lines and payments and for those read from its bytes.
-bool isMethod(const std::optional<QString> &method, const QString &want) { return method == want; }
-bool isMethod(const std::optional<std::string_view> &method, const QString &want)
-{
-    // The methods are ASCII: equal as Latin-1 only when the bytes are the same.
-    return method && want == QLatin1StringView(method->data(), qsizetype(method->size()));
-}
-std::int64_t deliveryOf(const Payment &p) { return DateTimes::micros(p.deliveryDate); }
-std::int64_t deliveryOf(const EncodedOrder::Payment &p) { return p.deliveryMicros; }
-
-template <class Payments>
-double methodSum(const Payments &payments, const QString &method)
-{
-    double total = 0;
-    for (const auto &p : payments)
-        if (isMethod(p.method, method))
-            total += p.amount;
-    return total;
-}
+using OrderSumming::isMethod;
 
 // What an order adds, before its day and the numbers of its user and its lines' entries
 // are looked up: made from the order alone, so that it can be made on any thread. Text
 // points at an Order's own texts, or is a view into the stored bytes of an order read
-// from them.
+// from them or into its digest's totals.
 template <class Text>
 struct OrderPart {
     struct Line {
@@ -392,52 +375,48 @@ struct OrderPart {
     QVarLengthArray<Line, 8> lines;
 };
 
-// The sums are Order::itemsSum, itemsDiscount, itemsTax and the method sums, added in
-// their order, so that an Order and its stored bytes give the same bits.
-template <class Text, class Lines, class Payments, class KeyOf>
-void sumOrder(OrderPart<Text> &part, std::int64_t at, const Lines &items, const Payments &payments, KeyOf keyOf)
-{
-    part.at = part.first = part.last = at;
-    for (const auto &p : payments) {
-        part.first = std::min(part.first, deliveryOf(p));
-        part.last = std::max(part.last, deliveryOf(p));
-    }
-    double gross = 0, itemsDiscount = 0, tax = 0;
-    for (const auto &line : items)
-        gross += line.sale * line.quantity;
-    for (const auto &line : items)
-        itemsDiscount += (line.discount.value_or(0) * 0.01) * (line.quantity * line.sale);
-    for (const auto &line : items)
-        tax += (line.tax.value_or(0) * 0.01) * (line.quantity * line.sale);
-    part.gross = gross;
-    part.discounts = methodSum(payments, PayMethod::discount) + itemsDiscount;
-    part.tax = tax;
-    part.cash = methodSum(payments, PayMethod::cash);
-    part.pos = methodSum(payments, PayMethod::atm);
-    part.card = methodSum(payments, PayMethod::card);
-    part.cheque = methodSum(payments, PayMethod::cheque);
-    part.lines.clear();
-    for (const auto &line : items) {
-        const double lineGross = line.quantity * line.sale;
-        part.lines.append({keyOf(line), line.quantity, lineGross - line.discount.value_or(0.0) * 0.01 * lineGross});
-    }
-}
-
 // Valid while the order lives.
 OrderPart<const QString *> orderPart(const Order &order)
 {
     OrderPart<const QString *> part;
-    sumOrder(part, DateTimes::micros(order.orderDate), order.items, order.payments,
-             [](const Item &line) { return line.itemId.isEmpty() ? &line.itemName : &line.itemId; });
+    OrderSumming::sum(part, DateTimes::micros(order.orderDate), order.items, order.payments,
+                      [&part](const Item &line, double quantity, double amount) {
+                          part.lines.append({line.itemId.isEmpty() ? &line.itemName : &line.itemId, quantity, amount});
+                      });
     if (order.user)
         part.user = &order.user->name;
     return part;
 }
 
+// Valid while the totals live (the order's digest keeps them).
+void partOf(OrderPart<HashedBytes> &part, const OrderTotals &t)
+{
+    part.at = t.at;
+    part.first = t.first;
+    part.last = t.last;
+    part.gross = t.gross;
+    part.discounts = t.discounts;
+    part.tax = t.tax;
+    part.cash = t.cash;
+    part.pos = t.pos;
+    part.card = t.card;
+    part.cheque = t.cheque;
+    part.lines.clear();
+    for (std::size_t i = 0; i < t.lines.size(); ++i)
+        part.lines.append({HashedBytes(t.key(i)), t.lines[i].quantity, t.lines[i].amount});
+    if (const auto user = t.user())
+        part.user = HashedBytes(*user);
+    else
+        part.user.reset();
+}
+
 void sumOrder(OrderPart<HashedBytes> &part, const EncodedOrder &order)
 {
-    sumOrder(part, order.orderMicros, order.items, order.payments,
-             [](const EncodedOrder::Line &line) { return HashedBytes(line.itemId.empty() ? line.itemName : line.itemId); });
+    part.lines.clear();
+    OrderSumming::sum(part, order.orderMicros, order.items, order.payments,
+                      [&part](const EncodedOrder::Line &line, double quantity, double amount) {
+                          part.lines.append({HashedBytes(line.itemId.empty() ? line.itemName : line.itemId), quantity, amount});
+                      });
     if (order.userName)
         part.user = HashedBytes(*order.userName);
     else
@@ -1067,16 +1046,28 @@ struct AnalyticsLedger::Impl {
     struct Held {
         const yurn::Key *key;
         yurn::HeldValue value;
+        std::shared_ptr<const void> digest; // the box's digest of the record, when asked for
     };
 
-    static std::vector<Held> heldOf(const yurn::BoxImpl &box)
+    // With `digests`, each with the box's digest of its record (the same walk of the
+    // box's index, in the same key order).
+    static std::vector<Held> heldOf(const yurn::BoxImpl &box, bool digests)
     {
         std::vector<Held> held;
         held.reserve(box.length());
         yurn::forEachHeld(box, [&](const yurn::Key &key, const yurn::HeldValue &value) {
-            held.push_back({&key, value});
+            held.push_back({&key, value, nullptr});
             return true;
         });
+        if (digests) {
+            std::size_t i = 0;
+            box.forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
+                if (i >= held.size() || held[i].key != &key)
+                    return false; // not the same walk: the records are read from their bytes
+                held[i++].digest = digest;
+                return true;
+            });
+        }
         return held;
     }
 
@@ -1144,21 +1135,23 @@ struct AnalyticsLedger::Impl {
         std::vector<QFuture<void>> running_;
     };
 
-    // Orders, bills and other expenses: each one read from its bytes when the box holds
-    // it so, decoded only when they hold a form read otherwise. The bytes are read from the
-    // box file and checked on the
-    // pool's threads a block at a time, the next block while this thread takes in the
-    // one read before, in key order, and this thread then helps with what is left of it
-    // (the box is not written meanwhile: nothing here writes it, and this thread waits
-    // for the pool before it returns).
-    template <class R, class ReadOne>
-    void loadRead(const yurn::Box<R> &box, Records &records, ReadOne readOne)
+    // Orders, bills and other expenses: each one taken from the box's digest of it when
+    // the digest holds what is needed (fromDigest), else read from its bytes when the box
+    // holds it so (readOne), decoded only when they hold a form read otherwise. The
+    // digests are taken and the bytes read from the box file and checked on the pool's
+    // threads a block at a time, the next block while this thread takes in the one read
+    // before, in key order, and this thread then helps with what is left of it (the box
+    // is not written meanwhile: nothing here writes it, and this thread waits for the
+    // pool before it returns).
+    template <class R, class ReadOne, class FromDigest>
+    void loadRead(const yurn::Box<R> &box, Records &records, ReadOne readOne, FromDigest fromDigest)
     {
         using Read = std::remove_reference_t<typename FirstArgument<decltype(&ReadOne::operator())>::type>;
-        const std::vector<Held> held = heldOf(box.raw());
+        constexpr bool digests = !std::is_same_v<FromDigest, std::nullptr_t>;
+        const std::vector<Held> held = heldOf(box.raw(), digests);
         struct Slot {
             bool read = false;
-            Read value; // points into its slice's bytes
+            Read value; // points into its slice's bytes or into its digest
         };
         // A slice's records' bytes, read from the box file together.
         struct SliceBytes {
@@ -1172,20 +1165,36 @@ struct AnalyticsLedger::Impl {
         // Two blocks' room: the one being read and the one being taken in.
         std::vector<Slot> reads(std::min(2 * kBlock, held.size()));
         std::vector<SliceBytes> slices(2 * kBlock / kSlice);
-        const auto readBlock = [&held, &reads, &slices, readOne](std::size_t from, std::size_t to) {
-            // Read from the box file into the slice's bytes with as few reads as their
-            // places allow, each record's frame checked (what is read points into those
-            // bytes until it is taken in); a record whose bytes the file no longer holds
-            // is left to the box, whose read reports it.
+        const auto readBlock = [&held, &reads, &slices, readOne, fromDigest](std::size_t from, std::size_t to) {
+            // Taken from their digests where they have what is needed; the others read
+            // from the box file into the slice's bytes with as few reads as their places
+            // allow, each record's frame checked (what is read points into those bytes
+            // until it is taken in); a record whose bytes the file no longer holds is left
+            // to the box, whose read reports it.
             SliceBytes &slice = slices[(from % (2 * kBlock)) / kSlice];
             slice.stored.clear();
-            for (std::size_t i = from; i < to; ++i)
-                slice.stored.push_back(held[i].value);
-            yurn::loadHeldMany(slice.stored, slice.bytes, slice.loaded);
+            std::array<std::uint16_t, kSlice> fromBytes; // the slice's places of those read from bytes
+            std::size_t count = 0;
             for (std::size_t i = from; i < to; ++i) {
-                const yurn::HeldValue &v = slice.loaded[i - from];
                 Slot &slot = reads[i % (2 * kBlock)];
                 slot.read = false;
+                const Held &h = held[i];
+                if constexpr (digests) {
+                    if (!h.value.decoded && h.value.isStored() && h.digest && fromDigest(slot.value, h.digest.get())) {
+                        slot.read = true;
+                        continue;
+                    }
+                }
+                slice.stored.push_back(h.value);
+                fromBytes[count++] = std::uint16_t(i - from);
+            }
+            if (count == 0)
+                return;
+            yurn::loadHeldMany(slice.stored, slice.bytes, slice.loaded);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = from + fromBytes[k];
+                const yurn::HeldValue &v = slice.loaded[k];
+                Slot &slot = reads[i % (2 * kBlock)];
                 if (v.isStored() && !v.inFile) {
                     try {
                         slot.read = readOne(slot.value, v);
@@ -1281,23 +1290,38 @@ bool AnalyticsLedger::followStore()
     d->orderBox = orders;
     d->billBox = bills;
     d->expenseBox = expenses;
-    d->loadRead(orders, d->orders, [known = d.get()](OrderPart<HashedBytes> &part, const yurn::HeldValue &v) {
-        EncodedOrder order;
-        if (!order.read(v.encoded, v.size, v.registry))
-            return false;
-        sumOrder(part, order);
+    // The numbers of the user and the lines' entries known when the block was started.
+    const auto lookUp = [known = d.get()](OrderPart<HashedBytes> &part) {
         for (auto &line : part.lines)
             line.key.id = known->knownRanks.find(line.key);
         if (part.user)
             part.user->id = known->knownUsers.find(*part.user);
-        return true;
-    });
-    d->loadRead(bills, d->bills, [](EncodedBill &bill, const yurn::HeldValue &v) {
-        return bill.read(v.encoded, v.size, v.registry);
-    });
-    d->loadRead(expenses, d->expenses, [](EncodedPayment &expense, const yurn::HeldValue &v) {
-        return expense.read(v.encoded, v.size, v.registry);
-    });
+    };
+    d->loadRead(
+        orders, d->orders,
+        [lookUp](OrderPart<HashedBytes> &part, const yurn::HeldValue &v) {
+            EncodedOrder order;
+            if (!order.read(v.encoded, v.size, v.registry))
+                return false;
+            sumOrder(part, order);
+            lookUp(part);
+            return true;
+        },
+        [lookUp](OrderPart<HashedBytes> &part, const void *digest) {
+            const auto &totals = static_cast<const OrderDigest *>(digest)->totals;
+            if (!totals)
+                return false;
+            partOf(part, *totals);
+            lookUp(part);
+            return true;
+        });
+    d->loadRead(
+        bills, d->bills,
+        [](EncodedBill &bill, const yurn::HeldValue &v) { return bill.read(v.encoded, v.size, v.registry); }, nullptr);
+    d->loadRead(
+        expenses, d->expenses,
+        [](EncodedPayment &expense, const yurn::HeldValue &v) { return expense.read(v.encoded, v.size, v.registry); },
+        nullptr);
     return true;
 }
 

@@ -32,10 +32,12 @@ class Box;
 // record is put. A period that does not run over whole days is calculated record by
 // record.
 //
-// followStore() takes what it needs of each order, bill and other expense still held in
-// its stored bytes from the bytes (EncodedOrder, EncodedBill, EncodedPayment, on the
-// thread pool), without decoding the record; such a record is read whole from the box
-// only when a record-by-record period asks for it.
+// followStore() takes what it needs of each order still held in its stored bytes from
+// the box's digest of it (OrderDigest::totals, made when the box was opened), and of each
+// bill and other expense from its bytes (EncodedBill, EncodedPayment; an order whose
+// digest has no totals from its bytes too, EncodedOrder), on the thread pool, without
+// decoding the record; such a record is read whole from the box only when a
+// record-by-record period asks for it.
 class AnalyticsLedger : public QObject {
     Q_OBJECT
 public:
