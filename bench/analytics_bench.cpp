@@ -233,19 +233,6 @@ QString folderFromArguments(int &argc, char **argv)
     return folder;
 }
 
-// The box files of `from` copied into the folder the program opens its boxes from.
-bool copyStore(const QString &from)
-{
-    const std::optional<QString> to = Address::yurnDirectory();
-    if (!to || !QDir().mkpath(*to))
-        return false;
-    const QStringList files = QDir(from).entryList({QStringLiteral("*.yurn")}, QDir::Files);
-    for (const QString &name : files)
-        if (!QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name)))
-            return false;
-    return !files.isEmpty();
-}
-
 int main(int argc, char **argv)
 {
     BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
@@ -256,7 +243,7 @@ int main(int argc, char **argv)
     if (!folder.isEmpty()) {
         Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
                                                      dir.filePath(QStringLiteral("downloads"))});
-        if (!copyStore(folder)) {
+        if (!BenchStore::copyStore(folder)) {
             std::fprintf(stderr, "no box files in %s\n", qPrintable(folder));
             return 1;
         }

@@ -423,19 +423,6 @@ QString optionFromArguments(int &argc, char **argv, const char *name, const char
     return value;
 }
 
-// The box files of `from` copied into the folder the program opens its boxes from.
-bool copyStore(const QString &from)
-{
-    const std::optional<QString> to = Address::yurnDirectory();
-    if (!to || !QDir().mkpath(*to))
-        return false;
-    const QStringList files = QDir(from).entryList({QStringLiteral("*.yurn")}, QDir::Files);
-    for (const QString &name : files)
-        if (!QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name)))
-            return false;
-    return !files.isEmpty();
-}
-
 void printTable(BenchStore::Kind kind)
 {
     double load[3] = {0, 0, 0};
@@ -511,7 +498,7 @@ int main(int argc, char **argv)
     if (!from.isEmpty()) {
         Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
                                                      dir.filePath(QStringLiteral("downloads"))});
-        if (!copyStore(from)) {
+        if (!BenchStore::copyStore(from)) {
             std::fprintf(stderr, "no box files in %s\n", qPrintable(from));
             return 1;
         }

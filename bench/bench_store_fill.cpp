@@ -3,6 +3,7 @@
 #include "constants/start_up.h"
 #include <QTemporaryDir>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -275,6 +276,18 @@ void fillPart(Kind kind, double part, int images)
         fillPlain(scaled(50000, part), images);
     else
         fillRealistic({scaled(50000, part), scaled(10000, part), scaled(5000, part), scaled(1000, part)}, images);
+}
+
+bool copyStore(const QString &from)
+{
+    const std::optional<QString> to = Address::yurnDirectory();
+    if (!to || !QDir().mkpath(*to))
+        return false;
+    const QStringList files = QDir(from).entryList({QStringLiteral("*.yurn")}, QDir::Files);
+    for (const QString &name : files)
+        if (!QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name)))
+            return false;
+    return !files.isEmpty();
 }
 
 } // namespace BenchStore

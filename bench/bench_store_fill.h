@@ -38,4 +38,8 @@ void fill(Kind kind, int orders = 50000, int images = 500);
 // expenses and customers scaled by `part`, the menu and the raw wares whole.
 void fillPart(Kind kind, double part, int images = 500);
 
+// The box files of a store filled before (the folder `from`) copied into the folder the
+// program opens its boxes from; false when there were none or a copy failed.
+bool copyStore(const QString &from);
+
 } // namespace BenchStore
