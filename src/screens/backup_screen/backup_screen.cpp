@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -374,12 +375,17 @@ bool BackupScreen::startBackup(bool quick)
     progress->setMinimumDuration(0);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->setLayoutDirection(Qt::RightToLeft);
+    // The bar is moved by hand: the dialog's own setValue runs the event loop while it is
+    // modal, where the job's end can close and delete the dialog under it.
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 0);
+    progress->setBar(bar);
     m_progress = progress;
     progress->open();
-    connect(job, &JobBase::progress, progress, [progress](qint64 done, qint64 total) {
+    connect(job, &JobBase::progress, bar, [bar](qint64 done, qint64 total) {
         if (total > 0) {
-            progress->setMaximum(int(total));
-            progress->setValue(int(done));
+            bar->setMaximum(int(total));
+            bar->setValue(int(done));
         }
     });
     connect(job, &BackupJob::finished, this, [this, job](std::optional<QString> path) {

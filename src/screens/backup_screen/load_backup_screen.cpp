@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -466,19 +467,24 @@ bool LoadBackupScreen::loadBackup()
     progress->setMinimumDuration(0);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->setLayoutDirection(Qt::RightToLeft);
+    // The bar is moved by hand: the dialog's own setValue runs the event loop while it is
+    // modal, where the job's end can close and delete the dialog under it.
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 0);
+    progress->setBar(bar);
     m_progress = progress;
     progress->open();
-    connect(job, &JobBase::progress, progress, [progress](qint64 done, qint64 total) {
+    connect(job, &JobBase::progress, bar, [progress, bar](qint64 done, qint64 total) {
         if (total > 0) {
-            progress->setMaximum(int(total));
-            progress->setValue(int(done));
+            bar->setMaximum(int(total));
+            bar->setValue(int(done));
             progress->setLabelText(QStringLiteral("در حال بازگرداندن تصاویر: ")
                                    + utils::toPersianDigits(QStringLiteral("%1 از %2").arg(done).arg(total)));
         }
     });
-    connect(job, &RestoreJob::merging, progress, [progress](qint64 done, qint64 total) {
-        progress->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
-        progress->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));
+    connect(job, &RestoreJob::merging, bar, [progress, bar](qint64 done, qint64 total) {
+        bar->setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+        bar->setValue(int(std::min<qint64>(done, std::numeric_limits<int>::max())));
         progress->setLabelText(mergingText(done, total));
     });
     // Until the records are in, the window stays open and the dialog up.
