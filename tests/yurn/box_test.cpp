@@ -104,6 +104,110 @@ TEST(Replay, ResultsOfGoodAndBadFiles)
     }
 }
 
+// Opening reads the file a window at a time into one buffer. Whatever the window's size
+// against the frames (a frame across two windows, one larger than the window, damage or a
+// torn batch at a window's edge), the keystore and the account of the damage are those of
+// the replay of the whole file at once, and every frame points at its place in the file.
+TEST(Replay, ReadingAWindowAtATimeGivesWhatTheWholeFileGives)
+{
+    std::vector<Bytes8> frames;
+    for (int i = 0; i < 40; ++i)
+        frames.push_back(frameBytes(Frame(i % 29, std::string(std::size_t(i * 7 % 90), char('a' + i % 26)))));
+    const Bytes8 large = frameBytes(Frame(500, std::string(700, 'L')));
+    const Bytes8 deletion = frameBytes(Frame::deletion(3));
+    const auto run = [&](int from, int to) {
+        Bytes8 out;
+        for (int i = from; i < to; ++i)
+            out.insert(out.end(), frames[std::size_t(i)].begin(), frames[std::size_t(i)].end());
+        return out;
+    };
+    const auto flipped = [](Bytes8 f, std::size_t at) {
+        f[at] ^= 0x20;
+        return f;
+    };
+    const Bytes8 batch = batchBytes({frames[1], frames[2], frames[3]});
+    const Bytes8 tornBatch(batch.begin(), batch.end() - 5);
+    // Many frames of about 1 KB, so that a window's checks are shared among threads.
+    Bytes8 many;
+    for (int i = 0; i < 3000; ++i) {
+        const Bytes8 f = frameBytes(Frame(i % 2500, std::string(std::size_t(900 + i % 250), char('a' + i % 26))));
+        many.insert(many.end(), f.begin(), f.end());
+    }
+    Bytes8 manyDamaged = many;
+    manyDamaged[many.size() / 2] ^= 0x01;
+
+    struct Case {
+        const char *name;
+        Bytes8 file;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"whole", run(0, 40)},
+        {"a frame larger than any window", concat({run(0, 5), large, run(5, 12), deletion, run(12, 20)})},
+        {"a torn tail", concat({run(0, 30), Bytes8(frames[30].begin(), frames[30].begin() + 9)})},
+        {"a tail of 3 bytes", concat({run(0, 30), Bytes8(frames[30].begin(), frames[30].begin() + 3)})},
+        {"damage in the middle", concat({run(0, 10), flipped(frames[10], 7), run(11, 40)})},
+        {"a length beyond the file in the middle", [&] {
+             Bytes8 f = frames[15];
+             const std::uint32_t length = 1u << 30;
+             std::memcpy(f.data(), &length, 4);
+             return concat({run(0, 15), f, run(16, 40)});
+         }()},
+        {"two damaged stretches", concat({run(0, 8), flipped(frames[8], 9), run(9, 25), flipped(frames[25], 5), run(26, 40)})},
+        {"a whole batch", concat({run(0, 10), batch, run(10, 20)})},
+        {"a torn batch at the end", concat({run(0, 20), tornBatch})},
+        {"many frames", many},
+        {"many frames, one damaged", manyDamaged},
+    };
+    const std::vector<std::size_t> windows = {16, 37, 64, 100, 333, 4096, std::size_t(3) << 19, FrameHelper::kReplayWindow};
+    TempDir dir;
+    struct Entry {
+        std::string key;
+        std::int64_t offset;
+        std::optional<std::int64_t> length;
+        std::uint16_t valueAt;
+        std::uint32_t encodedLength;
+        bool operator==(const Entry &) const = default;
+    };
+    const auto entries = [](BoxImpl &box) {
+        std::vector<Entry> out;
+        for (auto *n = box.keystore().store().first(); n; n = IndexableSkipList::next(n))
+            out.push_back({n->frame.key.toString(), n->frame.offset, n->frame.length, n->frame.valueAt,
+                           n->frame.encodedLength});
+        return out;
+    };
+    for (const Case &c : cases) {
+        writeBytes(dir.file("box.yurn"), c.file);
+        TypeRegistryImpl reg;
+        auto whole = std::make_shared<BoxImpl>(nullptr, "t", nullptr, typeid(Value), "dynamic");
+        const FrameHelper::Replay expected = FrameHelper::replay(c.file, &whole->keystore(), &reg, "box");
+        const std::vector<Entry> expectedEntries = entries(*whole);
+        for (const std::size_t window : windows) {
+            const std::string name = std::string(c.name) + ", window " + std::to_string(window);
+            auto box = std::make_shared<BoxImpl>(nullptr, "t", nullptr, typeid(Value), "dynamic");
+            const auto file = Env::posix()->open(dir.file("box.yurn"), Env::Mode::Read);
+            const FrameHelper::Replay got = FrameHelper::replayFile(*file, &box->keystore(), &reg, "box", window);
+            EXPECT_EQ(got.badFrom, expected.badFrom) << name;
+            EXPECT_EQ(got.keptFrom, expected.keptFrom) << name;
+            EXPECT_EQ(got.frames, expected.frames) << name;
+            EXPECT_EQ(got.framesBehindDamage, expected.framesBehindDamage) << name;
+            EXPECT_EQ(got.framesCut, expected.framesCut) << name;
+            EXPECT_EQ(got.cut, expected.cut) << name;
+            EXPECT_EQ(got.tornBatch, expected.tornBatch) << name;
+            EXPECT_EQ(got.fileSize, c.file.size()) << name;
+            EXPECT_EQ(box->keystore().deletedEntries(), whole->keystore().deletedEntries()) << name;
+            EXPECT_TRUE(entries(*box) == expectedEntries) << name;
+        }
+    }
+    // The frames the keystore points at are where they say: each value read back from the
+    // file through a window replay.
+    writeBytes(dir.file("box.yurn"), concat({run(0, 5), large, run(5, 40)}));
+    YurnImpl engine;
+    auto box = engine.openBox("box", dir.path());
+    EXPECT_EQ(box.get(500), Value(std::string(700, 'L')));
+    EXPECT_EQ(box.get(28), Value(std::string(std::size_t(28 * 7 % 90), char('a' + 28 % 26))));
+}
+
 TEST(Replay, LaterFramesWinAndDeletionsRemove)
 {
     auto box = std::make_shared<BoxImpl>(nullptr, "t", nullptr, typeid(Value), "dynamic");

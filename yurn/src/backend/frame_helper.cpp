@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "binary/binary_reader_impl.h"
 #include "box/keystore.h"
 #include "crypto/crc32.h"
+#include "io/env.h"
 #include "util/errors.h"
 
 namespace yurn {
@@ -84,8 +86,17 @@ std::vector<std::size_t> frameStarts(std::span<const std::uint8_t> bytes, std::s
 // Applies frames from the reader's position to the end; returns -1 at the end, else
 // the start of the first bad frame, or of the mark of a batch the bytes hold only part
 // of (`torn` set then).
+// Where the bytes being replayed lie: from `base` on, in a file of `fileSize` bytes.
+struct Placement {
+    std::size_t base = 0;
+    std::size_t fileSize = 0;
+    // The bytes of the file from `start` in the buffer on to its end.
+    std::size_t fileLeft(std::size_t start) const { return fileSize - base - start; }
+};
+
 std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
-                         std::size_t &count, const std::string *path, bool encoded, bool *torn = nullptr)
+                         std::size_t &count, const std::string *path, bool encoded, bool *torn,
+                         const Placement &place)
 {
     while (reader.availableBytes() > 0) {
         const std::size_t start = reader.offset();
@@ -97,7 +108,7 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
             try {
                 frame = encoded ? reader.indexFrame() : reader.readFrame();
             } catch (const std::exception &e) {
-                throw UndecodableFrameError(*path, start, e.what());
+                throw UndecodableFrameError(*path, place.base + start, e.what());
             }
         } else {
             frame = reader.readFrame();
@@ -105,7 +116,7 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
         if (!frame)
             return static_cast<std::int64_t>(start);
         if (const std::uint64_t batch = FrameHelper::batchMarkLength(*frame)) {
-            if (batch > bytes.size() - start) {
+            if (batch > place.fileLeft(start)) {
                 if (torn)
                     *torn = true;
                 reader.seek(start);
@@ -113,6 +124,7 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
             }
             continue; // a whole batch follows
         }
+        frame->offset += static_cast<std::int64_t>(place.base);
         if (keystore)
             keystore->insert(std::move(*frame), false);
         ++count;
@@ -120,8 +132,9 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
     return -1;
 }
 
-// From this many frames the checks of the index pass are shared among threads.
+// From this many frames, or bytes, the checks of the index pass are shared among threads.
 constexpr std::size_t kSharedFrom = 2048;
+constexpr std::size_t kSharedFromBytes = std::size_t(1) << 20;
 
 // The index pass of applyFrames (checked frames, values left encoded) from the first of
 // `starts` (frameStarts), with the checks (checksum, key, value scan, digest) made on
@@ -130,11 +143,12 @@ constexpr std::size_t kSharedFrom = 2048;
 // those of the plain pass.
 std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
                                std::size_t &count, const TypeRegistry *registry, const std::string &path,
-                               const std::vector<std::size_t> &starts, bool &torn)
+                               const std::vector<std::size_t> &starts, bool &torn, const Placement &place)
 {
     const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
-    if (threads < 2 || starts.size() < kSharedFrom || starts.front() != reader.offset())
-        return applyFrames(reader, bytes, keystore, count, &path, true, &torn);
+    if (threads < 2 || starts.empty() || starts.front() != reader.offset() ||
+        (starts.size() < kSharedFrom && bytes.size() - starts.front() < kSharedFromBytes))
+        return applyFrames(reader, bytes, keystore, count, &path, true, &torn, place);
     const std::size_t n = bytes.size();
 
     // Frames are checked a window at a time, so that what is held between the checks and
@@ -190,7 +204,7 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
                 try {
                     std::rethrow_exception(errors[i]);
                 } catch (const std::exception &e) {
-                    throw UndecodableFrameError(path, start, e.what());
+                    throw UndecodableFrameError(path, place.base + start, e.what());
                 }
             }
             if (!frames[i]) {
@@ -201,12 +215,13 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
                 keystore->store().prefetch(frames[i + ahead]->key.hash());
             const std::size_t end = start + static_cast<std::size_t>(*frames[i]->length);
             if (const std::uint64_t batch = FrameHelper::batchMarkLength(*frames[i])) {
-                if (batch > n - start) {
+                if (batch > place.fileLeft(start)) {
                     torn = true;
                     reader.seek(start);
                     return static_cast<std::int64_t>(start);
                 }
             } else {
+                frames[i]->offset += static_cast<std::int64_t>(place.base);
                 if (keystore)
                     keystore->insert(std::move(*frames[i]), false);
                 ++count;
@@ -215,7 +230,7 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
             if (first + i + 1 == starts.size()) {
                 // The last start walked; anything behind it is read as the plain pass does.
                 reader.seek(end);
-                return applyFrames(reader, bytes, keystore, count, &path, true, &torn);
+                return applyFrames(reader, bytes, keystore, count, &path, true, &torn, place);
             }
         }
     }
@@ -232,7 +247,7 @@ std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, K
     // records than that, so the index rarely has to grow while it is filled.
     BulkScope bulk(keystore, bytes.size() / 512);
     std::size_t count = 0;
-    return applyFrames(reader, bytes, keystore, count, nullptr, false);
+    return applyFrames(reader, bytes, keystore, count, nullptr, false, nullptr, Placement{0, bytes.size()});
 }
 
 std::size_t FrameHelper::findChainToEnd(std::span<const std::uint8_t> bytes, std::size_t bad)
@@ -339,20 +354,26 @@ std::uint64_t FrameHelper::batchMarkLength(const Frame &frame)
     return length >= kBatchMarkFrameLength ? length : 0;
 }
 
-FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Keystore *keystore,
-                                        const TypeRegistry *registry, const std::string &path)
+namespace {
+
+// The replay of `bytes` (the whole file) from the frame at `at` on, every frame before it
+// already applied; `starts` are the frame starts from `at` (frameStarts).
+void replayFrom(std::span<const std::uint8_t> bytes, Keystore *keystore, const TypeRegistry *registry,
+                const std::string &path, FrameHelper::Replay &r, std::size_t at, std::vector<std::size_t> starts)
 {
-    Replay r;
     const std::size_t n = bytes.size();
+    r.fileSize = n;
+    if (at >= n)
+        return;
     BinaryReaderImpl reader(bytes.data(), n, registry);
-    std::vector<std::size_t> starts = frameStarts(bytes, 0);
-    BulkScope bulk(keystore, starts.size()); // the key index sized for the frames found
+    reader.seek(at);
+    const Placement place{0, n};
     // Counts the frames in [from, to) as far as their length fields lead (at least one).
     const auto framesIn = [&](std::size_t from, std::size_t to) { return frameStarts(bytes.first(to), from).size(); };
-    for (std::size_t at = 0;;) {
+    for (;;) {
         std::size_t count = 0;
         bool torn = false;
-        const std::int64_t bad = indexFramesShared(reader, bytes, keystore, count, registry, path, starts, torn);
+        const std::int64_t bad = indexFramesShared(reader, bytes, keystore, count, registry, path, starts, torn, place);
         r.frames += count;
         if (r.badFrom >= 0)
             r.framesBehindDamage += count;
@@ -362,7 +383,7 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
         if (r.badFrom < 0)
             r.badFrom = bad;
         // A torn batch is dropped whole; otherwise reading picks up at the next whole frame.
-        const std::size_t next = torn ? n : nextWholeFrame(bytes, from);
+        const std::size_t next = torn ? n : FrameHelper::nextWholeFrame(bytes, from);
         r.tornBatch = torn;
         r.cut.emplace_back(from, next);
         r.framesCut += framesIn(from, next);
@@ -372,7 +393,114 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
         reader.seek(at);
         starts = frameStarts(bytes, at);
     }
-    r.keptFrom = r.cut.empty() ? n : r.cut.front().second;
+}
+
+} // namespace
+
+FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Keystore *keystore,
+                                        const TypeRegistry *registry, const std::string &path)
+{
+    Replay r;
+    std::vector<std::size_t> starts = frameStarts(bytes, 0);
+    BulkScope bulk(keystore, starts.size()); // the key index sized for the frames found
+    replayFrom(bytes, keystore, registry, path, r, 0, std::move(starts));
+    r.keptFrom = r.cut.empty() ? bytes.size() : r.cut.front().second;
+    return r;
+}
+
+FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, const TypeRegistry *registry,
+                                            const std::string &path, std::size_t window)
+{
+    Replay r;
+    std::size_t n = static_cast<std::size_t>(file.size());
+    BulkScope bulk(keystore, 0);
+    bool sized = false;
+
+    // The buffer holds the file's bytes [base, base + filled): whole frames, then the
+    // beginning of one that the next read completes.
+    std::size_t room = std::max<std::size_t>(std::min(n, std::max<std::size_t>(window, 16)), 1);
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[room]);
+    std::size_t base = 0, filled = 0;
+    std::int64_t stop = -1; // the first frame that could not be read, in the file
+    while (base + filled < n || filled > 0) {
+        const std::size_t want = std::min(room, n - base);
+        while (filled < want) {
+            const std::size_t got = file.readAt(base + filled, buffer.get() + filled, want - filled);
+            if (got == 0) {
+                n = base + filled; // the file ends sooner than it said
+                break;
+            }
+            filled += got;
+        }
+        // The whole frames in the buffer; the walk stops at a frame that runs on past it,
+        // and at one whose length cannot be right (that one is read again below).
+        const std::span<const std::uint8_t> bytes(buffer.get(), filled);
+        std::vector<std::size_t> starts;
+        std::size_t at = 0;
+        bool badLength = false;
+        while (at < filled) {
+            if (filled - at < 4) {
+                badLength = base + filled >= n;
+                break;
+            }
+            const std::uint32_t length = u32At(bytes, at);
+            if (length < 8 || length > n - base - at) {
+                badLength = true;
+                break;
+            }
+            if (length > filled - at)
+                break;
+            starts.push_back(at);
+            at += length;
+        }
+        if (!sized && keystore && !starts.empty()) {
+            // Room in the key index for the frames the file holds if they are like these.
+            keystore->store().reserve(starts.size() * (n - base) / at + 16);
+            sized = true;
+        }
+        if (!starts.empty()) {
+            const std::span<const std::uint8_t> whole = bytes.first(at);
+            BinaryReaderImpl reader(whole.data(), whole.size(), registry);
+            std::size_t count = 0;
+            bool torn = false;
+            const std::int64_t bad = indexFramesShared(reader, whole, keystore, count, registry, path, starts, torn,
+                                                       Placement{base, n});
+            r.frames += count;
+            if (bad >= 0) {
+                stop = static_cast<std::int64_t>(base) + bad;
+                break;
+            }
+        }
+        if (badLength) {
+            stop = static_cast<std::int64_t>(base + at);
+            break;
+        }
+        if (base + at >= n)
+            break;
+        if (at == 0) {
+            // A frame larger than the buffer: one of its size.
+            const std::size_t length = u32At(bytes, 0);
+            std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[length]);
+            std::memcpy(larger.get(), buffer.get(), filled);
+            buffer = std::move(larger);
+            room = length;
+            continue;
+        }
+        std::memmove(buffer.get(), buffer.get() + at, filled - at);
+        base += at;
+        filled -= at;
+    }
+    buffer.reset();
+    r.fileSize = n;
+    if (stop >= 0) {
+        // Damage, or a torn batch: the rest of the replay needs the whole file (the
+        // search for the next whole frame runs to its end).
+        const std::unique_ptr<FileContents> contents = file.readAll();
+        const std::span<const std::uint8_t> bytes = contents->bytes();
+        const auto from = static_cast<std::size_t>(stop);
+        replayFrom(bytes, keystore, registry, path, r, from, frameStarts(bytes, std::min(from, bytes.size())));
+    }
+    r.keptFrom = r.cut.empty() ? r.fileSize : r.cut.front().second;
     return r;
 }
 

@@ -1,5 +1,5 @@
-// Replaying a box file: frames are read from one buffer, in file order, and applied
-// to the keystore without change events.
+// Replaying a box file: frames are read in file order and applied to the keystore
+// without change events.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 namespace yurn {
 
+class File;
 class Keystore;
 class TypeRegistry;
 struct Frame;
@@ -30,6 +31,7 @@ struct FrameHelper {
         // Every unreadable stretch [from, to), in file order; the last one may run to the end.
         std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
         bool tornBatch = false;       // the tail is a batch the file holds only part of
+        std::uint64_t fileSize = 0;   // the bytes the replay found in the file
         std::uint64_t bytesCut() const
         {
             std::uint64_t n = 0;
@@ -48,6 +50,13 @@ struct FrameHelper {
     // frame's position.
     static Replay replay(std::span<const std::uint8_t> bytes, Keystore *keystore, const TypeRegistry *registry,
                          const std::string &path);
+    // The same replay read from the file a window of about `window` bytes at a time,
+    // into one buffer used again for each window (a frame larger than the window gets a
+    // buffer of its size). Only when a frame cannot be read is the whole file read, and
+    // the replay goes on from that frame as `replay` does.
+    static constexpr std::size_t kReplayWindow = std::size_t(8) << 20;
+    static Replay replayFile(File &file, Keystore *keystore, const TypeRegistry *registry, const std::string &path,
+                             std::size_t window = kReplayWindow);
     // The first whole frame (plausible length and key, right checksum) after the bad
     // frame at `bad`; bytes.size() when there is none.
     static std::size_t nextWholeFrame(std::span<const std::uint8_t> bytes, std::size_t bad);

@@ -72,16 +72,10 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     keystore_ = &keystore;
     if (!lock_)
         lock_ = env_->lockFile(lockPath_);
-    FrameHelper::Replay replay;
-    std::size_t fileSize = 0;
-    {
-        // Read into memory of our own: nothing decoded later depends on these bytes, and
-        // they go when the replay is done.
-        std::unique_ptr<FileContents> contents = file().readAll();
-        const std::span<const std::uint8_t> bytes = contents->bytes();
-        fileSize = bytes.size();
-        replay = FrameHelper::replay(bytes, &keystore, registry, path_);
-    }
+    // Read a window at a time into memory of our own, used again for each: nothing
+    // decoded later depends on these bytes, and a large box needs no buffer of its size.
+    const FrameHelper::Replay replay = FrameHelper::replayFile(file(), &keystore, registry, path_);
+    const std::uint64_t fileSize = replay.fileSize;
     keystore.holdSource(file_);
     if (replay.cut.empty())
         return;
