@@ -105,6 +105,18 @@ bool EncodedOrder::read(const std::uint8_t *data, std::size_t size, const yurn::
 
 bool EncodedOrder::readFields(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry)
 {
+    return readOrder(data, size, registry, nullptr);
+}
+
+bool EncodedOrder::readFields(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry,
+                              const std::function<void(yurn::EncodedFields &)> &other)
+{
+    return readOrder(data, size, registry, &other);
+}
+
+bool EncodedOrder::readOrder(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry,
+                             const std::function<void(yurn::EncodedFields &)> *other)
+{
     if (size < 1)
         return false;
     items.clear();
@@ -113,7 +125,7 @@ bool EncodedOrder::readFields(const std::uint8_t *data, std::size_t size, const 
     bool ok = true, hasItems = false, hasPayments = false, hasDate = false;
     try {
         yurn::EncodedFields f(data, size, registry, recordByte(OrderAdapter::id));
-        while (ok && f.next(kOrderFields)) {
+        while (ok && (other ? f.next() : f.next(kOrderFields))) {
             switch (f.number()) {
             case 0:
                 items.clear();
@@ -142,6 +154,8 @@ bool EncodedOrder::readFields(const std::uint8_t *data, std::size_t size, const 
                 break;
             default: break;
             }
+            if (ok && other)
+                (*other)(f);
         }
     } catch (const std::exception &) {
         return false;

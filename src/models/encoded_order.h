@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 namespace yurn {
+class EncodedFields;
 class TypeRegistry;
 }
 
@@ -49,6 +51,11 @@ struct EncodedOrder {
     bool read(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry);
     // The same over the bytes after the order's type byte (the fields alone).
     bool readFields(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry);
+    // The same, handing every field of the order to `other` once it was read here, so
+    // that one pass over the bytes also reads what else a caller takes of the order. An exception `other` throws refuses
+    // the order as bytes in an unexpected form do.
+    bool readFields(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry,
+                    const std::function<void(yurn::EncodedFields &)> &other);
 
     // The item name, unit and category of the order's line `line`, from the same bytes;
     // false when there is no such line or it holds them in another form.
@@ -57,4 +64,8 @@ struct EncodedOrder {
     };
     static bool lineTexts(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry, int line,
                           LineTexts &texts);
+
+private:
+    bool readOrder(const std::uint8_t *data, std::size_t size, const yurn::TypeRegistry *registry,
+                   const std::function<void(yurn::EncodedFields &)> *other);
 };

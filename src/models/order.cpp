@@ -202,20 +202,98 @@ QString textOf(const yurn::EncodedFields &f)
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
+void readOrderDate(yurn::EncodedFields &f, OrderDigest &d)
+{
+    const yurn::Value v = f.value();
+    if (v.isDateTime()) {
+        d.orderMicros = DateTimes::micros(v.asDateTime());
+        d.orderUtc = DateTimes::isUtc(v.asDateTime());
+    }
+}
+
+// The digest's own fields of an order, as the order's bytes hold them (fields 1, 5, 7,
+// 8, 10, 11 and 13); the rest are passed over.
+void readDigestField(yurn::EncodedFields &f, OrderDigest &d)
+{
+    switch (f.number()) {
+    case 1: d.tableNumber = integerOf(f); break;
+    case 5: readOrderDate(f, d); break;
+    case 7: d.modifiedMicros = microsOf(f).value_or(0); break;
+    case 8: {
+        const yurn::Value v = f.value();
+        if (v.isDateTime()) {
+            d.dueMicros = DateTimes::micros(v.asDateTime());
+            d.dueUtc = DateTimes::isUtc(v.asDateTime());
+        }
+        break;
+    }
+    case 10: d.isDone = f.type() == 3 && f.value().asBool(); break;
+    case 11: d.billNumber = integerOf(f); break;
+    case 13:
+        f.visitRecord([&](yurn::EncodedFields &user) {
+            while (user.next())
+                if (user.number() == 13)
+                    d.userId = textOf(user);
+        });
+        break;
+    default: break;
+    }
+}
+
+// Order::payable's sums, in its order: the lines' gross less their discounts plus their
+// tax, less everything paid.
+template <class Lines, class Paid>
+double payableOf(const Lines &lines, Paid paid)
+{
+    double sum = 0, discount = 0, tax = 0;
+    for (const auto &l : lines)
+        sum += l.sale * l.quantity;
+    for (const auto &l : lines)
+        discount += (l.discount * 0.01) * (l.quantity * l.sale);
+    for (const auto &l : lines)
+        tax += (l.tax * 0.01) * (l.quantity * l.sale);
+    return sum - paid - discount + tax;
+}
+
 } // namespace
 
 std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data, std::size_t size,
                                                         const yurn::TypeRegistry *registry) const
 {
-    // The same sums as Order::payable, in the same order, over the fields the order's
-    // lines and payments store (item fields 0, 4, 12, 13, 33; payment field 0).
     struct Line {
         double sale = 0, quantity = 0, discount = 0, tax = 0;
     };
+    auto d = std::make_shared<OrderDigest>();
+    {
+        // One pass in the usual case: the sums' fields as the analytics figures read
+        // them, the digest's own fields handed over on the way.
+        EncodedOrder read;
+        OrderDigest &digest = *d;
+        if (read.readFields(data, size, registry, [&digest](yurn::EncodedFields &f) { readDigestField(f, digest); })) {
+            QVarLengthArray<Line, 16> lines;
+            std::string names;
+            for (const EncodedOrder::Line &l : read.items) {
+                lines.append({l.sale, l.quantity, l.discount.value_or(0), l.tax.value_or(0)});
+                if (lines.size() > 1)
+                    names += ',';
+                names += l.itemName;
+            }
+            double paid = 0;
+            for (const EncodedOrder::Payment &p : read.payments)
+                paid += p.amount;
+            d->payable = payableOf(lines, paid);
+            d->lineCount = int(lines.size());
+            d->itemNames = QString::fromUtf8(names.data(), qsizetype(names.size()));
+            d->totals = OrderTotals::of(read);
+            return d;
+        }
+    }
+    // Bytes in a form the sums' reading refuses: every field read as it comes, and no
+    // totals (the analytics figures decode such an order whole).
+    d = std::make_shared<OrderDigest>();
     QVarLengthArray<Line, 16> lines;
     QStringList names;
     double paid = 0;
-    auto d = std::make_shared<OrderDigest>();
     yurn::EncodedFields f(data, size, registry);
     while (f.next()) {
         switch (f.number()) {
@@ -237,7 +315,6 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
                 names.append(name);
             });
             break;
-        case 1: d->tableNumber = integerOf(f); break;
         case 2:
             f.forEachRecord([&](yurn::EncodedFields &payment) {
                 while (payment.next())
@@ -245,47 +322,12 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
                         paid += payment.numberValue();
             });
             break;
-        case 5: {
-            const yurn::Value v = f.value();
-            if (v.isDateTime()) {
-                d->orderMicros = DateTimes::micros(v.asDateTime());
-                d->orderUtc = DateTimes::isUtc(v.asDateTime());
-            }
-            break;
-        }
-        case 7: d->modifiedMicros = microsOf(f).value_or(0); break;
-        case 8: {
-            const yurn::Value v = f.value();
-            if (v.isDateTime()) {
-                d->dueMicros = DateTimes::micros(v.asDateTime());
-                d->dueUtc = DateTimes::isUtc(v.asDateTime());
-            }
-            break;
-        }
-        case 10: d->isDone = f.type() == 3 && f.value().asBool(); break;
-        case 11: d->billNumber = integerOf(f); break;
-        case 13:
-            f.visitRecord([&](yurn::EncodedFields &user) {
-                while (user.next())
-                    if (user.number() == 13)
-                        d->userId = textOf(user);
-            });
-            break;
-        default: break;
+        default: readDigestField(f, *d); break;
         }
     }
-    double sum = 0, discount = 0, tax = 0;
-    for (const Line &l : lines)
-        sum += l.sale * l.quantity;
-    for (const Line &l : lines)
-        discount += (l.discount * 0.01) * (l.quantity * l.sale);
-    for (const Line &l : lines)
-        tax += (l.tax * 0.01) * (l.quantity * l.sale);
-    d->payable = sum - paid - discount + tax;
+    d->payable = payableOf(lines, paid);
     d->lineCount = int(lines.size());
     d->itemNames = names.join(QLatin1Char(','));
-    if (EncodedOrder read; read.readFields(data, size, registry))
-        d->totals = OrderTotals::of(read);
     return d;
 }
 
