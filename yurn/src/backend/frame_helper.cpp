@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "binary/binary_reader_impl.h"
@@ -408,6 +410,93 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
     return r;
 }
 
+namespace {
+
+// A stretch of the file in memory of our own: its bytes [base, base + filled).
+struct Window {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t room = 0;
+    std::size_t base = 0;
+    std::size_t filled = 0;
+
+    // At least `size` bytes of room, the bytes held kept.
+    void reserve(std::size_t size)
+    {
+        if (size <= room)
+            return;
+        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (filled)
+            std::memcpy(larger.get(), bytes.get(), filled);
+        bytes = std::move(larger);
+        room = size;
+    }
+    // Reads on until the window is full or the file ends; gives where the file ends:
+    // `end`, or sooner when it turned out shorter than it said.
+    std::size_t fill(File &file, std::size_t end)
+    {
+        const std::size_t want = std::min(room, end - base);
+        while (filled < want) {
+            const std::size_t got = file.readAt(base + filled, bytes.get() + filled, want - filled);
+            if (got == 0)
+                return base + filled;
+            filled += got;
+        }
+        return end;
+    }
+};
+
+// Runs a read on a thread of its own, joined at the latest when this goes.
+class ReadAhead {
+public:
+    ReadAhead() = default;
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+    ~ReadAhead() { join(); }
+
+    // Starts `read` on a thread of its own when `apart`; here and now otherwise, or
+    // without a thread to be had.
+    void start(std::function<void()> read, bool apart)
+    {
+        read_ = std::move(read);
+        if (apart) {
+            try {
+                thread_ = std::thread([this] { run(); });
+                return;
+            } catch (const std::system_error &) {
+            }
+        }
+        run();
+    }
+    // Waits for the read; rethrows what it threw.
+    void finish()
+    {
+        join();
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    void run()
+    {
+        try {
+            read_();
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+    }
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    std::function<void()> read_;
+    std::thread thread_;
+    std::exception_ptr error_;
+};
+
+} // namespace
+
 FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, const TypeRegistry *registry,
                                             const std::string &path, std::size_t window)
 {
@@ -416,31 +505,24 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
     BulkScope bulk(keystore, 0);
     bool sized = false;
 
-    // The buffer holds the file's bytes [base, base + filled): whole frames, then the
-    // beginning of one that the next read completes.
-    std::size_t room = std::max<std::size_t>(std::min(n, std::max<std::size_t>(window, 16)), 1);
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[room]);
-    std::size_t base = 0, filled = 0;
+    // Two windows: the frames of one are checked while the next is read. A window holds
+    // whole frames, then the beginning of one that the next window holds whole.
+    const std::size_t room = std::max<std::size_t>(std::min(n, std::max<std::size_t>(window, 16)), 1);
+    Window current, next;
+    current.reserve(room);
+    n = current.fill(file, n);
     std::int64_t stop = -1; // the first frame that could not be read, in the file
-    while (base + filled < n || filled > 0) {
-        const std::size_t want = std::min(room, n - base);
-        while (filled < want) {
-            const std::size_t got = file.readAt(base + filled, buffer.get() + filled, want - filled);
-            if (got == 0) {
-                n = base + filled; // the file ends sooner than it said
-                break;
-            }
-            filled += got;
-        }
-        // The whole frames in the buffer; the walk stops at a frame that runs on past it,
+    while (current.filled > 0) {
+        // The whole frames in the window; the walk stops at a frame that runs on past it,
         // and at one whose length cannot be right (that one is read again below).
-        const std::span<const std::uint8_t> bytes(buffer.get(), filled);
+        const std::span<const std::uint8_t> bytes(current.bytes.get(), current.filled);
+        const std::size_t base = current.base;
         std::vector<std::size_t> starts;
         std::size_t at = 0;
         bool badLength = false;
-        while (at < filled) {
-            if (filled - at < 4) {
-                badLength = base + filled >= n;
+        while (at < bytes.size()) {
+            if (bytes.size() - at < 4) {
+                badLength = base + bytes.size() >= n;
                 break;
             }
             const std::uint32_t length = u32At(bytes, at);
@@ -448,15 +530,37 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
                 badLength = true;
                 break;
             }
-            if (length > filled - at)
+            if (length > bytes.size() - at)
                 break;
             starts.push_back(at);
             at += length;
         }
-        if (!sized && keystore && !starts.empty()) {
+        if (at == 0 && !badLength) {
+            // A frame larger than the window: room for it, read whole.
+            current.reserve(u32At(bytes, 0));
+            n = current.fill(file, n);
+            continue;
+        }
+        if (!sized && keystore) {
             // Room in the key index for the frames the file holds if they are like these.
-            keystore->store().reserve(starts.size() * (n - base) / at + 16);
+            keystore->store().reserve(starts.size() * (n - base) / std::max<std::size_t>(at, 1) + 16);
             sized = true;
+        }
+        // The bytes behind these frames are read while they are checked.
+        const bool more = !badLength && base + at < n;
+        std::size_t nextEnd = n;
+        ReadAhead ahead;
+        if (more) {
+            next.reserve(current.room);
+            next.base = base + at;
+            next.filled = bytes.size() - at;
+            // A small window is read in turn: a thread would cost more than the read.
+            ahead.start(
+                [&, from = bytes.data() + at] {
+                    std::memcpy(next.bytes.get(), from, next.filled);
+                    nextEnd = next.fill(file, n);
+                },
+                current.room >= kSharedFromBytes);
         }
         if (!starts.empty()) {
             const std::span<const std::uint8_t> whole = bytes.first(at);
@@ -475,22 +579,14 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
             stop = static_cast<std::int64_t>(base + at);
             break;
         }
-        if (base + at >= n)
+        if (!more)
             break;
-        if (at == 0) {
-            // A frame larger than the buffer: one of its size.
-            const std::size_t length = u32At(bytes, 0);
-            std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[length]);
-            std::memcpy(larger.get(), buffer.get(), filled);
-            buffer = std::move(larger);
-            room = length;
-            continue;
-        }
-        std::memmove(buffer.get(), buffer.get() + at, filled - at);
-        base += at;
-        filled -= at;
+        ahead.finish();
+        n = nextEnd;
+        std::swap(current, next);
     }
-    buffer.reset();
+    current = {};
+    next = {};
     r.fileSize = n;
     if (stop >= 0) {
         // Damage, or a torn batch: the rest of the replay needs the whole file (the
