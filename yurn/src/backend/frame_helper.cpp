@@ -156,7 +156,9 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
     // Frames are checked a window at a time, so that what is held between the checks and
     // the index stays small beside the box.
     constexpr std::size_t kWindow = 16384;
-    constexpr std::size_t kChunk = 256;
+    // The frames are handed out in chunks, enough of them for every thread to have
+    // several (a window of the file read in turn may hold only a thousand frames).
+    const std::size_t kChunk = std::clamp<std::size_t>(std::min(kWindow, starts.size()) / (threads * 8), 1, 256);
     std::vector<std::optional<Frame>> frames(std::min(kWindow, starts.size()));
     std::vector<std::exception_ptr> errors(frames.size());
     for (std::size_t first = 0; first < starts.size(); first += kWindow) {
