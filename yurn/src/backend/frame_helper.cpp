@@ -544,8 +544,11 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
             continue;
         }
         if (!sized && keystore) {
-            // Room in the key index for the frames the file holds if they are like these.
-            keystore->store().reserve(starts.size() * (n - base) / std::max<std::size_t>(at, 1) + 16);
+            // Room in the key index for the frames the file holds if they are like these,
+            // but not beyond a key per 512 bytes past them (many small frames first, say
+            // deletions, then large ones): the index grows if it must.
+            const std::size_t like = starts.size() * (n - base) / std::max<std::size_t>(at, 1);
+            keystore->store().reserve(std::min(like, starts.size() + n / 512) + 16);
             sized = true;
         }
         // The bytes behind these frames are read while they are checked.
