@@ -202,6 +202,20 @@ QString textOf(const yurn::EncodedFields &f)
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
+// A staff user's id: the orders of a box are taken by a few users, so the text of the
+// last one read on this thread is shared rather than made again.
+QString userIdOf(const yurn::EncodedFields &f)
+{
+    thread_local std::string lastBytes;
+    thread_local QString last;
+    const std::string_view t = f.text();
+    if (t != lastBytes || last.isNull()) {
+        last = QString::fromUtf8(t.data(), qsizetype(t.size()));
+        lastBytes.assign(t);
+    }
+    return last;
+}
+
 void readOrderDate(yurn::EncodedFields &f, OrderDigest &d)
 {
     const yurn::Value v = f.value();
@@ -233,7 +247,7 @@ void readDigestField(yurn::EncodedFields &f, OrderDigest &d)
         f.visitRecord([&](yurn::EncodedFields &user) {
             while (user.next())
                 if (user.number() == 13)
-                    d.userId = textOf(user);
+                    d.userId = userIdOf(user);
         });
         break;
     default: break;
@@ -272,6 +286,10 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
         if (read.readFields(data, size, registry, [&digest](yurn::EncodedFields &f) { readDigestField(f, digest); })) {
             QVarLengthArray<Line, 16> lines;
             std::string names;
+            std::size_t room = 0;
+            for (const EncodedOrder::Line &l : read.items)
+                room += l.itemName.size() + 1;
+            names.reserve(room);
             for (const EncodedOrder::Line &l : read.items) {
                 lines.append({l.sale, l.quantity, l.discount.value_or(0), l.tax.value_or(0)});
                 if (lines.size() > 1)

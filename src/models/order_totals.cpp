@@ -32,6 +32,11 @@ OrderTotals OrderTotals::of(const Order &order)
 OrderTotals OrderTotals::of(const EncodedOrder &order)
 {
     OrderTotals t;
+    // The texts' room taken at once: every order of a box just opened makes these.
+    std::size_t room = order.userName ? order.userName->size() : 0;
+    for (const EncodedOrder::Line &line : order.items)
+        room += line.itemId.empty() ? line.itemName.size() : line.itemId.size();
+    t.texts.reserve(room);
     if (order.userName) {
         t.hasUser = true;
         t.texts.assign(*order.userName);
