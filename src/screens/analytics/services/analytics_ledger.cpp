@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,7 @@
 #include "models/order.h"
 #include "models/order_totals.h"
 #include "models/payment.h"
+#include "screens/analytics/services/bulk_memory.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -134,15 +137,17 @@ struct RankPart {
 };
 
 struct Day {
-    std::vector<Entry *> members;
+    explicit Day(std::pmr::memory_resource *memory) : members(memory), users(memory), ranks(memory) {}
+
+    std::pmr::vector<Entry *> members;
     bool dirty = true;
     Figures figures{};
     bool hasSales = false;
     double sales = 0;
     bool hasReceipts = false;
     double receipts = 0;
-    std::vector<std::pair<int, UserPart>> users; // by user number
-    std::vector<std::pair<int, RankPart>> ranks; // by ranking number
+    std::pmr::vector<std::pair<int, UserPart>> users; // by user number
+    std::pmr::vector<std::pair<int, RankPart>> ranks; // by ranking number
 };
 
 struct Entry {
@@ -161,10 +166,14 @@ struct Entry {
 // out leaves its entry to the next new key.
 class Records {
 public:
+    explicit Records(std::pmr::memory_resource *memory) : byKey_(memory), blocks_(memory), spare_(memory) {}
+    Records(const Records &) = delete;
+    Records &operator=(const Records &) = delete;
+
     std::size_t size() const { return byKey_.size(); }
     bool empty() const { return byKey_.empty(); }
-    std::vector<Entry *>::const_iterator begin() const { return byKey_.begin(); }
-    std::vector<Entry *>::const_iterator end() const { return byKey_.end(); }
+    std::pmr::vector<Entry *>::const_iterator begin() const { return byKey_.begin(); }
+    std::pmr::vector<Entry *>::const_iterator end() const { return byKey_.end(); }
     const Entry &back() const { return *byKey_.back(); }
 
     // Room for `more` entries, made at once.
@@ -232,7 +241,7 @@ private:
     // numbered again when two neighbours leave no room.
     static constexpr std::uint64_t kPlaceStep = std::uint64_t(1) << 32;
 
-    std::vector<Entry *>::const_iterator lowerBound(const yurn::Key &key) const
+    std::pmr::vector<Entry *>::const_iterator lowerBound(const yurn::Key &key) const
     {
         return std::lower_bound(byKey_.begin(), byKey_.end(), key,
                                 [](const Entry *e, const yurn::Key &k) { return yurn::compareKeys(e->key, k) < 0; });
@@ -245,23 +254,51 @@ private:
             e = spare_.back();
             spare_.pop_back();
         } else {
-            if (blocks_.empty() || used_ == blocks_.back().second) {
-                const std::size_t length = std::max<std::size_t>(nextBlock_, 64);
-                blocks_.emplace_back(std::make_unique<Entry[]>(length), length);
+            if (blocks_.empty() || used_ == blocks_.back().length()) {
+                blocks_.emplace_back(std::max<std::size_t>(nextBlock_, 64), blocks_.get_allocator());
                 used_ = 0;
                 nextBlock_ = 0;
             }
-            e = &blocks_.back().first[used_++];
+            e = &blocks_.back()[used_++];
         }
         e->key = key;
         return e;
     }
 
-    std::vector<Entry *> byKey_;
-    std::vector<std::pair<std::unique_ptr<Entry[]>, std::size_t>> blocks_;
+    // Entries made together, from the ledger's memory.
+    class Block {
+    public:
+        Block(std::size_t length, std::pmr::polymorphic_allocator<Entry> memory)
+            : memory_(memory), entries_(memory_.allocate(length)), length_(length)
+        {
+            try {
+                std::uninitialized_default_construct_n(entries_, length_);
+            } catch (...) {
+                memory_.deallocate(entries_, length_);
+                throw;
+            }
+        }
+        Block(const Block &) = delete;
+        Block &operator=(const Block &) = delete;
+        ~Block()
+        {
+            std::destroy_n(entries_, length_);
+            memory_.deallocate(entries_, length_);
+        }
+        std::size_t length() const { return length_; }
+        Entry &operator[](std::size_t i) { return entries_[i]; }
+
+    private:
+        std::pmr::polymorphic_allocator<Entry> memory_;
+        Entry *entries_;
+        std::size_t length_;
+    };
+
+    std::pmr::vector<Entry *> byKey_;
+    std::pmr::list<Block> blocks_;
     std::size_t used_ = 0; // of the last block
     std::size_t nextBlock_ = 0;
-    std::vector<Entry *> spare_;
+    std::pmr::vector<Entry *> spare_;
 };
 
 // The same tier is the same box.
@@ -459,7 +496,9 @@ void mergeInto(Parts &parts, std::vector<qsizetype> &places, int id, Merge merge
 } // namespace
 
 struct AnalyticsLedger::Impl {
-    Records orders, bills, expenses;
+    // Where the entries and the days' sums are kept (made first, gone last).
+    mutable BulkMemory memory;
+    Records orders{&memory}, bills{&memory}, expenses{&memory};
     mutable std::map<int, Day> days;
     QHash<QString, int> userIds;
     QStringList userNames;
@@ -479,6 +518,8 @@ struct AnalyticsLedger::Impl {
     IdsByBytes knownUsers;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
     mutable std::vector<qsizetype> rankSlots;
+    mutable std::vector<std::pair<int, UserPart>> userScratch; // scratch of sum(): the day's parts
+    mutable std::vector<std::pair<int, RankPart>> rankScratch;
 
     // The local day of a moment, and the moment of a local day's noon. The offset from UTC
     // is looked up once per UTC day (a day that changes its offset is worked out moment by
@@ -733,7 +774,7 @@ struct AnalyticsLedger::Impl {
 
     void settle(Entry &e)
     {
-        Day &day = days[e.c.day];
+        Day &day = days.try_emplace(e.c.day, &memory).first->second;
         day.members.push_back(&e);
         day.dirty = true;
     }
@@ -776,21 +817,42 @@ struct AnalyticsLedger::Impl {
     const Bill *billOf(const Entry &e) const { return recordOf(e, billBox); }
 
     // Sums one day's members again.
+    // `parts` in the day's vector. Its room is made for them alone the first time, and when
+    // they would use less than half of it; a day whose parts grow beyond it gets half as
+    // much again, so that the day being traded in is not made again at every change.
+    // (Made to the number of parts, the days of a large store take half the memory of
+    // vectors grown a part at a time, all of it fresh from the system on the first sum.)
+    template <class Part>
+    static void keepExactly(std::pmr::vector<Part> &to, const std::vector<Part> &parts)
+    {
+        const std::size_t n = parts.size();
+        if (to.capacity() >= n && to.capacity() / 2 <= n) {
+            to.assign(parts.begin(), parts.end());
+            return;
+        }
+        std::pmr::vector<Part> made(to.get_allocator());
+        made.reserve(to.capacity() < n && to.capacity() > 0 ? std::max(n, to.capacity() + to.capacity() / 2) : n);
+        made.assign(parts.begin(), parts.end());
+        to = std::move(made);
+    }
+
     void sum(Day &day) const
     {
         day.figures.fill(0);
         day.hasSales = day.hasReceipts = false;
         day.sales = day.receipts = 0;
-        day.users.clear();
-        day.ranks.clear();
+        auto &users = userScratch;
+        auto &ranks = rankScratch;
+        users.clear();
+        ranks.clear();
         userSlots.assign(std::size_t(userNames.size()), -1);
         rankSlots.resize(std::size_t(rankIds.size()), -1);
-        // Room for every entry the day can have, made once.
+        // Room for every entry the day can have (the scratch keeps it for the next day).
         std::size_t lines = 0;
         for (const Entry *e : day.members)
             lines += std::size_t(e->c.lines.size());
-        day.ranks.reserve(std::min(lines, rankSlots.size()));
-        day.users.reserve(std::min(day.members.size(), userSlots.size()));
+        ranks.reserve(std::min(lines, rankSlots.size()));
+        users.reserve(std::min(day.members.size(), userSlots.size()));
         for (const Entry *e : day.members) {
             const Contribution &c = e->c;
             c.figures.addTo(day.figures);
@@ -804,7 +866,7 @@ struct AnalyticsLedger::Impl {
             }
             if (c.user >= 0) {
                 const Creator by{c.tier, 0, e};
-                mergeInto(day.users, userSlots, c.user, [&](UserPart &u) {
+                mergeInto(users, userSlots, c.user, [&](UserPart &u) {
                     u.amount += c.userAmount;
                     if (by.before(u.creator))
                         u.creator = by;
@@ -812,7 +874,7 @@ struct AnalyticsLedger::Impl {
             }
             for (const RankLine &line : c.lines) {
                 const Creator by{c.tier, line.line, e};
-                mergeInto(day.ranks, rankSlots, line.rank, [&](RankPart &r) {
+                mergeInto(ranks, rankSlots, line.rank, [&](RankPart &r) {
                     if (c.tier == returnTier) {
                         r.returnedQuantity += line.quantity;
                         r.returnedAmount += line.amount;
@@ -827,8 +889,10 @@ struct AnalyticsLedger::Impl {
                 });
             }
         }
-        for (const auto &[id, part] : day.ranks)
+        for (const auto &[id, part] : ranks)
             rankSlots[std::size_t(id)] = -1;
+        keepExactly(day.users, users);
+        keepExactly(day.ranks, ranks);
         day.dirty = false;
     }
 
@@ -1051,9 +1115,9 @@ struct AnalyticsLedger::Impl {
 
     // With `digests`, each with the box's digest of its record (the same walk of the
     // box's index, in the same key order).
-    static std::vector<Held> heldOf(const yurn::BoxImpl &box, bool digests)
+    std::pmr::vector<Held> heldOf(const yurn::BoxImpl &box, bool digests)
     {
-        std::vector<Held> held;
+        std::pmr::vector<Held> held(&memory);
         held.reserve(box.length());
         yurn::forEachHeld(box, [&](const yurn::Key &key, const yurn::HeldValue &value) {
             held.push_back({&key, value, nullptr});
@@ -1148,7 +1212,7 @@ struct AnalyticsLedger::Impl {
     {
         using Read = std::remove_reference_t<typename FirstArgument<decltype(&ReadOne::operator())>::type>;
         constexpr bool digests = !std::is_same_v<FromDigest, std::nullptr_t>;
-        const std::vector<Held> held = heldOf(box.raw(), digests);
+        const std::pmr::vector<Held> held = heldOf(box.raw(), digests);
         struct Slot {
             bool read = false;
             Read value; // points into its slice's bytes or into its digest
@@ -1163,7 +1227,7 @@ struct AnalyticsLedger::Impl {
         constexpr std::size_t kBlock = 1024;
         static_assert(kBlock % kSlice == 0);
         // Two blocks' room: the one being read and the one being taken in.
-        std::vector<Slot> reads(std::min(2 * kBlock, held.size()));
+        std::pmr::vector<Slot> reads(std::min(2 * kBlock, held.size()), &memory);
         std::vector<SliceBytes> slices(2 * kBlock / kSlice);
         const auto readBlock = [&held, &reads, &slices, readOne, fromDigest](std::size_t from, std::size_t to) {
             // Taken from their digests where they have what is needed; the others read

@@ -1,0 +1,133 @@
+#include "screens/analytics/services/bulk_memory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+std::size_t roundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1) / to * to; }
+
+// A block of `length` bytes (a multiple of kChunk) aligned to kChunk, zeroed, asked to be
+// backed by large pages.
+void *mapBlock(std::size_t length)
+{
+    constexpr std::size_t align = BulkMemory::kChunk;
+#ifdef __linux__
+    // Mapped a chunk longer, then cut to the aligned part.
+    void *mapped = ::mmap(nullptr, length + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + align - 1) / align * align;
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    if (const std::uintptr_t tail = start + length + align - (aligned + length); tail > 0)
+        ::munmap(reinterpret_cast<void *>(aligned + length), tail);
+    void *block = reinterpret_cast<void *>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(block, length, MADV_HUGEPAGE); // advice only: without it the block works the same
+#endif
+    return block;
+#else
+    return ::operator new(length, std::align_val_t(align));
+#endif
+}
+
+void unmapBlock(void *block, std::size_t length)
+{
+#ifdef __linux__
+    ::munmap(block, length);
+#else
+    ::operator delete(block, length, std::align_val_t(BulkMemory::kChunk));
+#endif
+}
+
+std::pmr::pool_options poolOptions()
+{
+    std::pmr::pool_options options;
+    options.largest_required_pool_block = BulkMemory::kSmall;
+    return options;
+}
+
+} // namespace
+
+BulkMemory::Source::Source() : spare_(kPooled / kGrain + 1) {}
+
+BulkMemory::Source::~Source()
+{
+    for (const Mapping &m : chunks_)
+        unmapBlock(m.at, m.length);
+}
+
+void *BulkMemory::Source::do_allocate(std::size_t bytes, std::size_t alignment)
+{
+    if (alignment > kChunk)
+        throw std::bad_alloc();
+    if (bytes >= kPooled) {
+        const std::size_t length = roundUp(bytes, kChunk);
+        void *block = mapBlock(length);
+        held_ += length;
+        return block;
+    }
+    // Every block is cut at a multiple of kGrain from the chunk's start: one given back
+    // has the alignment of any other up to kGrain.
+    bytes = roundUp(std::max<std::size_t>(bytes, 1), kGrain);
+    if (const std::size_t k = bytes / kGrain; alignment <= kGrain && !spare_[k].empty()) {
+        void *block = spare_[k].back();
+        spare_[k].pop_back();
+        return block;
+    }
+    auto at = reinterpret_cast<std::uintptr_t>(next_);
+    at = (at + alignment - 1) / alignment * alignment;
+    if (!next_ || at + bytes > reinterpret_cast<std::uintptr_t>(end_)) {
+        chunks_.reserve(chunks_.size() + 1); // before the mapping, so that it is not lost
+        void *chunk = mapBlock(kChunk);
+        chunks_.push_back({chunk, kChunk});
+        held_ += kChunk;
+        next_ = static_cast<std::byte *>(chunk);
+        end_ = next_ + kChunk;
+        at = reinterpret_cast<std::uintptr_t>(next_);
+    }
+    next_ = reinterpret_cast<std::byte *>(at + bytes);
+    return reinterpret_cast<void *>(at);
+}
+
+void BulkMemory::Source::do_deallocate(void *p, std::size_t bytes, std::size_t)
+{
+    if (bytes >= kPooled) {
+        const std::size_t length = roundUp(bytes, kChunk);
+        unmapBlock(p, length);
+        held_ -= length;
+        return;
+    }
+    // A part of a chunk is kept for the next block of its length (the chunks are unmapped
+    // together).
+    try {
+        spare_[roundUp(std::max<std::size_t>(bytes, 1), kGrain) / kGrain].push_back(p);
+    } catch (const std::bad_alloc &) { // not kept: it stays unused until the chunks go
+    }
+}
+
+BulkMemory::BulkMemory() : pools_(poolOptions(), &source_) {}
+
+BulkMemory::~BulkMemory() = default;
+
+void *BulkMemory::do_allocate(std::size_t bytes, std::size_t alignment)
+{
+    if (bytes > kSmall)
+        return source_.allocate(bytes, alignment);
+    return pools_.allocate(bytes, alignment);
+}
+
+void BulkMemory::do_deallocate(void *p, std::size_t bytes, std::size_t alignment)
+{
+    if (bytes > kSmall)
+        source_.deallocate(p, bytes, alignment);
+    else
+        pools_.deallocate(p, bytes, alignment);
+}

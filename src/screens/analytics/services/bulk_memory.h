@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <memory_resource>
+#include <vector>
+
+// Memory for many records held together (the analytics ledger's entries and day sums),
+// taken from the system in large blocks that it is asked to back with large pages where
+// it can (transparent huge pages on Linux: one page fault for 2 MiB, where memory fresh
+// from the system otherwise costs a fault per 4 KiB page touched; the ledger of a large
+// store touches tens of megabytes of it at once when it first reads its boxes).
+//
+// Small blocks (up to kSmall bytes) are kept in pools by size; blocks up to kPooled bytes
+// are cut from the chunks to their length rounded up to kGrain, and kept by that length
+// for the next block of it once given back; larger ones each have their own mapping,
+// returned to the system when given back.
+// Everything is returned when the resource is destroyed: what was taken from it must be
+// given back or dropped before then. One thread at a time.
+//
+//   BulkMemory memory;
+//   std::pmr::vector<Entry *> entries(&memory);
+class BulkMemory : public std::pmr::memory_resource {
+public:
+    static constexpr std::size_t kSmall = 4096;
+    static constexpr std::size_t kGrain = 256;
+    // Blocks this long and longer have their own mapping.
+    static constexpr std::size_t kPooled = std::size_t(1) << 20;
+    // The length of the blocks the pools are cut from, and the alignment of own mappings.
+    static constexpr std::size_t kChunk = std::size_t(2) << 20;
+
+    BulkMemory();
+    ~BulkMemory() override;
+    BulkMemory(const BulkMemory &) = delete;
+    BulkMemory &operator=(const BulkMemory &) = delete;
+
+    // The bytes held from the system now: the pools' chunks and the own blocks.
+    std::size_t held() const { return source_.held(); }
+
+private:
+    // The pools' source, and where blocks longer than kSmall are taken: cuts blocks from
+    // chunk-long mappings in turn, keeping those given back by length, and maps a block of
+    // its own for a large one, unmapped when given back.
+    class Source : public std::pmr::memory_resource {
+    public:
+        Source();
+        ~Source() override;
+        std::size_t held() const { return held_; }
+
+    private:
+        void *do_allocate(std::size_t bytes, std::size_t alignment) override;
+        void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+
+        struct Mapping {
+            void *at;
+            std::size_t length;
+        };
+        std::vector<Mapping> chunks_;
+        std::vector<std::vector<void *>> spare_; // blocks given back, by length / kGrain
+        std::byte *next_ = nullptr; // the free part of the last chunk
+        std::byte *end_ = nullptr;
+        std::size_t held_ = 0;
+    };
+
+    void *do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+
+    Source source_;
+    std::pmr::unsynchronized_pool_resource pools_;
+};

@@ -1,0 +1,119 @@
+// The ledger's memory: blocks of every kind (pooled, cut from chunks, mapped alone) are
+// aligned, apart and keep what is written to them; blocks given back are reused or
+// returned to the system, so that a ledger summing its days again does not grow.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory_resource>
+#include <vector>
+
+#include "screens/analytics/services/bulk_memory.h"
+
+namespace {
+
+struct Block {
+    std::byte *at;
+    std::size_t bytes;
+    std::size_t alignment;
+};
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+TEST(BulkMemoryTest, BlocksAreAlignedApartAndKeepTheirBytes)
+{
+    struct Case {
+        std::size_t bytes;
+        std::size_t alignment;
+    };
+    const Case cases[] = {
+        {1, 1},         {24, 8},        {64, 64},      {4096, 16},         // pooled
+        {4097, 8},      {22 * 1024, 8}, {5000, 512},   {kMiB - 1, 16},     // cut from chunks
+        {kMiB, 16},     {3 * kMiB, 64}, {5 * kMiB + 1, 4096},              // mapped alone
+    };
+    BulkMemory memory;
+    std::vector<Block> blocks;
+    for (int round = 0; round < 3; ++round) {
+        for (const Case &c : cases) {
+            auto *at = static_cast<std::byte *>(memory.allocate(c.bytes, c.alignment));
+            ASSERT_NE(at, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % c.alignment, 0u) << c.bytes << " " << c.alignment;
+            std::memset(at, int(blocks.size() & 0xff), c.bytes);
+            blocks.push_back({at, c.bytes, c.alignment});
+        }
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (std::size_t j = i + 1; j < blocks.size(); ++j) {
+            const bool apart = blocks[i].at + blocks[i].bytes <= blocks[j].at || blocks[j].at + blocks[j].bytes <= blocks[i].at;
+            EXPECT_TRUE(apart) << "blocks " << i << " and " << j << " overlap";
+        }
+        const Block &b = blocks[i];
+        EXPECT_EQ(b.at[0], std::byte(i & 0xff));
+        EXPECT_EQ(b.at[b.bytes - 1], std::byte(i & 0xff));
+    }
+    for (const Block &b : blocks)
+        memory.deallocate(b.at, b.bytes, b.alignment);
+}
+
+// A block given back: the next of its length reuses it (cut from a chunk), or its
+// mapping is returned (mapped alone); memory held does not grow over rounds of both.
+TEST(BulkMemoryTest, BlocksGivenBackAreReusedOrReturned)
+{
+    struct Case {
+        const char *name;
+        std::size_t bytes;
+    };
+    const Case cases[] = {{"pooled", 200}, {"cut from a chunk", 22 * 1024}, {"mapped alone", 4 * kMiB}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BulkMemory memory;
+        void *first = memory.allocate(c.bytes, 8);
+        const std::size_t held = memory.held();
+        memory.deallocate(first, c.bytes, 8);
+        for (int round = 0; round < 100; ++round) {
+            void *again = memory.allocate(c.bytes, 8);
+            std::memset(again, 1, c.bytes);
+            memory.deallocate(again, c.bytes, 8);
+        }
+        EXPECT_LE(memory.held(), held);
+    }
+    BulkMemory memory;
+    void *large = memory.allocate(4 * kMiB, 8);
+    const std::size_t withLarge = memory.held();
+    memory.deallocate(large, 4 * kMiB, 8);
+    EXPECT_EQ(memory.held(), withLarge - 4 * kMiB);
+}
+
+// Containers of the ledger kind growing and made again over it, as a day's sums are: the
+// new block is taken while the old one is held, so a day holds two at most; past the
+// first rounds the memory held stays the same.
+TEST(BulkMemoryTest, VectorsMadeAgainReuseTheBlocksGivenBack)
+{
+    BulkMemory memory;
+    std::pmr::vector<std::pmr::vector<std::uint64_t>> days(&memory);
+    for (std::uint64_t d = 0; d < 200; ++d) {
+        days.emplace_back();
+        for (std::uint64_t i = 0; i < d * 40; ++i)
+            days.back().push_back(d * 1000003 + i);
+    }
+    const auto remakeAll = [&] {
+        for (auto &day : days) {
+            std::pmr::vector<std::uint64_t> again(day.begin(), day.end(), &memory);
+            day = std::move(again);
+        }
+    };
+    remakeAll();
+    remakeAll();
+    const std::size_t held = memory.held();
+    for (int round = 0; round < 20; ++round)
+        remakeAll();
+    EXPECT_EQ(memory.held(), held);
+    for (std::uint64_t d = 0; d < days.size(); ++d) {
+        ASSERT_EQ(days[d].size(), d * 40);
+        for (std::uint64_t i = 0; i < days[d].size(); ++i)
+            ASSERT_EQ(days[d][i], d * 1000003 + i);
+    }
+}
+
+} // namespace
