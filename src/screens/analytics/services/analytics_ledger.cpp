@@ -176,10 +176,18 @@ public:
     std::pmr::vector<Entry *>::const_iterator end() const { return byKey_.end(); }
     const Entry &back() const { return *byKey_.back(); }
 
-    // Room for `more` entries, made at once.
-    void reserve(std::size_t more)
+    // Room for `more` entries, made at once. With `early`, when the last block has too
+    // little room, their block is made now by the pool's threads while this thread goes on
+    // (each takes a part: the memory is fresh from the system, and the first touch of it
+    // is most of the cost of making it).
+    void reserve(std::size_t more, bool early = false)
     {
         byKey_.reserve(byKey_.size() + more);
+        if (early && more > 0 && (blocks_.empty() || blocks_.back().length() - used_ < more)) {
+            blocks_.emplace_back(more, blocks_.get_allocator(), true);
+            used_ = 0;
+            return;
+        }
         nextBlock_ = std::max(nextBlock_, more);
     }
 
@@ -255,26 +263,41 @@ private:
             spare_.pop_back();
         } else {
             if (blocks_.empty() || used_ == blocks_.back().length()) {
-                blocks_.emplace_back(std::max<std::size_t>(nextBlock_, 64), blocks_.get_allocator());
+                blocks_.emplace_back(std::max<std::size_t>(nextBlock_, 64), blocks_.get_allocator(), false);
                 used_ = 0;
                 nextBlock_ = 0;
             }
-            e = &blocks_.back()[used_++];
+            Block &block = blocks_.back();
+            if (used_ == 0)
+                block.wait();
+            e = &block[used_++];
         }
         e->key = key;
         return e;
     }
 
-    // Entries made together, from the ledger's memory.
+    // Entries made together, from the ledger's memory. With `onPool`, made by the pool's
+    // threads, a part each (making an entry takes no memory: it does not fail); wait()
+    // before the first use.
     class Block {
     public:
-        Block(std::size_t length, std::pmr::polymorphic_allocator<Entry> memory)
+        Block(std::size_t length, std::pmr::polymorphic_allocator<Entry> memory, bool onPool)
             : memory_(memory), entries_(memory_.allocate(length)), length_(length)
         {
-            try {
+            constexpr std::size_t kPart = BulkMemory::kChunk / sizeof(Entry);
+            if (!onPool || length_ <= kPart) {
                 std::uninitialized_default_construct_n(entries_, length_);
+                return;
+            }
+            try {
+                for (std::size_t from = 0; from < length_; from += kPart) {
+                    making_.push_back(QtConcurrent::run([at = entries_ + from, n = std::min(kPart, length_ - from)] {
+                        std::uninitialized_default_construct_n(at, n);
+                    }));
+                }
             } catch (...) {
-                memory_.deallocate(entries_, length_);
+                wait();
+                memory_.deallocate(entries_, length_); // what is made there holds nothing
                 throw;
             }
         }
@@ -282,8 +305,15 @@ private:
         Block &operator=(const Block &) = delete;
         ~Block()
         {
+            wait();
             std::destroy_n(entries_, length_);
             memory_.deallocate(entries_, length_);
+        }
+        void wait()
+        {
+            for (QFuture<void> &f : making_)
+                f.waitForFinished();
+            making_.clear();
         }
         std::size_t length() const { return length_; }
         Entry &operator[](std::size_t i) { return entries_[i]; }
@@ -292,6 +322,7 @@ private:
         std::pmr::polymorphic_allocator<Entry> memory_;
         Entry *entries_;
         std::size_t length_;
+        std::vector<QFuture<void>> making_;
     };
 
     std::pmr::vector<Entry *> byKey_;
@@ -1212,6 +1243,8 @@ struct AnalyticsLedger::Impl {
     {
         using Read = std::remove_reference_t<typename FirstArgument<decltype(&ReadOne::operator())>::type>;
         constexpr bool digests = !std::is_same_v<FromDigest, std::nullptr_t>;
+        // The entries' block is made while the box's index is walked.
+        records.reserve(box.length(), true);
         const std::pmr::vector<Held> held = heldOf(box.raw(), digests);
         struct Slot {
             bool read = false;
@@ -1271,7 +1304,6 @@ struct AnalyticsLedger::Impl {
         if (!held.empty())
             reading.start(0, std::min(kBlock, held.size()));
         std::vector<yurn::Key> decode;
-        records.reserve(held.size());
         for (std::size_t begin = 0; begin < held.size(); begin += kBlock) {
             const std::size_t end = std::min(begin + kBlock, held.size());
             reading.finish();
