@@ -1,6 +1,6 @@
 // The ledger's memory: blocks of every kind (pooled, cut from chunks, mapped alone) are
-// aligned, apart and keep what is written to them; blocks given back are reused or
-// returned to the system, so that a ledger summing its days again does not grow.
+// aligned, apart and keep what is written to them; blocks given back are reused, so that
+// a ledger summing its days again does not grow.
 
 #include <gtest/gtest.h>
 
@@ -56,9 +56,9 @@ TEST(BulkMemoryTest, BlocksAreAlignedApartAndKeepTheirBytes)
         memory.deallocate(b.at, b.bytes, b.alignment);
 }
 
-// A block given back: the next of its length reuses it (cut from a chunk), or its
-// mapping is returned (mapped alone); memory held does not grow over rounds of both.
-TEST(BulkMemoryTest, BlocksGivenBackAreReusedOrReturned)
+// A block given back: the next of its length reuses it, and memory held does not grow
+// over rounds of taking and giving back.
+TEST(BulkMemoryTest, BlocksGivenBackAreReused)
 {
     struct Case {
         const char *name;
@@ -78,12 +78,45 @@ TEST(BulkMemoryTest, BlocksGivenBackAreReusedOrReturned)
         }
         EXPECT_LE(memory.held(), held);
     }
-    BulkMemory memory;
-    void *large = memory.allocate(4 * kMiB, 8);
-    const std::size_t withLarge = memory.held();
-    memory.deallocate(large, 4 * kMiB, 8);
-    EXPECT_EQ(memory.held(), withLarge - 4 * kMiB);
 }
+
+#ifdef __linux__
+// A large block given back is cut for the large blocks and the chunks taken after it
+// (memory the system gave is touched already), each apart from the others; when it is
+// used up, more is mapped.
+TEST(BulkMemoryTest, ALargeBlockGivenBackIsCutForTheNextOnes)
+{
+    BulkMemory memory;
+    void *large = memory.allocate(8 * kMiB, 8);
+    std::memset(large, 7, 8 * kMiB);
+    const std::size_t held = memory.held();
+    memory.deallocate(large, 8 * kMiB, 8);
+
+    std::vector<Block> blocks;
+    const auto take = [&](std::size_t bytes) {
+        auto *at = static_cast<std::byte *>(memory.allocate(bytes, 8));
+        std::memset(at, int(blocks.size() + 1), bytes);
+        blocks.push_back({at, bytes, 8});
+    };
+    take(3 * kMiB + 5); // cut to 4 MiB
+    take(2 * kMiB);
+    for (int i = 0; i < 12; ++i)
+        take(300 * 1024); // from chunks, one at least cut from the last 2 MiB
+    EXPECT_EQ(memory.held(), held);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (std::size_t j = i + 1; j < blocks.size(); ++j) {
+            const bool apart = blocks[i].at + blocks[i].bytes <= blocks[j].at || blocks[j].at + blocks[j].bytes <= blocks[i].at;
+            EXPECT_TRUE(apart) << "blocks " << i << " and " << j << " overlap";
+        }
+        EXPECT_EQ(blocks[i].at[0], std::byte(i + 1));
+        EXPECT_EQ(blocks[i].at[blocks[i].bytes - 1], std::byte(i + 1));
+    }
+    take(2 * kMiB); // nothing left to cut it from
+    EXPECT_EQ(memory.held(), held + 2 * kMiB);
+    for (const Block &b : blocks)
+        memory.deallocate(b.at, b.bytes, b.alignment);
+}
+#endif
 
 // Containers of the ledger kind growing and made again over it, as a day's sums are: the
 // new block is taken while the old one is held, so a day holds two at most; past the

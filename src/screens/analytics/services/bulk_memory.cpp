@@ -47,6 +47,14 @@ void unmapBlock(void *block, std::size_t length)
 #endif
 }
 
+#ifdef __linux__
+// A part of a mapping can be unmapped apart from the rest: blocks given back are kept and
+// cut again.
+constexpr bool kKeepsGivenBack = true;
+#else
+constexpr bool kKeepsGivenBack = false;
+#endif
+
 std::pmr::pool_options poolOptions()
 {
     std::pmr::pool_options options;
@@ -62,18 +70,38 @@ BulkMemory::Source::~Source()
 {
     for (const Mapping &m : chunks_)
         unmapBlock(m.at, m.length);
+    for (const Mapping &m : givenBack_)
+        unmapBlock(m.at, m.length);
+}
+
+void *BulkMemory::Source::take(std::size_t length)
+{
+    auto best = givenBack_.end();
+    for (auto it = givenBack_.begin(); it != givenBack_.end(); ++it) {
+        if (it->length >= length && (best == givenBack_.end() || it->length < best->length))
+            best = it;
+    }
+    if (best == givenBack_.end()) {
+        void *block = mapBlock(length);
+        held_ += length;
+        return block;
+    }
+    void *block = best->at;
+    if (best->length == length) {
+        givenBack_.erase(best);
+    } else {
+        best->at = static_cast<std::byte *>(best->at) + length;
+        best->length -= length;
+    }
+    return block;
 }
 
 void *BulkMemory::Source::do_allocate(std::size_t bytes, std::size_t alignment)
 {
     if (alignment > kChunk)
         throw std::bad_alloc();
-    if (bytes >= kPooled) {
-        const std::size_t length = roundUp(bytes, kChunk);
-        void *block = mapBlock(length);
-        held_ += length;
-        return block;
-    }
+    if (bytes >= kPooled)
+        return take(roundUp(bytes, kChunk));
     // Every block is cut at a multiple of kGrain from the chunk's start: one given back
     // has the alignment of any other up to kGrain.
     bytes = roundUp(std::max<std::size_t>(bytes, 1), kGrain);
@@ -86,9 +114,8 @@ void *BulkMemory::Source::do_allocate(std::size_t bytes, std::size_t alignment)
     at = (at + alignment - 1) / alignment * alignment;
     if (!next_ || at + bytes > reinterpret_cast<std::uintptr_t>(end_)) {
         chunks_.reserve(chunks_.size() + 1); // before the mapping, so that it is not lost
-        void *chunk = mapBlock(kChunk);
+        void *chunk = take(kChunk);
         chunks_.push_back({chunk, kChunk});
-        held_ += kChunk;
         next_ = static_cast<std::byte *>(chunk);
         end_ = next_ + kChunk;
         at = reinterpret_cast<std::uintptr_t>(next_);
@@ -100,7 +127,17 @@ void *BulkMemory::Source::do_allocate(std::size_t bytes, std::size_t alignment)
 void BulkMemory::Source::do_deallocate(void *p, std::size_t bytes, std::size_t)
 {
     if (bytes >= kPooled) {
+        // Kept for the next large block or chunk: the memory the system gave is touched
+        // already (a ledger reading its boxes gives back its walk of the orders' index
+        // before it reads the bills).
         const std::size_t length = roundUp(bytes, kChunk);
+        if (kKeepsGivenBack) {
+            try {
+                givenBack_.push_back({p, length});
+                return;
+            } catch (const std::bad_alloc &) {
+            }
+        }
         unmapBlock(p, length);
         held_ -= length;
         return;

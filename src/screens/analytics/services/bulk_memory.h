@@ -12,8 +12,8 @@
 //
 // Small blocks (up to kSmall bytes) are kept in pools by size; blocks up to kPooled bytes
 // are cut from the chunks to their length rounded up to kGrain, and kept by that length
-// for the next block of it once given back; larger ones each have their own mapping,
-// returned to the system when given back.
+// for the next block of it once given back; larger ones are mapped each apart, and once
+// given back kept (on Linux) for the next large blocks and chunks, cut from them.
 // Everything is returned when the resource is destroyed: what was taken from it must be
 // given back or dropped before then. One thread at a time.
 //
@@ -33,13 +33,14 @@ public:
     BulkMemory(const BulkMemory &) = delete;
     BulkMemory &operator=(const BulkMemory &) = delete;
 
-    // The bytes held from the system now: the pools' chunks and the own blocks.
+    // The bytes held from the system now: the pools' chunks, the large blocks and those
+    // given back and kept.
     std::size_t held() const { return source_.held(); }
 
 private:
     // The pools' source, and where blocks longer than kSmall are taken: cuts blocks from
-    // chunk-long mappings in turn, keeping those given back by length, and maps a block of
-    // its own for a large one, unmapped when given back.
+    // chunks in turn, keeping those given back by length; a large block or a chunk is cut
+    // from the shortest large block given back that is long enough, else mapped.
     class Source : public std::pmr::memory_resource {
     public:
         Source();
@@ -50,12 +51,15 @@ private:
         void *do_allocate(std::size_t bytes, std::size_t alignment) override;
         void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override;
         bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+        // A block of `length` (a multiple of kChunk) aligned to kChunk.
+        void *take(std::size_t length);
 
         struct Mapping {
             void *at;
             std::size_t length;
         };
         std::vector<Mapping> chunks_;
+        std::vector<Mapping> givenBack_; // large blocks given back, and what is left of them
         std::vector<std::vector<void *>> spare_; // blocks given back, by length / kGrain
         std::byte *next_ = nullptr; // the free part of the last chunk
         std::byte *end_ = nullptr;
