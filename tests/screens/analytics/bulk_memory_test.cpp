@@ -118,6 +118,36 @@ TEST(BulkMemoryTest, ALargeBlockGivenBackIsCutForTheNextOnes)
 }
 #endif
 
+#ifdef __linux__
+// Memory prepared ahead: its parts in order, a chunk each, backed while in use without
+// losing what is written there; the large blocks and chunks taken next are cut from it.
+TEST(BulkMemoryTest, MemoryPreparedAheadIsTakenNext)
+{
+    BulkMemory memory;
+    const std::size_t before = memory.held();
+    const auto parts = memory.prepare(5 * kMiB); // 6 MiB
+    ASSERT_EQ(parts.size(), 3u);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].second, BulkMemory::kChunk);
+        EXPECT_EQ(static_cast<std::byte *>(parts[i].first), static_cast<std::byte *>(parts[0].first) + i * BulkMemory::kChunk);
+    }
+    EXPECT_EQ(memory.held(), before + 6 * kMiB);
+
+    auto *large = static_cast<std::byte *>(memory.allocate(3 * kMiB, 8)); // cut to 4 MiB
+    EXPECT_EQ(large, static_cast<std::byte *>(parts[0].first));
+    std::memset(large, 5, 3 * kMiB);
+    for (const auto &[at, length] : parts)
+        BulkMemory::backAhead(at, length);
+    EXPECT_EQ(large[0], std::byte(5));
+    EXPECT_EQ(large[3 * kMiB - 1], std::byte(5));
+    auto *last = static_cast<std::byte *>(memory.allocate(2 * kMiB, 8));
+    EXPECT_EQ(last, static_cast<std::byte *>(parts[2].first));
+    EXPECT_EQ(memory.held(), before + 6 * kMiB);
+    memory.deallocate(last, 2 * kMiB, 8);
+    memory.deallocate(large, 3 * kMiB, 8);
+}
+#endif
+
 // Containers of the ledger kind growing and made again over it, as a day's sums are: the
 // new block is taken while the old one is held, so a day holds two at most; past the
 // first rounds the memory held stays the same.

@@ -140,6 +140,7 @@ struct Day {
     explicit Day(std::pmr::memory_resource *memory) : members(memory), users(memory), ranks(memory) {}
 
     std::pmr::vector<Entry *> members;
+    std::size_t lines = 0; // the members' lines
     bool dirty = true;
     Figures figures{};
     bool hasSales = false;
@@ -547,10 +548,37 @@ struct AnalyticsLedger::Impl {
     // when none is reading).
     IdsByBytes knownRanks;
     IdsByBytes knownUsers;
+    // The pool's calls backing memory prepared ahead (gone before the memory).
+    struct BackingAhead {
+        std::vector<QFuture<void>> calls;
+        BackingAhead() = default;
+        BackingAhead(const BackingAhead &) = delete;
+        BackingAhead &operator=(const BackingAhead &) = delete;
+        ~BackingAhead()
+        {
+            for (QFuture<void> &f : calls)
+                f.waitForFinished();
+        }
+    };
+    mutable BackingAhead backing;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
     mutable std::vector<qsizetype> rankSlots;
     mutable std::vector<std::pair<int, UserPart>> userScratch; // scratch of sum(): the day's parts
     mutable std::vector<std::pair<int, RankPart>> rankScratch;
+
+    // Memory for what is made next, taken from the system ahead and backed by the pool's
+    // threads while this thread goes on: the first touch of memory fresh from the system
+    // is most of what a ledger's first reading and summing of a large store costs. Only
+    // when it is much.
+    void prepareMemory(std::size_t bytes) const
+    {
+        if (bytes < 4 * BulkMemory::kChunk)
+            return;
+        std::erase_if(backing.calls, [](const QFuture<void> &f) { return f.isFinished(); });
+        for (const auto &[at, length] : memory.prepare(bytes)) {
+            backing.calls.push_back(QtConcurrent::run([at = at, length = length] { BulkMemory::backAhead(at, length); }));
+        }
+    }
 
     // The local day of a moment, and the moment of a local day's noon. The offset from UTC
     // is looked up once per UTC day (a day that changes its offset is worked out moment by
@@ -780,7 +808,10 @@ struct AnalyticsLedger::Impl {
         if (it == days.end())
             return;
         auto &members = it->second.members;
-        members.erase(std::remove(members.begin(), members.end(), &e), members.end());
+        const auto gone = std::remove(members.begin(), members.end(), &e);
+        if (gone != members.end())
+            it->second.lines -= std::size_t(e.c.lines.size());
+        members.erase(gone, members.end());
         it->second.dirty = true;
         if (members.empty())
             days.erase(it);
@@ -807,6 +838,7 @@ struct AnalyticsLedger::Impl {
     {
         Day &day = days.try_emplace(e.c.day, &memory).first->second;
         day.members.push_back(&e);
+        day.lines += std::size_t(e.c.lines.size());
         day.dirty = true;
     }
 
@@ -1034,6 +1066,17 @@ struct AnalyticsLedger::Impl {
         std::vector<RankPart> ranks(std::size_t(rankIds.size()));
         std::vector<bool> rankSeen(ranks.size(), false);
         std::vector<int> rankOrder;
+        // The parts of the days summed again, at most one per line, user and ranking entry.
+        std::size_t dirtyDays = 0, memberCount = 0, lineCount = 0;
+        for (auto it = days.lower_bound(firstDay); it != days.end() && it->first <= lastDay; ++it) {
+            if (it->second.dirty) {
+                ++dirtyDays;
+                memberCount += it->second.members.size();
+                lineCount += it->second.lines;
+            }
+        }
+        prepareMemory(std::min(lineCount, dirtyDays * ranks.size()) * sizeof(std::pair<int, RankPart>)
+                      + std::min(memberCount, dirtyDays * users.size()) * sizeof(std::pair<int, UserPart>));
         for (auto it = days.lower_bound(firstDay); it != days.end() && it->first <= lastDay; ++it) {
             Day &day = it->second;
             if (day.dirty)
@@ -1386,6 +1429,9 @@ bool AnalyticsLedger::followStore()
     d->orderBox = orders;
     d->billBox = bills;
     d->expenseBox = expenses;
+    // The entries, and the walk of the orders' index (given back before the bills are read).
+    d->prepareMemory((orders.length() + bills.length() + expenses.length()) * sizeof(Entry)
+                     + orders.length() * sizeof(Impl::Held));
     // The numbers of the user and the lines' entries known when the block was started.
     const auto lookUp = [known = d.get()](OrderPart<HashedBytes> &part) {
         for (auto &line : part.lines)

@@ -96,6 +96,32 @@ void *BulkMemory::Source::take(std::size_t length)
     return block;
 }
 
+std::vector<std::pair<void *, std::size_t>> BulkMemory::Source::prepare(std::size_t bytes)
+{
+    std::vector<std::pair<void *, std::size_t>> parts;
+    const std::size_t length = roundUp(bytes, kChunk);
+    if (!kKeepsGivenBack || length == 0)
+        return parts;
+    parts.reserve(length / kChunk);
+    givenBack_.reserve(givenBack_.size() + 1);
+    void *block = mapBlock(length);
+    held_ += length;
+    givenBack_.push_back({block, length});
+    for (std::size_t at = 0; at < length; at += kChunk)
+        parts.emplace_back(static_cast<std::byte *>(block) + at, kChunk);
+    return parts;
+}
+
+void BulkMemory::backAhead(void *at, std::size_t length)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    ::madvise(at, length, MADV_POPULATE_WRITE); // where the system has it (Linux 5.14)
+#else
+    (void)at;
+    (void)length;
+#endif
+}
+
 void *BulkMemory::Source::do_allocate(std::size_t bytes, std::size_t alignment)
 {
     if (alignment > kChunk)

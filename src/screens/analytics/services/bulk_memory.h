@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory_resource>
+#include <utility>
 #include <vector>
 
 // Memory for many records held together (the analytics ledger's entries and day sums),
@@ -33,6 +34,16 @@ public:
     BulkMemory(const BulkMemory &) = delete;
     BulkMemory &operator=(const BulkMemory &) = delete;
 
+    // Maps `bytes` (rounded up to kChunk) ahead, for the large blocks and chunks taken
+    // next (cut from its start first), and gives its parts, kChunk long each, in order:
+    // each may be given to backAhead() on another thread, so that the first touch of
+    // the memory is not made by the thread using it. Those calls must end before the
+    // resource is destroyed.
+    std::vector<std::pair<void *, std::size_t>> prepare(std::size_t bytes) { return source_.prepare(bytes); }
+    // Has the system back a part of a mapping before it is used, without changing what it
+    // holds (it may be in use meanwhile). Where the system cannot, it is touched on use.
+    static void backAhead(void *at, std::size_t length);
+
     // The bytes held from the system now: the pools' chunks, the large blocks and those
     // given back and kept.
     std::size_t held() const { return source_.held(); }
@@ -46,6 +57,7 @@ private:
         Source();
         ~Source() override;
         std::size_t held() const { return held_; }
+        std::vector<std::pair<void *, std::size_t>> prepare(std::size_t bytes);
 
     private:
         void *do_allocate(std::size_t bytes, std::size_t alignment) override;
