@@ -879,14 +879,13 @@ struct AnalyticsLedger::Impl {
     const Order *orderOf(const Entry &e) const { return recordOf(e, orderBox); }
     const Bill *billOf(const Entry &e) const { return recordOf(e, billBox); }
 
-    // Sums one day's members again.
     // `parts` in the day's vector. Its room is made for them alone the first time, and when
     // they would use less than half of it; a day whose parts grow beyond it gets half as
     // much again, so that the day being traded in is not made again at every change.
     // (Made to the number of parts, the days of a large store take half the memory of
     // vectors grown a part at a time, all of it fresh from the system on the first sum.)
     template <class Part>
-    static void keepExactly(std::pmr::vector<Part> &to, const std::vector<Part> &parts)
+    static void keepParts(std::pmr::vector<Part> &to, const std::vector<Part> &parts)
     {
         const std::size_t n = parts.size();
         if (to.capacity() >= n && to.capacity() / 2 <= n) {
@@ -899,6 +898,7 @@ struct AnalyticsLedger::Impl {
         to = std::move(made);
     }
 
+    // Sums one day's members again.
     void sum(Day &day) const
     {
         day.figures.fill(0);
@@ -954,8 +954,8 @@ struct AnalyticsLedger::Impl {
         }
         for (const auto &[id, part] : ranks)
             rankSlots[std::size_t(id)] = -1;
-        keepExactly(day.users, users);
-        keepExactly(day.ranks, ranks);
+        keepParts(day.users, users);
+        keepParts(day.ranks, ranks);
         day.dirty = false;
     }
 
