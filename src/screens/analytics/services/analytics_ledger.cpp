@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,7 @@
 #include "models/order.h"
 #include "models/order_totals.h"
 #include "models/payment.h"
+#include "screens/analytics/services/bulk_memory.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -134,15 +137,18 @@ struct RankPart {
 };
 
 struct Day {
-    std::vector<Entry *> members;
+    explicit Day(std::pmr::memory_resource *memory) : members(memory), users(memory), ranks(memory) {}
+
+    std::pmr::vector<Entry *> members;
+    std::size_t lines = 0; // the members' lines
     bool dirty = true;
     Figures figures{};
     bool hasSales = false;
     double sales = 0;
     bool hasReceipts = false;
     double receipts = 0;
-    std::vector<std::pair<int, UserPart>> users; // by user number
-    std::vector<std::pair<int, RankPart>> ranks; // by ranking number
+    std::pmr::vector<std::pair<int, UserPart>> users; // by user number
+    std::pmr::vector<std::pair<int, RankPart>> ranks; // by ranking number
 };
 
 struct Entry {
@@ -161,16 +167,28 @@ struct Entry {
 // out leaves its entry to the next new key.
 class Records {
 public:
+    explicit Records(std::pmr::memory_resource *memory) : byKey_(memory), blocks_(memory), spare_(memory) {}
+    Records(const Records &) = delete;
+    Records &operator=(const Records &) = delete;
+
     std::size_t size() const { return byKey_.size(); }
     bool empty() const { return byKey_.empty(); }
-    std::vector<Entry *>::const_iterator begin() const { return byKey_.begin(); }
-    std::vector<Entry *>::const_iterator end() const { return byKey_.end(); }
+    std::pmr::vector<Entry *>::const_iterator begin() const { return byKey_.begin(); }
+    std::pmr::vector<Entry *>::const_iterator end() const { return byKey_.end(); }
     const Entry &back() const { return *byKey_.back(); }
 
-    // Room for `more` entries, made at once.
-    void reserve(std::size_t more)
+    // Room for `more` entries, made at once. With `early`, when the last block has too
+    // little room, their block is made now by the pool's threads while this thread goes on
+    // (each takes a part: the memory is fresh from the system, and the first touch of it
+    // is most of the cost of making it).
+    void reserve(std::size_t more, bool early = false)
     {
         byKey_.reserve(byKey_.size() + more);
+        if (early && more > 0 && (blocks_.empty() || blocks_.back().length() - used_ < more)) {
+            blocks_.emplace_back(more, blocks_.get_allocator(), true);
+            used_ = 0;
+            return;
+        }
         nextBlock_ = std::max(nextBlock_, more);
     }
 
@@ -232,7 +250,7 @@ private:
     // numbered again when two neighbours leave no room.
     static constexpr std::uint64_t kPlaceStep = std::uint64_t(1) << 32;
 
-    std::vector<Entry *>::const_iterator lowerBound(const yurn::Key &key) const
+    std::pmr::vector<Entry *>::const_iterator lowerBound(const yurn::Key &key) const
     {
         return std::lower_bound(byKey_.begin(), byKey_.end(), key,
                                 [](const Entry *e, const yurn::Key &k) { return yurn::compareKeys(e->key, k) < 0; });
@@ -245,23 +263,74 @@ private:
             e = spare_.back();
             spare_.pop_back();
         } else {
-            if (blocks_.empty() || used_ == blocks_.back().second) {
-                const std::size_t length = std::max<std::size_t>(nextBlock_, 64);
-                blocks_.emplace_back(std::make_unique<Entry[]>(length), length);
+            if (blocks_.empty() || used_ == blocks_.back().length()) {
+                blocks_.emplace_back(std::max<std::size_t>(nextBlock_, 64), blocks_.get_allocator(), false);
                 used_ = 0;
                 nextBlock_ = 0;
             }
-            e = &blocks_.back().first[used_++];
+            Block &block = blocks_.back();
+            if (used_ == 0)
+                block.wait();
+            e = &block[used_++];
         }
         e->key = key;
         return e;
     }
 
-    std::vector<Entry *> byKey_;
-    std::vector<std::pair<std::unique_ptr<Entry[]>, std::size_t>> blocks_;
+    // Entries made together, from the ledger's memory. With `onPool`, made by the pool's
+    // threads, a part each (making an entry takes no memory: it does not fail); wait()
+    // before the first use.
+    class Block {
+    public:
+        Block(std::size_t length, std::pmr::polymorphic_allocator<Entry> memory, bool onPool)
+            : memory_(memory), entries_(memory_.allocate(length)), length_(length)
+        {
+            constexpr std::size_t kPart = BulkMemory::kChunk / sizeof(Entry);
+            if (!onPool || length_ <= kPart) {
+                std::uninitialized_default_construct_n(entries_, length_);
+                return;
+            }
+            try {
+                for (std::size_t from = 0; from < length_; from += kPart) {
+                    making_.push_back(QtConcurrent::run([at = entries_ + from, n = std::min(kPart, length_ - from)] {
+                        std::uninitialized_default_construct_n(at, n);
+                    }));
+                }
+            } catch (...) {
+                wait();
+                memory_.deallocate(entries_, length_); // what is made there holds nothing
+                throw;
+            }
+        }
+        Block(const Block &) = delete;
+        Block &operator=(const Block &) = delete;
+        ~Block()
+        {
+            wait();
+            std::destroy_n(entries_, length_);
+            memory_.deallocate(entries_, length_);
+        }
+        void wait()
+        {
+            for (QFuture<void> &f : making_)
+                f.waitForFinished();
+            making_.clear();
+        }
+        std::size_t length() const { return length_; }
+        Entry &operator[](std::size_t i) { return entries_[i]; }
+
+    private:
+        std::pmr::polymorphic_allocator<Entry> memory_;
+        Entry *entries_;
+        std::size_t length_;
+        std::vector<QFuture<void>> making_;
+    };
+
+    std::pmr::vector<Entry *> byKey_;
+    std::pmr::list<Block> blocks_;
     std::size_t used_ = 0; // of the last block
     std::size_t nextBlock_ = 0;
-    std::vector<Entry *> spare_;
+    std::pmr::vector<Entry *> spare_;
 };
 
 // The same tier is the same box.
@@ -459,7 +528,9 @@ void mergeInto(Parts &parts, std::vector<qsizetype> &places, int id, Merge merge
 } // namespace
 
 struct AnalyticsLedger::Impl {
-    Records orders, bills, expenses;
+    // Where the entries and the days' sums are kept (made first, gone last).
+    mutable BulkMemory memory;
+    Records orders{&memory}, bills{&memory}, expenses{&memory};
     mutable std::map<int, Day> days;
     QHash<QString, int> userIds;
     QStringList userNames;
@@ -477,8 +548,37 @@ struct AnalyticsLedger::Impl {
     // when none is reading).
     IdsByBytes knownRanks;
     IdsByBytes knownUsers;
+    // The pool's calls backing memory prepared ahead (gone before the memory).
+    struct BackingAhead {
+        std::vector<QFuture<void>> calls;
+        BackingAhead() = default;
+        BackingAhead(const BackingAhead &) = delete;
+        BackingAhead &operator=(const BackingAhead &) = delete;
+        ~BackingAhead()
+        {
+            for (QFuture<void> &f : calls)
+                f.waitForFinished();
+        }
+    };
+    mutable BackingAhead backing;
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
     mutable std::vector<qsizetype> rankSlots;
+    mutable std::vector<std::pair<int, UserPart>> userScratch; // scratch of sum(): the day's parts
+    mutable std::vector<std::pair<int, RankPart>> rankScratch;
+
+    // Memory for what is made next, taken from the system ahead and backed by the pool's
+    // threads while this thread goes on: the first touch of memory fresh from the system
+    // is most of what a ledger's first reading and summing of a large store costs. Only
+    // when it is much.
+    void prepareMemory(std::size_t bytes) const
+    {
+        if (bytes < 4 * BulkMemory::kChunk)
+            return;
+        std::erase_if(backing.calls, [](const QFuture<void> &f) { return f.isFinished(); });
+        for (const auto &[at, length] : memory.prepare(bytes)) {
+            backing.calls.push_back(QtConcurrent::run([at = at, length = length] { BulkMemory::backAhead(at, length); }));
+        }
+    }
 
     // The local day of a moment, and the moment of a local day's noon. The offset from UTC
     // is looked up once per UTC day (a day that changes its offset is worked out moment by
@@ -708,7 +808,10 @@ struct AnalyticsLedger::Impl {
         if (it == days.end())
             return;
         auto &members = it->second.members;
-        members.erase(std::remove(members.begin(), members.end(), &e), members.end());
+        const auto gone = std::remove(members.begin(), members.end(), &e);
+        if (gone != members.end())
+            it->second.lines -= std::size_t(e.c.lines.size());
+        members.erase(gone, members.end());
         it->second.dirty = true;
         if (members.empty())
             days.erase(it);
@@ -733,8 +836,9 @@ struct AnalyticsLedger::Impl {
 
     void settle(Entry &e)
     {
-        Day &day = days[e.c.day];
+        Day &day = days.try_emplace(e.c.day, &memory).first->second;
         day.members.push_back(&e);
+        day.lines += std::size_t(e.c.lines.size());
         day.dirty = true;
     }
 
@@ -775,22 +879,43 @@ struct AnalyticsLedger::Impl {
     const Order *orderOf(const Entry &e) const { return recordOf(e, orderBox); }
     const Bill *billOf(const Entry &e) const { return recordOf(e, billBox); }
 
+    // `parts` in the day's vector. Its room is made for them alone the first time, and when
+    // they would use less than half of it; a day whose parts grow beyond it gets half as
+    // much again, so that the day being traded in is not made again at every change.
+    // (Made to the number of parts, the days of a large store take half the memory of
+    // vectors grown a part at a time, all of it fresh from the system on the first sum.)
+    template <class Part>
+    static void keepParts(std::pmr::vector<Part> &to, const std::vector<Part> &parts)
+    {
+        const std::size_t n = parts.size();
+        if (to.capacity() >= n && to.capacity() / 2 <= n) {
+            to.assign(parts.begin(), parts.end());
+            return;
+        }
+        std::pmr::vector<Part> made(to.get_allocator());
+        made.reserve(to.capacity() < n && to.capacity() > 0 ? std::max(n, to.capacity() + to.capacity() / 2) : n);
+        made.assign(parts.begin(), parts.end());
+        to = std::move(made);
+    }
+
     // Sums one day's members again.
     void sum(Day &day) const
     {
         day.figures.fill(0);
         day.hasSales = day.hasReceipts = false;
         day.sales = day.receipts = 0;
-        day.users.clear();
-        day.ranks.clear();
+        auto &users = userScratch;
+        auto &ranks = rankScratch;
+        users.clear();
+        ranks.clear();
         userSlots.assign(std::size_t(userNames.size()), -1);
         rankSlots.resize(std::size_t(rankIds.size()), -1);
-        // Room for every entry the day can have, made once.
+        // Room for every entry the day can have (the scratch keeps it for the next day).
         std::size_t lines = 0;
         for (const Entry *e : day.members)
             lines += std::size_t(e->c.lines.size());
-        day.ranks.reserve(std::min(lines, rankSlots.size()));
-        day.users.reserve(std::min(day.members.size(), userSlots.size()));
+        ranks.reserve(std::min(lines, rankSlots.size()));
+        users.reserve(std::min(day.members.size(), userSlots.size()));
         for (const Entry *e : day.members) {
             const Contribution &c = e->c;
             c.figures.addTo(day.figures);
@@ -804,7 +929,7 @@ struct AnalyticsLedger::Impl {
             }
             if (c.user >= 0) {
                 const Creator by{c.tier, 0, e};
-                mergeInto(day.users, userSlots, c.user, [&](UserPart &u) {
+                mergeInto(users, userSlots, c.user, [&](UserPart &u) {
                     u.amount += c.userAmount;
                     if (by.before(u.creator))
                         u.creator = by;
@@ -812,7 +937,7 @@ struct AnalyticsLedger::Impl {
             }
             for (const RankLine &line : c.lines) {
                 const Creator by{c.tier, line.line, e};
-                mergeInto(day.ranks, rankSlots, line.rank, [&](RankPart &r) {
+                mergeInto(ranks, rankSlots, line.rank, [&](RankPart &r) {
                     if (c.tier == returnTier) {
                         r.returnedQuantity += line.quantity;
                         r.returnedAmount += line.amount;
@@ -827,8 +952,10 @@ struct AnalyticsLedger::Impl {
                 });
             }
         }
-        for (const auto &[id, part] : day.ranks)
+        for (const auto &[id, part] : ranks)
             rankSlots[std::size_t(id)] = -1;
+        keepParts(day.users, users);
+        keepParts(day.ranks, ranks);
         day.dirty = false;
     }
 
@@ -939,6 +1066,17 @@ struct AnalyticsLedger::Impl {
         std::vector<RankPart> ranks(std::size_t(rankIds.size()));
         std::vector<bool> rankSeen(ranks.size(), false);
         std::vector<int> rankOrder;
+        // The parts of the days summed again, at most one per line, user and ranking entry.
+        std::size_t dirtyDays = 0, memberCount = 0, lineCount = 0;
+        for (auto it = days.lower_bound(firstDay); it != days.end() && it->first <= lastDay; ++it) {
+            if (it->second.dirty) {
+                ++dirtyDays;
+                memberCount += it->second.members.size();
+                lineCount += it->second.lines;
+            }
+        }
+        prepareMemory(std::min(lineCount, dirtyDays * ranks.size()) * sizeof(std::pair<int, RankPart>)
+                      + std::min(memberCount, dirtyDays * users.size()) * sizeof(std::pair<int, UserPart>));
         for (auto it = days.lower_bound(firstDay); it != days.end() && it->first <= lastDay; ++it) {
             Day &day = it->second;
             if (day.dirty)
@@ -1051,9 +1189,9 @@ struct AnalyticsLedger::Impl {
 
     // With `digests`, each with the box's digest of its record (the same walk of the
     // box's index, in the same key order).
-    static std::vector<Held> heldOf(const yurn::BoxImpl &box, bool digests)
+    std::pmr::vector<Held> heldOf(const yurn::BoxImpl &box, bool digests)
     {
-        std::vector<Held> held;
+        std::pmr::vector<Held> held(&memory);
         held.reserve(box.length());
         yurn::forEachHeld(box, [&](const yurn::Key &key, const yurn::HeldValue &value) {
             held.push_back({&key, value, nullptr});
@@ -1148,7 +1286,9 @@ struct AnalyticsLedger::Impl {
     {
         using Read = std::remove_reference_t<typename FirstArgument<decltype(&ReadOne::operator())>::type>;
         constexpr bool digests = !std::is_same_v<FromDigest, std::nullptr_t>;
-        const std::vector<Held> held = heldOf(box.raw(), digests);
+        // The entries' block is made while the box's index is walked.
+        records.reserve(box.length(), true);
+        const std::pmr::vector<Held> held = heldOf(box.raw(), digests);
         struct Slot {
             bool read = false;
             Read value; // points into its slice's bytes or into its digest
@@ -1163,7 +1303,7 @@ struct AnalyticsLedger::Impl {
         constexpr std::size_t kBlock = 1024;
         static_assert(kBlock % kSlice == 0);
         // Two blocks' room: the one being read and the one being taken in.
-        std::vector<Slot> reads(std::min(2 * kBlock, held.size()));
+        std::pmr::vector<Slot> reads(std::min(2 * kBlock, held.size()), &memory);
         std::vector<SliceBytes> slices(2 * kBlock / kSlice);
         const auto readBlock = [&held, &reads, &slices, readOne, fromDigest](std::size_t from, std::size_t to) {
             // Taken from their digests where they have what is needed; the others read
@@ -1207,7 +1347,6 @@ struct AnalyticsLedger::Impl {
         if (!held.empty())
             reading.start(0, std::min(kBlock, held.size()));
         std::vector<yurn::Key> decode;
-        records.reserve(held.size());
         for (std::size_t begin = 0; begin < held.size(); begin += kBlock) {
             const std::size_t end = std::min(begin + kBlock, held.size());
             reading.finish();
@@ -1290,6 +1429,9 @@ bool AnalyticsLedger::followStore()
     d->orderBox = orders;
     d->billBox = bills;
     d->expenseBox = expenses;
+    // The entries, and the walk of the orders' index (given back before the bills are read).
+    d->prepareMemory((orders.length() + bills.length() + expenses.length()) * sizeof(Entry)
+                     + orders.length() * sizeof(Impl::Held));
     // The numbers of the user and the lines' entries known when the block was started.
     const auto lookUp = [known = d.get()](OrderPart<HashedBytes> &part) {
         for (auto &line : part.lines)

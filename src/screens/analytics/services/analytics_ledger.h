@@ -38,6 +38,11 @@ class Box;
 // digest has no totals from its bytes too, EncodedOrder), on the thread pool, without
 // decoding the record; such a record is read whole from the box only when a
 // record-by-record period asks for it.
+//
+// The entries and the days' sums are kept in BulkMemory. A large store's are tens of
+// megabytes, whose first touch (memory fresh from the system) cost more than the
+// reading and summing: the memory is taken ahead, before the boxes are read and before
+// many days are summed again, and backed by the pool's threads meanwhile.
 class AnalyticsLedger : public QObject {
     Q_OBJECT
 public:
