@@ -1,11 +1,13 @@
 #include "models/stored_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "binary/binary_reader_impl.h"
 #include "binary/value_scan.h"
@@ -68,43 +70,123 @@ struct Bytes {
     }
 };
 
-// One record's fields by number (the count byte, then each field's number and value): the
-// last value of a number counts, and null counts as absent, as in FieldReader.
+constexpr int kMost = 64; // no record reads a number beyond
+
+// One record's fields: where each value's type byte is by number (0 for none), the last
+// value of a number counting, as in FieldReader.
+struct Table {
+    std::size_t at = 0;  // the record's type byte
+    std::size_t end = 0; // where its fields end
+    bool beyond = false; // a number beyond kMost holds what mayHoldRecords
+    std::array<std::uint32_t, kMost> fields{};
+};
+
+// A list, a map, or a value of an adapter other than the engine's own plain ones.
+bool mayHoldRecords(const Bytes &b, std::size_t at)
+{
+    const int t = b.data[at];
+    if (t == 10 || t == 11)
+        return true;
+    if (t <= 12)
+        return false;
+    const yurn::ResolvedAdapter *resolved = b.registry ? b.registry->findAdapterForTypeId(t) : nullptr;
+    return !resolved || resolved->scan == yurn::ResolvedAdapter::Scan::fields
+           || resolved->scan == yurn::ResolvedAdapter::Scan::decode;
+}
+
+// The tables of a record and of every record of fields within it (in its fields and in
+// lists, at any depth), made in one walk over its bytes, so that the bytes of a nested
+// record are not walked again for each level above it. The tables come in the order of
+// their places in the bytes.
+class Index {
+public:
+    void build(const Bytes &bytes)
+    {
+        m_bytes = bytes;
+        m_tables.clear();
+        record(0);
+    }
+    const Bytes &bytes() const { return m_bytes; }
+    const Table &table(std::size_t at) const
+    {
+        const auto it = std::lower_bound(m_tables.begin(), m_tables.end(), at,
+                                         [](const Table &t, std::size_t a) { return t.at < a; });
+        if (it == m_tables.end() || it->at != at)
+            throw NotPlain();
+        return *it;
+    }
+
+private:
+    // The record whose type byte is at `at`; where it ends.
+    std::size_t record(std::size_t at)
+    {
+        const std::size_t slot = m_tables.size();
+        m_tables.emplace_back();
+        m_tables[slot].at = at;
+        const int count = m_bytes.data[at + 1];
+        std::size_t next = at + 2;
+        for (int i = 0; i < count; ++i) {
+            const int number = m_bytes.data[next];
+            if (number < kMost)
+                m_tables[slot].fields[std::size_t(number)] = std::uint32_t(next + 1);
+            else if (mayHoldRecords(m_bytes, next + 1))
+                m_tables[slot].beyond = true;
+            next = value(next + 1);
+        }
+        m_tables[slot].end = next;
+        return next;
+    }
+    std::size_t value(std::size_t at)
+    {
+        const int t = m_bytes.data[at];
+        if (t == 10) {
+            const std::uint32_t count = m_bytes.u32(at + 1);
+            std::size_t next = at + 5;
+            for (std::uint32_t i = 0; i < count; ++i)
+                next = value(next);
+            return next;
+        }
+        if (t > 12) {
+            const yurn::ResolvedAdapter *resolved = m_bytes.registry ? m_bytes.registry->findAdapterForTypeId(t) : nullptr;
+            if (resolved && resolved->scan == yurn::ResolvedAdapter::Scan::fields)
+                return record(at);
+        }
+        return m_bytes.end(at);
+    }
+
+    Bytes m_bytes{};
+    std::vector<Table> m_tables;
+};
+
+// One record's fields by number, as its adapter's read() takes them: null counts as absent.
 class Fields {
 public:
-    Fields(const Bytes &bytes, std::size_t countAt) : m_bytes(bytes)
-    {
-        const int count = bytes.data[countAt];
-        std::size_t at = countAt + 1;
-        for (int i = 0; i < count; ++i) {
-            const int number = bytes.data[at];
-            if (number < kMost)
-                m_at[std::size_t(number)] = std::uint32_t(at + 1);
-            else if (mayHoldRecords(at + 1))
-                m_beyond = true;
-            at = bytes.end(at + 1);
-        }
-        m_end = at;
-    }
+    // The record whose type byte is at `at`.
+    Fields(const Index &index, std::size_t at) : m_index(index), m_bytes(index.bytes()), m_table(index.table(at)) {}
 
     // Decoding a record decodes every field it holds, those its read() never asks for too,
     // and a record held there may refuse its own fields: such fields (numbers outside
     // `read`, bit n for number n) must hold plain values only.
     void onlyPlainBeyond(std::uint64_t read) const
     {
-        if (m_beyond)
+        if (m_table.beyond)
             throw NotPlain();
         for (int n = 0; n < kMost; ++n)
-            if (!(read >> n & 1) && type(n) != 0 && mayHoldRecords(at(n)))
+            if (!(read >> n & 1) && type(n) != 0 && mayHoldRecords(m_bytes, at(n)))
                 throw NotPlain();
     }
 
+    const Index &index() const { return m_index; }
     const Bytes &bytes() const { return m_bytes; }
-    // Where the record's fields end.
-    std::size_t end() const { return m_end; }
+    // Where the record ends.
+    std::size_t end() const { return m_table.end; }
     // The type byte of the field's value; 0 when absent.
-    int type(int number) const { return m_at[std::size_t(number)] ? m_bytes.data[m_at[std::size_t(number)]] : 0; }
-    std::size_t at(int number) const { return m_at[std::size_t(number)]; }
+    int type(int number) const
+    {
+        const std::uint32_t a = m_table.fields[std::size_t(number)];
+        return a ? m_bytes.data[a] : 0;
+    }
+    std::size_t at(int number) const { return m_table.fields[std::size_t(number)]; }
 
     std::string_view text(int number) const
     {
@@ -173,24 +255,9 @@ public:
     }
 
 private:
-    // A list, a map, or a value of an adapter other than the engine's own plain ones.
-    bool mayHoldRecords(std::size_t at) const
-    {
-        const int t = m_bytes.data[at];
-        if (t == 10 || t == 11)
-            return true;
-        if (t <= 12)
-            return false;
-        const yurn::ResolvedAdapter *resolved = m_bytes.registry ? m_bytes.registry->findAdapterForTypeId(t) : nullptr;
-        return !resolved || resolved->scan == yurn::ResolvedAdapter::Scan::fields
-               || resolved->scan == yurn::ResolvedAdapter::Scan::decode;
-    }
-
-    static constexpr int kMost = 64; // no record reads a number beyond
-    Bytes m_bytes;
-    std::array<std::uint32_t, kMost> m_at{}; // where each value's type byte is; 0 for none
-    bool m_beyond = false;                   // a number beyond holds what mayHoldRecords
-    std::size_t m_end = 0;
+    const Index &m_index;
+    const Bytes &m_bytes;
+    const Table &m_table;
 };
 
 // Bit n for each number from `first` to `last`.
@@ -259,7 +326,7 @@ void records(const Fields &f, TextFields &out, const char *key, int number, bool
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!b.template isRecord<R>(at))
             throw NotPlain();
-        const Fields record(b, at + 1);
+        const Fields record(f.index(), at);
         out.beginRecord();
         writeRecord(record, out, static_cast<const R *>(nullptr));
         out.endRecord();
@@ -407,7 +474,7 @@ void user(const Fields &order, TextFields &out, const char *key, int number)
     const Bytes &b = order.bytes();
     if (!b.isRecord<User>(order.at(number)))
         throw NotPlain();
-    const Fields f(b, order.at(number) + 1);
+    const Fields f(order.index(), order.at(number));
     f.onlyPlainBeyond(numbers(0, 20));
     f.text(2); // the credential: read, never written
     out.beginRecord(key);
@@ -469,9 +536,11 @@ bool appendRecord(const std::uint8_t *data, std::size_t size, const yurn::TypeRe
         const Bytes bytes{data, size, registry};
         if (!bytes.isRecord<R>(0))
             return false;
+        thread_local Index index;
+        index.build(bytes);
         TextFields text(out);
         text.beginRecord();
-        writeRecord(Fields(bytes, 1), text, static_cast<const R *>(nullptr));
+        writeRecord(Fields(index, 0), text, static_cast<const R *>(nullptr));
         text.endRecord();
         return true;
     } catch (const NotPlain &) {
