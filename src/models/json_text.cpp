@@ -124,6 +124,63 @@ void TextFields::textValue(const QString &value)
     m_next = true;
 }
 
+namespace {
+
+// Qt's decoding of UTF-8 drops a byte-order mark that begins the text: such a text goes
+// through that decoding, as the decoded record's text did.
+bool startsWithByteOrderMark(std::string_view utf8) { return utf8.starts_with("\xEF\xBB\xBF"); }
+
+} // namespace
+
+void TextFields::utf8Text(const char *key, std::string_view utf8)
+{
+    name(key);
+    if (startsWithByteOrderMark(utf8))
+        quoted(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    else
+        quoted(utf8);
+}
+
+void TextFields::utf8TextValue(std::string_view utf8)
+{
+    separate();
+    if (startsWithByteOrderMark(utf8))
+        quoted(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    else
+        quoted(utf8);
+    m_next = true;
+}
+
+void TextFields::nullValue()
+{
+    separate();
+    m_out += "null";
+    m_next = true;
+}
+
+void TextFields::booleanValue(bool value)
+{
+    separate();
+    m_out += value ? "true" : "false";
+    m_next = true;
+}
+
+void TextFields::integerValue(std::int64_t value)
+{
+    separate();
+    char buffer[24];
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_out.append(buffer, std::size_t(done.ptr - buffer));
+    m_next = true;
+}
+
+void TextFields::numberValue(double value)
+{
+    separate();
+    finite(value);
+    m_next = true;
+}
+
 void TextFields::text(const char *key, const QString &value)
 {
     name(key);

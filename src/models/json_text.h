@@ -139,6 +139,50 @@ public:
     // A text value on its own (an array's element or the whole text).
     void textValue(const QString &value);
 
+    // The same text given as its UTF-8 bytes (well-formed: no surrogates, no overlong forms),
+    // written as they are but for the escapes: the bytes text() writes for the QString
+    // decoded from them (which has no byte-order mark first).
+    void utf8Text(const char *key, std::string_view utf8);
+    void utf8TextValue(std::string_view utf8);
+
+    // The parts of a record and a list, for a writer that does not hold the record itself:
+    // beginRecord, its fields, endRecord writes what record() writes.
+    void beginRecord()
+    {
+        separate();
+        m_out += '{';
+        m_next = false;
+    }
+    // A record under a key (an embedded user).
+    void beginRecord(const char *key)
+    {
+        name(key);
+        m_out += '{';
+        m_next = false;
+    }
+    void endRecord()
+    {
+        m_out += '}';
+        m_next = true;
+    }
+    void beginList(const char *key)
+    {
+        name(key);
+        m_out += '[';
+        m_next = false;
+    }
+    void endList()
+    {
+        m_out += ']';
+        m_next = true;
+    }
+    void null(const char *key);
+    // Plain values of a list, as variant() writes them.
+    void nullValue();
+    void booleanValue(bool value);
+    void integerValue(std::int64_t value);
+    void numberValue(double value); // RecordFormatError when it is not finite
+
 private:
     void separate()
     {
@@ -146,7 +190,6 @@ private:
             m_out += ',';
     }
     void name(const char *key);
-    void null(const char *key);
     void quoted(std::string_view utf8);
     void quoted(const QString &value);
     void finite(double value); // RecordFormatError when it is not

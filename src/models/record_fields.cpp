@@ -164,23 +164,71 @@ void FieldWriter::field(int number, const Value &value)
     writer_.write(value);
 }
 
+namespace {
+
+// Tables given back on this thread, each empty. Readers nest as deep as records do, so a few
+// are enough; a table grown far beyond any record's fields is let go.
+constexpr std::size_t kSpareTables = 16;
+constexpr std::size_t kSpareTableRoom = 256;
+
+// Set once the thread's spare tables are gone, as the thread ends: a record read after that
+// (by the destructor of another object of the thread, or of the program's own objects
+// after main) takes and frees a table of its own. Plain, so it outlives them.
+thread_local bool spareTablesGone = false;
+
+struct SpareTables {
+    std::vector<std::vector<Value>> tables;
+    ~SpareTables() { spareTablesGone = true; }
+};
+thread_local SpareTables spareTables;
+
+} // namespace
+
+FieldTable::FieldTable()
+{
+    if (spareTablesGone)
+        return;
+    std::vector<std::vector<Value>> &spare = spareTables.tables;
+    if (!spare.empty()) {
+        values_ = std::move(spare.back());
+        spare.pop_back();
+    }
+}
+
+FieldTable::~FieldTable()
+{
+    values_.clear();
+    if (spareTablesGone)
+        return;
+    std::vector<std::vector<Value>> &spare = spareTables.tables;
+    if (spare.size() >= kSpareTables || values_.capacity() > kSpareTableRoom)
+        return;
+    try {
+        spare.push_back(std::move(values_));
+    } catch (...) {
+        // No room to keep it: the table is freed with this reader.
+    }
+}
+
 FieldReader::FieldReader(yurn::BinaryReader &reader)
 {
+    std::vector<Value> &fields = table_.values();
     const int count = reader.readByte();
-    fields_.resize(std::size_t(count));
+    fields.resize(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const auto number = std::size_t(reader.readByte());
-        if (number >= fields_.size())
-            fields_.resize(number + 1);
-        fields_[number] = reader.read(); // a repeated number: the last value counts
+        if (number >= fields.size())
+            fields.resize(number + 1);
+        fields[number] = reader.read(); // a repeated number: the last value counts
     }
 }
 
 const Value *FieldReader::get(int number) const
 {
-    if (number < 0 || std::size_t(number) >= fields_.size() || fields_[std::size_t(number)].isNull())
+    const std::vector<Value> &fields = table_.values();
+    if (number < 0 || std::size_t(number) >= fields.size() || fields[std::size_t(number)].isNull())
         return nullptr;
-    return &fields_[std::size_t(number)];
+    return &fields[std::size_t(number)];
 }
 
 void FieldReader::missing(int number) const

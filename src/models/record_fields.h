@@ -95,6 +95,25 @@ private:
     yurn::BinaryWriter &writer_;
 };
 
+// The table of one record's fields by number, lent from the thread's spare tables: every
+// record, order line and ingredient read needs one, and records nest (an order's lines, a
+// line's ingredients), so each reader takes a table of its own. A table given back is
+// emptied, its values released, but keeps its room for the next record.
+class FieldTable
+{
+public:
+    FieldTable();
+    ~FieldTable();
+    FieldTable(const FieldTable &) = delete;
+    FieldTable &operator=(const FieldTable &) = delete;
+
+    std::vector<yurn::Value> &values() { return values_; }
+    const std::vector<yurn::Value> &values() const { return values_; }
+
+private:
+    std::vector<yurn::Value> values_;
+};
+
 class FieldReader
 {
 public:
@@ -180,5 +199,5 @@ private:
         return T(*p);
     }
 
-    std::vector<yurn::Value> fields_; // by field number; null where absent
+    FieldTable table_; // by field number; null where absent
 };

@@ -153,3 +153,31 @@ TEST(RecordStore, BoxThatHoldsAnUnreadableRecordFailsToOpen)
     store.engine->setExecutor(store.executor);
     EXPECT_ANY_THROW(store.engine->openBox<Category>("item_categories_db", store.folder()));
 }
+
+TEST(RecordStore, MovedRecordIsANewObjectAndTheOneMovedFromStaysBound)
+{
+    StoreFixture store;
+    auto box = store.engine->openBox<Note>("note_db", store.folder());
+    auto note = std::make_shared<Note>(samples::note());
+    box.put(note->noteId->toStdString(), note);
+
+    // Moved out like a copy: the new record is in no box, with every field.
+    Note moved(std::move(*note));
+    EXPECT_EQ(moved, samples::note());
+    EXPECT_FALSE(moved.isInBox());
+    EXPECT_THROW(moved.save(), yurn::YurnError);
+    Note assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned, samples::note());
+    EXPECT_FALSE(assigned.isInBox());
+
+    // The record moved from stays the box's, and takes fields again.
+    ASSERT_TRUE(note->isInBox());
+    *note = assigned;
+    note->title = QStringLiteral("after the move");
+    note->save();
+    store.restart();
+    box = store.engine->openBox<Note>("note_db", store.folder());
+    EXPECT_EQ(box.get("n-1")->title, QStringLiteral("after the move"));
+    EXPECT_EQ(box.get("n-1")->subTitle, samples::note().subTitle);
+}

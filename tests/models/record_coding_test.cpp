@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "models/expense_item.h"
 #include "models/price_history.h"
@@ -537,4 +540,46 @@ TEST(RecordCodingBytes, FieldNumbersAndValueTypesFollowTheTables)
             actual += (actual.empty() ? "" : " ") + std::to_string(number) + ":" + std::to_string(type);
         EXPECT_EQ(actual, c.layout) << c.record;
     }
+}
+
+TEST(RecordReading, RecordReadAfterAFullerOneTakesNothingOfIt)
+{
+    const CodingEngine coding;
+    // A payment of every field, then one of four whose numbers stay below the first one's
+    // count: the second is read into the table the first was read into, on this thread.
+    for (int round = 0; round < 3; ++round) {
+        const Payment full = coding.roundTrip(samples::payment());
+        ASSERT_TRUE(full.method.has_value());
+        const Payment p = *coding.decode(recordBytes(coding, 3,
+            {{0, Value(1.0)}, {2, Value("p")}, {3, Value(samples::at(1))}, {4, Value(false)}})).asObject<Payment>();
+        EXPECT_FALSE(p.method.has_value()) << round;
+        EXPECT_FALSE(p.description.has_value()) << round;
+        EXPECT_FALSE(p.chequeDate.has_value()) << round;
+        EXPECT_EQ(p.paymentId, QStringLiteral("p"));
+    }
+}
+
+TEST(RecordReading, RecordsReadAsAThreadEndsReadWhole)
+{
+    const CodingEngine coding;
+    const Order expected = samples::storedForm(samples::order());
+    std::optional<Order> readLast;
+    // An object of the thread made before the thread reads any record is destroyed after
+    // what the reading keeps for the thread: its reading comes last.
+    struct ReadsAtEnd {
+        std::function<void()> read;
+        ~ReadsAtEnd()
+        {
+            if (read)
+                read();
+        }
+    };
+    std::thread thread([&] {
+        thread_local ReadsAtEnd last;
+        EXPECT_EQ(coding.roundTrip(samples::order()), expected);
+        last.read = [&] { readLast = coding.roundTrip(samples::order()); };
+    });
+    thread.join();
+    ASSERT_TRUE(readLast.has_value());
+    EXPECT_EQ(*readLast, expected);
 }

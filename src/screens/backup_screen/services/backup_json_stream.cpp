@@ -1,5 +1,6 @@
 #include "screens/backup_screen/services/backup_json_stream.h"
 #include "models/json_text.h"
+#include "models/stored_text.h"
 
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -60,6 +61,51 @@ ThreadBuffers &threadBuffers()
     return buffers;
 }
 
+// The stored bytes of a run of records, read with few reads of the box file, kept from one
+// run to the next on the thread.
+struct RunBytes {
+    std::vector<yurn::HeldValue> held;
+    std::vector<yurn::HeldValue> loaded;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Records from..to of `records` into `text`, each after a comma but the first of all. A
+// record held in its stored bytes is decoded and dropped once written, its text written
+// straight into the piece; one of a kind StoredText writes is written from its bytes
+// without being decoded (its bytes read with those of the whole run), and decoded only when
+// they are not in the plain form.
+template <class R>
+void writeRun(const std::vector<BackupRecord<R>> &records, std::size_t from, std::size_t to, std::string &text)
+{
+    RunBytes *run = nullptr;
+    std::size_t next = 0;
+    if constexpr (StoredText::writes<R>) {
+        thread_local RunBytes runBytes;
+        run = &runBytes;
+        run->held.clear();
+        for (std::size_t i = from; i < to; ++i)
+            if (records[i].isStoredBytes())
+                run->held.push_back(records[i].held());
+        if (!run->held.empty())
+            yurn::loadHeldMany(run->held, run->bytes, run->loaded);
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        if (i > 0)
+            text += ',';
+        if constexpr (StoredText::writes<R>) {
+            if (records[i].isStoredBytes()) {
+                const yurn::HeldValue &bytes = run->loaded[next++];
+                if (bytes.encoded && StoredText::append<R>(bytes.encoded, bytes.size, bytes.registry, text))
+                    continue;
+            }
+        }
+        JsonFields::TextFields(text).record(*records[i].read());
+    }
+    // A run of unusually large records leaves no large buffer behind.
+    if (run && run->bytes.capacity() > (std::size_t(16) << 20))
+        std::vector<std::uint8_t>().swap(run->bytes);
+}
+
 } // namespace
 
 BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads, Form form)
@@ -82,14 +128,7 @@ BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapsho
             const std::size_t end = std::min(records.size(), begin + kRun);
             m_work.push_back([&records, begin, end](Piece &piece, std::string &text) {
                 try {
-                    for (std::size_t i = begin; i < end; ++i) {
-                        if (i > 0)
-                            text += ',';
-                        // A record held in its stored bytes is decoded here and
-                        // dropped once written; its text is written straight into the
-                        // piece, with the bytes of its JSON map's text.
-                        JsonFields::TextFields(text).record(*records[i].read());
-                    }
+                    writeRun(records, begin, end, text);
                 } catch (const std::exception &e) {
                     piece.error = e.what();
                 }

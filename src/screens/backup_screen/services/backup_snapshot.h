@@ -32,6 +32,8 @@ public:
         return record;
     }
     bool isStoredBytes() const { return !m_record; }
+    // Where the stored bytes lie (isStoredBytes() only).
+    const yurn::HeldValue &held() const { return m_held; }
 
 private:
     std::shared_ptr<const R> m_record;
