@@ -172,12 +172,14 @@ void scrollIntoView(QWidget *w)
     }
 }
 
+// The window that holds `w`, once it is shown. Events run while it is waited for, and they
+// can close the window and delete it with `w`: then null (the caller's `w` may be gone too,
+// which a QPointer of the caller's tells).
 QWindow *windowOf(QWidget *w)
 {
-    QWidget *top = w->window();
-    QWindow *handle = top->windowHandle();
+    QPointer<QWindow> handle = w->window()->windowHandle();
     if (handle && !handle->isExposed())
-        (void)QTest::qWaitForWindowExposed(handle, 2000);
+        (void)QTest::qWaitFor([&handle] { return !handle || handle->isExposed(); }, 2000);
     return handle;
 }
 
@@ -204,7 +206,10 @@ void click(QWidget *w, Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers
         return;
     }
     scrollIntoView(w);
+    const QPointer<QWidget> alive(w);
     QWindow *window = windowOf(w);
+    if (!alive)
+        return; // its window was closed while it was waited for
     if (!window) {
         ADD_FAILURE() << "no window holds " << describe(w).toStdString();
         return;
@@ -345,7 +350,10 @@ void typeText(QWidget *field, const QString &text)
         ADD_FAILURE() << "typing into a missing field";
         return;
     }
+    const QPointer<QWidget> alive(field);
     click(field);
+    if (!alive)
+        return;
     QWindow *window = windowOf(field);
     if (!window)
         return;
@@ -375,7 +383,10 @@ void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods)
         ADD_FAILURE() << "key press into a missing widget";
         return;
     }
+    const QPointer<QWidget> alive(w);
     QWindow *window = windowOf(w);
+    if (!alive)
+        return; // its window was closed while it was waited for
     if (!window) {
         ADD_FAILURE() << "no window holds " << describe(w).toStdString();
         return;
