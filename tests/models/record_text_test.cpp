@@ -134,8 +134,11 @@ private:
     std::mt19937_64 m_random;
 };
 
-template <class R>
-void checkRandomRecords(const R &sample, const char *type, RandomValues &values)
+// Records varied at random from `sample`'s map (a mix the record does not read is passed
+// over), each given to `check` with its label; `check` gives false for one it passes over.
+// It stops at the first failure; most mixes must read (orders refuse more).
+template <class R, class Check>
+void forRandomRecords(const R &sample, const char *type, RandomValues &values, Check check)
 {
     const JsonMap map = sample.toMap();
     int made = 0;
@@ -146,20 +149,29 @@ void checkRandomRecords(const R &sample, const char *type, RandomValues &values)
         } catch (const std::exception &) {
             continue; // a mix this record does not read
         }
-        ++made;
-        const std::string label = std::string(type) + " #" + std::to_string(i);
-        try {
-            JsonFields::dumpUtf8(record->toMap());
-        } catch (const RecordFormatError &) {
-            // A sum that ran out of range: no text either way.
-            EXPECT_THROW(written(*record), RecordFormatError) << label;
+        if (!check(*record, std::string(type) + " #" + std::to_string(i)))
             continue;
-        }
-        expectSameText(*record, label);
+        ++made;
         if (::testing::Test::HasFailure())
             return;
     }
-    EXPECT_GT(made, 50) << type; // most mixes read (orders refuse more)
+    EXPECT_GT(made, 50) << type;
+}
+
+template <class R>
+void checkRandomRecords(const R &sample, const char *type, RandomValues &values)
+{
+    forRandomRecords(sample, type, values, [](const R &record, const std::string &label) {
+        try {
+            JsonFields::dumpUtf8(record.toMap());
+        } catch (const RecordFormatError &) {
+            // A sum that ran out of range: no text either way.
+            EXPECT_THROW(written(record), RecordFormatError) << label;
+            return true;
+        }
+        expectSameText(record, label);
+        return true;
+    });
 }
 
 } // namespace
@@ -319,29 +331,17 @@ void expectStoredText(const R &record, const std::string &label)
 template <class R>
 void checkRandomStoredRecords(const R &sample, const char *type, RandomValues &values)
 {
-    const JsonMap map = sample.toMap();
-    int made = 0;
-    for (int i = 0; i < 300; ++i) {
-        std::optional<R> record;
-        try {
-            record = R::fromMap(values.vary(map));
-        } catch (const std::exception &) {
-            continue;
-        }
+    forRandomRecords(sample, type, values, [](const R &record, const std::string &label) {
         std::vector<std::uint8_t> bytes;
         try {
-            bytes = coding().encodeRecord(*record);
+            bytes = coding().encodeRecord(record);
         } catch (const std::exception &) {
-            continue; // not storable (a lone surrogate in a text)
+            return false; // not storable (a lone surrogate in a text)
         }
-        ++made;
-        const std::string label = std::string(type) + " #" + std::to_string(i);
         // A number that is not finite has no text: then the bytes are left to decoding.
         expectStoredText<R>(bytes, label, decodedText<R>(bytes).has_value());
-        if (::testing::Test::HasFailure())
-            return;
-    }
-    EXPECT_GT(made, 50) << type;
+        return true;
+    });
 }
 
 // A value's stored bytes, type byte first.
