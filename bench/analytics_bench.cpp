@@ -218,35 +218,16 @@ BENCHMARK(BM_RecomputeRecordByRecord)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 
-// Takes "--folder=DIR" out of the arguments; empty without it.
-QString folderFromArguments(int &argc, char **argv)
-{
-    QString folder;
-    int out = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--folder=", 9) == 0)
-            folder = QString::fromLocal8Bit(argv[i] + 9);
-        else
-            argv[out++] = argv[i];
-    }
-    argc = out;
-    return folder;
-}
-
 int main(int argc, char **argv)
 {
     BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
-    const QString folder = folderFromArguments(argc, argv);
+    const QString folder = BenchStore::optionFromArguments(argc, argv, "folder");
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::unique_ptr<StartUp> store;
     if (!folder.isEmpty()) {
-        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                     dir.filePath(QStringLiteral("downloads"))});
-        if (!BenchStore::copyStore(folder)) {
-            std::fprintf(stderr, "no box files in %s\n", qPrintable(folder));
+        if (!BenchStore::copyStore(dir, folder))
             return 1;
-        }
         kind = BenchStore::Kind::realistic;
     } else {
         store = BenchStore::openStore(dir);

@@ -404,25 +404,6 @@ int exitBackupOnly(int runs)
     return 0;
 }
 
-// Takes "--NAME=VALUE" (or "--NAME" alone, giving `alone`) out of the arguments; empty
-// when absent.
-QString optionFromArguments(int &argc, char **argv, const char *name, const char *alone = "")
-{
-    const std::string flag = std::string("--") + name;
-    QString value;
-    int out = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], (flag + "=").c_str(), flag.size() + 1) == 0)
-            value = QString::fromLocal8Bit(argv[i] + flag.size() + 1);
-        else if (flag == argv[i])
-            value = QString::fromLatin1(alone);
-        else
-            argv[out++] = argv[i];
-    }
-    argc = out;
-    return value;
-}
-
 void printTable(BenchStore::Kind kind)
 {
     double load[3] = {0, 0, 0};
@@ -490,18 +471,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
-    const QString from = optionFromArguments(argc, argv, "folder");
-    const QString exitOnly = optionFromArguments(argc, argv, "exit-only", "5");
+    const QString from = BenchStore::optionFromArguments(argc, argv, "folder");
+    const QString exitOnly = BenchStore::optionFromArguments(argc, argv, "exit-only", "5");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     folder = &dir;
     if (!from.isEmpty()) {
-        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                     dir.filePath(QStringLiteral("downloads"))});
-        if (!BenchStore::copyStore(from)) {
-            std::fprintf(stderr, "no box files in %s\n", qPrintable(from));
+        if (!BenchStore::copyStore(dir, from))
             return 1;
-        }
         kind = BenchStore::Kind::realistic;
     } else {
         openedStore = BenchStore::openStore(dir);

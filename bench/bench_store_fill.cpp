@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -278,16 +280,35 @@ void fillPart(Kind kind, double part, int images)
         fillRealistic({scaled(50000, part), scaled(10000, part), scaled(5000, part), scaled(1000, part)}, images);
 }
 
-bool copyStore(const QString &from)
+bool copyStore(const QTemporaryDir &dir, const QString &from)
 {
+    Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
+                                                 dir.filePath(QStringLiteral("downloads"))});
     const std::optional<QString> to = Address::yurnDirectory();
-    if (!to || !QDir().mkpath(*to))
-        return false;
     const QStringList files = QDir(from).entryList({QStringLiteral("*.yurn")}, QDir::Files);
+    bool copied = to && QDir().mkpath(*to) && !files.isEmpty();
     for (const QString &name : files)
-        if (!QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name)))
-            return false;
-    return !files.isEmpty();
+        copied = copied && QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name));
+    if (!copied)
+        std::fprintf(stderr, "no box files in %s\n", qPrintable(from));
+    return copied;
+}
+
+QString optionFromArguments(int &argc, char **argv, const char *name, const char *alone)
+{
+    const std::string flag = std::string("--") + name;
+    QString value;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], (flag + "=").c_str(), flag.size() + 1) == 0)
+            value = QString::fromLocal8Bit(argv[i] + flag.size() + 1);
+        else if (flag == argv[i])
+            value = QString::fromLatin1(alone);
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    return value;
 }
 
 } // namespace BenchStore

@@ -39,7 +39,12 @@ void fill(Kind kind, int orders = 50000, int images = 500);
 void fillPart(Kind kind, double part, int images = 500);
 
 // The box files of a store filled before (the folder `from`) copied into the folder the
-// program opens its boxes from; false when there were none or a copy failed.
-bool copyStore(const QString &from);
+// program opens its boxes from, its folders in `dir` as openStore puts them; false (and
+// said on the error output) when there were none or a copy failed.
+bool copyStore(const QTemporaryDir &dir, const QString &from);
+
+// Takes "--NAME=VALUE" (or "--NAME" alone, giving `alone`) out of the arguments; empty
+// when absent.
+QString optionFromArguments(int &argc, char **argv, const char *name, const char *alone = "");
 
 } // namespace BenchStore
