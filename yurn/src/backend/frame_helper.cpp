@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -17,6 +19,10 @@
 #include "crypto/crc32.h"
 #include "io/env.h"
 #include "util/errors.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace yurn {
 
@@ -138,6 +144,81 @@ std::int64_t applyFrames(BinaryReaderImpl &reader, std::span<const std::uint8_t>
 constexpr std::size_t kSharedFrom = 2048;
 constexpr std::size_t kSharedFromBytes = std::size_t(1) << 20;
 
+// Threads kept for the checks of one replay, so that a file read a window at a time
+// does not start and end threads for every window: started at the first shared pass,
+// given the same work in every pass, joined when the crew goes.
+class Crew {
+public:
+    Crew() = default;
+    Crew(const Crew &) = delete;
+    Crew &operator=(const Crew &) = delete;
+    ~Crew()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread &t : threads_)
+            t.join();
+    }
+
+    // Runs `work` on up to `helpers` threads of the crew (fewer when no more can be
+    // started) and on the calling one; returns when every run has returned. `work`
+    // throws nothing.
+    void run(unsigned helpers, const std::function<void()> &work)
+    {
+        while (threads_.size() < helpers) {
+            try {
+                threads_.emplace_back([this, index = threads_.size(), round = round_] { serve(index, round); });
+            } catch (const std::system_error &) {
+                break; // no more threads to be had: the ones started and this one share the work
+            }
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            work_ = &work;
+            active_ = std::min<std::size_t>(helpers, threads_.size());
+            busy_ = active_;
+            ++round_;
+        }
+        wake_.notify_all();
+        work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return busy_ == 0; });
+        work_ = nullptr;
+    }
+
+private:
+    void serve(std::size_t index, std::uint64_t seen)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+            if (quit_)
+                return;
+            seen = round_;
+            if (index >= active_)
+                continue;
+            const std::function<void()> *work = work_;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            if (--busy_ == 0)
+                done_.notify_one();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void()> *work_ = nullptr;
+    std::uint64_t round_ = 0;
+    std::size_t active_ = 0;
+    std::size_t busy_ = 0;
+    bool quit_ = false;
+};
+
 // The index pass of applyFrames (checked frames, values left encoded) from the first of
 // `starts` (frameStarts), with the checks (checksum, key, value scan, digest) made on
 // several threads. Each frame's check depends on its own bytes only, and the results are
@@ -145,7 +226,7 @@ constexpr std::size_t kSharedFromBytes = std::size_t(1) << 20;
 // those of the plain pass.
 std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::uint8_t> bytes, Keystore *keystore,
                                std::size_t &count, const TypeRegistry *registry, const std::string &path,
-                               const std::vector<std::size_t> &starts, bool &torn, const Placement &place)
+                               const std::vector<std::size_t> &starts, bool &torn, const Placement &place, Crew &crew)
 {
     const unsigned threads = std::min(8u, std::thread::hardware_concurrency());
     if (threads < 2 || starts.empty() || starts.front() != reader.offset() ||
@@ -165,7 +246,7 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
         const std::size_t size = std::min(kWindow, starts.size() - first);
         std::atomic<std::size_t> nextChunk{0};
         std::atomic<std::size_t> firstStop{size}; // frames past a refused one need no check
-        auto work = [&] {
+        const std::function<void()> work = [&] {
             BinaryReaderImpl own(bytes.data(), n, registry);
             for (;;) {
                 const std::size_t from = nextChunk.fetch_add(kChunk);
@@ -190,16 +271,7 @@ std::int64_t indexFramesShared(BinaryReaderImpl &reader, std::span<const std::ui
                 }
             }
         };
-        std::vector<std::thread> helpers;
-        try {
-            for (unsigned t = 1; t < threads && (t - 1) * kChunk < size; ++t)
-                helpers.emplace_back(work);
-        } catch (const std::system_error &) {
-            // No more threads to be had: the ones started and this one share the work.
-        }
-        work();
-        for (std::thread &t : helpers)
-            t.join();
+        crew.run(static_cast<unsigned>(std::min<std::size_t>(threads - 1, (size + kChunk - 1) / kChunk - 1)), work);
 
         constexpr std::size_t ahead = 8; // index slots are fetched this many frames early
         for (std::size_t i = 0; i < size; ++i) {
@@ -374,10 +446,12 @@ void replayFrom(std::span<const std::uint8_t> bytes, Keystore *keystore, const T
     const Placement place{0, n};
     // Counts the frames in [from, to) as far as their length fields lead (at least one).
     const auto framesIn = [&](std::size_t from, std::size_t to) { return frameStarts(bytes.first(to), from).size(); };
+    Crew crew;
     for (;;) {
         std::size_t count = 0;
         bool torn = false;
-        const std::int64_t bad = indexFramesShared(reader, bytes, keystore, count, registry, path, starts, torn, place);
+        const std::int64_t bad =
+            indexFramesShared(reader, bytes, keystore, count, registry, path, starts, torn, place, crew);
         r.frames += count;
         if (r.badFrom >= 0)
             r.framesBehindDamage += count;
@@ -414,9 +488,71 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
 
 namespace {
 
+// Memory for a window. Every first touch of a fresh small page is a fault, and a
+// window's worth of them costs several times the read itself; from a large page's size
+// on, the memory is mapped aligned to large pages and asked to be backed by them.
+class WindowMemory {
+public:
+    WindowMemory() = default;
+    explicit WindowMemory(std::size_t size)
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (size >= kLarge) {
+            const std::size_t length = (size + kLarge - 1) / kLarge * kLarge;
+            void *mapped = ::mmap(nullptr, length + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+                const std::uintptr_t aligned = (start + kLarge - 1) / kLarge * kLarge;
+                if (aligned > start)
+                    ::munmap(mapped, aligned - start);
+                if (const std::uintptr_t tail = start + length + kLarge - (aligned + length); tail > 0)
+                    ::munmap(reinterpret_cast<void *>(aligned + length), tail);
+                at_ = reinterpret_cast<std::uint8_t *>(aligned);
+                mapped_ = length;
+                ::madvise(at_, length, MADV_HUGEPAGE); // advice only: the memory works the same without it
+                return;
+            }
+        }
+#endif
+        at_ = new std::uint8_t[size];
+    }
+    WindowMemory(WindowMemory &&other) noexcept
+        : at_(std::exchange(other.at_, nullptr)), mapped_(std::exchange(other.mapped_, 0))
+    {
+    }
+    WindowMemory &operator=(WindowMemory &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            at_ = std::exchange(other.at_, nullptr);
+            mapped_ = std::exchange(other.mapped_, 0);
+        }
+        return *this;
+    }
+    ~WindowMemory() { release(); }
+    std::uint8_t *get() const { return at_; }
+
+private:
+    static constexpr std::size_t kLarge = std::size_t(2) << 20;
+    void release()
+    {
+#ifdef __linux__
+        if (mapped_) {
+            ::munmap(at_, mapped_);
+            at_ = nullptr;
+            return;
+        }
+#endif
+        delete[] at_;
+        at_ = nullptr;
+    }
+    std::uint8_t *at_ = nullptr;
+    std::size_t mapped_ = 0;
+};
+
 // A stretch of the file in memory of our own: its bytes [base, base + filled).
 struct Window {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    WindowMemory bytes;
     std::size_t room = 0;
     std::size_t base = 0;
     std::size_t filled = 0;
@@ -426,7 +562,7 @@ struct Window {
     {
         if (size <= room)
             return;
-        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        WindowMemory larger(size);
         if (filled)
             std::memcpy(larger.get(), bytes.get(), filled);
         bytes = std::move(larger);
@@ -447,32 +583,54 @@ struct Window {
     }
 };
 
-// Runs a read on a thread of its own, joined at the latest when this goes.
+// Runs reads on a thread of its own, kept from one read to the next; a read still
+// running when this goes is waited for.
 class ReadAhead {
 public:
     ReadAhead() = default;
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
-    ~ReadAhead() { join(); }
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
 
-    // Starts `read` on a thread of its own when `apart`; here and now otherwise, or
-    // without a thread to be had.
+    // Starts `read` on the thread when `apart`; here and now otherwise, or without a
+    // thread to be had. The read before it must be finished.
     void start(std::function<void()> read, bool apart)
     {
         read_ = std::move(read);
         if (apart) {
             try {
-                thread_ = std::thread([this] { run(); });
+                if (!thread_.joinable())
+                    thread_ = std::thread([this] { serve(); });
+                {
+                    const std::lock_guard lock(mutex_);
+                    pending_ = true;
+                }
+                changed_.notify_all();
                 return;
             } catch (const std::system_error &) {
             }
         }
         run();
     }
+    // Waits for the read started last, if any.
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !pending_; });
+    }
     // Waits for the read; rethrows what it threw.
     void finish()
     {
-        join();
+        wait();
         if (error_)
             std::rethrow_exception(std::exchange(error_, nullptr));
     }
@@ -486,15 +644,28 @@ private:
             error_ = std::current_exception();
         }
     }
-    void join()
+    void serve()
     {
-        if (thread_.joinable())
-            thread_.join();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return quit_ || pending_; });
+            if (!pending_)
+                return;
+            lock.unlock();
+            run();
+            lock.lock();
+            pending_ = false;
+            changed_.notify_all();
+        }
     }
 
     std::function<void()> read_;
-    std::thread thread_;
     std::exception_ptr error_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool pending_ = false;
+    bool quit_ = false;
+    std::thread thread_;
 };
 
 } // namespace
@@ -514,6 +685,9 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
     current.reserve(room);
     n = current.fill(file, n);
     std::int64_t stop = -1; // the first frame that could not be read, in the file
+    Crew crew;
+    std::size_t nextEnd = n;
+    ReadAhead ahead; // goes first, waiting for a read into `next` still running
     while (current.filled > 0) {
         // The whole frames in the window; the walk stops at a frame that runs on past it,
         // and at one whose length cannot be right (that one is read again below).
@@ -553,8 +727,7 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
         }
         // The bytes behind these frames are read while they are checked.
         const bool more = !badLength && base + at < n;
-        std::size_t nextEnd = n;
-        ReadAhead ahead;
+        nextEnd = n;
         if (more) {
             next.reserve(current.room);
             next.base = base + at;
@@ -573,7 +746,7 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
             std::size_t count = 0;
             bool torn = false;
             const std::int64_t bad = indexFramesShared(reader, whole, keystore, count, registry, path, starts, torn,
-                                                       Placement{base, n});
+                                                       Placement{base, n}, crew);
             r.frames += count;
             if (bad >= 0) {
                 stop = static_cast<std::int64_t>(base) + bad;
@@ -590,6 +763,7 @@ FrameHelper::Replay FrameHelper::replayFile(File &file, Keystore *keystore, cons
         n = nextEnd;
         std::swap(current, next);
     }
+    ahead.wait();
     current = {};
     next = {};
     r.fileSize = n;
