@@ -19,10 +19,7 @@
 #include "crypto/crc32.h"
 #include "io/env.h"
 #include "util/errors.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include "util/large_pages.h"
 
 namespace yurn {
 
@@ -488,32 +485,21 @@ FrameHelper::Replay FrameHelper::replay(std::span<const std::uint8_t> bytes, Key
 
 namespace {
 
-// Memory for a window. Every first touch of a fresh small page is a fault, and a
-// window's worth of them costs several times the read itself; from a large page's size
-// on, the memory is mapped aligned to large pages and asked to be backed by them.
+// Memory for a window: from a large page's size on, on large pages (LargePages), as a
+// window's worth of small pages' first touches costs several times the read itself.
 class WindowMemory {
 public:
     WindowMemory() = default;
     explicit WindowMemory(std::size_t size)
     {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (size >= kLarge) {
-            const std::size_t length = (size + kLarge - 1) / kLarge * kLarge;
-            void *mapped = ::mmap(nullptr, length + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (mapped != MAP_FAILED) {
-                const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-                const std::uintptr_t aligned = (start + kLarge - 1) / kLarge * kLarge;
-                if (aligned > start)
-                    ::munmap(mapped, aligned - start);
-                if (const std::uintptr_t tail = start + length + kLarge - (aligned + length); tail > 0)
-                    ::munmap(reinterpret_cast<void *>(aligned + length), tail);
-                at_ = reinterpret_cast<std::uint8_t *>(aligned);
+        if (size >= LargePages::kSize) {
+            const std::size_t length = LargePages::roundUp(size);
+            if (void *block = LargePages::map(length)) {
+                at_ = static_cast<std::uint8_t *>(block);
                 mapped_ = length;
-                ::madvise(at_, length, MADV_HUGEPAGE); // advice only: the memory works the same without it
                 return;
             }
         }
-#endif
         at_ = new std::uint8_t[size];
     }
     WindowMemory(WindowMemory &&other) noexcept
@@ -533,18 +519,14 @@ public:
     std::uint8_t *get() const { return at_; }
 
 private:
-    static constexpr std::size_t kLarge = std::size_t(2) << 20;
     void release()
     {
-#ifdef __linux__
-        if (mapped_) {
-            ::munmap(at_, mapped_);
-            at_ = nullptr;
-            return;
-        }
-#endif
-        delete[] at_;
+        if (mapped_)
+            LargePages::unmap(at_, mapped_);
+        else
+            delete[] at_;
         at_ = nullptr;
+        mapped_ = 0;
     }
     std::uint8_t *at_ = nullptr;
     std::size_t mapped_ = 0;

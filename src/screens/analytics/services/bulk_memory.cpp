@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <new>
 
+#include "util/large_pages.h"
+
 #ifdef __linux__
-#include <sys/mman.h>
+#include <sys/mman.h> // the memory backed ahead
 #endif
 
 namespace {
@@ -16,32 +18,20 @@ std::size_t roundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1)
 // backed by large pages.
 void *mapBlock(std::size_t length)
 {
-    constexpr std::size_t align = BulkMemory::kChunk;
+    static_assert(BulkMemory::kChunk == yurn::LargePages::kSize);
 #ifdef __linux__
-    // Mapped a chunk longer, then cut to the aligned part.
-    void *mapped = ::mmap(nullptr, length + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + align - 1) / align * align;
-    if (aligned > start)
-        ::munmap(mapped, aligned - start);
-    if (const std::uintptr_t tail = start + length + align - (aligned + length); tail > 0)
-        ::munmap(reinterpret_cast<void *>(aligned + length), tail);
-    void *block = reinterpret_cast<void *>(aligned);
-#ifdef MADV_HUGEPAGE
-    ::madvise(block, length, MADV_HUGEPAGE); // advice only: without it the block works the same
-#endif
-    return block;
+    if (void *block = yurn::LargePages::map(length))
+        return block;
+    throw std::bad_alloc();
 #else
-    return ::operator new(length, std::align_val_t(align));
+    return ::operator new(length, std::align_val_t(BulkMemory::kChunk));
 #endif
 }
 
 void unmapBlock(void *block, std::size_t length)
 {
 #ifdef __linux__
-    ::munmap(block, length);
+    yurn::LargePages::unmap(block, length);
 #else
     ::operator delete(block, length, std::align_val_t(BulkMemory::kChunk));
 #endif
