@@ -132,22 +132,24 @@ bool startsWithByteOrderMark(std::string_view utf8) { return utf8.starts_with("\
 
 } // namespace
 
-void TextFields::utf8Text(const char *key, std::string_view utf8)
+void TextFields::quotedUtf8(std::string_view utf8)
 {
-    name(key);
     if (startsWithByteOrderMark(utf8))
         quoted(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     else
         quoted(utf8);
 }
 
+void TextFields::utf8Text(const char *key, std::string_view utf8)
+{
+    name(key);
+    quotedUtf8(utf8);
+}
+
 void TextFields::utf8TextValue(std::string_view utf8)
 {
     separate();
-    if (startsWithByteOrderMark(utf8))
-        quoted(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-    else
-        quoted(utf8);
+    quotedUtf8(utf8);
     m_next = true;
 }
 
@@ -281,13 +283,10 @@ void TextFields::texts(const char *key, const std::optional<QStringList> &value)
         null(key);
         return;
     }
-    name(key);
-    m_out += '[';
-    m_next = false;
+    beginList(key);
     for (const QString &s : *value)
         textValue(s);
-    m_out += ']';
-    m_next = true;
+    endList();
 }
 
 void TextFields::variant(const char *key, const QVariant &value)
@@ -300,44 +299,39 @@ void TextFields::variant(const char *key, const QVariant &value)
 // As JsonFields::variant makes the value's map, written straight.
 void TextFields::variantValue(const QVariant &value)
 {
-    separate();
-    m_next = true;
-    char buffer[64];
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
-        m_out += "null";
+        nullValue();
         return;
     case QMetaType::Bool:
-        m_out += value.toBool() ? "true" : "false";
+        booleanValue(value.toBool());
         return;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: {
-        const auto done = std::to_chars(buffer, buffer + sizeof buffer, std::int64_t(value.toLongLong()));
-        m_out.append(buffer, std::size_t(done.ptr - buffer));
+    case QMetaType::ULongLong:
+        integerValue(value.toLongLong());
         return;
-    }
     case QMetaType::Double:
     case QMetaType::Float:
-        finite(value.toDouble());
+        numberValue(value.toDouble());
         return;
     case QMetaType::QString:
-        quoted(value.toString());
+        textValue(value.toString());
         return;
     case QMetaType::QStringList:
     case QMetaType::QVariantList:
-        m_out += '[';
-        m_next = false;
+        beginListValue();
         for (const QVariant &element : value.toList())
             variantValue(element);
-        m_out += ']';
-        m_next = true;
+        endList();
         return;
     default:
         // Maps, date-times and the rest: through their map, as they are rare.
+        separate();
         m_out += dumpUtf8(JsonFields::variant(value));
+        m_next = true;
     }
 }
 
@@ -347,9 +341,9 @@ void TextFields::user(const char *key, const std::optional<User> &value)
         null(key);
         return;
     }
-    name(key);
-    m_next = false;
-    record(value->withoutCredential());
+    beginRecord(key);
+    writeFields(value->withoutCredential(), *this);
+    endRecord();
 }
 
 } // namespace JsonFields

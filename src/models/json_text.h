@@ -95,12 +95,9 @@ public:
     template <typename R>
     void record(const R &value)
     {
-        separate();
-        m_out += '{';
-        m_next = false;
+        beginRecord();
         writeFields(value, *this);
-        m_out += '}';
-        m_next = true;
+        endRecord();
     }
 
     void text(const char *key, const QString &value);
@@ -119,13 +116,10 @@ public:
     template <typename T>
     void records(const char *key, const QList<T> &list)
     {
-        name(key);
-        m_out += '[';
-        m_next = false;
+        beginList(key);
         for (const T &element : list)
             record(element);
-        m_out += ']';
-        m_next = true;
+        endList();
     }
     template <typename T>
     void records(const char *key, const std::optional<QList<T>> &list)
@@ -147,35 +141,12 @@ public:
 
     // The parts of a record and a list, for a writer that does not hold the record itself:
     // beginRecord, its fields, endRecord writes what record() writes.
-    void beginRecord()
-    {
-        separate();
-        m_out += '{';
-        m_next = false;
-    }
-    // A record under a key (an embedded user).
-    void beginRecord(const char *key)
-    {
-        name(key);
-        m_out += '{';
-        m_next = false;
-    }
-    void endRecord()
-    {
-        m_out += '}';
-        m_next = true;
-    }
-    void beginList(const char *key)
-    {
-        name(key);
-        m_out += '[';
-        m_next = false;
-    }
-    void endList()
-    {
-        m_out += ']';
-        m_next = true;
-    }
+    void beginRecord() { openValue('{'); }
+    void beginRecord(const char *key) { openField(key, '{'); } // a record under a key (an embedded user)
+    void endRecord() { close('}'); }
+    void beginList(const char *key) { openField(key, '['); }
+    void beginListValue() { openValue('['); } // a list as an element of a list
+    void endList() { close(']'); }
     void null(const char *key);
     // Plain values of a list, as variant() writes them.
     void nullValue();
@@ -190,8 +161,26 @@ private:
             m_out += ',';
     }
     void name(const char *key);
+    void openValue(char bracket)
+    {
+        separate();
+        m_out += bracket;
+        m_next = false;
+    }
+    void openField(const char *key, char bracket)
+    {
+        name(key);
+        m_out += bracket;
+        m_next = false;
+    }
+    void close(char bracket)
+    {
+        m_out += bracket;
+        m_next = true;
+    }
     void quoted(std::string_view utf8);
     void quoted(const QString &value);
+    void quotedUtf8(std::string_view utf8); // utf8Text's bytes
     void finite(double value); // RecordFormatError when it is not
     void variantValue(const QVariant &value);
 
