@@ -275,8 +275,9 @@ TEST_F(WaiterCardWalkTest, TheCashierIsToldWhenTheOrderTookAnotherNumber)
     ASSERT_TRUE(waitUntil([&] { return editor->state()->lines().size() == 1; }));
     walk::click(editor->findChild<QWidget *>(QStringLiteral("saveOrder")));
     ASSERT_TRUE(waitUntil([&] { return YurnBoxes::getOrders().length() == 2; }));
-    EXPECT_TRUE(snackHas(QStringLiteral("شماره ۲"))) << snackTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(snackHas(QStringLiteral("۱"))) << snackTexts().join(QLatin1Char('|')).toStdString();
+    // Word for word: the number the cashier saw, then the one the order was saved under.
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("شماره ۱ را سفارش دیگری (مثلاً سفارش گارسون) گرفت؛ این سفارش با شماره ۲ ذخیره شد.")))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
 }
 
 // The card's action reads "ویرایش"; the empty list's text reads on its background.

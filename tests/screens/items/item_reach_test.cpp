@@ -46,19 +46,35 @@ protected:
         item->sale = sale;
         YurnBoxes::getItem().put(id.toStdString(), item);
     }
+    // The shown records by id, top to bottom (the rows draw their names themselves).
     static QStringList names(QAbstractItemModel *m)
     {
         QStringList out;
         for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, 0).data(Qt::DisplayRole).toString();
+            out << m->index(r, 0).data(RecordListModel::IdRole).toString();
         return out;
+    }
+    // The row of a record shown in the record list under root.
+    static walk::ShownRow shownRow(QWidget *root, const QString &id)
+    {
+        walk::ShownRow row;
+        walk::waitFor([&] {
+            for (auto *view : root->findChildren<RecordListView *>())
+                if (view->isVisible())
+                    for (int r = 0; r < view->model()->rowCount(); ++r)
+                        if (view->model()->index(r, 0).data(RecordListModel::IdRole).toString() == id)
+                            row = {view, view->model()->index(r, 0)};
+            return bool(row);
+        });
+        return row;
     }
 };
 
 } // namespace
 
-// Beside the home cards the item list has no page to leave: no dead back arrow there.
-// As a page of its own, the arrow leads back.
+// Beside the home cards the item list has no page to leave: no arrow there while nothing
+// is marked; with marks, the arrow shows and takes them away, and the list stays. As a
+// page of its own, the arrow leads back.
 TEST_F(ItemReachTest, ListBackArrowIsNeverADeadControl)
 {
     addItem(QStringLiteral("a"), QStringLiteral("چای"), 1000);
@@ -66,13 +82,20 @@ TEST_F(ItemReachTest, ListBackArrowIsNeverADeadControl)
     ASSERT_NE(home, nullptr);
     walk::clickText(QStringLiteral("لیست آیتم ها"), home);
     testing_store::drainEvents();
-    QWidget *list = walk::find(QStringLiteral("itemsScreen"), home);
+    auto *list = qobject_cast<ItemsScreen *>(walk::find(QStringLiteral("itemsScreen"), home));
     ASSERT_NE(list, nullptr);
-    if (QWidget *back = walk::find(QStringLiteral("backButton"), list)) {
-        walk::click(back);
-        testing_store::drainEvents();
-        EXPECT_NE(walk::find(QStringLiteral("itemsScreen"), home), list) << "the back arrow beside the cards does nothing";
-    }
+    EXPECT_EQ(walk::find(QStringLiteral("backButton"), list), nullptr) << "a back arrow beside the cards with no page to leave";
+    const walk::ShownRow row = shownRow(list, QStringLiteral("a"));
+    ASSERT_TRUE(row);
+    walk::clickRow(row, Qt::RightButton);
+    ASSERT_EQ(list->model()->selection().size(), 1);
+    QWidget *unmark = walk::find(QStringLiteral("backButton"), list);
+    ASSERT_NE(unmark, nullptr) << "marked records beside the cards show no way back";
+    walk::click(unmark);
+    testing_store::drainEvents();
+    EXPECT_TRUE(list->model()->selection().isEmpty()) << "the back arrow beside the cards does nothing";
+    EXPECT_EQ(walk::find(QStringLiteral("itemsScreen"), home), list) << "the list beside the cards went away";
+    EXPECT_EQ(walk::find(QStringLiteral("backButton"), list), nullptr);
 
     auto *page = open<ItemsScreen>(QStringLiteral("/items-screen"), {}, QSize(640, 800));
     ASSERT_NE(page, nullptr);

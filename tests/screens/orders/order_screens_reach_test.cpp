@@ -130,6 +130,42 @@ QMap<QString, QString> rowsOf(QWidget *root)
     return out;
 }
 
+// The details' figure rows read as a sum: the total and the tax, less every payment row
+// and the discount; checked against the remaining row, the result is what remains (0 when
+// the row says the order is settled).
+double figureSum(const QMap<QString, QString> &rows)
+{
+    const QStringList added{QStringLiteral("جمع کل فاکتور:"), QStringLiteral("مالیات:")};
+    const QStringList taken{QStringLiteral("پرداخت شده:"), QStringLiteral("پرداخت نقد:"), QStringLiteral("پرداخت کارتخوان:"),
+                            QStringLiteral("کارت به کارت:"), QStringLiteral("سایر پرداخت‌ها:"), QStringLiteral("تخفیف:")};
+    double sum = 0;
+    QString remaining;
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (it.key().startsWith(QStringLiteral("مانده"))) {
+            remaining = it.value();
+            continue;
+        }
+        const std::optional<double> amount = utils::stringToDouble(it.value());
+        if (!amount) {
+            ADD_FAILURE() << "no figure in " << it.key().toStdString() << " " << it.value().toStdString();
+            continue;
+        }
+        if (added.contains(it.key()))
+            sum += *amount;
+        else if (taken.contains(it.key()))
+            sum -= *amount;
+        else
+            ADD_FAILURE() << "a figure row the sum does not know: " << it.key().toStdString();
+    }
+    if (remaining == QStringLiteral("تسویه شده"))
+        EXPECT_NEAR(sum, 0, 0.5) << "settled, yet the rows leave " << sum;
+    else if (remaining.isEmpty())
+        ADD_FAILURE() << "no remaining row";
+    else
+        EXPECT_NEAR(sum, utils::stringToDouble(remaining).value_or(-1), 0.5) << "the rows do not add up to " << remaining.toStdString();
+    return sum;
+}
+
 } // namespace
 
 // The print panel's "تنظیمات" opens a page that takes clicks and Escape, and its way back
@@ -201,6 +237,9 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
         ASSERT_TRUE(rows.contains(QStringLiteral("تخفیف:"))) << QStringList(rows.keys()).join(u'|').toStdString();
         EXPECT_TRUE(rows.value(QStringLiteral("تخفیف:")).startsWith(utils::addSeparator(300000)));
         EXPECT_TRUE(rows.value(QStringLiteral("جمع کل فاکتور:")).startsWith(utils::addSeparator(2800000)));
+        // The rows add up: the total less what was paid and the discount is what remains.
+        const double remaining = figureSum(rows);
+        EXPECT_DOUBLE_EQ(remaining, 1000000);
         if (auto *d = shown<CustomDialog>())
             d->closeWith({});
         testing_store::drainEvents();
@@ -213,6 +252,7 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
     const auto rows = rowsOf(screen->sideColumn());
     EXPECT_TRUE(rows.value(QStringLiteral("تخفیف:")).startsWith(utils::addSeparator(300000)));
     EXPECT_EQ(rows.value(QStringLiteral("مانده فاکتور:")), QStringLiteral("تسویه شده"));
+    EXPECT_DOUBLE_EQ(figureSum(rows), 0);
 }
 
 // The history's filter: the count is of the orders shown, the amount slider spans the
