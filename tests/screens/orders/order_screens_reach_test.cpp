@@ -12,6 +12,8 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -34,13 +36,20 @@
 #include "screens/customer_screen/services/customer_list_model.h"
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/order_screen.h"
+#include "screens/orders_screen/panels/order_info_panel.h"
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "screens/orders_screen/services/order_filter.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
+#include "screens/other_expenses_screen/other_expenses_screen.h"
+#include "screens/user_screen/user_list_screen.h"
+#include "screens/user_screen/widgets/user_tile.h"
+#include "services/lan/pack_tools.h"
+#include "waiter_app/waiter_home_screen.h"
 #include "window_input.h"
 
 using namespace order_fixture;
@@ -461,4 +470,77 @@ TEST_F(OrderScreensReachTest, InvertBoxTurnsTheCustomerAndBillLists)
     const QList<std::int64_t> plain = numbers();
     ASSERT_EQ(plain.size(), 3);
     EXPECT_EQ(inverted, QList<std::int64_t>(plain.rbegin(), plain.rend())) << "bills";
+}
+
+// The box, ticked in each of these lists' own sort menu, turns the other expenses, the
+// staff users and the order-taker's orders around too.
+TEST_F(OrderScreensReachTest, InvertBoxTurnsTheExpenseStaffAndOrderTakerLists)
+{
+    for (int n = 1; n <= 3; ++n) {
+        auto e = std::make_shared<Payment>(payment(1000 * n, QStringLiteral("other")));
+        e->paymentId = QStringLiteral("e%1").arg(n);
+        e->type = QStringLiteral("cost");
+        e->description = QStringLiteral("هزینه %1").arg(n);
+        e->deliveryDate = DateTimes::local(2024, 3, n);
+        YurnBoxes::getExpenses().put(e->paymentId.toStdString(), e);
+        auto u = std::make_shared<User>();
+        u->userId = QStringLiteral("u%1").arg(n);
+        u->name = QStringLiteral("کاربر %1").arg(n);
+        u->userName = u->userId;
+        u->userType = QStringLiteral("ادمین");
+        u->createDate = DateTimes::local(2024, 3, n);
+        u->modifiedDate = u->createDate;
+        YurnBoxes::getUsers().put(u->userId.toStdString(), u);
+        Order o;
+        o.orderId = QStringLiteral("o%1").arg(n);
+        o.billNumber = n;
+        o.items = {line(QStringLiteral("چای"), 1, 30000)};
+        o.modifiedDate = DateTimes::local(2024, 3, n);
+        YurnBoxes::getPack().put(o.orderId.toStdString(),
+                                 std::make_shared<Pack>(PackTools::submission(o, QStringLiteral("T1"), DateTimes::now())));
+    }
+
+    auto *expenses = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"));
+    ASSERT_NE(expenses, nullptr);
+    auto expenseIds = [expenses] {
+        QStringList out;
+        for (const auto &p : expenses->shown())
+            out << p->paymentId;
+        return out;
+    };
+    const QStringList expensesBefore = expenseIds();
+    ASSERT_EQ(expensesBefore.size(), 3);
+    tickInvert(expenses->findChild<CustomSearchBar *>());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(expenseIds(), QStringList(expensesBefore.rbegin(), expensesBefore.rend())) << "expenses";
+    AppProviders::value().setInvertSort(false);
+
+    auto *staff = open<UserListScreen>(QStringLiteral("/user-list-screen"));
+    ASSERT_NE(staff, nullptr);
+    auto userIds = [staff] {
+        QStringList out;
+        for (UserTile *t : staff->tiles())
+            out << t->user().userId;
+        return out;
+    };
+    const QStringList staffBefore = userIds();
+    ASSERT_EQ(staffBefore.size(), 3);
+    tickInvert(staff->searchBar());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(userIds(), QStringList(staffBefore.rbegin(), staffBefore.rend())) << "staff";
+    AppProviders::value().setInvertSort(false);
+
+    auto *waiter = open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"));
+    ASSERT_NE(waiter, nullptr);
+    auto packIds = [waiter] {
+        QStringList out;
+        for (const Pack &p : waiter->shownPacks())
+            out << p.packId;
+        return out;
+    };
+    const QStringList packsBefore = packIds();
+    ASSERT_EQ(packsBefore.size(), 3);
+    tickInvert(waiter->findChild<CustomSearchBar *>());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(packIds(), QStringList(packsBefore.rbegin(), packsBefore.rend())) << "order-taker";
 }
