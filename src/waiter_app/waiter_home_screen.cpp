@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/widgets/action_button.h"
+#include "common/widgets/band_list_view.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
 #include "constants/user_messages.h"
@@ -69,7 +70,8 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     m_model = new WaiterOrderListModel(this);
     auto *delegate = new CardRowDelegate(this);
     delegate->rowHeight = 90;
-    m_list = new QListView;
+    // The last card scrolls clear of the floating "+" (60 high, 16 from the foot).
+    m_list = new BandListView(84);
     m_list->setObjectName(QStringLiteral("waiterOrderList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(delegate);

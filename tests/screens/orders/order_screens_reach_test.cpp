@@ -264,6 +264,51 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
     EXPECT_DOUBLE_EQ(figureSum(rows), 0);
 }
 
+// Scrolled to its end with the wheel, the history's last card shows its "مشاهده" clear of
+// the floating "+": a click there opens that order's details, beside the list on a wide
+// window and as a dialog on a narrow one.
+TEST_F(OrderScreensReachTest, LastCardsViewActionIsClearOfTheAddButton)
+{
+    for (int n = 1; n <= 14; ++n)
+        paidOrder(n, 100000 * n, {});
+    // The narrow window first: a page left from a wide one would keep the window wide.
+    for (const QSize size : {QSize(400, 800), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        nav.reset();
+        auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        QListView *list = screen->list();
+        ASSERT_EQ(host.width(), size.width());
+        ASSERT_TRUE(list->isVisible());
+        walk::wheelToEnd(list->viewport());
+        ASSERT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(last);
+        option.font = list->font();
+        option.widget = list;
+        const QRect action = delegate->actionRect(option, last, delegate->cardRect(option, last), 0);
+        ASSERT_TRUE(list->viewport()->rect().contains(action)) << "the last card's action is out of view";
+        EXPECT_TRUE(walk::uncovered(list->viewport(), action)) << "something stands over the last card's action";
+        walk::click(list->viewport(), Qt::LeftButton, action.center());
+        const std::int64_t lastNumber = screen->model()->orderAt(last.row())->billNumber.value_or(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (size.width() >= 900) {
+            auto *panel = screen->sideColumn()->findChild<OrderInfoPanelDesktop *>();
+            ASSERT_NE(panel, nullptr) << "the click opened no details";
+            EXPECT_EQ(panel->order()->billNumber.value_or(0), lastNumber);
+        }
+        auto *dialog = shown<CustomDialog>();
+        ASSERT_NE(dialog, nullptr) << "the click opened no details";
+        EXPECT_EQ(dialog->findChild<OrderInfoView *>()->order()->billNumber.value_or(0), lastNumber);
+        dialog->closeWith({});
+        testing_store::drainEvents();
+    }
+}
+
 // The history's filter: the count is of the orders shown, the amount slider spans the
 // amounts owed (in the currency, not tenths of 0-100), and with nothing left the summary
 // row stays at the top.
