@@ -2,7 +2,6 @@
 
 #include <QGlyphRun>
 #include <QHash>
-#include <QMap>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
@@ -236,7 +235,7 @@ void TextLayer::add(Run run)
         if (!isDirectionMark(c.unicode()))
             kept.append(c);
     run.text = kept;
-    if (!run.text.trimmed().isEmpty() || run.text == QStringLiteral(" "))
+    if (!run.text.trimmed().isEmpty())
         pages_.back().push_back(std::move(run));
 }
 
