@@ -130,6 +130,9 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     });
     // Sent, answered, delayed or cut off: the cards follow; a check's wait counts down.
     connect(&client, &ClientProvider::ordersChanged, this, &WaiterHomeScreen::rebuild);
+    m_backWindow = new QTimer(this);
+    m_backWindow->setSingleShot(true);
+    m_backWindow->setInterval(exitWindowMs);
     m_countdown = new QTimer(this);
     m_countdown->setInterval(1000);
     connect(m_countdown, &QTimer::timeout, this, &WaiterHomeScreen::rebuild);
@@ -235,9 +238,9 @@ void WaiterHomeScreen::refreshNetwork()
 bool WaiterHomeScreen::willPop()
 {
     // The first back action only warns; a second one within the window leaves.
-    if (m_lastBack.isValid() && m_lastBack.elapsed() < exitWindowMs)
+    if (m_backWindow->isActive())
         return true;
-    m_lastBack.start();
+    m_backWindow->start();
     UserMessages::showSnack(window(), exitWarningText(), SnackType::normal);
     return false;
 }
