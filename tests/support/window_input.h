@@ -57,6 +57,10 @@ void clickText(const QString &name, QWidget *root = nullptr);
 // Clicks the field to focus it, then sends key events carrying the text through the window (Persian letters and digits too).
 void typeText(QWidget *field, const QString &text);
 
+// Sends key events carrying the text through the window that holds the field, as the
+// keyboard stands: no click first, so a caret or selection set before stays in play.
+void typeKeys(QWidget *field, const QString &text);
+
 // A key press and release sent through the window that holds w.
 void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // One key with its modifiers into a window, each event only while the window is still there

@@ -216,16 +216,17 @@ TEST_F(LanScreensTest, NetworkAndSettingsScreensKeepTheShopRecord)
 
     auto *settings = open<WaiterAppSettingScreen>(QStringLiteral("/waiter-app-setting-screen"));
     ASSERT_NE(settings, nullptr);
-    settings->discountItem()->control()->lineEdit()->setText(QString());
-    // Above 100 the last digit is refused aloud, never turned into another discount.
+    settings->discountItem()->control()->lineEdit()->setText(QStringLiteral("12"));
+    // Above 100 the digit that passes it is refused aloud with the digits before it, never
+    // turned into another discount: the one there stays.
     QTest::keyClicks(settings->discountItem()->control()->lineEdit(), QStringLiteral("150"));
-    EXPECT_EQ(settings->discountItem()->text(), QStringLiteral("۱۵"));
+    EXPECT_EQ(settings->discountItem()->text(), QStringLiteral("۱۲"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(settings->discountItem()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است"));
+    EXPECT_EQ(settings->discountItem()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱۲ نگه داشته شد"));
     settings->setCurrency(QStringLiteral("تومان"));
     settings->storeInfoShop();
     EXPECT_EQ(ShopRecord::load()->currency, QStringLiteral("تومان"));
-    EXPECT_DOUBLE_EQ(ShopRecord::load()->preDiscount, 15);
+    EXPECT_DOUBLE_EQ(ShopRecord::load()->preDiscount, 12);
     EXPECT_EQ(ShopRecord::load()->printerIp, QStringLiteral("10.1.1.9"));
 }
 
