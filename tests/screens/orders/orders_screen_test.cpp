@@ -183,31 +183,43 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     QLineEdit *quantity = counters.first()->lineEdit();
     EXPECT_EQ(quantity->text(), QStringLiteral("۱")) << "a new line starts at 1, in Persian digits";
 
-    // A letter is refused aloud, never stored with the digits nor dropped unseen.
-    walk::typeText(price, QStringLiteral("450000abc"));
+    // A letter is refused aloud, never stored with the digits nor dropped unseen: typed
+    // after the price was settled, the price stays as it was.
+    walk::typeText(price, QStringLiteral("450000"));
+    walk::key(price, Qt::Key_End);
+    walk::typeKeys(price, QStringLiteral("abc"));
     EXPECT_EQ(price->text(), QStringLiteral("۴۵۰,۰۰۰"));
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("عدد نیست"))) << numberNote(dialog).toStdString();
+    // Typed in one run with the digits, the letter takes the digits with it.
+    retype(price, QStringLiteral("12abc"));
+    EXPECT_TRUE(price->text().isEmpty()) << price->text().toStdString();
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("«a» عدد نیست"))) << numberNote(dialog).toStdString();
+    retype(price, QStringLiteral("450000"));
+    EXPECT_TRUE(numberNote(dialog).isEmpty()) << "the reason goes with its cause";
 
     // "/" is the decimal sign: 2/5 is two and a half, not 25.
     retype(quantity, QStringLiteral("2/5"));
     EXPECT_EQ(quantity->text(), QStringLiteral("۲.۵"));
     EXPECT_EQ(panel->totalLabel()->text(), QStringLiteral("۱,۱۲۵,۰۰۰"));
-    // "1e3" is no number: the "e" is refused with its reason.
-    retype(quantity, QStringLiteral("1e"));
-    EXPECT_EQ(quantity->text(), QStringLiteral("۱"));
+    // "1e3" is no number: the "e" is refused with its reason, with the "1" typed before it,
+    // and the "3" after it does not land.
+    retype(quantity, QStringLiteral("1e3"));
+    EXPECT_EQ(quantity->text(), QString());
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("«e» عدد نیست"))) << numberNote(dialog).toStdString();
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("فیلد خالی ماند"))) << numberNote(dialog).toStdString();
 
-    // Out of range: the digit that passes 1,000,000 is refused and the bound is told, so
-    // the total shown is the total stored.
+    // Out of range: the digit that passes 1,000,000 is refused with the digits before it
+    // and the bound is told; no shorter number stands in, so the total shown is the total
+    // stored.
     retype(quantity, QStringLiteral("99999999999"));
-    EXPECT_EQ(quantity->text(), QStringLiteral("۹۹۹,۹۹۹"));
+    EXPECT_EQ(quantity->text(), QString());
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("بیشترین مقدار ۱,۰۰۰,۰۰۰ است"))) << numberNote(dialog).toStdString();
-    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(450000.0 * 999999));
-    // A minus is refused with its reason; -5 never shows a negative total.
+    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(0.0));
+    // A minus is refused with its reason; -5 never shows a negative total, nor 5.
     retype(quantity, QStringLiteral("-5"));
-    EXPECT_EQ(quantity->text(), QStringLiteral("۵"));
+    EXPECT_EQ(quantity->text(), QString());
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("کمترین مقدار ۰ است"))) << numberNote(dialog).toStdString();
-    EXPECT_EQ(panel->totalLabel()->text(), QStringLiteral("۲,۲۵۰,۰۰۰"));
+    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(0.0));
 
     // A line of quantity 0 does not go on the order, and the dialog says why.
     retype(quantity, QStringLiteral("0"));
@@ -232,7 +244,7 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     retype(pay->amountField(), QStringLiteral("−") + QStringLiteral("5000"));
     EXPECT_EQ(pay->amountField()->text(), QStringLiteral("-۵,۰۰۰"));
     retype(pay->amountField(), QStringLiteral("1,5"));
-    EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۱۵")) << "the separator is refused, the digits stay";
+    EXPECT_EQ(pay->amountField()->text(), QString()) << "the separator is refused with the digit before it; 15 never stands";
     EXPECT_TRUE(numberNote(payDialog).contains(QStringLiteral("«,»"))) << numberNote(payDialog).toStdString();
 }
 
