@@ -1,12 +1,17 @@
 #include "constants/start_up.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTextStream>
+#include <QTimer>
+
+#include <utility>
 
 #include "constants/error_handler.h"
 #include "constants/error_reasons.h"
 #include "constants/safe_box_open.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "models/bill.h"
 #include "models/bug.h"
@@ -47,6 +52,44 @@ QPointer<StartUp> &activeStartUp()
 {
     static QPointer<StartUp> s;
     return s;
+}
+
+// A box wrote its file back after it was changed from outside (or could not). Kept in the
+// error list and told to the person on a later turn of the event loop, once for all the
+// boxes of that turn: the report comes from inside a box's write, which the error list's
+// own write must not run into.
+void tellFileChange(const yurn::FileChangeReport &report)
+{
+    static QList<yurn::FileChangeReport> pending;
+    pending.append(report);
+    if (pending.size() > 1)
+        return;
+    const auto show = [] {
+        const QList<yurn::FileChangeReport> reports = std::exchange(pending, {});
+        QStringList lines;
+        QStringList ways;
+        bool failed = false;
+        for (const yurn::FileChangeReport &r : reports) {
+            ErrorHandler::errorManger(nullptr, QString::fromStdString(r.message()),
+                                      {.title = QString::fromStdString(r.title())});
+            lines << StartUp::fileChangeMessage(r);
+            if (!r.error.empty()) {
+                failed = true;
+                const QString reason = ErrorReasons::of(QString::fromStdString(r.error));
+                if (!reason.isEmpty() && !ways.contains(reason))
+                    ways << reason;
+            }
+            if (!r.lockError.empty() && !ways.contains(ErrorReasons::text(ErrorReasons::Cause::lockedByCopy)))
+                ways << ErrorReasons::text(ErrorReasons::Cause::lockedByCopy);
+        }
+        ways << ErrorReasons::text(ErrorReasons::Cause::replacedOutside);
+        UserMessages::showSnack(nullptr, lines.join(QLatin1Char('\n')), failed ? SnackType::error : SnackType::warning,
+                                ways.join(QLatin1Char(' ')));
+    };
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, show);
+    else
+        show();
 }
 
 } // namespace
@@ -96,9 +139,49 @@ void StartUp::onEngineError(const QString &title, const QString &message)
         ErrorHandler::tellUnreadable(message);
     } else {
         ErrorHandler::errorManger(nullptr, message, {.title = title});
+        if (title.endsWith(QLatin1String("another program holds its lock"))) {
+            // Its lock file went from outside and another copy of the program took it.
+            UserMessages::showSnack(nullptr,
+                                    QStringLiteral("قفل یکی از فایل‌های داده از بیرون پاک شد و برنامه دیگری آن را در دست گرفته است."),
+                                    SnackType::error, ErrorReasons::text(ErrorReasons::Cause::lockedByCopy));
+        }
     }
     if (!starting_)
         emit engineProblem(title, message);
+}
+
+void StartUp::onApplicationState(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        yurn::Yurn::checkBoxFiles();
+}
+
+QString StartUp::fileChangeMessage(const yurn::FileChangeReport &report)
+{
+    using Change = yurn::FileChangeReport::Change;
+    QString what;
+    switch (report.change) {
+    case Change::replaced: what = QStringLiteral("با فایل دیگری جایگزین شد"); break;
+    case Change::deleted: what = QStringLiteral("پاک شد"); break;
+    case Change::cut: what = QStringLiteral("کوتاه شد"); break;
+    }
+    QString text = QStringLiteral("فایل داده «") + QString::fromStdString(report.boxName)
+                   + QStringLiteral("» هنگام کار برنامه از بیرون ") + what;
+    if (!report.error.empty())
+        return text + QStringLiteral(" و برنامه نتوانست داده‌های آن را دوباره در جای خود بنویسد؛ تا این کار انجام نشود، "
+                                     "ذخیره در این بخش انجام نمی‌شود.");
+    if (report.recordsLost > 0)
+        text += QStringLiteral(". داده‌هایی که برنامه در دست داشت دوباره در جای خود نوشته شد، اما ")
+                + utils::showCount(qint64(report.recordsLost))
+                + QStringLiteral(" رکورد که فقط در بخش بریده‌شدهٔ فایل بود از دست رفت؛ آن‌ها را از فایل پشتیبان بازگردانید.");
+    else
+        text += QStringLiteral(". همهٔ داده‌های آن دوباره در جای خود نوشته شد و چیزی از دست نرفت.");
+    if (!report.foundPath.empty())
+        text += QStringLiteral(" فایلی که جای آن گذاشته شده بود با این نام کنار آن نگه داشته شد: ")
+                + utils::verbatim(QString::fromStdString(report.foundPath));
+    if (!report.lockError.empty())
+        text += QStringLiteral(" برنامه دیگری اکنون قفل این فایل را در دست دارد.");
+    return text;
 }
 
 bool StartUp::run()
@@ -132,6 +215,8 @@ bool StartUp::run()
         if (StartUp *s = activeStartUp())
             s->onDamage(report);
     });
+    // A box whose file was replaced, deleted or cut from outside, and what it did.
+    yurn::Yurn::setFileChangeHook([](const yurn::FileChangeReport &report) { tellFileChange(report); });
     yurn::Yurn::setErrorHook([](const std::string &title, const std::string &message) {
         const QString t = QString::fromStdString(title);
         const QString m = QString::fromStdString(message);
@@ -205,6 +290,10 @@ bool StartUp::run()
     // Every box is closed at quit, so the locks are released and the lock files go.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &StartUp::shutdown);
+    // Back at the front after another program had the person's attention (a sync tool
+    // may have replaced a box file meanwhile).
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, &StartUp::onApplicationState, Qt::UniqueConnection);
     starting_ = false;
     return true;
 }
@@ -233,5 +322,7 @@ void StartUp::shutdown()
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StockedSave checkpoint error")});
     }
+    // A box file replaced or deleted since the last write gets what its box holds first.
+    yurn::Yurn::checkBoxFiles();
     yurn::Yurn::instance().closeAll();
 }

@@ -11,6 +11,7 @@
 namespace yurn {
 class Executor;
 struct DamageReport;
+struct FileChangeReport;
 }
 
 // The program's start: sets the storage engine up in the store folder, registers the
@@ -19,6 +20,13 @@ struct DamageReport;
 // calls run() before it shows anything, shows the stop message when run() fails,
 // otherwise opens initialRoute() and tells the user about recoveredBoxes(). At quit it
 // calls shutdown(), which closes every box (releasing the locks).
+//
+// A box file replaced, deleted or cut from outside while the program runs (a sync or
+// backup tool): each box looks at its file before a write counts as done, and every open
+// box does when the program comes back to the front and before it ends; a box that finds
+// its file changed writes what it holds back to its place. The person at the counter is
+// told once per event, naming the box, with the way out (fileChangeMessage); the details
+// go to the error list.
 class StartUp : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +58,9 @@ public:
     const QList<RecoveredBox> &recoveredBoxes() const { return recovered_; }
     // The user's message about one of them, in Persian.
     static QString recoveryMessage(const RecoveredBox &box);
+    // What the person is told about a box whose file was changed from outside, in
+    // Persian: which box, what happened, what was kept or lost, where a found file lies.
+    static QString fileChangeMessage(const yurn::FileChangeReport &report);
 
     // What the user must hear about the saves an abrupt end of the last run left half
     // done (empty when nothing), in Persian.
@@ -57,12 +68,16 @@ public:
 
     static QString initialRoute() { return QStringLiteral("/splash-screen"); }
 
-    // Closes every open box; the lock files are removed.
+    // Closes every open box, after a last look at their files; the lock files are removed.
     static void shutdown();
 
 signals:
     // A problem the engine met after start-up (a failed compaction, a box cut back).
     void engineProblem(const QString &title, const QString &message);
+
+private slots:
+    // The program came back to the front: every open box looks at its file.
+    void onApplicationState(Qt::ApplicationState state);
 
 private:
     void onDamage(const yurn::DamageReport &report);
