@@ -1,9 +1,15 @@
 // One large message from a device the server does not know, against the main program's
 // server in a process of its own (as at the counter): the server process's peak memory
 // (VmHWM) and the longest pause of its window's event loop (the largest gap between the
-// ticks of a 1 ms timer), while another device's right order waits for its answer.
+// ticks of a 1 ms timer, and the most processor time its thread spent between two ticks),
+// while another device's right order waits for its answer.
 //
 //   build/bench/lan_message_bench [megabytes ...]
+//   build/bench/lan_message_bench --sizes
+//
+// --sizes prints the bytes on the wire of the largest real messages: an order of 200 lines
+// with long names and ten-ware recipes, and the list push of a large menu (1,000 raw wares
+// and 2,000 items with five-ware recipes, images as paths, a year of monthly prices each).
 //
 // Without arguments it sends the largest message the server takes from an unknown
 // device (an order envelope just under the limit, with no password), and a 60 MB one.
@@ -19,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,6 +60,14 @@ long statusKb(const char *field)
         if (line.startsWith(field))
             return line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 User staff()
@@ -93,14 +108,22 @@ int serve(const QString &folder)
     if (!server.isRunning())
         return 4;
 
+    // The longest gap between two ticks, and the most processor time the window's thread
+    // spent between two ticks: on a busy machine a gap also holds the time the thread
+    // waited for a processor, the second is the work that held the loop.
     double longest = 0;
+    double busiest = 0;
     QElapsedTimer gap;
     gap.start();
+    double cpuAtTick = threadCpuMs();
     QTimer pulse;
     pulse.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pulse, &QTimer::timeout, [&] {
         longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
         gap.restart();
+        const double cpu = threadCpuMs();
+        busiest = std::max(busiest, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
     pulse.start(1);
 
@@ -122,11 +145,14 @@ int serve(const QString &folder)
             if (clear.open(QIODevice::WriteOnly))
                 clear.write("5");
             longest = 0;
+            busiest = 0;
             gap.restart();
+            cpuAtTick = threadCpuMs();
             std::printf("ok\n");
         } else if (command == "report") {
             ServerServices *services = server.services();
-            std::printf("hwm %ld rss %ld pause %.1f held %lld pending %d\n", statusKb("VmHWM:"), statusKb("VmRSS:"), longest,
+            std::printf("hwm %ld rss %ld pause %.1f busy %.1f held %lld pending %d\n", statusKb("VmHWM:"), statusKb("VmRSS:"),
+                        longest, busiest,
                         qlonglong(services ? services->bufferedBytes() : 0), server.pendingCount());
         }
         std::fflush(stdout);
@@ -281,6 +307,98 @@ double field(const QByteArray &report, const char *key)
     return -1;
 }
 
+QString longName(const QString &what, int i)
+{
+    return QStringLiteral("%1 ویژهٔ سرآشپز با سس مخصوص خانه، پنیر پیتزا، قارچ تازه و فلفل دلمه‌ای رنگی شمارهٔ %2").arg(what).arg(i);
+}
+
+RawWare realWare(int i, bool withHistory)
+{
+    RawWare w;
+    w.wareId = QStringLiteral("a3f1c2d4-5b6e-4f70-8a9b-%1").arg(i, 12, 10, QLatin1Char('0'));
+    w.wareName = longName(QStringLiteral("مادهٔ اولیه"), i);
+    w.unit = QStringLiteral("کیلوگرم");
+    w.category = QStringLiteral("لبنیات و مواد یخچالی");
+    w.description = QStringLiteral("از تأمین‌کنندهٔ همیشگی، نگهداری در یخچال");
+    w.cost = 1250000;
+    w.quantity = 48.5;
+    w.demand = 0.125;
+    w.imagePath = QStringLiteral("/home/cafe/Documents/vemko/images/wares/%1.jpg").arg(w.wareId);
+    w.serial = QStringLiteral("6260100%1").arg(i, 6, 10, QLatin1Char('0'));
+    w.tags = QStringList{QStringLiteral("یخچالی"), QStringLiteral("روزانه")};
+    if (withHistory) {
+        QList<PriceHistory> history;
+        for (int m = 0; m < 12; ++m)
+            history.append(PriceHistory(DateTimes::local(2025, m + 1, 1, 9, 0), 1000000 + m * 25000, 1500000 + m * 30000));
+        w.saleHistory = history;
+    }
+    return w;
+}
+
+Item realItem(int i, int recipe, bool asLine)
+{
+    Item it;
+    it.itemId = QStringLiteral("b7e2d1c0-9a8b-4c7d-8e6f-%1").arg(i, 12, 10, QLatin1Char('0'));
+    it.itemName = longName(QStringLiteral("پیتزا"), i);
+    it.unit = QStringLiteral("عدد");
+    it.category = QStringLiteral("غذاهای اصلی و پیتزاها");
+    it.description = QStringLiteral("خمیر تازهٔ روز، پخت در تنور هیزمی، همراه با سالاد و نوشیدنی به انتخاب مشتری");
+    it.sale = 3850000;
+    it.sale2 = 3650000;
+    it.quantity = asLine ? 3 : 1;
+    it.imagePath = QStringLiteral("/home/cafe/Documents/vemko/images/items/%1.jpg").arg(it.itemId);
+    it.images = QStringList{it.imagePath.value(), QStringLiteral("/home/cafe/Documents/vemko/images/items/%1-2.jpg").arg(it.itemId)};
+    it.tags = QStringList{QStringLiteral("پرفروش"), QStringLiteral("ویژه")};
+    for (int k = 0; k < recipe; ++k)
+        it.ingredients.append(realWare(i * 100 + k, false));
+    if (!asLine) {
+        QList<PriceHistory> history;
+        for (int m = 0; m < 12; ++m)
+            history.append(PriceHistory(DateTimes::local(2025, m + 1, 1, 9, 0), 2000000 + m * 40000, 3000000 + m * 70000));
+        it.saleHistory = history;
+    }
+    return asLine ? it.asOrderLine() : it;
+}
+
+int sizes()
+{
+    Order o;
+    o.orderId = QStringLiteral("c9d8e7f6-a5b4-4c3d-9e2f-000000000001");
+    o.tableNumber = 12;
+    o.description = QStringLiteral("بدون پیاز، سس جداگانه، لطفاً با هم سرو شود");
+    User copy = staff().withoutCredential();
+    copy.userId = QStringLiteral("device-copy");
+    o.user = copy;
+    for (int i = 0; i < 200; ++i)
+        o.items.append(realItem(i, 10, true));
+    const qsizetype order =
+        PackTools::wireText(PackTools::submission(o, QStringLiteral("Waiter tablet 3"), DateTimes::now()), QStringLiteral("1234")).toUtf8().size();
+
+    Pack wares;
+    wares.type = QStringLiteral("wareList");
+    wares.message = ServerProvider::wareListText();
+    wares.device = QStringLiteral("Server");
+    wares.object = QVariantList();
+    for (int i = 0; i < 1000; ++i)
+        wares.object->append(realWare(i, true).toJson());
+    Pack items;
+    items.type = QStringLiteral("itemList");
+    items.message = ServerProvider::itemListText();
+    items.device = QStringLiteral("Server");
+    items.object = QVariantList();
+    for (int i = 0; i < 2000; ++i)
+        items.object->append(realItem(i, 5, false).toJson());
+    const qsizetype wareBytes = wares.toJson().toUtf8().size();
+    const qsizetype itemBytes = items.toJson().toUtf8().size();
+    const LanTimings limits;
+    std::printf("order of 200 lines, ten-ware recipes: %.2f MB (%lld bytes)\n", double(order) / 1e6, qlonglong(order));
+    std::printf("push of 1,000 raw wares: %.2f MB (%lld bytes)\n", double(wareBytes) / 1e6, qlonglong(wareBytes));
+    std::printf("push of 2,000 items, five-ware recipes: %.2f MB (%lld bytes)\n", double(itemBytes) / 1e6, qlonglong(itemBytes));
+    std::printf("limits: %lld bytes for a message from a device, %lld for a message from the server\n",
+                qlonglong(limits.maxOrderMessage), qlonglong(limits.maxPushMessage));
+    return 0;
+}
+
 int measure(qsizetype bytes, int round)
 {
     QTemporaryDir folder;
@@ -356,7 +474,8 @@ int measure(qsizetype bytes, int round)
                           : "taken, then dropped without an answer");
     std::printf("  server peak memory (VmHWM) %.0f MB, %.0f MB over the idle server\n", field(report, "hwm") / 1024.0,
                 (field(report, "hwm") - idleKb) / 1024.0);
-    std::printf("  longest pause of the server's event loop %.1f ms\n", field(report, "pause"));
+    std::printf("  longest pause of the server's event loop %.1f ms; most work of its thread between two ticks %.1f ms\n",
+                field(report, "pause"), field(report, "busy"));
     std::printf("  right orders from another device: %d, the slowest answered after %.1f ms\n", sent, longestReply);
     std::fflush(stdout);
     return 0;
@@ -369,11 +488,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--serve")
         return serve(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && QByteArray(argv[1]) == "--sizes")
+        return sizes();
     QList<qsizetype> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.append(qsizetype(QByteArray(argv[i]).toDouble() * 1e6));
     if (sizes.isEmpty())
-        sizes = {LanTimings::current().maxBuffer - 4096, qsizetype(60) * 1000 * 1000};
+        sizes = {LanTimings::current().maxOrderMessage, qsizetype(60) * 1000 * 1000};
     int round = 0;
     for (const qsizetype bytes : sizes)
         if (const int code = measure(bytes, ++round))
