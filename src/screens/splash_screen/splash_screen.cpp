@@ -12,6 +12,7 @@
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "screens/orders_screen/order_screen.h"
 #include "screens/splash_screen/splash_tools.h"
 
 namespace {
@@ -79,6 +80,15 @@ void SplashScreen::start()
     m_version->setText(QCoreApplication::applicationName() + QLatin1Char(' ') + AppProviders::user().appVersion);
     SplashTools::startOnlineWork(this);
     emit startDataLoaded();
+    // While the splash waits, the order lists' index is made, so that the history (the
+    // home screen's first panel) and the board open without a pass over every order.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            OrderScreen::prepare();
+        } catch (const std::exception &e) {
+            ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - order lists error")});
+        }
+    });
     QTimer::singleShot(delay(), this, [this] {
         const QString route = SplashTools::chooseFirstRoute();
         if (RouteNavigator *nav = RouteNavigator::instance())
