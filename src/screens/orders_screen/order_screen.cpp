@@ -92,6 +92,7 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_list = new QListView(listColumn);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    m_delegate->drawAhead(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Cards follow the list's width: their lines wrap and shorten again on every resize.

@@ -160,6 +160,7 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
     m_list = new QListView(column);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    m_delegate->drawAhead(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // One height for every card: laying out tens of thousands of rows reads none of them.

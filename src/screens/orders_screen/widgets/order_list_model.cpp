@@ -30,6 +30,7 @@ void OrderListModel::setOrders(std::vector<std::shared_ptr<Order>> orders)
     beginResetModel();
     m_orders = std::move(orders);
     m_lazyRows.reset();
+    ++m_generation;
     m_show = m_stored = nullptr;
     m_kept.clear();
     m_reads = 0;
@@ -46,6 +47,7 @@ void OrderListModel::setLazyRows(std::shared_ptr<const std::vector<LazyRow>> row
     beginResetModel();
     m_orders.clear();
     m_lazyRows = std::move(rows);
+    ++m_generation;
     m_show = std::move(show);
     m_stored = std::move(stored);
     m_kept.clear();
@@ -162,6 +164,8 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
 {
     if (index.row() < 0 || index.row() >= rowCount())
         return {};
+    if (role == CardRoles::PictureKey)
+        return QVariant::fromValue((qulonglong(m_generation) << 32) | qulonglong(quint32(index.row())));
     bool answered = false;
     QVariant common = commonData(role, answered);
     if (answered)

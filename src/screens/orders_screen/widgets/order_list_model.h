@@ -83,6 +83,8 @@ private:
     Fetch m_stored;
     mutable std::vector<Kept> m_kept; // the orders of the cards drawn last, the newest at the back
     mutable std::size_t m_reads = 0;
+    // Counts the lists set: a card's picture key is the list's count and the card's row.
+    quint32 m_generation = 0;
     QString m_selected;
     std::string m_selectedKey;
 };
