@@ -9,6 +9,7 @@
 #include "common/widgets/card_button.h"
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
+#include "constants/start_up.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -66,8 +67,9 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     m_version->setStyleSheet(QStringLiteral("color: white;"));
     m_version->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(m_version);
-    // Loading starts once the first frame is up.
-    QTimer::singleShot(0, this, &SplashScreen::start);
+    // Loading starts in a later turn, once the boxes are open (at start they open while
+    // the splash shows).
+    StartUp::whenStarted(this, [this] { start(); });
 }
 
 void SplashScreen::start()
@@ -101,4 +103,8 @@ void SplashScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), KitStyle::brandGradient(QRectF(rect())));
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &SplashScreen::painted);
+    }
 }
