@@ -34,7 +34,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_stack->setObjectName(QStringLiteral("routeStack"));
     setCentralWidget(m_stack);
     m_navigator = new RouteNavigator(m_stack, &router::generateRoute, this);
-    connect(m_navigator, &RouteNavigator::rootPopped, this, &MainWindow::destroyWindow);
+    // A back action on the first page asks to close the window, as closing it does:
+    // while closing is intercepted the exit flow answers.
+    connect(m_navigator, &RouteNavigator::rootPopped, this, &QWidget::close);
     // Every close request, whatever screen shows, is answered by the exit flow while
     // closing is intercepted.
     m_exit = new ProgramExit(this);

@@ -16,6 +16,8 @@ yurn::Box<Category> categoryBox(bool isRaw)
 }
 
 std::string key(const QString &k) { return k.toStdString(); }
+// The store keeps text keys of at most 255 UTF-8 bytes: a longer name has no key.
+bool keyFits(const std::string &k) { return k.size() <= 255; }
 std::string groupKey(const QString &name) { return key(QStringLiteral("group:") + name); }
 std::string tagKey(const QString &name) { return key(QStringLiteral("tag:") + name); }
 
@@ -45,7 +47,7 @@ void putDefaultGroupIfNone(yurn::Box<Category> box)
 void addGroupIfMissing(yurn::Box<Category> box, const QString &category)
 {
     const QString name = category.trimmed();
-    if (name.isEmpty() || name == WareProvider::allGroups || box.containsKey(groupKey(name)))
+    if (name.isEmpty() || name == WareProvider::allGroups || !keyFits(groupKey(name)) || box.containsKey(groupKey(name)))
         return;
     box.put(groupKey(name), newEntry(name, false, std::int64_t(box.length())));
 }
@@ -53,7 +55,7 @@ void addGroupIfMissing(yurn::Box<Category> box, const QString &category)
 void addTagIfMissing(yurn::Box<Category> box, const QString &tag)
 {
     const QString name = tag.trimmed();
-    if (name.isEmpty() || name == WareProvider::allGroups || box.containsKey(tagKey(name)))
+    if (name.isEmpty() || name == WareProvider::allGroups || !keyFits(tagKey(name)) || box.containsKey(tagKey(name)))
         return;
     box.put(tagKey(name), newEntry(name, true, std::int64_t(box.length())));
 }
@@ -247,6 +249,8 @@ bool WareProvider::saveCategory(Category category, bool isRaw, const std::option
         return false;
     category.name = name;
     const QString newKey = category.storageKey();
+    if (!keyFits(key(newKey)))
+        return false;
     auto box = categoryBox(isRaw);
     if (box.containsKey(key(newKey)) && previousKey != newKey)
         return false;
@@ -349,7 +353,7 @@ void WareProvider::addGroup(const QString &name, bool isRaw)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
-    if (findCategory(trimmed, isRaw))
+    if (!keyFits(groupKey(trimmed)) || findCategory(trimmed, isRaw))
         return;
     const auto count = std::int64_t(categoryBox(isRaw).length());
     saveCategory(Category(trimmed, QString(), std::nullopt, false, count), isRaw);

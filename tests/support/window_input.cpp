@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QRegularExpression>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -228,6 +229,34 @@ void click(QWidget *w, Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers
     settle();
 }
 
+void wheel(QWidget *w, int notches, QPoint pos)
+{
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << "wheel over a missing or hidden widget";
+        return;
+    }
+    const QPointer<QWidget> alive(w);
+    QWindow *window = windowOf(w);
+    if (!alive || !window)
+        return;
+    const QPoint local = pos.isNull() ? w->rect().center() : pos;
+    const QPoint inWindow = w->mapTo(w->window(), local);
+    // The widget under the pointer gets the turn first; what it leaves goes to its parents,
+    // one after the other, as the window system's wheel travels (an event made here is not
+    // passed on by the application itself).
+    QWidget *under = w->window()->childAt(inWindow);
+    for (QPointer<QWidget> target = under ? under : w->window(); target; target = target->parentWidget()) {
+        const QPoint at = target->mapFrom(target->window(), inWindow);
+        QWheelEvent event(QPointF(at), QPointF(window->mapToGlobal(inWindow)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.ignore();
+        QApplication::sendEvent(target, &event);
+        if (event.isAccepted() || !target || target->isWindow() || target->testAttribute(Qt::WA_NoMousePropagation))
+            break;
+    }
+    settle();
+}
+
 namespace {
 
 void findRowUnder(QWidget *root, const QString &name, ShownRow &found)
@@ -293,6 +322,38 @@ void clickRow(const ShownRow &row, Qt::MouseButton button, Qt::KeyboardModifiers
     settle();
     const QRect rect = row.view->visualRect(row.index);
     click(row.view->viewport(), button, pos.isNull() ? rect.center() : rect.topLeft() + pos, mods);
+}
+
+void wheelToEnd(QWidget *w, QPoint pos)
+{
+    if (!w)
+        return;
+    auto positions = [window = w->window()] {
+        QList<int> out;
+        for (QScrollBar *bar : window->findChildren<QScrollBar *>())
+            out << bar->value();
+        return out;
+    };
+    for (int turn = 0; turn < 400; ++turn) {
+        const QList<int> before = positions();
+        wheel(w, -3, pos);
+        if (positions() == before)
+            return;
+    }
+}
+
+bool uncovered(QWidget *w, const QRect &area)
+{
+    if (!w || !w->isVisible())
+        return false;
+    QWidget *window = w->window();
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            QWidget *hit = window->childAt(w->mapTo(window, QPoint(x, y)));
+            if (!hit || (hit != w && !w->isAncestorOf(hit)))
+                return false;
+        }
+    return true;
 }
 
 void clickText(const QString &name, QWidget *root)

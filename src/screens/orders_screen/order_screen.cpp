@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/widgets/custom_app_bar.h"
+#include "common/widgets/band_list_view.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_icon_button.h"
 #include "common/widgets/custom_search_bar.h"
@@ -89,7 +90,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_model = new OrderListModel(OrderListModel::Look::historyTile, this);
     m_delegate = new CardRowDelegate(this);
     m_delegate->rowHeight = 86;
-    m_list = new QListView(listColumn);
+    // The last card scrolls clear of the floating "+" (60 high, 16 from the foot).
+    m_list = new BandListView(84, listColumn);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_delegate->drawAhead(m_list);

@@ -171,6 +171,8 @@ struct CardRowDelegate::Fonts {
             kept.clear();
         return *kept.insert(text, metrics[kind].horizontalAdvance(text));
     }
+    // The start square of a badge: 30 wide, or as wide as its text needs with room at its sides.
+    int badgeWidth(const QString &badge) { return std::max(30, advance(plain, badge) + 10); }
     // `text` cut with an ellipsis to fit `width`; a text that fits is kept as it is.
     QString elided(Kind kind, const QString &text, int width)
     {
@@ -317,10 +319,11 @@ QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const Card &
     int used = 10;
     if (c.strip.isValid())
         used += 6;
+    Fonts &f = fonts(option.font);
     if (!c.icon.isEmpty())
         used += 48;
     else if (!c.badge.isEmpty())
-        used += 38;
+        used += f.badgeWidth(c.badge) + 8;
     // The actions at the end edge.
     const bool iconActions = c.actionLabels.isEmpty();
     int actionsWidth = c.actions.isEmpty() || !iconActions ? 0 : int(c.actions.size()) * 32 + 10;
@@ -329,7 +332,6 @@ QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const Card &
         actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
     }
     // The trailing amount and the line over it.
-    Fonts &f = fonts(option.font);
     const int trailingWidth = c.trailing.isEmpty() && c.trailingTop.isEmpty()
         ? 0
         : std::max(f.advance(Fonts::bold, c.trailing), f.advance(Fonts::bold, c.trailingTop)) + 12;
@@ -512,13 +514,16 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
         p->drawPixmap(b.adjusted(9, 9, -9, -9), f.icon(icon, tint, 22));
         advance(48);
     } else if (!badge.isEmpty()) {
-        const QRect b = box(30, card.center().y() - 15, 30);
+        // A square for a short number, widened for a long one (a list's 10,000th row).
+        const int w = f.badgeWidth(badge);
+        const QRect b = box(w, card.center().y() - 15, 30);
         QPainterPath bp;
         bp.addRoundedRect(b, 6, 6);
         p->fillPath(bp, QColor(0xFF, 0xF3, 0xE0));
         p->setPen(KitStyle::accent().darker(130));
+        p->setFont(f.font[Fonts::plain]);
         p->drawText(b, Qt::AlignCenter, badge);
-        advance(38);
+        advance(w + 8);
     }
 
     const QStringList &actions = d.actions;
