@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 #include "constants/error_handler.h"
 #include "constants/error_reasons.h"
@@ -92,11 +93,77 @@ void tellFileChange(const yurn::FileChangeReport &report)
         show();
 }
 
+// The seventeen boxes in the order they are opened, each with its record type.
+struct BoxOpening {
+    const char *name;
+    void (*open)(const std::string &name, const std::string &folder);
+    void (*openSafe)(const QString &name, const QString &folder, SafeBoxOpen::Report &report,
+                     std::exception_ptr failure);
+};
+
+template <class E>
+BoxOpening boxOf(const char *name)
+{
+    return {name, [](const std::string &n, const std::string &folder) { yurn::Yurn::openBox<E>(n, folder); },
+            [](const QString &n, const QString &folder, SafeBoxOpen::Report &report, std::exception_ptr failure) {
+                SafeBoxOpen::openBoxSafe<E>(n, folder, &report, std::move(failure));
+            }};
+}
+
+const std::vector<BoxOpening> &boxOpenings()
+{
+    using B = YurnBoxes;
+    static const std::vector<BoxOpening> boxes = {
+        boxOf<RawWare>(B::wareDb),
+        boxOf<Item>(B::itemDb),
+        boxOf<Category>(B::itemCategoriesDb),
+        boxOf<Category>(B::rawCategoriesDb),
+        boxOf<yurn::Value>(B::categorySettingsDb),
+        boxOf<PrintSettings>(B::printSettingsDb),
+        boxOf<InvoicePrintModel>(B::invoicePrintSettingsDb),
+        boxOf<Order>(B::orderDb),
+        boxOf<Bill>(B::billDb),
+        boxOf<Shop>(B::shopDb),
+        boxOf<Bug>(B::bugDb),
+        boxOf<User>(B::userDb),
+        boxOf<User>(B::customerDb),
+        boxOf<Pack>(B::packDb),
+        boxOf<Notice>(B::noticeDb),
+        boxOf<Note>(B::noteDb),
+        boxOf<Payment>(B::expenseDb),
+    };
+    return boxes;
+}
+
+// Who waits for the start begun with begin().
+struct StartGate {
+    bool starting = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+StartGate &startGate()
+{
+    static StartGate gate;
+    return gate;
+}
+
 } // namespace
 
 StartUp::StartUp(QObject *parent) : QObject(parent), registration_([] { RecordAdapters::registerAllAdapters(); }) {}
 
-StartUp::~StartUp() = default;
+StartUp::~StartUp()
+{
+    if (opener_.joinable()) {
+        // The program ends while its boxes are still opening (the window was closed):
+        // they are opened to the end and closed again, releasing their locks.
+        opener_.join();
+        yurn::Yurn::instance().closeAll();
+    }
+    if (begun_) {
+        ErrorHandler::releaseRecords();
+        startGate() = StartGate();
+    }
+}
 
 void StartUp::setExecutor(std::shared_ptr<yurn::Executor> executor) { executor_ = std::move(executor); }
 
@@ -184,7 +251,7 @@ QString StartUp::fileChangeMessage(const yurn::FileChangeReport &report)
     return text;
 }
 
-bool StartUp::run()
+bool StartUp::prepare()
 {
     recovered_.clear();
     unreadableBoxes_.clear();
@@ -197,8 +264,8 @@ bool StartUp::run()
 
     utils::reSizeImage();
 
-    QString folder = storeFolder_;
-    if (folder.isEmpty()) {
+    folder_ = storeFolder_;
+    if (folder_.isEmpty()) {
         const std::optional<QString> db = Address::yurnDirectory();
         if (!db) {
             starting_ = false;
@@ -206,7 +273,7 @@ bool StartUp::run()
                  QStringLiteral("The program's data folder could not be created."));
             return false;
         }
-        folder = *db;
+        folder_ = *db;
     }
 
     yurn::Yurn::setExecutor(executor_ ? executor_ : std::make_shared<QtExecutor>());
@@ -225,8 +292,14 @@ bool StartUp::run()
         else
             ErrorHandler::errorManger(nullptr, m, {.title = t});
     });
+    return true;
+}
 
+bool StartUp::registerRecords(std::exception_ptr failure)
+{
     try {
+        if (failure)
+            std::rethrow_exception(failure);
         if (registration_)
             registration_();
     } catch (const std::exception &e) {
@@ -235,42 +308,32 @@ bool StartUp::run()
              QStringLiteral("The record types could not be registered: ") + QString::fromUtf8(e.what()));
         return false;
     }
+    return true;
+}
 
-    using namespace SafeBoxOpen;
-    auto openOne = [&](const char *name, auto opener) {
-        Report report;
-        opener(QString::fromLatin1(name), report);
-        if (report.recovered)
-            recovered_.append({QString::fromLatin1(name), report.backupPath.value_or(QString()), report.error});
-        if (!report.recorded && report.recovered)
-            deferredErrors_.append({QStringLiteral("Error opening Yurn box '") + QLatin1String(name) + QLatin1Char('\''),
-                                    report.error});
-    };
-#define VR_OPEN(NAME, TYPE) \
-    openOne(NAME, [&](const QString &n, Report &r) { openBoxSafe<TYPE>(n, folder, &r); })
-
-    try {
-        VR_OPEN(YurnBoxes::wareDb, RawWare);
-        VR_OPEN(YurnBoxes::itemDb, Item);
-        VR_OPEN(YurnBoxes::itemCategoriesDb, Category);
-        VR_OPEN(YurnBoxes::rawCategoriesDb, Category);
-        VR_OPEN(YurnBoxes::categorySettingsDb, yurn::Value);
-        VR_OPEN(YurnBoxes::printSettingsDb, PrintSettings);
-        VR_OPEN(YurnBoxes::invoicePrintSettingsDb, InvoicePrintModel);
-        VR_OPEN(YurnBoxes::orderDb, Order);
-        VR_OPEN(YurnBoxes::billDb, Bill);
-        VR_OPEN(YurnBoxes::shopDb, Shop);
-        VR_OPEN(YurnBoxes::bugDb, Bug);
-        // Failures met before "bug_db" was open are kept now.
+bool StartUp::openBoxesFrom(std::size_t first, std::exception_ptr failure)
+{
+    // Failures met before "bug_db" was open are kept once it is.
+    auto keepDeferred = [this] {
+        if (!YurnBoxes::isOpen(YurnBoxes::bugDb))
+            return;
         for (const auto &[title, text] : deferredErrors_)
             ErrorHandler::errorManger(nullptr, text, {.title = title});
         deferredErrors_.clear();
-        VR_OPEN(YurnBoxes::userDb, User);
-        VR_OPEN(YurnBoxes::customerDb, User);
-        VR_OPEN(YurnBoxes::packDb, Pack);
-        VR_OPEN(YurnBoxes::noticeDb, Notice);
-        VR_OPEN(YurnBoxes::noteDb, Note);
-        VR_OPEN(YurnBoxes::expenseDb, Payment);
+    };
+    try {
+        keepDeferred();
+        const auto &boxes = boxOpenings();
+        for (std::size_t i = first; i < boxes.size(); ++i) {
+            const QString name = QString::fromLatin1(boxes[i].name);
+            SafeBoxOpen::Report report;
+            boxes[i].openSafe(name, folder_, report, i == first ? failure : nullptr);
+            if (report.recovered)
+                recovered_.append({name, report.backupPath.value_or(QString()), report.error});
+            if (!report.recorded && report.recovered)
+                deferredErrors_.append({QStringLiteral("Error opening Yurn box '") + name + QLatin1Char('\''), report.error});
+            keepDeferred();
+        }
     } catch (const StartUpError &e) {
         starting_ = false;
         fail(e.persian(), e.english());
@@ -281,8 +344,11 @@ bool StartUp::run()
              QStringLiteral("The program's data could not be opened: ") + QString::fromUtf8(e.what()));
         return false;
     }
-#undef VR_OPEN
+    return true;
+}
 
+bool StartUp::finishStart()
+{
     // Finishes a save of an order and its stock cut short by a crash.
     journalMessage_ = StockedSave::replayMessage(StockedSave::replayAtStart());
     AppProviders::createAll();
@@ -296,6 +362,104 @@ bool StartUp::run()
         connect(gui, &QGuiApplication::applicationStateChanged, this, &StartUp::onApplicationState, Qt::UniqueConnection);
     starting_ = false;
     return true;
+}
+
+bool StartUp::run()
+{
+    return prepare() && registerRecords(nullptr) && openBoxesFrom(0, nullptr) && finishStart();
+}
+
+void StartUp::begin(bool deferOpening)
+{
+    startGate().starting = true;
+    if (!prepare()) {
+        QMetaObject::invokeMethod(this, [this] { endBegin(false); }, Qt::QueuedConnection);
+        return;
+    }
+    // Until the boxes are open, nothing on this thread reads one: the error path keeps
+    // its records in memory meanwhile.
+    ErrorHandler::holdRecords();
+    begun_ = true;
+    opening_ = false;
+    openedApart_ = 0;
+    failedApart_ = nullptr;
+    registeredApart_ = false;
+    if (!deferOpening)
+        openBoxes();
+}
+
+void StartUp::openBoxes()
+{
+    if (!begun_ || opening_)
+        return;
+    opening_ = true;
+    opener_ = std::thread([this, folder = folder_.toStdString()] {
+        try {
+            if (registration_)
+                registration_();
+            registeredApart_ = true;
+            const auto &boxes = boxOpenings();
+            for (const BoxOpening &box : boxes) {
+                if (!yurn::Yurn::isBoxOpen(box.name))
+                    box.open(box.name, folder);
+                ++openedApart_;
+            }
+        } catch (...) {
+            // The safe-open routine takes it from here, on the window's thread.
+            failedApart_ = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this] { completeBegin(); }, Qt::QueuedConnection);
+    });
+}
+
+void StartUp::completeBegin()
+{
+    if (opener_.joinable())
+        opener_.join();
+    begun_ = false;
+    bool ok = false;
+    if (!registeredApart_) {
+        // The registration failed: told as run() tells it.
+        ok = registerRecords(failedApart_);
+    } else {
+        ok = openBoxesFrom(openedApart_, failedApart_);
+    }
+    ErrorHandler::releaseRecords();
+    ok = ok && finishStart();
+    endBegin(ok);
+}
+
+void StartUp::endBegin(bool ok)
+{
+    StartGate &gate = startGate();
+    gate.starting = false;
+    auto waiting = std::move(gate.waiting);
+    gate.waiting.clear();
+    if (ok)
+        for (auto &[context, then] : waiting)
+            if (context)
+                QTimer::singleShot(0, context.data(), std::move(then));
+    emit finished(ok);
+}
+
+bool StartUp::isStarting() { return startGate().starting; }
+
+void StartUp::whenStarted(QObject *context, std::function<void()> then)
+{
+    if (!context || !then)
+        return;
+    if (startGate().starting) {
+        startGate().waiting.emplace_back(QPointer<QObject>(context), std::move(then));
+        return;
+    }
+    QPointer<QObject> guard(context);
+    QTimer::singleShot(0, context, [guard, then = std::move(then)]() mutable {
+        // A start begun in the meantime is waited for as well.
+        if (startGate().starting)
+            startGate().waiting.emplace_back(guard, std::move(then));
+        else
+            then();
+    });
 }
 
 QString StartUp::recoveryMessage(const RecoveredBox &box)

@@ -20,6 +20,7 @@
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/custom_search_bar.h"
 #include "common/category/category_slider.h"
 #include "common/widgets/range_slider.h"
 #include "common/widgets/date_range_picker.h"
@@ -45,6 +46,7 @@
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
@@ -398,6 +400,71 @@ TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
     auto t0 = storeOrder({line(QStringLiteral("w"), 1, 1)}, 4);
     t0->tableNumber = 0;
     EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرون\u200cبر"));
+}
+
+// The history keeps the program's order index between its openings: opened again after
+// orders were stored, changed and deleted while it was closed, it lists what a list made
+// afresh from the stored orders lists, without a walk over every order; while it is open
+// it follows the changes the same way, through its search, sort, filter and the invert box.
+TEST_F(OrdersScreenTest, HistoryOpenedAgainListsTheChangesMadeMeanwhile)
+{
+    std::vector<std::shared_ptr<Order>> orders;
+    for (int i = 0; i < 12; ++i)
+        orders.push_back(storeOrder({line(i % 2 ? QStringLiteral("لاته") : QStringLiteral("چای"), 1, 100 * (i + 1))}, i + 1));
+    auto shownIds = [](OrderScreen *screen) {
+        std::vector<QString> out;
+        for (int row = 0; row < screen->model()->rowCount(); ++row)
+            out.push_back(screen->model()->storedOrderAt(row)->orderId);
+        return out;
+    };
+    auto expectedIds = [](const QString &query, const QString &label, bool inverted) {
+        std::vector<QString> out;
+        for (const auto &o : OrderTools::filterList(OrderTools::storedOrders(), query, label))
+            if (OrderFilter::passes(AppProviders::filter(), *o))
+                out.push_back(o->orderId);
+        if (inverted)
+            std::reverse(out.begin(), out.end());
+        return out;
+    };
+    const QString label = OrderTools::sortLabels().first();
+    auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, false));
+    navigator().pop();
+    testing_store::drainEvents();
+
+    // Changes while the history is closed.
+    storeOrder({line(QStringLiteral("کیک"), 2, 900)}, 40);
+    auto settled = std::make_shared<Order>(*orders[3]);
+    settled->payments = {payment(settled->payable(), PayMethod::cash)};
+    YurnBoxes::getOrders().put(settled->orderId.toStdString(), settled);
+    YurnBoxes::getOrders().deleteKey(orders[5]->orderId.toStdString());
+    testing_store::drainEvents();
+
+    screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(OrderListIndex::shared().lastRefreshWalked());
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, false));
+    EXPECT_EQ(screen->countLabel()->text(), QStringLiteral("تعداد سفارشات: ۱۲"));
+
+    // Changes while it is open; then a search typed in its field and the invert box.
+    auto renamed = std::make_shared<Order>(*orders[7]);
+    renamed->items[0].itemName = QStringLiteral("کیک");
+    YurnBoxes::getOrders().put(renamed->orderId.toStdString(), renamed);
+    YurnBoxes::getOrders().deleteKey(orders[8]->orderId.toStdString());
+    testing_store::drainEvents();
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, false));
+    walk::typeInto(screen->searchBar()->lineEdit(), QStringLiteral("کیک"));
+    testing_store::drainEvents();
+    EXPECT_EQ(shownIds(screen), expectedIds(QStringLiteral("کیک"), label, false));
+    EXPECT_EQ(screen->model()->rowCount(), 2);
+    screen->searchBar()->lineEdit()->selectAll();
+    walk::key(screen->searchBar()->lineEdit(), Qt::Key_Backspace);
+    testing_store::drainEvents();
+    AppProviders::value().setInvertSort(true);
+    testing_store::drainEvents();
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, true));
+    AppProviders::value().setInvertSort(false);
 }
 
 // The filter dialog opened from the history's button offers the stored orders' bounds:

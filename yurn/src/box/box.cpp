@@ -568,6 +568,8 @@ Subscription BoxImpl::watch(ChangeNotifier::Listener listener)
     return notifier_->watch(std::move(listener));
 }
 
+std::uint64_t BoxImpl::changesRaised() const { return notifier_->raisedCount(); }
+
 BoxListenable BoxImpl::listenable() { return BoxListenable(shared_from_this()); }
 
 } // namespace yurn

@@ -146,6 +146,8 @@ public:
     void deleteFromDisk();
     Subscription watch(ChangeNotifier::Listener listener);
     BoxListenable listenable();
+    // How many change events the box has raised since it was opened (ChangeNotifier).
+    std::uint64_t changesRaised() const;
     // Where the box's change events are delivered (none without an engine executor).
     std::shared_ptr<Executor> executor() const;
     // Hands a failure to the engine's error hook (none without an engine).
