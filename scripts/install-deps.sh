@@ -9,7 +9,7 @@ packages=(
   libzip-dev zipcmp zipmerge ziptool
   libzint-dev libzxing-dev libicu-dev uuid-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libleveldb-dev
-  poppler-utils mupdf-tools qpdf xvfb xauth fontconfig
+  poppler-utils mupdf-tools qpdf xvfb xauth fontconfig xdotool
   python3 zip unzip
   cups printer-driver-cups-pdf
 )

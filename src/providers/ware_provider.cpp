@@ -75,7 +75,7 @@ bool groupInUse(const QString &name, bool isRaw)
     return false;
 }
 
-// Renames a group in every record of the box that names it, as one write.
+// Renames a group in every record of the box that names it, a bounded batch at a time.
 template <class E>
 void renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newName)
 {
@@ -89,11 +89,12 @@ void renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newN
         changed.emplace_back(k, renamed);
     }
     if (!changed.empty())
-        box.putAll(changed);
+        box.putAllInBatches(changed);
 }
 
 // Renames a tag (or, with no new name, drops it) in every record of the box that
-// carries it, as one write. A record that already carries the new name keeps it once.
+// carries it, a bounded batch at a time. A record that already carries the new name
+// keeps it once.
 template <class E>
 void retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QString> &newName)
 {
@@ -113,7 +114,7 @@ void retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QStri
         changed.emplace_back(k, retagged);
     }
     if (!changed.empty())
-        box.putAll(changed);
+        box.putAllInBatches(changed);
 }
 
 template <class E>

@@ -22,6 +22,7 @@
 #include "constants/utils_ui.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "main_window.h"
 #include "navigator.h"
 #include "waiter_app/widgets/waiter_order_list_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
@@ -37,6 +38,9 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
 {
     setObjectName(QStringLiteral("waiterHomeScreen"));
     setLayoutDirection(Qt::RightToLeft);
+    // From now on closing the window asks first, as on the main program's home.
+    if (MainWindow *window = MainWindow::instance())
+        window->setPreventClose(true);
 
     ActionButton::Options menuOptions;
     menuOptions.label = QStringLiteral("منو");

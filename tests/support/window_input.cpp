@@ -415,6 +415,15 @@ void typeText(QWidget *field, const QString &text)
     click(field);
     if (!alive)
         return;
+    typeKeys(field, text);
+}
+
+void typeKeys(QWidget *field, const QString &text)
+{
+    if (!field) {
+        ADD_FAILURE() << "typing into a missing field";
+        return;
+    }
     QWindow *window = windowOf(field);
     if (!window)
         return;

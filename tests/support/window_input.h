@@ -65,6 +65,10 @@ void clickText(const QString &name, QWidget *root = nullptr);
 // Clicks the field to focus it, then sends key events carrying the text through the window (Persian letters and digits too).
 void typeText(QWidget *field, const QString &text);
 
+// Sends key events carrying the text through the window that holds the field, as the
+// keyboard stands: no click first, so a caret or selection set before stays in play.
+void typeKeys(QWidget *field, const QString &text);
+
 // The wheel turned by `notches` (positive: up, away from the person) with the pointer
 // over w at pos (its middle when null): the widget under the pointer there has it first,
 // then its parents in turn, as a mouse wheel's turn travels.

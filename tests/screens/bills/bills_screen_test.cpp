@@ -161,10 +161,17 @@ TEST_F(BillsScreenTest, NumberDialogStaysOpenWithoutANumber)
     numbers->confirm();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(numbers->messageLabel()->isHidden());
-    // A bill number is whole: the point is refused aloud, never rounded away unseen.
+    // A bill number is whole: the point is refused aloud with the digits typed before it,
+    // and the digit after it does not land: 12.6 never becomes 126 nor 12.
     walk::typeText(field, QStringLiteral("12.6"));
-    EXPECT_EQ(field->text(), QStringLiteral("۱۲۶"));
+    EXPECT_EQ(field->text(), QString());
+    note = dialog->findChild<QLabel *>(QStringLiteral("numberNote"));
+    ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->text().contains(QStringLiteral("عدد صحیح"))) << note->text().toStdString();
+    numbers->confirm();
+    EXPECT_TRUE(dialog->isVisible());
+    walk::typeText(field, QStringLiteral("126"));
+    EXPECT_EQ(field->text(), QStringLiteral("۱۲۶"));
     numbers->confirm();
     EXPECT_EQ(editor->state()->billNumber(), 126);
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QListView>
 #include <QScrollBar>
@@ -40,6 +41,9 @@
 #include "screens/user_screen/user_types_screen.h"
 #include "screens/user_screen/widgets/pass_text_field.h"
 #include "screens/user_screen/widgets/user_tile.h"
+#include "models/json_guard.h"
+#include "screens/side_bar/setting/setting_rows.h"
+#include "screens/side_bar/setting/setting_screen.h"
 #include "services/sms/sms_gateway.h"
 #include "services/yurn_boxes.h"
 #include "services/address.h"
@@ -844,6 +848,46 @@ TEST_F(StaffScreensTest, CodeTabWithoutGatewaySaysSo)
     screen->selectUser(*StaffSession::storedUser(QStringLiteral("u1")));
     EXPECT_EQ(screen->sendButton(), nullptr);
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("smsNotSet")), nullptr);
+}
+
+// A stored gateway file that the guarded parser refuses (nested too deep) is named on the
+// panel that sets the gateway, reached from the settings screen; saving there writes a
+// file that is taken again.
+TEST_F(StaffScreensTest, TheSmsPanelSaysWhyItsStoredFileWasRefused)
+{
+    QDir().mkpath(QFileInfo(SmsGatewayConfig::filePath()).absolutePath());
+    QFile file(SmsGatewayConfig::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"baseUrl":"https://sms.example.com","userName":"9876543210","password":"p","x":)" + QByteArray(300, '[')
+               + QByteArray(300, ']') + "}");
+    file.close();
+    ASSERT_FALSE(PayamitoApi::isConfigured());
+
+    auto *screen = open<SettingScreen>(QStringLiteral("/SettingScreen"));
+    ASSERT_NE(screen, nullptr);
+    ButtonTile *tile = nullptr;
+    for (ButtonTile *t : screen->findChildren<ButtonTile *>())
+        for (QLabel *l : t->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("ورود با پیامک"))
+                tile = t;
+    ASSERT_NE(tile, nullptr);
+    walk::click(tile->control());
+    QWidget *panel = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (panel = walk::find(QStringLiteral("smsGatewayPanel"))) != nullptr; }));
+    auto *message = panel->findChild<QLabel *>(QStringLiteral("smsMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("تنظیمات پیامک خوانده نشد: "))) << message->text().toStdString();
+    EXPECT_TRUE(message->text().contains(JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, {}).reason()));
+
+    walk::typeInto(panel->findChild<CustomTextField *>(QStringLiteral("smsHost"))->lineEdit(), QStringLiteral("https://sms.example.com"));
+    walk::typeInto(panel->findChild<CustomTextField *>(QStringLiteral("smsUser"))->lineEdit(), QStringLiteral("9876543210"));
+    walk::typeInto(panel->findChild<CustomTextField *>(QStringLiteral("smsPassword"))->lineEdit(), QStringLiteral("secret"));
+    walk::clickText(QStringLiteral("ذخیره"), panel);
+    ASSERT_TRUE(walk::waitFor([] { return PayamitoApi::isConfigured(); }));
+    QString why;
+    ASSERT_TRUE(SmsGatewayConfig::load(&why));
+    EXPECT_TRUE(why.isEmpty());
 }
 
 TEST_F(StaffScreensTest, CodeLoginThroughTheStandInGateway)

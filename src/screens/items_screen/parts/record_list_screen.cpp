@@ -456,7 +456,9 @@ void RecordListScreen::updateBackButton()
 
 void RecordListScreen::guardBack()
 {
-    if (RoutePage *page = RoutePage::pageOf(this)) {
+    // Only on a page of its own: inside the home screen's panel the back action belongs
+    // to the home screen (its side bar, its close question).
+    if (RoutePage *page = RoutePage::ownPageOf(this)) {
         QPointer<RecordListScreen> self(this);
         page->setWillPop([self] { return !self || self->requestBack(); });
     }

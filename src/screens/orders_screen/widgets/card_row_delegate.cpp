@@ -2,6 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCache>
+#include <QListView>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,6 +102,26 @@ size_t qHash(const GroundKey &k, size_t seed = 0)
 constexpr int kKeptPictures = 256;
 // The room around a labelled action pill in its picture, for its outline's soft edge.
 constexpr int kPillMargin = 2;
+// The pictures of whole cards kept, in device pixels: a few screens of a wide list.
+constexpr int kKeptCardPixels = 2500000;
+
+// What a card's picture is drawn for.
+struct CardPictureKey {
+    qulonglong card;
+    int width, height;
+    bool selected, focused, rtl;
+    qreal dpr;
+    bool operator==(const CardPictureKey &o) const
+    {
+        return card == o.card && width == o.width && height == o.height && selected == o.selected &&
+               focused == o.focused && rtl == o.rtl && dpr == o.dpr;
+    }
+};
+
+size_t qHash(const CardPictureKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.card, k.width, k.height, k.selected, k.focused, k.rtl, k.dpr);
+}
 
 } // namespace
 
@@ -170,6 +195,8 @@ struct CardRowDelegate::Fonts {
     // and the labelled action pills (their rounded outline, icon and name).
     QHash<GroundKey, QPixmap> grounds;
     QHash<QString, QPixmap> pictures;
+    // Whole cards, the least recently drawn forgotten first.
+    QCache<CardPictureKey, QPixmap> cards{kKeptCardPixels};
     const QPixmap &ground(const QSize &size, const QColor &fill, const QColor &border, int penWidth, qreal dpr)
     {
         const GroundKey key{size.width(), size.height(), fill.rgba(), border.rgba(), penWidth, dpr};
@@ -359,7 +386,87 @@ QRect CardRowDelegate::actionRect(const QStyleOptionViewItem &option, const Card
     return {card.right() - offset - w, y, w, h};
 }
 
+const QPixmap *CardRowDelegate::picture(const QStyleOptionViewItem &option, const QModelIndex &index, qreal dpr,
+                                        Qt::LayoutDirection painterDirection, const QFont &painterFont) const
+{
+    const QVariant pictureKey = index.data(CardRoles::PictureKey);
+    const QSize size = option.rect.size();
+    const QSize pixels = (QSizeF(size) * dpr).toSize();
+    if (!pictureKey.isValid() || size.isEmpty() || qint64(pixels.width()) * pixels.height() > kKeptCardPixels / 4)
+        return nullptr;
+    Fonts &f = fonts(option.font);
+    const CardPictureKey key{pictureKey.toULongLong(), size.width(), size.height(),
+                             index.data(CardRoles::Selected).toBool(), bool(option.state & QStyle::State_HasFocus),
+                             option.direction == Qt::RightToLeft, dpr};
+    if (const QPixmap *kept = f.cards.object(key))
+        return kept;
+    auto *drawn = new QPixmap(pixels);
+    drawn->setDevicePixelRatio(dpr);
+    drawn->fill(Qt::transparent);
+    {
+        QPainter q(drawn);
+        q.setLayoutDirection(painterDirection);
+        q.setFont(painterFont);
+        QStyleOptionViewItem at = option;
+        at.rect = QRect(QPoint(0, 0), size);
+        paintCard(&q, at, index);
+    }
+    // Not kept (and deleted) only when larger than the whole budget, which the size
+    // check above rules out.
+    return f.cards.insert(key, drawn, pixels.width() * pixels.height()) ? drawn : nullptr;
+}
+
 void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    if (const QPixmap *drawn = picture(option, index, dpr, p->layoutDirection(), p->font()))
+        p->drawPixmap(option.rect.topLeft(), *drawn);
+    else
+        paintCard(p, option, index);
+}
+
+void CardRowDelegate::drawAhead(QListView *list)
+{
+    QPointer<QListView> view(list);
+    auto *pending = new QTimer(list);
+    pending->setSingleShot(true);
+    pending->setInterval(0);
+    connect(pending, &QTimer::timeout, this, [this, view] {
+        if (view)
+            drawAround(view);
+    });
+    // After each step of a scroll, once the step is on the screen.
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, pending, qOverload<>(&QTimer::start));
+}
+
+void CardRowDelegate::drawAround(QListView *list) const
+{
+    QAbstractItemModel *model = list->model();
+    if (!model || !list->isVisible() || model->rowCount() == 0)
+        return;
+    const QRect view = list->viewport()->rect();
+    const QModelIndex top = list->indexAt(QPoint(view.center().x(), view.top() + 1));
+    const QModelIndex bottom = list->indexAt(QPoint(view.center().x(), view.bottom() - 1));
+    if (!top.isValid())
+        return;
+    const int first = top.row();
+    const int last = bottom.isValid() ? bottom.row() : model->rowCount() - 1;
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.state &= ~QStyle::State_HasFocus;
+    option.font = list->viewport()->font();
+    option.widget = list;
+    const qreal dpr = list->viewport()->devicePixelRatioF();
+    for (int row : {last + 1, last + 2, first - 1, last + 3, first - 2}) {
+        if (row < 0 || row >= model->rowCount())
+            continue;
+        const QModelIndex index = model->index(row, 0);
+        option.rect = list->visualRect(index);
+        picture(option, index, dpr, list->viewport()->layoutDirection(), option.font);
+    }
+}
+
+void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
