@@ -11,6 +11,10 @@ public:
     explicit BandListView(int band, QWidget *parent = nullptr) : QListView(parent), m_band(band) {}
     int band() const { return m_band; }
 
+    // A row brought into view (by the keys, End say) stands above the band, not under what
+    // floats there.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void updateGeometries() override;
 

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/widgets/band_list_view.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
@@ -111,7 +112,9 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     auto *row = new QHBoxLayout;
     auto *listColumn = new QVBoxLayout;
     listColumn->addWidget(m_search);
-    m_view = new QListView;
+    // The last row scrolls clear of the floating "افزودن مشتری" (46 high, 24 from the
+    // foot), where the button stands over the list's foot.
+    m_view = new BandListView(84);
     m_view->setObjectName(QStringLiteral("customerList"));
     auto *cards = new CustomerCards(m_view);
     cards->setSourceModel(m_model);
@@ -170,6 +173,9 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     // Narrow windows squeeze the card instead of scrolling sideways.
     listHost->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     listHost->setLayout(listColumn);
+    // The add button follows the card when the details come beside it.
+    listHost->installEventFilter(this);
+    m_listCard = listHost;
     row->addWidget(listHost, 1);
     m_sideHost = new QHBoxLayout;
     row->addLayout(m_sideHost);
@@ -201,7 +207,10 @@ void CustomerListScreen::refreshEmpty()
 
 bool CustomerListScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport()) {
+    if (watched == m_listCard) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placeFab();
+    } else if (watched == m_view->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto *me = static_cast<QMouseEvent *>(event);
@@ -285,6 +294,8 @@ void CustomerListScreen::refreshMarks()
 void CustomerListScreen::refreshSide()
 {
     const auto &shown = m_model->shownCustomer();
+    // The button's place follows the panel's coming and going, once the layout has run.
+    QTimer::singleShot(0, this, &CustomerListScreen::placeFab);
     // Another customer in the panel already there: its rows change, nothing is laid out anew.
     if (m_side && shown && utils::screenType(this) != ScreenType::mobile) {
         m_side->details()->setCustomer(*shown);
@@ -362,10 +373,19 @@ void CustomerListScreen::resizeEvent(QResizeEvent *event)
         refreshSide();
 }
 
+// The add button keeps to the window's bottom corner at the end of the line (the left in
+// Persian). With the details beside the list that corner is the panel's, so the button
+// moves to the foot of the list card, at the card's end: it stands over the list side only
+// and never over the details.
 void CustomerListScreen::placeFab()
 {
     const QSize size = m_fab->sizeHint();
-    const int x = layoutDirection() == Qt::RightToLeft ? 24 : width() - size.width() - 24;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = rtl ? 24 : width() - size.width() - 24;
+    if (m_side && m_side->isVisibleTo(this)) {
+        const QRect card(m_listCard->mapTo(this, QPoint()), m_listCard->size());
+        x = rtl ? card.left() + 16 : card.right() - size.width() - 15;
+    }
     m_fab->setGeometry(x, height() - size.height() - 24, size.width(), size.height());
     m_fab->raise();
 }

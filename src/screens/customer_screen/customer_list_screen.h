@@ -59,6 +59,7 @@ private:
     CustomerListModel *m_model;
     CustomSearchBar *m_search;
     QListView *m_view;
+    QWidget *m_listCard;
     EmptyHolder *m_empty;
     QFrame *m_marksBar;
     QLabel *m_marksCount;

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QListView>
 #include <QScrollBar>
+#include <QAbstractScrollArea>
 
 #include "../local_http_server.h"
 #include "../shell_fixture.h"
@@ -19,6 +20,7 @@
 #include "common/widgets/custom_search_bar.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/drop_list_model.h"
+#include "common/widgets/info_panel_row.h"
 #include "constants/utils.h"
 #include "models/shop.h"
 #include "providers/app_providers.h"
@@ -398,6 +400,166 @@ TEST_F(StaffScreensTest, CustomerListShowsPhonesInPersianDigits)
         texts << walk::seenText(row.index.data(role).toString());
     EXPECT_TRUE(texts.contains(QStringLiteral("۰۹۳۵۰۰۰۰۰۰۱"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("09350000001")));
+}
+
+// The part of w a person sees, in its window's coordinates: its rectangle cut by every
+// widget around it (a scrolling area shows only what lies in its viewport).
+QRect seenPart(QWidget *w)
+{
+    QWidget *window = w->window();
+    QRect seen(w->mapTo(window, QPoint()), w->size());
+    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        seen &= QRect(p->mapTo(window, QPoint()), p->size());
+    return seen & window->rect();
+}
+
+// With a customer's details open, the floating "افزودن مشتری" stands over none of the
+// details rows: each one, brought into view with the wheel as a person does, is seen whole
+// and nothing stands over it. Beside the list (wide and middle windows) and in the dialog
+// (a narrow one).
+TEST_F(StaffScreensTest, TheAddButtonLeavesEveryDetailsRowReadable)
+{
+    for (int i = 1; i <= 4; ++i) {
+        User c = putCustomer(QStringLiteral("c%1").arg(i), QStringLiteral("Name%1").arg(i), QStringLiteral("Last%1").arg(i), i);
+        c.nickName = QStringLiteral("Nick%1").arg(i);
+        c.phone = QStringLiteral("0912000000%1").arg(i);
+        c.description = QStringLiteral("a regular in the mornings");
+        c.score = 10.0;
+        YurnBoxes::getCustomers().put(yurn::Key(c.userId.toStdString()), std::make_shared<User>(c));
+    }
+    // The narrow window first: a page left from a wide one would keep the window wide.
+    for (const QSize size : {QSize(400, 800), QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        nav.reset();
+        auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+        ASSERT_EQ(host.size(), size);
+        const walk::ShownRow row = walk::findRow(QStringLiteral("Name4 Last4"), screen);
+        ASSERT_TRUE(row);
+        walk::clickRow(row);
+        QTest::qWait(50);
+        CustomerDetailsView *details = nullptr;
+        if (screen->sidePanel())
+            details = screen->sidePanel()->details();
+        else if (screen->detailsDialog())
+            details = screen->detailsDialog()->details();
+        ASSERT_NE(details, nullptr) << "the click showed no details";
+        ASSERT_TRUE(details->isVisible());
+        QWidget *fab = screen->addButton();
+        const bool beside = screen->sidePanel() != nullptr;
+        if (beside) {
+            ASSERT_TRUE(fab->isVisible());
+            EXPECT_TRUE(screen->window()->rect().contains(QRect(fab->mapTo(fab->window(), QPoint()), fab->size())))
+                << "the add button stands outside the window";
+            EXPECT_TRUE(walk::uncovered(fab, fab->rect())) << "something stands over the add button";
+        }
+        const QList<InfoPanelRow *> rows = details->findChildren<InfoPanelRow *>();
+        ASSERT_EQ(rows.size(), 9);
+        for (InfoPanelRow *infoRow : rows) {
+            SCOPED_TRACE(infoRow->titleText().toStdString());
+            const auto wholeRow = [infoRow] { return QRect(infoRow->mapTo(infoRow->window(), QPoint()), infoRow->size()); };
+            for (int turn = 0; turn < 40 && seenPart(infoRow) != wholeRow(); ++turn) {
+                const QRect shown = seenPart(details);
+                ASSERT_FALSE(shown.isEmpty()) << "the details are out of sight";
+                walk::wheel(details, -1, details->mapFrom(details->window(), shown.center()));
+            }
+            const QRect whole = wholeRow();
+            ASSERT_EQ(seenPart(infoRow), whole) << "the row cannot be brought into view";
+            EXPECT_TRUE(walk::uncovered(infoRow, infoRow->rect())) << "something stands over the row";
+            if (beside)
+                EXPECT_FALSE(QRect(fab->mapTo(fab->window(), QPoint()), fab->size()).intersects(whole))
+                    << "the add button lies over the row";
+        }
+        if (auto *dialog = screen->detailsDialog()) {
+            dialog->closeWith(false);
+            drainEvents();
+        }
+    }
+}
+
+// Scrolled to its end with the wheel, the list's last row stands clear of the floating
+// "افزودن مشتری", with or without the details beside the list: a click on it shows that
+// customer.
+TEST_F(StaffScreensTest, TheLastCustomerRowScrollsClearOfTheAddButton)
+{
+    for (int i = 1; i <= 30; ++i)
+        putCustomer(QStringLiteral("c%1").arg(i), QStringLiteral("Name%1").arg(i), QStringLiteral("Last%1").arg(i), 1);
+    for (const QSize size : {QSize(400, 800), QSize(800, 600), QSize(1280, 800)}) {
+        for (const bool details : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                         (details ? " with details" : ""));
+            nav.reset();
+            auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"), {}, size);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+            QListView *view = screen->view();
+            if (details) {
+                walk::clickRow({view, view->model()->index(0, 0)});
+                QTest::qWait(50);
+                if (auto *dialog = screen->detailsDialog()) {
+                    dialog->closeWith(false);
+                    drainEvents();
+                }
+            }
+            walk::wheelToEnd(view->viewport());
+            ASSERT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+            const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+            const QRect rect = view->visualRect(last);
+            ASSERT_TRUE(view->viewport()->rect().contains(rect)) << "the last row is out of view";
+            EXPECT_TRUE(walk::uncovered(view->viewport(), rect)) << "something stands over the last row";
+            if (!details || screen->sidePanel()) {
+                walk::clickRow({view, last});
+                ASSERT_TRUE(screen->model()->shownCustomer());
+                EXPECT_EQ(screen->model()->shownCustomer()->userId, screen->model()->customerAt(last.row()).userId);
+            }
+            if (auto *dialog = screen->detailsDialog()) {
+                dialog->closeWith(false);
+                drainEvents();
+            }
+        }
+    }
+}
+
+// The page shows a scroll bar only where something scrolls: with four customers, and with
+// one's details beside them, nothing of the page is out of sight, so the page itself shows
+// no bar; the list and the details scroll in their own places, each only when it overflows.
+TEST_F(StaffScreensTest, TheCustomerPageShowsNoNeedlessScrollBar)
+{
+    for (int i = 1; i <= 4; ++i)
+        putCustomer(QStringLiteral("c%1").arg(i), QStringLiteral("Name%1").arg(i), QStringLiteral("Last%1").arg(i), i);
+    for (const QSize size : {QSize(400, 800), QSize(800, 600), QSize(1280, 800)}) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                         (selected ? " with details" : ""));
+            nav.reset();
+            auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"), {}, size);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+            ASSERT_EQ(host.size(), size);
+            if (selected) {
+                const walk::ShownRow row = walk::findRow(QStringLiteral("Name1 Last1"), screen);
+                ASSERT_TRUE(row);
+                walk::clickRow(row);
+                QTest::qWait(50);
+                if (auto *dialog = screen->detailsDialog()) {
+                    dialog->closeWith(false);
+                    drainEvents();
+                }
+            }
+            EXPECT_FALSE(screen->view()->verticalScrollBar()->isVisible()) << "four customers fit in the list";
+            for (QScrollBar *bar : screen->findChildren<QScrollBar *>()) {
+                if (!bar->isVisible())
+                    continue;
+                const QRect at(bar->mapTo(bar->window(), QPoint()), bar->size());
+                auto *area = qobject_cast<QAbstractScrollArea *>(bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr);
+                const bool own = area && (area == screen->view() || (screen->sidePanel() && screen->sidePanel()->isAncestorOf(area)));
+                EXPECT_TRUE(own) << "a scroll bar of the page itself shows at x " << at.x() << ", " << at.width() << " wide, over "
+                                 << at.height() << " px";
+                EXPECT_GT(bar->maximum(), bar->minimum()) << "a scroll bar shows with nothing to scroll at x " << at.x();
+            }
+        }
+    }
 }
 
 // A customer's picture is kept by its file name (as wares' are): a stored whole path of

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "common/widgets/action_button.h"
@@ -265,8 +266,19 @@ CustomerInfoPanelDesktop::CustomerInfoPanelDesktop(const User &customer, QWidget
 {
     setObjectName(QStringLiteral("customerInfoPanelDesktop"));
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The details scroll inside the panel: the panel is as high as the list beside it, and
+    // the page around them stays still. The bar shows only when the rows run past the foot.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("customerDetailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_details = new CustomerDetailsView(customer);
-    column->addWidget(m_details);
+    m_details->setContentsMargins(9, 9, 9, 9);
+    scroll->setWidget(m_details);
+    column->addWidget(scroll);
     m_details->buttonRow()->addWidget(button(QStringLiteral("حذف"), QStringLiteral("delete"), "customerDelete", kRed,
                                              [this] { deleteCustomer(); }));
     m_details->buttonRow()->addWidget(button(QStringLiteral("ویرایش"), QStringLiteral("edit"), "customerChange", kBlue,
