@@ -134,7 +134,15 @@ TEST_F(DamageTest, NestingUpToTheCapRoundTripsAndBeyondItIsRefusedAtThePut)
         box.put(1, nestedValue(BinaryReaderImpl::kMaxNesting - 1)); // with the innermost null: the cap
         const auto size = readBytes(file()).size();
         EXPECT_THROW(box.put(2, nestedValue(BinaryReaderImpl::kMaxNesting)), std::invalid_argument);
-        EXPECT_THROW(box.put(2, nestedValue(5000)), std::invalid_argument);
+        // ThreadSanitizer's shadow call stack cannot follow the destruction of a value
+        // thousands of levels deep (the test's own value, not the engine), so under it
+        // the far-over case stays a few levels beyond the cap.
+#if defined(__SANITIZE_THREAD__)
+        constexpr int farOver = BinaryReaderImpl::kMaxNesting + 64;
+#else
+        constexpr int farOver = 5000;
+#endif
+        EXPECT_THROW(box.put(2, nestedValue(farOver)), std::invalid_argument);
         EXPECT_EQ(readBytes(file()).size(), size);
         EXPECT_FALSE(box.containsKey(2));
         box.close();
