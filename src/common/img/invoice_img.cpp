@@ -1,6 +1,7 @@
 #include "common/img/invoice_img.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "common/time/clock.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_app_bar.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/utils_ui.h"
 #include "services/yurn_boxes.h"
@@ -77,7 +79,7 @@ void InvoicePage::shareInvoice()
     if (!path)
         return;
     // Desktops have no share sheet: the picture's folder is opened and its path shown.
-    utils::showSnackBar(this, QStringLiteral("فاکتور شما آماده است.") + QLatin1Char(' ') + *path);
+    utils::showSnackBar(this, QStringLiteral("فاکتور شما آماده است.") + QLatin1Char(' ') + BidiText::path(QDir::toNativeSeparators(*path)));
     open(QFileInfo(*path).absolutePath());
 }
 

@@ -22,6 +22,7 @@
 #include "common/widgets/custom_button.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
@@ -244,6 +245,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     m_folderLabel->setObjectName(QStringLiteral("backupFolder"));
     m_folderLabel->setWordWrap(true);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    utils::copyAsItIs(m_folderLabel);
     folderRow->addWidget(m_folderLabel, 1);
     CustomButtonOptions pick;
     pick.width = 90;
@@ -411,7 +413,7 @@ void BackupScreen::refresh()
     m_drawer->setStyleSheet(m_filtersOpen
                                 ? QStringLiteral("#filterDrawer { background: #fff8ee; border: 2px solid #ED921B; border-radius: 12px; }")
                                 : QStringLiteral("#filterDrawer { background: white; border: 1px solid #e0e0e0; border-radius: 12px; }"));
-    m_folderLabel->setText(m_backupFolder && !m_backupFolder->isEmpty() ? *m_backupFolder
+    m_folderLabel->setText(m_backupFolder && !m_backupFolder->isEmpty() ? BidiText::path(*m_backupFolder)
                                                                         : QStringLiteral("هیچ مسیری انتخاب نشده است"));
     rebuildDrawer();
 }

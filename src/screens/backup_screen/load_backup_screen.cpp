@@ -20,6 +20,7 @@
 #include "common/widgets/custom_button.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -409,7 +410,7 @@ void LoadBackupScreen::refresh()
     if (!m_filePath) {
         m_fileLabel->setText(QStringLiteral("هیچ فایلی انتخاب نشده است"));
     } else {
-        const QString name = LoadBackupTools::extractFileName(*m_filePath);
+        const QString name = BidiText::path(LoadBackupTools::extractFileName(*m_filePath));
         m_fileLabel->setText(reading ? name + QStringLiteral(" (در حال خواندن...)") : name);
     }
     m_errorLabel->setText(m_readError.isEmpty() ? QString() : QStringLiteral("فایل خوانده نشد: ") + m_readError);

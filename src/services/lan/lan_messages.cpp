@@ -1,5 +1,6 @@
 #include "services/lan/lan_messages.h"
 
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace LanMessages {
 
 QString connectFailure(ConnectFailure kind, const QString &ip, int p)
 {
-    const QString where = QStringLiteral("در آدرس ") + utils::verbatim(ip) + QStringLiteral(" و پورت ") + port(p);
+    const QString where = QStringLiteral("در آدرس ") + BidiText::path(ip) + QStringLiteral(" و پورت ") + port(p);
     switch (kind) {
     case ConnectFailure::refused:
         return QStringLiteral("هیچ سروری ") + where +
@@ -21,7 +22,7 @@ QString connectFailure(ConnectFailure kind, const QString &ip, int p)
                QStringLiteral(" در ۵ ثانیه پاسخ نداد. این دستگاه و صندوق باید به یک شبکه وصل باشند؛ آدرس را بررسی کنید و ببینید "
                               "سرور صندوق راهاندازی شده باشد.");
     case ConnectFailure::hostNotFound:
-        return QStringLiteral("آدرس ") + utils::verbatim(ip) +
+        return QStringLiteral("آدرس ") + BidiText::path(ip) +
                QStringLiteral(" در این شبکه پیدا نشد. آدرسی را که صفحه سرور صندوق نشان میدهد وارد کنید یا «جست و جو» را بزنید.");
     case ConnectFailure::badPort:
         return QStringLiteral("پورت باید عددی بین ۱ تا ۶۵۵۳۵ باشد؛ همان پورتی را وارد کنید که صفحه سرور صندوق نشان میدهد.");
@@ -35,14 +36,14 @@ QString connectFailure(ConnectFailure kind, const QString &ip, int p)
 QString startFailure(StartFailure kind, const QString &ip, int p, const QString &detected)
 {
     const QString offer = detected.isEmpty()
-        ? QStringLiteral(" این رایانه آدرسی در شبکه ندارد؛ آن را به شبکه وصل کنید و دوباره «شناسایی خودکار» را بزنید.")
-        : QStringLiteral(" آدرس این رایانه ") + utils::verbatim(detected) +
-              QStringLiteral(" است؛ آن را در کادر آدرس بنویسید یا دکمه شناسایی خودکار را بزنید.");
+        ? QStringLiteral(" این رایانه آدرسی در شبکه ندارد؛ آن را به شبکه وصل کنید و دوباره دکمه ⟳ کنار کادر آدرس را بزنید.")
+        : QStringLiteral(" آدرس این رایانه ") + BidiText::path(detected) +
+              QStringLiteral(" است؛ آن را در کادر آدرس بنویسید یا دکمه ⟳ کنار کادر آدرس را بزنید.");
     switch (kind) {
     case StartFailure::notAnAddress:
-        return QStringLiteral("«") + utils::verbatim(ip) + QStringLiteral("» آدرس IP نیست.") + offer;
+        return QStringLiteral("«") + BidiText::path(ip) + QStringLiteral("» آدرس IP نیست.") + offer;
     case StartFailure::notOnThisComputer:
-        return QStringLiteral("آدرس ") + utils::verbatim(ip) + QStringLiteral(" روی این رایانه نیست.") + offer;
+        return QStringLiteral("آدرس ") + BidiText::path(ip) + QStringLiteral(" روی این رایانه نیست.") + offer;
     case StartFailure::portTaken:
         return QStringLiteral("پورت ") + port(p) +
                QStringLiteral(" را برنامه دیگری (یا سرور دیگری از همین برنامه) گرفته است. پورت دیگری بنویسید، مثلاً ۴۰۰۱، و همان را در "
@@ -53,7 +54,7 @@ QString startFailure(StartFailure kind, const QString &ip, int p, const QString 
     case StartFailure::other:
         break;
     }
-    return QStringLiteral("سرور روی آدرس ") + utils::verbatim(ip) + QStringLiteral(" و پورت ") + port(p) +
+    return QStringLiteral("سرور روی آدرس ") + BidiText::path(ip) + QStringLiteral(" و پورت ") + port(p) +
            QStringLiteral(" راهاندازی نشد.") + offer;
 }
 

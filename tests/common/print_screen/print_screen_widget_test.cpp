@@ -33,6 +33,8 @@
 #include "models/item.h"
 #include "services/yurn_boxes.h"
 #include "constants/utils.h"
+#include "bidi_layout.h"
+#include "window_input.h"
 
 using Ctl = PrintScreenController;
 using Holder = PrintScreenController::Holder;
@@ -409,7 +411,8 @@ TEST_F(PrintScreenTest, OutputsSayWhereTheyWentWithTheirWarnings)
     ASSERT_TRUE(s.outputReport()->isVisible());
     auto *text = s.findChild<QLabel *>(QStringLiteral("outputReportText"));
     ASSERT_TRUE(text);
-    EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
+    EXPECT_TRUE(walk::seenText(text->text()).contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
+    EXPECT_EQ(bidi_layout::pathMisread(text->text(), QDir::toNativeSeparators(file), text->font()).toStdString(), "");
     EXPECT_TRUE(text->text().contains(QStringLiteral("تصویر «کالا ۱» خوانده نشد")));
 
     clickInWindow(s.findChild<QToolButton *>(QStringLiteral("openOutputFolder")));

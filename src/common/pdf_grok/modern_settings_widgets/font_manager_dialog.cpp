@@ -16,12 +16,21 @@
 #include <QVBoxLayout>
 
 #include "common/pdf/font_service.h"
+#include "constants/bidi_text.h"
 #include "constants/enums.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "common/widgets/kit_style.h"
 #include "services/address.h"
 
 namespace {
+
+// A font's row: its name (as its file has it, in a run of its own) and its kind, parted by
+// the list separator.
+QString kindLine(const QString &name, const QString &kind)
+{
+    return BidiText::isolate(name) + utils::listSeparator() + kind;
+}
 
 FontManagerDialog::FilePicker &filePicker()
 {
@@ -97,7 +106,7 @@ FontManagerDialog::FontManagerDialog(QWidget *parent) : QDialog(parent)
     builtInList_ = new QListWidget(this);
     for (const QString &name : FontService::builtInKeys()) {
         auto *item = new QListWidgetItem(KitStyle::icon(QStringLiteral("lock"), QColor(0x1E, 0x88, 0xE5), 16),
-                                         name + QStringLiteral("  ·  فونت سیستم"), builtInList_);
+                                         kindLine(name, QStringLiteral("فونت سیستم")), builtInList_);
         item->setData(Qt::UserRole, name);
     }
     column->addWidget(builtInList_, 1);
@@ -132,7 +141,7 @@ void FontManagerDialog::rebuild()
         auto *row = new QWidget(customList_);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 2, 6, 2);
-        layout->addWidget(new QLabel(name + QStringLiteral("  ·  فونت کاربر"), row), 1);
+        layout->addWidget(new QLabel(kindLine(name, QStringLiteral("فونت کاربر")), row), 1);
         auto *remove = new QToolButton(row);
         remove->setIcon(KitStyle::icon(QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35), 18));
         remove->setToolTip(QStringLiteral("حذف"));

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
@@ -253,7 +254,7 @@ void PdfPreviewPage::sharePage()
                                            .title = QStringLiteral("خطا در اشتراکگذاری")});
                 return;
             }
-            UserMessages::showSnack(self, QStringLiteral("تصویر صفحه در ") + QDir::toNativeSeparators(target) +
+            UserMessages::showSnack(self, QStringLiteral("تصویر صفحه در ") + BidiText::path(QDir::toNativeSeparators(target)) +
                                               QStringLiteral(" ذخیره شد"),
                                     SnackType::success);
         });

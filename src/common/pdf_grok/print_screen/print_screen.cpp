@@ -35,6 +35,7 @@
 #include "common/widgets/dynamic_button.h"
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/translators.h"
 #include "constants/user_messages.h"
@@ -293,6 +294,7 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
     reportText_->setObjectName(QStringLiteral("outputReportText"));
     reportText_->setWordWrap(true);
     reportText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    utils::copyAsItIs(reportText_);
     reportRow->addWidget(reportText_, 1);
     auto *openFolder = new QToolButton(card);
     openFolder->setObjectName(QStringLiteral("openOutputFolder"));
@@ -1004,7 +1006,7 @@ void PrintScreen::buildOutputBar()
 void PrintScreen::showOutputReport(const QString &path, const QStringList &warnings)
 {
     reportPath_ = path;
-    QString text = QStringLiteral("ذخیره شد در: ") + utils::verbatim(QDir::toNativeSeparators(path));
+    QString text = QStringLiteral("ذخیره شد در: ") + BidiText::path(QDir::toNativeSeparators(path));
     for (const QString &w : warnings)
         text += QStringLiteral("\nهشدار: ") + w;
     reportText_->setText(text);

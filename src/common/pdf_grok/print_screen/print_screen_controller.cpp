@@ -14,6 +14,7 @@
 #include "common/pdf/pdf_api.h"
 #include "common/pdf_grok/ware_list/print_settings_archive.h"
 #include "common/time/clock.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "models/category.h"
 #include "models/item.h"
@@ -741,7 +742,7 @@ void PrintScreenController::afterPdf(PdfAction action, const WareListOutcome &ou
                                            .title = copyFailedTitle});
                 return;
             }
-            UserMessages::showSnack(self->parent(), QStringLiteral("فایل در این مسیر ذخیره شد: ") + utils::verbatim(*copy),
+            UserMessages::showSnack(self->parent(), QStringLiteral("فایل در این مسیر ذخیره شد: ") + BidiText::path(*copy),
                                     SnackType::success);
             emit self->shared(*copy);
             emit self->outputReady(*copy, warnings);

@@ -10,6 +10,7 @@
 
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_text_field.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -372,8 +373,10 @@ void LocalServerScreen::refresh()
     if (running) {
         m_statusTitle->setText(QStringLiteral("🖥 سرور آنلاین و آماده دریافت سفارشات"));
         m_statusTitle->setStyleSheet(QStringLiteral("color:#66BB6A;"));
-        m_statusLine->setText(utils::toPersianDigits(QStringLiteral("آدرس اتصال گارسون:  http://") + server.address() +
-                                                     QLatin1Char(':') + QString::number(server.listeningPort())));
+        // The address reads left to right inside the Persian line, in Persian digits.
+        m_statusLine->setText(QStringLiteral("آدرس اتصال گارسون:  ")
+                              + BidiText::path(utils::toPersianDigits(QStringLiteral("http://") + server.address()
+                                                                      + QLatin1Char(':') + QString::number(server.listeningPort()))));
     } else {
         m_statusTitle->setText(QStringLiteral("🖥 سرور خاموش میباشد"));
         m_statusTitle->setStyleSheet(QStringLiteral("color:#FFB300;"));
