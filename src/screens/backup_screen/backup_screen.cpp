@@ -133,11 +133,11 @@ QString BackupScreen::summaryText(const BackupFilterOptions &o)
 {
     QStringList parts;
     const int on = sectionsOn(o);
-    parts << (on == 7 ? QStringLiteral("تمام بخشها") : utils::showCount(on) + QStringLiteral(" بخش از ۷ بخش انتخاب شده"));
+    parts << (on == 7 ? QStringLiteral("تمام بخش‌ها") : utils::showCount(on) + QStringLiteral(" بخش از ۷ بخش انتخاب شده"));
     if (o.useDateFilter && o.fromDate)
         parts << QStringLiteral("از ") + JalaliTools::formatDigits(o.fromDate->toLocalTime().date());
     if (o.useCategoryFilter)
-        parts << QStringLiteral("فیلتر دستهبندی فعال");
+        parts << QStringLiteral("فیلتر دسته‌بندی فعال");
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -147,7 +147,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     getData();
     loadAvailableCategories();
 
-    auto *frame = new ScreenFrame(QStringLiteral("پشتیبان گیری و اشتراک گزاری"), {}, this);
+    auto *frame = new ScreenFrame(QStringLiteral("پشتیبان‌گیری و اشتراک‌گذاری"), {}, this);
     QVBoxLayout *column = frame->setCardBody(550, 16, 12);
 
     // 1. Name.
@@ -189,7 +189,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     filterIcon->setPixmap(KitStyle::icon(QStringLiteral("sort"), KitStyle::accent(), 22).pixmap(22, 22));
     headerRow->addWidget(filterIcon);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(boldLabel(QStringLiteral("منوی فیلترهای پشتیبانگیری")));
+    titles->addWidget(boldLabel(QStringLiteral("منوی فیلترهای پشتیبان‌گیری")));
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("filterSummary"));
     QFont small = m_summary->font();
@@ -209,20 +209,20 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
 
     // 3. The two backup tiles.
     auto *tiles = new QHBoxLayout;
-    auto *full = new FancyButtonTileVertical(QStringLiteral("add_photo"), QStringLiteral("پشتیبانگیری کامل"),
-                                             QStringLiteral("پشتیبانگیری دادهها و تصاویر کالا"),
-                                             QStringLiteral("پشتیبانگیری"), [this] { startBackup(false); });
+    auto *full = new FancyButtonTileVertical(QStringLiteral("add_photo"), QStringLiteral("پشتیبان‌گیری کامل"),
+                                             QStringLiteral("پشتیبان‌گیری داده‌ها و تصاویر کالا"),
+                                             QStringLiteral("پشتیبان‌گیری"), [this] { startBackup(false); });
     full->setObjectName(QStringLiteral("fullBackup"));
-    auto *quick = new FancyButtonTileVertical(QStringLiteral("done"), QStringLiteral("پشتیبانگیری پایگاه داده"),
-                                              QStringLiteral("پشتیبانگیری فقط دادهها (بدون تصاویر)"),
-                                              QStringLiteral("پشتیبانگیری"), [this] { startBackup(true); });
+    auto *quick = new FancyButtonTileVertical(QStringLiteral("done"), QStringLiteral("پشتیبان‌گیری پایگاه داده"),
+                                              QStringLiteral("پشتیبان‌گیری فقط داده‌ها (بدون تصاویر)"),
+                                              QStringLiteral("پشتیبان‌گیری"), [this] { startBackup(true); });
     quick->setObjectName(QStringLiteral("quickBackup"));
     tiles->addWidget(full);
     tiles->addWidget(quick);
     column->addLayout(tiles);
 
     // 4. Backup on exit.
-    m_exitSwitch = new QCheckBox(QStringLiteral("پشتیبانگیری اتوماتیک در موقع خروج از برنامه"));
+    m_exitSwitch = new QCheckBox(QStringLiteral("پشتیبان‌گیری اتوماتیک در موقع خروج از برنامه"));
     m_exitSwitch->setObjectName(QStringLiteral("backupOnExit"));
     m_exitSwitch->setChecked(m_backupOnExit);
     connect(m_exitSwitch, &QCheckBox::toggled, this, &BackupScreen::setBackupOnExit);
@@ -372,7 +372,7 @@ bool BackupScreen::startBackup(bool quick)
     m_job = job;
     auto *progress = new QProgressDialog(QStringLiteral("در حال ذخیره فایل پشتیبان..."), QString(), 0, 0, window());
     progress->setObjectName(QStringLiteral("backupProgress"));
-    progress->setWindowTitle(QStringLiteral("پشتیبانگیری"));
+    progress->setWindowTitle(QStringLiteral("پشتیبان‌گیری"));
     progress->setCancelButton(nullptr);
     progress->setMinimumDuration(0);
     progress->setAttribute(Qt::WA_DeleteOnClose);
@@ -444,9 +444,9 @@ void BackupScreen::rebuildDrawer()
 
     // Sections.
     auto *sectionsRow = new QHBoxLayout;
-    sectionsRow->addWidget(boldLabel(QStringLiteral("بخشهای پشتیبانگیری:")));
+    sectionsRow->addWidget(boldLabel(QStringLiteral("بخش‌های پشتیبان‌گیری:")));
     sectionsRow->addStretch();
-    auto *all = new QCheckBox(QStringLiteral("انتخاب همه بخشها"));
+    auto *all = new QCheckBox(QStringLiteral("انتخاب همه بخش‌ها"));
     all->setObjectName(QStringLiteral("allSections"));
     all->setChecked(sectionsOn(m_options) == 7);
     connect(all, &QCheckBox::toggled, this, [this, change](bool v) {
@@ -460,13 +460,13 @@ void BackupScreen::rebuildDrawer()
         bool BackupFilterOptions::*flag;
     };
     const QList<Section> sections = {
-        {"items", QStringLiteral("آیتمها / کالاها"), &BackupFilterOptions::includeItems},
+        {"items", QStringLiteral("آیتم‌ها / کالاها"), &BackupFilterOptions::includeItems},
         {"wares", QStringLiteral("کالاهای خام"), &BackupFilterOptions::includeWares},
         {"bills", QStringLiteral("فاکتورها"), &BackupFilterOptions::includeBills},
         {"orders", QStringLiteral("سفارشات"), &BackupFilterOptions::includeOrders},
         {"customers", QStringLiteral("مشتریان"), &BackupFilterOptions::includeCustomers},
-        {"notes", QStringLiteral("یادداشتها"), &BackupFilterOptions::includeNotes},
-        {"expenses", QStringLiteral("هزینهها و پرداختها"), &BackupFilterOptions::includeExpenses},
+        {"notes", QStringLiteral("یادداشت‌ها"), &BackupFilterOptions::includeNotes},
+        {"expenses", QStringLiteral("هزینه‌ها و پرداخت‌ها"), &BackupFilterOptions::includeExpenses},
     };
     auto *chips = new QWidget;
     auto *grid = new QGridLayout(chips);
@@ -528,7 +528,7 @@ void BackupScreen::rebuildDrawer()
     // Categories.
     if (m_options.includeItems || m_options.includeWares) {
         auto *catRow = new QHBoxLayout;
-        catRow->addWidget(boldLabel(QStringLiteral("فیلتر دستهبندی کالاها:")));
+        catRow->addWidget(boldLabel(QStringLiteral("فیلتر دسته‌بندی کالاها:")));
         catRow->addStretch();
         auto *catSwitch = new QCheckBox;
         catSwitch->setObjectName(QStringLiteral("categoryFilter"));
@@ -572,10 +572,10 @@ void BackupScreen::rebuildDrawer()
                 body->addWidget(box);
             };
             if (m_options.includeItems && !m_itemCategories.isEmpty())
-                addGroup(QStringLiteral("دستهبندی آیتمها:"), QStringLiteral("itemCategories"), m_itemCategories,
+                addGroup(QStringLiteral("دسته‌بندی آیتم‌ها:"), QStringLiteral("itemCategories"), m_itemCategories,
                          &BackupFilterOptions::itemCategories);
             if (m_options.includeWares && !m_wareCategories.isEmpty())
-                addGroup(QStringLiteral("دستهبندی کالاهای خام:"), QStringLiteral("wareCategories"), m_wareCategories,
+                addGroup(QStringLiteral("دسته‌بندی کالاهای خام:"), QStringLiteral("wareCategories"), m_wareCategories,
                          &BackupFilterOptions::wareCategories);
         }
     }
