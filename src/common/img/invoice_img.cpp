@@ -26,7 +26,7 @@ void InvoicePage::build()
 {
     setObjectName(QStringLiteral("InvoicePage"));
     setLayoutDirection(Qt::RightToLeft);
-    auto *bar = new CustomAppBar(QStringLiteral("پیشنمایش فاکتور"));
+    auto *bar = new CustomAppBar(QStringLiteral("پیش‌نمایش فاکتور"));
     picture_ = new QLabel;
     picture_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     try {
@@ -43,7 +43,7 @@ void InvoicePage::build()
     scroll->setWidget(picture_);
     scroll->setWidgetResizable(true);
     scroll->setAlignment(Qt::AlignHCenter);
-    auto *share = new ActionButton([this] { shareInvoice(); }, {.label = QStringLiteral("اشتراکگذاری"), .icon = QStringLiteral("share"), .height = 40});
+    auto *share = new ActionButton([this] { shareInvoice(); }, {.label = QStringLiteral("اشتراک‌گذاری"), .icon = QStringLiteral("share"), .height = 40});
     auto *show = new ActionButton([this] { openInvoice(); }, {.label = QStringLiteral("نمایش تصویر"), .icon = QStringLiteral("image"), .height = 40});
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(share, 1);

@@ -160,7 +160,7 @@ TEST(PreviewPage, SavesThePageOnScreenIntoTheChosenFolder)
     answer = dir.filePath("no/such/folder");
     page.sharePage();
     ASSERT_FALSE(snacks.shown.isEmpty());
-    EXPECT_TRUE(snacks.shown.last().contains(QStringLiteral("خطا در اشتراکگذاری"))) << snacks.shown.last().toStdString();
+    EXPECT_TRUE(snacks.shown.last().contains(QStringLiteral("خطا در اشتراک‌گذاری"))) << snacks.shown.last().toStdString();
     PdfPreviewPage::setFolderChooser({});
 }
 
@@ -286,7 +286,7 @@ struct ColourPage {
     ~ColourPage() { delete card; }
     QList<ColorSlot> slotList()
     {
-        return {{"پس زمینه", "image", colour,
+        return {{"پس‌زمینه", "image", colour,
                  [this](QRgb c) {
                      reports << c;
                      colour = c;

@@ -88,7 +88,7 @@ TEST_F(BillPrintTest, PrintsPreviewsAndSavesTheUnsavedBill)
         asked = true;
         return target;
     });
-    panel->buttons()[2]->click(); // "اشتراکگذاری / ذخیره"
+    panel->buttons()[2]->click(); // "اشتراک‌گذاری / ذخیره"
     EXPECT_TRUE(asked);
     ASSERT_TRUE(QFile::exists(target));
     QProcess info;
@@ -184,7 +184,7 @@ TEST_F(BillPrintTest, AFileNoProgramOpensIsToldWithItsPlaceAndItsFolder)
     delete panel->dialog();
 }
 
-// After "اشتراکگذاری / ذخیره" the message names the saved file as it lies on disk: its
+// After "اشتراک‌گذاری / ذخیره" the message names the saved file as it lies on disk: its
 // path, not a file address, and the digits of its name as they are.
 TEST_F(BillPrintTest, TheSavedPdfIsToldByItsPathWithItsOwnDigits)
 {
@@ -195,7 +195,7 @@ TEST_F(BillPrintTest, TheSavedPdfIsToldByItsPathWithItsOwnDigits)
     panel->showOver();
     const QString target = QDir(dir.path()).filePath(QStringLiteral("فاکتور-12-2025.pdf"));
     panel->setPathChooser([&](const QString &, const QString &) -> std::optional<QString> { return target; });
-    walk::click(panel->buttons()[2]); // "اشتراکگذاری / ذخیره"
+    walk::click(panel->buttons()[2]); // "اشتراک‌گذاری / ذخیره"
     ASSERT_TRUE(QFile::exists(target));
     QString said;
     for (const QString &s : snackTexts())
