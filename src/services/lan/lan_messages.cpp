@@ -15,22 +15,22 @@ QString connectFailure(ConnectFailure kind, const QString &ip, int p)
     switch (kind) {
     case ConnectFailure::refused:
         return QStringLiteral("هیچ سروری ") + where +
-               QStringLiteral(" پاسخ نداد. شاید سرور صندوق راهاندازی نشده باشد: در برنامه صندوق، «راهاندازی سرور» را بزنید و "
-                              "آدرس و پورت آن را با همینها مقایسه کنید.");
+               QStringLiteral(" پاسخ نداد. شاید سرور صندوق راه‌اندازی نشده باشد: در برنامه صندوق، «راه‌اندازی سرور» را بزنید و "
+                              "آدرس و پورت آن را با همین‌ها مقایسه کنید.");
     case ConnectFailure::timedOut:
         return QStringLiteral("هیچ سروری ") + where +
                QStringLiteral(" در ۵ ثانیه پاسخ نداد. این دستگاه و صندوق باید به یک شبکه وصل باشند؛ آدرس را بررسی کنید و ببینید "
-                              "سرور صندوق راهاندازی شده باشد.");
+                              "سرور صندوق راه‌اندازی شده باشد.");
     case ConnectFailure::hostNotFound:
         return QStringLiteral("آدرس ") + BidiText::path(ip) +
-               QStringLiteral(" در این شبکه پیدا نشد. آدرسی را که صفحه سرور صندوق نشان میدهد وارد کنید یا «جست و جو» را بزنید.");
+               QStringLiteral(" در این شبکه پیدا نشد. آدرسی را که صفحه سرور صندوق نشان می‌دهد وارد کنید یا «جست و جو» را بزنید.");
     case ConnectFailure::badPort:
-        return QStringLiteral("پورت باید عددی بین ۱ تا ۶۵۵۳۵ باشد؛ همان پورتی را وارد کنید که صفحه سرور صندوق نشان میدهد.");
+        return QStringLiteral("پورت باید عددی بین ۱ تا ۶۵۵۳۵ باشد؛ همان پورتی را وارد کنید که صفحه سرور صندوق نشان می‌دهد.");
     case ConnectFailure::other:
         break;
     }
     return QStringLiteral("اتصال به سرور ") + where +
-           QStringLiteral(" برقرار نشد. اتصال این دستگاه به شبکه و راهاندازی سرور صندوق را بررسی کنید.");
+           QStringLiteral(" برقرار نشد. اتصال این دستگاه به شبکه و راه‌اندازی سرور صندوق را بررسی کنید.");
 }
 
 QString startFailure(StartFailure kind, const QString &ip, int p, const QString &detected)
@@ -47,15 +47,15 @@ QString startFailure(StartFailure kind, const QString &ip, int p, const QString 
     case StartFailure::portTaken:
         return QStringLiteral("پورت ") + port(p) +
                QStringLiteral(" را برنامه دیگری (یا سرور دیگری از همین برنامه) گرفته است. پورت دیگری بنویسید، مثلاً ۴۰۰۱، و همان را در "
-                              "دستگاههای گارسون هم وارد کنید.");
+                              "دستگاه‌های گارسون هم وارد کنید.");
     case StartFailure::noPermission:
         return QStringLiteral("سیستم اجازه باز کردن پورت ") + port(p) +
-               QStringLiteral(" را نمیدهد. پورتی بالاتر از ۱۰۲۴ بنویسید، مثلاً ۴۰۰۰.");
+               QStringLiteral(" را نمی‌دهد. پورتی بالاتر از ۱۰۲۴ بنویسید، مثلاً ۴۰۰۰.");
     case StartFailure::other:
         break;
     }
     return QStringLiteral("سرور روی آدرس ") + BidiText::path(ip) + QStringLiteral(" و پورت ") + port(p) +
-           QStringLiteral(" راهاندازی نشد.") + offer;
+           QStringLiteral(" راه‌اندازی نشد.") + offer;
 }
 
 } // namespace LanMessages
