@@ -220,10 +220,13 @@ void fillRealistic(const Counts &n, int images)
         const bool unpaid = i % 40 == 0 || i >= n.orders - 20, halfPaid = i % 40 == 20;
         order->payments.clear();
         if (!unpaid) {
+            // A settled order is paid what it owes (its lines less their discounts, with
+            // their taxes), so that nothing remains on it.
+            const double owed = order->payable();
             Payment paid = samples::payment();
             paid.method = QStringLiteral("cash");
             paid.deliveryDate = order->orderDate;
-            paid.amount = halfPaid ? std::round(order->itemsSum() / 2) : order->itemsSum();
+            paid.amount = halfPaid ? std::round(owed / 2) : owed;
             order->payments = {paid};
         }
         return order;

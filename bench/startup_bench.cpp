@@ -1,25 +1,32 @@
-// startup_bench: times the program's start on a large store as a person sees it, each
-// start in a fresh process of the real program's window (MainWindow with its splash),
-// offscreen on a screen of 1280x800 (where the home screen shows the order history beside
-// its cards) and of 800x600:
-//  - the clock starts when the process is executed (library loading included) and stops
-//    at the first drawing of the home screen with its panels; the splash's own wait (its
-//    1,100 ms) is reported apart and taken off the figure;
-//  - the record types registered, the seventeen boxes opened (each timed) and the rest of
-//    the start-up, as phases;
-//  - the process's own memory and its box-file pages after the home screen, apart;
-//  - then, in the same process: the order history and the open-orders board opened
-//    (to their first drawing) and scrolled to their last card in 200 steps of the
-//    scroll bar, as a dragged thumb does, each step drawn once into the window and shown
-//    (the slowest and the median frame reported, each beside the process's CPU time in
-//    it, and the paintings of the list per step);
-//    and the analytics screen opened to its first drawing.
+// startup_bench: the program's start and its first screens as a person waits for them,
+// on a large store (50,000 orders, ...).
 //
-//   startup_bench [--folder DIR] [--runs N] [--fill plain|realistic] [--size FRACTION]
-//                 [--screens 1280x800,800x600]
+// By default each run starts the real program (its binary, beside this bench in the build
+// folder) on an X server (an Xvfb on 1920x1080 that the bench starts when no display is
+// set), with its window at 1280x800 (where the home screen shows the order history beside
+// its cards) and at 800x600, and drives it as a person does (bench/window_run.h): it times
+//  - launch to the first frame of the window (the splash);
+//  - the home screen after the splash, settled (its 1,100 ms wait taken off);
+//  - each of the eight home cards clicked, to its screen settled (on the narrow window
+//    each opens a screen of its own, left again by its back arrow);
+//  - the order history scrolled by the wheel, 100 clicks at its top and 100 deep in the
+//    list (its thumb dragged to the middle), the time of each click's frame;
+//  - the program's own memory and its box-file pages once the home screen has settled.
+// Medians of the runs (and the slowest run), with the load average, for each store size
+// and window size.
 //
-// A folder without an "order_db" box (or a temporary one) is filled first, with the shop
-// record (main edition, no staff users, so the first screen is the home screen) and:
+//   startup_bench [--fill plain|realistic] [--folder DIR] [--size FRACTION]
+//                 [--sizes 0.25,0.5,1] [--screens 1280x800,800x600] [--runs N]
+//                 [--program PATH] [--wheel CLICKS] [--keep-log]
+//   startup_bench --phases [...]
+//
+// --phases instead starts the program's parts in this process, offscreen, and times the
+// phases of the start (record types, each box opened, the rest), the opening of order_db
+// against one thread reading its file into a buffer used before and zlib's crc32, and the
+// memory after the first screen.
+//
+// A store folder without an "order_db" box (or a temporary one) is filled first, with the
+// shop record (main edition, no staff users, so the first screen is the home screen) and:
 //  - plain: 50,000 orders of 5 lines, 2,000 items, 500 raw wares, 5,000 bills and 1,000
 //    customers; its order lines are items without recipe, price history and pictures;
 //  - realistic: the bench store library's (bench_store_fill.h), a cafe's two years at 70
@@ -29,8 +36,9 @@
 //    raw ware with 4 of its own), one order in 20 still owing; its JPEG item pictures go
 //    into "documents" beside the folder.
 // --size scales the orders, bills, expenses and customers (0.25 and 0.5 give the store
-// of a quarter and half of the time). A given --folder is filled once and kept, so later
-// runs start on it at once.
+// of a quarter and half of the time); --sizes runs several, each in a folder of its own
+// under --folder (DIR/0.25/db, ...). A given folder is filled once and kept, so later runs
+// start on it at once.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -48,6 +56,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <iostream>
 #include <map>
 #include <string>
@@ -58,6 +67,7 @@
 #include <vector>
 
 #include "app_setup.h"
+#include "window_run.h"
 #include "bench_store_fill.h"
 #include "services/address.h"
 #include "constants/start_up.h"
@@ -239,76 +249,6 @@ int fillRealistic(int argc, char **argv, const std::string &folder, double size)
 // Draws a widget as the screen would (layout, then every visible child painted).
 void draw(QWidget *w) { w->grab(); }
 
-// Counts the paintings of a widget.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        count += e->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Opens `route` over the current page, draws it, then moves its list's scroll bar from
-// the top to the bottom in 200 steps, each drawn once into the window as a frame of a
-// dragged thumb is (the list, its scroll bar and what floats over them); prints the
-// opening, the slowest and median frame and the process's CPU time in the slowest and
-// median frame (all threads; on a shared machine a frame's wall time also holds waits for
-// a core) under `name`.
-void openAndScroll(RouteNavigator *nav, QWidget *window, const QString &route, const char *name)
-{
-    auto s = Clock::now();
-    RoutePage *page = nav->open(route);
-    QCoreApplication::processEvents();
-    QWidget *screen = page ? page->screen() : nullptr;
-    if (!screen)
-        return;
-    QListView *list = nullptr;
-    if (auto *history = qobject_cast<OrderScreen *>(screen))
-        list = history->list();
-    if (auto *board = qobject_cast<PresentOrderScreen *>(screen)) {
-        board->tabButtons()[2]->click(); // "همه": every open order
-        list = board->list();
-    }
-    draw(window);
-    std::printf("%s:open %.3f\n", name, msSince(s));
-    if (!list)
-        return;
-    std::printf("%s:rows %d\n", name, list->model()->rowCount());
-    QScrollBar *bar = list->verticalScrollBar();
-    PaintCounter paints;
-    list->viewport()->installEventFilter(&paints);
-    std::vector<double> frames, cpuFrames;
-    constexpr int kSteps = 200;
-    for (int i = 1; i <= kSteps; ++i) {
-        const double cpu = cpuMs();
-        s = Clock::now();
-        bar->setValue(int(std::int64_t(bar->maximum()) * i / kSteps));
-        // Everything the step made dirty drawn into the window's backing store and shown,
-        // then the step's other events (nothing is left to draw).
-        list->viewport()->repaint();
-        QCoreApplication::processEvents();
-        frames.push_back(msSince(s));
-        cpuFrames.push_back(cpuMs() - cpu);
-    }
-    list->viewport()->removeEventFilter(&paints);
-    std::printf("%s:frame-max %.3f\n%s:frame-median %.3f\n%s:frame-cpu-max %.3f\n%s:frame-cpu-median %.3f\n"
-                "%s:paints-per-step %.3f\n",
-                name, *std::max_element(frames.begin(), frames.end()), name, median(frames), name,
-                *std::max_element(cpuFrames.begin(), cpuFrames.end()), name, median(cpuFrames), name,
-                double(paints.count) / kSteps);
-    nav->pop();
-    QCoreApplication::processEvents();
-}
-
 // One start in this process (executed at `execNs` on the monotonic clock); prints
 // "phase milliseconds" lines.
 int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
@@ -389,16 +329,7 @@ int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
             ownKb = statusKb("RssAnon");
             fileKb = statusKb("RssFile") + statusKb("RssShmem");
             boxKb = mappedKb(".yurn");
-            // The order lists and the analytics right after the start, in the running loop.
-            QTimer::singleShot(0, &window, [&] {
-                if (route == QLatin1String("/home-screen")) {
-                    RouteNavigator *nav = window.navigator();
-                    openAndScroll(nav, &window, QStringLiteral("/order-screen"), "history");
-                    openAndScroll(nav, &window, QStringLiteral("/present-order-screen"), "board");
-                    openAndScroll(nav, &window, QStringLiteral("/analytics-screen"), "analytics");
-                }
-                QCoreApplication::exit(0); // quit() would ask the window, which confirms closing
-            });
+            QCoreApplication::exit(0); // quit() would ask the window, which confirms closing
         }
     });
     poll.start();
@@ -456,42 +387,44 @@ int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (argc >= 4 && std::string(argv[1]) == "--start-once")
-        return startOnce(argc, argv, QString::fromLocal8Bit(argv[2]), std::stoll(argv[3]));
+namespace {
 
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string folder;
-    std::string kind = "plain";
-    double size = 1;
-    int runs = 5;
-    std::string screens = "1280x800,800x600";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--folder")
-            folder = argv[i + 1];
-        else if (a == "--runs")
-            runs = std::max(1, std::stoi(argv[i + 1]));
-        else if (a == "--fill")
-            kind = argv[i + 1];
-        else if (a == "--size")
-            size = std::clamp(std::stod(argv[i + 1]), 0.01, 1.0);
-        else if (a == "--screens")
-            screens = argv[i + 1];
+std::vector<std::string> splitList(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t comma = text.find(',', from);
+        if (comma == std::string::npos)
+            comma = text.size();
+        if (comma > from)
+            out.push_back(text.substr(from, comma - from));
+        from = comma + 1;
     }
-    std::unique_ptr<QTemporaryDir> temporary;
-    if (folder.empty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        folder = temporary->filePath(QStringLiteral("db")).toStdString();
-    }
+    return out;
+}
+
+std::string loadNow()
+{
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// Fills the store folder when it holds no order box yet; its box files' size in bytes.
+std::uintmax_t ensureStore(int argc, char **argv, const std::string &folder, const std::string &kind, double size)
+{
     if (!std::filesystem::exists(folder + "/order_db.yurn")) {
         std::filesystem::create_directories(folder);
         const auto t = Clock::now();
-        RecordAdapters::registerAllAdapters();
+        static bool registered = false;
+        if (!std::exchange(registered, true))
+            RecordAdapters::registerAllAdapters();
         if (kind == "realistic") {
             if (fillRealistic(argc, argv, folder, size) != 0)
-                return 1;
+                return 0;
         } else {
             fillPlain(folder, size);
         }
@@ -501,21 +434,189 @@ int main(int argc, char **argv)
     for (const auto &e : std::filesystem::directory_iterator(folder))
         if (e.path().extension() == ".yurn")
             bytes += e.file_size();
-    double load[3] = {0, 0, 0};
-    ::getloadavg(load, 3);
-    std::printf("store %s: %.1f MB of box files; %d fresh starts per screen; load %.2f %.2f %.2f\n", folder.c_str(),
-                static_cast<double>(bytes) / 1e6, runs, load[0], load[1], load[2]);
+    return bytes;
+}
+
+struct Figures {
+    std::map<std::string, std::vector<double>> values;
+    std::vector<std::string> order;
+    void add(const std::map<std::string, double> &run)
+    {
+        for (const auto &[name, value] : run) {
+            if (!values.count(name))
+                order.push_back(name);
+            values[name].push_back(value);
+        }
+    }
+    double med(const std::string &name) const
+    {
+        auto it = values.find(name);
+        return it == values.end() ? -1 : median(it->second);
+    }
+    double worst(const std::string &name) const
+    {
+        auto it = values.find(name);
+        return it == values.end() || it->second.empty() ? -1 : *std::max_element(it->second.begin(), it->second.end());
+    }
+};
+
+const char *verdict(bool met) { return met ? "met" : "NOT met"; }
+
+// The real program on an X server, as a person meets it.
+int windowBench(int argc, char **argv, const std::string &kind, const std::vector<std::pair<std::string, double>> &stores,
+                const std::vector<std::string> &screens, int runs, WindowRun::Options options)
+{
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    if (options.program.empty())
+        options.program = (exe.parent_path().parent_path() / "vemko-rudu").string();
+    options.probeFolder = (exe.parent_path() / "plugins").string();
+    if (!std::filesystem::exists(options.program)) {
+        std::fprintf(stderr, "no program at %s (--program PATH)\n", options.program.c_str());
+        return 1;
+    }
+    if (!std::filesystem::exists(options.probeFolder + "/generic")) {
+        std::fprintf(stderr, "no frame probe under %s (build the vr_frame_probe target)\n", options.probeFolder.c_str());
+        return 1;
+    }
+    std::vector<std::uintmax_t> sizes;
+    for (const auto &[folder, size] : stores) {
+        sizes.push_back(ensureStore(argc, argv, folder, kind, size));
+        if (sizes.back() == 0)
+            return 1;
+    }
+    WindowRun::XServer x;
+    if (!x.ok()) {
+        std::fprintf(stderr, "no X server: set DISPLAY or install Xvfb\n");
+        return 1;
+    }
+    options.display = x.display();
+    std::printf("display %s; %d runs for each store and window\n", options.display.c_str(), runs);
+
+    for (std::size_t k = 0; k < stores.size(); ++k) {
+        const auto &[folder, size] = stores[k];
+        const double mb = double(sizes[k]) / (1024.0 * 1024.0);
+        for (const std::string &screen : screens) {
+            if (std::sscanf(screen.c_str(), "%dx%d", &options.width, &options.height) != 2)
+                continue;
+            options.storeFolder = folder;
+            const std::string loadBefore = loadNow();
+            Figures f;
+            for (int r = 0; r < runs; ++r) {
+                std::string error;
+                const auto figures = WindowRun::run(options, error);
+                if (!error.empty()) {
+                    std::fprintf(stderr, "run %d failed: %s\n", r + 1, error.c_str());
+                    return 1;
+                }
+                f.add(figures);
+            }
+            std::printf("\n== %s store (%.2f: %.1f MB of box files), window %s (load before %s, after %s)\n",
+                        kind.c_str(), size, mb, screen.c_str(), loadBefore.c_str(), loadNow().c_str());
+            std::printf("%-30s %10s %10s %10s\n", "", "median ms", "min ms", "max ms");
+            for (const std::string &name : f.order) {
+                if (name.rfind("mem:", 0) == 0 || name.find(":frames") != std::string::npos ||
+                    name.find(":over-16ms") != std::string::npos || name.find(":place") != std::string::npos)
+                    continue;
+                const auto &v = f.values[name];
+                std::printf("%-30s %10.1f %10.1f %10.1f\n", name.c_str(), median(v), *std::min_element(v.begin(), v.end()),
+                            *std::max_element(v.begin(), v.end()));
+            }
+            for (const char *part : {"scroll-top", "scroll-deep"}) {
+                const std::string p = part;
+                if (f.values.count(p + ":max"))
+                    std::printf("%s: %.0f wheel clicks a run, frames over 16 ms per run: median %.0f, most %.0f%s\n", part,
+                                f.med(p + ":frames"), f.med(p + ":over-16ms"), f.worst(p + ":over-16ms"),
+                                p == "scroll-deep"
+                                    ? (" (at " + std::to_string(int(100 * f.med(p + ":place"))) + " % of the list)").c_str()
+                                    : "");
+            }
+            const double own = f.med("mem:own-MB"), pages = f.med("mem:box-file-MB");
+            std::printf("memory after the home screen: own %.1f MB + box-file pages %.1f MB = %.2fx the box files\n", own,
+                        pages, (own + pages) / mb);
+            const double first = f.med("first-paint"), after = f.med("home-after-splash");
+            const double history = f.med("card:history"), scroll = std::max(f.worst("scroll-top:max"), f.worst("scroll-deep:max"));
+            std::printf("targets: splash painted within 300 ms -> %.0f ms, %s; home screen within 1000 ms after the "
+                        "splash's wait -> %.0f ms, %s; history by its card under 100 ms -> %.0f ms, %s; no scroll frame "
+                        "over 16 ms -> slowest %.1f ms, %s\n",
+                        first, verdict(first <= 300), after, verdict(after < 1000), history, verdict(history < 100), scroll,
+                        verdict(scroll <= 16));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && std::string(argv[1]) == "--start-once")
+        return startOnce(argc, argv, QString::fromLocal8Bit(argv[2]), std::stoll(argv[3]));
+
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::string folder;
+    std::string kind = "plain";
+    double size = 1;
+    std::string sizes;
+    int runs = 5;
+    bool phasesMode = false;
+    std::string screens = "1280x800,800x600";
+    WindowRun::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--phases")
+            phasesMode = true;
+        else if (a == "--keep-log")
+            options.keepLog = true;
+        else if (!hasValue)
+            break;
+        else if (a == "--folder")
+            folder = argv[++i];
+        else if (a == "--runs")
+            runs = std::max(1, std::stoi(argv[++i]));
+        else if (a == "--fill")
+            kind = argv[++i];
+        else if (a == "--size")
+            size = std::clamp(std::stod(argv[++i]), 0.01, 1.0);
+        else if (a == "--sizes")
+            sizes = argv[++i];
+        else if (a == "--screens")
+            screens = argv[++i];
+        else if (a == "--program")
+            options.program = argv[++i];
+        else if (a == "--wheel")
+            options.wheelClicks = std::max(1, std::stoi(argv[++i]));
+    }
+    std::unique_ptr<QTemporaryDir> temporary;
+    if (folder.empty()) {
+        temporary = std::make_unique<QTemporaryDir>();
+        folder = temporary->path().toStdString();
+        if (sizes.empty())
+            folder += "/db";
+    }
+    std::vector<std::pair<std::string, double>> stores;
+    if (sizes.empty()) {
+        stores.emplace_back(folder, size);
+    } else {
+        for (const std::string &part : splitList(sizes)) {
+            const double s = std::clamp(std::stod(part), 0.01, 1.0);
+            stores.emplace_back(folder + "/" + part + "/db", s);
+        }
+    }
+    if (!phasesMode)
+        return windowBench(argc, argv, kind, stores, splitList(screens), runs, options);
+    folder = stores.front().first;
+    size = stores.front().second;
+    const std::uintmax_t bytes = ensureStore(argc, argv, folder, kind, size);
+    if (bytes == 0)
+        return 1;
+    std::printf("store %s: %.1f MB of box files; %d fresh starts per screen; load %s\n", folder.c_str(),
+                static_cast<double>(bytes) / 1e6, runs, loadNow().c_str());
 
     // Each start's settings (the window's kept placement) in a folder of its own.
     QTemporaryDir settings;
     ::setenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
-    std::size_t from = 0;
-    while (from < screens.size()) {
-        std::size_t comma = screens.find(',', from);
-        if (comma == std::string::npos)
-            comma = screens.size();
-        const std::string screen = screens.substr(from, comma - from);
-        from = comma + 1;
+    for (const std::string &screen : splitList(screens)) {
         int width = 0, height = 0;
         if (std::sscanf(screen.c_str(), "%dx%d", &width, &height) != 2)
             continue;
@@ -561,9 +662,8 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        ::getloadavg(load, 3);
-        std::printf("\n== screen %s (load %.2f %.2f %.2f)\n%-36s %12s %12s %12s\n", screen.c_str(), load[0], load[1],
-                    load[2], "phase", "median ms", "min ms", "share");
+        std::printf("\n== screen %s (load %s)\n%-36s %12s %12s %12s\n", screen.c_str(), loadNow().c_str(), "phase",
+                    "median ms", "min ms", "share");
         const double total = median(phases["total"]);
         for (const auto &name : order) {
             auto &v = phases[name];
@@ -577,11 +677,8 @@ int main(int argc, char **argv)
             std::printf("%-36s %12.1f %12.1f %11.0f%%\n", name.c_str(), m, *std::min_element(v.begin(), v.end()),
                         100 * m / total);
         }
-        for (const auto &name : order)
-            if (name.rfind("box:order_db", 0) == 0 || name.rfind("history:", 0) == 0 || name.rfind("board:", 0) == 0 ||
-                name.rfind("analytics:", 0) == 0)
-                std::printf("%-36s %12.1f %12.1f\n", name.c_str(), median(phases[name]),
-                            *std::min_element(phases[name].begin(), phases[name].end()));
+        std::printf("%-36s %12.1f %12.1f\n", "box:order_db", median(phases["box:order_db"]),
+                    *std::min_element(phases["box:order_db"].begin(), phases["box:order_db"].end()));
         const double orderOpen = median(phases["box:order_db"]), orderRead = median(phases["order_db:read+crc32"]);
         std::printf("opening order_db: %.1f ms = %.2fx reading its file and crc32 over it (%.1f ms; target at most "
                     "3x -> %s)\n",
@@ -593,29 +690,10 @@ int main(int argc, char **argv)
                     own, file, (own + file) / fileMb, fileMb, (own + file) / fileMb <= 1.5 ? "met" : "not met",
                     median(phases["mem:other-file-MB"]));
         const double after = median(phases["after-splash"]);
-        std::printf("first screen %s (panels shown: %s): %.1f ms from exec, %.1f ms of it the splash's wait; "
-                    "%.1f ms besides (target under 1000 ms -> %s)\n",
+        std::printf("first screen %s (panels shown: %s), offscreen: %.1f ms from exec, %.1f ms of it the splash's "
+                    "wait; %.1f ms besides\n",
                     route.c_str(), median(phases["panel"]) > 0 ? "yes" : "no", total, median(phases["splash-wait"]),
-                    after, after < 1000 ? "met" : "not met");
-        if (phases.count("history:open"))
-            std::printf("history shown in %.1f ms, board in %.1f ms (target within 100 ms -> %s); slowest scroll frame "
-                        "%.1f / %.1f ms (target at most 16 ms -> %s); analytics shown in %.1f ms (target within "
-                        "300 ms -> %s)\n",
-                        median(phases["history:open"]), median(phases["board:open"]),
-                        std::max(median(phases["history:open"]), median(phases["board:open"])) <= 100 ? "met"
-                                                                                                        : "not met",
-                        median(phases["history:frame-max"]), median(phases["board:frame-max"]),
-                        std::max(median(phases["history:frame-max"]), median(phases["board:frame-max"])) <= 16
-                            ? "met"
-                            : "not met",
-                        median(phases["analytics:open"]), median(phases["analytics:open"]) <= 300 ? "met" : "not met");
-        if (phases.count("history:frame-cpu-max"))
-            std::printf("scroll frames, history / board: median %.1f / %.1f ms; the process's CPU time in the slowest "
-                        "%.1f / %.1f ms, in the median %.1f / %.1f ms; paintings of the list per step %.1f / %.1f\n",
-                        median(phases["history:frame-median"]), median(phases["board:frame-median"]),
-                        median(phases["history:frame-cpu-max"]), median(phases["board:frame-cpu-max"]),
-                        median(phases["history:frame-cpu-median"]), median(phases["board:frame-cpu-median"]),
-                        median(phases["history:paints-per-step"]), median(phases["board:paints-per-step"]));
+                    after);
     }
     return 0;
 }

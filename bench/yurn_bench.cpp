@@ -200,13 +200,16 @@ int main(int argc, char **argv)
         Box<Ware> box;
         const double open = seconds([&] { box = engine.openBox<Ware>("bulk", argv[2]); });
         const long after = statusKb("VmRSS:"), peak = statusKb("VmHWM:");
-        std::vector<std::uint8_t> bytes;
-        const double read = seconds([&] {
-            const std::string path = std::string(argv[2]) + "/bulk.yurn";
-            bytes.resize(std::filesystem::file_size(path));
+        // The file read into a buffer used before (as the other benches' reference does):
+        // the pages of a fresh buffer would be counted against the reading.
+        const std::string path = std::string(argv[2]) + "/bulk.yurn";
+        std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+        const auto readFile = [&] {
             std::ifstream(path, std::ios::binary)
                 .read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        });
+        };
+        readFile();
+        const double read = seconds(readFile);
         std::uint32_t c = 0;
         const double crc = seconds([&] { c = ::crc32(0, bytes.data(), static_cast<uInt>(bytes.size())); }); // zlib's
         benchmark::DoNotOptimize(c);

@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config ccache lld mold
-  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-pdf-dev qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n
+  qt6-base-dev qt6-base-private-dev libqt6opengl6-dev qt6-charts-dev qt6-pdf-dev qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n
   libzip-dev zipcmp zipmerge ziptool
-  libzint-dev libzxing-dev uuid-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev
+  libzint-dev libzxing-dev libicu-dev uuid-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libleveldb-dev
-  poppler-utils xvfb xauth fontconfig
+  poppler-utils mupdf-tools qpdf xvfb xauth fontconfig xdotool
   python3 zip unzip
   cups printer-driver-cups-pdf
 )

@@ -11,38 +11,48 @@
 #include "constants/utils_ui.h"
 #include "main_window.h"
 #include "navigator.h"
+#include "screens/splash_screen/splash_screen.h"
 
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
     AppSetup::configureApplication(app);
-
-    StartUp startUp;
-    if (!startUp.run()) {
-        QMessageBox::critical(nullptr, QString::fromLatin1(AppSetup::applicationTitle),
-                              startUp.stopMessage() + QStringLiteral("\n\n") + startUp.stopMessageEnglish());
-        return 1;
-    }
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { StartUp::shutdown(); });
     utils::installUiSeams();
 
+    // The splash is painted first; then the boxes open on a thread of their own while it
+    // shows, and it starts its own work once they are open (StartUp::whenStarted). A
+    // window that is not painted soon (not shown on any screen) opens them all the same.
+    StartUp startUp;
+    startUp.begin(true);
     MainWindow window;
     window.show();
-    window.navigator()->open(StartUp::initialRoute());
+    RoutePage *splashPage = window.navigator()->open(StartUp::initialRoute());
+    if (auto *splash = splashPage ? qobject_cast<SplashScreen *>(splashPage->screen()) : nullptr)
+        QObject::connect(splash, &SplashScreen::painted, &startUp, &StartUp::openBoxes);
+    QTimer::singleShot(300, &startUp, &StartUp::openBoxes);
 
-    // Boxes that had to be started anew are named once the window is up.
-    const auto recovered = startUp.recoveredBoxes();
-    const QString journalMessage = startUp.journalMessage();
-    QTimer::singleShot(0, &window, [recovered, journalMessage] {
-        if (!journalMessage.isEmpty())
-            UserMessages::showSnack(nullptr, journalMessage, SnackType::warning);
-        for (const auto &box : recovered) {
-            // The kept copy's path is shown as it is, digits and direction included.
-            QString message = StartUp::recoveryMessage(box);
-            if (!box.backupPath.isEmpty())
-                message.replace(box.backupPath, BidiText::path(box.backupPath));
-            UserMessages::showSnack(nullptr, message, SnackType::warning);
+    QObject::connect(&startUp, &StartUp::finished, &window, [&startUp, &window](bool ok) {
+        if (!ok) {
+            QMessageBox::critical(nullptr, QString::fromLatin1(AppSetup::applicationTitle),
+                                  startUp.stopMessage() + QStringLiteral("\n\n") + startUp.stopMessageEnglish());
+            QCoreApplication::exit(1);
+            return;
         }
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { StartUp::shutdown(); });
+        // Boxes that had to be started anew are named once the start is over.
+        const auto recovered = startUp.recoveredBoxes();
+        const QString journalMessage = startUp.journalMessage();
+        QTimer::singleShot(0, &window, [recovered, journalMessage] {
+            if (!journalMessage.isEmpty())
+                UserMessages::showSnack(nullptr, journalMessage, SnackType::warning);
+            for (const auto &box : recovered) {
+                // The kept copy's path is shown as it is, digits and direction included.
+                QString message = StartUp::recoveryMessage(box);
+                if (!box.backupPath.isEmpty())
+                    message.replace(box.backupPath, BidiText::path(box.backupPath));
+                UserMessages::showSnack(nullptr, message, SnackType::warning);
+            }
+        });
     });
     return app.exec();
 }

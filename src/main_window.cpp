@@ -34,10 +34,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_stack->setObjectName(QStringLiteral("routeStack"));
     setCentralWidget(m_stack);
     m_navigator = new RouteNavigator(m_stack, &router::generateRoute, this);
-    connect(m_navigator, &RouteNavigator::rootPopped, this, &MainWindow::destroyWindow);
     // Every close request, whatever screen shows, is answered by the exit flow while
     // closing is intercepted.
     m_exit = new ProgramExit(this);
+    // A back action let through on the first page leaves the program the one way out:
+    // the close question, then the exit backup. It never takes the window away itself.
+    connect(m_navigator, &RouteNavigator::rootPopped, m_exit, &ProgramExit::askToLeave);
 
     // The keyboard's back action.
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -33,6 +33,12 @@ RoutePage *RoutePage::pageOf(const QWidget *widget)
     return nullptr;
 }
 
+RoutePage *RoutePage::ownPageOf(const QWidget *screen)
+{
+    RoutePage *page = pageOf(screen);
+    return page && page->screen() == screen ? page : nullptr;
+}
+
 const RouteSettings *RoutePage::settingsOf(const QWidget *widget)
 {
     RoutePage *page = pageOf(widget);

@@ -38,6 +38,10 @@ public:
     // shown inside a page.
     static const RouteSettings *settingsOf(const QWidget *widget);
     static RoutePage *pageOf(const QWidget *widget);
+    // The page whose own screen the widget is; none for a widget shown inside another
+    // screen (a section in the home screen's panel), which must leave that page's back
+    // action to its screen.
+    static RoutePage *ownPageOf(const QWidget *screen);
 
 signals:
     // The page is being taken off the stack (popped, replaced or cleared away): emitted
@@ -79,7 +83,8 @@ public:
     void pop(const QVariant &result = QVariant()) override;
 
     // A back action: asks the top page first; when it agrees and the page is the last
-    // one, rootPopped() is emitted instead of popping. True when a page was popped.
+    // one, rootPopped() is emitted instead of popping: the first page is never popped.
+    // True when a page was popped.
     bool maybePop();
 
     int depth() const { return int(m_entries.size()); }
@@ -93,7 +98,8 @@ public:
 
 signals:
     void routesChanged();
-    // A back action reached the last page and was let through: the program should end.
+    // A back action reached the last page and was let through: the person asks to leave
+    // the program (the window answers with its exit flow).
     void rootPopped();
 
 private:

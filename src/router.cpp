@@ -288,7 +288,13 @@ PendingScreen::PendingScreen(const QString &routeName, bool withBack, QWidget *p
         });
         column->addWidget(m_changeType, 0, Qt::AlignHCenter);
         m_leave = pageButton(QStringLiteral("خروج از برنامه"), "pendingLeave");
-        connect(m_leave, &QPushButton::clicked, this, [this] { window()->close(); });
+        connect(m_leave, &QPushButton::clicked, this, [this] {
+            // Out of the program the one way: the close question, then the exit backup.
+            if (ProgramExit *exit = ProgramExit::ofWindow())
+                exit->askToLeave();
+            else
+                window()->close();
+        });
         column->addWidget(m_leave, 0, Qt::AlignHCenter);
         refreshWays();
     }

@@ -45,6 +45,22 @@ void printLine(const QString &line)
 
 QString orNull(const std::optional<QString> &v) { return v ? *v : QStringLiteral("null"); }
 
+// Error records met while the records are held (the boxes are opening on another thread).
+struct HeldRecord {
+    ErrorOptions options;
+    QString text;
+    std::optional<QString> route;
+};
+struct HeldRecords {
+    bool holding = false;
+    std::vector<HeldRecord> records;
+};
+HeldRecords &heldRecords()
+{
+    static HeldRecords held;
+    return held;
+}
+
 void storeBug(const ErrorOptions &options, const QString &text, const std::optional<QString> &route)
 {
     if (!YurnBoxes::isOpen(YurnBoxes::bugDb))
@@ -126,7 +142,10 @@ void ErrorHandler::errorManger(QObject *context, const QString &error, const Opt
         if (!storing) {
             storing = true;
             try {
-                storeBug(options, text, currentRoute);
+                if (heldRecords().holding)
+                    heldRecords().records.push_back({options, text, currentRoute});
+                else
+                    storeBug(options, text, currentRoute);
             } catch (const std::exception &e) {
                 printLine(QStringLiteral("error record not stored: ") + QString::fromUtf8(e.what()));
             }
@@ -139,6 +158,23 @@ void ErrorHandler::errorManger(QObject *context, const QString &error, const Opt
         }
     } catch (...) {
         // The error path never fails on its own account.
+    }
+}
+
+void ErrorHandler::holdRecords() { heldRecords().holding = true; }
+
+void ErrorHandler::releaseRecords()
+{
+    HeldRecords &held = heldRecords();
+    held.holding = false;
+    std::vector<HeldRecord> records;
+    records.swap(held.records);
+    for (const HeldRecord &r : records) {
+        try {
+            storeBug(r.options, r.text, r.route);
+        } catch (const std::exception &e) {
+            printLine(QStringLiteral("error record not stored: ") + QString::fromUtf8(e.what()));
+        }
     }
 }
 

@@ -60,6 +60,12 @@ public:
     static void errorManger(QObject *context, const QString &error, const Options &options = {});
     static void errorManger(QObject *context, const std::exception &error, const Options &options = {});
 
+    // While the boxes open on another thread at start, the error path reads no box: its
+    // records are printed and kept in memory, and stored (where "bug_db" is open) once
+    // released, in the order they were met.
+    static void holdRecords();
+    static void releaseRecords();
+
     // Runs a write a screen makes (a box put or delete, a file written) and reports its
     // failure here, shown to the user as `userMessage`. True when the write went through.
     //   if (!ErrorHandler::guardWrite(this, QStringLiteral("ذخیره انجام نشد"), [&] { box.put(k, v); }))

@@ -38,7 +38,7 @@ int ErrorList::trimToCap()
     for (qsizetype i = cap; i < list.size(); ++i)
         oldest.push_back(list.at(i)->bugId.toStdString());
     if (!oldest.empty())
-        YurnBoxes::getBugs().deleteAll(oldest);
+        YurnBoxes::getBugs().deleteAllInBatches(oldest);
     return int(oldest.size());
 }
 

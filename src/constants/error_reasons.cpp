@@ -83,6 +83,10 @@ Cause causeOf(const QString &errorText)
     if (any({"no such file or directory", "not a directory", "can't open file", "cannot open", "does not exist",
              "not found"}))
         return Cause::folderMissing;
+    // A box file replaced, deleted or cut from outside, which the box could not write
+    // back (when no more particular cause is named).
+    if (any({"from outside while the box was open"}))
+        return Cause::replacedOutside;
     // A record whose bytes the box file no longer holds as they were at opening.
     if (any({"after the box was opened"}))
         return Cause::changedOutside;
@@ -133,6 +137,10 @@ QString text(Cause cause)
     case Cause::changedOutside:
         return QStringLiteral("فایل داده پس از باز شدن برنامه از بیرون تغییر کرده یا کوتاه شده است (مثلاً با برنامه همگام‌سازی یا "
                               "کپی یک فایل قدیمی). برنامه را ببندید و دوباره باز کنید؛ اگر داده‌ای کم بود، آن را از فایل پشتیبان بازگردانید.");
+    case Cause::replacedOutside:
+        return QStringLiteral("برنامه دیگری (مثلاً برنامه همگام‌سازی ابری یا پشتیبان‌گیری خودکار) فایل داده را هنگام کار برنامه "
+                              "جایگزین یا پاک کرده است. پوشه داده‌های برنامه (vemko-cafe در پوشه Documents) را از همگام‌سازی و "
+                              "پشتیبان‌گیری خودکار بیرون بگذارید و برای پشتیبان از بخش «پشتیبان‌گیری» خود برنامه استفاده کنید.");
     case Cause::newerVersion:
         return QStringLiteral("این داده‌ها را نسخه تازه‌تری از برنامه نوشته است. برنامه را به‌روز کنید.");
     case Cause::nestedTooDeep:

@@ -20,6 +20,7 @@ enum class Cause {
     lockedByCopy,     // another running copy of the program holds the data
     damaged,          // a data file is damaged
     changedOutside,   // a data file was cut or changed from outside while the program ran
+    replacedOutside,  // a data file was replaced or deleted from outside while the program ran
     newerVersion,     // a data file holds records a newer version wrote
     nestedTooDeep,    // a data file holds a record nested too deep to be a real one
     boxClosed,        // the data was closed (the program is closing)

@@ -93,7 +93,8 @@ std::optional<StartUpError> stopWithoutRecovery(const QString &name, const std::
 
 } // namespace
 
-void openWith(const QString &name, const QString &folder, const std::function<void()> &open, Report *report)
+void openWith(const QString &name, const QString &folder, const std::function<void()> &open, Report *report,
+              std::exception_ptr failed)
 {
     Report local;
     Report &r = report ? *report : local;
@@ -104,6 +105,8 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
     bool lockConflict = false;
     std::optional<StartUpError> stop;
     try {
+        if (failed)
+            std::rethrow_exception(failed);
         open();
         return;
     } catch (const std::exception &e) {

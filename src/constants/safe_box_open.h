@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -49,17 +50,21 @@ struct Report {
 // How start-up waits before the retry; tests replace it.
 void setSleep(std::function<void(int ms)> sleep);
 
-// The general routine: `open` opens the box and throws on failure.
-void openWith(const QString &name, const QString &folder, const std::function<void()> &open, Report *report);
+// The general routine: `open` opens the box and throws on failure. With `failed` (an
+// opening of the box already tried elsewhere, that failed so) the routine goes on from
+// that failure instead of opening first.
+void openWith(const QString &name, const QString &folder, const std::function<void()> &open, Report *report,
+              std::exception_ptr failed = nullptr);
 
 // True when an open failed because another process holds the box.
 bool isLockConflict(const std::exception &error);
 
 template <class E>
-yurn::Box<E> openBoxSafe(const QString &name, const QString &folder, Report *report = nullptr)
+yurn::Box<E> openBoxSafe(const QString &name, const QString &folder, Report *report = nullptr,
+                         std::exception_ptr failed = nullptr)
 {
     const std::string n = name.toStdString();
-    openWith(name, folder, [&] { yurn::Yurn::openBox<E>(n, folder.toStdString()); }, report);
+    openWith(name, folder, [&] { yurn::Yurn::openBox<E>(n, folder.toStdString()); }, report, std::move(failed));
     return yurn::Yurn::box<E>(n);
 }
 

@@ -1,12 +1,18 @@
 #include "constants/start_up.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTextStream>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 #include "constants/error_handler.h"
 #include "constants/error_reasons.h"
 #include "constants/safe_box_open.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "models/bill.h"
 #include "models/bug.h"
@@ -49,11 +55,115 @@ QPointer<StartUp> &activeStartUp()
     return s;
 }
 
+// A box wrote its file back after it was changed from outside (or could not). Kept in the
+// error list and told to the person on a later turn of the event loop, once for all the
+// boxes of that turn: the report comes from inside a box's write, which the error list's
+// own write must not run into.
+void tellFileChange(const yurn::FileChangeReport &report)
+{
+    static QList<yurn::FileChangeReport> pending;
+    pending.append(report);
+    if (pending.size() > 1)
+        return;
+    const auto show = [] {
+        const QList<yurn::FileChangeReport> reports = std::exchange(pending, {});
+        QStringList lines;
+        QStringList ways;
+        bool failed = false;
+        for (const yurn::FileChangeReport &r : reports) {
+            ErrorHandler::errorManger(nullptr, QString::fromStdString(r.message()),
+                                      {.title = QString::fromStdString(r.title())});
+            lines << StartUp::fileChangeMessage(r);
+            if (!r.error.empty()) {
+                failed = true;
+                const QString reason = ErrorReasons::of(QString::fromStdString(r.error));
+                if (!reason.isEmpty() && !ways.contains(reason))
+                    ways << reason;
+            }
+            if (!r.lockError.empty() && !ways.contains(ErrorReasons::text(ErrorReasons::Cause::lockedByCopy)))
+                ways << ErrorReasons::text(ErrorReasons::Cause::lockedByCopy);
+        }
+        ways << ErrorReasons::text(ErrorReasons::Cause::replacedOutside);
+        UserMessages::showSnack(nullptr, lines.join(QLatin1Char('\n')), failed ? SnackType::error : SnackType::warning,
+                                ways.join(QLatin1Char(' ')));
+    };
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, show);
+    else
+        show();
+}
+
+// The seventeen boxes in the order they are opened, each with its record type.
+struct BoxOpening {
+    const char *name;
+    void (*open)(const std::string &name, const std::string &folder);
+    void (*openSafe)(const QString &name, const QString &folder, SafeBoxOpen::Report &report,
+                     std::exception_ptr failure);
+};
+
+template <class E>
+BoxOpening boxOf(const char *name)
+{
+    return {name, [](const std::string &n, const std::string &folder) { yurn::Yurn::openBox<E>(n, folder); },
+            [](const QString &n, const QString &folder, SafeBoxOpen::Report &report, std::exception_ptr failure) {
+                SafeBoxOpen::openBoxSafe<E>(n, folder, &report, std::move(failure));
+            }};
+}
+
+const std::vector<BoxOpening> &boxOpenings()
+{
+    using B = YurnBoxes;
+    static const std::vector<BoxOpening> boxes = {
+        boxOf<RawWare>(B::wareDb),
+        boxOf<Item>(B::itemDb),
+        boxOf<Category>(B::itemCategoriesDb),
+        boxOf<Category>(B::rawCategoriesDb),
+        boxOf<yurn::Value>(B::categorySettingsDb),
+        boxOf<PrintSettings>(B::printSettingsDb),
+        boxOf<InvoicePrintModel>(B::invoicePrintSettingsDb),
+        boxOf<Order>(B::orderDb),
+        boxOf<Bill>(B::billDb),
+        boxOf<Shop>(B::shopDb),
+        boxOf<Bug>(B::bugDb),
+        boxOf<User>(B::userDb),
+        boxOf<User>(B::customerDb),
+        boxOf<Pack>(B::packDb),
+        boxOf<Notice>(B::noticeDb),
+        boxOf<Note>(B::noteDb),
+        boxOf<Payment>(B::expenseDb),
+    };
+    return boxes;
+}
+
+// Who waits for the start begun with begin().
+struct StartGate {
+    bool starting = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+StartGate &startGate()
+{
+    static StartGate gate;
+    return gate;
+}
+
 } // namespace
 
 StartUp::StartUp(QObject *parent) : QObject(parent), registration_([] { RecordAdapters::registerAllAdapters(); }) {}
 
-StartUp::~StartUp() = default;
+StartUp::~StartUp()
+{
+    if (opener_.joinable()) {
+        // The program ends while its boxes are still opening (the window was closed):
+        // they are opened to the end and closed again, releasing their locks.
+        opener_.join();
+        yurn::Yurn::instance().closeAll();
+    }
+    if (begun_) {
+        ErrorHandler::releaseRecords();
+        startGate() = StartGate();
+    }
+}
 
 void StartUp::setExecutor(std::shared_ptr<yurn::Executor> executor) { executor_ = std::move(executor); }
 
@@ -96,12 +206,52 @@ void StartUp::onEngineError(const QString &title, const QString &message)
         ErrorHandler::tellUnreadable(message);
     } else {
         ErrorHandler::errorManger(nullptr, message, {.title = title});
+        if (title.endsWith(QLatin1String("another program holds its lock"))) {
+            // Its lock file went from outside and another copy of the program took it.
+            UserMessages::showSnack(nullptr,
+                                    QStringLiteral("قفل یکی از فایل‌های داده از بیرون پاک شد و برنامه دیگری آن را در دست گرفته است."),
+                                    SnackType::error, ErrorReasons::text(ErrorReasons::Cause::lockedByCopy));
+        }
     }
     if (!starting_)
         emit engineProblem(title, message);
 }
 
-bool StartUp::run()
+void StartUp::onApplicationState(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        yurn::Yurn::checkBoxFiles();
+}
+
+QString StartUp::fileChangeMessage(const yurn::FileChangeReport &report)
+{
+    using Change = yurn::FileChangeReport::Change;
+    QString what;
+    switch (report.change) {
+    case Change::replaced: what = QStringLiteral("با فایل دیگری جایگزین شد"); break;
+    case Change::deleted: what = QStringLiteral("پاک شد"); break;
+    case Change::cut: what = QStringLiteral("کوتاه شد"); break;
+    }
+    QString text = QStringLiteral("فایل داده «") + QString::fromStdString(report.boxName)
+                   + QStringLiteral("» هنگام کار برنامه از بیرون ") + what;
+    if (!report.error.empty())
+        return text + QStringLiteral(" و برنامه نتوانست داده‌های آن را دوباره در جای خود بنویسد؛ تا این کار انجام نشود، "
+                                     "ذخیره در این بخش انجام نمی‌شود.");
+    if (report.recordsLost > 0)
+        text += QStringLiteral(". داده‌هایی که برنامه در دست داشت دوباره در جای خود نوشته شد، اما ")
+                + utils::showCount(qint64(report.recordsLost))
+                + QStringLiteral(" رکورد که فقط در بخش بریده‌شدهٔ فایل بود از دست رفت؛ آن‌ها را از فایل پشتیبان بازگردانید.");
+    else
+        text += QStringLiteral(". همهٔ داده‌های آن دوباره در جای خود نوشته شد و چیزی از دست نرفت.");
+    if (!report.foundPath.empty())
+        text += QStringLiteral(" فایلی که جای آن گذاشته شده بود با این نام کنار آن نگه داشته شد: ")
+                + utils::verbatim(QString::fromStdString(report.foundPath));
+    if (!report.lockError.empty())
+        text += QStringLiteral(" برنامه دیگری اکنون قفل این فایل را در دست دارد.");
+    return text;
+}
+
+bool StartUp::prepare()
 {
     recovered_.clear();
     unreadableBoxes_.clear();
@@ -114,8 +264,8 @@ bool StartUp::run()
 
     utils::reSizeImage();
 
-    QString folder = storeFolder_;
-    if (folder.isEmpty()) {
+    folder_ = storeFolder_;
+    if (folder_.isEmpty()) {
         const std::optional<QString> db = Address::yurnDirectory();
         if (!db) {
             starting_ = false;
@@ -123,7 +273,7 @@ bool StartUp::run()
                  QStringLiteral("The program's data folder could not be created."));
             return false;
         }
-        folder = *db;
+        folder_ = *db;
     }
 
     yurn::Yurn::setExecutor(executor_ ? executor_ : std::make_shared<QtExecutor>());
@@ -132,6 +282,8 @@ bool StartUp::run()
         if (StartUp *s = activeStartUp())
             s->onDamage(report);
     });
+    // A box whose file was replaced, deleted or cut from outside, and what it did.
+    yurn::Yurn::setFileChangeHook([](const yurn::FileChangeReport &report) { tellFileChange(report); });
     yurn::Yurn::setErrorHook([](const std::string &title, const std::string &message) {
         const QString t = QString::fromStdString(title);
         const QString m = QString::fromStdString(message);
@@ -140,8 +292,14 @@ bool StartUp::run()
         else
             ErrorHandler::errorManger(nullptr, m, {.title = t});
     });
+    return true;
+}
 
+bool StartUp::registerRecords(std::exception_ptr failure)
+{
     try {
+        if (failure)
+            std::rethrow_exception(failure);
         if (registration_)
             registration_();
     } catch (const std::exception &e) {
@@ -150,42 +308,32 @@ bool StartUp::run()
              QStringLiteral("The record types could not be registered: ") + QString::fromUtf8(e.what()));
         return false;
     }
+    return true;
+}
 
-    using namespace SafeBoxOpen;
-    auto openOne = [&](const char *name, auto opener) {
-        Report report;
-        opener(QString::fromLatin1(name), report);
-        if (report.recovered)
-            recovered_.append({QString::fromLatin1(name), report.backupPath.value_or(QString()), report.error});
-        if (!report.recorded && report.recovered)
-            deferredErrors_.append({QStringLiteral("Error opening Yurn box '") + QLatin1String(name) + QLatin1Char('\''),
-                                    report.error});
-    };
-#define VR_OPEN(NAME, TYPE) \
-    openOne(NAME, [&](const QString &n, Report &r) { openBoxSafe<TYPE>(n, folder, &r); })
-
-    try {
-        VR_OPEN(YurnBoxes::wareDb, RawWare);
-        VR_OPEN(YurnBoxes::itemDb, Item);
-        VR_OPEN(YurnBoxes::itemCategoriesDb, Category);
-        VR_OPEN(YurnBoxes::rawCategoriesDb, Category);
-        VR_OPEN(YurnBoxes::categorySettingsDb, yurn::Value);
-        VR_OPEN(YurnBoxes::printSettingsDb, PrintSettings);
-        VR_OPEN(YurnBoxes::invoicePrintSettingsDb, InvoicePrintModel);
-        VR_OPEN(YurnBoxes::orderDb, Order);
-        VR_OPEN(YurnBoxes::billDb, Bill);
-        VR_OPEN(YurnBoxes::shopDb, Shop);
-        VR_OPEN(YurnBoxes::bugDb, Bug);
-        // Failures met before "bug_db" was open are kept now.
+bool StartUp::openBoxesFrom(std::size_t first, std::exception_ptr failure)
+{
+    // Failures met before "bug_db" was open are kept once it is.
+    auto keepDeferred = [this] {
+        if (!YurnBoxes::isOpen(YurnBoxes::bugDb))
+            return;
         for (const auto &[title, text] : deferredErrors_)
             ErrorHandler::errorManger(nullptr, text, {.title = title});
         deferredErrors_.clear();
-        VR_OPEN(YurnBoxes::userDb, User);
-        VR_OPEN(YurnBoxes::customerDb, User);
-        VR_OPEN(YurnBoxes::packDb, Pack);
-        VR_OPEN(YurnBoxes::noticeDb, Notice);
-        VR_OPEN(YurnBoxes::noteDb, Note);
-        VR_OPEN(YurnBoxes::expenseDb, Payment);
+    };
+    try {
+        keepDeferred();
+        const auto &boxes = boxOpenings();
+        for (std::size_t i = first; i < boxes.size(); ++i) {
+            const QString name = QString::fromLatin1(boxes[i].name);
+            SafeBoxOpen::Report report;
+            boxes[i].openSafe(name, folder_, report, i == first ? failure : nullptr);
+            if (report.recovered)
+                recovered_.append({name, report.backupPath.value_or(QString()), report.error});
+            if (!report.recorded && report.recovered)
+                deferredErrors_.append({QStringLiteral("Error opening Yurn box '") + name + QLatin1Char('\''), report.error});
+            keepDeferred();
+        }
     } catch (const StartUpError &e) {
         starting_ = false;
         fail(e.persian(), e.english());
@@ -196,8 +344,11 @@ bool StartUp::run()
              QStringLiteral("The program's data could not be opened: ") + QString::fromUtf8(e.what()));
         return false;
     }
-#undef VR_OPEN
+    return true;
+}
 
+bool StartUp::finishStart()
+{
     // Finishes a save of an order and its stock cut short by a crash.
     journalMessage_ = StockedSave::replayMessage(StockedSave::replayAtStart());
     AppProviders::createAll();
@@ -205,8 +356,110 @@ bool StartUp::run()
     // Every box is closed at quit, so the locks are released and the lock files go.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &StartUp::shutdown);
+    // Back at the front after another program had the person's attention (a sync tool
+    // may have replaced a box file meanwhile).
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, &StartUp::onApplicationState, Qt::UniqueConnection);
     starting_ = false;
     return true;
+}
+
+bool StartUp::run()
+{
+    return prepare() && registerRecords(nullptr) && openBoxesFrom(0, nullptr) && finishStart();
+}
+
+void StartUp::begin(bool deferOpening)
+{
+    startGate().starting = true;
+    if (!prepare()) {
+        QMetaObject::invokeMethod(this, [this] { endBegin(false); }, Qt::QueuedConnection);
+        return;
+    }
+    // Until the boxes are open, nothing on this thread reads one: the error path keeps
+    // its records in memory meanwhile.
+    ErrorHandler::holdRecords();
+    begun_ = true;
+    opening_ = false;
+    openedApart_ = 0;
+    failedApart_ = nullptr;
+    registeredApart_ = false;
+    if (!deferOpening)
+        openBoxes();
+}
+
+void StartUp::openBoxes()
+{
+    if (!begun_ || opening_)
+        return;
+    opening_ = true;
+    opener_ = std::thread([this, folder = folder_.toStdString()] {
+        try {
+            if (registration_)
+                registration_();
+            registeredApart_ = true;
+            const auto &boxes = boxOpenings();
+            for (const BoxOpening &box : boxes) {
+                if (!yurn::Yurn::isBoxOpen(box.name))
+                    box.open(box.name, folder);
+                ++openedApart_;
+            }
+        } catch (...) {
+            // The safe-open routine takes it from here, on the window's thread.
+            failedApart_ = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this] { completeBegin(); }, Qt::QueuedConnection);
+    });
+}
+
+void StartUp::completeBegin()
+{
+    if (opener_.joinable())
+        opener_.join();
+    begun_ = false;
+    bool ok = false;
+    if (!registeredApart_) {
+        // The registration failed: told as run() tells it.
+        ok = registerRecords(failedApart_);
+    } else {
+        ok = openBoxesFrom(openedApart_, failedApart_);
+    }
+    ErrorHandler::releaseRecords();
+    ok = ok && finishStart();
+    endBegin(ok);
+}
+
+void StartUp::endBegin(bool ok)
+{
+    StartGate &gate = startGate();
+    gate.starting = false;
+    auto waiting = std::move(gate.waiting);
+    gate.waiting.clear();
+    if (ok)
+        for (auto &[context, then] : waiting)
+            if (context)
+                QTimer::singleShot(0, context.data(), std::move(then));
+    emit finished(ok);
+}
+
+bool StartUp::isStarting() { return startGate().starting; }
+
+void StartUp::whenStarted(QObject *context, std::function<void()> then)
+{
+    if (!context || !then)
+        return;
+    if (startGate().starting) {
+        startGate().waiting.emplace_back(QPointer<QObject>(context), std::move(then));
+        return;
+    }
+    QPointer<QObject> guard(context);
+    QTimer::singleShot(0, context, [guard, then = std::move(then)]() mutable {
+        // A start begun in the meantime is waited for as well.
+        if (startGate().starting)
+            startGate().waiting.emplace_back(guard, std::move(then));
+        else
+            then();
+    });
 }
 
 QString StartUp::recoveryMessage(const RecoveredBox &box)
@@ -233,5 +486,7 @@ void StartUp::shutdown()
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StockedSave checkpoint error")});
     }
+    // A box file replaced or deleted since the last write gets what its box holds first.
+    yurn::Yurn::checkBoxFiles();
     yurn::Yurn::instance().closeAll();
 }

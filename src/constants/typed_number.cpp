@@ -107,6 +107,11 @@ bool wellGrouped(const QString &whole)
     return true;
 }
 
+QString tooManyDecimals(const NumberRules &rules)
+{
+    return QStringLiteral("بیش از ") + utils::showCount(rules.decimals) + QStringLiteral(" رقم اعشار پذیرفته نیست");
+}
+
 // The parts of a number in plain form, checked against the rules.
 struct Parts {
     bool negative = false;
@@ -131,7 +136,7 @@ std::optional<Parts> split(const QString &plain, const NumberRules &rules, bool 
         return std::nullopt;
     }
     if (parts.negative && !rules.allowsNegative()) {
-        error = QStringLiteral("عدد منفی پذیرفته نیست؛ ") + belowMinimum(rules.minValue);
+        error = QStringLiteral("عدد منفی پذیرفته نیست؛ ") + belowMinimum(rules);
         return std::nullopt;
     }
     const qsizetype point = body.indexOf(u'.');
@@ -151,7 +156,7 @@ std::optional<Parts> split(const QString &plain, const NumberRules &rules, bool 
         return std::nullopt;
     }
     if (fraction.size() > rules.decimals) {
-        error = QStringLiteral("بیش از ") + utils::showCount(rules.decimals) + QStringLiteral(" رقم اعشار پذیرفته نیست");
+        error = tooManyDecimals(rules);
         return std::nullopt;
     }
     parts.whole = whole;
@@ -169,13 +174,14 @@ double valueOf(const Parts &parts)
     return parts.negative ? -v : v;
 }
 
-// The shown text of checked parts: leading zeros gone, the whole part grouped.
-QString format(Parts parts)
+// The shown text of checked parts: leading zeros gone, the whole part grouped when the
+// rules group.
+QString format(Parts parts, const NumberRules &rules)
 {
     while (parts.whole.size() > 1 && parts.whole.startsWith(u'0'))
         parts.whole.remove(0, 1);
     QString out = parts.negative ? QStringLiteral("-") : QString();
-    out += utils::groupThousands(parts.whole);
+    out += rules.grouped ? utils::groupThousands(parts.whole) : parts.whole;
     if (parts.point)
         out += u'.' + parts.fraction;
     return persian(out);
@@ -184,10 +190,10 @@ QString format(Parts parts)
 QString rangeError(double value, const NumberRules &rules, bool typing)
 {
     if (value > rules.maxValue)
-        return aboveMaximum(rules.maxValue);
+        return aboveMaximum(rules);
     // While typing, a positive value below a positive bound may still grow into range.
     if (value < rules.minValue && (!typing || value < 0))
-        return belowMinimum(rules.minValue);
+        return belowMinimum(rules);
     return {};
 }
 
@@ -197,7 +203,25 @@ QString aboveMaximum(double maxValue) { return QStringLiteral("بیشترین م
 
 QString belowMinimum(double minValue) { return QStringLiteral("کمترین مقدار ") + show(minValue) + QStringLiteral(" است"); }
 
+QString aboveMaximum(const NumberRules &rules)
+{
+    return QStringLiteral("بیشترین مقدار ") + show(rules.maxValue, NumberRules{6, 0, 0, rules.grouped}) + QStringLiteral(" است");
+}
+
+QString belowMinimum(const NumberRules &rules)
+{
+    return QStringLiteral("کمترین مقدار ") + show(rules.minValue, NumberRules{6, 0, 0, rules.grouped}) + QStringLiteral(" است");
+}
+
 QString show(double value, int decimals) { return utils::showNumber(value, decimals); }
+
+QString show(double value, const NumberRules &rules)
+{
+    QString shown = show(value, std::max(rules.decimals, 0));
+    if (!rules.grouped)
+        shown.remove(kSeparator);
+    return shown;
+}
 
 TypedNumber read(const QString &text, const NumberRules &rules)
 {
@@ -216,7 +240,7 @@ TypedNumber read(const QString &text, const NumberRules &rules)
     }
     const double v = valueOf(*parts);
     if (!std::isfinite(v)) {
-        result.error = aboveMaximum(rules.maxValue);
+        result.error = aboveMaximum(rules);
         return result;
     }
     result.error = rangeError(v, rules, false);
@@ -268,18 +292,21 @@ NumberEditResult edit(const QString &oldText, const QString &newText, int cursor
     const std::optional<Parts> parts = split(plain, rules, false, error);
     if (!parts) {
         refused.error = error;
+        // One digit typed past the precision: the text before it stands, as the number
+        // cut to the precision.
+        refused.keyOnly = rules.decimals > 0 && error == tooManyDecimals(rules) && inserted.size() == 1;
         return refused;
     }
     if (parts->hasDigits()) {
         const double v = valueOf(*parts);
-        const QString range = std::isfinite(v) ? rangeError(v, rules, true) : aboveMaximum(rules.maxValue);
+        const QString range = std::isfinite(v) ? rangeError(v, rules, true) : aboveMaximum(rules);
         if (!range.isEmpty()) {
             refused.error = range;
             return refused;
         }
     }
     NumberEditResult result;
-    result.text = format(*parts);
+    result.text = format(*parts, rules);
     // Leading zeros that went take the caret's count with them.
     int dropped = 0;
     for (qsizetype i = parts->negative ? 1 : 0; i + 1 < plain.size() && plain.at(i) == u'0'; ++i) {
@@ -301,8 +328,12 @@ QString shownText(const QString &text, const NumberRules &rules)
     const NumberRules loose{std::max(rules.decimals, 9), -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::infinity()};
     const TypedNumber typed = read(text, loose);
-    if (typed.value)
-        return show(*typed.value, std::max(rules.decimals, 6));
+    if (typed.value) {
+        QString shown = show(*typed.value, std::max(rules.decimals, 6));
+        if (!rules.grouped)
+            shown.remove(kSeparator);
+        return shown;
+    }
     return persian(text);
 }
 

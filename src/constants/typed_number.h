@@ -5,11 +5,13 @@
 #include <optional>
 
 // What a number field takes: how many fraction digits, whether a minus is allowed and
-// the bounds. A field of whole numbers has decimals 0.
+// the bounds. A field of whole numbers has decimals 0. A number that names something (a
+// network port) rather than counts it is shown without thousands separators.
 struct NumberRules {
     int decimals = 6;
     double minValue = 0;
     double maxValue = 1e15;
+    bool grouped = true;
 
     bool allowsNegative() const { return minValue < 0; }
     static NumberRules whole(double minValue, double maxValue) { return {0, minValue, maxValue}; }
@@ -17,6 +19,8 @@ struct NumberRules {
     {
         return {decimals, minValue, maxValue};
     }
+    // A network port: a whole number from 1 to 65535, written without separators.
+    static NumberRules port() { return {0, 1, 65535, false}; }
 };
 
 // A typed text read as a number. `value` is set when the text is a number within the
@@ -34,6 +38,9 @@ struct NumberEditResult {
     QString text;
     int cursor = 0;
     QString error;
+    // The refusal is of the one key alone: a fraction digit past the field's precision, so
+    // what was typed before it is the number cut to that precision (12.345 stays 12.34).
+    bool keyOnly = false;
     bool refused() const { return !error.isEmpty(); }
 };
 
@@ -60,6 +67,8 @@ NumberEditResult edit(const QString &oldText, const QString &newText, int cursor
 // The shown form of a value: Persian digits, grouped, at most `decimals` fraction digits
 // without trailing zeros.
 QString show(double value, int decimals = 6);
+// The same under a field's rules (its fraction digits, and grouped or not).
+QString show(double value, const NumberRules &rules);
 
 // The shown form of a text set by the program (a stored value, a Latin "0.0"): the text
 // formatted when it reads as a number, else its digits in Persian.
@@ -68,5 +77,8 @@ QString shownText(const QString &text, const NumberRules &rules = {});
 // The reason texts, so screens and tests can name them.
 QString aboveMaximum(double maxValue);
 QString belowMinimum(double minValue);
+// The same, with the bound written as the field writes its figures.
+QString aboveMaximum(const NumberRules &rules);
+QString belowMinimum(const NumberRules &rules);
 
 } // namespace TypedNumbers

@@ -27,6 +27,10 @@ public:
 
     // "group:" or "tag:" followed by the name as it is (nothing trimmed).
     QString storageKey() const;
+
+    // The longest name a person may give a group or a tag (its key stays within what the
+    // store holds).
+    static constexpr int maxNameLength = 50;
 };
 
 #include "models/record_adapter.h"

@@ -1,5 +1,7 @@
 #include "models/date_time.h"
 
+#include "common/time/clock.h"
+
 #include <mutex>
 
 #include <QHash>
@@ -158,6 +160,8 @@ std::optional<std::optional<DateTime>> parseRecordForm(const QString &text)
 DateTime now()
 {
     // A local date-time is the instant itself; no time-zone work is needed to make one.
+    if (Clock::isReplaced())
+        return fromMicros(Clock::now().toMSecsSinceEpoch() * 1000, false);
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return fromMicros(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count(), false);
 }

@@ -15,7 +15,7 @@ using DateTime = yurn::DateTime;
 // milliseconds; JSON carries the ISO-8601 text.
 namespace DateTimes {
 
-// The current moment as a local date-time.
+// The current moment as a local date-time (the program's Clock, so a test can fix it).
 DateTime now();
 
 // A date-time of the given microseconds since the epoch.

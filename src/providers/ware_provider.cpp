@@ -16,6 +16,8 @@ yurn::Box<Category> categoryBox(bool isRaw)
 }
 
 std::string key(const QString &k) { return k.toStdString(); }
+// The store keeps text keys of at most 255 UTF-8 bytes: a longer name has no key.
+bool keyFits(const std::string &k) { return k.size() <= 255; }
 std::string groupKey(const QString &name) { return key(QStringLiteral("group:") + name); }
 std::string tagKey(const QString &name) { return key(QStringLiteral("tag:") + name); }
 
@@ -45,7 +47,7 @@ void putDefaultGroupIfNone(yurn::Box<Category> box)
 void addGroupIfMissing(yurn::Box<Category> box, const QString &category)
 {
     const QString name = category.trimmed();
-    if (name.isEmpty() || name == WareProvider::allGroups || box.containsKey(groupKey(name)))
+    if (name.isEmpty() || name == WareProvider::allGroups || !keyFits(groupKey(name)) || box.containsKey(groupKey(name)))
         return;
     box.put(groupKey(name), newEntry(name, false, std::int64_t(box.length())));
 }
@@ -53,7 +55,7 @@ void addGroupIfMissing(yurn::Box<Category> box, const QString &category)
 void addTagIfMissing(yurn::Box<Category> box, const QString &tag)
 {
     const QString name = tag.trimmed();
-    if (name.isEmpty() || name == WareProvider::allGroups || box.containsKey(tagKey(name)))
+    if (name.isEmpty() || name == WareProvider::allGroups || !keyFits(tagKey(name)) || box.containsKey(tagKey(name)))
         return;
     box.put(tagKey(name), newEntry(name, true, std::int64_t(box.length())));
 }
@@ -73,7 +75,7 @@ bool groupInUse(const QString &name, bool isRaw)
     return false;
 }
 
-// Renames a group in every record of the box that names it, as one write.
+// Renames a group in every record of the box that names it, a bounded batch at a time.
 template <class E>
 void renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newName)
 {
@@ -87,11 +89,12 @@ void renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newN
         changed.emplace_back(k, renamed);
     }
     if (!changed.empty())
-        box.putAll(changed);
+        box.putAllInBatches(changed);
 }
 
 // Renames a tag (or, with no new name, drops it) in every record of the box that
-// carries it, as one write. A record that already carries the new name keeps it once.
+// carries it, a bounded batch at a time. A record that already carries the new name
+// keeps it once.
 template <class E>
 void retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QString> &newName)
 {
@@ -111,7 +114,7 @@ void retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QStri
         changed.emplace_back(k, retagged);
     }
     if (!changed.empty())
-        box.putAll(changed);
+        box.putAllInBatches(changed);
 }
 
 template <class E>
@@ -247,6 +250,8 @@ bool WareProvider::saveCategory(Category category, bool isRaw, const std::option
         return false;
     category.name = name;
     const QString newKey = category.storageKey();
+    if (!keyFits(key(newKey)))
+        return false;
     auto box = categoryBox(isRaw);
     if (box.containsKey(key(newKey)) && previousKey != newKey)
         return false;
@@ -349,7 +354,7 @@ void WareProvider::addGroup(const QString &name, bool isRaw)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
-    if (findCategory(trimmed, isRaw))
+    if (!keyFits(groupKey(trimmed)) || findCategory(trimmed, isRaw))
         return;
     const auto count = std::int64_t(categoryBox(isRaw).length());
     saveCategory(Category(trimmed, QString(), std::nullopt, false, count), isRaw);

@@ -1,5 +1,6 @@
 #include "waiter_app/waiter_home_screen.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QShowEvent>
 #include <QListView>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "common/widgets/action_button.h"
+#include "common/widgets/band_list_view.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
 #include "constants/user_messages.h"
@@ -20,11 +22,14 @@
 #include "constants/utils_ui.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "main_window.h"
 #include "navigator.h"
 #include "waiter_app/widgets/waiter_order_list_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/pack_tools.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
 #include "services/yurn_boxes.h"
 #include "waiter_app/panels/waiter_order_info_panel.h"
 #include "waiter_app/panels/waiter_side_bar_panel.h"
@@ -33,6 +38,9 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
 {
     setObjectName(QStringLiteral("waiterHomeScreen"));
     setLayoutDirection(Qt::RightToLeft);
+    // From now on closing the window asks first, as on the main program's home.
+    if (MainWindow *window = MainWindow::instance())
+        window->setPreventClose(true);
 
     ActionButton::Options menuOptions;
     menuOptions.label = QStringLiteral("منو");
@@ -66,7 +74,8 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     m_model = new WaiterOrderListModel(this);
     auto *delegate = new CardRowDelegate(this);
     delegate->rowHeight = 90;
-    m_list = new QListView;
+    // The last card scrolls clear of the floating "+" (60 high, 16 from the foot).
+    m_list = new BandListView(84);
     m_list->setObjectName(QStringLiteral("waiterOrderList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(delegate);
@@ -105,6 +114,8 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     if (YurnBoxes::isOpen(YurnBoxes::packDb))
         m_watcher->watch(YurnBoxes::getPack());
     connect(m_watcher, &BoxWatcher::changed, this, &WaiterHomeScreen::rebuild);
+    // The invert box of any sort menu turns this list around too.
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &WaiterHomeScreen::rebuild);
     ClientProvider &client = ClientProvider::instance();
     connect(&client, &ClientProvider::changed, this, &WaiterHomeScreen::refreshNetwork);
     // What the server says about this device's orders, and its going away, reach the
@@ -123,6 +134,9 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     });
     // Sent, answered, delayed or cut off: the cards follow; a check's wait counts down.
     connect(&client, &ClientProvider::ordersChanged, this, &WaiterHomeScreen::rebuild);
+    m_backWindow = new QTimer(this);
+    m_backWindow->setSingleShot(true);
+    m_backWindow->setInterval(exitWindowMs);
     m_countdown = new QTimer(this);
     m_countdown->setInterval(1000);
     connect(m_countdown, &QTimer::timeout, this, &WaiterHomeScreen::rebuild);
@@ -157,6 +171,8 @@ void WaiterHomeScreen::rebuild()
     for (const Pack &p : stored)
         known.insert(p.packId);
     m_packs = PackTools::filterList(stored, m_search, m_sort);
+    if (AppProviders::value().invertSort())
+        std::reverse(m_packs.begin(), m_packs.end());
     m_model->setPacks(m_packs);
     m_list->setVisible(!m_packs.empty());
     m_empty->setVisible(m_packs.empty());
@@ -226,9 +242,9 @@ void WaiterHomeScreen::refreshNetwork()
 bool WaiterHomeScreen::willPop()
 {
     // The first back action only warns; a second one within the window leaves.
-    if (m_lastBack.isValid() && m_lastBack.elapsed() < exitWindowMs)
+    if (m_backWindow->isActive())
         return true;
-    m_lastBack.start();
+    m_backWindow->start();
     UserMessages::showSnack(window(), exitWarningText(), SnackType::normal);
     return false;
 }

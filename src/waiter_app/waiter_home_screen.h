@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -53,7 +52,8 @@ private:
     QString m_sort;
     std::vector<Pack> m_packs;
     WaiterOrderListModel *m_model;
-    QElapsedTimer m_lastBack;
+    // Runs for exitWindowMs after a back action that only warned.
+    QTimer *m_backWindow;
     bool m_actionTaken = false;
     QListView *m_list;
     QLabel *m_empty;

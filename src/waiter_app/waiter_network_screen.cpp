@@ -10,12 +10,15 @@
 #include <QVBoxLayout>
 
 #include "common/widgets/custom_text_field.h"
+#include "common/widgets/number_field.h"
+#include "main_window.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "constants/user_messages.h"
 #include "services/lan/client_provider.h"
+#include "services/lan/server_provider.h"
 #include "services/lan/pack_log_model.h"
 #include "waiter_app/services/waiter_order_saver.h"
 
@@ -71,9 +74,20 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     row1->addWidget(m_found);
     fcol->addLayout(row1);
 
-    // Port and address.
+    // Port and address. The port is a number field of the port range: anything else is
+    // refused with its reason, never replaced by another port.
     auto *row2 = new QHBoxLayout;
-    m_port = field(QStringLiteral("port"), "portField");
+    {
+        CustomTextField::Options o;
+        o.label = QStringLiteral("port");
+        o.validate = true;
+        o.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
+        o.maxLength = 5;
+        o.textFormat = TextFormatter::number;
+        o.numberRules = NumberRules::port();
+        m_port = new CustomTextField(o);
+        m_port->setObjectName(QStringLiteral("portField"));
+    }
     m_port->setFixedWidth(100);
     m_address = field(QStringLiteral("ip address"), "addressField");
     row2->addWidget(m_port);
@@ -156,11 +170,12 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
 
 WaiterNetworkScreen::~WaiterNetworkScreen() { saveData(); }
 
-int WaiterNetworkScreen::portValue() const
+std::optional<int> WaiterNetworkScreen::portValue() const
 {
-    bool ok = false;
-    const int p = utils::toLatinDigits(m_port->text().trimmed()).toInt(&ok);
-    return ok ? p : 4000;
+    const TypedNumber typed = m_port->numberField()->reading();
+    if (!typed.value)
+        return std::nullopt;
+    return int(*typed.value);
 }
 
 void WaiterNetworkScreen::restoreData()
@@ -189,7 +204,16 @@ void WaiterNetworkScreen::saveData()
     // Storing the record refreshes the app-wide state from it: it must carry the waiter.
     if (const std::optional<User> waiter = WaiterOrderSaver::waiter())
         shop.activeUser = waiter;
-    shop.serverPort = portValue();
+    // A port that is none (left empty, or 0) is not stored: the one kept before stays,
+    // and the person is told which.
+    if (const std::optional<int> port = portValue()) {
+        shop.serverPort = *port;
+    } else if (MainWindow *window = MainWindow::instance()) {
+        const qint64 kept = shop.serverPort.value_or(ServerProvider::defaultPort);
+        UserMessages::showSnack(window, QStringLiteral("پورت نوشته‌شده پذیرفته نشد؛ پورت ")
+                                            + utils::toPersianDigits(QString::number(kept))
+                                            + QStringLiteral(" ماند"), SnackType::warning);
+    }
     shop.serverIp = m_address->text().trimmed();
     shop.subnet = m_subnet->text().trimmed();
     ErrorHandler::guardWrite(nullptr, QStringLiteral("ذخیره تنظیمات شبکه انجام نشد"), [&] { ShopRecord::store(shop); });
@@ -197,19 +221,26 @@ void WaiterNetworkScreen::saveData()
 
 void WaiterNetworkScreen::search()
 {
+    // The search asks every address for the port typed: it needs one.
+    const std::optional<int> port = portValue();
+    if (!port) {
+        m_port->validate();
+        m_port->lineEdit()->setFocus();
+        return;
+    }
     ClientProvider &client = ClientProvider::instance();
     if (client.foundAddress())
         m_address->setText(*client.foundAddress());
-    client.getIpAddress(false, portValue(), m_subnet->text().trimmed());
+    client.getIpAddress(false, *port, m_subnet->text().trimmed());
 }
 
 void WaiterNetworkScreen::connectOrDisconnect()
 {
-    if (!CustomTextField::validateAll(this))
+    if (!CustomTextField::validateAll(this) || !portValue())
         return;
     keepWaiterName();
     QPointer<WaiterNetworkScreen> self(this);
-    ClientProvider::instance().connectOrDisconnectClient(m_address->text().trimmed(), portValue(), [self] {
+    ClientProvider::instance().connectOrDisconnectClient(m_address->text().trimmed(), *portValue(), [self] {
         // A failed attempt is told with its cause and the way out.
         const ClientProvider &client = ClientProvider::instance();
         if (self && !client.isConnected() && !client.linkProblem().isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 class CustomTextField;
@@ -31,7 +33,8 @@ public:
     CustomTextField *passwordField() const { return m_password; }
     CustomTextField *userNameField() const { return m_userName; }
     QLabel *stateLabel() const { return m_state; }
-    int portValue() const;
+    // The port typed, when it is a port (1 to 65535); none otherwise.
+    std::optional<int> portValue() const;
 
 private:
     void refresh();

@@ -1,12 +1,16 @@
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/mini_button.h"
+#include "common/widgets/number_field.h"
 #include "common/widgets/price_text_field.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -38,8 +42,13 @@ TEST_F(FieldsTest, PriceFieldGroupsWhatIsTypedAndRefusesOtherKeys)
     EXPECT_EQ(field.text(), QStringLiteral("۱,۲۳۴,۵۶۷"));
     EXPECT_EQ(field.lineEdit()->cursorPosition(), field.text().size());
     EXPECT_EQ(reported.last(), QStringLiteral("۱,۲۳۴,۵۶۷"));
+    // Settled (the caret moved to the end), then keys the field refuses: nothing changes,
+    // the caret stays where it was.
+    QTest::keyClick(field.lineEdit(), Qt::Key_End);
     QTest::keyClicks(field.lineEdit(), QStringLiteral("a-."));
-    EXPECT_EQ(field.text(), QStringLiteral("۱,۲۳۴,۵۶۷")) << "no decimals: the point is dropped";
+    EXPECT_EQ(field.text(), QStringLiteral("۱,۲۳۴,۵۶۷")) << "no decimals: the point is refused too";
+    EXPECT_EQ(field.lineEdit()->cursorPosition(), field.text().size());
+    QTest::keyClick(field.lineEdit(), Qt::Key_End);
     QTest::keyClicks(field.lineEdit(), QStringLiteral("8"));
     EXPECT_EQ(field.text(), QStringLiteral("۱۲,۳۴۵,۶۷۸")) << "typing on after Persian digits";
     EXPECT_EQ(field.labelText(), QStringLiteral("مبلغ (ریال)"));
@@ -53,6 +62,12 @@ TEST_F(FieldsTest, RequiredFieldShowsItsMessage)
     field.setText(QStringLiteral("چای"));
     EXPECT_TRUE(field.validate());
     EXPECT_TRUE(field.errorText().isEmpty());
+
+    // The message goes as soon as its cause does, without another check asked for.
+    CustomTextField typed({.label = QStringLiteral("نام"), .validate = true});
+    EXPECT_FALSE(typed.validate());
+    QTest::keyClicks(typed.lineEdit(), QStringLiteral("t"));
+    EXPECT_TRUE(typed.errorText().isEmpty());
 
     QWidget form;
     auto *a = new CustomTextField({.validate = true}, &form);
@@ -98,8 +113,12 @@ TEST_F(FieldsTest, PriceRowFollowsTheShopCurrency)
     emit AppProviders::user().changed();
     EXPECT_EQ(price.decimals(), 0);
     price.setText(QString());
+    // A point in whole amounts is refused with the digits before it, and the digit after it
+    // does not land: 12.5 never becomes 125 (nor 12).
     QTest::keyClicks(price.lineEdit(), QStringLiteral("12.5"));
-    EXPECT_EQ(price.text(), QStringLiteral("۱۲۵"));
+    EXPECT_EQ(price.text(), QString());
+    EXPECT_TRUE(price.field()->errorText().contains(QStringLiteral("اعشار ندارد"))) << price.field()->errorText().toStdString();
+    price.setText(QString());
     QTest::keyClicks(price.lineEdit(), QStringLiteral("1234567890123456"));
     EXPECT_EQ(price.text().size(), 17) << "seventeen characters at most, separators counted";
     AppProviders::reset();
@@ -122,18 +141,21 @@ TEST_F(FieldsTest, CounterArrowsStepAndLeavingClamps)
     EXPECT_EQ(counter.text(), QStringLiteral("۱"));
     EXPECT_EQ(reported, (QStringList{QStringLiteral("۰"), QStringLiteral("۰"), QStringLiteral("۱")}));
 
-    // A digit that would pass the upper bound is refused, and the field says why.
+    // A digit that would pass the upper bound is refused with the digits typed before it
+    // (150 never stays as 15): the field shows what it had, and says why and what it kept.
     counter.lineEdit()->setFocus();
     counter.lineEdit()->selectAll();
-    QTest::keyClicks(counter.lineEdit(), QStringLiteral("150"));
+    QTest::keyClicks(counter.lineEdit(), QStringLiteral("15"));
     EXPECT_EQ(reported.last(), QStringLiteral("۱۵")) << "typing is reported as typed";
-    EXPECT_EQ(counter.text(), QStringLiteral("۱۵"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(counter.lineEdit()->message(), QStringLiteral("بیشترین مقدار ۱۰۰ است"));
+    QTest::keyClicks(counter.lineEdit(), QStringLiteral("0"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۱"));
+    EXPECT_EQ(counter.lineEdit()->selectedText(), QStringLiteral("۱")) << "as it was before the refused keys";
+    EXPECT_EQ(reported.last(), QStringLiteral("۱")) << "the owner hears of the text kept";
+    EXPECT_EQ(counter.lineEdit()->message(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱ نگه داشته شد"));
     reported.clear();
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(counter.lineEdit(), &out);
-    EXPECT_EQ(counter.text(), QStringLiteral("۱۵"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۱"));
     EXPECT_TRUE(reported.isEmpty()) << "leaving a value in bounds reports nothing";
 }
 
@@ -174,6 +196,84 @@ TEST_F(FieldsTest, RefusalReasonWrapsWithinTheFieldsBox)
     EXPECT_GE(note->x(), box.left()) << note->x() << " " << note->width();
     EXPECT_LE(note->x() + note->width(), box.right() + 1) << note->x() << " " << note->width();
     EXPECT_GE(note->height(), 2 * note->fontMetrics().height()) << "the reason wraps";
+}
+
+TEST_F(FieldsTest, ARefusedRunOfKeysKeepsTheFieldAsItWasUntilThePersonSettlesIt)
+{
+    QWidget form;
+    form.setLayoutDirection(Qt::RightToLeft);
+    auto *column = new QVBoxLayout(&form);
+    auto *field = new NumberField(NumberRules::decimal(0, 100, 2), &form);
+    auto *next = new QLineEdit(&form);
+    column->addWidget(field);
+    column->addWidget(next);
+    form.resize(300, 200);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QStringList edited;
+    QObject::connect(field, &QLineEdit::textEdited, [&](const QString &t) { edited << t; });
+
+    field->setText(QStringLiteral("12"));
+    field->setFocus();
+    field->selectAll();
+    // "1e3": the "e" goes with the "1" before it, and the "3" after it does not land.
+    QTest::keyClicks(field, QStringLiteral("1e3"));
+    EXPECT_EQ(field->text(), QStringLiteral("۱۲"));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("۱۲")) << "the selection as it was";
+    EXPECT_TRUE(field->isHeld());
+    EXPECT_EQ(edited.last(), QStringLiteral("۱۲")) << "the owner hears the text is back";
+    const QString reason = field->message();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("«e» عدد نیست"))) << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("۱۲ نگه داشته شد"))) << reason.toStdString();
+
+    // The reason lies in its own line under the field: what follows moves down for it.
+    QCoreApplication::processEvents();
+    QLabel *line = field->messageLabel();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_GE(line->geometry().top(), field->geometry().bottom());
+    EXPECT_FALSE(line->geometry().intersects(next->geometry()));
+    EXPECT_FALSE(line->geometry().intersects(field->geometry()));
+
+    // A key that is no character settles the field: typing lands again, and the reason
+    // goes with the first accepted edit.
+    QTest::keyClick(field, Qt::Key_End);
+    EXPECT_FALSE(field->isHeld());
+    QTest::keyClicks(field, QStringLiteral("/5"));
+    EXPECT_EQ(field->text(), QStringLiteral("۱۲.۵"));
+    EXPECT_TRUE(field->message().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(line->isVisible());
+
+    // A paste that is no number is refused whole; the text before it stays.
+    QApplication::clipboard()->setText(QStringLiteral("7x"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("۱۲.۵"));
+    EXPECT_TRUE(field->message().startsWith(QStringLiteral("«x» عدد نیست"))) << field->message().toStdString();
+    // The program setting the text takes the reason away.
+    field->setText(QStringLiteral("3"));
+    EXPECT_TRUE(field->message().isEmpty());
+    EXPECT_FALSE(field->isHeld());
+}
+
+TEST_F(FieldsTest, APortIsAWholeNumberOfThePortRangeWithoutSeparators)
+{
+    NumberField port(NumberRules::port());
+    port.show();
+    port.setText(QStringLiteral("4000"));
+    EXPECT_EQ(port.text(), QStringLiteral("۴۰۰۰"));
+    port.setText(QString());
+    QTest::keyClicks(&port, QStringLiteral("65535"));
+    EXPECT_EQ(port.text(), QStringLiteral("۶۵۵۳۵"));
+    EXPECT_EQ(port.reading().value, 65535.0);
+    port.setText(QString());
+    QTest::keyClicks(&port, QStringLiteral("65536"));
+    EXPECT_TRUE(port.text().isEmpty()) << "above the range: refused, never another port";
+    EXPECT_TRUE(port.message().startsWith(QStringLiteral("بیشترین مقدار ۶۵۵۳۵ است"))) << port.message().toStdString();
+    port.setText(QString());
+    QTest::keyClicks(&port, QStringLiteral("0"));
+    EXPECT_FALSE(port.reading().value.has_value()) << "0 is no port";
+    EXPECT_EQ(port.reading().error, QStringLiteral("کمترین مقدار ۱ است"));
 }
 
 TEST_F(FieldsTest, DecimalCounterTextForms)

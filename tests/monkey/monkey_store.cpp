@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "common/time/clock.h"
+
 #include "models/bill.h"
 #include "models/item.h"
 #include "models/note.h"
@@ -21,7 +23,7 @@ namespace {
 
 DateTime daysAgo(int days, int hours = 0)
 {
-    return DateTimes::fromQDateTime(QDateTime::currentDateTime().addDays(-days).addSecs(-3600 * hours));
+    return DateTimes::fromQDateTime(Clock::now().addDays(-days).addSecs(-3600 * hours));
 }
 
 std::shared_ptr<RawWare> ware(const QString &name, double cost, double quantity, double warning)

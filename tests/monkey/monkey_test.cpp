@@ -12,7 +12,9 @@
 // A walk is replayed with the command the failure prints:
 //   QT_QPA_PLATFORM=offscreen monkey_test --walk --route=/AddOrderScreen --seed=... --size=1280x800 --actions=60
 #include <QApplication>
+#include <QHashSeed>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@
 #include "app_setup.h"
 #include "monkey_walk.h"
 #include "router.h"
+#include "walk_clock.h"
 
 namespace {
 
@@ -89,6 +92,72 @@ int actionsPerWalk()
 
 class MonkeyWalk : public ::testing::TestWithParam<Case> {};
 
+// One walk run in a child process, and what it wrote.
+struct ChildWalk {
+    QString replay;      // the command that runs it again
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = 0;
+    QStringList actions; // the lines "monkey #..."
+    QStringList other;
+    // The actions the walk says it ran to the end; -1 when it does not say.
+    int held = -1;
+
+    bool ok() const { return finished && !crashed && exitCode == 0; }
+    QString how() const
+    {
+        return !finished ? QStringLiteral("did not finish within %1 s (hung)").arg(childTimeout())
+               : crashed ? QStringLiteral("crashed")
+                         : QStringLiteral("ended with code %1").arg(exitCode);
+    }
+};
+
+QString replayCommand(const monkey::WalkPlan &plan)
+{
+    return QStringLiteral("QT_QPA_PLATFORM=offscreen %1 %2")
+        .arg(QCoreApplication::applicationFilePath(), monkey::walkArguments(plan).join(QLatin1Char(' ')));
+}
+
+ChildWalk runChild(const monkey::WalkPlan &plan)
+{
+    ChildWalk out;
+    const QStringList arguments = monkey::walkArguments(plan);
+    out.replay = replayCommand(plan);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted(10000)) {
+        out.other << child.errorString();
+        return out;
+    }
+    out.finished = child.waitForFinished(childTimeout() * 1000);
+    if (!out.finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    out.crashed = child.exitStatus() == QProcess::CrashExit;
+    out.exitCode = child.exitCode();
+    static const QRegularExpression heldLine(QStringLiteral("^monkey: the program held through (\\d+) actions"));
+    for (const QString &line : QString::fromUtf8(child.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("monkey #"))) {
+            out.actions << line;
+            continue;
+        }
+        out.other << line;
+        if (const auto m = heldLine.match(line); m.hasMatch())
+            out.held = m.captured(1).toInt();
+    }
+    return out;
+}
+
+QString tail(const QStringList &lines, qsizetype n)
+{
+    return lines.mid(std::max<qsizetype>(0, lines.size() - n)).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 TEST_P(MonkeyWalk, HoldsUnderRandomInput)
@@ -98,50 +167,91 @@ TEST_P(MonkeyWalk, HoldsUnderRandomInput)
     plan.size = GetParam().size;
     plan.seed = seedFor(GetParam());
     plan.actions = actionsPerWalk();
-    const QStringList arguments = monkey::walkArguments(plan);
-    const QString replay = QStringLiteral("QT_QPA_PLATFORM=offscreen %1 %2")
-                               .arg(QCoreApplication::applicationFilePath(), arguments.join(QLatin1Char(' ')));
-    std::cout << "walk: " << replay.toStdString() << std::endl;
-
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
-    const bool finished = child.waitForFinished(childTimeout() * 1000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    const QStringList lines = QString::fromUtf8(child.readAll()).split(QLatin1Char('\n'));
-    QStringList actions, other;
-    for (const QString &line : lines)
-        (line.startsWith(QLatin1String("monkey #")) ? actions : other) << line;
-    const bool held = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
-    if (held) {
-        std::cout << other.filter(QStringLiteral("monkey: the program held")).join(QLatin1Char('\n')).toStdString() << std::endl;
+    std::cout << "walk: " << replayCommand(plan).toStdString() << std::endl;
+    const ChildWalk walk = runChild(plan);
+    if (walk.ok() && walk.held == plan.actions) {
+        std::cout << "monkey: the program held through " << walk.held << " actions" << std::endl;
         return;
     }
-    const QString how = !finished ? QStringLiteral("did not finish within %1 s (hung)").arg(childTimeout())
-                        : child.exitStatus() == QProcess::CrashExit
-                            ? QStringLiteral("crashed")
-                            : QStringLiteral("ended with code %1").arg(child.exitCode());
+    const QString how = walk.ok() ? QStringLiteral("ended after %1 of its %2 actions").arg(walk.held).arg(plan.actions)
+                                  : walk.how();
     ADD_FAILURE() << "the walk on " << plan.route.toStdString() << " at " << plan.size.width() << "x" << plan.size.height()
                   << " " << how.toStdString() << ", seed " << plan.seed << "\nits last actions:\n"
-                  << actions.mid(std::max<qsizetype>(0, actions.size() - 30)).join(QLatin1Char('\n')).toStdString()
-                  << "\nwhat it wrote at the end:\n"
-                  << other.mid(std::max<qsizetype>(0, other.size() - 120)).join(QLatin1Char('\n')).toStdString()
-                  << "\nreplay: " << replay.toStdString();
+                  << tail(walk.actions, 30).toStdString() << "\nwhat it wrote at the end:\n"
+                  << tail(walk.other, 120).toStdString() << "\nreplay: " << walk.replay.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, MonkeyWalk, ::testing::ValuesIn(cases()), caseName);
+
+// A seed replays its walk: the same seed run twice walks the same actions, on routes
+// whose walks once parted (the log-in screen's at its 24th or 78th action, the order
+// editor's at its 143rd), and one of the order-taker's edition.
+struct ReplayCase {
+    Case route;
+    quint64 seed; // 0: the route's own fixed seed
+};
+
+void PrintTo(const ReplayCase &c, std::ostream *out)
+{
+    PrintTo(c.route, out);
+}
+
+class MonkeyReplay : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(MonkeyReplay, SameSeedSameWalk)
+{
+    monkey::WalkPlan plan;
+    plan.route = GetParam().route.route;
+    plan.size = GetParam().route.size;
+    // VR_MONKEY_SEED (fresh, or a number) asks for other seeds here too.
+    plan.seed = GetParam().seed && qEnvironmentVariableIsEmpty("VR_MONKEY_SEED") ? GetParam().seed : seedFor(GetParam().route);
+    plan.actions = 150;
+    std::cout << "walk: " << replayCommand(plan).toStdString() << std::endl;
+    const ChildWalk first = runChild(plan);
+    const ChildWalk second = runChild(plan);
+    std::cout << "the walks ran " << first.actions.size() << " and " << second.actions.size() << " logged steps, "
+              << first.held << " and " << second.held << " actions" << std::endl;
+    ASSERT_TRUE(first.finished && second.finished) << "a walk hung: " << tail(first.other, 40).toStdString();
+    const qsizetype common = std::min(first.actions.size(), second.actions.size());
+    qsizetype parted = -1;
+    for (qsizetype i = 0; i < common && parted < 0; ++i)
+        if (first.actions.at(i) != second.actions.at(i))
+            parted = i;
+    if (parted < 0 && first.actions.size() != second.actions.size())
+        parted = common;
+    EXPECT_EQ(parted, -1) << "the two walks of seed " << plan.seed << " part at their step " << parted << ":\nfirst:  "
+                          << first.actions.value(parted).toStdString() << "\nsecond: " << second.actions.value(parted).toStdString()
+                          << "\nthe steps before:\n" << first.actions.mid(std::max<qsizetype>(0, parted - 10), std::min<qsizetype>(parted, 10)).join(QLatin1Char('\n')).toStdString()
+                          << "\nreplay: " << first.replay.toStdString();
+    EXPECT_EQ(first.ok(), second.ok()) << first.how().toStdString() << " / " << second.how().toStdString();
+    EXPECT_EQ(first.held, second.held);
+}
+
+std::string replayName(const ::testing::TestParamInfo<ReplayCase> &info)
+{
+    return caseName(::testing::TestParamInfo<Case>(info.param.route, info.index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyReplay,
+                         ::testing::Values(ReplayCase{{QStringLiteral("/choose-user-screen"), QSize(1280, 800)}, 4787640907217563029ULL},
+                                           ReplayCase{{QStringLiteral("/AddOrderScreen"), QSize(1280, 800)}, 0},
+                                           ReplayCase{{QStringLiteral("/items-screen"), QSize(400, 800)}, 0},
+                                           ReplayCase{{QStringLiteral("/waiter-home-screen"), QSize(400, 800)}, 0}),
+                         replayName);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    if (given.contains(QLatin1String("--walk"))) {
+        // A walk replays from its seed: hashes iterate in the same order on every run,
+        // and the main thread runs on the walk's own time.
+        QHashSeed::setDeterministicGlobalSeed();
+        WalkClock::install();
+    }
     QApplication app(argc, argv);
     AppSetup::configureApplication(app);
     monkey::WalkPlan plan;

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -37,13 +37,16 @@
 #include "constants/start_up.h"
 #include "constants/utils_ui.h"
 #include "main_window.h"
+#include "models/record_id.h"
 #include "models/register_adapters.h"
 #include "monkey_store.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
+#include "screens/home_screen/services/program_exit.h"
 #include "registry/yurn.h"
 #include "screens/side_bar/setting/print_services/print_roads.h"
 #include "services/address.h"
+#include "walk_clock.h"
 #include "window_input.h"
 
 namespace monkey {
@@ -105,8 +108,18 @@ bool planFromArguments(const QStringList &arguments, WalkPlan &plan)
 
 namespace {
 
-void say(const QString &line)
+// The walk's temporary folder, named in what it writes as "<dir>": a text that shows a
+// path (a backup folder, say) reads the same on every run.
+QString &walkFolder()
 {
+    static QString folder;
+    return folder;
+}
+
+void say(QString line)
+{
+    if (!walkFolder().isEmpty())
+        line.replace(walkFolder(), QStringLiteral("<dir>"));
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
 }
@@ -167,6 +180,8 @@ bool isTextField(const QWidget *w)
 QString shortText(QString text)
 {
     text = walk::seenText(text).simplified();
+    if (!walkFolder().isEmpty())
+        text.replace(walkFolder(), QStringLiteral("<dir>")); // before it is cut short
     return text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
 }
 
@@ -193,14 +208,14 @@ enum class Move { Click, Row, MenuEntry, LongPress, DoubleClick, Wheel, Enter, E
 
 class Walker : public QObject {
 public:
-    // `startAgain` opens the program's window anew on its home, as a person starts the
-    // program again after leaving it.
+    // `startAgain` opens the program's window anew on its home with the route over it,
+    // as a person starts the program again after leaving it.
     Walker(const WalkPlan &plan, std::function<void()> startAgain)
         : m_rng(plan.seed), m_total(plan.actions), m_startAgain(std::move(startAgain))
     {
     }
 
-    // Walks until the plan's actions are done; returns then.
+    // Walks until the plan's actions are done, or until the walk fails; returns then.
     void run()
     {
         QEventLoop loop;
@@ -210,22 +225,47 @@ public:
         m_loop = nullptr;
     }
     int done() const { return m_done; }
+    // Why the walk ended before its length; empty when it did not.
+    const QString &failure() const { return m_failure; }
+
+    // A close request to the program's window that nothing intercepts: the window goes.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && watched == MainWindow::instance() && !MainWindow::instance()->isPreventClose())
+            leaving(Leaving::CloseRequest);
+        return false;
+    }
+
+    // How the window is being left, as the program's window tells it: through the exit
+    // flow, or by a close request where closing is not intercepted (the order-taker's
+    // edition).
+    enum class Leaving { ExitFlow, CloseRequest };
+    void leaving(Leaving how)
+    {
+        if (!m_leaving || how == Leaving::ExitFlow)
+            m_leaving = how;
+    }
+    // A back action on the first page (route `route`) asked to close the window.
+    void backOnFirstPage(const QString &route) { m_backRoute = route; }
 
 private:
     static constexpr int kGapMs = 25;
+    // A walk whose route leaves the program more often than this goes round in circles.
+    static constexpr int kMostRestarts = 40;
+    // Steps the walk waits for a window to come back inside a dialog's own loop.
+    static constexpr int kMostWaits = 400;
 
     // One step of the walk. The next step is set before this one acts: a dialog that
-    // opens runs a loop of its own, and the walk goes on inside it.
+    // opens runs a loop of its own, and the walk goes on inside it. Time here is the
+    // walk's own (walk_clock.h): the steps come at the same points of the program's
+    // work on every run.
     void tick()
     {
         if (m_finished)
             return;
         QTimer::singleShot(kGapMs, this, [this] { tick(); });
-        if (m_pressing) {
-            if (m_clock.elapsed() >= m_releaseAt)
-                release();
-            return;
-        }
+        if (m_pressing)
+            return; // the long press ends on its own timer
         if (m_depth > 0 && m_done >= m_total) {
             closeFront();
             return;
@@ -235,21 +275,66 @@ private:
             return;
         }
         QWidget *top = front();
-        if (!top && m_depth == 0 && m_restarts < 5) {
-            ++m_restarts;
-            log(QStringLiteral("the program was left: started again"));
-            m_startAgain();
+        if (!top) {
+            windowGone();
             return;
         }
-        if (!top) {
-            say(QStringLiteral("monkey: no window is left"));
-            finish();
-            return;
+        m_waits = 0;
+        if (MainWindow *main = MainWindow::instance(); main && main->isVisible()) {
+            m_leaving.reset(); // a close request the exit flow turned down
+            m_backRoute.clear();
         }
         ++m_done;
         ++m_depth;
         act(top);
         --m_depth;
+    }
+
+    // No window of the program is shown. The program may only go away through its exit
+    // flow, or by a close request where the window does not intercept closing (the
+    // order-taker's edition: a second back action on its home, its "leave" control);
+    // then it is started again on the route and the walk goes on. Any other way is a
+    // failure of the program.
+    void windowGone()
+    {
+        if (m_depth > 0) {
+            // Inside a dialog's own loop: it ends first, and the window may come back.
+            if (++m_waits > kMostWaits)
+                fail(QStringLiteral("no window was shown for %1 steps inside a dialog's loop").arg(kMostWaits));
+            return;
+        }
+        QString how;
+        bool allowed = false;
+        if (m_leaving == Leaving::ExitFlow) {
+            how = QStringLiteral("the program was left through its exit flow");
+            allowed = true;
+        } else if (m_leaving == Leaving::CloseRequest) {
+            how = QStringLiteral("a close request closed the window, which does not intercept closing");
+            allowed = true;
+        } else if (!m_backRoute.isEmpty()) {
+            how = QStringLiteral("a back action on %1, the first page, closed the window outside the exit flow").arg(m_backRoute);
+        } else {
+            how = QStringLiteral("the window went away outside the exit flow");
+        }
+        m_leaving.reset();
+        m_backRoute.clear();
+        if (!allowed)
+            return fail(how);
+        if (++m_restarts > kMostRestarts)
+            return fail(QStringLiteral("the program was left %1 times").arg(m_restarts - 1));
+        log(how + QStringLiteral(": started again"));
+        m_startAgain();
+    }
+
+    void fail(const QString &why)
+    {
+        m_failure = why;
+        say(QStringLiteral("monkey: the walk failed after %1 actions: %2").arg(m_done).arg(why));
+        m_finished = true;
+        if (m_depth > 0)
+            QCoreApplication::exit(4); // out of the dialogs' own loops as well
+        else if (m_loop)
+            m_loop->quit();
     }
 
     void finish()
@@ -303,16 +388,26 @@ private:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (usable(w) && w != main && !qobject_cast<QMenu *>(w))
                 others << w;
-        // The same order on every run, whatever order the program keeps its windows in.
-        std::sort(others.begin(), others.end(), [](QWidget *a, QWidget *b) {
-            const auto key = [](QWidget *w) {
-                return describe(w) + QStringLiteral("@%1,%2").arg(w->x()).arg(w->y());
-            };
-            return key(a) < key(b);
-        });
+        // The same order on every run, whatever order the program keeps its windows in
+        // (Qt keeps them in a set ordered by address).
+        std::sort(others.begin(), others.end(), [](QWidget *a, QWidget *b) { return windowKey(a) < windowKey(b); });
         if (!others.isEmpty())
             return others.last();
         return usable(main) ? main : nullptr;
+    }
+
+    // Where a window stands among the program's objects, and what it shows: the same
+    // for the same window on every run, unlike its address.
+    static QString windowKey(QWidget *w)
+    {
+        QStringList path;
+        for (QObject *o = w; o; o = o->parent()) {
+            const QObject *parent = o->parent();
+            path.prepend(QStringLiteral("%1#%2").arg(QString::fromLatin1(o->metaObject()->className()))
+                             .arg(parent ? parent->children().indexOf(o) : 0));
+        }
+        return describe(w) + QStringLiteral("|%1|%2,%3 %4x%5|").arg(w->windowTitle()).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height()) +
+               path.join(QLatin1Char('/'));
     }
 
     int pick(int n) { return n <= 0 ? 0 : int(m_rng() % quint64(n)); }
@@ -479,8 +574,7 @@ private:
             m_pressWindow = window;
             m_pressAt = s.at;
             m_pressing = true;
-            m_clock.start();
-            m_releaseAt = ms;
+            QTimer::singleShot(ms, this, [this] { release(); });
             QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, s.at);
             return;
         }
@@ -569,6 +663,8 @@ private:
 
     void release()
     {
+        if (!m_pressing)
+            return;
         m_pressing = false;
         log(QStringLiteral("release of the long press"));
         if (m_pressWindow)
@@ -582,16 +678,39 @@ private:
     int m_depth = 0;
     int m_closing = 0;
     int m_restarts = 0;
+    int m_waits = 0;
     std::function<void()> m_startAgain;
+    std::optional<Leaving> m_leaving;
+    QString m_backRoute;
+    QString m_failure;
     bool m_finished = false;
     bool m_pressing = false;
     QPointer<QWindow> m_pressWindow;
     QPoint m_pressAt;
-    QElapsedTimer m_clock;
-    qint64 m_releaseAt = 0;
 };
 
 } // namespace
+
+// A port of the walk's own on loopback, for the LAN server or client it may start: the
+// same for a seed on every run (the settings show it), the next free one when another
+// walk holds it.
+int portFor(quint64 seed)
+{
+    for (int i = 0; i < 200; ++i) {
+        const quint16 port = quint16(20000 + (seed + quint64(i)) % 20000);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, port))
+            return port;
+    }
+    return 20000 + int(seed % 20000);
+}
+
+// Record identifiers in the order the walk makes them, the same on every run.
+QString countedRecordId()
+{
+    static quint64 next = 0;
+    return QStringLiteral("00000000-0000-1000-8000-%1").arg(++next, 12, 16, QLatin1Char('0'));
+}
 
 int runWalk(const WalkPlan &plan)
 {
@@ -603,7 +722,13 @@ int runWalk(const WalkPlan &plan)
             .arg(plan.size.height())
             .arg(plan.actions)
             .arg(edition));
+    // The program's "now" is a fixed moment plus the walk's own time; its records are
+    // numbered in the order they are made.
+    if (WalkClock *clock = WalkClock::instance())
+        clock->follow(QDateTime(QDate(2025, 1, 15), QTime(10, 30)));
+    setRecordIdSource(&countedRecordId);
     QTemporaryDir dir;
+    walkFolder() = dir.path();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
     Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")), dir.filePath(QStringLiteral("downloads"))});
     StartUp startUp;
@@ -615,8 +740,7 @@ int runWalk(const WalkPlan &plan)
         say(QStringLiteral("monkey: the store did not open: ") + startUp.stopMessageEnglish());
         return 3;
     }
-    // A port of the walk's own on loopback, for the LAN server or client it may start.
-    fillStore(edition, 20000 + int(QCoreApplication::applicationPid() % 20000));
+    fillStore(edition, portFor(plan.seed));
     utils::installUiSeams();
     PaperlessRoads roads;
     DesktopStandIn desktop;
@@ -631,6 +755,7 @@ int runWalk(const WalkPlan &plan)
     QApplication::setQuitOnLastWindowClosed(false);
     const QString home = edition == QLatin1String("waiter") ? QStringLiteral("/waiter-home-screen") : QStringLiteral("/home-screen");
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Walker> walker;
     auto startProgram = [&] {
         if (window) {
             window->setPreventClose(false);
@@ -638,19 +763,25 @@ int runWalk(const WalkPlan &plan)
         }
         window = std::make_unique<MainWindow>();
         PrintRoads::install(&roads); // after the window's own set-up
+        // How the window is left, for the walk to tell the exit flow from a fault.
+        QObject::connect(window->programExit(), &ProgramExit::programLeft, walker.get(),
+                         [&walker] { walker->leaving(Walker::Leaving::ExitFlow); });
+        RouteNavigator *navigator = window->navigator();
+        QObject::connect(navigator, &RouteNavigator::rootPopped, walker.get(),
+                         [&walker, navigator] { walker->backOnFirstPage(navigator->currentSettings().name); });
+        window->installEventFilter(walker.get());
         window->setMinimumSize(0, 0);
         window->resize(plan.size);
         window->show();
         (void)QTest::qWaitForWindowExposed(window.get(), 5000);
         window->activateWindow();
         window->navigator()->open(home);
+        if (plan.route != home)
+            window->navigator()->open(plan.route);
     };
+    walker = std::make_unique<Walker>(plan, startProgram);
     startProgram();
-    if (plan.route != home)
-        window->navigator()->open(plan.route);
-
-    Walker walker(plan, startProgram);
-    walker.run();
+    walker->run();
 
     window->setPreventClose(false);
     window.reset();
@@ -663,7 +794,10 @@ int runWalk(const WalkPlan &plan)
     StartUp::shutdown();
     AppProviders::reset();
     Address::setBaseFolders(std::nullopt);
-    say(QStringLiteral("monkey: the program held through %1 actions").arg(walker.done()));
+    setRecordIdSource(nullptr);
+    if (!walker->failure().isEmpty())
+        return 4;
+    say(QStringLiteral("monkey: the program held through %1 actions").arg(walker->done()));
     return 0;
 }
 

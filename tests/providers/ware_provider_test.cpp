@@ -208,4 +208,23 @@ TEST_F(WareProviderTest, TagListAndAddGroup)
     EXPECT_EQ(YurnBoxes::getRawWareCategoriesBox().length(), 1u);
 }
 
+// The store holds text keys of at most 255 bytes: a longer name is refused (no group,
+// no tag, nothing thrown), from a screen or from the records at start.
+TEST_F(WareProviderTest, NamesBeyondTheLongestKeyAreRefused)
+{
+    const QString longName = QString(100, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("قهوه "));
+    EXPECT_FALSE(provider.saveCategory(Category(longName), false));
+    EXPECT_FALSE(provider.saveCategory(Category(longName, QString(), std::nullopt, true), true));
+    provider.addGroup(longName, true);
+    provider.updateTagList({longName});
+    addItem(QStringLiteral("a"), longName, QStringList{longName});
+    addWare(QStringLiteral("w"), longName);
+    provider.loadCategories();
+    EXPECT_FALSE(provider.findCategory(longName.trimmed(), true));
+    EXPECT_EQ(names(provider.getCategories(false)), QStringList{QStringLiteral("دسته پیشفرض:0")});
+    EXPECT_EQ(names(provider.getCategories(true)), QStringList{QStringLiteral("دسته پیشفرض:0")});
+    // The longest name a person may give fits.
+    EXPECT_TRUE(provider.saveCategory(Category(QString(Category::maxNameLength, QChar(0x0647))), false));
+}
+
 } // namespace

@@ -177,22 +177,25 @@ TEST_F(ShellTest, SettingsAreWrittenWhenTheScreenCloses)
     auto *screen = open<SettingScreen>(QStringLiteral("/SettingScreen"));
     ASSERT_NE(screen, nullptr);
     screen->printerIpRow(1)->control()->setText(QString());
-    // A discount above 100 cannot be typed: the digit that passes it is refused aloud.
+    // A discount above 100 cannot be typed: the digit that passes it is refused aloud with
+    // the digits before it, and the discount that was there stays (150 never stays as 15).
     QLineEdit *discount = screen->discountRow()->control()->lineEdit();
     walk::click(discount);
     walk::key(discount, Qt::Key_A, Qt::ControlModifier);
     walk::key(discount, Qt::Key_Delete);
-    walk::typeText(discount, QStringLiteral("150"));
-    EXPECT_EQ(screen->discountRow()->text(), QStringLiteral("۱۵"));
-    EXPECT_EQ(screen->discountRow()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است"));
+    walk::typeText(discount, QStringLiteral("12"));
+    walk::key(discount, Qt::Key_A, Qt::ControlModifier);
+    walk::typeKeys(discount, QStringLiteral("150"));
+    EXPECT_EQ(screen->discountRow()->text(), QStringLiteral("۱۲"));
+    EXPECT_EQ(screen->discountRow()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱۲ نگه داشته شد"));
     nav->pop();
     testing_store::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto shop = ShopRecord::load();
     ASSERT_TRUE(shop.has_value());
-    EXPECT_EQ(shop->preDiscount, 15.0);
+    EXPECT_EQ(shop->preDiscount, 12.0);
     EXPECT_FALSE(shop->printerIp.has_value());
-    EXPECT_EQ(AppProviders::user().preDiscount, 15.0);
+    EXPECT_EQ(AppProviders::user().preDiscount, 12.0);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 #include "models/record_id.h"
 #include "navigator.h"
 #include "screens/bill_screen/add_bill_screen.h"
+#include "screens/bill_screen/add_purchase_screen.h"
+#include "screens/bill_screen/parts/bill_parts.h"
 #include "screens/bill_screen/bill_list_screen.h"
 #include "screens/other_expenses_screen/other_expenses_screen.h"
 #include "screens/other_expenses_screen/panels/expense_panels.h"
@@ -174,6 +176,18 @@ static ShotArea billsShots{
         Shot quick{QStringLiteral("bills-quick-add"), QStringLiteral("/AddPurchaseScreen")};
         quick.argument = QVariantMap{{QStringLiteral("type"), QStringLiteral("cost")}};
         shots << quick;
+        // Picks: a tile picked twice and one picked once show their counts and edit marks.
+        Shot picked{QStringLiteral("bills-quick-add-picked"), QStringLiteral("/AddPurchaseScreen"), [](MainWindow &w) {
+                        if (auto *s = screenOf<AddPurchaseScreen>(w)) {
+                            s->picker()->tapTile(1);
+                            s->picker()->tapTile(1);
+                            s->picker()->tapTile(3);
+                        }
+                        QApplication::processEvents();
+                        return static_cast<QWidget *>(nullptr);
+                    }};
+        picked.argument = quick.argument;
+        shots << picked;
         Shot lineDialog{QStringLiteral("bills-line-dialog"), QStringLiteral("/AddBill"), [](MainWindow &w) {
                             if (auto *s = screenOf<AddBill>(w))
                                 s->openLineEditor(0);

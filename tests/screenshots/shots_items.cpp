@@ -1,6 +1,7 @@
 // Screens of the menu-item and raw-ware lists: lists in both view modes, a marked
 // selection, the details dialog and side panel, the sort sheet and the category menu.
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
 
@@ -103,6 +104,14 @@ void fill()
         ware->cost = w.cost;
         ware->category = QStringLiteral("مواد اولیه");
         ware->createDate = DateTimes::local(2024, 2, 1 + n);
+        // Prices of the coffee beans over a season, two changes a couple of days apart.
+        if (n == 1) {
+            ware->sale = 2100000;
+            ware->saleHistory = QList<PriceHistory>{PriceHistory(DateTimes::local(2024, 2, 2, 10), 0, 1650000),
+                                                    PriceHistory(DateTimes::local(2024, 3, 10, 9), 0, 1800000),
+                                                    PriceHistory(DateTimes::local(2024, 3, 12, 18), 0, 1950000),
+                                                    PriceHistory(DateTimes::local(2024, 4, 20, 11), 0, 2100000)};
+        }
         YurnBoxes::getRawWare().put(ware->wareId.toStdString(), ware);
         ++n;
     }
@@ -176,6 +185,25 @@ static ShotArea items{[](QList<Shot> &shots) {
                           });
                           shots << withMode("wares-list", "/ware-list-screen", QStringLiteral("list"));
                           shots << withMode("wares-grid", "/ware-list-screen", QStringLiteral("grid"));
+                          // A raw ware's price history beside the list (as a dialog in a narrow window).
+                          shots << withMode("wares-price-history", "/ware-list-screen", QStringLiteral("list"), [](MainWindow &w) -> QWidget * {
+                              auto *s = current<WareListScreen>(w);
+                              if (!s)
+                                  return nullptr;
+                              s->tapRow(s->model()->rowOf(QStringLiteral("shot-ware-1")));
+                              QApplication::processEvents();
+                              auto *chart = w.findChild<PriceHistoryWidget *>();
+                              if (!chart && s->detailsDialog())
+                                  chart = s->detailsDialog()->findChild<PriceHistoryWidget *>();
+                              if (chart)
+                                  for (QWidget *p = chart->parentWidget(); p; p = p->parentWidget())
+                                      if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                                          area->ensureWidgetVisible(chart);
+                                          break;
+                                      }
+                              QApplication::processEvents();
+                              return s->detailsDialog() ? static_cast<QWidget *>(s->detailsDialog()) : nullptr;
+                          });
                           shots << withMode("wares-details", "/ware-list-screen", QStringLiteral("list"), [](MainWindow &w) -> QWidget * {
                               auto *s = current<WareListScreen>(w);
                               if (!s)

@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <QTcpServer>
 
@@ -166,10 +168,30 @@ QWidget *openSideBar(MainWindow &w)
     return nullptr;
 }
 
+// A port past the range typed over the one shown: refused under the field, the port kept.
+QWidget *refusePort(MainWindow &w)
+{
+    auto *screen = w.findChild<LocalServerScreen *>();
+    QLineEdit *port = screen ? screen->portField()->lineEdit() : nullptr;
+    if (port) {
+        port->setFocus();
+        port->selectAll();
+        for (const QString &key : {QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                   QStringLiteral("0")}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+            QCoreApplication::sendEvent(port, &press);
+        }
+        wait(100);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 static ShotArea lan{[](QList<Shot> &shots) {
                         shots << Shot{QStringLiteral("lan-local-server"), QStringLiteral("/local-server-screen")};
+                        shots << Shot{QStringLiteral("lan-local-server-port-refused"), QStringLiteral("/local-server-screen"),
+                                      &refusePort};
                         shots << Shot{QStringLiteral("lan-local-server-running"), QStringLiteral("/local-server-screen"),
                                       &startServer, &stopServer};
                         shots << Shot{QStringLiteral("lan-local-server-foreign-address"), QStringLiteral("/local-server-screen"),

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 
 #include <tuple>
@@ -31,6 +32,7 @@
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/counter_text_field.h"
 #include "services/yurn_boxes.h"
 #include "shot_registry.h"
 
@@ -87,6 +89,15 @@ std::shared_ptr<Order> firstOrder()
     return orders.empty() ? nullptr : orders.front();
 }
 
+// The label that shows `text` under root.
+QWidget *walkLabel(QWidget *root, const QString &text)
+{
+    for (QLabel *l : root->findChildren<QLabel *>())
+        if (l->text() == text)
+            return l;
+    return nullptr;
+}
+
 QWidget *topDialog(MainWindow &)
 {
     QApplication::processEvents();
@@ -140,16 +151,37 @@ static ShotArea ordersShots{
                          if (panel) {
                              panel->priceField()->setFocus();
                              for (const QString &key : {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("0"),
-                                                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                                                        QStringLiteral("a")}) {
+                                                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}) {
                                  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
                                  QCoreApplication::sendEvent(panel->priceField(), &press);
                              }
+                             // The price settled (the caret taken to its end), then a letter.
+                             QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+                             QCoreApplication::sendEvent(panel->priceField(), &end);
+                             QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                             QCoreApplication::sendEvent(panel->priceField(), &letter);
                              QCoreApplication::processEvents();
                          }
                          return dialog;
                      }};
         shots << refused;
+        // A decimal typed into the table number: refused under the table's row, the number
+        // kept, the totals beside it uncovered.
+        shots << Shot{QStringLiteral("orders-table-refused"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
+                          auto *screen = w.findChild<AddOrderScreen *>();
+                          QWidget *label = screen ? walkLabel(screen, QStringLiteral("شماره میز:")) : nullptr;
+                          auto *table = label ? label->parentWidget()->findChild<CounterTextfield *>() : nullptr;
+                          if (table) {
+                              table->lineEdit()->setFocus();
+                              table->lineEdit()->selectAll();
+                              for (const QString &key : {QStringLiteral("۲"), QStringLiteral("/"), QStringLiteral("۵")}) {
+                                  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+                                  QCoreApplication::sendEvent(table->lineEdit(), &press);
+                              }
+                              QCoreApplication::processEvents();
+                          }
+                          return static_cast<QWidget *>(nullptr);
+                      }};
         Shot pay{QStringLiteral("orders-payment-dialog"), QStringLiteral("/AddOrderScreen"), [](MainWindow &w) {
                      auto *screen = w.findChild<AddOrderScreen *>();
                      if (screen)

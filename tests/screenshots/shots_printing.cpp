@@ -1,16 +1,14 @@
 // The invoice print settings page, its dialogs and the PDF preview.
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "common/pdf_grok/modern_settings_widgets/font_manager_dialog.h"
 #include "common/pdf_grok/modern_settings_widgets/modern_selector_field.h"
 #include "main_window.h"
+#include "common/pdf/pdf_invoice_api.h"
 #include "models/order.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
 #include "shot_registry.h"
@@ -25,24 +23,35 @@ void settle(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// A small stand-in invoice on an 80 mm roll, for the preview.
+// The invoice of a small sale on an 80 mm roll, as the invoice builder makes it, for the
+// preview: two lines and a service charge of a sample cafe.
 QByteArray sampleInvoice(const Bill &)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(226.77, 420), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF()));
-    QPainter p(&writer);
-    p.drawText(QRect(0, 10, 226, 24), Qt::AlignCenter, QStringLiteral("کافه نمونه"));
-    for (int i = 0; i < 8; ++i) {
-        p.drawText(QRect(10, 50 + i * 22, 140, 20), Qt::AlignRight, QStringLiteral("قهوه %1").arg(i + 1));
-        p.drawText(QRect(150, 50 + i * 22, 66, 20), Qt::AlignLeft, QString::number((i + 1) * 45000));
-    }
-    p.end();
-    return bytes;
+    Bill bill;
+    bill.billNumber = 128;
+    bill.billDate = DateTimes::local(2024, 3, 5, 14, 7);
+    auto line = [](const QString &name, double quantity, double price) {
+        Purchase p;
+        p.wareName = name;
+        p.wareId = name;
+        p.quantity = quantity;
+        p.price = price;
+        p.sale = price;
+        p.unit = QStringLiteral("piece");
+        return p;
+    };
+    bill.purchases = {line(QStringLiteral("کیک شکلاتی"), 4, 47600), line(QStringLiteral("اسپرسو"), 7, 65000)};
+    ExpenseItem service;
+    service.title = QStringLiteral("سرویس");
+    service.amount = 20000;
+    bill.services = {service};
+    ShopInfo shop;
+    shop.shopName = QStringLiteral("کافه نمونه");
+    shop.currencyCode = QStringLiteral("ریال");
+    PdfInvoiceApi invoice(bill, shop);
+    InvoicePrintModel settings;
+    invoice.setSettingsLoader([settings] { return settings; });
+    return invoice.generatePdf80();
 }
 
 InvoicePrintSettingsPage *openPage(MainWindow &w, InvoicePrintSettingsPage::Source source = {})
@@ -108,7 +117,7 @@ const ShotArea printing{[](QList<Shot> &shots) {
                       InvoicePrintSettingsPage::setInvoiceBuilder(&sampleInvoice);
                       auto *page = openPage(w, Order{});
                       page->previewInvoice();
-                      settle(300);
+                      settle(1000);
                       InvoicePrintSettingsPage::setInvoiceBuilder({});
                       return page;
                   }};

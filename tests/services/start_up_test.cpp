@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -22,6 +24,8 @@
 #include "models/register_adapters.h"
 #include "models/shop.h"
 #include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/splash_screen/splash_screen.h"
 #include "registry/type_adapter.h"
 #include "registry/yurn.h"
 #include "services/yurn_boxes.h"
@@ -87,6 +91,22 @@ protected:
         return s.run();
     }
 
+    // The window's start: the boxes open on a thread of their own; true when finished()
+    // said the program goes on.
+    bool startBegun(StartUp &s)
+    {
+        s.setStoreFolder(folder);
+        s.setAdapterRegistration(&registerAdapters);
+        QSignalSpy done(&s, &StartUp::finished);
+        s.begin();
+        EXPECT_TRUE(StartUp::isStarting());
+        if (!done.wait(60000))
+            return false;
+        EXPECT_EQ(done.size(), 1);
+        EXPECT_FALSE(StartUp::isStarting());
+        return done.first().first().toBool();
+    }
+
     // Starts, stores a shop record and some items, and quits.
     void fillStore(int items)
     {
@@ -119,10 +139,21 @@ protected:
     int slept = 0;
 };
 
-TEST_F(StartUpTest, OpensTheSeventeenBoxesInAnEmptyFolder)
+// The start as run() makes it and as the window begins it (begin(): the boxes opened on a
+// thread of their own, a failure handed to the safe-open routine on the window's thread)
+// keeps the same promises.
+class StartUpPathTest : public StartUpTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool startOnPath(StartUp &s) { return GetParam() ? startBegun(s) : start(s); }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothWays, StartUpPathTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Begun" : "Run"; });
+
+TEST_P(StartUpPathTest, OpensTheSeventeenBoxesInAnEmptyFolder)
 {
     StartUp s;
-    ASSERT_TRUE(start(s)) << s.stopMessageEnglish().toStdString();
+    ASSERT_TRUE(startOnPath(s)) << s.stopMessageEnglish().toStdString();
     const QStringList names = YurnBoxes::boxNames();
     EXPECT_EQ(names.size(), 17);
     for (const QString &name : names) {
@@ -147,7 +178,7 @@ TEST_F(StartUpTest, QuitClosesEveryBoxAndReleasesTheLocks)
     EXPECT_EQ(YurnBoxes::getShopInfo().getAt(0)->shopName, QStringLiteral("کافه"));
 }
 
-TEST_F(StartUpTest, DamagedFrameInTheMiddleKeepsACopyAndTheOtherBoxes)
+TEST_P(StartUpPathTest, DamagedFrameInTheMiddleKeepsACopyAndTheOtherBoxes)
 {
     fillStore(40);
     const QString file = boxFile(QStringLiteral("item_db"));
@@ -161,7 +192,7 @@ TEST_F(StartUpTest, DamagedFrameInTheMiddleKeepsACopyAndTheOtherBoxes)
     }
 
     StartUp s;
-    ASSERT_TRUE(start(s)) << s.stopMessageEnglish().toStdString();
+    ASSERT_TRUE(startOnPath(s)) << s.stopMessageEnglish().toStdString();
 
     // The damaged file survives byte for byte beside the box.
     const QStringList copies = backupsOf(QStringLiteral("item_db"));
@@ -182,7 +213,7 @@ TEST_F(StartUpTest, DamagedFrameInTheMiddleKeepsACopyAndTheOtherBoxes)
     EXPECT_GE(YurnBoxes::getBugs().length(), 1u);
 }
 
-TEST_F(StartUpTest, UnreadableBoxStopsTheStartAndIsNeverEmptied)
+TEST_P(StartUpPathTest, UnreadableBoxStopsTheStartAndIsNeverEmptied)
 {
     fillStore(2);
     // 50 notes, then a record of a type this version does not register (a newer
@@ -210,7 +241,14 @@ TEST_F(StartUpTest, UnreadableBoxStopsTheStartAndIsNeverEmptied)
         before.insert(f, readAll(QDir(folder).filePath(f)));
 
     StartUp s;
-    EXPECT_FALSE(start(s));
+    // What waits for a begun start never runs when it fails.
+    QObject waiter;
+    bool ran = false;
+    if (GetParam())
+        StartUp::whenStarted(&waiter, [&] { ran = true; });
+    EXPECT_FALSE(startOnPath(s));
+    testing_store::drainEvents();
+    EXPECT_FALSE(ran);
     EXPECT_TRUE(s.stopMessage().contains(QStringLiteral("note_db"))) << s.stopMessage().toStdString();
     EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("cannot read"))) << s.stopMessageEnglish().toStdString();
     EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("unknown typeId: 182")))
@@ -269,7 +307,7 @@ TEST_F(StartUpTest, ReadOnlyStoreFolderIsNotReportedAsARunningCopy)
     EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("permission denied"))) << s.stopMessageEnglish().toStdString();
 }
 
-TEST_F(StartUpTest, BoxLockedByAnotherProcessStopsWithoutTouchingFiles)
+TEST_P(StartUpPathTest, BoxLockedByAnotherProcessStopsWithoutTouchingFiles)
 {
     fillStore(2);
     const QString lockPath = QDir(folder).filePath(QStringLiteral("shop_db.lock"));
@@ -294,7 +332,7 @@ TEST_F(StartUpTest, BoxLockedByAnotherProcessStopsWithoutTouchingFiles)
         before.insert(f, readAll(QDir(folder).filePath(f)));
 
     StartUp s;
-    const bool started = start(s);
+    const bool started = startOnPath(s);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     close(ready[0]);
@@ -443,6 +481,64 @@ TEST_F(StartUpTest, EngineProblemsAfterStartGoToTheErrorList)
     EXPECT_TRUE(StartUp::recoveryMessage(r).contains(r.backupPath));
     // What a record left unread can mean is said.
     EXPECT_TRUE(StartUp::recoveryMessage(r).contains(QStringLiteral("نسخهٔ پیشین")));
+}
+
+// What waits for the window's start runs once every box is open and the state objects
+// are made, after finished(); asked for later, it runs on the next turn.
+TEST_F(StartUpTest, BegunStartRunsItsWaitersOnceTheBoxesAreOpen)
+{
+    fillStore(3);
+    StartUp s;
+    QObject waiter;
+    bool finishedFirst = false, ran = false, everythingOpen = false;
+    QObject::connect(&s, &StartUp::finished, &waiter, [&] { finishedFirst = !ran; });
+    s.setStoreFolder(folder);
+    s.setAdapterRegistration(&registerAdapters);
+    // The window begins the start with the opening deferred until its first frame: nothing
+    // opens, and nothing that waits runs, before openBoxes().
+    s.begin(true);
+    StartUp::whenStarted(&waiter, [&] {
+        ran = true;
+        everythingOpen = YurnBoxes::boxNames().size() == 17 && YurnBoxes::getItem().length() == 3;
+        for (const QString &name : YurnBoxes::boxNames())
+            everythingOpen = everythingOpen && yurn::Yurn::isBoxOpen(name.toStdString());
+    });
+    testing_store::drainEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(StartUp::isStarting());
+    EXPECT_FALSE(yurn::Yurn::isBoxOpen(YurnBoxes::wareDb));
+    s.openBoxes();
+    s.openBoxes(); // once
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 60000);
+    EXPECT_TRUE(finishedFirst);
+    EXPECT_TRUE(everythingOpen);
+    EXPECT_FALSE(StartUp::isStarting());
+
+    bool later = false;
+    StartUp::whenStarted(&waiter, [&] { later = true; });
+    EXPECT_FALSE(later);
+    testing_store::drainEvents();
+    EXPECT_TRUE(later);
+}
+
+// The splash is up before the boxes open; it reads the shop record only once they are.
+TEST_F(StartUpTest, SplashShownWhileTheBoxesOpenLoadsTheStartDataAfterThem)
+{
+    fillStore(2);
+    AppProviders::reset();
+    StartUp s;
+    s.setStoreFolder(folder);
+    s.setAdapterRegistration(&registerAdapters);
+    SplashScreen::setDelayMs(60000);
+    auto splash = std::make_unique<SplashScreen>();
+    QSignalSpy loaded(splash.get(), &SplashScreen::startDataLoaded);
+    s.begin();
+    ASSERT_TRUE(loaded.wait(60000));
+    SplashScreen::setDelayMs(1100);
+    // The stored shop record was read, not a first default one stored beside it.
+    EXPECT_EQ(AppProviders::user().shopName, QStringLiteral("کافه"));
+    EXPECT_EQ(YurnBoxes::getShopInfo().length(), 1u);
+    splash.reset();
 }
 
 TEST_F(StartUpTest, LockTestRecognisesLockFailures)

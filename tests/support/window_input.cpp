@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QRegularExpression>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/QTest>
 
@@ -249,6 +250,34 @@ void drag(QWidget *w, QPoint from, QPoint to)
     settle();
 }
 
+void wheel(QWidget *w, int notches, QPoint pos)
+{
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << "wheel over a missing or hidden widget";
+        return;
+    }
+    const QPointer<QWidget> alive(w);
+    QWindow *window = windowOf(w);
+    if (!alive || !window)
+        return;
+    const QPoint local = pos.isNull() ? w->rect().center() : pos;
+    const QPoint inWindow = w->mapTo(w->window(), local);
+    // The widget under the pointer gets the turn first; what it leaves goes to its parents,
+    // one after the other, as the window system's wheel travels (an event made here is not
+    // passed on by the application itself).
+    QWidget *under = w->window()->childAt(inWindow);
+    for (QPointer<QWidget> target = under ? under : w->window(); target; target = target->parentWidget()) {
+        const QPoint at = target->mapFrom(target->window(), inWindow);
+        QWheelEvent event(QPointF(at), QPointF(window->mapToGlobal(inWindow)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.ignore();
+        QApplication::sendEvent(target, &event);
+        if (event.isAccepted() || !target || target->isWindow() || target->testAttribute(Qt::WA_NoMousePropagation))
+            break;
+    }
+    settle();
+}
+
 namespace {
 
 void findRowUnder(QWidget *root, const QString &name, ShownRow &found)
@@ -316,6 +345,38 @@ void clickRow(const ShownRow &row, Qt::MouseButton button, Qt::KeyboardModifiers
     click(row.view->viewport(), button, pos.isNull() ? rect.center() : rect.topLeft() + pos, mods);
 }
 
+void wheelToEnd(QWidget *w, QPoint pos)
+{
+    if (!w)
+        return;
+    auto positions = [window = w->window()] {
+        QList<int> out;
+        for (QScrollBar *bar : window->findChildren<QScrollBar *>())
+            out << bar->value();
+        return out;
+    };
+    for (int turn = 0; turn < 400; ++turn) {
+        const QList<int> before = positions();
+        wheel(w, -3, pos);
+        if (positions() == before)
+            return;
+    }
+}
+
+bool uncovered(QWidget *w, const QRect &area)
+{
+    if (!w || !w->isVisible())
+        return false;
+    QWidget *window = w->window();
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            QWidget *hit = window->childAt(w->mapTo(window, QPoint(x, y)));
+            if (!hit || (hit != w && !w->isAncestorOf(hit)))
+                return false;
+        }
+    return true;
+}
+
 void clickText(const QString &name, QWidget *root)
 {
     QWidget *w = find(name, root);
@@ -375,6 +436,15 @@ void typeText(QWidget *field, const QString &text)
     click(field);
     if (!alive)
         return;
+    typeKeys(field, text);
+}
+
+void typeKeys(QWidget *field, const QString &text)
+{
+    if (!field) {
+        ADD_FAILURE() << "typing into a missing field";
+        return;
+    }
     QWindow *window = windowOf(field);
     if (!window)
         return;

@@ -55,11 +55,28 @@ std::pair<int, int> inkColumns(QWidget *w);
 // own coordinates), through the window: a drag, or a selection of a label's text.
 void drag(QWidget *w, QPoint from, QPoint to);
 
+// The wheel turned towards the end (down) over w until nothing under the pointer scrolls
+// any more: the list under it, then the page that holds the list.
+void wheelToEnd(QWidget *w, QPoint pos = {});
+
+// Whether a person's pointer lands on w (or a part of it) everywhere in `area` (in w's
+// coordinates): nothing of the window stands over any of it.
+bool uncovered(QWidget *w, const QRect &area);
+
 // find + click; records a test failure naming `name` when nothing is found.
 void clickText(const QString &name, QWidget *root = nullptr);
 
 // Clicks the field to focus it, then sends key events carrying the text through the window (Persian letters and digits too).
 void typeText(QWidget *field, const QString &text);
+
+// Sends key events carrying the text through the window that holds the field, as the
+// keyboard stands: no click first, so a caret or selection set before stays in play.
+void typeKeys(QWidget *field, const QString &text);
+
+// The wheel turned by `notches` (positive: up, away from the person) with the pointer
+// over w at pos (its middle when null): the widget under the pointer there has it first,
+// then its parents in turn, as a mouse wheel's turn travels.
+void wheel(QWidget *w, int notches, QPoint pos = {});
 
 // A key press and release sent through the window that holds w.
 void key(QWidget *w, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);

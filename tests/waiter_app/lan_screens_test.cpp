@@ -156,9 +156,10 @@ TEST_F(LanScreensTest, LocalServerScreenStartsStopsAndFiltersItsLog)
     ASSERT_NE(screen, nullptr);
     testing_store::drainEvents();
     EXPECT_EQ(screen->addressField()->text(), QStringLiteral("127.0.0.1")); // no detection over a chosen address
-    screen->portField()->setText(QStringLiteral("0.5")); // no whole number: 4000
-    EXPECT_EQ(screen->portValue(), 4000);
+    screen->portField()->setText(QStringLiteral("0.5")); // no whole number: no port, never 4000
+    EXPECT_EQ(screen->portValue(), std::nullopt);
     screen->portField()->setText(QStringLiteral("0"));
+    EXPECT_EQ(screen->portValue(), std::nullopt);
     screen->startOrStop();
     EXPECT_FALSE(ServerProvider::instance().isRunning()); // refused: outside 1 to 65535
     // A free port chosen for the test.
@@ -203,7 +204,7 @@ TEST_F(LanScreensTest, NetworkAndSettingsScreensKeepTheShopRecord)
     {
         auto *net = open<WaiterNetworkScreen>(QStringLiteral("/waiter-setting-screen"));
         ASSERT_NE(net, nullptr);
-        EXPECT_EQ(net->portField()->text(), QStringLiteral("4000"));
+        EXPECT_EQ(net->portField()->text(), QStringLiteral("۴۰۰۰"));
         EXPECT_EQ(net->addressField()->text(), QStringLiteral("192.168.1.3"));
         EXPECT_EQ(net->subnetField()->text(), QStringLiteral("192.168.1"));
         EXPECT_EQ(net->stateLabel()->text(), QStringLiteral("کاربر به سرور متصل نشد"));
@@ -216,16 +217,17 @@ TEST_F(LanScreensTest, NetworkAndSettingsScreensKeepTheShopRecord)
 
     auto *settings = open<WaiterAppSettingScreen>(QStringLiteral("/waiter-app-setting-screen"));
     ASSERT_NE(settings, nullptr);
-    settings->discountItem()->control()->lineEdit()->setText(QString());
-    // Above 100 the last digit is refused aloud, never turned into another discount.
+    settings->discountItem()->control()->lineEdit()->setText(QStringLiteral("12"));
+    // Above 100 the digit that passes it is refused aloud with the digits before it, never
+    // turned into another discount: the one there stays.
     QTest::keyClicks(settings->discountItem()->control()->lineEdit(), QStringLiteral("150"));
-    EXPECT_EQ(settings->discountItem()->text(), QStringLiteral("۱۵"));
+    EXPECT_EQ(settings->discountItem()->text(), QStringLiteral("۱۲"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(settings->discountItem()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است"));
+    EXPECT_EQ(settings->discountItem()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱۲ نگه داشته شد"));
     settings->setCurrency(QStringLiteral("تومان"));
     settings->storeInfoShop();
     EXPECT_EQ(ShopRecord::load()->currency, QStringLiteral("تومان"));
-    EXPECT_DOUBLE_EQ(ShopRecord::load()->preDiscount, 15);
+    EXPECT_DOUBLE_EQ(ShopRecord::load()->preDiscount, 12);
     EXPECT_EQ(ShopRecord::load()->printerIp, QStringLiteral("10.1.1.9"));
 }
 
@@ -384,7 +386,7 @@ TEST_F(WaiterWalkTest, LocalServerPageThroughTheWindow)
     ASSERT_NE(again, nullptr);
     testing_store::drainEvents();
     EXPECT_EQ(again->addressField()->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(again->portValue(), free);
+    EXPECT_EQ(again->portValue(), int(free));
 }
 
 TEST_F(WaiterWalkTest, NetworkPageFieldsHoldAtMost35Characters)
@@ -397,4 +399,78 @@ TEST_F(WaiterWalkTest, NetworkPageFieldsHoldAtMost35Characters)
         replaceText(field, QString(40, QLatin1Char('7')));
         EXPECT_EQ(field->text().size(), 35);
     }
+}
+
+// The port on both pages is a number field of the port range: what is no port is refused
+// with its reason as it is typed, and nothing else than the port typed is ever stored or
+// used (no 4000 in its place).
+TEST_F(WaiterWalkTest, PortFieldsRefuseWhatIsNoPortWithTheirReason)
+{
+    struct Case {
+        const char *typed;
+        QString shown;  // after typing over "4123"
+        QString reason; // a part of the reason shown; empty: none
+        std::optional<int> port;
+    };
+    const QList<Case> cases = {
+        {"abc", QStringLiteral("۴۱۲۳"), QStringLiteral("«a» عدد نیست"), 4123},
+        {"70000", QStringLiteral("۴۱۲۳"), QStringLiteral("بیشترین مقدار ۶۵۵۳۵ است"), 4123},
+        {"80.5", QStringLiteral("۴۱۲۳"), QStringLiteral("عدد صحیح"), 4123},
+        {"-1", QStringLiteral("۴۱۲۳"), QStringLiteral("عدد منفی"), 4123},
+        {"5001", QStringLiteral("۵۰۰۱"), {}, 5001},
+        {"۶۰۰۲", QStringLiteral("۶۰۰۲"), {}, 6002},
+    };
+    auto check = [&](CustomTextField *field, const std::function<std::optional<int>()> &portValue) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            replaceText(field, QStringLiteral("4123"));
+            walk::key(field->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            walk::typeKeys(field->lineEdit(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(field->text(), c.shown);
+            if (c.reason.isEmpty())
+                EXPECT_TRUE(field->errorText().isEmpty()) << field->errorText().toStdString();
+            else
+                EXPECT_TRUE(field->errorText().contains(c.reason)) << field->errorText().toStdString();
+            EXPECT_EQ(portValue(), c.port);
+        }
+    };
+
+    // The order-taker's network page, opened from its home; an emptied port is not stored
+    // as 4000.
+    navigator().open(QStringLiteral("/waiter-home-screen"));
+    {
+        auto *net = open<WaiterNetworkScreen>(QStringLiteral("/waiter-setting-screen"));
+        ASSERT_NE(net, nullptr);
+        check(net->portField(), [net] { return net->portValue(); });
+        replaceText(net->portField(), QStringLiteral("4321"));
+        clickBack();
+        testing_store::drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ShopRecord::load()->serverPort, 4321);
+    }
+    {
+        auto *net = open<WaiterNetworkScreen>(QStringLiteral("/waiter-setting-screen"));
+        ASSERT_NE(net, nullptr);
+        EXPECT_EQ(net->portField()->text(), QStringLiteral("۴۳۲۱"));
+        replaceText(net->portField(), QString());
+        walk::click(child<QWidget>("connectButton"));
+        EXPECT_EQ(net->portField()->errorText(), QStringLiteral(" ضروری !"));
+        EXPECT_FALSE(ClientProvider::instance().isConnecting());
+        clickBack();
+        testing_store::drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ShopRecord::load()->serverPort, 4321) << "the port kept stays, never 4000";
+    }
+
+    // The server page: the same field, and no start on a port that is none.
+    ServerProvider::instance().setIpAndPort(QStringLiteral("127.0.0.1"), 4000);
+    auto *server = open<LocalServerScreen>(QStringLiteral("/local-server-screen"));
+    ASSERT_NE(server, nullptr);
+    testing_store::drainEvents();
+    EXPECT_EQ(server->portField()->text(), QStringLiteral("۴۰۰۰"));
+    check(server->portField(), [server] { return server->portValue(); });
+    replaceText(server->portField(), QStringLiteral("0"));
+    walk::click(server->mainButton());
+    EXPECT_FALSE(ServerProvider::instance().isRunning());
+    EXPECT_EQ(server->portField()->errorText(), QStringLiteral("کمترین مقدار ۱ است"));
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 
 #include "bidi_layout.h"
 #include "constants/utils.h"
@@ -282,8 +283,58 @@ TEST_F(WaiterCardWalkTest, TheCashierIsToldWhenTheOrderTookAnotherNumber)
     ASSERT_TRUE(waitUntil([&] { return editor->state()->lines().size() == 1; }));
     walk::click(editor->findChild<QWidget *>(QStringLiteral("saveOrder")));
     ASSERT_TRUE(waitUntil([&] { return YurnBoxes::getOrders().length() == 2; }));
-    EXPECT_TRUE(snackHas(QStringLiteral("شماره ۲"))) << snackTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(snackHas(QStringLiteral("۱"))) << snackTexts().join(QLatin1Char('|')).toStdString();
+    // Word for word: the number the cashier saw, then the one the order was saved under.
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("شماره ۱ را سفارش دیگری (مثلاً سفارش گارسون) گرفت؛ این سفارش با شماره ۲ ذخیره شد.")))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// Scrolled to its end with the wheel, the list's last card shows its "ویرایش" clear of the
+// floating "+": a click there opens that order in the editor. In a short window the page
+// scrolls too, and the list reaches down to the button.
+TEST_F(WaiterCardWalkTest, LastCardsActionIsClearOfTheAddButton)
+{
+    // Orders the server confirmed: cards of one line of marks, their action at their middle.
+    for (int n = 1; n <= 12; ++n) {
+        Order o;
+        o.orderId = QStringLiteral("o%1").arg(n);
+        o.tableNumber = n;
+        o.billNumber = n;
+        o.isChecked = true;
+        o.items = {line(QStringLiteral("چای"), 1, 30000)};
+        o.modifiedDate = DateTimes::local(2024, 3, n);
+        YurnBoxes::getPack().put(o.orderId.toStdString(),
+                                 std::make_shared<Pack>(PackTools::submission(o, QStringLiteral("T1"), DateTimes::now())));
+    }
+    // The narrow window first: a page left from a wide one would keep the window wide.
+    for (const QSize size : {QSize(400, 500), QSize(400, 800), QSize(1280, 800)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        nav.reset();
+        ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"), {}, size), nullptr);
+        ASSERT_EQ(host.size(), size);
+        QListView *list = child<QListView>("waiterOrderList");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->model()->rowCount(), 12);
+        walk::wheelToEnd(list->viewport());
+        ASSERT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(last);
+        option.font = list->font();
+        option.widget = list;
+        const QRect action = delegate->actionRect(option, last, delegate->cardRect(option, last), 0);
+        ASSERT_TRUE(list->viewport()->rect().contains(action)) << "the last card's action is out of view";
+        EXPECT_TRUE(walk::uncovered(list->viewport(), action)) << "something stands over the last card's action";
+        const auto shown = PackTools::packToOrder(home()->shownPacks().back());
+        ASSERT_TRUE(shown);
+        walk::click(list->viewport(), Qt::LeftButton, action.center());
+        auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+        ASSERT_NE(editor, nullptr) << "the click opened no editor";
+        ASSERT_NE(editor->state()->oldOrder(), nullptr);
+        EXPECT_EQ(editor->state()->oldOrder()->orderId, shown->orderId);
+    }
 }
 
 // The card's action reads "ویرایش"; the empty list's text reads on its background.

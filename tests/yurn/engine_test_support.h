@@ -140,6 +140,7 @@ public:
             beforeRename(a);
         real_->renameFile(a, b);
     }
+    std::optional<FileStatus> statusOf(const std::string &p) override { return real_->statusOf(p); }
     void syncDirectory(const std::string &p) override
     {
         if (!skipSync)
@@ -193,6 +194,7 @@ private:
         }
         std::uint64_t size() override { return real_->size(); }
         void close() override { real_->close(); }
+        std::optional<FileIdentity> identity() override { return real_->identity(); }
 
     private:
         FaultyEnv *env_;

@@ -111,6 +111,38 @@ TEST_F(EventsTest, ListenableRunsOncePerBatchOfChanges)
     listenable.removeListener(id);
 }
 
+// The box counts the changes it raises, listened to or not: a listener that has been handed
+// as many events as the count grew since it subscribed has heard of every change, and one
+// with events still on their way can tell; opening raises none.
+TEST_F(EventsTest, RaisedCountTellsWhetherEveryChangeHasBeenHeard)
+{
+    sub.cancel();
+    EXPECT_EQ(box.raw().changesRaised(), 0u);
+    box.put(1, Value("a")); // no listener
+    EXPECT_EQ(box.raw().changesRaised(), 1u);
+    executor->runAll();
+
+    std::size_t heard = 0;
+    const std::uint64_t from = box.raw().changesRaised();
+    auto s = box.watch([&](const BoxEvent &) { ++heard; });
+    box.put(1, Value("b"));
+    box.putAll({{2, Value(2)}, {3, Value(3)}});
+    box.deleteKey(2);
+    box.deleteKey(9); // nothing to delete: no change
+    EXPECT_EQ(box.raw().changesRaised() - from, 4u);
+    EXPECT_EQ(heard, 0u); // on their way
+    executor->runAll();
+    EXPECT_EQ(heard, box.raw().changesRaised() - from);
+    box.clear();
+    executor->runAll();
+    EXPECT_EQ(heard, box.raw().changesRaised() - from);
+    EXPECT_EQ(heard, 6u);
+
+    box.close();
+    auto reopened = engine.openBox("events", dir.path());
+    EXPECT_EQ(reopened.raw().changesRaised(), 0u);
+}
+
 TEST(BoxEventTest, EqualityAndHash)
 {
     EXPECT_EQ((BoxEvent{1, Value("x")}), (BoxEvent{1, Value("x")}));

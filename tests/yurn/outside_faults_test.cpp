@@ -77,6 +77,8 @@ protected:
         engine->registerAdapter(std::make_shared<NoteAdapter>());
         engine->setErrorHook([this](const std::string &t, const std::string &m) { errors.push_back(t + ": " + m); });
         engine->setDamageHook([this](const DamageReport &r) { damages.push_back(r); });
+        changes.clear();
+        engine->setFileChangeHook([this](const FileChangeReport &r) { changes.push_back(r); });
     }
     Box<Value> open() { return engine->openBox("box", dir.path()); }
     std::string file() const { return dir.file("box.yurn"); }
@@ -88,6 +90,7 @@ protected:
     std::unique_ptr<YurnImpl> engine;
     std::vector<std::string> errors;
     std::vector<DamageReport> damages;
+    std::vector<FileChangeReport> changes; // the box file changed from outside, and what the box did
 };
 
 } // namespace
@@ -248,6 +251,11 @@ TEST_F(OutsideFaultsTest, AnErrorHookThatWritesToTheSameBoxIsCalledAfterTheWalk)
     });
     EXPECT_EQ(reported, 100);
     EXPECT_NE(box.get("error 99").asString().find("of box \"box\""), std::string::npos);
+    // The hook's first write found the file cut: the box wrote what it holds back first,
+    // without the 100 records only the cut file held.
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].change, FileChangeReport::Change::cut);
+    EXPECT_EQ(changes[0].recordsLost, 100u);
     box.close();
 }
 

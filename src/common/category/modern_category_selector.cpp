@@ -168,6 +168,8 @@ CategorySelectorSheet::CategorySelectorSheet(const QStringList &groups, const QS
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("categorySearch"));
     m_search->setPlaceholderText(QStringLiteral("جستجو یا افزودن دسته جدید..."));
+    // What is typed here may become a new group's name.
+    m_search->setMaxLength(Category::maxNameLength);
     m_search->addAction(KitStyle::icon(QStringLiteral("search"), QColor(0x75, 0x75, 0x75), 18), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
     m_search->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #BDBDBD;border-radius:10px;padding:0 8px;}"

@@ -17,6 +17,7 @@
 #include <zint.h>
 
 #include "common/pdf/font_service.h"
+#include "common/pdf/text_layer.h"
 #include "constants/bidi_text.h"
 
 namespace doc {
@@ -417,52 +418,6 @@ void drawSilentGlyphs(QPainter &p, const QTextLine &line, const QPointF &origin,
     }
 }
 
-// The line's text, invisible, over the drawn glyphs: what a PDF gives when it is copied or
-// searched. Drawn in the documents' Latin fallback face, whose every glyph (joined
-// letters, lam-alef and Persian digits included) maps back to its characters, stretched
-// to the width of the drawn line so that it stands where the line stands.
-void drawTextLayer(QPainter &p, const QString &text, const QTextLine &line, const QPointF &origin,
-                   const TextStyle &style, Qt::LayoutDirection direction)
-{
-    const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
-    if (shown.isEmpty())
-        return;
-    TextStyle plain = style;
-    // Looked up once: the lookup reads the fonts folder.
-    static const QString layerFamily = DocumentFonts::fallbackFamily();
-    plain.families = {layerFamily};
-    plain.weight = 400; // one pass: a faked bold would write the text twice
-    plain.italic = false;
-    plain.strikeOut = false;
-    const QFont font = fontOf(plain);
-    const QRectF drawn = line.naturalTextRect();
-    QTextLayout layer(shown, font, layoutDevice());
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setWrapMode(QTextOption::NoWrap);
-    layer.setTextOption(option);
-    layer.beginLayout();
-    QTextLine only = layer.createLine();
-    if (!only.isValid()) {
-        layer.endLayout();
-        return;
-    }
-    only.setLineWidth(unbounded);
-    // The layer's baseline on the drawn line's baseline, its start where the line starts.
-    only.setPosition(QPointF(0, line.y() + line.ascent() - only.ascent()));
-    layer.endLayout();
-    const QRectF layerRect = only.naturalTextRect();
-    if (layerRect.width() <= 0 || drawn.width() <= 0)
-        return;
-    // Squeezed or widened to the drawn line's width (a scale, not another face).
-    p.save();
-    p.translate(origin + QPointF(drawn.x(), 0));
-    p.scale(drawn.width() / layerRect.width(), 1);
-    p.setPen(QColor(0, 0, 0, 0));
-    only.draw(&p, QPointF(-layerRect.x(), 0));
-    p.restore();
-}
-
 } // namespace
 
 void Text::paint(QPainter &p, const QPointF &at) const
@@ -473,8 +428,8 @@ void Text::paint(QPainter &p, const QPointF &at) const
     const double dx = (size_.width() - laidWidth_) * alignFactor(horizontalAlignment());
     const QPointF origin = at + QPointF(dx, 0);
     // Pictures (previews, invoice images) are painted as they are laid out; a PDF gets
-    // glyphs that carry no text, with the text laid over them, so that what is copied out
-    // of it is what it shows.
+    // glyphs that carry no text, and the document's text layer gets the letters of each
+    // line, so that what is copied out of it is what it shows.
     const bool pdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
     if (!pdf) {
         p.setPen(style_.color);
@@ -493,8 +448,9 @@ void Text::paint(QPainter &p, const QPointF &at) const
             p.setPen(QPen(style_.color, metrics.lineWidth()));
             p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
         }
-        drawTextLayer(p, layout_->text(), line, origin, style_, direction_);
     }
+    if (TextLayer *layer = TextLayer::active())
+        layer->addLines(*layout_, lines_, origin, p.transform(), style_.size, direction_);
     p.restore();
 }
 

@@ -1,5 +1,7 @@
 #include "common/pdf/doc_document.h"
 
+#include "common/pdf/text_layer.h"
+
 #include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
@@ -156,7 +158,10 @@ QByteArray Document::toPdf(QString *error)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     std::vector<QSizeF> sizes;
+    // The letters of every line, written over the pages once they are drawn.
+    TextLayer layer(QTransform::fromScale(72.0 / pdfResolution, 72.0 / pdfResolution));
     {
+        TextLayer::Recording recording(layer);
         QPdfWriter writer(&buffer);
         writer.setResolution(pdfResolution);
         writer.setCreator(QStringLiteral("Vemko Rudu"));
@@ -178,6 +183,7 @@ QByteArray Document::toPdf(QString *error)
                 writer.setPageSize(pageSize(pages[i].size));
                 writer.newPage();
             }
+            layer.newPage();
             painter.save();
             painter.scale(pdfResolution / 72.0, pdfResolution / 72.0);
             paintPage(painter, pages[i]);
@@ -187,6 +193,11 @@ QByteArray Document::toPdf(QString *error)
         painter.end();
     }
     fixMediaBoxes(bytes, sizes);
+    QString layerError;
+    if (!layer.appendTo(bytes, &layerError)) {
+        if (error) *error = layerError;
+        return {};
+    }
     return bytes;
 }
 

@@ -400,7 +400,7 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
     cols.push_back({QStringLiteral("نام کالا"), [](const Purchase &p) { return p.wareName; },
                     [](const ExpenseItem &e) { return e.title; }});
     cols.push_back({QStringLiteral("تعداد"), [](const Purchase &p) { return quantityText(p); },
-                    [](const ExpenseItem &) { return QStringLiteral("1"); }});
+                    [](const ExpenseItem &) { return fa(QStringLiteral("1")); }});
     if (st.showDescription)
         cols.push_back({QStringLiteral("توضیحات"), [](const Purchase &p) { return p.description; },
                         [](const ExpenseItem &e) { return e.description.value_or(QString()); }});
@@ -414,7 +414,7 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
                             if (!n.contains(QLatin1Char('.')) && !n.contains(QLatin1Char('e'))) n += QStringLiteral(".0");
                             return fa(n + QLatin1Char('%'));
                         },
-                        [](const ExpenseItem &) { return QStringLiteral("0%"); }});
+                        [](const ExpenseItem &) { return fa(QStringLiteral("0%")); }});
     if (st.showDiscountAmount)
         cols.push_back({QStringLiteral("مبلغ تخفیف"), [amount](const Purchase &p) { return amount(p.discountSum()); },
                         [amount](const ExpenseItem &) { return amount(0); }});

@@ -18,3 +18,5 @@ QDateTime Clock::now()
 void Clock::setSource(std::function<QDateTime()> fn) { source() = std::move(fn); }
 
 void Clock::reset() { source() = nullptr; }
+
+bool Clock::isReplaced() { return bool(source()); }

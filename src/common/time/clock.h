@@ -13,4 +13,6 @@ public:
     // Replaces the source of the present moment; an empty function restores the system clock.
     static void setSource(std::function<QDateTime()> source);
     static void reset();
+    // True while a source other than the system clock is set.
+    static bool isReplaced();
 };

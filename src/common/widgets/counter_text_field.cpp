@@ -46,6 +46,9 @@ CounterTextfield::CounterTextfield(Options options, QWidget *parent)
     m_edit->setFrame(false);
     m_edit->setStyleSheet(QStringLiteral("background:transparent;"));
     m_edit->setEnabled(m_options.enable);
+    // A reason for a refused entry shows under the row that holds the counter, not over
+    // what lies below it.
+    m_edit->setMessageAnchor(this);
     new FirstTapSelect(m_edit);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);

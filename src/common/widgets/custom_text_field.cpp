@@ -81,6 +81,7 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
                 m_multi->setPlainText(text);
                 m_multi->moveCursor(QTextCursor::End);
             }
+            recheck();
             if (m_options.onChanged)
                 m_options.onChanged(text);
             emit textChanged(text);
@@ -96,7 +97,10 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
     outer->addLayout(row);
 
     m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("fieldMessage"));
     m_error->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;"));
+    // A long reason wraps within the field's own width, under it.
+    m_error->setWordWrap(true);
     m_error->hide();
     outer->addWidget(m_error);
     if (m_number)
@@ -111,6 +115,7 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
     applyStyle(false);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        recheck();
         if (m_options.onChanged)
             m_options.onChanged(text);
         emit textChanged(text);
@@ -180,7 +185,15 @@ bool CustomTextField::validate()
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
     applyStyle(error.has_value());
+    m_checkShown = error.has_value();
     return !error.has_value();
+}
+
+void CustomTextField::recheck()
+{
+    // A message of the check goes, or changes, as soon as its cause does.
+    if (m_checkShown)
+        validate();
 }
 
 QString CustomTextField::errorText() const

@@ -67,7 +67,8 @@ public:
     void setDecimals(int decimals);
     const Options &options() const { return m_options; }
 
-    // The required check; shows the message under the field. True when valid.
+    // The required check; shows the message under the field until its cause goes (it is
+    // checked again as the text changes). True when valid.
     bool validate();
     QString errorText() const;
     // Validates every kit field under `root`; true when all are valid.
@@ -81,6 +82,8 @@ signals:
 
 private:
     void applyStyle(bool error);
+    // Checks again while the check's message shows.
+    void recheck();
     Options m_options;
     QLabel *m_label = nullptr;
     QLineEdit *m_edit = nullptr;
@@ -88,4 +91,5 @@ private:
     QLabel *m_error = nullptr;
     NumberField *m_number = nullptr;
     FirstTapSelect *m_firstTap = nullptr;
+    bool m_checkShown = false;
 };

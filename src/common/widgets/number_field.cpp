@@ -1,42 +1,158 @@
 #include "common/widgets/number_field.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QValidator>
+
+#include <utility>
+
+namespace {
+
+// A key that types a character into the field, as opposed to one that deletes, moves the
+// caret, runs a shortcut or confirms. AltGr (Ctrl+Alt on some systems) types too.
+bool typesACharacter(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool altGr = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
+    if (!altGr && (mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (mods & Qt::MetaModifier)
+        return false;
+    for (QChar c : text)
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+// The row of `anchor` in the nearest column (a vertical box layout) that holds it, and its
+// place there; searched from the anchor's own parent outwards.
+struct Slot {
+    QBoxLayout *column = nullptr;
+    int index = -1;
+};
+
+// The layouts from `root` down to the one that holds `widget` directly; empty when none.
+bool pathTo(QLayout *root, QWidget *widget, QList<QLayout *> &path)
+{
+    path.append(root);
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem *item = root->itemAt(i);
+        if (item->widget() == widget)
+            return true;
+        if (QLayout *inner = item->layout(); inner && pathTo(inner, widget, path))
+            return true;
+    }
+    path.removeLast();
+    return false;
+}
+
+bool isColumn(const QLayout *layout)
+{
+    const auto *box = qobject_cast<const QBoxLayout *>(layout);
+    return box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop);
+}
+
+Slot slotBelow(QWidget *anchor)
+{
+    for (QWidget *w = anchor; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget *parent = w->parentWidget();
+        if (!parent || !parent->layout())
+            return {};
+        QList<QLayout *> path;
+        if (!pathTo(parent->layout(), w, path))
+            return {};
+        // From the layout that holds the widget outwards: the first column takes the
+        // reason right under the row that holds the field.
+        const QLayoutItem *item = nullptr;
+        for (qsizetype i = path.size() - 1; i >= 0; --i) {
+            QLayout *layout = path.at(i);
+            const int index = item ? layout->indexOf(item) : layout->indexOf(w);
+            if (isColumn(layout) && index >= 0)
+                return {static_cast<QBoxLayout *>(layout), index};
+            item = layout;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 // Every change of the text passes here: a change by the program is shown in Persian
 // digits as it is; one a person makes is checked against the text before it, and a
-// refused one gives that text back and tells why.
+// refused one gives back the text the field had when the person last settled it.
 class NumberFieldValidator : public QValidator {
 public:
     explicit NumberFieldValidator(NumberField *field) : QValidator(field), m_field(field) {}
 
     State validate(QString &input, int &pos) const override
     {
-        if (input == m_field->m_accepted)
+        NumberField *f = m_field;
+        if (input == f->m_accepted)
             return Acceptable;
-        if (m_field->m_settingText || (!m_field->hasFocus() && !m_field->m_typing)) {
-            input = TypedNumbers::shownText(input, m_field->m_rules);
+        if (f->m_verbatim) {
+            f->accept(input);
+            return Acceptable;
+        }
+        const bool person = f->m_typing || f->m_menuOpen;
+        if (f->m_settingText || !person) {
+            input = TypedNumbers::shownText(input, f->m_rules);
             pos = int(input.size());
-            m_field->accept(input);
+            f->accept(input);
+            if (!f->m_settingText) {
+                // Set by the program past setText(): what was refused or told is gone.
+                f->settle();
+                f->clearMessage();
+            }
             return Acceptable;
         }
-        const NumberEditResult r = TypedNumbers::edit(m_field->m_accepted, input, pos, m_field->m_rules);
-        const int grown = int(input.size()) - int(r.text.size());
-        input = r.text;
+        const NumberEditResult r = TypedNumbers::edit(f->m_accepted, input, pos, f->m_rules);
         if (r.refused()) {
-            // The caret goes back to where the refused text came in.
-            pos = std::clamp(pos - std::max(grown, 0), 0, int(input.size()));
-            // Told once the edit is undone, outside the field's own bookkeeping.
-            QMetaObject::invokeMethod(m_field, [f = m_field, reason = r.error] {
-                f->tell(reason);
-                emit f->refused(reason);
-            }, Qt::QueuedConnection);
-        } else {
-            pos = r.cursor;
-            m_field->accept(input);
+            f->m_refusal = r.error;
+            f->m_refusalKeyOnly = r.keyOnly;
+            if (r.keyOnly) {
+                // Only this key goes: the line edit takes it back itself.
+                if (!f->m_typing)
+                    QMetaObject::invokeMethod(f, [field = QPointer<NumberField>(f)] {
+                        if (field)
+                            field->finishRefusal();
+                    }, Qt::QueuedConnection);
+                return Invalid;
+            }
+            if (!f->m_runOpen) {
+                // No run was noted (the field was settled on the way): back to the text
+                // shown before this edit.
+                f->m_runStart = {f->m_accepted, int(f->m_accepted.size())};
+                f->m_runOpen = true;
+            }
+            if (!f->m_typing) {
+                // An edit from the field's menu: finished once the menu's action is done.
+                QMetaObject::invokeMethod(f, [field = QPointer<NumberField>(f)] {
+                    if (field)
+                        field->finishRefusal();
+                }, Qt::QueuedConnection);
+            }
+            const NumberField::EditState &back = f->m_runStart;
+            if (back.text == f->m_accepted)
+                return Invalid; // the line edit takes the edit back itself, selection and all
+            input = back.text;
+            pos = std::clamp(back.cursor, 0, int(input.size()));
+            f->accept(input);
+            return Acceptable;
         }
+        input = r.text;
+        pos = r.cursor;
+        f->accept(input);
+        // The text changed as the person meant: a reason shown for an earlier entry goes.
+        f->clearMessage();
         return Acceptable;
     }
 
@@ -49,15 +165,14 @@ NumberField::NumberField(NumberRules rules, QWidget *parent) : QLineEdit(parent)
     setValidator(new NumberFieldValidator(this));
     setInputMethodHints(m_rules.decimals > 0 ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     setAccessibleDescription(QStringLiteral("عدد"));
-    m_messageTimer.setSingleShot(true);
-    m_messageTimer.setInterval(6000);
-    connect(&m_messageTimer, &QTimer::timeout, this, &NumberField::clearMessage);
 }
 
 NumberField::~NumberField()
 {
     if (m_note)
         m_note->deleteLater();
+    if (m_band)
+        m_band->deleteLater();
 }
 
 void NumberField::accept(const QString &text) { m_accepted = text; }
@@ -73,32 +188,250 @@ void NumberField::setText(const QString &text)
     m_settingText = true;
     QLineEdit::setText(TypedNumbers::shownText(text, m_rules));
     m_settingText = false;
+    settle();
+    clearMessage();
 }
 
-void NumberField::setValue(double value) { setText(TypedNumbers::show(value, std::max(m_rules.decimals, 0))); }
+void NumberField::setValue(double value) { setText(TypedNumbers::show(value, m_rules)); }
 
 TypedNumber NumberField::reading() const { return TypedNumbers::read(text(), m_rules); }
 
 double NumberField::valueOr(double fallback) const { return reading().value.value_or(fallback); }
 
+QString NumberField::refusalText(const QString &reason, const QString &kept)
+{
+    return reason + QStringLiteral("؛ ")
+           + (kept.isEmpty() ? QStringLiteral("فیلد خالی ماند") : kept + QStringLiteral(" نگه داشته شد"));
+}
+
+NumberField::EditState NumberField::state() const
+{
+    return {text(), cursorPosition(), selectionStart(), selectionLength()};
+}
+
+void NumberField::restore(const EditState &s)
+{
+    if (text() != s.text) {
+        m_verbatim = true;
+        QLineEdit::setText(s.text);
+        m_verbatim = false;
+        emit textEdited(text());
+    }
+    if (s.selectionStart >= 0 && s.selectionLength > 0) {
+        // The caret stays at the end of the selection it was at.
+        if (s.cursor == s.selectionStart)
+            setSelection(s.selectionStart + s.selectionLength, -s.selectionLength);
+        else
+            setSelection(s.selectionStart, s.selectionLength);
+    } else {
+        setCursorPosition(std::clamp(s.cursor, 0, int(text().size())));
+    }
+}
+
+void NumberField::settle()
+{
+    m_runOpen = false;
+    m_held = false;
+}
+
+void NumberField::openRun()
+{
+    if (m_runOpen)
+        return;
+    m_runStart = state();
+    m_runOpen = true;
+}
+
+template <class Edit>
+void NumberField::personEdit(Edit &&edit)
+{
+    m_typing = true;
+    m_refusal.clear();
+    std::forward<Edit>(edit)();
+    m_typing = false;
+    if (!m_refusal.isEmpty())
+        finishRefusal();
+}
+
+void NumberField::finishRefusal()
+{
+    if (m_refusal.isEmpty())
+        return;
+    const QString reason = std::exchange(m_refusal, QString());
+    if (std::exchange(m_refusalKeyOnly, false)) {
+        // The key alone was refused: the text before it stays.
+        if (text() != m_accepted)
+            restore({m_accepted, int(m_accepted.size())});
+    } else {
+        restore(m_runStart);
+    }
+    m_held = true;
+    tell(refusalText(reason, text()));
+    emit refused(reason);
+}
+
+void NumberField::keyPressEvent(QKeyEvent *event)
+{
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (typesACharacter(event)) {
+        if (m_held) {
+            // The rest of a refused run of keys: it would land as another number.
+            event->accept();
+            return;
+        }
+        openRun();
+        personEdit([&] { QLineEdit::keyPressEvent(event); });
+        return;
+    }
+    // A deletion, a move, a shortcut: the person settles the field. A paste refused goes
+    // back to the text before it.
+    settle();
+    openRun();
+    personEdit([&] { QLineEdit::keyPressEvent(event); });
+    if (!m_held)
+        settle();
+}
+
+void NumberField::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    if (m_held) {
+        event->accept();
+        return;
+    }
+    openRun();
+    personEdit([&] { QLineEdit::inputMethodEvent(event); });
+}
+
+void NumberField::dropEvent(QDropEvent *event)
+{
+    settle();
+    openRun();
+    personEdit([&] { QLineEdit::dropEvent(event); });
+    if (!m_held)
+        settle();
+}
+
+void NumberField::mousePressEvent(QMouseEvent *event)
+{
+    settle();
+    QLineEdit::mousePressEvent(event);
+}
+
+void NumberField::contextMenuEvent(QContextMenuEvent *event)
+{
+    settle();
+    openRun();
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menuOpen = true;
+    connect(menu, &QObject::destroyed, this, [this] { m_menuOpen = false; });
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void NumberField::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Back from the field's own menu, the edit it started is still on its way.
+    if (event->reason() != Qt::PopupFocusReason)
+        settle();
+}
+
+void NumberField::focusOutEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::PopupFocusReason)
+        settle();
+    QLineEdit::focusOutEvent(event);
+    if (m_note && m_note->isVisible())
+        placeNote();
+}
+
 void NumberField::tell(const QString &message)
 {
     m_message = message;
-    // A reason stays long enough to be read, past the keys that follow it.
-    if (!message.isEmpty())
-        m_messageTimer.start();
     // A reason may open with a Latin letter («a»): it still reads right to left.
-    const QString shown = message.isEmpty() ? QString() : QChar(0x200F) + message;
+    showReason(message.isEmpty() ? QString() : QChar(0x200F) + message);
+}
+
+void NumberField::clearMessage()
+{
+    if (m_message.isEmpty())
+        return;
+    tell(QString());
+}
+
+void NumberField::setMessageLabel(QLabel *label)
+{
+    if (m_note)
+        m_note->hide();
+    if (m_band)
+        m_band->hide();
+    m_messageLabel = label;
+}
+
+QLabel *NumberField::messageLabel() const
+{
+    if (m_messageLabel)
+        return m_messageLabel;
+    if (m_band)
+        return m_band;
+    return m_note;
+}
+
+QLabel *NumberField::bandLabel()
+{
+    QWidget *anchor = m_anchor ? m_anchor.data() : this;
+    if (m_band && m_band->parentWidget() && m_band->parentWidget()->isAncestorOf(anchor))
+        return m_band;
+    if (m_band)
+        m_band->deleteLater();
+    const Slot slot = slotBelow(anchor);
+    if (!slot.column)
+        return nullptr;
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("numberNote"));
+    label->setWordWrap(true);
+    label->setLayoutDirection(Qt::RightToLeft);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("QLabel#numberNote{color:#C62828;font-size:12px;padding:0 2px;}"));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    label->hide();
+    slot.column->insertWidget(slot.index + 1, label);
+    m_band = label;
+    return label;
+}
+
+void NumberField::showReason(const QString &shown)
+{
     if (m_messageLabel) {
         m_messageLabel->setText(shown);
-        m_messageLabel->setVisible(!message.isEmpty());
+        m_messageLabel->setVisible(!shown.isEmpty());
         return;
     }
-    if (message.isEmpty()) {
+    if (shown.isEmpty()) {
+        if (m_band)
+            m_band->hide();
         if (m_note)
             m_note->hide();
         return;
     }
+    if (QLabel *band = bandLabel()) {
+        band->setText(shown);
+        band->setVisible(isVisibleTo(band->parentWidget()));
+        return;
+    }
+    // No column holds the field (it is placed by hand): the reason lies below it, within
+    // the box that holds it.
     QWidget *host = window();
     if (!m_note || m_note->parentWidget() != host) {
         if (m_note)
@@ -122,20 +455,6 @@ void NumberField::tell(const QString &message)
     m_note->raise();
 }
 
-void NumberField::clearMessage()
-{
-    if (m_message.isEmpty())
-        return;
-    tell(QString());
-}
-
-void NumberField::setMessageLabel(QLabel *label)
-{
-    if (m_note)
-        m_note->hide();
-    m_messageLabel = label;
-}
-
 void NumberField::placeNote()
 {
     if (!m_note || !m_note->parentWidget())
@@ -157,34 +476,6 @@ void NumberField::placeNote()
     m_note->move(at);
 }
 
-void NumberField::keyPressEvent(QKeyEvent *event)
-{
-    m_typing = true;
-    QLineEdit::keyPressEvent(event);
-    m_typing = false;
-}
-
-void NumberField::inputMethodEvent(QInputMethodEvent *event)
-{
-    m_typing = true;
-    QLineEdit::inputMethodEvent(event);
-    m_typing = false;
-}
-
-void NumberField::dropEvent(QDropEvent *event)
-{
-    m_typing = true;
-    QLineEdit::dropEvent(event);
-    m_typing = false;
-}
-
-void NumberField::focusOutEvent(QFocusEvent *event)
-{
-    QLineEdit::focusOutEvent(event);
-    if (m_note && m_note->isVisible())
-        placeNote();
-}
-
 void NumberField::moveEvent(QMoveEvent *event)
 {
     QLineEdit::moveEvent(event);
@@ -202,4 +493,14 @@ void NumberField::hideEvent(QHideEvent *event)
     QLineEdit::hideEvent(event);
     if (m_note)
         m_note->hide();
+    // A field taken off the screen takes its reason along; it comes back with the field.
+    if (m_band)
+        m_band->hide();
+}
+
+void NumberField::showEvent(QShowEvent *event)
+{
+    QLineEdit::showEvent(event);
+    if (m_band && !m_message.isEmpty() && !m_messageLabel)
+        m_band->show();
 }

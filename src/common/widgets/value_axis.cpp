@@ -21,9 +21,16 @@ QList<double> ticks(double low, double high, int count)
         if (step >= rough)
             break;
     }
+    // From the round value at or under `low` up to the first one at or over `high`: the
+    // axis's range is its first and last value, so a point above the last would be cut.
     QList<double> out;
-    for (double v = std::floor(low / step) * step; v < high + step * 0.5; v += step)
+    const double first = std::floor(low / step) * step;
+    for (int i = 0;; ++i) {
+        const double v = first + i * step;
         out << (std::abs(v) < step * 1e-9 ? 0.0 : v);
+        if (v >= high - step * 1e-9)
+            break;
+    }
     if (out.size() < 2)
         out << out.value(0) + step;
     return out;

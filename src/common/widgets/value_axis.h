@@ -9,7 +9,8 @@ class QCategoryAxis;
 
 namespace ValueAxis {
 
-// Evenly spaced round values that cover [low, high], at most about `count` of them.
+// Evenly spaced round values that cover [low, high] (the last at or over `high`), about
+// `count` of them.
 QList<double> ticks(double low, double high, int count);
 
 // Puts those values on `axis` (its old labels go) and sets its range to them.

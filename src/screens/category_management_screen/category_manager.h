@@ -17,7 +17,7 @@ class CategoryManager {
 public:
     enum class Outcome { Done, NameMissing, Refused, InUse, Failed };
 
-    static constexpr int maxNameLength = 50;
+    static constexpr int maxNameLength = Category::maxNameLength;
 
     CategoryManager(WareProvider &provider, bool isRaw);
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/widgets/custom_app_bar.h"
+#include "common/widgets/band_list_view.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_icon_button.h"
 #include "common/widgets/custom_search_bar.h"
@@ -89,9 +90,11 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_model = new OrderListModel(OrderListModel::Look::historyTile, this);
     m_delegate = new CardRowDelegate(this);
     m_delegate->rowHeight = 86;
-    m_list = new QListView(listColumn);
+    // The last card scrolls clear of the floating "+" (60 high, 16 from the foot).
+    m_list = new BandListView(84, listColumn);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    m_delegate->drawAhead(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Cards follow the list's width: their lines wrap and shorten again on every resize.
@@ -141,6 +144,13 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     rebuild();
 }
 
+void OrderScreen::prepare()
+{
+    OrderListIndex &index = OrderListIndex::shared();
+    index.refresh();
+    index.shown(QString(), OrderTools::sortLabels().first(), AppProviders::filter(), AppProviders::value().invertSort());
+}
+
 void OrderScreen::setSearch(const QString &text)
 {
     m_query = text;
@@ -155,29 +165,24 @@ void OrderScreen::setSortLabel(const QString &label)
 
 void OrderScreen::rebuild()
 {
-    m_index.refresh();
-    const auto &searched = m_index.search(m_query, m_sortLabel);
+    // The program's one order index, kept between openings: it looks again only at the
+    // orders stored since, and the list it made last is handed out again while nothing
+    // it depends on has changed.
+    OrderListIndex &index = OrderListIndex::shared();
+    index.refresh();
     const FilterProvider &filter = AppProviders::filter();
     // The count and the remaining sum are of the orders shown, after the filter.
-    double sum = 0;
-    std::vector<OrderListModel::LazyRow> shown;
-    shown.reserve(searched.size());
-    for (const OrderRow *row : searched)
-        if (OrderListIndex::passes(filter, *row)) {
-            shown.push_back({row->key(), row->sharedDigest(), row->payable});
-            sum += row->payable;
-        }
-    if (AppProviders::value().invertSort())
-        std::reverse(shown.begin(), shown.end());
-    const std::size_t shownCount = shown.size();
+    const OrderListIndex::Shown &shown = index.shown(m_query, m_sortLabel, filter, AppProviders::value().invertSort());
+    const std::size_t shownCount = shown.rows->size();
+    const double sum = shown.sum;
     // The tiles read their orders as they are drawn.
-    m_model->setLazyRows(std::move(shown), &OrderListIndex::shownOrderOf, &OrderListIndex::orderOf);
+    m_model->setLazyRows(shown.rows, &OrderListIndex::shownOrderOf, &OrderListIndex::orderOf);
     m_model->setSelectedId(m_selectedId);
     m_count->setText(QStringLiteral("تعداد سفارشات: ") + utils::showCount(shownCount));
     m_sum->setText(QStringLiteral("مجموع مانده: ") + OrderTools::money(sum));
     m_sum->setStyleSheet(QStringLiteral("color:%1;font-weight:bold").arg(sum > 0 ? QStringLiteral("#E53935") : KitStyle::teal().name()));
     m_filterChip->setVisible(OrderFilter::isActive(filter));
-    const bool none = searched.empty();
+    const bool none = shown.searched == 0;
     const bool allHidden = !none && m_model->rowCount() == 0;
     m_empty->setVisible(none);
     m_filteredEmpty->setVisible(allHidden);
@@ -243,7 +248,7 @@ void OrderScreen::openFilter()
 {
     m_search->setText(QString());
     m_query.clear();
-    auto *panel = new FilterPanel(m_index.refresh(), window());
+    auto *panel = new FilterPanel(OrderListIndex::shared().refresh(), window());
     connect(panel, &FilterPanel::applied, this, &OrderScreen::rebuild);
     panel->showOver();
 }

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "models/order.h"
-#include "screens/orders_screen/services/order_list_index.h"
 
 class BoxWatcher;
 class CardRowDelegate;
@@ -36,6 +35,10 @@ public:
     QWidget *sideColumn() const { return m_side; }
     CustomSearchBar *searchBar() const { return m_search; }
 
+    // Brings the program's order index up to date and makes the list the history shows
+    // when it opens (no search, the first sort), ahead of its opening.
+    static void prepare();
+
     void setSearch(const QString &text);
     void setSortLabel(const QString &label);
     void selectRow(int row, bool openDialog);
@@ -59,7 +62,6 @@ private:
     BoxWatcher *m_watcher;
     CustomSearchBar *m_search;
     OrderListModel *m_model;
-    OrderListIndex m_index; // each order's list values, kept between rebuilds
     CardRowDelegate *m_delegate;
     QListView *m_list;
     QLabel *m_count;

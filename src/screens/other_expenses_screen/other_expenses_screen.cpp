@@ -1,5 +1,6 @@
 #include "screens/other_expenses_screen/other_expenses_screen.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -17,6 +18,8 @@
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/other_expenses_screen/panels/expense_panels.h"
 #include "screens/other_expenses_screen/services/expense_tools.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
 #include "services/yurn_boxes.h"
 
 OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_sort(ExpenseTools::sortLabels().first())
@@ -72,6 +75,8 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     if (YurnBoxes::isOpen(YurnBoxes::expenseDb))
         m_watcher->watch(YurnBoxes::getExpenses());
     connect(m_watcher, &BoxWatcher::changed, this, &OtherExpensesScreen::rebuild);
+    // The invert box of any sort menu turns this list around too.
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &OtherExpensesScreen::rebuild);
     rebuild();
 }
 
@@ -93,6 +98,8 @@ void OtherExpensesScreen::setSort(const QString &sort)
 void OtherExpensesScreen::rebuild()
 {
     m_shown = ExpenseTools::filterList(ExpenseTools::storedExpenses(), m_search, m_sort);
+    if (AppProviders::value().invertSort())
+        std::reverse(m_shown.begin(), m_shown.end());
     QList<CardRow> rows;
     for (const auto &p : m_shown)
         rows << cardRow(*p);

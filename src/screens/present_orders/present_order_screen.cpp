@@ -160,6 +160,7 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
     m_list = new QListView(column);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    m_delegate->drawAhead(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // One height for every card: laying out tens of thousands of rows reads none of them.
@@ -213,22 +214,22 @@ void PresentOrderScreen::settle(int row)
 
 void PresentOrderScreen::rebuild()
 {
-    // Grouped, searched and filtered on the rows the index keeps from the box's digests;
-    // the cards read their orders as they are drawn.
-    m_groups = OrderBoardRows::group(m_index.refresh(), Clock::now());
+    // Grouped, searched and filtered on the rows the program's order index keeps from the
+    // box's digests (kept between openings); the cards read their orders as they are drawn.
+    const OrderBoardRows groups = OrderBoardRows::group(OrderListIndex::shared().refresh(), Clock::now());
     auto persian = [](std::size_t n) { return utils::showCount(n); };
-    m_todayCount->setText(persian(m_groups.today.size()) + QStringLiteral(" سفارش"));
-    m_allCount->setText(persian(m_groups.all.size()) + QStringLiteral(" سفارش"));
-    m_todaySum->setText(utils::addSeparator(m_groups.todaySum) + QLatin1Char('\n') + AppProviders::user().currency());
+    m_todayCount->setText(persian(groups.today.size()) + QStringLiteral(" سفارش"));
+    m_allCount->setText(persian(groups.all.size()) + QStringLiteral(" سفارش"));
+    m_todaySum->setText(utils::addSeparator(groups.todaySum) + QLatin1Char('\n') + AppProviders::user().currency());
     const QStringList names = {QStringLiteral("امروز ("), QStringLiteral("روزهای قبل ("), QStringLiteral("همه (")};
-    const std::size_t counts[] = {m_groups.today.size(), m_groups.previous.size(), m_groups.all.size()};
+    const std::size_t counts[] = {groups.today.size(), groups.previous.size(), groups.all.size()};
     for (int i = 0; i < m_tabs.size(); ++i) {
         m_tabs[i]->setText(names[i] + persian(counts[i]) + QLatin1Char(')'));
         m_tabs[i]->setChecked(int(m_tab) == i);
     }
     const FilterProvider &filter = AppProviders::filter();
     std::vector<OrderListModel::LazyRow> shown;
-    for (const OrderRow *row : OrderListIndex::search(m_groups.of(m_tab), m_query, m_sortLabel))
+    for (const OrderRow *row : OrderListIndex::search(groups.of(m_tab), m_query, m_sortLabel))
         if (OrderListIndex::passes(filter, *row))
             shown.push_back({row->key(), row->sharedDigest(), row->payable});
     if (AppProviders::value().invertSort())

@@ -30,7 +30,6 @@ public:
     OrderDateFilterTab tab() const { return m_tab; }
     void setTab(OrderDateFilterTab tab);
     void setSearch(const QString &text);
-    const OrderBoardRows &groups() const { return m_groups; }
     QList<QPushButton *> tabButtons() const { return m_tabs; }
     QLabel *todayCount() const { return m_todayCount; }
     QLabel *allCount() const { return m_allCount; }
@@ -58,8 +57,6 @@ private:
     OrderDateFilterTab m_tab = OrderDateFilterTab::today;
     QString m_query;
     QString m_sortLabel;
-    OrderListIndex m_index; // the stored orders' rows, kept between rebuilds
-    OrderBoardRows m_groups; // rows of m_index
     BoxWatcher *m_watcher;
     OrderListModel *m_model;
     CardRowDelegate *m_delegate;

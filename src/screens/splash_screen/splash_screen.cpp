@@ -9,9 +9,11 @@
 #include "common/widgets/card_button.h"
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
+#include "constants/start_up.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "screens/orders_screen/order_screen.h"
 #include "screens/splash_screen/splash_tools.h"
 
 namespace {
@@ -65,8 +67,9 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     m_version->setStyleSheet(QStringLiteral("color: white;"));
     m_version->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(m_version);
-    // Loading starts once the first frame is up.
-    QTimer::singleShot(0, this, &SplashScreen::start);
+    // Loading starts in a later turn, once the boxes are open (at start they open while
+    // the splash shows).
+    StartUp::whenStarted(this, [this] { start(); });
 }
 
 void SplashScreen::start()
@@ -79,6 +82,15 @@ void SplashScreen::start()
     m_version->setText(QCoreApplication::applicationName() + QLatin1Char(' ') + AppProviders::user().appVersion);
     SplashTools::startOnlineWork(this);
     emit startDataLoaded();
+    // While the splash waits, the order lists' index is made, so that the history (the
+    // home screen's first panel) and the board open without a pass over every order.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            OrderScreen::prepare();
+        } catch (const std::exception &e) {
+            ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - order lists error")});
+        }
+    });
     QTimer::singleShot(delay(), this, [this] {
         const QString route = SplashTools::chooseFirstRoute();
         if (RouteNavigator *nav = RouteNavigator::instance())
@@ -91,4 +103,8 @@ void SplashScreen::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), KitStyle::brandGradient(QRectF(rect())));
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &SplashScreen::painted);
+    }
 }

@@ -18,6 +18,8 @@ public:
 
 signals:
     void startDataLoaded();
+    // Once, after the splash's first painting (its frame is on the screen by then).
+    void painted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,4 +27,5 @@ protected:
 private:
     void start();
     QLabel *m_version;
+    bool m_painted = false;
 };

@@ -1,5 +1,6 @@
 #include "screens/user_screen/user_list_screen.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -15,6 +16,8 @@
 #include "screens/user_screen/services/staff_tools.h"
 #include "screens/user_screen/widgets/user_tile.h"
 #include "services/user_permission.h"
+#include "providers/app_providers.h"
+#include "providers/value_provider.h"
 #include "services/yurn_boxes.h"
 
 UserListScreen::UserListScreen(QWidget *parent) : QWidget(parent), m_watcher(new BoxWatcher(this))
@@ -61,6 +64,8 @@ UserListScreen::UserListScreen(QWidget *parent) : QWidget(parent), m_watcher(new
     if (YurnBoxes::isOpen(YurnBoxes::userDb))
         m_watcher->watch(YurnBoxes::getUsers());
     connect(m_watcher, &BoxWatcher::changed, this, &UserListScreen::rebuild);
+    // The invert box of any sort menu turns this list around too.
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &UserListScreen::rebuild);
     rebuild();
 }
 
@@ -94,7 +99,9 @@ void UserListScreen::rebuild()
         for (const auto &u : YurnBoxes::getUsers().values())
             if (u)
                 all.append(*u);
-    const QList<User> shown = UserTools::filterList(all, m_text, m_sort);
+    QList<User> shown = UserTools::filterList(all, m_text, m_sort);
+    if (AppProviders::value().invertSort())
+        std::reverse(shown.begin(), shown.end());
     if (shown.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("کاربری یافت نشد!"));
         none->setObjectName(QStringLiteral("noUsers"));

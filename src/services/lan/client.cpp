@@ -53,12 +53,15 @@ void Client::connectTo(Pack &pack, std::function<void(bool ok, const QString &er
         *finished = true;
         timer->stop();
         socket->disconnect(this);
-        auto *connection = new LanConnection(socket, -1, this);
+        const LanTimings &t = LanTimings::current();
+        auto *connection = new LanConnection(socket, t.maxPushMessage, 2 * t.maxPushMessage, this);
+        connection->setPayloadReader(reader_);
         connection_ = connection;
         pack_ = packPtr;
         connected_ = true;
         connect(connection, &LanConnection::envelope, this, &Client::envelope);
         connect(connection, &LanConnection::failure, this, &Client::failure);
+        connect(connection, &LanConnection::refused, this, &Client::refused);
         connect(connection, &LanConnection::ended, this, [this] {
             if (!connected_)
                 return;

@@ -2,18 +2,21 @@
 
 // Client: the order-taker's one connection to the main program's server, and
 // SubnetSearch: the probe of a subnet's hosts for one that answers on the server port.
+//
+// The client takes messages up to the largest list push (LanTimings::maxPushMessage); a
+// longer one is refused as its bytes arrive and the connection is closed.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTcpSocket>
 
+#include <any>
 #include <functional>
 
 #include "models/server_models/pack.h"
+#include "services/lan/lan_connection.h"
 #include "services/lan/lan_messages.h"
-
-class LanConnection;
 
 class Client : public QObject {
     Q_OBJECT
@@ -33,10 +36,17 @@ public:
     // Writes "user got disconnected" (silently when that fails) and drops the connection.
     void disconnectFrom(Pack &pack);
     bool write(const QString &text);
+    // What the workers read of each received envelope's payload (for connections made
+    // from now on).
+    void setPayloadReader(LanConnection::PayloadReader reader) { reader_ = std::move(reader); }
 
 signals:
-    void envelope(const Pack &pack);
+    // `payload` is what the payload reader made of it.
+    void envelope(const Pack &pack, const std::any &payload);
     void failure(const QString &error);
+    // A message from the server was refused (too long, nested too deep); the connection
+    // is closed.
+    void refused(const QString &why);
     // The connection ended (by either side).
     void disconnected();
 
@@ -47,6 +57,7 @@ private:
     bool connected_ = false;
     Pack *pack_ = nullptr;
     LanMessages::ConnectFailure failureKind_ = LanMessages::ConnectFailure::other;
+    LanConnection::PayloadReader reader_;
 };
 
 class SubnetSearch : public QObject {

@@ -4,6 +4,8 @@
 
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "constants/error_handler.h"
 #include "models/item.h"
@@ -74,8 +76,15 @@ void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std:
         client_->deleteLater();
     auto *client = new Client(ip.trimmed(), port, this);
     client_ = client;
-    connect(client, &Client::envelope, this, &ClientProvider::onData);
+    client->setPayloadReader([](const Pack &pack) -> std::any { return readRecords(pack); });
+    connect(client, &Client::envelope, this, [this](const Pack &pack, const std::any &payload) {
+        if (const auto *records = std::any_cast<Records>(&payload))
+            receive(pack, *records);
+        else
+            onData(pack);
+    });
     connect(client, &Client::failure, this, [](const QString &) { /* an undecodable message is dropped */ });
+    connect(client, &Client::refused, this, &ClientProvider::onError);
     connect(client, &Client::disconnected, this, [this] {
         forgetAwaited();
         emit changed();
@@ -136,7 +145,7 @@ std::optional<qint64> ClientProvider::checkWaitLeft(const QString &packId) const
 
 void ClientProvider::appendLog(const LanLogLine &line)
 {
-    log_.append(line);
+    LanLogLine::append(log_, line);
     emit changed();
 }
 
@@ -147,29 +156,60 @@ bool ClientProvider::sendText(const QString &text, const QString &device)
     return sendPack(clientPack_);
 }
 
-void ClientProvider::onData(const Pack &pack)
+ClientProvider::Records ClientProvider::readRecords(const Pack &pack)
+{
+    Records out;
+    if (!pack.object)
+        return out;
+    try {
+        if (pack.type == QStringLiteral("itemList")) {
+            for (const QVariant &element : *pack.object)
+                out.items.append(Item::fromJson(element.toString()));
+        } else if (pack.type == QStringLiteral("wareList")) {
+            for (const QVariant &element : *pack.object)
+                out.wares.append(RawWare::fromJson(element.toString()));
+        } else if (pack.type == QStringLiteral("order") && !pack.object->isEmpty()) {
+            out.order = Order::fromJson(pack.object->first().toString());
+        }
+    } catch (const std::exception &e) {
+        out.error = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+void ClientProvider::receive(const Pack &pack, const Records &records)
 {
     QString refusal;
     std::optional<Order> confirmed;
     std::optional<Order> refused;
     try {
         if (pack.type == QStringLiteral("itemList") && pack.object) {
-            auto items = YurnBoxes::getItem();
-            for (const QVariant &element : *pack.object) {
-                const Item item = Item::fromJson(element.toString());
-                items.put(item.itemId.toStdString(), std::make_shared<Item>(item));
-            }
+            // One write for the list (the elements before one that did not decode).
+            std::vector<std::pair<yurn::Key, std::shared_ptr<Item>>> entries;
+            entries.reserve(std::size_t(records.items.size()));
+            for (const Item &item : records.items)
+                entries.emplace_back(item.itemId.toStdString(), std::make_shared<Item>(item));
+            if (!entries.empty())
+                YurnBoxes::getItem().putAll(entries);
+            if (!records.error.isEmpty())
+                throw std::runtime_error(records.error.toStdString());
         } else if (pack.type == QStringLiteral("wareList") && pack.object) {
-            auto wares = YurnBoxes::getRawWare();
-            for (const QVariant &element : *pack.object) {
-                const RawWare ware = RawWare::fromJson(element.toString());
-                wares.put(ware.wareId.toStdString(), std::make_shared<RawWare>(ware));
-            }
+            std::vector<std::pair<yurn::Key, std::shared_ptr<RawWare>>> entries;
+            entries.reserve(std::size_t(records.wares.size()));
+            for (const RawWare &ware : records.wares)
+                entries.emplace_back(ware.wareId.toStdString(), std::make_shared<RawWare>(ware));
+            if (!entries.empty())
+                YurnBoxes::getRawWare().putAll(entries);
+            if (!records.error.isEmpty())
+                throw std::runtime_error(records.error.toStdString());
         } else if (pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty()) {
             auto packs = YurnBoxes::getPack();
             const std::string key = pack.packId.toStdString();
             if (packs.get(key)) {
-                Order order = Order::fromJson(pack.object->first().toString());
+                if (!records.order)
+                    throw std::runtime_error(records.error.isEmpty() ? std::string("the confirmed order does not read")
+                                                                     : records.error.toStdString());
+                Order order = *records.order;
                 order.isChecked = true;
                 auto kept = std::make_shared<Pack>(pack);
                 kept->object = QVariantList{order.toJson()};

@@ -16,6 +16,10 @@
 // when. When the connection ends, whatever was awaited is no longer: those orders were
 // sent but not confirmed (and sending them again is safe). After a restart nothing is
 // awaited, which is as true: the connection that carried them is gone.
+//
+// The records a received envelope carries (the items and raw wares of a list push, an
+// order) are decoded on a worker thread with the envelope; a list is then put into its
+// box on the window's thread in one write.
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -28,7 +32,9 @@
 #include <functional>
 #include <optional>
 
+#include "models/item.h"
 #include "models/order.h"
+#include "models/raw_ware.h"
 #include "models/server_models/pack.h"
 #include "services/lan/client.h"
 #include "services/lan/pack_log_model.h"
@@ -71,7 +77,19 @@ public:
     bool sendPack(const Pack &pack);
     // Free text: the client envelope with this message and device.
     bool sendText(const QString &text, const QString &device);
-    void onData(const Pack &pack);
+    // The records of a received envelope, decoded from their texts; a list stops at its
+    // first element that does not decode, keeping those before it. Safe on any thread.
+    struct Records {
+        QList<Item> items;          // "itemList"
+        QList<RawWare> wares;       // "wareList"
+        std::optional<Order> order; // "order": its first element
+        QString error;              // why an element did not decode
+    };
+    static Records readRecords(const Pack &pack);
+    // The receive handler, with the envelope's records read in its turn.
+    void onData(const Pack &pack) { receive(pack, readRecords(pack)); }
+    // The receive handler, with the records read ahead.
+    void receive(const Pack &pack, const Records &records);
     void onError(const QString &error);
     void clearLogs();
 

@@ -1,8 +1,13 @@
 #include "services/lan/lan_connection.h"
 
+#include <QFutureWatcher>
 #include <QHostAddress>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include "models/json_guard.h"
 #include "services/lan/lan_timings.h"
@@ -14,10 +19,32 @@ QString plainAddress(const QHostAddress &address)
     const quint32 ip4 = address.toIPv4Address(&v4);
     return v4 ? QHostAddress(ip4).toString() : address.toString();
 }
+
+// The workers that decode received messages: two, so a large message from one peer
+// leaves the other peers' messages a worker; each connection uses one at a time.
+QThreadPool &decodePool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(2);
+        pool.setObjectName(QStringLiteral("lan-decode"));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
 } // namespace
 
-LanConnection::LanConnection(QTcpSocket *socket, qsizetype bufferLimit, QObject *parent)
-    : QObject(parent), socket_(socket), framer_(bufferLimit), peerAddress_(plainAddress(socket->peerAddress()))
+struct LanConnection::Decoded {
+    std::optional<Pack> pack;
+    std::any payload;
+    QString error;
+    bool overLimit = false; // the message passed the JSON limits: the peer is refused
+};
+
+LanConnection::LanConnection(QTcpSocket *socket, qsizetype messageLimit, qsizetype bufferLimit, QObject *parent)
+    : QObject(parent), socket_(socket), framer_(messageLimit), bufferLimit_(bufferLimit),
+      peerAddress_(plainAddress(socket->peerAddress()))
 {
     socket->setParent(this);
     // The socket takes a bounded bite of what waits in the system at a time: one flooding
@@ -41,7 +68,7 @@ LanConnection::~LanConnection() = default;
 
 bool LanConnection::isOpen() const
 {
-    return socket_ && !ended_ && socket_->state() == QAbstractSocket::ConnectedState;
+    return socket_ && !ended_ && !ending_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
 QString LanConnection::peerName() const
@@ -74,44 +101,65 @@ void LanConnection::finish()
     emit ended();
 }
 
+void LanConnection::stopSocket()
+{
+    examineTimer_.stop();
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+    }
+}
+
 void LanConnection::dropForOverflow()
 {
     if (ended_)
         return;
     framer_.clear();
+    steps_.clear();
+    waitingBytes_ = 0;
+    // A decoding under way is forgotten: its results go nowhere.
+    if (decoding_)
+        decoding_->deleteLater();
+    decoding_ = nullptr;
+    QPointer<LanConnection> self(this);
     emit overflow();
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-    }
+    if (!self)
+        return;
+    stopSocket();
     finish();
 }
 
 void LanConnection::refuse(const QString &why)
 {
-    if (ended_)
+    if (ended_ || ending_)
         return;
     framer_.clear();
-    QPointer<LanConnection> self(this);
-    emit failure(why);
-    if (!self)
-        return;
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-    }
-    finish();
+    stopSocket();
+    ending_ = true;
+    steps_.push_back({QByteArray(), why, true});
+    pump();
 }
 
 void LanConnection::onReadyRead()
 {
-    if (!socket_ || ended_)
+    if (!socket_ || ended_ || ending_)
         return;
     const QByteArray chunk = socket_->readAll();
     if (chunk.isEmpty())
         return;
-    if (!framer_.append(chunk)) {
+    if (bufferLimit_ >= 0 && buffered() + chunk.size() > bufferLimit_) {
         dropForOverflow();
+        return;
+    }
+    if (!framer_.append(chunk)) {
+        refuse(QStringLiteral("refused a message from %1 longer than %2 bytes and closed its connection")
+                   .arg(peerName())
+                   .arg(framer_.messageLimit()));
+        return;
+    }
+    // A message nested too deep: what came before it is handed out, and the peer refused.
+    if (framer_.refused()) {
+        examine();
         return;
     }
     lastChunk_.restart();
@@ -122,41 +170,32 @@ void LanConnection::onReadyRead()
 
 void LanConnection::onPeerGone()
 {
-    if (ended_)
+    if (ended_ || ending_)
         return;
     // What arrived before the peer left is still handled.
     if (socket_ && socket_->bytesAvailable() > 0) {
-        if (!framer_.append(socket_->readAll())) {
+        const QByteArray rest = socket_->readAll();
+        if (bufferLimit_ >= 0 && buffered() + rest.size() > bufferLimit_) {
             dropForOverflow();
             return;
         }
+        if (!framer_.append(rest)) {
+            refuse(QStringLiteral("refused a message from %1 longer than %2 bytes").arg(peerName()).arg(framer_.messageLimit()));
+            return;
+        }
     }
-    QPointer<LanConnection> self(this);
+    ending_ = true;
     examine();
-    if (self)
-        finish();
 }
 
 void LanConnection::examine()
 {
-    if (framer_.buffered() == 0)
+    if (ended_)
         return;
     const PackFramer::Examination found = framer_.examine();
-    QPointer<LanConnection> self(this);
     for (const QByteArray &object : found.objects) {
-        try {
-            const Pack pack = PackFramer::decode(object);
-            sentEnvelope_ = true;
-            emit envelope(pack);
-        } catch (const JsonGuard::LimitError &e) {
-            refuse(QStringLiteral("refused a message from %1 and closed its connection: %2")
-                       .arg(peerName(), QString::fromUtf8(e.what())));
-            return;
-        } catch (const std::exception &e) {
-            emit failure(QString::fromUtf8(e.what()));
-        }
-        if (!self)
-            return;
+        waitingBytes_ += object.size();
+        steps_.push_back({object, QString(), false});
     }
     if (found.refused) {
         refuse(QStringLiteral("refused a message from %1 nested more than %2 levels and closed its connection")
@@ -165,8 +204,10 @@ void LanConnection::examine()
         return;
     }
     if (found.discarded)
-        emit failure(QStringLiteral("received bytes that are not a JSON object; the buffer was dropped"));
-    if (!self || ended_)
+        steps_.push_back({QByteArray(), QStringLiteral("received bytes that are not a JSON object; the buffer was dropped"), false});
+    QPointer<LanConnection> self(this);
+    pump();
+    if (!self || ended_ || ending_)
         return;
     // A chunk that came after this examination was scheduled gets its own, its full
     // delay after its arrival.
@@ -174,4 +215,106 @@ void LanConnection::examine()
     const qint64 since = lastChunk_.elapsed();
     if (framer_.buffered() > 0 && since < delay && !examineTimer_.isActive())
         examineTimer_.start(int(delay - since));
+}
+
+void LanConnection::pump()
+{
+    QPointer<LanConnection> self(this);
+    while (!decoding_ && !steps_.empty() && !ended_) {
+        if (!steps_.front().object.isNull()) {
+            // The messages at the front go to a worker together.
+            std::vector<QByteArray> batch;
+            qsizetype bytes = 0;
+            while (!steps_.empty() && !steps_.front().object.isNull()) {
+                bytes += steps_.front().object.size();
+                batch.push_back(std::move(steps_.front().object));
+                steps_.pop_front();
+            }
+            decode(std::move(batch), bytes);
+            return;
+        }
+        const Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (step.refusal)
+            emit refused(step.failure);
+        else
+            emit failure(step.failure);
+        if (!self)
+            return;
+        if (step.refusal) {
+            steps_.clear();
+            finish();
+            return;
+        }
+    }
+    if (!decoding_ && steps_.empty() && ending_)
+        finish();
+}
+
+void LanConnection::decode(std::vector<QByteArray> batch, qsizetype bytes)
+{
+    auto promise = std::make_shared<QPromise<std::vector<Decoded>>>();
+    auto *watcher = new QFutureWatcher<std::vector<Decoded>>(this);
+    decoding_ = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, bytes] {
+        watcher->deleteLater();
+        if (decoding_ != watcher)
+            return;
+        decoding_ = nullptr;
+        waitingBytes_ -= bytes;
+        deliver(watcher->future().resultCount() > 0 ? watcher->result() : std::vector<Decoded>());
+    });
+    promise->start();
+    watcher->setFuture(promise->future());
+    decodePool().start([promise, batch = std::move(batch), reader = reader_] {
+        std::vector<Decoded> out;
+        out.reserve(batch.size());
+        for (const QByteArray &object : batch) {
+            Decoded d;
+            try {
+                d.pack = PackFramer::decode(object);
+                if (reader)
+                    d.payload = reader(*d.pack);
+            } catch (const JsonGuard::LimitError &e) {
+                d.pack.reset();
+                d.error = QString::fromUtf8(e.what());
+                d.overLimit = true;
+                out.push_back(std::move(d));
+                break;
+            } catch (const std::exception &e) {
+                d.pack.reset();
+                d.error = QString::fromUtf8(e.what());
+            }
+            out.push_back(std::move(d));
+        }
+        promise->addResult(std::move(out));
+        promise->finish();
+    });
+}
+
+void LanConnection::deliver(const std::vector<Decoded> &results)
+{
+    QPointer<LanConnection> self(this);
+    for (const Decoded &d : results) {
+        if (ended_)
+            return;
+        if (d.overLimit) {
+            // What came after it from that peer is dropped with it.
+            const QString why = QStringLiteral("refused a message from %1 and closed its connection: %2").arg(peerName(), d.error);
+            steps_.clear();
+            waitingBytes_ = 0;
+            ending_ = false;
+            refuse(why);
+            return;
+        }
+        if (d.pack) {
+            sentEnvelope_ = true;
+            emit envelope(*d.pack, d.payload);
+        } else {
+            emit failure(d.error);
+        }
+        if (!self)
+            return;
+    }
+    pump();
 }

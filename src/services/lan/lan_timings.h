@@ -11,11 +11,23 @@ struct LanTimings {
     int connectTimeout = 5000; // an order-taker's connect attempt
     int probeTimeout = 400;   // one host of the subnet search
 
+    // The largest message each end takes (lan_message_bench --sizes measures the real
+    // ones). The server hears from devices it does not know yet (an order, a notice, free
+    // text): a real order is a few KB, one of 200 long lines with ten-ware recipes 2.4 MB.
+    // The order-taker hears from the server it chose: its largest message is the list push
+    // of a large menu (2,000 items with five-ware recipes and a year of prices, 16 MB; the
+    // 1,000 raw wares beside them, 2.7 MB). A longer message is refused as its bytes
+    // arrive and its connection closed.
+    qsizetype maxOrderMessage = qsizetype(4) * 1024 * 1024;
+    qsizetype maxPushMessage = qsizetype(64) * 1024 * 1024;
+
     // Bounds the server keeps against runaway or stray devices.
     int maxDevices = 64;            // connections held at once
     int maxDevicesPerAddress = 16;  // of them from one address
-    qsizetype maxBuffer = qsizetype(64) * 1024 * 1024;      // bytes waiting per connection
-    qsizetype maxTotalBuffer = qsizetype(64) * 1024 * 1024; // bytes waiting in all connections
+    // Bytes held (waiting for the rest of their message or for their decoding) per device
+    // connection, and in all of them together.
+    qsizetype maxBuffer = qsizetype(8) * 1024 * 1024;
+    qsizetype maxTotalBuffer = qsizetype(32) * 1024 * 1024;
 
     // Wrong staff passwords from one address: after `freeGuesses` failures in a row, each
     // further check waits guessDelay, doubled with every further failure, up to maxGuessDelay.

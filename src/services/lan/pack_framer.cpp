@@ -1,8 +1,10 @@
 #include "services/lan/pack_framer.h"
 
-#include <QStringDecoder>
+#include <QByteArrayView>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "models/json_guard.h"
 #include "services/lan/lan_timings.h"
@@ -13,93 +15,118 @@ LanTimings &LanTimings::current()
     return timings;
 }
 
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+} // namespace
+
 bool PackFramer::append(const QByteArray &chunk)
 {
-    if (limit_ >= 0 && buffer_.size() + chunk.size() > limit_)
+    // After garbage or a refusal, what follows goes with the buffer at the next examination.
+    if (discarded_ || refused_ || chunk.isEmpty())
+        return true;
+    // The chunk is scanned with a copy of the state, which is kept only when the chunk is.
+    const qsizetype base = buffer_.size();
+    const char *data = chunk.constData();
+    const qsizetype size = chunk.size();
+    qsizetype start = start_;
+    int depth = depth_;
+    JsonGuard::StringScan strings = strings_;
+    QList<std::pair<qsizetype, qsizetype>> found;
+    qsizetype keep = size;
+    bool discarded = false;
+    bool refused = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (start < 0) {
+            if (isBlank(c))
+                continue;
+            if (c != '{') {
+                discarded = true;
+                keep = i;
+                break;
+            }
+            start = base + i;
+            depth = 1;
+            continue;
+        }
+        if (strings.take(c))
+            continue;
+        if (c == '{' || c == '[') {
+            if (++depth > int(JsonGuard::maxDepth)) {
+                refused = true;
+                keep = i;
+                break;
+            }
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            if (limit_ >= 0 && base + i - start + 1 > limit_)
+                return false;
+            found.append({start, base + i});
+            start = -1;
+        }
+    }
+    if (!discarded && !refused && start >= 0 && limit_ >= 0 && base + size - start > limit_)
         return false;
-    buffer_.append(chunk);
+    // The buffer grows by doubling: a large message in small chunks is copied about once.
+    if (buffer_.capacity() < buffer_.size() + keep)
+        buffer_.reserve(std::max(buffer_.size() + keep, 2 * buffer_.capacity()));
+    buffer_.append(data, keep);
+    complete_.append(found);
+    start_ = start;
+    depth_ = depth;
+    strings_ = strings;
+    discarded_ = discarded;
+    refused_ = refused;
+    // The refused object's bytes are never needed.
+    if (refused)
+        buffer_.truncate(start);
     return true;
 }
 
 void PackFramer::clear()
 {
     buffer_.clear();
-    buffer_.squeeze();
-    resetScan();
-}
-
-void PackFramer::resetScan()
-{
-    scanned_ = 0;
+    complete_.clear();
+    start_ = -1;
     depth_ = 0;
     strings_ = JsonGuard::StringScan();
+    discarded_ = false;
+    refused_ = false;
 }
-
-namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-} // namespace
 
 PackFramer::Examination PackFramer::examine()
 {
     Examination out;
-    qsizetype pos = 0;
-    const qsizetype size = buffer_.size();
-    const char *data = buffer_.constData();
-    while (true) {
-        // A resumed scan already stands inside the object at the buffer's start.
-        if (scanned_ == 0) {
-            while (pos < size && isBlank(data[pos]))
-                ++pos;
-            if (pos >= size)
-                break;
-            if (data[pos] != '{') {
-                out.discarded = true;
-                clear();
-                return out;
-            }
-        }
-        qsizetype end = -1;
-        qsizetype i = scanned_ > 0 ? scanned_ : pos;
-        for (; i < size; ++i) {
-            const char c = data[i];
-            if (strings_.take(c))
-                continue;
-            if (c == '{' || c == '[') {
-                if (++depth_ > int(JsonGuard::maxDepth)) {
-                    out.refused = true;
-                    clear();
-                    return out;
-                }
-            } else if (c == '}' || c == ']') {
-                if (--depth_ == 0) {
-                    end = i;
-                    break;
-                }
-            }
-        }
-        if (end < 0) {
-            // The rest of this object has not arrived yet: keep it, and where the scan stopped.
-            buffer_.remove(0, pos);
-            scanned_ = i - pos;
-            return out;
-        }
-        out.objects.append(buffer_.mid(pos, end - pos + 1));
-        resetScan();
-        pos = end + 1;
+    for (const auto &[first, last] : std::as_const(complete_))
+        out.objects.append(buffer_.mid(first, last - first + 1));
+    out.discarded = discarded_;
+    out.refused = refused_;
+    if (discarded_ || refused_) {
+        clear();
+        return out;
     }
-    // Only blanks after the last object: nothing worth keeping.
-    buffer_.clear();
-    resetScan();
+    complete_.clear();
+    if (start_ < 0) {
+        // Only blanks after the last object: nothing worth keeping.
+        buffer_.clear();
+    } else if (start_ > 0) {
+        // The rest of an object has not arrived yet: keep its start.
+        buffer_.remove(0, start_);
+        start_ = 0;
+    }
     return out;
 }
 
 Pack PackFramer::decode(const QByteArray &object)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(object);
-    if (utf8.hasError())
+    // Parsed from its bytes: a large message is never held as a text besides.
+    if (!QByteArrayView(object).isValidUtf8())
         throw std::runtime_error("the envelope is not valid UTF-8");
-    Pack pack = Pack::fromJson(text);
+    Pack pack = [&object] {
+        const JsonMap map = JsonGuard::parse(std::string_view(object.constData(), std::size_t(object.size())));
+        if (!map.is_object())
+            throw RecordTypeError("the JSON text does not hold an object");
+        return Pack::fromMap(map);
+    }();
     // The records it carries are JSON texts in strings, parsed later by their readers:
     // held to the same limits here, so a message that carries a bomb is refused whole.
     if (pack.object) {

@@ -6,9 +6,31 @@
 #include "common/time/jalali_tools.h"
 #include "constants/utils.h"
 
+namespace {
+std::optional<QString> clipped(const std::optional<QString> &text)
+{
+    if (!text || text->size() <= LanLogLine::maxText)
+        return text;
+    return text->left(LanLogLine::maxText) + QStringLiteral("…");
+}
+} // namespace
+
 LanLogLine LanLogLine::now(const Pack &pack, const QString &refusal)
 {
-    return LanLogLine{pack, Clock::now(), refusal};
+    Pack kept;
+    kept.type = clipped(pack.type);
+    kept.message = clipped(pack.message);
+    kept.device = clipped(pack.device);
+    kept.date = pack.date;
+    kept.packId = *clipped(pack.packId);
+    return LanLogLine{kept, Clock::now(), refusal};
+}
+
+void LanLogLine::append(QList<LanLogLine> &log, LanLogLine line)
+{
+    if (log.size() >= maxLines)
+        log.remove(0, log.size() - maxLines + 1);
+    log.append(std::move(line));
 }
 
 void PackLogModel::setLines(const QList<LanLogLine> &lines)

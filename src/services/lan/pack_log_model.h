@@ -13,12 +13,20 @@
 
 #include "models/server_models/pack.h"
 
+// A line keeps what the log shows of its envelope, not its payload: its texts are cut at
+// maxText characters (a real one is a line), so what a device sends never makes the log
+// of a long run heavy. A log keeps its last maxLines lines.
 struct LanLogLine {
-    Pack pack;
+    static constexpr qsizetype maxText = 1000;
+    static constexpr qsizetype maxLines = 5000;
+
+    Pack pack;       // without its object
     QDateTime at;    // when the line entered the log
     QString refusal; // why the server refused this order; empty otherwise
 
     static LanLogLine now(const Pack &pack, const QString &refusal = QString());
+    // Appends the line to the log, dropping the oldest beyond maxLines.
+    static void append(QList<LanLogLine> &log, LanLogLine line);
     bool refused() const { return !refusal.isEmpty(); }
 };
 

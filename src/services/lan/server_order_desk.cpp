@@ -70,10 +70,10 @@ ServerOrderDesk::Outcome ServerOrderDesk::receive(const Pack &submission)
 ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const Order &incoming, const std::optional<User> &staff)
 {
     Outcome out;
-    // The log keeps the envelope with the order re-encoded: an order's JSON form never
-    // carries its user's password.
+    // The log keeps the envelope without its payload (and so without the password the
+    // order's user copy carried).
     out.logged = submission;
-    out.logged.object = QVariantList{incoming.toJson()};
+    out.logged.object.reset();
 
     if (!staff) {
         out.verdict = Verdict::unknownUser;
@@ -112,5 +112,6 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const O
     out.reply.object = QVariantList{order->toJson()};
     out.reply.message = confirmationText(out.number);
     out.logged = out.reply;
+    out.logged.object.reset();
     return out;
 }

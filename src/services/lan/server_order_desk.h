@@ -33,7 +33,7 @@ public:
     struct Outcome {
         Verdict verdict = Verdict::unknownUser;
         Pack reply;        // accepted: the confirmation to broadcast
-        Pack logged;       // the envelope as the log keeps it (never with a password)
+        Pack logged;       // the envelope as the log keeps it (without its payload)
         std::int64_t number = 0;
     };
 

@@ -24,6 +24,22 @@ std::unique_ptr<ServerProvider> &slot()
     static std::unique_ptr<ServerProvider> provider;
     return provider;
 }
+
+bool isSubmission(const Pack &pack)
+{
+    return pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty();
+}
+
+// About what an envelope holds in memory while it waits for its turn (twice that with
+// the order read from it).
+qsizetype weight(const Pack &pack, bool read)
+{
+    qsizetype bytes = 256 + pack.message.value_or(QString()).size() * 2;
+    if (pack.object)
+        for (const QVariant &element : *pack.object)
+            bytes += element.typeId() == QMetaType::QString ? element.toString().size() * 2 : 64;
+    return read ? 2 * bytes : bytes;
+}
 } // namespace
 
 ServerProvider &ServerProvider::instance()
@@ -86,6 +102,13 @@ void ServerProvider::initServer()
     if (services_)
         return;
     auto *services = new ServerServices(this);
+    // A submission's order is read by the worker that decodes its envelope; an order that
+    // does not read fails that envelope there.
+    services->setPayloadReader([](const Pack &pack) -> std::any {
+        if (!isSubmission(pack))
+            return {};
+        return ServerOrderDesk::parse(pack);
+    });
     connect(services, &ServerServices::envelopeReceived, this, &ServerProvider::receive);
     connect(services, &ServerServices::failed, this, &ServerProvider::onError);
     connect(services, &ServerServices::connectionEnded, this, &ServerProvider::connectionEnded);
@@ -215,25 +238,9 @@ void ServerProvider::clearLogs()
     emit changed();
 }
 
-namespace {
-bool isSubmission(const Pack &pack)
-{
-    return pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty();
-}
-// About what an envelope holds in memory while it waits for its turn.
-qsizetype weight(const Pack &pack)
-{
-    qsizetype bytes = 256 + pack.message.value_or(QString()).size() * 2;
-    if (pack.object)
-        for (const QVariant &element : *pack.object)
-            bytes += element.typeId() == QMetaType::QString ? element.toString().size() * 2 : 64;
-    return bytes;
-}
-} // namespace
-
 void ServerProvider::appendLog(const LanLogLine &line)
 {
-    log_.append(line);
+    LanLogLine::append(log_, line);
     emit changed();
 }
 
@@ -245,10 +252,11 @@ int ServerProvider::pendingCount() const
     return n;
 }
 
-void ServerProvider::receive(const Pack &pack, const QString &source, quint64 connection)
+void ServerProvider::receive(const Pack &pack, const QString &source, quint64 connection, const std::any &payload)
 {
+    const Order *read = std::any_cast<Order>(&payload);
     // Waiting envelopes count against the same bound as the bytes of unfinished ones.
-    const qsizetype bytes = weight(pack);
+    const qsizetype bytes = weight(pack, read != nullptr);
     if (waitingBytes_ + bytes > LanTimings::current().maxTotalBuffer) {
         onError(QStringLiteral("dropped an envelope from %1: %2 bytes already wait for their turn").arg(source).arg(waitingBytes_));
         return;
@@ -256,7 +264,7 @@ void ServerProvider::receive(const Pack &pack, const QString &source, quint64 co
     waitingBytes_ += bytes;
     Link &l = links_[connection];
     l.address = source;
-    l.queue.push_back(pack);
+    l.queue.push_back({pack, read ? std::optional<Order>(*read) : std::nullopt, bytes});
     if (!l.busy)
         drain(connection);
 }
@@ -304,20 +312,25 @@ void ServerProvider::drain(quint64 connection)
             return;
         }
         l.busy = true;
-        const Pack pack = l.queue.front();
+        Waiting waiting = std::move(l.queue.front());
         l.queue.pop_front();
-        waitingBytes_ -= weight(pack);
+        waitingBytes_ -= waiting.weight;
+        const Pack pack = std::move(waiting.pack);
         const QString source = l.address;
         if (!isSubmission(pack)) {
             appendLog(LanLogLine::now(pack));
             continue;
         }
         Order incoming;
-        try {
-            incoming = ServerOrderDesk::parse(pack);
-        } catch (const std::exception &e) {
-            onError(QString::fromUtf8(e.what()));
-            continue;
+        if (waiting.order) {
+            incoming = std::move(*waiting.order);
+        } else {
+            try {
+                incoming = ServerOrderDesk::parse(pack);
+            } catch (const std::exception &e) {
+                onError(QString::fromUtf8(e.what()));
+                continue;
+            }
         }
         auto guard = guards_.find(source);
         // Failures long ago no longer count.

@@ -6,9 +6,10 @@
 // message the server originates, the services (the listening side) and the in-memory log
 // of what arrived. Screens read it and follow changed().
 //
-// Received envelopes are handled in arrival order per device connection. An order's staff
-// password is checked on a worker thread (the check is slow on purpose) and the order is
-// then numbered and stored on the window's thread without yielding.
+// Received envelopes are handled in arrival order per device connection. An order's text
+// is read on a worker thread with its envelope (a large one never holds the window), its
+// staff password is checked on a worker thread (the check is slow on purpose), and the
+// order is then numbered and stored on the window's thread without yielding.
 //
 // Wrong passwords are counted per sending address. After LanTimings::freeGuesses of them
 // in a row, each further check from that address waits a delay when its turn comes; the
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <any>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -81,9 +83,10 @@ public:
 
     // The receive handler of every envelope; `source` is the sender's address ("" for
     // the server's own announcement and for envelopes handed in directly).
-    void onData(const Pack &pack) { receive(pack, QString(), 0); }
-    // `connection` is the device connection's number (0: none).
-    void receive(const Pack &pack, const QString &source, quint64 connection);
+    void onData(const Pack &pack) { receive(pack, QString(), 0, std::any()); }
+    // `connection` is the device connection's number (0: none); `payload` the order a
+    // worker read from a submission ahead of its turn (none: it is read in its turn).
+    void receive(const Pack &pack, const QString &source, quint64 connection, const std::any &payload);
     void onError(const QString &error);
 
     // Envelopes received and not yet handled (orders waiting for their check).
@@ -109,8 +112,13 @@ signals:
 
 private:
     // What waits from one device connection.
+    struct Waiting {
+        Pack pack;
+        std::optional<Order> order; // read ahead
+        qsizetype weight = 0;
+    };
     struct Link {
-        std::deque<Pack> queue;
+        std::deque<Waiting> queue;
         bool busy = false;
         QString address;
     };

@@ -57,7 +57,8 @@ bool ServerServices::start(Pack &pack, const QString &ip, quint16 port)
     });
     pack.message = QStringLiteral("serverSocket is listening in port ") + QString::number(listener->serverPort());
     const Pack announcement = pack;
-    QTimer::singleShot(LanTimings::current().examineDelay, this, [this, announcement] { emit envelopeReceived(announcement, QString(), 0); });
+    QTimer::singleShot(LanTimings::current().examineDelay, this,
+                       [this, announcement] { emit envelopeReceived(announcement, QString(), 0, std::any()); });
     return true;
 }
 
@@ -127,14 +128,17 @@ void ServerServices::onNewConnection()
                                 .arg(address));
             continue;
         }
-        auto *device = new LanConnection(socket, LanTimings::current().maxBuffer, this);
+        const LanTimings &t = LanTimings::current();
+        auto *device = new LanConnection(socket, t.maxOrderMessage, t.maxBuffer, this);
+        device->setPayloadReader(reader_);
         devices_.append(device);
         const quint64 number = ++lastNumber_;
         numbered_.insert(number, device);
-        connect(device, &LanConnection::envelope, this, [this, device, number](const Pack &pack) {
-            emit envelopeReceived(pack, device->peerAddress(), number);
+        connect(device, &LanConnection::envelope, this, [this, device, number](const Pack &pack, const std::any &payload) {
+            emit envelopeReceived(pack, device->peerAddress(), number, payload);
         });
         connect(device, &LanConnection::failure, this, &ServerServices::failed);
+        connect(device, &LanConnection::refused, this, &ServerServices::failed);
         connect(device, &LanConnection::received, this, &ServerServices::keepBuffersBounded);
         connect(device, &LanConnection::overflow, this, [this, device] {
             emit failed(QStringLiteral("closed the device %1: too many bytes waiting without a complete message (%2 held)")

@@ -9,9 +9,15 @@
 // address, for the second) that has waited longest without ever sending a valid
 // envelope; a device that has sent one keeps its place, and when every device has, the
 // newcomer is closed and reported. Received bytes that wait for the rest of their
-// envelope are bounded per connection (LanTimings::maxBuffer) and over all connections
-// together (maxTotalBuffer): beyond the second, the connection holding the most is
-// closed and reported. A device leaves the set when its connection ends.
+// envelope or for their decoding are bounded per connection (LanTimings::maxBuffer) and
+// over all connections together (maxTotalBuffer): beyond the second, the connection
+// holding the most is closed and reported. A message longer than an order can be
+// (LanTimings::maxOrderMessage) is refused as its bytes arrive and its connection closed:
+// a device is not known before its order's password is checked. A device leaves the set
+// when its connection ends.
+//
+// Received envelopes are decoded on worker threads, with the payload reader the owner
+// set (an order's text read ahead of its turn), and reported in arrival order per device.
 //
 // The stop procedure belongs to the listening socket it stops: it detaches that socket
 // and its devices at once (the socket stops listening, so the port is free again), sends
@@ -29,13 +35,13 @@
 #include <QHash>
 #include <QTcpServer>
 
+#include <any>
 #include <functional>
 #include <optional>
 
 #include "models/server_models/pack.h"
+#include "services/lan/lan_connection.h"
 #include "services/lan/lan_messages.h"
-
-class LanConnection;
 
 class ServerServices : public QObject {
     Q_OBJECT
@@ -48,6 +54,10 @@ public:
     // envelopeReceived after the examination delay, as if it had been received. A bind
     // failure is reported through failed() and returns false; startFailure() then says why.
     bool start(Pack &pack, const QString &ip, quint16 port);
+
+    // What the workers read of each envelope's payload for the owner (devices accepted
+    // from now on).
+    void setPayloadReader(LanConnection::PayloadReader reader) { reader_ = std::move(reader); }
 
     std::optional<LanMessages::StartFailure> startFailure() const { return startFailure_; }
     bool isRunning() const;
@@ -70,8 +80,8 @@ public:
 
 signals:
     // `source` is the sending device's address and `connection` its number; "" and 0 for
-    // the server's own announcement.
-    void envelopeReceived(const Pack &pack, const QString &source, quint64 connection);
+    // the server's own announcement. `payload` is what the payload reader made of it.
+    void envelopeReceived(const Pack &pack, const QString &source, quint64 connection, const std::any &payload);
     // The device's connection has ended (whatever ended it).
     void connectionEnded(quint64 connection);
     void failed(const QString &error);
@@ -89,4 +99,5 @@ private:
     quint64 lastNumber_ = 0;
     Pack *pack_ = nullptr;
     std::optional<LanMessages::StartFailure> startFailure_;
+    LanConnection::PayloadReader reader_;
 };

@@ -15,7 +15,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
+#include <string_view>
+
 #include "constants/error_handler.h"
+#include "models/json_guard.h"
 #include "services/backend_services.h"
 
 namespace {
@@ -62,19 +66,41 @@ QString SmsGatewayConfig::filePath()
     return QDir(folder).filePath(fileName());
 }
 
-std::optional<SmsGatewayConfig> SmsGatewayConfig::load()
+std::optional<SmsGatewayConfig> SmsGatewayConfig::load(QString *why)
 {
+    const auto refuse = [why](const QString &reason) -> std::optional<SmsGatewayConfig> {
+        if (why)
+            *why = QStringLiteral("تنظیمات پیامک خوانده نشد: ") + reason;
+        return std::nullopt;
+    };
+    if (why)
+        why->clear();
     QFile file(filePath());
+    if (!file.exists())
+        return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(64 * 1024));
-    if (!doc.isObject())
-        return std::nullopt;
-    const QJsonObject o = doc.object();
+        return refuse(file.errorString());
+    // One byte past the limit is enough to know it is passed.
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    JsonMap doc;
+    try {
+        doc = JsonGuard::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                               {.maxBytes = std::size_t(maxFileBytes)});
+    } catch (const JsonGuard::LimitError &e) {
+        return refuse(e.reason());
+    } catch (const std::exception &) {
+        return refuse(QStringLiteral("فایل آسیب دیده است."));
+    }
+    if (!doc.is_object())
+        return refuse(QStringLiteral("فایل آسیب دیده است."));
+    const auto text = [&doc](const char *key) {
+        const auto it = doc.find(key);
+        return it != doc.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    };
     SmsGatewayConfig config;
-    config.baseUrl = QUrl(o.value(QStringLiteral("baseUrl")).toString().trimmed());
-    config.userName = o.value(QStringLiteral("userName")).toString().trimmed();
-    config.password = o.value(QStringLiteral("password")).toString();
+    config.baseUrl = QUrl(text("baseUrl").trimmed());
+    config.userName = text("userName").trimmed();
+    config.password = text("password");
     return config;
 }
 
@@ -159,29 +185,50 @@ void SmsGateway::sentMessage(QObject *context, const QString &phone, const QStri
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = m_network->post(request, formBody(m_config, code + QLatin1Char(';'), phone, bodyId));
     const SmsGatewayConfig config = m_config;
-    connect(reply, &QNetworkReply::finished, reply, [reply, code, finish, guard, config] {
+    // A reply that says (or turns out) to be longer than any real one is cut off.
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > maxReplyBytes || total > maxReplyBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, reply, [reply, code, finish, guard, config, tooLarge] {
         reply->deleteLater();
+        const auto fail = [&](const QString &error) {
+            ErrorHandler::errorManger(guard.data(), error, {.showSnackbar = true, .title = QString::fromLatin1(errorTitle)});
+            finish(std::nullopt);
+        };
+        const QByteArray body = *tooLarge ? QByteArray() : reply->read(maxReplyBytes + 1);
+        if (*tooLarge || body.size() > maxReplyBytes) {
+            fail(QStringLiteral("the gateway's reply is larger than %1 bytes and was refused").arg(maxReplyBytes));
+            return;
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError && status == 0) {
-            ErrorHandler::errorManger(guard.data(), scrubbed(reply->errorString(), config),
-                                      {.showSnackbar = true, .title = QString::fromLatin1(errorTitle)});
-            finish(std::nullopt);
+            fail(scrubbed(reply->errorString(), config));
             return;
         }
         if (status != 200) {
             finish(std::nullopt);
             return;
         }
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
-        if (!doc.isObject()) {
-            ErrorHandler::errorManger(guard.data(), QStringLiteral("the gateway's reply is no JSON object"),
-                                      {.showSnackbar = true, .title = QString::fromLatin1(errorTitle)});
-            finish(std::nullopt);
+        JsonMap doc;
+        try {
+            doc = JsonGuard::parse(std::string_view(body.constData(), std::size_t(body.size())),
+                                   {.maxBytes = std::size_t(maxReplyBytes)});
+        } catch (const JsonGuard::LimitError &e) {
+            fail(QStringLiteral("the gateway's reply was refused: ") + QString::fromUtf8(e.what()));
+            return;
+        } catch (const std::exception &) {
+            doc = JsonMap();
+        }
+        if (!doc.is_object()) {
+            fail(QStringLiteral("the gateway's reply is no JSON object"));
             return;
         }
-        const QJsonValue ret = doc.object().value(QStringLiteral("RetStatus"));
-        if (ret.isDouble() && ret.toDouble() == 1) {
+        const auto ret = doc.find("RetStatus");
+        if (ret != doc.end() && ret->is_number() && ret->get<double>() == 1) {
             finish(QVariantMap{{QStringLiteral("isRight"), true}, {QStringLiteral("authCode"), code}});
             return;
         }

@@ -28,15 +28,21 @@ struct SmsGatewayConfig {
     static QString filePath();
     static void setFolder(std::optional<QString> folder);
 
-    // The stored configuration, or none when there is none (or it is unreadable).
-    static std::optional<SmsGatewayConfig> load();
+    // The most the file may hold: a real one is a few hundred bytes.
+    static constexpr qsizetype maxFileBytes = 64 * 1024;
+
+    // The stored configuration, or none when there is none or it is refused: unreadable,
+    // larger than maxFileBytes, nested too deep or not a JSON object (read through the
+    // guarded parser). `why` then tells the person why (empty when there is no file).
+    static std::optional<SmsGatewayConfig> load(QString *why = nullptr);
     // Writes it atomically with owner-only permissions; an empty password keeps the
     // stored one. False (with a reason) when it cannot be written.
     static bool save(SmsGatewayConfig config, QString *error = nullptr);
 };
 
 // Sends one-time codes through the gateway's template-send service: a form post to
-// "/api/SendSMS/BaseServiceNumber"; {"RetStatus": 1} means sent.
+// "/api/SendSMS/BaseServiceNumber"; {"RetStatus": 1} means sent. The reply is read through
+// the guarded parser and only up to maxReplyBytes: a longer one is cut off as it arrives.
 class SmsGateway : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +50,8 @@ public:
     using Done = std::function<void(const Result &)>;
 
     static constexpr int timeoutMs = 15000;
+    // The most a reply may hold: a real one is a few dozen bytes.
+    static constexpr qint64 maxReplyBytes = 64 * 1024;
     static constexpr const char *sendPath = "/api/SendSMS/BaseServiceNumber";
     static constexpr const char *errorTitle = "PayamitoApi -sendMessage error";
 

@@ -2,9 +2,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/pdf/doc_document.h"
 #include "common/pdf/font_service.h"
 #include "common/pdf/pdf_api.h"
 #include "services/address.h"
@@ -125,4 +132,105 @@ TEST_F(FontFilesTest, SavingReplacesWholeFilesOrKeepsTheOldOne)
               }),
               std::nullopt);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b.pdf"))));
+}
+
+namespace {
+
+// The dark pixels of a picture, cut to the smallest rectangle that holds them.
+QImage inkOf(const QImage &picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    QRect box;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            if (qGray(grey.pixel(x, y)) < 128)
+                box = box.united(QRect(x, y, 1, 1));
+    return box.isEmpty() ? QImage() : grey.copy(box);
+}
+
+// How much of two ink pictures of one size covers the same pixels (intersection over union).
+double overlap(const QImage &a, const QImage &b)
+{
+    int both = 0, either = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const bool inA = qGray(a.pixel(x, y)) < 128, inB = qGray(b.pixel(x, y)) < 128;
+            both += inA && inB;
+            either += inA || inB;
+        }
+    return either ? double(both) / either : 0;
+}
+
+const QString persianDigits = QStringLiteral("۰۱۲۳۴۵۶۷۸۹");
+
+} // namespace
+
+// Every document font draws a Persian digit on a Persian line with the font's own glyph
+// for that digit, never a regional variant of another language (the Urdu ۴ and ۷, the
+// Arabic ٦).
+TEST_F(FontFilesTest, PersianDigitsAreDrawnWithTheirOwnGlyphs)
+{
+    for (const QString &key : FontService::builtInKeys()) {
+        QFont font(DocumentFonts::loadFamily(key));
+        font.setPixelSize(100);
+        const QRawFont raw = QRawFont::fromFont(font);
+        const QList<quint32> own = raw.glyphIndexesForString(persianDigits);
+        if (own.contains(0u))
+            continue; // a Latin face: the digits come from the fallback face
+        QTextLayout layout(QStringLiteral("عدد ") + persianDigits, font);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        QList<quint32> drawn;
+        for (const QGlyphRun &run : line.glyphRuns(4, int(persianDigits.size())))
+            drawn += run.glyphIndexes();
+        EXPECT_EQ(drawn, own) << key.toStdString();
+    }
+}
+
+// The ۴, ۶ and ۷ of a PDF, rendered at 600 dots per inch, have the outlines of the font's
+// own glyphs for them.
+TEST_F(FontFilesTest, ThePdfDrawsTheFontsOwnDigitOutlines)
+{
+    const QString family = DocumentFonts::loadFamily(QStringLiteral("mitra"));
+    for (const QString &digit : {QStringLiteral("۴"), QStringLiteral("۶"), QStringLiteral("۷")}) {
+        doc::TextStyle style;
+        style.families = {family};
+        style.size = 40;
+        doc::Document document;
+        doc::PageTheme theme{QSizeF(120, 120), QMarginsF(20, 20, 20, 20), {}, {}};
+        document.flows.push_back(doc::Flow::onePage(theme, {doc::text(digit, style)}));
+        const QString path = dir.filePath(QStringLiteral("seven.pdf"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(document.toPdf());
+        out.close();
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("seven"))});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        const QImage page(dir.filePath(QStringLiteral("seven.png")));
+        ASSERT_FALSE(page.isNull());
+        const QImage drawn = inkOf(page);
+
+        QFont font(family);
+        font.setPixelSize(qRound(40 * 600 / 72.0));
+        const QRawFont raw = QRawFont::fromFont(font);
+        QImage own(page.width(), page.height(), QImage::Format_RGB32);
+        own.fill(Qt::white);
+        QPainter p(&own);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(own.width() / 4.0, own.height() / 2.0);
+        p.fillPath(raw.pathForGlyph(raw.glyphIndexesForString(digit).value(0)), Qt::black);
+        p.end();
+        const QImage expected = inkOf(own);
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_LE(std::abs(drawn.width() - expected.width()), 3) << digit.toStdString();
+        EXPECT_LE(std::abs(drawn.height() - expected.height()), 3) << digit.toStdString();
+        EXPECT_GE(overlap(drawn, expected), 0.9) << digit.toStdString();
+    }
 }

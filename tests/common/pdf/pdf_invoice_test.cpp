@@ -362,6 +362,8 @@ TEST_F(InvoiceTest, LinesTableColumnsAndRows)
     EXPECT_EQ(textsOf(table->rows()[0].cells.front()).front().text, QStringLiteral("جمع (ریال)"));
     EXPECT_EQ(table->rows().size(), 1u + 2 + 2); // two merged lines, two charges
     EXPECT_EQ(textsOf(table->rows()[3].cells.back()).front().text, QStringLiteral("۳"));
+    // A charge's quantity is a figure like every other: in Persian digits.
+    EXPECT_EQ(textsOf(table->rows()[3].cells[3]).front().text, QStringLiteral("۱"));
     EXPECT_EQ(textsOf(table->rows()[4].cells.front()).front().text, QStringLiteral("-۵۰۰"));
     // Every data row in the data style, shaded alternately.
     for (size_t r = 1; r < table->rows().size(); ++r) {

@@ -80,6 +80,49 @@ inline QList<CopiedText> copiedTexts(const QString &path)
     return texts;
 }
 
+// What each reader gives for a PDF, exactly as it gives it: pdftotext in its reading
+// order and in its raw (content stream) order, pdfium (Qt's own PDF document) and
+// mutool. Only the marks that pdftotext's own reordering writes around every right-to-left
+// line and every number in one (U+202A..U+202C, in whatever the file holds) are taken out
+// of its two texts; the other readers' texts are untouched.
+inline QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("<%1 did not run>").arg(program);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QList<CopiedText> readerTexts(const QString &path)
+{
+    static const QRegularExpression popplerMarks(QStringLiteral("[\\x{202A}-\\x{202C}]"));
+    const QStringList utf8{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    QString layout = run(QStringLiteral("pdftotext"), utf8 + QStringList{path, QStringLiteral("-")});
+    QString raw = run(QStringLiteral("pdftotext"), utf8 + QStringList{QStringLiteral("-raw"), path, QStringLiteral("-")});
+    layout.remove(popplerMarks);
+    raw.remove(popplerMarks);
+    QPdfDocument pdf;
+    QString pdfium;
+    if (pdf.load(path) == QPdfDocument::Error::None)
+        for (int page = 0; page < pdf.pageCount(); ++page)
+            pdfium += pdf.getAllText(page).text() + u'\n';
+    const QString mutool =
+        run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"), path});
+    return {{"pdftotext", layout}, {"pdftotext -raw", raw}, {"pdfium", pdfium}, {"mutool", mutool}};
+}
+
+// Whether `qpdf --check` finds the file sound.
+inline bool qpdfAccepts(const QString &path, QString *report = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    p.waitForFinished(60000);
+    if (report)
+        *report = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // The invoices are stamped 5 March 2024, 14:07:09.
 class FixedClockTest : public ::testing::Test {
 protected:

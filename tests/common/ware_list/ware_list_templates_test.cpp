@@ -432,6 +432,46 @@ TEST_F(WareListTemplates, GroupPagesAndSharedCatalogueName)
     EXPECT_EQ(QDir(ctx.outputFolder).entryList(QDir::Files).filter("catalog_ware_list").size(), 1);
 }
 
+// Every reader gets a ware list's text as typed, in the list and table templates and in
+// both directions: letters rather than presentation forms, no marks of the file's own,
+// names and prices whole, phrases in order where the reader keeps a line's order.
+TEST_F(WareListTemplates, ReadersGetTheTextAsTyped)
+{
+    QList<Ware> list{ware(QStringLiteral("کیک شکلاتی"), 47600, QStringLiteral("شیرینی")),
+                     ware(QStringLiteral("اسپرسو"), 65000, QStringLiteral("نوشیدنی گرم"))};
+    static const QRegularExpression forms(QStringLiteral("[\\x{FB50}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    for (const char *type : {"simple", "custom", "modernCustom", "catalog"}) {
+        for (const char *direction : {"rtl", "ltr"}) {
+            ctx.settings.printType = QString::fromUtf8(type);
+            ctx.settings.pdfTextDirection = QString::fromUtf8(direction);
+            ctx.settings.fileName = QStringLiteral("readers_%1_%2").arg(QString::fromUtf8(type), QString::fromUtf8(direction));
+            const WareListOutcome out = WareListExport::generatePdf(ctx, list);
+            ASSERT_TRUE(out.ok) << out.error.toStdString();
+            QString report;
+            EXPECT_TRUE(pdf_test::qpdfAccepts(out.filePath, &report)) << type << " " << report.toStdString();
+            for (const auto &[reader, text] : pdf_test::readerTexts(out.filePath)) {
+                const std::string where = std::string(reader) + ", " + type + " " + direction + "\n" + text.toStdString();
+                EXPECT_FALSE(text.contains(forms)) << "presentation forms: " << where;
+                EXPECT_FALSE(text.contains(marks)) << "direction marks: " << where;
+                const bool pdfium = std::string(reader) == "pdfium";
+                for (const char *word : {"کیک", "شکلاتی", "اسپرسو", "کافه", "رودو"})
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << where;
+                EXPECT_EQ(text.count(QStringLiteral("اسپرسو")), 1) << where;
+                // pdfium orders a Persian line by its own count of words and figures, which
+                // parts a grouped price at its comma ("۶۰۰,۴۷"): there its groups are checked.
+                const std::vector<const char *> prices = pdfium ? std::vector<const char *>{"۴۷", "۶۰۰", "۶۵", "۰۰۰"}
+                                                                : std::vector<const char *>{"۴۷,۶۰۰", "۶۵,۰۰۰"};
+                for (const char *price : prices)
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(price))) << price << " in " << where;
+                if (!pdfium)
+                    for (const char *phrase : {"کیک شکلاتی", "کافه رودو"})
+                        EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase << " in " << where;
+            }
+        }
+    }
+}
+
 // A ware list copied or searched gives the text it shows: joined letters, the lam-alef of
 // "شکلاتی", Persian digits (never Arabic-Indic look-alikes), and bold headings once.
 TEST_F(WareListTemplates, CopiedTextIsTheTextShown)

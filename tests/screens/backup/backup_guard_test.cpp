@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -170,9 +171,51 @@ TEST_F(BackupGuardTest, ADeepFileIsRefusedAsNotABackupAndNothingIsStored)
     EXPECT_EQ(description(QStringLiteral("kept")), QStringLiteral("stored"));
 }
 
+namespace {
+
+// What a restore of an archive did in a process of its own with a store of its own
+// (restore_memory_peer): its records, and the peak of its resident memory above the
+// opened store, in MB.
+struct MeasuredRestore {
+    bool ran = false;
+    QString output;
+    double peakMb = 0;
+    int records = -1;
+    int oversized = -1;
+    bool sanitized = false;
+};
+
+MeasuredRestore measureRestore(const QString &archive, const QString &folder)
+{
+    MeasuredRestore m;
+    QProcess peer;
+    peer.start(QStringLiteral(RESTORE_MEMORY_PEER), {archive, folder});
+    if (!peer.waitForStarted(5000) || !peer.waitForFinished(300000)) {
+        peer.kill();
+        peer.waitForFinished(5000);
+        m.output = QStringLiteral("the restore process did not end");
+        return m;
+    }
+    m.output = QString::fromUtf8(peer.readAllStandardOutput() + peer.readAllStandardError());
+    for (const QString &line : m.output.split(QLatin1Char('\n'))) {
+        const QStringList w = line.split(QLatin1Char(' '));
+        if (w.size() == 9 && w[0] == QLatin1String("restore") && w[1] == QLatin1String("peak")) {
+            m.peakMb = w[2].toDouble();
+            m.records = w[4].toInt();
+            m.oversized = w[6].toInt();
+            m.sanitized = w[8] == QLatin1String("1");
+            m.ran = peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0;
+        }
+    }
+    return m;
+}
+
+} // namespace
+
 // One order with a 300 MB description (an archive of a few hundred kilobytes) and one
 // with 200,000 lines: each is skipped and counted, the records around them come back,
-// and the text is never read whole.
+// and the text is never read whole: the restore's memory, measured in a process of its
+// own, peaks at less than 100 MB above the opened store.
 TEST_F(BackupGuardTest, AnOversizedRecordIsSkippedAndCountedAndTheRestRestored)
 {
     struct Case {
@@ -192,6 +235,15 @@ TEST_F(BackupGuardTest, AnOversizedRecordIsSkippedAndCountedAndTheRestRestored)
         const QString file = path(QStringLiteral("huge.vcqsv"));
         writeGeneratedArchive(file, c.text);
         EXPECT_LT(QFileInfo(file).size(), qint64(2) << 20);
+
+        const QString measuredStore = path(QStringLiteral("measured-") + QString::fromLatin1(c.name).left(5));
+        const MeasuredRestore measured = measureRestore(file, measuredStore);
+        ASSERT_TRUE(measured.ran) << measured.output.toStdString();
+        EXPECT_EQ(measured.records, 2);
+        EXPECT_EQ(measured.oversized, 1);
+        if (!measured.sanitized)
+            EXPECT_LT(measured.peakMb, 100.0) << "the restore's peak memory above the opened store, in MB";
+        std::printf("%s: the restore's peak memory above the opened store: %.1f MB\n", c.name, measured.peakMb);
 
         const auto preview = RestoreSelection::readPreview(file);
         ASSERT_TRUE(preview->ok) << preview->detail.toStdString();

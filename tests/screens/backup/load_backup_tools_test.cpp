@@ -8,6 +8,7 @@
 #include "models/bug.h"
 #include "models/category.h"
 #include "models/item.h"
+#include "models/order.h"
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
 #include "screens/backup_screen/services/backup_jobs.h"
@@ -231,6 +232,28 @@ TEST_F(LoadBackupTest, RestoreNotifiesEachBoxOnceAndReloadsCategories)
     EXPECT_EQ(YurnBoxes::getItem().length(), 50u);
     EXPECT_EQ(itemEvents, 1);
     EXPECT_TRUE(AppProviders::ware().findCategory(QStringLiteral("نوشیدنی"), false).has_value());
+}
+
+// A restore of 2,500 orders goes a bounded batch at a time: its box file cut from outside
+// inside the last batch costs that batch alone at the next start, not the restore.
+TEST_F(LoadBackupTest, ARestoreCutFromOutsideLosesAtMostOneBatch)
+{
+    DB db;
+    for (int i = 0; i < 2500; ++i) {
+        Order order;
+        order.orderId = QStringLiteral("o%1").arg(i, 4, 10, QLatin1Char('0'));
+        order.description = QStringLiteral("سفارش %1").arg(i);
+        db.orders.append(order);
+    }
+    EXPECT_EQ(LoadBackupTools::mergeRecords(db).records, 2500);
+    testing_store::drainEvents();
+    StartUp::shutdown();
+    AppProviders::reset();
+    QFile file(QDir(storeFolder()).filePath(QStringLiteral("order_db.yurn")));
+    ASSERT_TRUE(file.resize(file.size() - 100));
+    ASSERT_TRUE(startUp.run()) << startUp.stopMessageEnglish().toStdString();
+    ASSERT_EQ(YurnBoxes::getOrders().length(), 2000u);
+    EXPECT_EQ(YurnBoxes::getOrders().get("o1999")->description, QStringLiteral("سفارش 1999"));
 }
 
 // ------------------------------------------------------------------------------ reading

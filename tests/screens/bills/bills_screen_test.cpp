@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QWindow>
+#include <QAbstractButton>
 
 #include "../shell_fixture.h"
 #include "window_input.h"
@@ -159,10 +161,17 @@ TEST_F(BillsScreenTest, NumberDialogStaysOpenWithoutANumber)
     numbers->confirm();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(numbers->messageLabel()->isHidden());
-    // A bill number is whole: the point is refused aloud, never rounded away unseen.
+    // A bill number is whole: the point is refused aloud with the digits typed before it,
+    // and the digit after it does not land: 12.6 never becomes 126 nor 12.
     walk::typeText(field, QStringLiteral("12.6"));
-    EXPECT_EQ(field->text(), QStringLiteral("۱۲۶"));
+    EXPECT_EQ(field->text(), QString());
+    note = dialog->findChild<QLabel *>(QStringLiteral("numberNote"));
+    ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->text().contains(QStringLiteral("عدد صحیح"))) << note->text().toStdString();
+    numbers->confirm();
+    EXPECT_TRUE(dialog->isVisible());
+    walk::typeText(field, QStringLiteral("126"));
+    EXPECT_EQ(field->text(), QStringLiteral("۱۲۶"));
     numbers->confirm();
     EXPECT_EQ(editor->state()->billNumber(), 126);
 }
@@ -207,6 +216,73 @@ TEST_F(BillsScreenTest, QuickAddCountsAndHandsTheLinesToTheEditor)
     ASSERT_EQ(editor->state()->lines().size(), 2);
     EXPECT_DOUBLE_EQ(editor->state()->lines()[0].quantity, 3);
     EXPECT_DOUBLE_EQ(editor->state()->lines()[1].quantity, 1);
+}
+
+// Two clicks at one place on a picking tile pick that ware twice: a picked tile shows its
+// count and its edit mark on itself, and no tile moves, in the quick pick screen and in
+// the editor's own picker.
+TEST_F(BillsScreenTest, PickedTilesStayWhereTheyAreSoASecondClickPicksAgain)
+{
+    for (const QString name : {QStringLiteral("آب معدنی"), QStringLiteral("بستنی"), QStringLiteral("چای"),
+                               QStringLiteral("شکر"), QStringLiteral("قهوه"), QStringLiteral("کیک"),
+                               QStringLiteral("نان"), QStringLiteral("یخ")})
+        storeWare(name, 0, 2000);
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"));
+    ASSERT_NE(editor, nullptr);
+    // The tiles' places in the window, by name.
+    auto places = [](BillItemPicker *picker) {
+        testing_store::drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMap<QString, QRect> out;
+        for (QWidget *tile : picker->findChildren<QWidget *>(QStringLiteral("pickerTile")))
+            if (tile->isVisible())
+                out.insert(walk::seenText(qobject_cast<QAbstractButton *>(tile)->text()).section(QStringLiteral("  ("), 0, 0),
+                           QRect(tile->mapTo(tile->window(), QPoint()), tile->size()));
+        return out;
+    };
+    auto quantityOf = [](const QList<Purchase> &lines, const QString &name) {
+        double n = 0;
+        for (const Purchase &p : lines)
+            if (p.wareName == name)
+                n += p.quantity;
+        return n;
+    };
+    auto clickTwiceOn = [&](BillItemPicker *picker, const QString &name) {
+        const QMap<QString, QRect> before = places(picker);
+        ASSERT_TRUE(before.contains(name)) << QStringList(before.keys()).join(u'|').toStdString();
+        QWindow *window = picker->window()->windowHandle();
+        const QPoint at = before.value(name).center();
+        for (int i = 0; i < 2; ++i) {
+            QWidget *hit = picker->window()->childAt(at);
+            ASSERT_NE(hit, nullptr);
+            EXPECT_EQ(hit->objectName(), QStringLiteral("pickerTile")) << "click " << i + 1 << " lands on " << walk::describe(hit).toStdString();
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            const QMap<QString, QRect> after = places(picker);
+            for (auto it = before.begin(); it != before.end(); ++it)
+                EXPECT_TRUE(after.value(it.key()) == it.value())
+                    << it.key().toStdString() << " moved after click " << i + 1 << " from x " << it.value().x() << " to x "
+                    << after.value(it.key()).x() << ", width " << it.value().width() << " to " << after.value(it.key()).width();
+        }
+    };
+
+    walk::clickText(QStringLiteral("افزودن کالا"), editor);
+    testing_store::drainEvents();
+    auto *quick = qobject_cast<AddPurchaseScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickTwiceOn(quick->picker(), QStringLiteral("قهوه")));
+    EXPECT_DOUBLE_EQ(quantityOf(quick->picked(), QStringLiteral("قهوه")), 2);
+    EXPECT_EQ(quick->confirmText(), QStringLiteral("افزودن به فاکتور (۲)"));
+    // The edit mark sits on the picked tile.
+    QWidget *mark = walk::find(QStringLiteral("pickerEdit"), quick);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->parentWidget()->objectName(), QStringLiteral("pickerTile"));
+    walk::click(quick->confirmButton());
+    testing_store::drainEvents();
+    ASSERT_EQ(nav->currentPage()->screen(), editor);
+
+    ASSERT_NO_FATAL_FAILURE(clickTwiceOn(editor->picker(), QStringLiteral("چای")));
+    EXPECT_DOUBLE_EQ(quantityOf(editor->state()->lines(), QStringLiteral("چای")), 2);
+    EXPECT_DOUBLE_EQ(quantityOf(editor->state()->lines(), QStringLiteral("قهوه")), 2);
 }
 
 TEST_F(BillsScreenTest, LineEditorWritesAReturnedLine)

@@ -280,6 +280,26 @@ TEST_F(CategoryScreensTest, SelectorSheetPicksAndAdds)
     EXPECT_EQ(changed.count(), 3);
 }
 
+// A name typed into the sheet becomes a group's key in the store, which holds keys of at
+// most 255 bytes: 500 typed characters once ended the program. The field keeps the first
+// 50 and the group is made under them.
+TEST_F(CategoryScreensTest, SelectorSheetKeepsANewNameWithinTheLongestOne)
+{
+    QWidget window;
+    window.resize(400, 800);
+    auto *field = new ModernCategorySelector(true, &window);
+    window.show();
+    CategorySelectorSheet *sheet = field->openSheet();
+    const QString typed = QString(100, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("قهوه "));
+    typeText(sheet->searchField(), typed);
+    EXPECT_EQ(sheet->searchField()->text(), typed.left(Category::maxNameLength));
+    QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+    testing_store::drainEvents();
+    const QString kept = typed.left(Category::maxNameLength).trimmed();
+    EXPECT_TRUE(ware().findCategory(kept, true));
+    EXPECT_EQ(field->selected(), kept);
+}
+
 // ---- the custom order screen
 
 TEST_F(CategoryScreensTest, CustomOrderScreenSavesTheGroupsAndCloses)

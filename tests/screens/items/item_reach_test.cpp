@@ -11,7 +11,12 @@
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
+#include <QDialog>
 #include <QLineSeries>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include "models/raw_ware.h"
 #include <QToolTip>
 #include <QWindow>
 
@@ -46,19 +51,35 @@ protected:
         item->sale = sale;
         YurnBoxes::getItem().put(id.toStdString(), item);
     }
+    // The shown records by id, top to bottom (the rows draw their names themselves).
     static QStringList names(QAbstractItemModel *m)
     {
         QStringList out;
         for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, 0).data(Qt::DisplayRole).toString();
+            out << m->index(r, 0).data(RecordListModel::IdRole).toString();
         return out;
+    }
+    // The row of a record shown in the record list under root.
+    static walk::ShownRow shownRow(QWidget *root, const QString &id)
+    {
+        walk::ShownRow row;
+        walk::waitFor([&] {
+            for (auto *view : root->findChildren<RecordListView *>())
+                if (view->isVisible())
+                    for (int r = 0; r < view->model()->rowCount(); ++r)
+                        if (view->model()->index(r, 0).data(RecordListModel::IdRole).toString() == id)
+                            row = {view, view->model()->index(r, 0)};
+            return bool(row);
+        });
+        return row;
     }
 };
 
 } // namespace
 
-// Beside the home cards the item list has no page to leave: no dead back arrow there.
-// As a page of its own, the arrow leads back.
+// Beside the home cards the item list has no page to leave: no arrow there while nothing
+// is marked; with marks, the arrow shows and takes them away, and the list stays. As a
+// page of its own, the arrow leads back.
 TEST_F(ItemReachTest, ListBackArrowIsNeverADeadControl)
 {
     addItem(QStringLiteral("a"), QStringLiteral("چای"), 1000);
@@ -66,13 +87,20 @@ TEST_F(ItemReachTest, ListBackArrowIsNeverADeadControl)
     ASSERT_NE(home, nullptr);
     walk::clickText(QStringLiteral("لیست آیتم‌ها"), home);
     testing_store::drainEvents();
-    QWidget *list = walk::find(QStringLiteral("itemsScreen"), home);
+    auto *list = qobject_cast<ItemsScreen *>(walk::find(QStringLiteral("itemsScreen"), home));
     ASSERT_NE(list, nullptr);
-    if (QWidget *back = walk::find(QStringLiteral("backButton"), list)) {
-        walk::click(back);
-        testing_store::drainEvents();
-        EXPECT_NE(walk::find(QStringLiteral("itemsScreen"), home), list) << "the back arrow beside the cards does nothing";
-    }
+    EXPECT_EQ(walk::find(QStringLiteral("backButton"), list), nullptr) << "a back arrow beside the cards with no page to leave";
+    const walk::ShownRow row = shownRow(list, QStringLiteral("a"));
+    ASSERT_TRUE(row);
+    walk::clickRow(row, Qt::RightButton);
+    ASSERT_EQ(list->model()->selection().size(), 1);
+    QWidget *unmark = walk::find(QStringLiteral("backButton"), list);
+    ASSERT_NE(unmark, nullptr) << "marked records beside the cards show no way back";
+    walk::click(unmark);
+    testing_store::drainEvents();
+    EXPECT_TRUE(list->model()->selection().isEmpty()) << "the back arrow beside the cards does nothing";
+    EXPECT_EQ(walk::find(QStringLiteral("itemsScreen"), home), list) << "the list beside the cards went away";
+    EXPECT_EQ(walk::find(QStringLiteral("backButton"), list), nullptr);
 
     auto *page = open<ItemsScreen>(QStringLiteral("/items-screen"), {}, QSize(640, 800));
     ASSERT_NE(page, nullptr);
@@ -128,6 +156,166 @@ TEST_F(ItemReachTest, PriceHistoryTipTellsTheNearestEntry)
     EXPECT_EQ(lines[0], series->name());
     EXPECT_EQ(lines[1], utils::addSeparator(100000));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("۱۴۰۳/۰۱/۰۱"))) << lines[2].toStdString();
+}
+
+namespace {
+
+// The chart's texts as they are drawn (its axis labels), in the chart's own scene; each
+// must stand whole inside the view.
+QStringList drawnChartTexts(QChartView *view)
+{
+    QStringList out;
+    const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        QString shown;
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+            shown = text->toPlainText();
+        else if (auto *simple = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            shown = simple->text();
+        shown.remove(QChar(0x200B));
+        if (shown.isEmpty())
+            continue;
+        out << shown;
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        EXPECT_TRUE(seen.adjusted(-1, -1, 1, 1).contains(box)) << "cut by the chart's edge: " << shown.toStdString();
+    }
+    return out;
+}
+
+// A person brings the chart fully into view with the wheel over the area that holds it.
+void wheelIntoView(QWidget *chart)
+{
+    QScrollArea *area = nullptr;
+    for (QWidget *p = chart->parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea *>(p);
+    if (!area)
+        return;
+    for (int turn = 0; turn < 40; ++turn) {
+        const QRect shown(area->viewport()->mapFromGlobal(chart->mapToGlobal(QPoint(0, 0))), chart->size());
+        if (area->viewport()->rect().contains(shown))
+            return;
+        walk::wheel(area->viewport(), shown.top() < 0 ? 1 : -1);
+    }
+}
+
+// The pointer moved onto a spot of the chart view as a person moves it: from a little
+// away, then there; the tip shown then (empty when none).
+QString tipAt(QChartView *view, QPoint at)
+{
+    QToolTip::hideText();
+    testing_store::drainEvents();
+    QWindow *window = view->window()->windowHandle();
+    const QPoint inWindow = view->viewport()->mapTo(view->window(), at);
+    QTest::mouseMove(window, inWindow - QPoint(25, 25));
+    QTest::mouseMove(window, inWindow - QPoint(3, 2));
+    QTest::mouseMove(window, inWindow);
+    walk::waitFor([] { return QToolTip::isVisible() && !QToolTip::text().isEmpty(); }, 1500);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+} // namespace
+
+// Where a person meets the price history (beside the ware list and in the ware's editor),
+// the pointer on a point, or on the line between two, shows that entry: the level, the
+// price and the date; with one entry and with many. The axes show their labels whole.
+TEST_F(ItemReachTest, PriceHistoryTipShowsWhereAPersonHovers)
+{
+    const QList<QList<PriceHistory>> histories{
+        {PriceHistory(DateTimes::local(2026, 12, 3, 9), 0, 1850000)},
+        {PriceHistory(DateTimes::local(2026, 11, 20, 9), 0, 1500000), PriceHistory(DateTimes::local(2026, 12, 1, 9), 0, 1800000),
+         PriceHistory(DateTimes::local(2026, 12, 3, 9), 0, 1650000)}};
+    // The narrow window first: a page left from a wide one would keep the window wide.
+    for (int place = 0; place < 3; ++place)
+    for (const QList<PriceHistory> &history : histories) {
+        auto ware = std::make_shared<RawWare>();
+        ware->wareId = QStringLiteral("w1");
+        ware->wareName = QStringLiteral("قهوه");
+        ware->sale = history.last().sale;
+        ware->cost = 50000;
+        ware->createDate = history.first().date;
+        ware->saleHistory = history;
+        YurnBoxes::getRawWare().put("w1", ware);
+        const QList<PriceHistoryLogic::Point> points = PriceHistoryLogic::series(PriceHistoryLogic::sorted(history), 0);
+        {
+            SCOPED_TRACE(std::to_string(history.size())
+                         + (place == 0 ? " entries in the details of a narrow window"
+                                       : place == 1 ? " entries beside the list" : " entries in the editor"));
+            nav.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            PriceHistoryWidget *view = nullptr;
+            QPointer<QDialog> details;
+            if (place == 0) {
+                auto *list = open<RecordListScreen>(QStringLiteral("/ware-list-screen"), {}, QSize(400, 800));
+                ASSERT_NE(list, nullptr);
+                ASSERT_EQ(host.width(), 400);
+                const walk::ShownRow row = shownRow(list, QStringLiteral("w1"));
+                ASSERT_TRUE(row);
+                walk::clickRow(row);
+                testing_store::drainEvents();
+                details = list->detailsDialog();
+                ASSERT_NE(details, nullptr);
+                view = details->findChild<PriceHistoryWidget *>();
+            } else if (place == 1) {
+                auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
+                ASSERT_NE(home, nullptr);
+                walk::clickText(QStringLiteral("لیست مواد خام"), home);
+                testing_store::drainEvents();
+                const walk::ShownRow row = shownRow(home, QStringLiteral("w1"));
+                ASSERT_TRUE(row);
+                walk::clickRow(row);
+                testing_store::drainEvents();
+                view = home->findChild<PriceHistoryWidget *>();
+            } else {
+                open<QWidget>(QStringLiteral("/add-ware-screen"), QVariant::fromValue(*ware));
+                view = nav->currentPage()->screen()->findChild<PriceHistoryWidget *>();
+            }
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(view->isVisible());
+            auto *chartView = view->findChild<QChartView *>();
+            ASSERT_NE(chartView, nullptr);
+            wheelIntoView(chartView);
+            testing_store::drainEvents();
+            auto *series = qobject_cast<QLineSeries *>(view->chart()->series().value(0));
+            ASSERT_NE(series, nullptr);
+            auto spot = [&](double msecs, double value) {
+                return chartView->mapFromScene(view->chart()->mapToPosition(QPointF(msecs, value), series));
+            };
+            for (int i = 0; i < points.size(); ++i) {
+                const QString tip = tipAt(chartView, spot(double(points[i].msecs), points[i].value));
+                const QStringList lines = tip.split(u'\n');
+                ASSERT_EQ(lines.size(), 3) << "no tip over point " << i << ": \"" << tip.toStdString() << '"';
+                EXPECT_EQ(lines[0], series->name());
+                EXPECT_EQ(lines[1], utils::addSeparator(points[i].value));
+                EXPECT_EQ(lines[2], PriceHistoryLogic::rowDate(PriceHistoryLogic::sorted(history)[i])) << lines[2].toStdString();
+            }
+            if (points.size() > 1) {
+                // A quarter of the way from the second entry to the third, on the line.
+                const double x = points[1].msecs + 0.25 * double(points[2].msecs - points[1].msecs);
+                const double y = points[1].value + 0.25 * (points[2].value - points[1].value);
+                const QStringList lines = tipAt(chartView, spot(x, y)).split(u'\n');
+                ASSERT_EQ(lines.size(), 3) << "no tip over the line";
+                EXPECT_EQ(lines[1], utils::addSeparator(points[1].value));
+            }
+            // Every label whole: no "..." and every day written out.
+            const QStringList drawn = drawnChartTexts(chartView);
+            EXPECT_FALSE(drawn.isEmpty());
+            for (const QString &text : drawn) {
+                EXPECT_FALSE(text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026))) << text.toStdString();
+                if (text.contains(u'/'))
+                    EXPECT_EQ(walk::seenText(text).remove(QChar(0x200B)).size(), 10) << "a day cut short: " << text.toStdString();
+            }
+            // The oldest and the newest day are written; the others where they fit apart.
+            const QList<PriceHistory> sorted = PriceHistoryLogic::sorted(history);
+            for (const PriceHistory &end : {sorted.first(), sorted.last()}) {
+                const QString day = PriceHistoryLogic::rowDate(end).section(QStringLiteral(" - "), 0, 0);
+                EXPECT_TRUE(drawn.contains(day)) << day.toStdString() << " not among " << drawn.join(u'|').toStdString();
+            }
+            if (details)
+                details->close();
+        }
+    }
 }
 
 // The floating "افزودن به لیست" never stands over a field: whatever is scrolled into view,

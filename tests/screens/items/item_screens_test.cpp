@@ -3,6 +3,9 @@
 // question, the category bar, the sheets and the price history view.
 #include <gtest/gtest.h>
 
+#include <QLineSeries>
+#include <QChart>
+
 #include <QChart>
 #include <QAbstractItemView>
 #include <QLabel>
@@ -416,6 +419,24 @@ TEST_F(ItemScreensTest, PriceHistoryValueAxisInPersianGroupedDigits)
     ASSERT_EQ(days.size(), 2);
     EXPECT_TRUE(days[0].startsWith(QStringLiteral("۱۴۰۳/۰۱/۰۱")));
     EXPECT_TRUE(days[1].startsWith(QStringLiteral("۱۴۰۳/۰۱/۱۴")));
+}
+
+// The value axis reaches over the highest price: a price just over a round value (here
+// 2,100,000, with the axis's 5 % room over it) is drawn inside the chart, not cut off above.
+TEST_F(ItemScreensTest, PriceHistoryChartHoldsItsHighestPrice)
+{
+    const QList<PriceHistory> entries{PriceHistory(DateTimes::local(2024, 2, 2, 10), 0, 1650000),
+                                      PriceHistory(DateTimes::local(2024, 4, 20, 11), 0, 2100000)};
+    PriceHistoryWidget view(entries);
+    view.resize(420, 420);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *series = qobject_cast<QLineSeries *>(view.chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    const QRectF plot = view.chart()->plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const QPointF &p : series->points())
+        EXPECT_TRUE(plot.contains(view.chart()->mapToPosition(p, series))) << "a price of " << p.y() << " outside the chart";
+    EXPECT_EQ(view.axisLabels(Qt::Vertical).last(), QStringLiteral("۲,۵۰۰,۰۰۰"));
 }
 
 TEST_F(ItemScreensTest, MarkedRecordsGoToThePrintScreenAsSelected)

@@ -12,6 +12,8 @@
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -34,13 +36,20 @@
 #include "screens/customer_screen/services/customer_list_model.h"
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/order_screen.h"
+#include "screens/orders_screen/panels/order_info_panel.h"
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "screens/orders_screen/services/order_filter.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
+#include "screens/other_expenses_screen/other_expenses_screen.h"
+#include "screens/user_screen/user_list_screen.h"
+#include "screens/user_screen/widgets/user_tile.h"
+#include "services/lan/pack_tools.h"
+#include "waiter_app/waiter_home_screen.h"
 #include "window_input.h"
 
 using namespace order_fixture;
@@ -130,6 +139,42 @@ QMap<QString, QString> rowsOf(QWidget *root)
     return out;
 }
 
+// The details' figure rows read as a sum: the total and the tax, less every payment row
+// and the discount; checked against the remaining row, the result is what remains (0 when
+// the row says the order is settled).
+double figureSum(const QMap<QString, QString> &rows)
+{
+    const QStringList added{QStringLiteral("جمع کل فاکتور:"), QStringLiteral("مالیات:")};
+    const QStringList taken{QStringLiteral("پرداخت شده:"), QStringLiteral("پرداخت نقد:"), QStringLiteral("پرداخت کارتخوان:"),
+                            QStringLiteral("کارت به کارت:"), QStringLiteral("سایر پرداخت‌ها:"), QStringLiteral("تخفیف:")};
+    double sum = 0;
+    QString remaining;
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (it.key().startsWith(QStringLiteral("مانده"))) {
+            remaining = it.value();
+            continue;
+        }
+        const std::optional<double> amount = utils::stringToDouble(it.value());
+        if (!amount) {
+            ADD_FAILURE() << "no figure in " << it.key().toStdString() << " " << it.value().toStdString();
+            continue;
+        }
+        if (added.contains(it.key()))
+            sum += *amount;
+        else if (taken.contains(it.key()))
+            sum -= *amount;
+        else
+            ADD_FAILURE() << "a figure row the sum does not know: " << it.key().toStdString();
+    }
+    if (remaining == QStringLiteral("تسویه شده"))
+        EXPECT_NEAR(sum, 0, 0.5) << "settled, yet the rows leave " << sum;
+    else if (remaining.isEmpty())
+        ADD_FAILURE() << "no remaining row";
+    else
+        EXPECT_NEAR(sum, utils::stringToDouble(remaining).value_or(-1), 0.5) << "the rows do not add up to " << remaining.toStdString();
+    return sum;
+}
+
 } // namespace
 
 // The print panel's "تنظیمات" opens a page that takes clicks and Escape, and its way back
@@ -201,6 +246,9 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
         ASSERT_TRUE(rows.contains(QStringLiteral("تخفیف:"))) << QStringList(rows.keys()).join(u'|').toStdString();
         EXPECT_TRUE(rows.value(QStringLiteral("تخفیف:")).startsWith(utils::addSeparator(300000)));
         EXPECT_TRUE(rows.value(QStringLiteral("جمع کل فاکتور:")).startsWith(utils::addSeparator(2800000)));
+        // The rows add up: the total less what was paid and the discount is what remains.
+        const double remaining = figureSum(rows);
+        EXPECT_DOUBLE_EQ(remaining, 1000000);
         if (auto *d = shown<CustomDialog>())
             d->closeWith({});
         testing_store::drainEvents();
@@ -213,6 +261,52 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
     const auto rows = rowsOf(screen->sideColumn());
     EXPECT_TRUE(rows.value(QStringLiteral("تخفیف:")).startsWith(utils::addSeparator(300000)));
     EXPECT_EQ(rows.value(QStringLiteral("مانده فاکتور:")), QStringLiteral("تسویه شده"));
+    EXPECT_DOUBLE_EQ(figureSum(rows), 0);
+}
+
+// Scrolled to its end with the wheel, the history's last card shows its "مشاهده" clear of
+// the floating "+": a click there opens that order's details, beside the list on a wide
+// window and as a dialog on a narrow one.
+TEST_F(OrderScreensReachTest, LastCardsViewActionIsClearOfTheAddButton)
+{
+    for (int n = 1; n <= 14; ++n)
+        paidOrder(n, 100000 * n, {});
+    // The narrow window first: a page left from a wide one would keep the window wide.
+    for (const QSize size : {QSize(400, 800), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        nav.reset();
+        auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        QListView *list = screen->list();
+        ASSERT_EQ(host.width(), size.width());
+        ASSERT_TRUE(list->isVisible());
+        walk::wheelToEnd(list->viewport());
+        ASSERT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(last);
+        option.font = list->font();
+        option.widget = list;
+        const QRect action = delegate->actionRect(option, last, delegate->cardRect(option, last), 0);
+        ASSERT_TRUE(list->viewport()->rect().contains(action)) << "the last card's action is out of view";
+        EXPECT_TRUE(walk::uncovered(list->viewport(), action)) << "something stands over the last card's action";
+        walk::click(list->viewport(), Qt::LeftButton, action.center());
+        const std::int64_t lastNumber = screen->model()->orderAt(last.row())->billNumber.value_or(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (size.width() >= 900) {
+            auto *panel = screen->sideColumn()->findChild<OrderInfoPanelDesktop *>();
+            ASSERT_NE(panel, nullptr) << "the click opened no details";
+            EXPECT_EQ(panel->order()->billNumber.value_or(0), lastNumber);
+        }
+        auto *dialog = shown<CustomDialog>();
+        ASSERT_NE(dialog, nullptr) << "the click opened no details";
+        EXPECT_EQ(dialog->findChild<OrderInfoView *>()->order()->billNumber.value_or(0), lastNumber);
+        dialog->closeWith({});
+        testing_store::drainEvents();
+    }
 }
 
 // The history's filter: the count is of the orders shown, the amount slider spans the
@@ -421,4 +515,77 @@ TEST_F(OrderScreensReachTest, InvertBoxTurnsTheCustomerAndBillLists)
     const QList<std::int64_t> plain = numbers();
     ASSERT_EQ(plain.size(), 3);
     EXPECT_EQ(inverted, QList<std::int64_t>(plain.rbegin(), plain.rend())) << "bills";
+}
+
+// The box, ticked in each of these lists' own sort menu, turns the other expenses, the
+// staff users and the order-taker's orders around too.
+TEST_F(OrderScreensReachTest, InvertBoxTurnsTheExpenseStaffAndOrderTakerLists)
+{
+    for (int n = 1; n <= 3; ++n) {
+        auto e = std::make_shared<Payment>(payment(1000 * n, QStringLiteral("other")));
+        e->paymentId = QStringLiteral("e%1").arg(n);
+        e->type = QStringLiteral("cost");
+        e->description = QStringLiteral("هزینه %1").arg(n);
+        e->deliveryDate = DateTimes::local(2024, 3, n);
+        YurnBoxes::getExpenses().put(e->paymentId.toStdString(), e);
+        auto u = std::make_shared<User>();
+        u->userId = QStringLiteral("u%1").arg(n);
+        u->name = QStringLiteral("کاربر %1").arg(n);
+        u->userName = u->userId;
+        u->userType = QStringLiteral("ادمین");
+        u->createDate = DateTimes::local(2024, 3, n);
+        u->modifiedDate = u->createDate;
+        YurnBoxes::getUsers().put(u->userId.toStdString(), u);
+        Order o;
+        o.orderId = QStringLiteral("o%1").arg(n);
+        o.billNumber = n;
+        o.items = {line(QStringLiteral("چای"), 1, 30000)};
+        o.modifiedDate = DateTimes::local(2024, 3, n);
+        YurnBoxes::getPack().put(o.orderId.toStdString(),
+                                 std::make_shared<Pack>(PackTools::submission(o, QStringLiteral("T1"), DateTimes::now())));
+    }
+
+    auto *expenses = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"));
+    ASSERT_NE(expenses, nullptr);
+    auto expenseIds = [expenses] {
+        QStringList out;
+        for (const auto &p : expenses->shown())
+            out << p->paymentId;
+        return out;
+    };
+    const QStringList expensesBefore = expenseIds();
+    ASSERT_EQ(expensesBefore.size(), 3);
+    tickInvert(expenses->findChild<CustomSearchBar *>());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(expenseIds(), QStringList(expensesBefore.rbegin(), expensesBefore.rend())) << "expenses";
+    AppProviders::value().setInvertSort(false);
+
+    auto *staff = open<UserListScreen>(QStringLiteral("/user-list-screen"));
+    ASSERT_NE(staff, nullptr);
+    auto userIds = [staff] {
+        QStringList out;
+        for (UserTile *t : staff->tiles())
+            out << t->user().userId;
+        return out;
+    };
+    const QStringList staffBefore = userIds();
+    ASSERT_EQ(staffBefore.size(), 3);
+    tickInvert(staff->searchBar());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(userIds(), QStringList(staffBefore.rbegin(), staffBefore.rend())) << "staff";
+    AppProviders::value().setInvertSort(false);
+
+    auto *waiter = open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"));
+    ASSERT_NE(waiter, nullptr);
+    auto packIds = [waiter] {
+        QStringList out;
+        for (const Pack &p : waiter->shownPacks())
+            out << p.packId;
+        return out;
+    };
+    const QStringList packsBefore = packIds();
+    ASSERT_EQ(packsBefore.size(), 3);
+    tickInvert(waiter->findChild<CustomSearchBar *>());
+    ASSERT_TRUE(AppProviders::value().invertSort());
+    EXPECT_EQ(packIds(), QStringList(packsBefore.rbegin(), packsBefore.rend())) << "order-taker";
 }

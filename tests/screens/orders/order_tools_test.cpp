@@ -374,6 +374,154 @@ TEST_F(OrderToolsTest, IndexRepeatedSearchFollowsChangedOrders)
         }
 }
 
+// The index is kept between openings and follows the box by its change events: once it
+// has heard of every change, a refresh looks again only at the keys they named (no walk
+// over every order), and its rows, searches and shown lists are those of an index made
+// afresh, after puts, edits, in-place edits put again, deletes and batches. A change not
+// yet heard of, too many changes at once, or another box (a store opened again) make it
+// walk, and it is right then too.
+TEST_F(OrderToolsTest, KeptIndexFollowsTheBoxByItsChanges)
+{
+    std::vector<std::shared_ptr<Order>> stored;
+    for (int i = 0; i < 40; ++i) {
+        auto o = order({line(i % 3 ? QStringLiteral("لاته") : QStringLiteral("چای"), 1 + i % 2, 100 * (i + 1))}, i + 1);
+        o->modifiedDate = DateTimes::local(2026, 4, 1 + i % 9, 9);
+        if (i % 4 == 0)
+            o->payments = {payment(o->payable(), PayMethod::cash)};
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+        stored.push_back(o);
+    }
+    FilterProvider none;
+    FilterProvider unsettled;
+    unsettled.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    const QString firstLabel = OrderTools::sortLabels().first();
+
+    OrderListIndex kept;
+    kept.refresh();
+    EXPECT_TRUE(kept.lastRefreshWalked());
+    testing_store::drainEvents();
+    kept.refresh();
+    EXPECT_FALSE(kept.lastRefreshWalked());
+    EXPECT_EQ(kept.lastReadCount(), 0u);
+    // The shown list is handed out again while nothing changed.
+    const auto shownBefore = kept.shown(QString(), firstLabel, none, false).rows;
+    EXPECT_EQ(kept.shown(QString(), firstLabel, none, false).rows, shownBefore);
+    EXPECT_NE(kept.shown(QString(), firstLabel, unsettled, false).rows, shownBefore);
+
+    auto listed = [](const std::vector<ListedOrder> &rows) {
+        std::vector<std::pair<std::string, double>> out;
+        for (const ListedOrder &r : rows)
+            out.emplace_back(r.key.toString(), r.payable);
+        return out;
+    };
+    auto sameAsFresh = [&](const char *when) {
+        SCOPED_TRACE(when);
+        OrderListIndex fresh;
+        fresh.refresh();
+        ASSERT_EQ(kept.rows().size(), fresh.rows().size());
+        for (std::size_t i = 0; i < fresh.rows().size(); ++i) {
+            EXPECT_EQ(kept.rows()[i].key(), fresh.rows()[i].key());
+            EXPECT_EQ(kept.rows()[i].payable, fresh.rows()[i].payable);
+            EXPECT_EQ(kept.rows()[i].modifiedMicros, fresh.rows()[i].modifiedMicros);
+        }
+        for (const QString &label : {firstLabel, QStringLiteral("شماره فاکتور"), QStringLiteral("other")})
+            for (const QString &query : {QString(), QStringLiteral("لاته")}) {
+                EXPECT_EQ(ids(kept.search(query, label)), ids(fresh.search(query, label)));
+                for (const FilterProvider *filter : {&none, &unsettled})
+                    for (bool reversed : {false, true}) {
+                        const auto a = kept.shown(query, label, *filter, reversed);
+                        const auto b = fresh.shown(query, label, *filter, reversed);
+                        EXPECT_EQ(listed(*a.rows), listed(*b.rows));
+                        EXPECT_EQ(a.searched, b.searched);
+                        EXPECT_DOUBLE_EQ(a.sum, b.sum);
+                    }
+            }
+    };
+
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+    };
+    int next = 1000;
+    const std::vector<Change> changes = {
+        {"a new order", [&] { storeOrder({line(QStringLiteral("کیک"), 2, 700)}, next++); }},
+        {"an order settled", [&] {
+             auto o = std::make_shared<Order>(*stored[1]);
+             o->payments = {payment(o->payable(), PayMethod::cash)};
+             o->modifiedDate = DateTimes::local(2026, 5, 2, 9);
+             YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+         }},
+        {"the stored record changed in place and put again", [&] {
+             stored[2]->items[0].itemName = QStringLiteral("کیک");
+             stored[2]->billNumber = 77;
+             YurnBoxes::getOrders().put(stored[2]->orderId.toStdString(), stored[2]);
+         }},
+        {"an order deleted", [&] { YurnBoxes::getOrders().deleteKey(stored[3]->orderId.toStdString()); }},
+        {"a batch of new and changed orders", [&] {
+             std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
+             for (int k = 0; k < 5; ++k) {
+                 auto o = order({line(QStringLiteral("چای"), 1, 300)}, next++);
+                 batch.emplace_back(yurn::Key(o->orderId.toStdString()), o);
+             }
+             auto changed = std::make_shared<Order>(*stored[5]);
+             changed->tableNumber = 9;
+             batch.emplace_back(yurn::Key(changed->orderId.toStdString()), changed);
+             YurnBoxes::getOrders().putAll(batch);
+         }},
+        {"orders deleted together", [&] {
+             YurnBoxes::getOrders().deleteAll({yurn::Key(stored[6]->orderId.toStdString()),
+                                               yurn::Key(stored[7]->orderId.toStdString())});
+         }},
+        {"an order put twice", [&] {
+             auto o = std::make_shared<Order>(*stored[8]);
+             o->tableNumber = 3;
+             YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+             o = std::make_shared<Order>(*o);
+             o->tableNumber = 4;
+             YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+         }},
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].name);
+        changes[i].make();
+        if (i % 2) {
+            // Asked before the change has been heard of: it walks, and is right.
+            kept.refresh();
+            EXPECT_TRUE(kept.lastRefreshWalked());
+            sameAsFresh("before the events");
+        }
+        testing_store::drainEvents();
+        kept.refresh();
+        EXPECT_FALSE(kept.lastRefreshWalked());
+        sameAsFresh("after the events");
+    }
+
+    // Many changes at once: a walk.
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> many;
+    for (int k = 0; k < 600; ++k) {
+        auto o = order({line(QStringLiteral("لاته"), 1, 100 + k)}, next++);
+        many.emplace_back(yurn::Key(o->orderId.toStdString()), o);
+    }
+    YurnBoxes::getOrders().putAll(many);
+    testing_store::drainEvents();
+    kept.refresh();
+    EXPECT_TRUE(kept.lastRefreshWalked());
+    sameAsFresh("after many changes");
+
+    // The store opened again (as after a restore): another box, a walk.
+    const QString folder = storeFolder();
+    YurnBoxes::getOrders().close();
+    yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, folder.toStdString());
+    kept.refresh();
+    EXPECT_TRUE(kept.lastRefreshWalked());
+    sameAsFresh("on the box opened again");
+    storeOrder({line(QStringLiteral("کیک"), 1, 900)}, next++);
+    testing_store::drainEvents();
+    kept.refresh();
+    EXPECT_FALSE(kept.lastRefreshWalked());
+    sameAsFresh("a change of the box opened again");
+}
+
 // The board's groups over the index's rows are the groups of the stored orders themselves,
 // on both sides of midnight, with local and UTC order dates; a tab's list is searched and
 // sorted as the orders' list is.

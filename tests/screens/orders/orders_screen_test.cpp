@@ -20,6 +20,7 @@
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/custom_search_bar.h"
 #include "common/category/category_slider.h"
 #include "common/widgets/range_slider.h"
 #include "common/widgets/date_range_picker.h"
@@ -45,6 +46,7 @@
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
@@ -183,31 +185,43 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     QLineEdit *quantity = counters.first()->lineEdit();
     EXPECT_EQ(quantity->text(), QStringLiteral("۱")) << "a new line starts at 1, in Persian digits";
 
-    // A letter is refused aloud, never stored with the digits nor dropped unseen.
-    walk::typeText(price, QStringLiteral("450000abc"));
+    // A letter is refused aloud, never stored with the digits nor dropped unseen: typed
+    // after the price was settled, the price stays as it was.
+    walk::typeText(price, QStringLiteral("450000"));
+    walk::key(price, Qt::Key_End);
+    walk::typeKeys(price, QStringLiteral("abc"));
     EXPECT_EQ(price->text(), QStringLiteral("۴۵۰,۰۰۰"));
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("عدد نیست"))) << numberNote(dialog).toStdString();
+    // Typed in one run with the digits, the letter takes the digits with it.
+    retype(price, QStringLiteral("12abc"));
+    EXPECT_TRUE(price->text().isEmpty()) << price->text().toStdString();
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("«a» عدد نیست"))) << numberNote(dialog).toStdString();
+    retype(price, QStringLiteral("450000"));
+    EXPECT_TRUE(numberNote(dialog).isEmpty()) << "the reason goes with its cause";
 
     // "/" is the decimal sign: 2/5 is two and a half, not 25.
     retype(quantity, QStringLiteral("2/5"));
     EXPECT_EQ(quantity->text(), QStringLiteral("۲.۵"));
     EXPECT_EQ(panel->totalLabel()->text(), QStringLiteral("۱,۱۲۵,۰۰۰"));
-    // "1e3" is no number: the "e" is refused with its reason.
-    retype(quantity, QStringLiteral("1e"));
-    EXPECT_EQ(quantity->text(), QStringLiteral("۱"));
+    // "1e3" is no number: the "e" is refused with its reason, with the "1" typed before it,
+    // and the "3" after it does not land.
+    retype(quantity, QStringLiteral("1e3"));
+    EXPECT_EQ(quantity->text(), QString());
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("«e» عدد نیست"))) << numberNote(dialog).toStdString();
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("فیلد خالی ماند"))) << numberNote(dialog).toStdString();
 
-    // Out of range: the digit that passes 1,000,000 is refused and the bound is told, so
-    // the total shown is the total stored.
+    // Out of range: the digit that passes 1,000,000 is refused with the digits before it
+    // and the bound is told; no shorter number stands in, so the total shown is the total
+    // stored.
     retype(quantity, QStringLiteral("99999999999"));
-    EXPECT_EQ(quantity->text(), QStringLiteral("۹۹۹,۹۹۹"));
+    EXPECT_EQ(quantity->text(), QString());
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("بیشترین مقدار ۱,۰۰۰,۰۰۰ است"))) << numberNote(dialog).toStdString();
-    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(450000.0 * 999999));
-    // A minus is refused with its reason; -5 never shows a negative total.
+    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(0.0));
+    // A minus is refused with its reason; -5 never shows a negative total, nor 5.
     retype(quantity, QStringLiteral("-5"));
-    EXPECT_EQ(quantity->text(), QStringLiteral("۵"));
+    EXPECT_EQ(quantity->text(), QString());
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("کمترین مقدار ۰ است"))) << numberNote(dialog).toStdString();
-    EXPECT_EQ(panel->totalLabel()->text(), QStringLiteral("۲,۲۵۰,۰۰۰"));
+    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(0.0));
 
     // A line of quantity 0 does not go on the order, and the dialog says why.
     retype(quantity, QStringLiteral("0"));
@@ -232,7 +246,7 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     retype(pay->amountField(), QStringLiteral("−") + QStringLiteral("5000"));
     EXPECT_EQ(pay->amountField()->text(), QStringLiteral("-۵,۰۰۰"));
     retype(pay->amountField(), QStringLiteral("1,5"));
-    EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۱۵")) << "the separator is refused, the digits stay";
+    EXPECT_EQ(pay->amountField()->text(), QString()) << "the separator is refused with the digit before it; 15 never stands";
     EXPECT_TRUE(numberNote(payDialog).contains(QStringLiteral("«,»"))) << numberNote(payDialog).toStdString();
 }
 
@@ -386,6 +400,71 @@ TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
     auto t0 = storeOrder({line(QStringLiteral("w"), 1, 1)}, 4);
     t0->tableNumber = 0;
     EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرون\u200cبر"));
+}
+
+// The history keeps the program's order index between its openings: opened again after
+// orders were stored, changed and deleted while it was closed, it lists what a list made
+// afresh from the stored orders lists, without a walk over every order; while it is open
+// it follows the changes the same way, through its search, sort, filter and the invert box.
+TEST_F(OrdersScreenTest, HistoryOpenedAgainListsTheChangesMadeMeanwhile)
+{
+    std::vector<std::shared_ptr<Order>> orders;
+    for (int i = 0; i < 12; ++i)
+        orders.push_back(storeOrder({line(i % 2 ? QStringLiteral("لاته") : QStringLiteral("چای"), 1, 100 * (i + 1))}, i + 1));
+    auto shownIds = [](OrderScreen *screen) {
+        std::vector<QString> out;
+        for (int row = 0; row < screen->model()->rowCount(); ++row)
+            out.push_back(screen->model()->storedOrderAt(row)->orderId);
+        return out;
+    };
+    auto expectedIds = [](const QString &query, const QString &label, bool inverted) {
+        std::vector<QString> out;
+        for (const auto &o : OrderTools::filterList(OrderTools::storedOrders(), query, label))
+            if (OrderFilter::passes(AppProviders::filter(), *o))
+                out.push_back(o->orderId);
+        if (inverted)
+            std::reverse(out.begin(), out.end());
+        return out;
+    };
+    const QString label = OrderTools::sortLabels().first();
+    auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, false));
+    navigator().pop();
+    testing_store::drainEvents();
+
+    // Changes while the history is closed.
+    storeOrder({line(QStringLiteral("کیک"), 2, 900)}, 40);
+    auto settled = std::make_shared<Order>(*orders[3]);
+    settled->payments = {payment(settled->payable(), PayMethod::cash)};
+    YurnBoxes::getOrders().put(settled->orderId.toStdString(), settled);
+    YurnBoxes::getOrders().deleteKey(orders[5]->orderId.toStdString());
+    testing_store::drainEvents();
+
+    screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(OrderListIndex::shared().lastRefreshWalked());
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, false));
+    EXPECT_EQ(screen->countLabel()->text(), QStringLiteral("تعداد سفارشات: ۱۲"));
+
+    // Changes while it is open; then a search typed in its field and the invert box.
+    auto renamed = std::make_shared<Order>(*orders[7]);
+    renamed->items[0].itemName = QStringLiteral("کیک");
+    YurnBoxes::getOrders().put(renamed->orderId.toStdString(), renamed);
+    YurnBoxes::getOrders().deleteKey(orders[8]->orderId.toStdString());
+    testing_store::drainEvents();
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, false));
+    walk::typeInto(screen->searchBar()->lineEdit(), QStringLiteral("کیک"));
+    testing_store::drainEvents();
+    EXPECT_EQ(shownIds(screen), expectedIds(QStringLiteral("کیک"), label, false));
+    EXPECT_EQ(screen->model()->rowCount(), 2);
+    screen->searchBar()->lineEdit()->selectAll();
+    walk::key(screen->searchBar()->lineEdit(), Qt::Key_Backspace);
+    testing_store::drainEvents();
+    AppProviders::value().setInvertSort(true);
+    testing_store::drainEvents();
+    EXPECT_EQ(shownIds(screen), expectedIds(QString(), label, true));
+    AppProviders::value().setInvertSort(false);
 }
 
 // The filter dialog opened from the history's button offers the stored orders' bounds:

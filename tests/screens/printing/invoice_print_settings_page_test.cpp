@@ -100,13 +100,18 @@ TEST_F(InvoicePrintSettingsPageTest, FontSizeFieldStoresAndClamps)
     EXPECT_EQ(edit->text(), QStringLiteral("۸"));
     EXPECT_DOUBLE_EQ(stored().fontSize, 8);
 
-    // Above the bound the digit is refused, and the field says why; below it, leaving the
-    // field keeps the bound and says so.
+    // Above the bound the digit is refused with the digits typed before it, and the field
+    // says why and what it kept; below it, leaving the field keeps the bound and says so.
     edit->selectAll();
     QTest::keyClicks(edit, "30");
     QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), QStringLiteral("۸"));
+    EXPECT_EQ(p.numberField(Number::fontSize)->lineEdit()->message(), QStringLiteral("بیشترین مقدار ۲۴ است؛ ۸ نگه داشته شد"));
+    QTest::keyClick(edit, Qt::Key_End); // the person settles the field again
+    edit->selectAll();
+    QTest::keyClicks(edit, "3");
     EXPECT_EQ(edit->text(), QStringLiteral("۳"));
-    EXPECT_EQ(p.numberField(Number::fontSize)->lineEdit()->message(), QStringLiteral("بیشترین مقدار ۲۴ است"));
+    EXPECT_TRUE(p.numberField(Number::fontSize)->lineEdit()->message().isEmpty()) << "the reason went with its cause";
     emit edit->editingFinished();
     p.editor().flush();
     EXPECT_EQ(edit->text(), QStringLiteral("۸"));

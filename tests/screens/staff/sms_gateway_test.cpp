@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QUrlQuery>
@@ -150,6 +151,70 @@ TEST_F(SmsGatewayTest, ConfigIsPrivateAndKeepsThePasswordWhenLeftEmpty)
     EXPECT_FALSE(plain.isUsable());
     plain.baseUrl = QUrl(QStringLiteral("https://example.com"));
     EXPECT_TRUE(plain.isUsable());
+}
+
+// The gateway's reply is read through the guarded parser with a size cap: a reply too
+// large or nested too deep gives nothing and a clear error, and the program goes on.
+TEST_F(SmsGatewayTest, AHugeOrDeepReplyIsRefusedWithAClearError)
+{
+    struct Row {
+        const char *name;
+        QByteArray body;
+        QString said; // in the error kept
+    };
+    const QList<Row> table = {
+        {"two megabytes", R"({"RetStatus":1,"pad":")" + QByteArray(2 * 1024 * 1024, 'x') + R"("})", QStringLiteral("larger than")},
+        {"nested 300 deep", R"({"RetStatus":1,"x":)" + QByteArray(300, '[') + QByteArray(300, ']') + "}", QStringLiteral("nested")},
+        {"nested 100,000 deep", R"({"RetStatus":1,"x":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}",
+         QStringLiteral("nested")},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        server.answer(SmsGateway::sendPath, {200, row.body});
+        EXPECT_EQ(send(), std::nullopt);
+        testing_store::drainEvents();
+        bool told = false;
+        for (const auto &bug : YurnBoxes::getBugs().values())
+            told = told || (bug->title == QString::fromLatin1(SmsGateway::errorTitle) && bug->errorText
+                            && bug->errorText->contains(row.said));
+        EXPECT_TRUE(told);
+    }
+    // A right reply still counts.
+    server.answer(SmsGateway::sendPath, {200, R"({"RetStatus":1})"});
+    EXPECT_TRUE(send());
+}
+
+// The settings file is read through the same parser with a cap: a file too large or
+// nested too deep is not taken, and says why.
+TEST_F(SmsGatewayTest, AHugeOrDeepSettingsFileIsRefusedAndSaysWhy)
+{
+    const QByteArray fields = R"("baseUrl":"https://sms.example.com","userName":"9876543210","password":"p")";
+    struct Row {
+        const char *name;
+        QByteArray text;
+        bool taken;
+    };
+    const QList<Row> table = {
+        {"plain", "{" + fields + "}", true},
+        {"nested 300 deep", "{" + fields + R"(,"x":)" + QByteArray(300, '[') + QByteArray(300, ']') + "}", false},
+        {"nested 100,000 deep", "{" + fields + R"(,"x":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", false},
+        {"a megabyte", "{" + fields + R"(,"pad":")" + QByteArray(1024 * 1024, 'x') + R"("})", false},
+    };
+    QDir().mkpath(QFileInfo(SmsGatewayConfig::filePath()).absolutePath());
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        QFile file(SmsGatewayConfig::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(row.text);
+        file.close();
+        QString why;
+        const auto loaded = SmsGatewayConfig::load(&why);
+        EXPECT_EQ(bool(loaded), row.taken);
+        EXPECT_EQ(why.isEmpty(), row.taken) << why.toStdString();
+        EXPECT_EQ(PayamitoApi::isConfigured(), row.taken);
+        if (loaded)
+            EXPECT_EQ(loaded->userName, QStringLiteral("9876543210"));
+    }
 }
 
 TEST(SmsCode, StaysWithinItsRange)

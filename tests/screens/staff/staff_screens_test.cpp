@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QListView>
+#include <QScrollBar>
 
 #include "../local_http_server.h"
 #include "../shell_fixture.h"
@@ -26,6 +29,7 @@
 #include "screens/customer_screen/services/customer_list_model.h"
 #include "screens/customer_screen/widgets/customer_info_holder.h"
 #include "screens/customer_screen/widgets/customer_tile.h"
+#include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/user_screen/add_user_screen.h"
 #include "screens/user_screen/choose_user_screen.h"
 #include "screens/user_screen/panels/set_password_panel.h"
@@ -35,6 +39,9 @@
 #include "screens/user_screen/user_types_screen.h"
 #include "screens/user_screen/widgets/pass_text_field.h"
 #include "screens/user_screen/widgets/user_tile.h"
+#include "models/json_guard.h"
+#include "screens/side_bar/setting/setting_rows.h"
+#include "screens/side_bar/setting/setting_screen.h"
 #include "services/sms/sms_gateway.h"
 #include "services/yurn_boxes.h"
 #include "services/address.h"
@@ -261,6 +268,88 @@ TEST_F(StaffScreensTest, DetailsRowsAndSidePanelFollowTheBox)
     drainEvents();
     drainEvents();
     EXPECT_EQ(screen->sidePanel(), nullptr);
+}
+
+// A customer without other phones shows an empty value there, not "[]"; one with another
+// phone shows it. Seen in the details beside the list after a click on the row.
+TEST_F(StaffScreensTest, OtherPhonesAreEmptyWhenThereAreNone)
+{
+    const struct {
+        std::optional<QStringList> others;
+        QString shown;
+    } cases[] = {{QStringList{}, QString()},
+                 {QStringList{QString()}, QString()},
+                 {std::nullopt, QString()},
+                 {QStringList{QStringLiteral("09350000002")}, QStringLiteral("[۰۹۳۵۰۰۰۰۰۰۲]")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.others ? c.others->join(u',').toStdString() + " in a list" : std::string("no list"));
+        User u = putCustomer("a", QStringLiteral("Ali"), QStringLiteral("Rezaei"), 1);
+        u.phone = QStringLiteral("09350000001");
+        u.phoneNumbers = c.others;
+        YurnBoxes::getCustomers().put(yurn::Key(std::string("a")), std::make_shared<User>(u));
+        nav.reset();
+        auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+        ASSERT_NE(screen, nullptr);
+        const walk::ShownRow row = walk::findRow(QStringLiteral("Ali Rezaei"), screen);
+        ASSERT_TRUE(row);
+        walk::clickRow(row);
+        ASSERT_NE(screen->sidePanel(), nullptr);
+        QString value = QStringLiteral("(no row)");
+        for (const auto &[title, text] : screen->sidePanel()->details()->rows())
+            if (title == QStringLiteral("شماره تلفن دیگر:"))
+                value = walk::seenText(text);
+        EXPECT_EQ(value, c.shown);
+    }
+}
+
+// A row's number of five digits (the 24,985th customer) is shown whole in its square.
+TEST_F(StaffScreensTest, RowNumbersOfTenThousandAndMoreShowWhole)
+{
+    std::vector<std::pair<yurn::Key, std::shared_ptr<User>>> many;
+    for (int i = 0; i < 24985; ++i) {
+        auto c = std::make_shared<User>();
+        c->userId = QStringLiteral("c%1").arg(i);
+        c->name = QStringLiteral("مشتری");
+        c->lastName = QString::number(i);
+        c->userType = QStringLiteral("customer");
+        many.emplace_back(yurn::Key(c->userId.toStdString()), c);
+    }
+    YurnBoxes::getCustomers().putAll(many);
+    auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    QListView *view = screen->view();
+    // A click on the first row, then End: the list goes to its last row.
+    walk::clickRow({view, view->model()->index(0, 0)});
+    walk::key(view, Qt::Key_End);
+    testing_store::drainEvents();
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+    ASSERT_EQ(walk::seenText(last.data(CardRoles::Badge).toString()), QStringLiteral("۲۴۹۸۵"));
+    const QRect rect = view->visualRect(last);
+    ASSERT_TRUE(view->viewport()->rect().contains(rect));
+    const QImage seen = view->viewport()->grab(rect).toImage();
+    ASSERT_FALSE(seen.isNull());
+    // The number's square (its light orange fill) and the ink drawn in it.
+    const QColor fill(0xFF, 0xF3, 0xE0);
+    int boxLeft = seen.width(), boxRight = -1, inkLeft = seen.width(), inkRight = -1;
+    const int middle = seen.height() / 2;
+    for (int x = 0; x < seen.width(); ++x)
+        if (seen.pixelColor(x, middle - 12) == fill) {
+            boxLeft = std::min(boxLeft, x);
+            boxRight = std::max(boxRight, x);
+        }
+    ASSERT_GE(boxRight, boxLeft) << "no number square in the row";
+    for (int y = middle - 12; y <= middle + 12; ++y)
+        for (int x = boxLeft; x <= boxRight; ++x)
+            if (seen.pixelColor(x, y).alpha() > 200 && seen.pixelColor(x, y).lightness() < 170) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+    ASSERT_GE(inkRight, inkLeft) << "no number in the square";
+    EXPECT_GT(inkLeft, boxLeft + 1) << "the number is cut at the square's left edge";
+    EXPECT_LT(inkRight, boxRight - 1) << "the number is cut at the square's right edge";
 }
 
 // A refusal reads as Persian does, from the right, in a framed box.
@@ -597,6 +686,46 @@ TEST_F(StaffScreensTest, CodeTabWithoutGatewaySaysSo)
     screen->selectUser(*StaffSession::storedUser(QStringLiteral("u1")));
     EXPECT_EQ(screen->sendButton(), nullptr);
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("smsNotSet")), nullptr);
+}
+
+// A stored gateway file that the guarded parser refuses (nested too deep) is named on the
+// panel that sets the gateway, reached from the settings screen; saving there writes a
+// file that is taken again.
+TEST_F(StaffScreensTest, TheSmsPanelSaysWhyItsStoredFileWasRefused)
+{
+    QDir().mkpath(QFileInfo(SmsGatewayConfig::filePath()).absolutePath());
+    QFile file(SmsGatewayConfig::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"baseUrl":"https://sms.example.com","userName":"9876543210","password":"p","x":)" + QByteArray(300, '[')
+               + QByteArray(300, ']') + "}");
+    file.close();
+    ASSERT_FALSE(PayamitoApi::isConfigured());
+
+    auto *screen = open<SettingScreen>(QStringLiteral("/SettingScreen"));
+    ASSERT_NE(screen, nullptr);
+    ButtonTile *tile = nullptr;
+    for (ButtonTile *t : screen->findChildren<ButtonTile *>())
+        for (QLabel *l : t->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("ورود با پیامک"))
+                tile = t;
+    ASSERT_NE(tile, nullptr);
+    walk::click(tile->control());
+    QWidget *panel = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (panel = walk::find(QStringLiteral("smsGatewayPanel"))) != nullptr; }));
+    auto *message = panel->findChild<QLabel *>(QStringLiteral("smsMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("تنظیمات پیامک خوانده نشد: "))) << message->text().toStdString();
+    EXPECT_TRUE(message->text().contains(JsonGuard::LimitError(JsonGuard::LimitError::Kind::depth, {}).reason()));
+
+    walk::typeInto(panel->findChild<CustomTextField *>(QStringLiteral("smsHost"))->lineEdit(), QStringLiteral("https://sms.example.com"));
+    walk::typeInto(panel->findChild<CustomTextField *>(QStringLiteral("smsUser"))->lineEdit(), QStringLiteral("9876543210"));
+    walk::typeInto(panel->findChild<CustomTextField *>(QStringLiteral("smsPassword"))->lineEdit(), QStringLiteral("secret"));
+    walk::clickText(QStringLiteral("ذخیره"), panel);
+    ASSERT_TRUE(walk::waitFor([] { return PayamitoApi::isConfigured(); }));
+    QString why;
+    ASSERT_TRUE(SmsGatewayConfig::load(&why));
+    EXPECT_TRUE(why.isEmpty());
 }
 
 TEST_F(StaffScreensTest, CodeLoginThroughTheStandInGateway)

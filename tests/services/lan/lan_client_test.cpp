@@ -191,6 +191,42 @@ TEST_F(LanClientTest, WhatTheServerSendsIsApplied)
     EXPECT_FALSE(client.sendPack(keepOrder(QStringLiteral("C"), 3)));
 }
 
+// The order-taker takes messages from the server up to the largest list push: a push
+// within that limit is put whole; one past it is refused as its bytes
+// arrive, the connection closed and nothing of it stored.
+TEST_F(LanClientTest, AListPushWithinTheLimitIsTakenAndOnePastItIsRefused)
+{
+    LanTimings::current().maxPushMessage = 256 * 1024;
+    StandIn standIn;
+    ClientProvider &client = ClientProvider::instance();
+    ASSERT_NO_FATAL_FAILURE(keepTwoAndConnect(standIn));
+    auto push = [](int count, const QString &prefix) {
+        Pack p;
+        p.type = QStringLiteral("itemList");
+        p.message = ServerProvider::itemListText();
+        p.object = QVariantList();
+        for (int i = 0; i < count; ++i) {
+            Item it = line(QStringLiteral("آیتم %1").arg(i), 1, 35000, {ingredient(QStringLiteral("W"), 2)});
+            it.itemId = prefix + QString::number(i);
+            p.object->append(it.toJson());
+        }
+        return p;
+    };
+    const Pack within = push(100, QStringLiteral("in-"));
+    ASSERT_LT(within.toJson().toUtf8().size(), LanTimings::current().maxPushMessage);
+    standIn.send(within);
+    ASSERT_TRUE(waitUntil([&] { return YurnBoxes::getItem().length() == 100u; }));
+    EXPECT_TRUE(client.isConnected());
+
+    const Pack past = push(400, QStringLiteral("past-"));
+    ASSERT_GT(past.toJson().toUtf8().size(), LanTimings::current().maxPushMessage);
+    standIn.send(past);
+    EXPECT_TRUE(waitUntil([&] { return !client.isConnected(); }, 5000));
+    pump(200);
+    EXPECT_EQ(YurnBoxes::getItem().length(), 100u);
+    EXPECT_FALSE(YurnBoxes::getItem().get("past-0"));
+}
+
 TEST_F(LanClientTest, ARejectionThatNamesAKeptOrderIsToldAndKept)
 {
     StandIn standIn;

@@ -42,6 +42,24 @@ public:
         return line.startsWith(QStringLiteral("port ")) && port > 0;
     }
     bool alive() const { return process.state() == QProcess::Running; }
+    // Writes a command line and returns its answer: the next line that starts with
+    // `answer` (the server also writes the errors it meets).
+    QByteArray ask(const QByteArray &command, const QByteArray &answer)
+    {
+        process.write(command + '\n');
+        while (waitUntil([&] { return process.canReadLine() || !alive(); }, 20000) && process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line.startsWith(answer))
+                return line;
+        }
+        return QByteArray();
+    }
+    // The server process's peak memory in kB.
+    long peakKb()
+    {
+        const QByteArray answer = ask("peak", "peak ");
+        return answer.startsWith("peak ") ? answer.mid(5).toLong() : -1;
+    }
     ~ServerProcess()
     {
         process.closeWriteChannel();
@@ -53,6 +71,27 @@ public:
     QProcess process;
     quint16 port = 0;
 };
+
+// An order envelope of at least `bytes` bytes from a device that gives no password: the
+// order's user is named, its lines are many and long.
+QByteArray hugeOrder(qsizetype bytes)
+{
+    Order o;
+    o.orderId = QStringLiteral("stranger");
+    User copy;
+    copy.userId = QStringLiteral("device-copy");
+    copy.userName = QStringLiteral("ali");
+    o.user = copy;
+    Item line;
+    line.itemId = QStringLiteral("line");
+    line.itemName = QStringLiteral("پیتزا مخصوص سرآشپز با پنیر موتزارلا و قارچ");
+    line.sale = 385000;
+    const qsizetype one = line.toJson().toUtf8().size() + 1;
+    for (qsizetype n = 0; n * one < bytes; ++n)
+        o.items.append(line);
+    Pack p = PackTools::submission(o, QStringLiteral("X"), DateTimes::now());
+    return p.toJson().toUtf8();
+}
 
 } // namespace
 
@@ -115,4 +154,51 @@ TEST(LanGuard, TheFramingRefusesPastTheLimitAndKeepsWhatCameBefore)
     // An envelope that carries a text over the limits is refused by name.
     EXPECT_THROW(PackFramer::decode(deepOrderInside(300)), JsonGuard::LimitError);
     EXPECT_NO_THROW(PackFramer::decode(deepOrderInside(100)));
+}
+
+// A message far larger than any order, from a device that gave no password, while a waiter
+// sends a right order: the server refuses the message as its bytes pass what an order can
+// be and closes that connection, its memory grows by a bounded amount, not by the message,
+// and the waiter's order is answered.
+TEST(LanGuard, AnOversizeMessageIsRefusedEarlyWhileARightOrderIsAnswered)
+{
+    QTemporaryDir folder;
+    ServerProcess server;
+    ASSERT_TRUE(server.start(folder.path())) << server.process.readAllStandardError().toStdString();
+    Peer waiter;
+    ASSERT_TRUE(waiter.connectTo(server.port));
+    auto rightOrder = [](const QString &id) {
+        Order o;
+        o.orderId = id;
+        o.tableNumber = 2;
+        o.items = {order_fixture::line(QStringLiteral("چای"), 1, 30000, {order_fixture::ingredient(QStringLiteral("W"), 2)})};
+        User copy;
+        copy.userId = QStringLiteral("device-copy");
+        copy.userName = QStringLiteral("ali");
+        o.user = copy;
+        return orderWire(o, QStringLiteral("1234"));
+    };
+    // The server has done its first work before its peak is taken.
+    waiter.send(rightOrder(QStringLiteral("first")));
+    ASSERT_TRUE(waitUntil([&] { return waiter.ofType(QStringLiteral("order")).size() == 1; }, 20000));
+    ASSERT_EQ(server.ask("reset-peak", "ok"), QByteArray("ok"));
+    const long before = server.peakKb();
+    ASSERT_GT(before, 0);
+
+    const QByteArray message = hugeOrder(40 * 1000 * 1000);
+    ASSERT_LT(message.size(), qsizetype(64) * 1024 * 1024);
+    Peer hostile;
+    ASSERT_TRUE(hostile.connectTo(server.port));
+    hostile.send(message);
+    waiter.send(rightOrder(QStringLiteral("second")));
+
+    EXPECT_TRUE(waitUntil([&] { return hostile.socket->state() == QAbstractSocket::UnconnectedState; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return waiter.ofType(QStringLiteral("order")).size() == 2; }, 60000));
+    pump(300);
+    ASSERT_TRUE(server.alive());
+    EXPECT_TRUE(waiter.ofType(QStringLiteral("respond")).isEmpty()) << "the message was taken and answered";
+    const long after = server.peakKb();
+    ASSERT_GT(after, 0);
+    const long grown = after - before;
+    EXPECT_LT(grown, 32 * 1024) << "the server's peak grew by " << grown << " kB for one message";
 }

@@ -2,11 +2,14 @@
 // end-to-end tests: lan_server_peer <folder> [name=value ...]. It stores a staff user "ali" (password
 // "1234"), a ware "W" (100 in stock) and an item "چای" that takes 2 of it, starts the
 // server on 127.0.0.1 at a free port, prints "port <n>" and serves until it is ended.
-// Lines on its input: "push" (the list push), "stop" (the operator's stop). Settings after
+// Lines on its input: "push" (the list push), "stop" (the operator's stop), "reset-peak"
+// (its peak memory starts again from what it holds now; answers "ok") and "peak" (answers
+// "peak <kB>", the peak memory of the process). Settings after
 // the folder change its link timings: "examine=<ms>" (the wait before received bytes are
 // read) and "guessDelay=<ms>" (the first wait after wrong passwords).
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -24,6 +27,22 @@
 #include "services/lan/lan_timings.h"
 #include "services/lan/server_provider.h"
 #include "services/yurn_boxes.h"
+
+namespace {
+
+// The process's peak resident memory in kB (VmHWM of /proc/self/status).
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -80,6 +99,16 @@ int main(int argc, char **argv)
             server.pushLists();
         else if (command == QStringLiteral("stop"))
             server.startOrCloseServer();
+        else if (command == QStringLiteral("reset-peak")) {
+            // 5 in clear_refs sets the peak back to what the process holds now.
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+            clear.close();
+            std::printf(reset ? "ok\n" : "failed\n");
+        } else if (command == QStringLiteral("peak")) {
+            std::printf("peak %ld\n", peakKb());
+        }
+        std::fflush(stdout);
     });
     const int code = app.exec();
     ServerProvider::reset();

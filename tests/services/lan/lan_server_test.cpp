@@ -680,6 +680,42 @@ TEST_F(LanServerTest, TheLogMarksRefusalsAndKeepsEachLinesOwnTime)
     EXPECT_EQ(PackLogModel::shown(log, QStringLiteral("رد شد")).size(), 1);
 }
 
+// What a stranger sends never piles up in the log of a long run: a line keeps the
+// envelope without its payload, with its texts cut, and the log keeps its newest lines.
+TEST_F(LanServerTest, TheLogKeepsNoPayloadAndStaysBounded)
+{
+    const quint16 port = startServer();
+    auto stranger = peer(port);
+    ASSERT_TRUE(waitUntil([] { return ServerProvider::instance().log().size() == 1; })); // the announcement
+    Order big = makeOrder(1, QStringLiteral("big"));
+    big.description = QString(300 * 1024, QLatin1Char('x'));
+    stranger->send(orderWire(big, QStringLiteral("wrong")));
+    Pack text;
+    text.type = QStringLiteral("respond");
+    text.message = QString(300 * 1024, QLatin1Char('y'));
+    text.device = QString(5000, QLatin1Char('d'));
+    text.object = QVariantList{QString(300 * 1024, QLatin1Char('z'))};
+    stranger->send(text);
+    ASSERT_TRUE(waitUntil([] { return ServerProvider::instance().log().size() == 3; }));
+    for (const LanLogLine &l : ServerProvider::instance().log()) {
+        EXPECT_FALSE(l.pack.object);
+        EXPECT_LE(l.pack.message.value_or(QString()).size(), LanLogLine::maxText + 1);
+        EXPECT_LE(l.pack.device.value_or(QString()).size(), LanLogLine::maxText + 1);
+    }
+    EXPECT_TRUE(ServerProvider::instance().log()[1].refused());
+    EXPECT_TRUE(ServerProvider::instance().log()[2].pack.message->startsWith(QStringLiteral("yyy")));
+
+    QList<LanLogLine> log;
+    for (int i = 0; i < LanLogLine::maxLines + 10; ++i) {
+        Pack p;
+        p.message = QString::number(i);
+        LanLogLine::append(log, LanLogLine::now(p));
+    }
+    ASSERT_EQ(log.size(), LanLogLine::maxLines);
+    EXPECT_EQ(log.first().pack.message, QStringLiteral("10"));
+    EXPECT_EQ(log.last().pack.message, QString::number(LanLogLine::maxLines + 9));
+}
+
 TEST_F(LanServerTest, TheAddressTheServerStartedOnComesBackAfterARestart)
 {
     startServer();

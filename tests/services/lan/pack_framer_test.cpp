@@ -97,6 +97,52 @@ TEST(PackFramer, RefusesChunksBeyondItsLimit)
     EXPECT_EQ(framer.buffered(), 8);
 }
 
+// The limit is on one message, not on what arrives together: messages up to it pass
+// however many come in one chunk, and one that passes it is refused as soon as its bytes
+// do, whether it is whole, still arriving or never ends. Nothing of the refused chunk is
+// kept.
+TEST(PackFramer, RefusesAMessageAsSoonAsItPassesTheLimit)
+{
+    const QByteArray fits = envelope(QStringLiteral("یک"));
+    const qsizetype limit = fits.size();
+    const QByteArray over = envelope(QStringLiteral("یکx"));
+    ASSERT_EQ(over.size(), limit + 1);
+    struct Row {
+        const char *name;
+        QList<QByteArray> chunks;
+        int refusedChunk; // the chunk whose append is refused, -1 for none
+        int messages;     // the messages that come out before it
+    };
+    const QList<Row> table = {
+        {"three at the limit in one chunk", {fits + fits + fits}, -1, 3},
+        {"one at the limit in pieces", {fits.left(5), fits.mid(5, 9), fits.mid(14)}, -1, 1},
+        {"one byte over, whole", {over}, 0, 0},
+        {"one byte over, its last byte later", {over.left(limit), over.mid(limit)}, 1, 0},
+        {"one byte over after one that fits", {fits, over}, 1, 1},
+        {"one that never ends", {"{\"type\":\"", QByteArray(limit, 'x')}, 1, 0},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        PackFramer framer(limit);
+        int out = 0;
+        int refused = -1;
+        for (int i = 0; i < row.chunks.size() && refused < 0; ++i) {
+            const qsizetype before = framer.buffered();
+            if (!framer.append(row.chunks[i])) {
+                refused = i;
+                EXPECT_EQ(framer.buffered(), before);
+                break;
+            }
+            for (const QByteArray &object : framer.examine().objects) {
+                EXPECT_NO_THROW(PackFramer::decode(object));
+                ++out;
+            }
+        }
+        EXPECT_EQ(refused, row.refusedChunk);
+        EXPECT_EQ(out, row.messages);
+    }
+}
+
 // Random and truncated envelopes fed in random chunks: nothing crashes, every object
 // that comes out either decodes or throws, and the buffer never holds a finished object.
 TEST(PackFramer, ReplayOfRandomAndTruncatedInput)

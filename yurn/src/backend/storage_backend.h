@@ -3,6 +3,7 @@
 // when they return; failures throw.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class TypeRegistry;
 
 struct EncodedBatch {
     std::unique_ptr<BinaryWriterImpl> writer;
+    std::size_t frames = 0; // the frames coded, from the first
     EncodedBatch();
     EncodedBatch(EncodedBatch &&) noexcept;
     EncodedBatch &operator=(EncodedBatch &&) noexcept;
@@ -35,8 +37,10 @@ public:
     // Codes the frames into one buffer and gives each its length, checksum, the place of
     // its value and the offset it gets when append() succeeds. A batch of more than one
     // frame is marked so that a torn write of it is dropped whole at opening. Throws
-    // (nothing written) for a value it cannot code.
-    virtual EncodedBatch encode(std::vector<Frame> &frames) = 0;
+    // (nothing written) for a value it cannot code. With `maxBytes`, coding stops after
+    // the frame that brings the batch to that size (at least one frame is coded):
+    // `frames` in the batch says how many were.
+    virtual EncodedBatch encode(std::vector<Frame> &frames, std::size_t maxBytes = SIZE_MAX) = 0;
     // Writes the coded batch with one write and one sync. On failure the file is cut
     // back to where it was and it throws.
     virtual void append(EncodedBatch &batch) = 0;
@@ -45,8 +49,35 @@ public:
         EncodedBatch batch = encode(frames);
         append(batch);
     }
-    // Rewrites the file with the given live frames and renumbers their offsets.
-    virtual void compact(const std::vector<Frame *> &frames) = 0;
+    // Whether the name of the box file still points to the file this backend writes, as
+    // far as one look at the folder tells: `replaced` (another file has the name),
+    // `deleted` (nothing has it) or `cut` (the file is shorter than the frames written to
+    // it). In place when the file layer cannot tell.
+    enum class FileState { inPlace, replaced, deleted, cut };
+    virtual FileState fileState() { return FileState::inPlace; }
+
+    struct Compaction {
+        // A file found at the box's path that was not the box's own (put there from
+        // outside): kept under this name; empty when there was none.
+        std::string foundPath;
+        // Frames held in the file (Frame::inFile) whose bytes it no longer holds, left
+        // out (only when asked to salvage).
+        std::vector<Frame *> lost;
+        std::size_t written = 0; // frames in the new file
+    };
+    // Rewrites the file with the given live frames and renumbers their offsets. A frame
+    // whose bytes the file no longer holds is written from memory when the box holds its
+    // value; one held only in the file fails the compaction, or with `salvage` is left
+    // out and listed in `lost`.
+    virtual Compaction compact(const std::vector<Frame *> &frames, bool salvage = false) = 0;
+    // The box's lock, looked at again: still held; taken again (its file had been removed
+    // or replaced from outside); or held by another holder now (`error` says why).
+    enum class LockState { held, takenAgain, heldElsewhere };
+    virtual LockState checkLock(std::string &error)
+    {
+        (void)error;
+        return LockState::held;
+    }
     virtual void clear() = 0;
     virtual void close() = 0;
     virtual void deleteFromDisk() = 0;

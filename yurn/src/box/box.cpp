@@ -1,5 +1,8 @@
 #include "box/box.h"
 
+#include <algorithm>
+
+#include "backend/file_change_report.h"
 #include "backend/storage_backend.h"
 #include "box/keystore.h"
 #include "registry/yurn.h"
@@ -176,12 +179,21 @@ std::vector<Key> BoxImpl::keys() const
 
 // ---------------------------------------------------------------- writes
 
-void BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded)
+std::vector<Frame> BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded, std::size_t maxBytes)
 {
     checkOpen();
+    // A file replaced, deleted or cut from outside first gets everything the box holds:
+    // a write never goes to a file no name points to, nor behind a hole.
+    keepFileInPlace(false);
     // Refusals (binding, coding) come before anything changes.
     keystore_->checkBatch(frames);
-    EncodedBatch batch = backend_->encode(frames);
+    EncodedBatch batch = backend_->encode(frames, maxBytes);
+    std::vector<Frame> rest; // past `maxBytes`: not in this batch
+    if (batch.frames < frames.size()) {
+        rest.assign(std::make_move_iterator(frames.begin() + static_cast<std::ptrdiff_t>(batch.frames)),
+                    std::make_move_iterator(frames.end()));
+        frames.resize(batch.frames);
+    }
     std::vector<std::pair<Key, std::int64_t>> written;
     if (keepEncoded) {
         written.reserve(frames.size());
@@ -189,9 +201,12 @@ void BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded)
             written.emplace_back(f.key, f.deleted ? -1 : f.offset);
     }
     if (!keystore_->beginTransaction(std::move(frames)))
-        return;
+        return rest;
     try {
         backend_->append(batch);
+        // Replaced or deleted while it was being written: the batch goes to the box's
+        // path with everything else before the write counts as done.
+        keepFileInPlace(true);
     } catch (...) {
         UndoResult undo = keystore_->cancelTransaction();
         if (backend_->tailUncertain())
@@ -203,6 +218,48 @@ void BoxImpl::writeFrames(std::vector<Frame> frames, bool keepEncoded)
     if (keepEncoded)
         keystore_->keepEncoded(written);
     performCompactionIfNeeded();
+    return rest;
+}
+
+void BoxImpl::writeInBatches(std::vector<Frame> frames, bool keepEncoded)
+{
+    const std::size_t total = frames.size();
+    std::size_t next = 0; // the first frame not written yet
+    while (next < total) {
+        const std::size_t n = std::min(kLargeWriteRecords, total - next);
+        const auto from = frames.begin() + static_cast<std::ptrdiff_t>(next);
+        std::vector<Frame> batch(std::make_move_iterator(from), std::make_move_iterator(from + static_cast<std::ptrdiff_t>(n)));
+        std::vector<Frame> rest;
+        try {
+            rest = writeFrames(std::move(batch), keepEncoded, kLargeWriteBytes);
+        } catch (const std::exception &e) {
+            if (next == 0)
+                throw; // nothing was written
+            throw PartialWriteError(next, total, e.what());
+        }
+        // Frames past the batch's size go back in their places, for the next batch.
+        const std::size_t wrote = n - rest.size();
+        for (std::size_t i = 0; i < rest.size(); ++i)
+            frames[next + wrote + i] = std::move(rest[i]);
+        next += wrote;
+    }
+}
+
+void BoxImpl::putFramesInBatches(std::vector<Frame> frames, bool keepEncoded)
+{
+    checkOpen();
+    prepareFrames(frames);
+    writeInBatches(std::move(frames), keepEncoded);
+}
+
+void BoxImpl::deleteAllInBatches(const std::vector<Key> &keys)
+{
+    checkOpen();
+    std::vector<Frame> frames;
+    for (const Key &k : keys)
+        if (keystore_->store().find(k))
+            frames.push_back(Frame::deletion(k));
+    writeInBatches(std::move(frames), false);
 }
 
 void BoxImpl::writeAgain(const UndoResult &undo)
@@ -357,7 +414,9 @@ void BoxImpl::performCompactionIfNeeded()
 void BoxImpl::compact()
 {
     checkOpen();
-    compactInternal(false);
+    // A file changed from outside is rewritten whole (also with nothing to drop).
+    if (!keepFileInPlace(false))
+        compactInternal(false);
     compactionFailure_.reset();
 }
 
@@ -369,13 +428,108 @@ void BoxImpl::compactInternal(bool)
     frames.reserve(keystore_->length());
     for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
         frames.push_back(&n->frame);
-    backend_->compact(frames);
+    const StorageBackend::Compaction done = backend_->compact(frames);
     keystore_->resetDeletedEntries();
+    if (!done.foundPath.empty() && engine_) {
+        // Another file was put at the box's path since the write before: kept beside it.
+        FileChangeReport report;
+        report.boxName = name_;
+        report.path = backend_->path();
+        report.foundPath = done.foundPath;
+        report.recordsWritten = done.written;
+        engine_->reportFileChange(report);
+    }
+}
+
+// ---------------------------------------------------------------- the box file under outside change
+
+bool BoxImpl::checkFile()
+{
+    checkOpen();
+    return keepFileInPlace(false);
+}
+
+bool BoxImpl::keepFileInPlace(bool writing)
+{
+    using State = StorageBackend::FileState;
+    const State state = backend_->fileState();
+    // A cut while a batch was appended left the batch in the file, at its place; the
+    // next write or look finds the cut.
+    if (state == State::inPlace || (writing && state == State::cut))
+        return false;
+    FileChangeReport report;
+    report.boxName = name_;
+    report.path = backend_->path();
+    report.change = state == State::replaced  ? FileChangeReport::Change::replaced
+                    : state == State::deleted ? FileChangeReport::Change::deleted
+                                              : FileChangeReport::Change::cut;
+    std::vector<Frame *> frames;
+    frames.reserve(keystore_->length());
+    for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
+        frames.push_back(&n->frame);
+    // Everything the box holds goes to its path as a fresh file: frames copied from the
+    // file the box has open (which no name may point to any more), values held in
+    // memory written from memory. Records whose bytes only the cut part held are gone;
+    // while a batch waits for this, nothing is left out (it fails instead).
+    StorageBackend::Compaction done;
+    try {
+        done = backend_->compact(frames, !writing);
+    } catch (const std::exception &e) {
+        report.error = e.what();
+        if (!writeBackFailureTold_ && engine_) {
+            writeBackFailureTold_ = true;
+            engine_->reportFileChange(report);
+        }
+        throw YurnError("The box file of \"" + name_ + "\" was " + report.changeText() +
+                        " from outside while the box was open, and what the box holds could not be written back to it: " +
+                        e.what());
+    }
+    writeBackFailureTold_ = false;
+    report.foundPath = done.foundPath;
+    report.recordsLost = done.lost.size();
+    report.recordsWritten = done.written;
+    // Records whose bytes only the cut part of the file held are not in the new file:
+    // they stay refused as before (Keystore::inFileBytes) and are gone at the next opening.
+    for (Frame *f : done.lost)
+        f->length.reset();
+    keystore_->resetDeletedEntries();
+    compactionFailure_.reset();
+    std::string lockError;
+    switch (backend_->checkLock(lockError)) {
+    case StorageBackend::LockState::held: break;
+    case StorageBackend::LockState::takenAgain: report.lockTakenAgain = true; break;
+    case StorageBackend::LockState::heldElsewhere: report.lockError = lockError; break;
+    }
+    if (engine_)
+        engine_->reportFileChange(report);
+    return true;
+}
+
+void BoxImpl::checkLock()
+{
+    checkOpen();
+    std::string error;
+    switch (backend_->checkLock(error)) {
+    case StorageBackend::LockState::held: return;
+    case StorageBackend::LockState::takenAgain:
+        reportError("Box \"" + name_ + "\": its lock file was removed from outside",
+                    "The lock file of box \"" + name_ +
+                        "\" was removed or replaced from outside while the box was open; the box took its lock again.");
+        return;
+    case StorageBackend::LockState::heldElsewhere:
+        reportError("Box \"" + name_ + "\": another program holds its lock",
+                    "The lock file of box \"" + name_ +
+                        "\" was removed or replaced from outside while the box was open, and another program holds "
+                        "its lock now: " + error);
+        return;
+    }
 }
 
 std::size_t BoxImpl::clear()
 {
     checkOpen();
+    // A file put at the box's path from outside is kept beside it, not emptied.
+    keepFileInPlace(false);
     // Values taken as held may still read their bytes from the box file: the file is
     // then replaced by an empty one rather than cut under them.
     if (keystore_->sourceHeldElsewhere())
@@ -413,6 +567,8 @@ Subscription BoxImpl::watch(ChangeNotifier::Listener listener)
     checkOpen();
     return notifier_->watch(std::move(listener));
 }
+
+std::uint64_t BoxImpl::changesRaised() const { return notifier_->raisedCount(); }
 
 BoxListenable BoxImpl::listenable() { return BoxListenable(shared_from_this()); }
 

@@ -8,6 +8,21 @@
 // YurnError) naming the box and the key. No read maps the file, so nothing done to the file from outside can crash
 // the process.
 //
+// Writes that hold many records (a restore, deleting a range, renaming a group in every
+// record that uses it) go a bounded batch at a time (putFramesInBatches): a batch torn
+// by a crash or cut by damage from outside costs that batch alone, at most
+// kLargeWriteRecords records.
+//
+// The box file under outside change: before a write counts as done (before and after
+// its append, one look at the folder each), when the box is compacted and when asked
+// (checkFile, e.g. when the program comes back to the front), the box looks whether the
+// name of its file still points to the file it writes and whether that file still holds
+// all it wrote. When the file was replaced or deleted from outside, or cut short, the box
+// writes everything it holds to its path as a fresh file (a file found there is kept
+// beside it, "<box>.yurn.found_<ms>.bak"), takes its lock again when that went too, and
+// tells the engine's file-change hook; only then does the write count as done. When it
+// cannot write its file back, the write fails with the reason.
+//
 // Writes change memory at once, queue their change events (delivered later through
 // the engine's executor), append their frames with one write and one fdatasync per
 // call, and return when the data is durable. A batch of several frames is written
@@ -87,6 +102,9 @@ public:
     void forEachDigest(const std::function<bool(const Key &, const std::shared_ptr<const void> &)> &visit) const;
 
     // ---- writes (each one batch: one write, one fdatasync)
+    // Large writes: at most this many records, or about this many bytes, per batch.
+    static constexpr std::size_t kLargeWriteRecords = 1000;
+    static constexpr std::size_t kLargeWriteBytes = std::size_t(2) << 20;
     void put(const Key &key, Value value);
     void putAll(std::vector<std::pair<Key, Value>> entries);
     // putAll of frames made as Frame(key, value), in order (saves building the pairs).
@@ -102,7 +120,25 @@ public:
     std::int64_t add(Value value);
     void deleteKey(const Key &key);
     void deleteAll(const std::vector<Key> &keys);
+    // putFrames (or putFramesKeepEncoded) and deleteAll for writes of many records: a
+    // batch of at most kLargeWriteRecords records and about kLargeWriteBytes at a time,
+    // each durable before the next. Unlike one batch, a crash can leave the first
+    // batches written and the rest not. When a batch after the first fails, the batches
+    // before it stay written and PartialWriteError says how many records they held; a
+    // failure of the first batch passes on as it is.
+    void putFramesInBatches(std::vector<Frame> frames, bool keepEncoded = false);
+    void deleteAllInBatches(const std::vector<Key> &keys);
 
+    // ---- the box file under outside change
+    // Looks whether the box file is still in place (see above); when it was replaced,
+    // deleted or cut from outside, writes what the box holds back to its path and tells
+    // the engine's file-change hook. True when it did; throws YurnError (naming the box and
+    // the failure's reason) when the file could not be written back.
+    bool checkFile();
+    // Looks at the box's lock file only: taken again when it was removed or replaced
+    // from outside (told to the engine's error hook, or, when another holder has it now,
+    // to the file-change hook).
+    void checkLock();
     // ---- maintenance
     std::size_t clear();
     void compact();
@@ -110,6 +146,8 @@ public:
     void deleteFromDisk();
     Subscription watch(ChangeNotifier::Listener listener);
     BoxListenable listenable();
+    // How many change events the box has raised since it was opened (ChangeNotifier).
+    std::uint64_t changesRaised() const;
     // Where the box's change events are delivered (none without an engine executor).
     std::shared_ptr<Executor> executor() const;
     // Hands a failure to the engine's error hook (none without an engine).
@@ -128,7 +166,13 @@ public:
 
 private:
     void checkOpen() const;
-    void writeFrames(std::vector<Frame> frames, bool keepEncoded = false);
+    // Writes the frames as one batch, or as many of them as reach `maxBytes` (at least
+    // one); returns those it did not write.
+    std::vector<Frame> writeFrames(std::vector<Frame> frames, bool keepEncoded = false,
+                                   std::size_t maxBytes = SIZE_MAX);
+    // checkFile's work; `writing` while a batch is appended but not yet committed.
+    bool keepFileInPlace(bool writing);
+    void writeInBatches(std::vector<Frame> frames, bool keepEncoded);
     static void prepareFrames(std::vector<Frame> &frames);
     void writeAgain(const UndoResult &undo);
     void performCompactionIfNeeded();
@@ -149,6 +193,7 @@ private:
         std::optional<std::uint64_t> freeSpace;
     };
     std::optional<CompactionFailure> compactionFailure_;
+    bool writeBackFailureTold_ = false; // a failed write-back of the box file was told (once until one succeeds)
 };
 
 // How a typed box hands out its values: records as shared pointers, Value as itself.
@@ -217,6 +262,14 @@ public:
     std::int64_t add(Ref value) { return impl_->add(Traits::toValue(std::move(value))); }
     void deleteKey(const Key &key) { impl_->deleteKey(key); }
     void deleteAll(const std::vector<Key> &keys) { impl_->deleteAll(keys); }
+    // Large writes, a bounded batch at a time (BoxImpl::putFramesInBatches).
+    void putAllInBatches(const std::vector<std::pair<Key, Ref>> &entries) { impl_->putFramesInBatches(framesOf(entries)); }
+    void putAllKeepEncodedInBatches(const std::vector<std::pair<Key, Ref>> &entries)
+    {
+        impl_->putFramesInBatches(framesOf(entries), true);
+    }
+    void deleteAllInBatches(const std::vector<Key> &keys) { impl_->deleteAllInBatches(keys); }
+    bool checkFile() { return impl_->checkFile(); }
     std::size_t clear() { return impl_->clear(); }
     void compact() { impl_->compact(); }
     void close() { impl_->close(); }

@@ -9,6 +9,7 @@ struct ChangeNotifier::State {
     std::map<int, Listener> listeners;
     int nextId = 1;
     bool closed = false;
+    std::uint64_t raised = 0;
 };
 
 namespace {
@@ -60,6 +61,7 @@ ChangeNotifier::~ChangeNotifier() { close(); }
 
 void ChangeNotifier::notify(const Key &key, const Value &value)
 {
+    ++state_->raised;
     if (state_->closed || state_->listeners.empty() || !state_->executor)
         return;
     std::vector<int> ids;
@@ -93,6 +95,8 @@ void ChangeNotifier::close()
     state_->closed = true;
     state_->listeners.clear();
 }
+
+std::uint64_t ChangeNotifier::raisedCount() const { return state_->raised; }
 
 bool ChangeNotifier::isClosed() const { return state_->closed; }
 

@@ -5,6 +5,7 @@
 // stops delivery to it at once, also of events already raised.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,10 @@ public:
 
     void notify(const Key &key, const Value &value);
     Subscription watch(Listener listener);
+    // How many changes have been raised since the box was opened, listened to or not: a
+    // listener that has been handed as many events since it subscribed as this count grew
+    // has heard of every change so far.
+    std::uint64_t raisedCount() const;
     // Ends the stream: no further events are delivered.
     void close();
     bool isClosed() const;

@@ -108,6 +108,9 @@ std::span<const std::uint8_t> Keystore::inFileBytes(const Frame &stored, std::ve
     };
     if (!held_ || !held_->file)
         throw fail("the box file is not open");
+    if (!stored.length)
+        throw fail("the box file was cut or changed from outside after the box was opened, and its bytes were no "
+                   "longer in it when the box wrote its file anew");
     try {
         return readInFileValue(*held_->file,
                                {static_cast<std::uint64_t>(stored.offset), static_cast<std::uint32_t>(stored.length.value_or(0)),

@@ -11,6 +11,20 @@
 
 namespace yurn {
 
+// Which file a folder entry or an open file is: the disk and the file's number on it.
+// Two names, or a name and an open file, with the same identity are the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// What a name in a folder points to now (Env::statusOf).
+struct FileStatus {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+};
+
 // The bytes of a whole file, read into memory of the process's own and held for as
 // long as this object lives.
 class FileContents {
@@ -35,12 +49,19 @@ public:
     virtual void truncate(std::uint64_t size) = 0;
     virtual std::uint64_t size() = 0;
     virtual void close() = 0;
+    // Which file this is (it stays the same file whatever is done to its name); none when
+    // the file layer cannot tell. A layer that tells it also answers Env::statusOf.
+    virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
 // Held while the box is open; released when destroyed.
 class FileLock {
 public:
     virtual ~FileLock() = default;
+    // False when the lock file's name no longer points to the file this lock holds (it
+    // was removed or replaced from outside): another opening would then take a lock of its
+    // own. True when the file layer cannot tell.
+    virtual bool stillHeld() { return true; }
 };
 
 class Env {
@@ -57,6 +78,14 @@ public:
     virtual void createDirectories(const std::string &path) = 0;
     virtual void removeFile(const std::string &path) = 0;
     virtual void renameFile(const std::string &from, const std::string &to) = 0;
+    // The file the name points to now, without opening it: none when nothing has that
+    // name. Throws FileError when it cannot be told (a folder that may not be read).
+    // Layers whose files tell no identity need not answer it.
+    virtual std::optional<FileStatus> statusOf(const std::string &path)
+    {
+        (void)path;
+        return std::nullopt;
+    }
     // Makes a folder's entries (new, renamed, removed files) durable.
     virtual void syncDirectory(const std::string &path) = 0;
     virtual std::vector<std::uint8_t> readFile(const std::string &path) = 0;
@@ -97,5 +126,12 @@ constexpr std::size_t kKeptDamagedCopies = 5;
 // returns the paths removed.
 std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder, const std::string &boxName,
                                             std::size_t keep = kKeptDamagedCopies);
+
+// Files found at a box's place, put there from outside while the box was open, and kept
+// beside it when the box wrote its own file back: "<box>.yurn.found_<ms>.bak". The five
+// newest of a box are kept, as with damaged copies.
+std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds);
+std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
+                                          std::size_t keep = kKeptDamagedCopies);
 
 } // namespace yurn

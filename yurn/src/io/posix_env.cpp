@@ -98,6 +98,14 @@ public:
         return static_cast<std::uint64_t>(st.st_size);
     }
 
+    std::optional<FileIdentity> identity() override
+    {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            return std::nullopt;
+        return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+
     void close() override
     {
         if (fd_ >= 0) {
@@ -115,11 +123,22 @@ private:
 
 class PosixLock : public FileLock {
 public:
-    explicit PosixLock(int fd) : fd_(fd) {}
+    PosixLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~PosixLock() override { ::close(fd_); } // closing the descriptor releases the lock
+
+    bool stillHeld() override
+    {
+        struct stat held {}, current {};
+        if (::fstat(fd_, &held) != 0)
+            return true; // cannot tell
+        if (::stat(path_.c_str(), &current) != 0)
+            return errno != ENOENT && errno != ENOTDIR;
+        return held.st_ino == current.st_ino && held.st_dev == current.st_dev;
+    }
 
 private:
     int fd_;
+    std::string path_;
 };
 
 class PosixEnv : public Env {
@@ -170,6 +189,18 @@ public:
             fail("rename failed", from + " -> " + to, errno);
     }
 
+    std::optional<FileStatus> statusOf(const std::string &path) override
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return std::nullopt;
+            fail("stat failed", path, errno);
+        }
+        return FileStatus{{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+                          static_cast<std::uint64_t>(st.st_size)};
+    }
+
     void syncDirectory(const std::string &path) override
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -210,7 +241,7 @@ public:
             struct stat held {}, current {};
             if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino &&
                 held.st_dev == current.st_dev)
-                return std::make_unique<PosixLock>(fd);
+                return std::make_unique<PosixLock>(fd, path);
             ::close(fd);
         }
         fail("lock failed", path, EAGAIN);
@@ -334,13 +365,17 @@ std::vector<std::string> Env::listFolder(const std::string &path)
     return names;
 }
 
-std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder, const std::string &boxName,
-                                            std::size_t keep)
+namespace {
+
+// Removes all but the `keep` newest files of `folder` named a prefix of `prefixes`, a
+// time in milliseconds and ".bak".
+std::vector<std::string> pruneCopies(Env &env, const std::string &folder, const std::vector<std::string> &prefixes,
+                                     std::size_t keep)
 {
     // (milliseconds, file name) of every copy of this box.
     std::vector<std::pair<std::uint64_t, std::string>> copies;
     for (const std::string &name : env.listFolder(folder)) {
-        for (const std::string prefix : {boxName + ".yurn.corrupted_", boxName + ".corrupted_"}) {
+        for (const std::string &prefix : prefixes) {
             if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
                 !name.ends_with(".bak"))
                 continue;
@@ -363,6 +398,25 @@ std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder,
     }
     env.syncDirectory(folder);
     return removed;
+}
+
+} // namespace
+
+std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder, const std::string &boxName,
+                                            std::size_t keep)
+{
+    return pruneCopies(env, folder, {boxName + ".yurn.corrupted_", boxName + ".corrupted_"}, keep);
+}
+
+std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds)
+{
+    return boxFile + ".found_" + std::to_string(milliseconds) + ".bak";
+}
+
+std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
+                                          std::size_t keep)
+{
+    return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep);
 }
 
 std::shared_ptr<Env> Env::posix()

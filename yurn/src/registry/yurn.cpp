@@ -39,6 +39,37 @@ void YurnImpl::reportError(const std::string &title, const std::string &message)
         std::cerr << title << ": " << message << std::endl;
 }
 
+void YurnImpl::reportFileChange(const FileChangeReport &report) const
+{
+    if (fileChangeHook_)
+        fileChangeHook_(report);
+    else
+        reportError(report.title(), report.message());
+}
+
+std::size_t YurnImpl::checkBoxFiles()
+{
+    // A hook may open or close boxes: the boxes open now, held while they are looked at.
+    std::vector<std::shared_ptr<BoxImpl>> open;
+    open.reserve(boxes_.size());
+    for (const auto &[name, box] : boxes_)
+        open.push_back(box);
+    std::size_t written = 0;
+    for (const auto &box : open) {
+        if (!box->isOpen())
+            continue;
+        try {
+            if (box->checkFile())
+                ++written;
+            else
+                box->checkLock();
+        } catch (const std::exception &) {
+            // Told through the file-change hook (once until a write-back succeeds).
+        }
+    }
+    return written;
+}
+
 std::string YurnImpl::demangle(const char *name)
 {
     int status = 0;

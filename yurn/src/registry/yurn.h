@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "backend/damage_report.h"
+#include "backend/file_change_report.h"
 #include "box/box.h"
 #include "registry/type_registry.h"
 #include "util/executor.h"
@@ -48,7 +49,17 @@ public:
     // Told when an opening found a damaged box file and cut what could not be read
     // (box name, kept copy, records kept and cut), before the error hook gets its text.
     void setDamageHook(DamageHook hook) { damageHook_ = std::move(hook); }
+    // Told when an open box found its file replaced, deleted or cut from outside and
+    // wrote what it holds back to it, or could not (FileChangeReport). Without a hook the
+    // report goes to the error hook.
+    void setFileChangeHook(FileChangeHook hook) { fileChangeHook_ = std::move(hook); }
     void reportError(const std::string &title, const std::string &message) const;
+    void reportFileChange(const FileChangeReport &report) const;
+    // Looks at every open box's file and lock (BoxImpl::checkFile, checkLock): for when
+    // the program comes back to the front, or before it ends, since a file may have been
+    // replaced or deleted meanwhile without a write to show it. Never throws: a box that
+    // cannot write its file back tells the file-change hook. Returns the boxes that did.
+    std::size_t checkBoxFiles();
 
     template <class E>
     Box<E> openBox(const std::string &name, const std::string &folder)
@@ -90,6 +101,7 @@ private:
     std::shared_ptr<Executor> executor_;
     ErrorHook errorHook_;
     DamageHook damageHook_;
+    FileChangeHook fileChangeHook_;
     std::unordered_map<std::string, std::shared_ptr<BoxImpl>> boxes_;
 };
 
@@ -125,6 +137,8 @@ public:
     static void setExecutor(std::shared_ptr<Executor> executor) { instance().setExecutor(std::move(executor)); }
     static void setErrorHook(ErrorHook hook) { instance().setErrorHook(std::move(hook)); }
     static void setDamageHook(DamageHook hook) { instance().setDamageHook(std::move(hook)); }
+    static void setFileChangeHook(FileChangeHook hook) { instance().setFileChangeHook(std::move(hook)); }
+    static std::size_t checkBoxFiles() { return instance().checkBoxFiles(); }
 };
 
 } // namespace yurn

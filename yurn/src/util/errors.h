@@ -57,6 +57,25 @@ public:
     using YurnError::YurnError;
 };
 
+// A large write made a bounded batch at a time (BoxImpl::putFramesInBatches) stopped at
+// a batch that failed after earlier ones were written: those stay written and durable,
+// the failed batch and the rest are not. The text is the failure's own, with the counts.
+class PartialWriteError : public YurnError {
+public:
+    PartialWriteError(std::size_t written, std::size_t total, const std::string &failure)
+        : YurnError(std::to_string(written) + " of " + std::to_string(total) +
+                    " records were written before a write failed: " + failure),
+          written_(written), total_(total)
+    {
+    }
+    std::size_t written() const noexcept { return written_; }
+    std::size_t total() const noexcept { return total_; }
+
+private:
+    std::size_t written_;
+    std::size_t total_;
+};
+
 // A frame of a box file passed its checksum but could not be decoded: a record of a
 // type this version does not know, a crafted or garbled frame. Its bytes were written
 // whole, so they are not cut off: the box does not open and its file is left as it is.

@@ -28,6 +28,7 @@
 #include "providers/ware_provider.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
+#include "util/errors.h"
 #include "services/zip_entry_guard.h"
 
 namespace {
@@ -161,8 +162,9 @@ std::optional<DB> readStreamed(const QString &path, bool archive, const BackupRe
     }
 }
 
-// One write for the whole list. The box then holds the records in their written bytes,
-// not as objects (a restore of two years would hold them all decoded otherwise).
+// The whole list, a bounded batch at a time (damage to the file from outside then costs
+// one batch, not the list). The box then holds the records in their written bytes, not
+// as objects (a restore of two years would hold them all decoded otherwise).
 template <class R>
 void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report)
 {
@@ -178,7 +180,12 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
     }
     if (entries.empty())
         return;
-    box.putAllKeepEncoded(entries);
+    try {
+        box.putAllKeepEncodedInBatches(entries);
+    } catch (const yurn::PartialWriteError &e) {
+        report.records += int(e.written()); // the batches before the failure are stored
+        throw;
+    }
     report.records += int(entries.size());
 }
 
@@ -603,7 +610,12 @@ public:
         if (m_entries.empty())
             return;
         try {
-            m_box.putAllKeepEncoded(m_entries);
+            // Within the engine's bound for one batch too (records far larger than
+            // their share of the text go in more batches).
+            m_box.putAllKeepEncodedInBatches(m_entries);
+        } catch (const yurn::PartialWriteError &e) {
+            report.records += int(e.written());
+            throw WriteFailure{e.what()};
         } catch (const std::exception &e) {
             throw WriteFailure{e.what()};
         }

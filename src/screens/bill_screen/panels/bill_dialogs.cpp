@@ -363,6 +363,11 @@ BillNumberDialog::BillNumberDialog(const QString &current, std::function<bool(co
     col->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &BillNumberDialog::confirm);
     connect(m_field, &QLineEdit::returnPressed, this, &BillNumberDialog::confirm);
+    // The request for a number goes once one is typed.
+    connect(m_field, &QLineEdit::textChanged, m_message, [this](const QString &text) {
+        if (!text.isEmpty())
+            m_message->hide();
+    });
     m_dialog = new CustomDialog(QStringLiteral("تغییر شماره فاکتور"), form, {}, parent);
     setParent(m_dialog);
     hide();

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -560,39 +561,53 @@ void BillItemPicker::rebuild()
         delete item;
     }
     const bool quick = m_look == Look::quickAdd;
+    // Every tile has one width and keeps it when it is picked: the count and the edit mark
+    // are drawn inside it, so a second click where the first one went hits the same tile.
+    const int tileWidth = quick ? 180 : 160;
+    const int markSize = 22;
     for (int i = 0; i < m_shown.size(); ++i) {
         const Tile &t = m_shown[i];
         const double n = m_lines ? BillLines::count(*m_lines, {t.id, t.name}) : 0;
-        auto *cell = new QWidget(m_grid);
-        auto *cl = new QHBoxLayout(cell);
-        cl->setContentsMargins(0, 0, 0, 0);
-        cl->setSpacing(2);
-        auto *tile = new PickerTile([this, i] { tapTile(i); }, [this, i] { takeOneFromTile(i); }, cell);
+        auto *tile = new PickerTile([this, i] { tapTile(i); }, [this, i] { takeOneFromTile(i); }, m_grid);
         tile->setObjectName(QStringLiteral("pickerTile"));
-        tile->setText(n > 0 ? BidiText::persianLine(BidiText::isolate(t.name) + QStringLiteral("  (") + count(n) + QStringLiteral(")")) : BidiText::withoutControls(t.name));
         tile->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QSize iconSize;
         if (m_images && t.image && QFileInfo::exists(*t.image)) {
+            iconSize = quick ? QSize(36, 36) : QSize(34, 34);
             tile->setIcon(QIcon(*t.image));
-            tile->setIconSize(quick ? QSize(36, 36) : QSize(34, 34));
+            tile->setIconSize(iconSize);
         }
-        tile->setFixedHeight(m_images ? 65 : (quick ? 58 : 56));
-        tile->setMaximumWidth(quick ? 180 : 160);
-        tile->setMinimumWidth(100);
-        tile->setStyleSheet(n > 0 ? QStringLiteral("QToolButton{background:#FFE0B2;border:1.5px solid #ED921B;border-radius:10px;font-weight:bold;padding:4px}"
-                                                   "QToolButton:focus{border:2px solid #1A237E}")
-                                  : QStringLiteral("QToolButton{background:#FFF8F0;border:1px solid #FFE0B2;border-radius:10px;font-weight:bold;padding:4px}"
-                                                   "QToolButton:focus{border:2px solid #1A237E}"));
-        cl->addWidget(tile);
+        tile->setFixedSize(tileWidth, m_images ? 65 : (quick ? 58 : 56));
+        // The side where the edit mark sits is kept free whether it shows or not.
+        tile->setStyleSheet((n > 0 ? QStringLiteral("QToolButton#pickerTile{background:#FFE0B2;border:1.5px solid #ED921B;")
+                                   : QStringLiteral("QToolButton#pickerTile{background:#FFF8F0;border:1px solid #FFE0B2;"))
+                            + QStringLiteral("border-radius:10px;font-weight:bold;padding:4px;padding-left:%1px}"
+                                             "QToolButton#pickerTile:focus{border:2px solid #1A237E}")
+                                  .arg(markSize + 4));
+        tile->ensurePolished();
+        const QString countText = n > 0 ? QStringLiteral("  (") + count(n) + QStringLiteral(")") : QString();
+        const QFontMetrics fm(tile->font());
+        const int room = tileWidth - (markSize + 4) - 4 - 6 - (iconSize.isValid() ? iconSize.width() + 4 : 0)
+                         - fm.horizontalAdvance(countText);
+        const QString name = fm.elidedText(BidiText::withoutControls(t.name), Qt::ElideRight, qMax(room, 20));
+        tile->setText(n > 0 ? BidiText::persianLine(BidiText::isolate(name) + countText) : name);
+        if (name != BidiText::withoutControls(t.name))
+            tile->setToolTip(BidiText::withoutControls(t.name));
         if (n > 0) {
-            auto *edit = new QToolButton(cell);
+            auto *edit = new QToolButton(tile);
             edit->setObjectName(QStringLiteral("pickerEdit"));
             edit->setToolTip(QStringLiteral("ویرایش"));
             edit->setAutoRaise(true);
             edit->setIcon(KitStyle::icon(QStringLiteral("edit"), QColor(0xED, 0x92, 0x1B), 16));
+            edit->setIconSize(QSize(16, 16));
+            edit->setStyleSheet(QStringLiteral("QToolButton{background:white;border:1px solid #FFE0B2;border-radius:6px}"
+                                               "QToolButton:focus{border:2px solid #1A237E}"));
+            // In the tile's end corner (the left one in a right-to-left window).
+            const int x = tile->layoutDirection() == Qt::RightToLeft ? 3 : tileWidth - markSize - 3;
+            edit->setGeometry(x, 3, markSize, markSize);
             connect(edit, &QToolButton::clicked, this, [this, i] { editTile(i); });
-            cl->addWidget(edit);
         }
-        flow->addWidget(cell);
+        flow->addWidget(tile);
     }
     m_empty->setText(m_items ? QStringLiteral("آیتمی یافت نشد") : QStringLiteral("کالایی یافت نشد"));
     m_empty->setVisible(m_shown.isEmpty());

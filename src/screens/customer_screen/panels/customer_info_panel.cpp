@@ -77,7 +77,7 @@ QList<std::pair<QString, QString>> CustomerDetailsView::infoRows(const User &c)
         {QStringLiteral("نام خانوادگی:"), c.lastName.value_or(QString())},
         {QStringLiteral("نام مستعار:"), c.nickName.value_or(QString())},
         {QStringLiteral("شماره تلفن اول:"), c.phone.value_or(QString())},
-        {QStringLiteral("شماره تلفن دیگر:"), c.phones()},
+        {QStringLiteral("شماره تلفن دیگر:"), CustomerTools::otherPhonesLine(c)},
         {QStringLiteral("توضیحات:"), c.description.value_or(QString())},
         {QStringLiteral("تاریخ ثبت:"), CustomerTools::dateWords(c.createDate)},
         {QStringLiteral("تاریخ ویرایش:"), CustomerTools::dateWords(c.modifiedDate)},

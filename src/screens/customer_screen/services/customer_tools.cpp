@@ -151,7 +151,18 @@ std::optional<QString> picturePath(const std::optional<QString> &image, const st
     return QDir(*in).filePath(*name);
 }
 
-QString otherPhonesLine(const User &customer) { return utils::toPersianDigits(customer.phones()); }
+QString otherPhonesLine(const User &customer)
+{
+    QStringList numbers;
+    for (const QString &n : customer.phoneNumbers.value_or(QStringList()))
+        if (!n.trimmed().isEmpty())
+            numbers << n;
+    if (numbers.isEmpty())
+        return QString();
+    User shown;
+    shown.phoneNumbers = numbers;
+    return utils::toPersianDigits(shown.phones());
+}
 
 QString dateWords(const DateTime &date) { return JalaliTools::formatWords(DateTimes::toQDateTime(date).date()); }
 

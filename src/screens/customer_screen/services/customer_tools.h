@@ -52,7 +52,8 @@ int deleteCustomers(const QList<User> &customers);
 // folder then; only its file name counts. None without a picture.
 std::optional<QString> picturePath(const std::optional<QString> &image, const std::optional<QString> &folder = std::nullopt);
 
-// "[a, b]" of the other phones, in Persian digits: the holder's phone line.
+// "[a, b]" of the other phones, in Persian digits; empty when there are none (a blank
+// number counts as none): the details' row of other phones.
 QString otherPhonesLine(const User &customer);
 
 // "۰۹ فروردین  ۱۴۰۳" of a record date.

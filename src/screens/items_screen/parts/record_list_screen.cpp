@@ -38,22 +38,6 @@
 #include "screens/items_screen/widgets/selection_action_bar.h"
 #include "services/user_permission.h"
 
-// The rows can scroll a band past their end, so the floating bar and the add button never
-// hide the last one. Rows that fit only without that band keep the scroll bar shown: the list
-// itself counts them as fitting and would hide the bar, the band would show it again, and
-// each change of the viewport's width would lay the list out again, without end.
-void RecordListView::updateGeometries()
-{
-    QListView::updateGeometries();
-    const int beyond = contentsSize().height() + bottomBand - viewport()->height();
-    const bool bandOnly = beyond > 0 && contentsSize().height() <= viewport()->height();
-    const Qt::ScrollBarPolicy policy = bandOnly ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
-    if (verticalScrollBarPolicy() != policy)
-        setVerticalScrollBarPolicy(policy);
-    if (beyond > 0)
-        verticalScrollBar()->setRange(0, beyond);
-}
-
 int RecordListView::rowWidth() const
 {
     // The width with the scroll bar counted in whether it shows or not, so that showing it
@@ -472,7 +456,9 @@ void RecordListScreen::updateBackButton()
 
 void RecordListScreen::guardBack()
 {
-    if (RoutePage *page = RoutePage::pageOf(this)) {
+    // Only on a page of its own: inside the home screen's panel the back action belongs
+    // to the home screen (its side bar, its close question).
+    if (RoutePage *page = RoutePage::ownPageOf(this)) {
         QPointer<RecordListScreen> self(this);
         page->setWillPop([self] { return !self || self->requestBack(); });
     }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "common/widgets/band_list_view.h"
 #include "constants/enums.h"
 #include "models/ware.h"
 #include "screens/items_screen/services/list_index.h"
@@ -25,15 +26,12 @@ class ViewModeButton;
 
 // The list view of the record lists: keeps a clear band under the last row so the add
 // button and the selection bar never cover it.
-class RecordListView : public QListView {
+class RecordListView : public BandListView {
     Q_OBJECT
 public:
-    using QListView::QListView;
     static constexpr int bottomBand = 100;
+    explicit RecordListView(QWidget *parent = nullptr) : BandListView(bottomBand, parent) {}
     int rowWidth() const;
-
-protected:
-    void updateGeometries() override;
 };
 
 // The screen shared by the menu-item list and the raw-ware list: the app bar (title,

@@ -182,5 +182,5 @@ void SortItemState::save() const
     for (auto &[id, record] : saveEntries(box.values()))
         entries.emplace_back(yurn::Key(id.toStdString()), record);
     if (!entries.empty())
-        box.putAll(entries);
+        box.putAllInBatches(entries);
 }

@@ -5,12 +5,18 @@
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
+#include <QLineF>
+#include <QScopedValueRollback>
+#include <QMouseEvent>
 #include <QLineSeries>
 #include <QToolTip>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "common/category/list_icons.h"
 #include "common/time/jalali_tools.h"
@@ -82,6 +88,10 @@ PriceHistoryWidget::PriceHistoryWidget(const QList<PriceHistory> &entries, QWidg
     m_chartView = new QChartView(m_chart, m_stack);
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(190);
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { fitDayLabels(); });
+    // The pointer on a point, or on a line between two, tells that entry; a tap does too.
+    m_chartView->viewport()->setMouseTracking(true);
+    m_chartView->viewport()->installEventFilter(this);
     m_stack->addWidget(m_chartView);
     m_list = new QWidget(m_stack);
     m_listLayout = new QVBoxLayout(m_list);
@@ -145,6 +155,16 @@ QList<QStringList> PriceHistoryWidget::rowTexts() const { return m_rowTexts; }
 
 QStringList PriceHistoryWidget::axisLabels(Qt::Orientation which) const
 {
+    if (which == Qt::Horizontal) {
+        // The days written under the plot; every day before the chart is laid out.
+        QStringList out;
+        if (m_dayItems.isEmpty())
+            for (const DayLabel &d : m_days)
+                out << d.text;
+        for (const QGraphicsSimpleTextItem *item : m_dayItems)
+            out << item->text();
+        return out;
+    }
     for (QAbstractAxis *axis : m_chart->axes(which))
         if (auto *cat = qobject_cast<QCategoryAxis *>(axis))
             return cat->categoriesLabels();
@@ -185,6 +205,11 @@ void PriceHistoryWidget::rebuild()
 
 void PriceHistoryWidget::rebuildChart()
 {
+    m_levels.clear();
+    m_dayAxis = nullptr;
+    qDeleteAll(m_dayItems);
+    m_dayItems.clear();
+    m_days.clear();
     m_chart->removeAllSeries();
     for (QAbstractAxis *axis : m_chart->axes())
         m_chart->removeAxis(axis), delete axis;
@@ -197,18 +222,24 @@ void PriceHistoryWidget::rebuildChart()
     small.setPointSizeF(7.5);
     x->setLabelsFont(small);
     x->setLabelsColor(QColor(0x54, 0x6E, 0x7A));
-    const qint64 first = PHL::series(m_sorted, 0).first().msecs;
-    const qint64 last = PHL::series(m_sorted, 0).last().msecs;
-    const double pad = qMax<qint64>(1, (last - first) / 20) + (first == last ? 3600000 : 0);
-    QStringList used;
+    // One label a day (entries of one day share it, at the day's last entry).
+    m_shownDays.clear();
     for (const PHL::Point &p : PHL::series(m_sorted, 0)) {
-        QString label = JalaliTools::formatDigits(QDateTime::fromMSecsSinceEpoch(p.msecs).date());
-        while (used.contains(label))
-            label += QChar(0x200B); // each category label must be unique
-        used << label;
-        x->append(label, double(p.msecs));
+        const QString label = JalaliTools::formatDigits(QDateTime::fromMSecsSinceEpoch(p.msecs).date());
+        if (!m_days.isEmpty() && m_days.last().text == label)
+            m_days.last().msecs = double(p.msecs);
+        else
+            m_days.append({double(p.msecs), label});
     }
-    x->setRange(double(first) - pad, double(last) + pad);
+    const double first = m_days.first().msecs;
+    const double last = m_days.last().msecs;
+    const double pad = first == last ? 12 * 3600000.0 : qMax(1.0, (last - first) / 20);
+    // The axis keeps a line for the days under the plot (its one label is a blank); the
+    // days themselves are written by fitDayLabels.
+    x->setStartValue(first - pad);
+    x->append(QString(QChar(0x200B)), last + pad);
+    x->setRange(first - pad, last + pad);
+    m_dayAxis = x;
     // Prices on the value axis are written as everywhere else: Persian digits, grouped.
     auto *y = new QCategoryAxis;
     y->setLabelsFont(small);
@@ -234,17 +265,57 @@ void PriceHistoryWidget::rebuildChart()
         m_chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
-        // The pointer over a line tells the entry nearest to it: level, price and date.
-        const QString name = series->name();
-        connect(series, &QLineSeries::hovered, this, [this, name, level](const QPointF &point, bool entered) {
-            if (!entered) {
-                QToolTip::hideText();
-                return;
-            }
-            QToolTip::showText(QCursor::pos(), PHL::pointTip(m_sorted, level, name, point.x()));
-        });
+        m_levels.insert(series, level);
     }
     ValueAxis::fill(y, 0, top > 0 ? top * 1.05 : 1, 5);
+    fitDayLabels();
+}
+
+// The chart cuts an axis label that is wider than its share of the axis (the axis's width
+// over the number of labels) and lets labels that stand close run into each other, so the
+// days are written here: each whole, inside the chart and apart from the others; the newest
+// first, then the oldest, then the others from the newest back, as long as they fit. The
+// pointer's tip still tells every entry's day.
+void PriceHistoryWidget::fitDayLabels()
+{
+    const QRectF plot = m_chart->plotArea();
+    if (m_fitting || !m_dayAxis || m_days.isEmpty() || plot.width() <= 0)
+        return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    qDeleteAll(m_dayItems);
+    m_dayItems.clear();
+    const QFont font = m_dayAxis->labelsFont();
+    const QFontMetricsF metrics(font);
+    const double low = m_dayAxis->min();
+    const double high = m_dayAxis->max();
+    const QRectF chart(QPointF(0, 0), m_chart->size());
+    const int n = int(m_days.size());
+    auto box = [&](int i) {
+        const double w = metrics.horizontalAdvance(m_days[i].text);
+        const double x = plot.left() + plot.width() * (m_days[i].msecs - low) / (high - low);
+        const double left = qBound(chart.left() + 2, x - w / 2, chart.right() - 2 - w);
+        return QRectF(left, plot.bottom() + 6, w, metrics.height());
+    };
+    QList<int> order{n - 1};
+    if (n > 1)
+        order << 0;
+    for (int i = n - 2; i >= 1; --i)
+        order << i;
+    QList<int> chosen;
+    for (const int i : order) {
+        const QRectF mine = box(i).adjusted(-5, 0, 5, 0);
+        if (std::none_of(chosen.begin(), chosen.end(), [&](int o) { return mine.intersects(box(o)); }))
+            chosen << i;
+    }
+    std::sort(chosen.begin(), chosen.end());
+    m_shownDays = chosen;
+    for (const int i : chosen) {
+        auto *item = new QGraphicsSimpleTextItem(m_days[i].text, m_chart);
+        item->setFont(font);
+        item->setBrush(m_dayAxis->labelsColor());
+        item->setPos(box(i).topLeft());
+        m_dayItems << item;
+    }
 }
 
 void PriceHistoryWidget::rebuildList()
@@ -307,4 +378,65 @@ void PriceHistoryWidget::rebuildList()
         }
         m_rowTexts << texts;
     }
+}
+
+QString PriceHistoryWidget::tipAt(const QPoint &at) const
+{
+    // Pixels from the pointer within which a point, or else a line, counts as under it.
+    constexpr double pointReach = 10;
+    constexpr double lineReach = 6;
+    double bestPoint = pointReach;
+    double bestLine = lineReach;
+    QString pointTip, lineTip;
+    for (auto it = m_levels.cbegin(); it != m_levels.cend(); ++it) {
+        QLineSeries *series = it.key();
+        const QList<QPointF> values = series->points();
+        QList<QPointF> spots;
+        for (const QPointF &v : values)
+            spots << m_chartView->mapFromScene(m_chart->mapToPosition(v, series));
+        for (int i = 0; i < spots.size(); ++i) {
+            const double d = QLineF(spots[i], QPointF(at)).length();
+            if (d <= bestPoint) {
+                bestPoint = d;
+                pointTip = PHL::pointTip(m_sorted, it.value(), series->name(), values[i].x());
+            }
+        }
+        for (int i = 1; i < spots.size(); ++i) {
+            const QPointF a = spots[i - 1], b = spots[i];
+            const QPointF ab = b - a;
+            const double length2 = QPointF::dotProduct(ab, ab);
+            const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(QPointF(at) - a, ab) / length2, 0.0, 1.0) : 0.0;
+            const double d = QLineF(a + t * ab, QPointF(at)).length();
+            if (d <= bestLine) {
+                bestLine = d;
+                const double msecs = values[i - 1].x() + t * (values[i].x() - values[i - 1].x());
+                lineTip = PHL::pointTip(m_sorted, it.value(), series->name(), msecs);
+            }
+        }
+    }
+    return pointTip.isEmpty() ? lineTip : pointTip;
+}
+
+bool PriceHistoryWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_chartView && watched == m_chartView->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress: {
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            const QString tip = tipAt(at);
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(m_chartView->viewport()->mapToGlobal(at), tip, m_chartView->viewport());
+            break;
+        }
+        case QEvent::Leave:
+            QToolTip::hideText();
+            break;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 
 #include <array>
 
 #include "models/price_history.h"
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
+class QGraphicsSimpleTextItem;
 class QLabel;
+class QLineSeries;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -39,12 +43,20 @@ public:
     // Texts of the list rows, newest first: the date line, then the badges.
     QList<QStringList> rowTexts() const;
     QChart *chart() const { return m_chart; }
-    // The labels of the chart's time axis (Jalali days), or of its value axis (prices).
+    // The days written under the chart (Jalali days; every day before the chart is laid
+    // out), or the labels of its value axis (prices).
     QStringList axisLabels(Qt::Orientation which = Qt::Horizontal) const;
 
     static QColor levelColor(int level);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The tip for the pointer at `at` in the chart view's viewport: the entry of the point
+    // under it, or of the line under it (the entry nearest along the line); empty for none.
+    QString tipAt(const QPoint &at) const;
+    void fitDayLabels();
     void rebuild();
     void rebuildChart();
     void rebuildList();
@@ -62,4 +74,16 @@ private:
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_footer = nullptr;
     QList<QStringList> m_rowTexts;
+    // The chart's lines and the price level each draws.
+    QHash<QLineSeries *, int> m_levels;
+    // The days of the entries, oldest first, and those the time axis labels.
+    struct DayLabel {
+        double msecs = 0;
+        QString text;
+    };
+    QList<DayLabel> m_days;
+    QList<int> m_shownDays;
+    QList<QGraphicsSimpleTextItem *> m_dayItems;
+    QCategoryAxis *m_dayAxis = nullptr;
+    bool m_fitting = false;
 };

@@ -156,7 +156,10 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     hide();
 
     fillFromDraft();
-    connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.name = t; });
+    connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_draft.name = t;
+        recheck();
+    });
     connect(m_price, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_draft.priceText = t;
         refreshTotal();
@@ -242,8 +245,20 @@ void ItemToBillPanel::refreshChips()
     }
 }
 
+void ItemToBillPanel::recheck()
+{
+    if (!m_message || m_message->isHidden())
+        return;
+    const auto result = m_draft.save();
+    if (const QString *message = std::get_if<QString>(&result))
+        m_message->setText(*message);
+    else
+        m_message->hide();
+}
+
 void ItemToBillPanel::refreshTotal()
 {
+    recheck();
     const double total = m_draft.total();
     m_total->setText(utils::addSeparator(total));
     m_total->setStyleSheet(QStringLiteral("font-weight:bold;color:%1").arg(total < 0 ? QStringLiteral("#E53935")
@@ -306,7 +321,12 @@ PaymentToBill::PaymentToBill(double amount, const std::optional<Payment> &oldPay
     m_amount->setMaxLength(20);
     m_amount->setPlaceholderText(QStringLiteral(" ضروری !"));
     col->addWidget(m_amount);
-    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) { m_draft.amountText = t; });
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_draft.amountText = t;
+        // " ضروری !" goes once there is an amount.
+        if (m_message && !m_message->isHidden() && m_draft.build())
+            m_message->hide();
+    });
     connect(m_amount, &QLineEdit::returnPressed, this, &PaymentToBill::addButtonFunction);
 
     m_cheque = new QWidget(form);

@@ -46,6 +46,9 @@ public:
 
 private:
     void refreshTotal();
+    // While the dialog's message shows: checks the line again, so the message goes (or
+    // changes) as soon as its cause does.
+    void recheck();
     void refreshChips();
     void fillFromDraft();
     void pickItem(const Item &item);
@@ -63,7 +66,7 @@ private:
     DescriptionBar *m_bar;
     QPlainTextEdit *m_description;
     QLabel *m_total;
-    QLabel *m_message;
+    QLabel *m_message = nullptr;
 };
 
 // "پرداخت جدید" / "ذخیره تغییرات".
@@ -88,7 +91,7 @@ private:
     TitleButton *m_chequeDate;
     TitleButton *m_delivery;
     QList<QPushButton *> m_methods;
-    QLabel *m_message;
+    QLabel *m_message = nullptr;
 };
 
 // "شماره فاکتور": a whole number from 0 to 999,999,999,999.

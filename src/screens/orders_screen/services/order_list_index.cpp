@@ -190,30 +190,140 @@ std::shared_ptr<Order> OrderListIndex::shownOrderOf(const yurn::Key &key)
     }
 }
 
+OrderListIndex::OrderListIndex() = default;
+OrderListIndex::~OrderListIndex() = default;
+OrderListIndex::OrderListIndex(OrderListIndex &&) noexcept = default;
+OrderListIndex &OrderListIndex::operator=(OrderListIndex &&) noexcept = default;
+
+OrderListIndex &OrderListIndex::shared()
+{
+    static OrderListIndex index;
+    return index;
+}
+
+namespace {
+// Beyond this many heard keys a refresh walks the box instead (a restore, a large import).
+constexpr std::size_t kHeardKeysLimit = 512;
+} // namespace
+
+void OrderListIndex::follow(const std::shared_ptr<yurn::BoxImpl> &box)
+{
+    subscription_.cancel();
+    heard_ = std::make_shared<Heard>();
+    followed_ = box;
+    subscribedAt_ = box->changesRaised();
+    std::weak_ptr<Heard> heard = heard_;
+    subscription_ = box->watch([heard](const yurn::BoxEvent &event) {
+        const auto h = heard.lock();
+        if (!h)
+            return;
+        ++h->delivered;
+        if (h->overflow)
+            return;
+        if (h->keys.size() >= kHeardKeysLimit) {
+            h->overflow = true;
+            h->keys.clear();
+            h->keys.shrink_to_fit();
+            return;
+        }
+        h->keys.push_back(event.key);
+    });
+}
+
 const std::vector<OrderRow> &OrderListIndex::refresh()
 {
     lastRead_ = 0;
+    lastWalked_ = false;
     if (!YurnBoxes::isOpen(YurnBoxes::orderDb)) {
+        if (!rows_.empty())
+            ++generation_;
         rows_.clear();
         lastSearch_.reset();
+        changed_.clear();
+        subscription_.cancel();
+        heard_.reset();
+        followed_.reset();
         return rows_;
     }
     // The payables are rounded to the currency's precision: another currency, all anew.
     const double precision = OrderTools::roundToCurrency(0.6) == 1 ? 1 : 100;
     if (precision != precision_) {
         rows_.clear();
+        lastSearch_.reset();
+        changed_.clear();
+        ++generation_;
         precision_ = precision;
     }
 
-    auto box = YurnBoxes::getOrders();
+    const std::shared_ptr<yurn::BoxImpl> box = YurnBoxes::getOrders().impl();
+    const bool following = heard_ && followed_.lock() == box;
+    if (following && !heard_->overflow && heard_->delivered == box->changesRaised() - subscribedAt_) {
+        // Every change the box raised has been heard of: only the keys it named.
+        applyHeard(box);
+        return rows_;
+    }
+    if (following) {
+        // Changes still on their way are looked at again when they arrive; the walk
+        // below reads the box as it is now.
+        heard_->keys.clear();
+        heard_->overflow = false;
+    } else {
+        follow(box);
+    }
+    walk(box);
+    return rows_;
+}
+
+void OrderListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
+{
+    if (heard_->keys.empty())
+        return;
+    std::vector<yurn::Key> keys;
+    keys.swap(heard_->keys);
+    bool moved = false;
+    auto digestOf = [](const std::shared_ptr<const void> &d) { return std::static_pointer_cast<const OrderDigest>(d); };
+    for (const yurn::Key &key : keys) {
+        const std::shared_ptr<const void> digest = box->digest(key);
+        const auto at = std::lower_bound(rows_.begin(), rows_.end(), key, [](const OrderRow &row, const yurn::Key &k) {
+            return yurn::compareKeys(row.key_, k) < 0;
+        });
+        const bool here = at != rows_.end() && at->key_ == key;
+        if (digest) {
+            if (here && at->digest_.get() == digest.get())
+                continue; // heard twice, or told already by a walk
+            ++lastRead_;
+            ++generation_;
+            if (here) {
+                *at = OrderRow(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
+                changed_.push_back(std::size_t(at - rows_.begin()));
+            } else {
+                rows_.insert(at, OrderRow(OrderRow::MadeByIndex(), key, digestOf(digest), precision_));
+                moved = true;
+            }
+        } else if (here) {
+            ++generation_;
+            rows_.erase(at);
+            moved = true;
+        }
+    }
+    if (moved) {
+        // Rows moved in memory: the next search starts afresh.
+        lastSearch_.reset();
+        changed_.clear();
+    }
+}
+
+void OrderListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
+{
+    lastWalked_ = true;
     auto digestOf = [](const std::shared_ptr<const void> &d) { return std::static_pointer_cast<const OrderDigest>(d); };
 
     // The usual case: the same keys as last time, a few of them stored anew. The rows
     // are brought up to date where they stand.
-    bool sameKeys = rows_.size() == box.length();
+    bool sameKeys = rows_.size() == box->length();
     if (sameKeys) {
         std::size_t i = 0;
-        box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
+        box->forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
             OrderRow &row = rows_[i];
             if (!(row.key_ == key) || !digest) {
                 sameKeys = false;
@@ -227,18 +337,22 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
             ++i;
             return true;
         });
-        if (sameKeys)
-            return rows_;
+        if (sameKeys) {
+            if (lastRead_ > 0)
+                ++generation_;
+            return;
+        }
     }
+    ++generation_;
     lastSearch_.reset(); // the rows move: the next search starts afresh
     changed_.clear();
 
     // Keys came or went: a new list, keeping the rows that are still valid (both lists
     // are in the box's key order, so they are walked side by side).
     std::vector<OrderRow> next;
-    next.reserve(box.length());
+    next.reserve(box->length());
     std::size_t cursor = 0;
-    box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
+    box->forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
         if (!digest)
             return true;
         while (cursor < rows_.size() && yurn::compareKeys(rows_[cursor].key_, key) < 0)
@@ -252,7 +366,34 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
         return true;
     });
     rows_ = std::move(next);
-    return rows_;
+}
+
+OrderListIndex::FilterKey OrderListIndex::filterKey(const FilterProvider &f)
+{
+    return {f.minAmount, f.maxAmount, f.startDate,  f.endDate, f.dueStartDate,
+            f.dueEndDate, f.useDueDate, f.useDate, f.payableFilter};
+}
+
+const OrderListIndex::Shown &OrderListIndex::shown(const QString &query, const QString &sortLabel,
+                                                   const FilterProvider &filter, bool reversed)
+{
+    ShownFor wanted{generation_, query, sortLabel, filterKey(filter), reversed};
+    if (shownFor_ && *shownFor_ == wanted && shown_.rows)
+        return shown_;
+    const auto &searched = search(query, sortLabel);
+    auto rows = std::make_shared<std::vector<ListedOrder>>();
+    rows->reserve(searched.size());
+    double sum = 0;
+    for (const OrderRow *row : searched)
+        if (passes(filter, *row)) {
+            rows->push_back({row->key(), row->sharedDigest(), row->payable});
+            sum += row->payable;
+        }
+    if (reversed)
+        std::reverse(rows->begin(), rows->end());
+    shown_ = Shown{std::move(rows), searched.size(), sum};
+    shownFor_ = std::move(wanted);
+    return shown_;
 }
 
 std::int64_t OrderListIndex::sortKey(SortBy by, const OrderRow &r)

@@ -10,8 +10,16 @@
 //
 // An order counts as unchanged while the box holds the same digest for it: every put,
 // even of the same object changed in place, makes a new one.
+//
+// The index hears of the box's changes (its change events) from its first refresh on:
+// while it has heard of every change the box has raised, a refresh looks again only at
+// the keys those changes named, so bringing it up to date costs nothing when nothing
+// changed, whatever the number of orders. Otherwise (changes not delivered yet, another
+// box, a new currency) it walks every digest as above. The program keeps one index for
+// all its order lists (shared()), so opening a list again finds it ready.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -19,10 +27,24 @@
 #include <optional>
 #include <vector>
 
+#include "box/change_notifier.h"
+#include "common/widgets/button_logic.h"
 #include "models/order.h"
 #include "util/key.h"
 
 class FilterProvider;
+
+namespace yurn {
+class BoxImpl;
+}
+
+// What a list keeps of an order it shows: its key, the box's digest of it and its
+// payable rounded to the currency (OrderRow::payable).
+struct ListedOrder {
+    yurn::Key key;
+    std::shared_ptr<const OrderDigest> digest;
+    double payable = 0;
+};
 
 struct OrderRow {
     OrderRow() = default;
@@ -69,9 +91,27 @@ private:
 
 class OrderListIndex {
 public:
+    OrderListIndex();
+    ~OrderListIndex();
+    OrderListIndex(OrderListIndex &&) noexcept;
+    OrderListIndex &operator=(OrderListIndex &&) noexcept;
+
+    // The index the program's order lists share, kept for the whole run.
+    static OrderListIndex &shared();
+
     // Brings the rows up to date with "order_db" (none while it is not open), in key order.
     const std::vector<OrderRow> &refresh();
     const std::vector<OrderRow> &rows() const { return rows_; }
+
+    // A list as the order history shows it: search(query, sortLabel), then the rows the
+    // filter passes, reversed when asked. Kept, and handed out again, until the rows, the
+    // search, the sort, the filter or the direction change (refresh() first).
+    struct Shown {
+        std::shared_ptr<const std::vector<ListedOrder>> rows; // the rows shown, in their order
+        std::size_t searched = 0; // rows the search found, before the filter
+        double sum = 0;           // Σ payable over the rows shown
+    };
+    const Shown &shown(const QString &query, const QString &sortLabel, const FilterProvider &filter, bool reversed);
 
     // OrderTools::filterList over the rows: the rows whose numbers or item names contain
     // the query, sorted by the label (newest or highest first, absent keys lowest; any
@@ -99,8 +139,39 @@ public:
 
     // How many rows the last refresh() had to read again (for tests).
     std::size_t lastReadCount() const { return lastRead_; }
+    // Whether the last refresh() walked every digest of the box (for tests).
+    bool lastRefreshWalked() const { return lastWalked_; }
 
 private:
+    // The keys named by the box's change events since the last refresh.
+    struct Heard {
+        std::vector<yurn::Key> keys;
+        std::uint64_t delivered = 0; // events handed over since the subscription
+        bool overflow = false;       // too many keys to look at one by one: walk instead
+    };
+    // Follows "order_db" from now on (a new subscription when the box is another one).
+    void follow(const std::shared_ptr<yurn::BoxImpl> &box);
+    // Brings the rows of the heard keys up to date with the box.
+    void applyHeard(const std::shared_ptr<yurn::BoxImpl> &box);
+    // The full walk over the box's digests.
+    void walk(const std::shared_ptr<yurn::BoxImpl> &box);
+
+    struct FilterKey {
+        std::optional<double> minAmount, maxAmount;
+        std::optional<QDateTime> startDate, endDate, dueStartDate, dueEndDate;
+        bool useDueDate = false;
+        bool useDate = false;
+        ButtonLogic payableFilter;
+        bool operator==(const FilterKey &) const = default;
+    };
+    static FilterKey filterKey(const FilterProvider &filter);
+    struct ShownFor {
+        std::uint64_t generation;
+        QString query, sortLabel;
+        FilterKey filter;
+        bool reversed;
+        bool operator==(const ShownFor &) const = default;
+    };
 
     enum class SortBy { keyOrder, created, modified, number, table, due };
     static SortBy sortByOf(const QString &sortLabel);
@@ -127,4 +198,14 @@ private:
     mutable std::vector<SortKey> sortBuffer_;
     double precision_ = 0; // the currency rounding the payables were computed with
     std::size_t lastRead_ = 0;
+    bool lastWalked_ = false;
+    // Counts every change of rows_ (the kept list below is of one count).
+    std::uint64_t generation_ = 0;
+    std::optional<ShownFor> shownFor_;
+    Shown shown_;
+    // The box followed and what its events told.
+    std::weak_ptr<yurn::BoxImpl> followed_;
+    std::shared_ptr<Heard> heard_;
+    yurn::Subscription subscription_;
+    std::uint64_t subscribedAt_ = 0; // the box's raised changes when the subscription began
 };

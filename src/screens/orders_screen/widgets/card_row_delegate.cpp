@@ -2,6 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCache>
+#include <QListView>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,6 +102,26 @@ size_t qHash(const GroundKey &k, size_t seed = 0)
 constexpr int kKeptPictures = 256;
 // The room around a labelled action pill in its picture, for its outline's soft edge.
 constexpr int kPillMargin = 2;
+// The pictures of whole cards kept, in device pixels: a few screens of a wide list.
+constexpr int kKeptCardPixels = 2500000;
+
+// What a card's picture is drawn for.
+struct CardPictureKey {
+    qulonglong card;
+    int width, height;
+    bool selected, focused, rtl;
+    qreal dpr;
+    bool operator==(const CardPictureKey &o) const
+    {
+        return card == o.card && width == o.width && height == o.height && selected == o.selected &&
+               focused == o.focused && rtl == o.rtl && dpr == o.dpr;
+    }
+};
+
+size_t qHash(const CardPictureKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.card, k.width, k.height, k.selected, k.focused, k.rtl, k.dpr);
+}
 
 } // namespace
 
@@ -146,6 +171,8 @@ struct CardRowDelegate::Fonts {
             kept.clear();
         return *kept.insert(text, metrics[kind].horizontalAdvance(text));
     }
+    // The start square of a badge: 30 wide, or as wide as its text needs with room at its sides.
+    int badgeWidth(const QString &badge) { return std::max(30, advance(plain, badge) + 10); }
     // `text` cut with an ellipsis to fit `width`; a text that fits is kept as it is.
     QString elided(Kind kind, const QString &text, int width)
     {
@@ -168,6 +195,8 @@ struct CardRowDelegate::Fonts {
     // and the labelled action pills (their rounded outline, icon and name).
     QHash<GroundKey, QPixmap> grounds;
     QHash<QString, QPixmap> pictures;
+    // Whole cards, the least recently drawn forgotten first.
+    QCache<CardPictureKey, QPixmap> cards{kKeptCardPixels};
     const QPixmap &ground(const QSize &size, const QColor &fill, const QColor &border, int penWidth, qreal dpr)
     {
         const GroundKey key{size.width(), size.height(), fill.rgba(), border.rgba(), penWidth, dpr};
@@ -290,10 +319,11 @@ QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const Card &
     int used = 10;
     if (c.strip.isValid())
         used += 6;
+    Fonts &f = fonts(option.font);
     if (!c.icon.isEmpty())
         used += 48;
     else if (!c.badge.isEmpty())
-        used += 38;
+        used += f.badgeWidth(c.badge) + 8;
     // The actions at the end edge.
     const bool iconActions = c.actionLabels.isEmpty();
     int actionsWidth = c.actions.isEmpty() || !iconActions ? 0 : int(c.actions.size()) * 32 + 10;
@@ -302,7 +332,6 @@ QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const Card &
         actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
     }
     // The trailing amount and the line over it.
-    Fonts &f = fonts(option.font);
     const int trailingWidth = c.trailing.isEmpty() && c.trailingTop.isEmpty()
         ? 0
         : std::max(f.advance(Fonts::bold, c.trailing), f.advance(Fonts::bold, c.trailingTop)) + 12;
@@ -357,7 +386,87 @@ QRect CardRowDelegate::actionRect(const QStyleOptionViewItem &option, const Card
     return {card.right() - offset - w, y, w, h};
 }
 
+const QPixmap *CardRowDelegate::picture(const QStyleOptionViewItem &option, const QModelIndex &index, qreal dpr,
+                                        Qt::LayoutDirection painterDirection, const QFont &painterFont) const
+{
+    const QVariant pictureKey = index.data(CardRoles::PictureKey);
+    const QSize size = option.rect.size();
+    const QSize pixels = (QSizeF(size) * dpr).toSize();
+    if (!pictureKey.isValid() || size.isEmpty() || qint64(pixels.width()) * pixels.height() > kKeptCardPixels / 4)
+        return nullptr;
+    Fonts &f = fonts(option.font);
+    const CardPictureKey key{pictureKey.toULongLong(), size.width(), size.height(),
+                             index.data(CardRoles::Selected).toBool(), bool(option.state & QStyle::State_HasFocus),
+                             option.direction == Qt::RightToLeft, dpr};
+    if (const QPixmap *kept = f.cards.object(key))
+        return kept;
+    auto *drawn = new QPixmap(pixels);
+    drawn->setDevicePixelRatio(dpr);
+    drawn->fill(Qt::transparent);
+    {
+        QPainter q(drawn);
+        q.setLayoutDirection(painterDirection);
+        q.setFont(painterFont);
+        QStyleOptionViewItem at = option;
+        at.rect = QRect(QPoint(0, 0), size);
+        paintCard(&q, at, index);
+    }
+    // Not kept (and deleted) only when larger than the whole budget, which the size
+    // check above rules out.
+    return f.cards.insert(key, drawn, pixels.width() * pixels.height()) ? drawn : nullptr;
+}
+
 void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    if (const QPixmap *drawn = picture(option, index, dpr, p->layoutDirection(), p->font()))
+        p->drawPixmap(option.rect.topLeft(), *drawn);
+    else
+        paintCard(p, option, index);
+}
+
+void CardRowDelegate::drawAhead(QListView *list)
+{
+    QPointer<QListView> view(list);
+    auto *pending = new QTimer(list);
+    pending->setSingleShot(true);
+    pending->setInterval(0);
+    connect(pending, &QTimer::timeout, this, [this, view] {
+        if (view)
+            drawAround(view);
+    });
+    // After each step of a scroll, once the step is on the screen.
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, pending, qOverload<>(&QTimer::start));
+}
+
+void CardRowDelegate::drawAround(QListView *list) const
+{
+    QAbstractItemModel *model = list->model();
+    if (!model || !list->isVisible() || model->rowCount() == 0)
+        return;
+    const QRect view = list->viewport()->rect();
+    const QModelIndex top = list->indexAt(QPoint(view.center().x(), view.top() + 1));
+    const QModelIndex bottom = list->indexAt(QPoint(view.center().x(), view.bottom() - 1));
+    if (!top.isValid())
+        return;
+    const int first = top.row();
+    const int last = bottom.isValid() ? bottom.row() : model->rowCount() - 1;
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.state &= ~QStyle::State_HasFocus;
+    option.font = list->viewport()->font();
+    option.widget = list;
+    const qreal dpr = list->viewport()->devicePixelRatioF();
+    for (int row : {last + 1, last + 2, first - 1, last + 3, first - 2}) {
+        if (row < 0 || row >= model->rowCount())
+            continue;
+        const QModelIndex index = model->index(row, 0);
+        option.rect = list->visualRect(index);
+        picture(option, index, dpr, list->viewport()->layoutDirection(), option.font);
+    }
+}
+
+void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -405,13 +514,16 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         p->drawPixmap(b.adjusted(9, 9, -9, -9), f.icon(icon, tint, 22));
         advance(48);
     } else if (!badge.isEmpty()) {
-        const QRect b = box(30, card.center().y() - 15, 30);
+        // A square for a short number, widened for a long one (a list's 10,000th row).
+        const int w = f.badgeWidth(badge);
+        const QRect b = box(w, card.center().y() - 15, 30);
         QPainterPath bp;
         bp.addRoundedRect(b, 6, 6);
         p->fillPath(bp, QColor(0xFF, 0xF3, 0xE0));
         p->setPen(KitStyle::accent().darker(130));
+        p->setFont(f.font[Fonts::plain]);
         p->drawText(b, Qt::AlignCenter, badge);
-        advance(38);
+        advance(w + 8);
     }
 
     const QStringList &actions = d.actions;

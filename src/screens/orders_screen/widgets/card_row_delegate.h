@@ -4,9 +4,16 @@
 // strip at the start edge, a badge, a title, up to two lines under it, a trailing text
 // and action icons at the end edge. Models fill the roles below; a click on an action
 // icon is reported with its row and index, a click elsewhere as the row's activation.
+//
+// A card whose model gives it a picture key is drawn once into a picture, and a painting
+// of the same card (same key, size and state) copies the picture: a list scrolled by the
+// wheel is drawn again whole at every step (a floating button over it keeps the window
+// from moving what it shows), and laying out its texts again each time is most of a step.
 
 #include <QColor>
 #include <QStyledItemDelegate>
+
+class QListView;
 
 #include <memory>
 
@@ -32,6 +39,7 @@ enum : int {
     HasDetail,                // bool, when the model knows it without making Detail (sizes)
     InlineActionLabels,       // QStringList: texts written beside the action icons, in the card's row
     Status,                   // QString: a small mark under the trailing text ("تایید شده")
+    PictureKey,               // qulonglong: the same for a card as long as nothing it shows changes
 };
 }
 
@@ -59,12 +67,21 @@ public:
     static QRect labelledActionRect(const QRect &card, const QStringList &labels, int i, const QFont &font,
                                     Qt::LayoutDirection direction, bool footer);
 
+    // Draws, after each step of `list`'s scroll, the pictures of the few cards just beyond
+    // those in view, so that the next step copies them instead of laying them out.
+    void drawAhead(QListView *list);
+
 signals:
     void actionClicked(int row, int action);
 
 private:
     struct Card;
     struct Fonts;
+    void paintCard(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The picture of a card (drawn now when not kept); none for a card without a picture key.
+    const QPixmap *picture(const QStyleOptionViewItem &option, const QModelIndex &index, qreal dpr,
+                           Qt::LayoutDirection painterDirection, const QFont &painterFont) const;
+    void drawAround(QListView *list) const;
     // The card's fonts for the list's font, and the widths and shortened forms of texts
     // already measured in them: a scrolled list draws the same amounts, places and
     // buttons on many cards, and a card drawn again measures none of its lines anew.

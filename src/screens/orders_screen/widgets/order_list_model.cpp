@@ -12,18 +12,25 @@
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 
+namespace {
+const std::vector<OrderListModel::LazyRow> kNoRows;
+}
+
 OrderListModel::OrderListModel(Look look, QObject *parent) : QAbstractListModel(parent), m_look(look) {}
+
+const std::vector<OrderListModel::LazyRow> &OrderListModel::lazy() const { return m_lazyRows ? *m_lazyRows : kNoRows; }
 
 int OrderListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lazy.empty() ? m_orders.size() : m_lazy.size());
+    return parent.isValid() ? 0 : int(lazy().empty() ? m_orders.size() : lazy().size());
 }
 
 void OrderListModel::setOrders(std::vector<std::shared_ptr<Order>> orders)
 {
     beginResetModel();
     m_orders = std::move(orders);
-    m_lazy.clear();
+    m_lazyRows.reset();
+    ++m_generation;
     m_show = m_stored = nullptr;
     m_kept.clear();
     m_reads = 0;
@@ -32,9 +39,15 @@ void OrderListModel::setOrders(std::vector<std::shared_ptr<Order>> orders)
 
 void OrderListModel::setLazyRows(std::vector<LazyRow> rows, Fetch show, Fetch stored)
 {
+    setLazyRows(std::make_shared<const std::vector<LazyRow>>(std::move(rows)), std::move(show), std::move(stored));
+}
+
+void OrderListModel::setLazyRows(std::shared_ptr<const std::vector<LazyRow>> rows, Fetch show, Fetch stored)
+{
     beginResetModel();
     m_orders.clear();
-    m_lazy = std::move(rows);
+    m_lazyRows = std::move(rows);
+    ++m_generation;
     m_show = std::move(show);
     m_stored = std::move(stored);
     m_kept.clear();
@@ -51,7 +64,7 @@ OrderListModel::Kept &OrderListModel::kept(std::size_t row) const
                 std::rotate(std::prev(it.base()), it.base(), m_kept.end());
             return m_kept.back();
         }
-    auto order = m_show ? m_show(m_lazy[row].key) : nullptr;
+    auto order = m_show ? m_show(lazy()[row].key) : nullptr;
     ++m_reads;
     if (m_kept.size() >= keptLimit)
         m_kept.erase(m_kept.begin());
@@ -64,9 +77,9 @@ std::shared_ptr<Order> OrderListModel::orderAt(int row) const
     if (row < 0)
         return nullptr;
     const auto r = std::size_t(row);
-    if (m_lazy.empty())
+    if (lazy().empty())
         return r < m_orders.size() ? m_orders[r] : nullptr;
-    if (r >= m_lazy.size())
+    if (r >= lazy().size())
         return nullptr;
     return kept(r).order;
 }
@@ -75,11 +88,11 @@ std::shared_ptr<Order> OrderListModel::storedOrderAt(int row) const
 {
     if (row < 0)
         return nullptr;
-    if (m_lazy.empty())
+    if (lazy().empty())
         return std::size_t(row) < m_orders.size() ? m_orders[std::size_t(row)] : nullptr;
-    if (std::size_t(row) >= m_lazy.size() || !m_stored)
+    if (std::size_t(row) >= lazy().size() || !m_stored)
         return nullptr;
-    return m_stored(m_lazy[std::size_t(row)].key);
+    return m_stored(lazy()[std::size_t(row)].key);
 }
 
 void OrderListModel::setSelectedId(const QString &orderId)
@@ -151,11 +164,13 @@ QVariant OrderListModel::data(const QModelIndex &index, int role) const
 {
     if (index.row() < 0 || index.row() >= rowCount())
         return {};
+    if (role == CardRoles::PictureKey)
+        return QVariant::fromValue((qulonglong(m_generation) << 32) | qulonglong(quint32(index.row())));
     bool answered = false;
     QVariant common = commonData(role, answered);
     if (answered)
         return common;
-    if (!m_lazy.empty())
+    if (!lazy().empty())
         return lazyData(std::size_t(index.row()), role);
     if (role == CardRoles::HasDetail)
         return {};
@@ -185,7 +200,7 @@ QVariant OrderListModel::amountData(double payable, int role) const
 
 QVariant OrderListModel::lazyData(std::size_t row, int role) const
 {
-    const LazyRow &r = m_lazy[row];
+    const LazyRow &r = lazy()[row];
     const double payable = r.payable;
     switch (role) {
     case CardRoles::HasDetail:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "models/order.h"
+#include "screens/orders_screen/services/order_list_index.h"
 #include "util/key.h"
 
 class OrderListModel : public QAbstractListModel {
@@ -34,13 +35,11 @@ public:
     // Rows of stored orders: each one's key and digest, its payable already rounded to
     // the currency (OrderRow). `show` reads an order for drawing its card, `stored` for
     // acting on it (the box's own record).
-    struct LazyRow {
-        yurn::Key key;
-        std::shared_ptr<const OrderDigest> digest;
-        double payable = 0;
-    };
+    using LazyRow = ListedOrder;
     using Fetch = std::function<std::shared_ptr<Order>(const yurn::Key &)>;
     void setLazyRows(std::vector<LazyRow> rows, Fetch show, Fetch stored);
+    // The same over a list kept elsewhere (OrderListIndex::shown), shared, not copied.
+    void setLazyRows(std::shared_ptr<const std::vector<LazyRow>> rows, Fetch show, Fetch stored);
     // The order of a row as its card shows it (read once while its card is drawn).
     std::shared_ptr<Order> orderAt(int row) const;
     // The box's record of a row's order, to open, settle or change it.
@@ -78,11 +77,14 @@ private:
     Kept &kept(std::size_t row) const;
     Look m_look;
     std::vector<std::shared_ptr<Order>> m_orders; // setOrders
-    std::vector<LazyRow> m_lazy;                  // setLazyRows
+    std::shared_ptr<const std::vector<LazyRow>> m_lazyRows; // setLazyRows (none: no lazy rows)
+    const std::vector<LazyRow> &lazy() const;
     Fetch m_show;
     Fetch m_stored;
     mutable std::vector<Kept> m_kept; // the orders of the cards drawn last, the newest at the back
     mutable std::size_t m_reads = 0;
+    // Counts the lists set: a card's picture key is the list's count and the card's row.
+    quint32 m_generation = 0;
     QString m_selected;
     std::string m_selectedKey;
 };

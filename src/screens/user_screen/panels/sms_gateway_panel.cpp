@@ -53,7 +53,10 @@ SmsGatewayPanel::SmsGatewayPanel(QWidget *parent) : CustomDialog(QStringLiteral(
     m_user = findChild<CustomTextField *>(QStringLiteral("smsUser"));
     m_password = findChild<CustomTextField *>(QStringLiteral("smsPassword"));
     m_message = findChild<QLabel *>(QStringLiteral("smsMessage"));
-    const auto stored = SmsGatewayConfig::load();
+    QString why;
+    const auto stored = SmsGatewayConfig::load(&why);
+    // A stored file that was refused: the person sees why, and saving writes a new one.
+    m_message->setText(why);
     if (stored) {
         m_host->setText(stored->baseUrl.toString());
         m_user->setText(stored->userName);

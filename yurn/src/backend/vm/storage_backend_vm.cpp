@@ -1,6 +1,7 @@
 #include "backend/vm/storage_backend_vm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <span>
@@ -32,6 +33,7 @@ StorageBackendVm::~StorageBackendVm()
 void StorageBackendVm::open()
 {
     file_ = std::shared_ptr<File>(env_->open(path_, Env::Mode::ReadWrite));
+    identity_ = file_->identity();
     writeOffset_ = file_->size();
     if (keystore_)
         keystore_->holdSource(file_);
@@ -132,7 +134,7 @@ EncodedBatch::EncodedBatch(EncodedBatch &&) noexcept = default;
 EncodedBatch &EncodedBatch::operator=(EncodedBatch &&) noexcept = default;
 EncodedBatch::~EncodedBatch() = default;
 
-EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames)
+EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames, std::size_t maxBytes)
 {
     EncodedBatch batch;
     batch.writer = std::make_unique<BinaryWriterImpl>(registry_);
@@ -149,7 +151,8 @@ EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames)
         // A value that cannot be coded stops here.
         const std::int64_t length = writer.writeFrame(f, &valueStart);
         if (i == 0 && frames.size() > 64) // room for frames of about this size
-            writer.reserveTotal(static_cast<std::size_t>(length) * frames.size() * 5 / 4);
+            writer.reserveTotal(std::min(static_cast<std::size_t>(length) * frames.size() * 5 / 4,
+                                         maxBytes == SIZE_MAX ? SIZE_MAX : maxBytes + maxBytes / 4));
         const auto bytes = writer.toBytes();
         f.length = length;
         f.offset = static_cast<std::int64_t>(writeOffset_ + start);
@@ -159,6 +162,9 @@ EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames)
         f.valueAt = static_cast<std::uint16_t>(valueStart - start);
         // The value runs up to the frame's checksum.
         f.encodedLength = f.deleted ? 0 : static_cast<std::uint32_t>(start + static_cast<std::size_t>(length) - 4 - valueStart);
+        batch.frames = i + 1;
+        if (writer.size() >= maxBytes)
+            break; // the rest goes in a batch of its own
     }
     if (marked)
         writer.overwriteFrame(0, Frame::deletion(Key(FrameHelper::batchMarkKey(writer.size()))));
@@ -238,10 +244,56 @@ void StorageBackendVm::addFiller(BinaryWriterImpl &writer, std::size_t gap)
     }
 }
 
-void StorageBackendVm::compact(const std::vector<Frame *> &frames)
+StorageBackend::FileState StorageBackendVm::fileState()
 {
+    if (!identity_ || !file_ || closed_)
+        return FileState::inPlace; // cannot tell
+    std::optional<FileStatus> now;
+    try {
+        now = env_->statusOf(path_);
+    } catch (const std::exception &) {
+        return FileState::inPlace; // the folder cannot be looked at: nothing to go by
+    }
+    if (!now)
+        return FileState::deleted;
+    if (!(now->identity == *identity_))
+        return FileState::replaced;
+    if (now->size < writeOffset_)
+        return FileState::cut;
+    return FileState::inPlace;
+}
+
+std::string StorageBackendVm::keepFoundFile()
+{
+    if (!identity_)
+        return {};
+    const std::optional<FileStatus> now = env_->statusOf(path_); // a failure fails the compaction
+    if (!now || now->identity == *identity_)
+        return {};
+    // Another file has the box's name: it goes aside, whole, under a name of its own.
+    const std::string found = foundCopyName(path_, env_->nowMilliseconds());
+    env_->renameFile(path_, found);
+    return found;
+}
+
+StorageBackendVm::LockState StorageBackendVm::checkLock(std::string &error)
+{
+    if (!lock_ || closed_ || lock_->stillHeld())
+        return LockState::held;
+    try {
+        lock_ = env_->lockFile(lockPath_); // the old one lets go of a file no name points to
+        return LockState::takenAgain;
+    } catch (const std::exception &e) {
+        error = e.what();
+        return LockState::heldElsewhere;
+    }
+}
+
+StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> &frames, bool salvage)
+{
+    Compaction result;
     if (compactionScheduled_)
-        return;
+        return result;
     DeferredSync::beforeDurableWriteQuietly(path_);
     compactionScheduled_ = true;
     struct Clear {
@@ -265,7 +317,18 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
         std::uint32_t valueLength;
     };
     std::vector<Anew> anew;
-    auto out = env_->open(cpath, Env::Mode::WriteTruncate);
+    std::vector<Frame *> written; // in the order of the new file
+    written.reserve(sorted.size());
+    std::unique_ptr<File> out;
+    try {
+        out = env_->open(cpath, Env::Mode::WriteTruncate);
+    } catch (const FileError &e) {
+        if (e.errorNumber() != ENOENT)
+            throw;
+        // The folder went from outside with the file: made again.
+        env_->createDirectories(parentFolder(path_));
+        out = env_->open(cpath, Env::Mode::WriteTruncate);
+    }
     try {
         BufferedFileReader reader(source);
         BufferedFileWriter writer(*out);
@@ -296,20 +359,27 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
             if (whole) {
                 writer.write(reader.peek(), length);
                 reader.consume(length);
+                written.push_back(fr);
                 continue;
             }
-            if (fr->inFile)
+            if (fr->inFile) {
+                if (salvage) {
+                    result.lost.push_back(fr);
+                    continue;
+                }
                 throw YurnError("Could not compact box: the record under key " + fr->key.toString() + " in " + path_ +
                                 " changed after the box was opened.");
+            }
             BinaryWriterImpl again(registry_);
             std::size_t valueStart = 0;
-            const std::int64_t written = again.writeFrame(*fr, &valueStart);
+            const std::int64_t length2 = again.writeFrame(*fr, &valueStart);
             const auto bytes = again.toBytes();
             std::uint32_t crc;
             std::memcpy(&crc, bytes.data() + bytes.size() - 4, 4);
             writer.write(bytes.data(), bytes.size());
-            anew.push_back({fr, written, crc, static_cast<std::uint16_t>(valueStart),
+            anew.push_back({fr, length2, crc, static_cast<std::uint16_t>(valueStart),
                             fr->deleted ? 0u : static_cast<std::uint32_t>(bytes.size() - 4 - valueStart)});
+            written.push_back(fr);
         }
         writer.flush();
         out->sync();
@@ -327,13 +397,19 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
     }
     out.reset();
 
-    // Swap the files: the old file stays whole until the rename replaces it.
+    // Swap the files: the old file stays whole until the rename replaces it. A file put
+    // at the box's path from outside is never replaced: it is kept beside it first.
     try {
+        result.foundPath = keepFoundFile();
         env_->renameFile(cpath, path_);
     } catch (...) {
-        try {
-            env_->removeFile(cpath);
-        } catch (...) {
+        // With the found file moved aside the path is empty: the compaction file then
+        // stays, and the next opening takes it as the box file.
+        if (result.foundPath.empty()) {
+            try {
+                env_->removeFile(cpath);
+            } catch (...) {
+            }
         }
         throw;
     }
@@ -348,13 +424,22 @@ void StorageBackendVm::compact(const std::vector<Frame *> &frames)
         a.frame->valueAt = a.valueAt;
         a.frame->encodedLength = a.valueLength;
     }
+    result.written = written.size();
     std::uint64_t offset = 0;
-    for (Frame *fr : sorted) {
-        if (fr->offset < 0 || !fr->length)
-            continue;
+    for (Frame *fr : written) {
         fr->offset = static_cast<std::int64_t>(offset);
         offset += static_cast<std::uint64_t>(*fr->length);
     }
+    if (!result.foundPath.empty()) {
+        try {
+            const std::string name = path_.substr(parentFolder(path_).size() + 1);
+            pruneFoundCopies(*env_, parentFolder(path_), name.substr(0, name.size() - 5));
+        } catch (const std::exception &e) {
+            if (reporter_)
+                reporter_("Old files found at a box's place could not be removed.", e.what());
+        }
+    }
+    return result;
 }
 
 void StorageBackendVm::clear()

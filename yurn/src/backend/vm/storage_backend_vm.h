@@ -17,6 +17,14 @@
 // the error hook its text. A frame that passes its checksum but does not decode fails
 // the opening (UndecodableFrameError) and the file is not changed.
 //
+// The file under outside change: the backend remembers which file it opened (its
+// identity) and, when asked (fileState, one look at the folder), tells whether the box
+// file's name still points to it, or the file was cut below the frames written to it. A
+// compaction never renames its file over one it did not write: a file found at the
+// path is first moved aside as "<file>.found_<ms>.bak" (the five newest of a box are
+// kept). A compaction asked to salvage leaves out frames held only in the file whose
+// bytes it no longer holds, and lists them, instead of failing.
+//
 // The file is read into memory for the replay and that memory goes right after: values
 // stay in the file (Frame::inFile) and are read again, checked, when first read. The
 // file is shared with the keystore and the values taken as held (HeldBytes): after a
@@ -52,9 +60,11 @@ public:
     std::string path() const override { return path_; }
     bool supportsCompaction() const override { return true; }
     void initialize(const TypeRegistry *registry, Keystore &keystore) override;
-    EncodedBatch encode(std::vector<Frame> &frames) override;
+    EncodedBatch encode(std::vector<Frame> &frames, std::size_t maxBytes = SIZE_MAX) override;
     void append(EncodedBatch &batch) override;
-    void compact(const std::vector<Frame *> &frames) override;
+    FileState fileState() override;
+    Compaction compact(const std::vector<Frame *> &frames, bool salvage = false) override;
+    LockState checkLock(std::string &error) override;
     void clear() override;
     void close() override;
     void deleteFromDisk() override;
@@ -71,6 +81,7 @@ private:
     void releaseFile();
     File &file();
     void addFiller(BinaryWriterImpl &writer, std::size_t gap);
+    std::string keepFoundFile();
 
     std::shared_ptr<Env> env_;
     std::string path_;
@@ -78,6 +89,7 @@ private:
     BackendReporter reporter_;
     DamageHook damageHook_;
     std::shared_ptr<File> file_; // shared with the keystore and held values
+    std::optional<FileIdentity> identity_; // of file_, when the file layer tells it
     std::unique_ptr<FileLock> lock_;
     const TypeRegistry *registry_ = nullptr;
     Keystore *keystore_ = nullptr;

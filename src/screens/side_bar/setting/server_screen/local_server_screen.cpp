@@ -10,6 +10,7 @@
 
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_text_field.h"
+#include "common/widgets/number_field.h"
 #include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
@@ -62,6 +63,10 @@ void lightLabel(CustomTextField *field)
     for (QLabel *label : field->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
         if (label->text() == field->labelText())
             label->setStyleSheet(QStringLiteral("color:#ECEFF1;font-size:12px;"));
+    // The field's message (a refused port, a missing address) in a red that reads on the
+    // dark card.
+    if (auto *message = field->findChild<QLabel *>(QStringLiteral("fieldMessage"), Qt::FindDirectChildrenOnly))
+        message->setStyleSheet(QStringLiteral("color:#FF8A80;font-size:11px;"));
 }
 
 } // namespace
@@ -164,10 +169,13 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     lightLabel(m_address);
     CustomTextField::Options po;
     po.label = QStringLiteral("پورت (Port)");
-    po.hint = QStringLiteral("4000");
+    po.hint = QStringLiteral("۴۰۰۰");
     po.validate = true;
     po.textAlign = Qt::AlignLeft | Qt::AlignAbsolute;
-    po.maxLength = 35;
+    po.maxLength = 5;
+    // A number field of the port range: anything else is refused with its reason.
+    po.textFormat = TextFormatter::number;
+    po.numberRules = NumberRules::port();
     m_port = new CustomTextField(po);
     m_port->setObjectName(QStringLiteral("serverPort"));
     lightLabel(m_port);
@@ -265,11 +273,12 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     });
 }
 
-int LocalServerScreen::portValue() const
+std::optional<int> LocalServerScreen::portValue() const
 {
-    bool ok = false;
-    const int p = utils::toLatinDigits(m_port->text().trimmed()).toInt(&ok);
-    return ok ? p : ServerProvider::defaultPort;
+    const TypedNumber typed = m_port->numberField()->reading();
+    if (!typed.value)
+        return std::nullopt;
+    return int(*typed.value);
 }
 
 void LocalServerScreen::autoDetectIp()
@@ -279,7 +288,8 @@ void LocalServerScreen::autoDetectIp()
     const QString found = LocalAddress::detect();
     if (!found.isEmpty()) {
         m_address->setText(found);
-        ServerProvider::instance().setIpAndPort(found, portValue());
+        // The port stays the server's own while the one typed is none.
+        ServerProvider::instance().setIpAndPort(found, portValue().value_or(ServerProvider::instance().port()));
     }
     m_detecting = false;
     m_detect->setEnabled(true);
@@ -290,11 +300,12 @@ void LocalServerScreen::startOrStop()
     if (!CustomTextField::validateAll(this->findChild<QFrame *>(QStringLiteral("serverConfig"))))
         return;
     ServerProvider &server = ServerProvider::instance();
-    const int port = portValue();
-    if (port < 1 || port > 65535) {
+    const std::optional<int> typedPort = portValue();
+    if (!typedPort) {
         UserMessages::showSnack(this, QStringLiteral("پورت باید بین ۱ تا ۶۵۵۳۵ باشد"), SnackType::error);
         return;
     }
+    const int port = *typedPort;
     QPointer<LocalServerScreen> self(this);
     try {
         server.setIpAndPort(m_address->text().trimmed(), port);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -37,7 +39,8 @@ public:
     QLabel *emptyLog() const { return m_emptyLog; }
 
     // The port field as a whole number, 4000 when it holds none.
-    int portValue() const;
+    // The port typed, when it is a port (1 to 65535); none otherwise.
+    std::optional<int> portValue() const;
 
 private:
     void refresh();

@@ -77,10 +77,11 @@ int deleteInRange(Kind kind, const std::optional<QDateTime> &start, const std::o
     if (keys.empty())
         return 0;
     switch (kind) {
-    case Kind::wares: YurnBoxes::getRawWare().deleteAll(keys); break;
-    case Kind::items: YurnBoxes::getItem().deleteAll(keys); break;
-    case Kind::orders: YurnBoxes::getOrders().deleteAll(keys); break;
-    case Kind::bills: YurnBoxes::getBills().deleteAll(keys); break;
+    // A bounded batch at a time: damage to a box file from outside costs one batch.
+    case Kind::wares: YurnBoxes::getRawWare().deleteAllInBatches(keys); break;
+    case Kind::items: YurnBoxes::getItem().deleteAllInBatches(keys); break;
+    case Kind::orders: YurnBoxes::getOrders().deleteAllInBatches(keys); break;
+    case Kind::bills: YurnBoxes::getBills().deleteAllInBatches(keys); break;
     }
     return int(keys.size());
 }

@@ -1,0 +1,534 @@
+// A box whose file is replaced, deleted or cut from outside while the box is open (a
+// sync or backup tool writing a file of its own and renaming it over the box's, a
+// person emptying the folder, a file cut short), and large writes under damage from
+// outside. Every save acknowledged is found at the next start, a file found at the box's
+// place is kept beside it, and the engine tells which box, once per event.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "backend/frame_helper.h"
+#include "engine_test_support.h"
+
+using namespace yurn;
+using namespace yurn::test;
+using Bytes8 = std::vector<std::uint8_t>;
+
+namespace {
+
+Value valueOf(std::int64_t k, int generation = 0)
+{
+    return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(200, 'x'));
+}
+
+// Runs `work` in a child process and waits for it to end.
+void inChild(const std::function<void()> &work)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The program with its box "orders" open, in a process of its own, driven one command
+// at a time; each command is answered once it is done (a save once it is acknowledged).
+// The process ends by SIGKILL, so nothing is written at its end that a crash would not
+// write.
+class RunningStore {
+public:
+    static constexpr std::int64_t kFailed = -1;
+
+    explicit RunningStore(const std::string &folder)
+    {
+        int commands[2], answers[2];
+        if (::pipe(commands) != 0 || ::pipe(answers) != 0)
+            throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ < 0)
+            throw std::runtime_error("no fork");
+        if (pid_ == 0) {
+            ::close(commands[1]);
+            ::close(answers[0]);
+            serve(folder, commands[0], answers[1]);
+            ::_exit(0);
+        }
+        ::close(commands[0]);
+        ::close(answers[1]);
+        to_ = commands[1];
+        from_ = answers[0];
+    }
+    ~RunningStore() { kill(); }
+
+    // 'f': put records 0 to 999 in one batch; answers the records acknowledged.
+    // 'p': put the next record; answers the records acknowledged.
+    // 'c': look at every open box's file (the program came back to the front); answers
+    //      the boxes written back.
+    // 'h': answers the file-change reports so far.
+    std::int64_t ask(char command)
+    {
+        std::int64_t answer = kFailed;
+        if (::write(to_, &command, 1) != 1 || ::read(from_, &answer, sizeof answer) != sizeof answer)
+            ADD_FAILURE() << "the store process is gone";
+        return answer;
+    }
+
+    void kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(to_);
+        ::close(from_);
+        pid_ = 0;
+    }
+
+private:
+    static void serve(const std::string &folder, int in, int out)
+    {
+        YurnImpl engine;
+        std::int64_t changes = 0;
+        engine.setFileChangeHook([&](const FileChangeReport &) { ++changes; });
+        auto box = engine.openBox("orders", folder);
+        std::int64_t next = 0;
+        for (char c; ::read(in, &c, 1) == 1;) {
+            std::int64_t answer = kFailed;
+            try {
+                switch (c) {
+                case 'f': {
+                    std::vector<std::pair<Key, Value>> all;
+                    for (std::int64_t k = 0; k < 1000; ++k)
+                        all.emplace_back(Key(k), valueOf(k));
+                    box.putAll(all);
+                    answer = next = 1000;
+                    break;
+                }
+                case 'p':
+                    box.put(next, valueOf(next));
+                    answer = ++next;
+                    break;
+                case 'c': answer = static_cast<std::int64_t>(engine.checkBoxFiles()); break;
+                case 'h': answer = changes; break;
+                default: break;
+                }
+            } catch (...) {
+                answer = kFailed;
+            }
+            report(out, answer);
+        }
+    }
+
+    pid_t pid_ = 0;
+    int to_ = -1, from_ = -1;
+};
+
+// Files in a folder whose names start with `prefix`.
+std::vector<std::string> filesStarting(const std::string &folder, const std::string &prefix)
+{
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder))
+        return names;
+    for (const auto &e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().starts_with(prefix))
+            names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether another holder has the lock file locked.
+bool lockedElsewhere(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+// The box file is replaced by rename (another file written and renamed over it), or it
+// is deleted, or the whole folder goes, while the program runs; then the program saves,
+// or only comes back to the front. At the next start every acknowledged save is there
+// with its own value, the file found at the box's place lies beside it as it was, the
+// lock is the running program's again, and the engine told of it once.
+TEST(BoxFileSwapTest, EveryAcknowledgedSaveSurvivesTheBoxFileReplacedOrDeletedUnderARunningStore)
+{
+    struct Case {
+        const char *name;
+        enum { replaced, deleted, folderRemoved } change;
+        char then; // 'p' a save, 'c' the program comes back to the front
+    };
+    const std::vector<Case> cases = {
+        {"replaced by rename, then a save", Case::replaced, 'p'},
+        {"replaced by rename, then back to the front", Case::replaced, 'c'},
+        {"deleted, then a save", Case::deleted, 'p'},
+        {"deleted, then back to the front", Case::deleted, 'c'},
+        {"the folder removed with its lock file, then a save", Case::folderRemoved, 'p'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, elsewhere;
+        const std::string folder = dir.path() + "/db";
+        const std::string path = folder + "/orders.yurn";
+        // What a sync tool puts in the box's place: the same box, as another machine had it.
+        {
+            YurnImpl other;
+            auto box = other.openBox("orders", elsewhere.path());
+            for (std::int64_t k = 0; k < 3; ++k)
+                box.put(k, Value("from the other machine " + std::to_string(k)));
+            box.close();
+        }
+        const Bytes8 replacement = readBytes(elsewhere.file("orders.yurn"));
+
+        RunningStore store(folder);
+        ASSERT_EQ(store.ask('f'), 1000);
+        switch (c.change) {
+        case Case::replaced: ASSERT_EQ(::rename(elsewhere.file("orders.yurn").c_str(), path.c_str()), 0); break;
+        case Case::deleted: ASSERT_EQ(::unlink(path.c_str()), 0); break;
+        case Case::folderRemoved: std::filesystem::remove_all(folder); break;
+        }
+        std::int64_t acknowledged = 1000;
+        if (c.then == 'p') {
+            acknowledged = store.ask('p');
+            ASSERT_EQ(acknowledged, 1001);
+            EXPECT_EQ(store.ask('p'), 1002) << "the next save goes on as usual";
+            acknowledged = 1002;
+        } else {
+            EXPECT_EQ(store.ask('c'), 1);
+            EXPECT_EQ(store.ask('c'), 0) << "looked at again: nothing more to do";
+        }
+        EXPECT_EQ(store.ask('h'), 1) << "told once";
+        EXPECT_TRUE(lockedElsewhere(folder + "/orders.lock")) << "the running program holds its lock";
+        store.kill();
+
+        YurnImpl restarted;
+        std::vector<DamageReport> damages;
+        restarted.setDamageHook([&](const DamageReport &r) { damages.push_back(r); });
+        auto box = restarted.openBox("orders", folder);
+        EXPECT_TRUE(damages.empty());
+        EXPECT_EQ(box.length(), static_cast<std::size_t>(acknowledged));
+        std::int64_t right = 0;
+        for (std::int64_t k = 0; k < acknowledged; ++k)
+            right += box.containsKey(k) && box.get(k) == valueOf(k);
+        EXPECT_EQ(right, acknowledged) << "acknowledged saves found with their values at the next start";
+
+        const std::vector<std::string> found = filesStarting(folder, "orders.yurn.found_");
+        if (c.change == Case::replaced) {
+            EXPECT_EQ(found.size(), 1u);
+            for (const std::string &f : found) {
+                EXPECT_TRUE(f.ends_with(".bak")) << f;
+                EXPECT_EQ(readBytes(f), replacement) << "the file found in the box's place is kept as it was";
+            }
+        } else {
+            EXPECT_TRUE(found.empty());
+        }
+        EXPECT_TRUE(filesStarting(folder, "orders.yurnc").empty());
+        box.close();
+    }
+}
+
+namespace {
+
+class BoxFileCutTest : public ::testing::Test {
+protected:
+    void SetUp() override { fresh(); }
+    void fresh()
+    {
+        errors.clear();
+        changes.clear();
+        damages.clear();
+        engine = std::make_unique<YurnImpl>();
+        engine->setErrorHook([this](const std::string &t, const std::string &m) { errors.push_back(t + ": " + m); });
+        engine->setFileChangeHook([this](const FileChangeReport &r) { changes.push_back(r); });
+        engine->setDamageHook([this](const DamageReport &r) { damages.push_back(r); });
+    }
+    Box<Value> open() { return engine->openBox("box", dir.path()); }
+    std::string file() const { return dir.file("box.yurn"); }
+
+    TempDir dir;
+    std::unique_ptr<YurnImpl> engine;
+    std::vector<std::string> errors;
+    std::vector<FileChangeReport> changes;
+    std::vector<DamageReport> damages;
+};
+
+} // namespace
+
+// Another process cuts the box file in half while the program holds records: some read
+// (decoded) since the opening, some saved since, the rest still only in the file. The
+// next write, a compaction with nothing to drop, or the program coming back to the front
+// writes what the box holds at the file's real end: at the next start every record the
+// box held is there, the file has no hole, and only records whose bytes only the cut
+// half held are gone (told as lost).
+TEST_F(BoxFileCutTest, AfterACutTheHeldRecordsAreWrittenOutAtTheFilesRealEnd)
+{
+    constexpr std::int64_t kStored = 300;
+    struct Case {
+        const char *name;
+        std::function<void(Box<Value> &)> then;
+        bool wrote; // key 5000 was put
+    };
+    const std::vector<Case> cases = {
+        {"the next write", [](Box<Value> &box) { box.put(5000, valueOf(5000)); }, true},
+        {"a compaction with nothing to drop", [](Box<Value> &box) { box.compact(); }, false},
+        {"back to the front", [this](Box<Value> &) { EXPECT_EQ(engine->checkBoxFiles(), 1u); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        fresh();
+        {
+            auto box = open();
+            for (std::int64_t k = 0; k < kStored; ++k)
+                box.put(k, valueOf(k));
+            box.close();
+        }
+        fresh();
+        auto box = open();
+        for (std::int64_t k = 200; k < kStored; ++k)
+            ASSERT_EQ(box.get(k), valueOf(k)); // read: held decoded from now on
+        for (std::int64_t k = 1000; k < 1050; ++k)
+            box.put(k, valueOf(k)); // saved since the opening
+        ASSERT_EQ(box.raw().deletedEntries(), 0u) << "nothing to drop";
+        const auto half = std::filesystem::file_size(file()) / 2;
+        // The records of keys 0..199 that only the file holds and whose frames end past
+        // the cut are gone with it.
+        std::size_t lost = 0;
+        {
+            const Bytes8 bytes = readBytes(file());
+            for (std::int64_t k = 0; k < 200; ++k) {
+                const std::string text = valueOf(k).asString();
+                const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+                ASSERT_NE(at, bytes.end());
+                lost += static_cast<std::size_t>(at - bytes.begin()) + text.size() + 4 > half;
+            }
+        }
+        ASSERT_GT(lost, 0u);
+        ASSERT_LT(lost, 200u);
+        inChild([&] { ASSERT_EQ(::truncate(file().c_str(), static_cast<off_t>(half)), 0); });
+
+        c.then(box);
+        const auto gone = [&](std::int64_t k) { return k < 200 && static_cast<std::size_t>(k) >= 200 - lost; };
+        for (std::int64_t k = 0; k < 200; ++k) {
+            if (gone(k))
+                EXPECT_THROW(box.get(k), UnreadableRecordError) << k;
+            else
+                EXPECT_EQ(box.get(k), valueOf(k)) << k;
+        }
+        // Told once: which box, that its file was cut, how many records were lost.
+        EXPECT_EQ(changes.size(), 1u);
+        for (const FileChangeReport &r : changes) {
+            EXPECT_EQ(r.change, FileChangeReport::Change::cut);
+            EXPECT_EQ(r.boxName, "box");
+            EXPECT_TRUE(r.error.empty()) << r.error;
+            EXPECT_TRUE(r.foundPath.empty());
+            EXPECT_EQ(r.recordsLost, lost);
+        }
+        box.close();
+
+        fresh();
+        auto again = open();
+        EXPECT_TRUE(damages.empty()) << "no hole, nothing to repair";
+        EXPECT_EQ(again.length(), kStored - lost + 50 + (c.wrote ? 1 : 0));
+        std::size_t kept = 0, expected = 0;
+        for (std::int64_t k = 0; k < 5001; ++k) {
+            const bool held = (k < kStored && !gone(k)) || (k >= 1000 && k < 1050) || (c.wrote && k == 5000);
+            expected += held;
+            kept += held && again.containsKey(k) && again.get(k) == valueOf(k);
+        }
+        EXPECT_EQ(kept, expected) << "every record the box held is there at the next start";
+        again.close();
+    }
+}
+
+// A write that cannot put the box's records back in place (the disk is full) fails with
+// the reason and leaves memory as it was; once there is room the next write puts
+// everything back and goes through.
+TEST_F(BoxFileCutTest, AWriteThatCannotPutTheFileBackFailsAndTheNextOneDoes)
+{
+    auto env = std::make_shared<FaultyEnv>();
+    env->skipSync = true;
+    bool full = true;
+    env->beforeWrite = [&](const std::string &path) {
+        if (full && path.ends_with(".yurnc"))
+            throw FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    engine->setEnv(env);
+    auto box = open();
+    for (std::int64_t k = 0; k < 10; ++k)
+        box.put(k, valueOf(k));
+    ASSERT_EQ(::unlink(file().c_str()), 0);
+
+    try {
+        box.put(10, valueOf(10));
+        ADD_FAILURE() << "acknowledged into a file no name points to";
+    } catch (const YurnError &e) {
+        EXPECT_NE(std::string(e.what()).find("No space left"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"box\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(box.containsKey(10));
+    EXPECT_THROW(box.put(11, valueOf(11)), YurnError);
+    ASSERT_EQ(changes.size(), 1u) << "the failure is told once";
+    EXPECT_NE(changes[0].error.find("No space left"), std::string::npos);
+
+    full = false;
+    box.put(10, valueOf(10));
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[1].error.empty());
+    EXPECT_EQ(changes[1].change, FileChangeReport::Change::deleted);
+    box.close();
+    fresh();
+    auto again = open();
+    EXPECT_EQ(again.length(), 11u);
+    EXPECT_EQ(again.get(10), valueOf(10));
+    again.close();
+}
+
+// ---------------------------------------------------------------- large writes
+
+// A large write goes in batches of at most 1000 records and about 2 MB, each a durable
+// write of its own; a deletion of many keys too.
+TEST_F(BoxFileCutTest, ALargeWriteGoesInBoundedBatches)
+{
+    auto env = std::make_shared<FaultyEnv>();
+    env->skipSync = true;
+    int appends = 0;
+    env->beforeWrite = [&](const std::string &path) { appends += path.ends_with("box.yurn"); };
+    engine->setEnv(env);
+    auto box = open();
+    box.raw().setCompactionStrategy(nullptr);
+    struct Case {
+        const char *name;
+        std::size_t records, valueBytes;
+        int batches;
+    };
+    for (const Case &c : std::vector<Case>{{"2500 small records", 2500, 100, 3},
+                                           {"1000 records", 1000, 100, 1},
+                                           {"900 records of 5 KB", 900, 5000, 3}}) {
+        SCOPED_TRACE(c.name);
+        appends = 0;
+        std::vector<Frame> frames;
+        for (std::size_t k = 0; k < c.records; ++k)
+            frames.emplace_back(Key(static_cast<std::int64_t>(k)), Value(std::string(c.valueBytes, 'v')));
+        box.raw().putFramesInBatches(std::move(frames));
+        EXPECT_EQ(appends, c.batches);
+        EXPECT_EQ(box.length(), c.records);
+        std::vector<Key> keys;
+        for (std::size_t k = 0; k < c.records; ++k)
+            keys.emplace_back(static_cast<std::int64_t>(k));
+        appends = 0;
+        box.deleteAllInBatches(keys);
+        EXPECT_EQ(appends, static_cast<int>((c.records + 999) / 1000));
+        EXPECT_EQ(box.length(), 0u);
+    }
+    box.close();
+}
+
+// The box file cut from outside inside a large write: written a bounded batch at a time,
+// it loses the records of the batch the cut fell in that lie before the cut (at most one
+// batch); written as one batch, it loses all of them.
+TEST_F(BoxFileCutTest, ACutInsideALargeWriteCostsAtMostOneBatch)
+{
+    constexpr std::int64_t kRecords = 10000;
+    struct Case {
+        const char *name;
+        bool bounded;
+        std::size_t kept;
+    };
+    for (const Case &c : std::vector<Case>{{"in bounded batches", true, 5000}, {"as one batch", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        fresh();
+        std::int64_t cutAt = 0;
+        {
+            auto box = open();
+            std::vector<std::pair<Key, Value>> all;
+            for (std::int64_t k = 0; k < kRecords; ++k)
+                all.emplace_back(Key(k), valueOf(k));
+            if (c.bounded) {
+                std::vector<Frame> frames;
+                for (auto &[k, v] : all)
+                    frames.emplace_back(k, v);
+                box.raw().putFramesInBatches(std::move(frames));
+            } else {
+                box.putAll(all);
+            }
+            box.close();
+        }
+        {
+            // Inside the frame of record 5500, in the sixth of ten batches.
+            const Bytes8 bytes = readBytes(file());
+            const std::string text = valueOf(5500).asString();
+            const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+            ASSERT_NE(at, bytes.end());
+            cutAt = at - bytes.begin();
+        }
+        ASSERT_EQ(::truncate(file().c_str(), static_cast<off_t>(cutAt)), 0);
+        fresh();
+        auto box = open();
+        EXPECT_EQ(box.length(), c.kept);
+        for (std::int64_t k = 0; k < static_cast<std::int64_t>(c.kept); k += 7)
+            ASSERT_EQ(box.get(k), valueOf(k)) << k;
+        ASSERT_EQ(damages.size(), 1u);
+        EXPECT_TRUE(damages[0].tornBatch);
+        box.close();
+    }
+}
+
+// A large write whose third batch fails: the first two stay written and durable, the
+// error says how many records they held, memory holds what the file holds.
+TEST_F(BoxFileCutTest, ALargeWriteThatFailsPartWaySaysHowManyRecordsWereWritten)
+{
+    auto env = std::make_shared<FaultyEnv>();
+    env->skipSync = true;
+    int appends = 0;
+    env->beforeWrite = [&](const std::string &path) {
+        if (path.ends_with("box.yurn") && ++appends == 3)
+            throw FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    engine->setEnv(env);
+    auto box = open();
+    std::vector<Frame> frames;
+    for (std::int64_t k = 0; k < 2500; ++k)
+        frames.emplace_back(Key(k), valueOf(k));
+    try {
+        box.raw().putFramesInBatches(std::move(frames));
+        ADD_FAILURE() << "no failure";
+    } catch (const PartialWriteError &e) {
+        EXPECT_EQ(e.written(), 2000u);
+        EXPECT_EQ(e.total(), 2500u);
+        EXPECT_NE(std::string(e.what()).find("No space left"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(box.length(), 2000u);
+    box.close();
+    fresh();
+    auto again = open();
+    EXPECT_EQ(again.length(), 2000u);
+    EXPECT_EQ(again.get(1999), valueOf(1999));
+    again.close();
+
+    // A failure of the first batch passes on as it is: nothing was written.
+    fresh();
+    engine->setEnv(env);
+    auto third = open();
+    std::vector<Frame> one;
+    for (std::int64_t k = 3000; k < 3010; ++k)
+        one.emplace_back(Key(k), valueOf(k));
+    appends = 2;
+    EXPECT_THROW(third.raw().putFramesInBatches(std::move(one)), FileError);
+    EXPECT_EQ(third.length(), 2000u);
+    third.close();
+}
