@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app_setup.h"
+#include "constants/bidi_text.h"
 #include "guarded_application.h"
 #include "constants/start_up.h"
 #include "constants/user_messages.h"
@@ -48,7 +49,7 @@ int main(int argc, char *argv[])
                 // The kept copy's path is shown as it is, digits and direction included.
                 QString message = StartUp::recoveryMessage(box);
                 if (!box.backupPath.isEmpty())
-                    message.replace(box.backupPath, utils::verbatim(box.backupPath));
+                    message.replace(box.backupPath, BidiText::path(box.backupPath));
                 UserMessages::showSnack(nullptr, message, SnackType::warning);
             }
         });

@@ -4,6 +4,7 @@ namespace BidiText {
 
 namespace {
 
+constexpr char16_t kLeftToRightIsolate = 0x2066;
 constexpr char16_t kFirstStrongIsolate = 0x2068;
 constexpr char16_t kPopIsolate = 0x2069;
 
@@ -33,6 +34,29 @@ QString isolate(const QString &typed)
     if (typed.isEmpty())
         return typed;
     return QChar(kFirstStrongIsolate) + withoutControls(typed) + QChar(kPopIsolate);
+}
+
+QString path(const QString &pathOrName)
+{
+    if (pathOrName.isEmpty())
+        return pathOrName;
+    const QString clean = withoutControls(pathOrName);
+    QString out;
+    out.reserve(clean.size() + 16);
+    out.append(QChar(kLeftToRightIsolate));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= clean.size(); ++i) {
+        const bool end = i == clean.size();
+        if (!end && clean.at(i) != QLatin1Char('/') && clean.at(i) != QLatin1Char('\\'))
+            continue;
+        if (i > start)
+            out.append(QChar(kFirstStrongIsolate)).append(QStringView(clean).mid(start, i - start)).append(QChar(kPopIsolate));
+        if (!end)
+            out.append(clean.at(i));
+        start = i + 1;
+    }
+    out.append(QChar(kPopIsolate));
+    return out;
 }
 
 QString persianLine(const QString &line) { return QChar(0x200F) + line; }

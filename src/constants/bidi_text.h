@@ -28,6 +28,16 @@ QString isolate(const QString &typed);
 // letter outside the isolates.
 QString persianLine(const QString &line);
 
+// A path, a file name, an address or a device's name shown inside a Persian sentence,
+// reading as it is on disk: the whole runs left to right, root first, as a path is
+// written (a left-to-right isolate, whose digits utils::toPersianDigits leaves alone), and
+// each name between its slashes is a first-strong isolate of its own, so a Persian file
+// name such as "علی-رضایی-2-2026-12-15-22-30-53.pdf" reads from its first word to its
+// ".pdf" with its figures in their order, and a Latin one left to right. Direction
+// controls already in the text are dropped; "" stays "". For display only: a path copied
+// or stored is the text itself.
+QString path(const QString &pathOrName);
+
 // Any text about to be shown: embeddings and overrides dropped, isolates balanced (a
 // terminator without an opening is dropped, an opening left open is closed at the end),
 // so nothing in it reaches past its end. Isolates the program made are kept.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "constants/bidi_text.h"
 #include "models/bug.h"
 #include "services/yurn_boxes.h"
 
@@ -45,7 +46,7 @@ void ErrorList::clear() { YurnBoxes::getBugs().clear(); }
 
 QString ErrorList::shownText(const QString &text)
 {
-    constexpr QChar firstStrong(0x2068), leftToRight(0x2066), popIsolate(0x2069);
+    constexpr QChar firstStrong(0x2068), popIsolate(0x2069);
     QString out;
     out.reserve(text.size() + 8);
     out.append(firstStrong);
@@ -61,7 +62,7 @@ QString ErrorList::shownText(const QString &text)
         const QString word = text.mid(i, end - i);
         const bool path = word.size() > 1 && (word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\')));
         if (path)
-            out.append(leftToRight).append(word).append(popIsolate);
+            out.append(BidiText::path(word));
         else
             out.append(word);
         i = end;

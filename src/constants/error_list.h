@@ -27,6 +27,6 @@ public:
 
     // An error text as the list shows it inside the Persian page: the whole text keeps
     // the direction of its first letter (an English message reads left to right), and
-    // each path in it reads left to right, its leading slash on the left.
+    // each path in it reads as it is on disk (BidiText::path), its leading slash on the left.
     static QString shownText(const QString &text);
 };

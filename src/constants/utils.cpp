@@ -1,5 +1,7 @@
 #include "constants/utils.h"
 
+#include "constants/bidi_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,21 +149,26 @@ QString showPhones(const QStringList &phones, const QString &separator)
 QString toPersianDigits(const QString &text)
 {
     QString out = text;
-    int isolated = 0; // inside a verbatim part: its digits stay as they are
+    int open = 0;     // isolates open at this point
+    int verbatim = 0; // the depth of the left-to-right isolate we are in (a path), or 0
     for (QChar &c : out) {
         const char16_t u = c.unicode();
-        if (u == 0x2066) {
-            ++isolated;
+        if (u >= 0x2066 && u <= 0x2068) {
+            ++open;
+            if (u == 0x2066 && verbatim == 0)
+                verbatim = open;
         } else if (u == 0x2069) {
-            isolated = std::max(0, isolated - 1);
-        } else if (!isolated && u >= u'0' && u <= u'9') {
+            if (open == verbatim)
+                verbatim = 0;
+            open = std::max(0, open - 1);
+        } else if (verbatim == 0 && u >= u'0' && u <= u'9') {
             c = QChar(char16_t(0x06F0 + (u - u'0')));
         }
     }
     return out;
 }
 
-QString verbatim(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
+QString verbatim(const QString &text) { return BidiText::path(text); }
 
 QString toLatinDigits(const QString &text)
 {

@@ -68,12 +68,11 @@ std::optional<double> stringToDouble(const QString &text);
 double stringToDoubleOr(const QString &text, double fallback);
 
 // Digit conversions: Latin 0-9 to Persian ۰-۹, and Persian or Arabic-Indic digits to
-// Latin. Other characters are left alone.
+// Latin. Other characters are left alone, and so are the digits inside a left-to-right
+// isolate (a path or an address, BidiText::path), whatever isolates it holds.
 QString toPersianDigits(const QString &text);
 
-// A text shown as it is inside a Persian one: a path, an address. It reads left to
-// right within the right-to-left line (a Unicode isolate), and toPersianDigits leaves
-// its digits alone.
+// A text shown as it is inside a Persian one (a path, an address): BidiText::path.
 QString verbatim(const QString &text);
 QString toLatinDigits(const QString &text);
 

@@ -1,10 +1,15 @@
 #include "constants/utils_ui.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTextStream>
 #include <QUrl>
@@ -12,6 +17,7 @@
 #include "common/pdf/pdf_api.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_dialog.h"
+#include "constants/bidi_text.h"
 #include "constants/global_task.h"
 #include "constants/snack_bar.h"
 #include "constants/user_messages.h"
@@ -31,6 +37,59 @@ QWidget *widgetOf(QObject *context)
     return qobject_cast<QWidget *>(GlobalTask::context());
 }
 
+// Puts a label's selection on a clipboard without the direction marks it is shown with.
+class CopyAsItIs : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (!label)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+                copy(label, QClipboard::Clipboard);
+                return true;
+            }
+            break;
+        case QEvent::ContextMenu: {
+            QMenu menu(label);
+            QAction *copyAction = menu.addAction(QStringLiteral("کپی"), label, [label] { copy(label, QClipboard::Clipboard); });
+            copyAction->setEnabled(label->hasSelectedText());
+            menu.addAction(QStringLiteral("انتخاب همه"), label, [label] { label->setSelection(0, int(label->text().size())); });
+            menu.exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            // The label puts the selection a middle click pastes on release; it follows
+            // here without the marks.
+            if (QGuiApplication::clipboard()->supportsSelection()) {
+                QPointer<QLabel> shown(label);
+                QMetaObject::invokeMethod(
+                    label, [shown] { if (shown && shown->hasSelectedText()) copy(shown, QClipboard::Selection); },
+                    Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void copy(QLabel *label, QClipboard::Mode mode)
+    {
+        if (!label->hasSelectedText())
+            return;
+        QString text = BidiText::withoutControls(label->selectedText());
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        QGuiApplication::clipboard()->setText(text, mode);
+    }
+};
+
 // A file no program opened: where it lies, and "باز کردن پوشه" to open its folder instead.
 void showOpenFailure(QObject *context, const QString &path)
 {
@@ -43,6 +102,7 @@ void showOpenFailure(QObject *context, const QString &path)
     text->setObjectName(QStringLiteral("openFailureText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    copyAsItIs(text);
     text->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     auto holder = std::make_shared<QPointer<CustomDialog>>();
     ActionButtonOptions o;
@@ -91,6 +151,12 @@ QFrame *customDivider(QWidget *context)
     const int indent = context && context->window() ? context->window()->width() / 7 : 0;
     line->setContentsMargins(indent, 0, indent, 0);
     return line;
+}
+
+void copyAsItIs(QLabel *label)
+{
+    if (label)
+        label->installEventFilter(new CopyAsItIs(label));
 }
 
 void chooseDirectory(QWidget *parent, std::function<void(std::optional<QString>)> done)

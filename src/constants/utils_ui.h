@@ -10,6 +10,7 @@
 class QObject;
 class QWidget;
 class QFrame;
+class QLabel;
 
 // The common helpers that need widgets.
 namespace utils {
@@ -28,6 +29,11 @@ QFrame *customDivider(QWidget *context);
 // Shows a whole page (the invoice pages) as a window of its own over the program's window,
 // as large as it is, right to left, deleted when closed; returns the page.
 QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title);
+
+// A label whose text a person may select (a path shown with its direction marks): what
+// it copies (Ctrl+C, the context menu's "کپی", the selection a middle click pastes) is the
+// selected text without the marks, so a path is copied as it is on disk.
+void copyAsItIs(QLabel *label);
 
 // Opens the system's folder picker; `done` receives the chosen folder, or none.
 void chooseDirectory(QWidget *parent, std::function<void(std::optional<QString>)> done);

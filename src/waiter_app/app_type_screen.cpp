@@ -53,7 +53,7 @@ AppTypeScreen::AppTypeScreen(QWidget *parent) : QWidget(parent)
     column->addSpacing(20);
 
     auto *text = new QLabel(
-        QStringLiteral("در این بخش با توجه به نوع کاربری که از برنامه میخواهید یک گزینه را انتخاب کنید.\n"
+        QStringLiteral("در این بخش با توجه به نوع کاربری که از برنامه می‌خواهید یک گزینه را انتخاب کنید.\n"
                        " بخش سفارشگیر نیاز است به برنامه اصلی در دستگاه دیگر نصب شود."));
     text->setObjectName(QStringLiteral("appTypeHint"));
     text->setWordWrap(true);

@@ -105,7 +105,7 @@ WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWid
     // The number is the server's to give: shown once it has confirmed the order.
     m_number = new TitleButton(QStringLiteral("شماره فاکتور:"), QString(), {});
     m_number->setReadOnly();
-    m_number->setToolTip(QStringLiteral("شماره فاکتور را صندوق هنگام تایید سفارش میدهد"));
+    m_number->setToolTip(QStringLiteral("شماره فاکتور را صندوق هنگام تایید سفارش می‌دهد"));
     m_orderDate = new TitleButton(QStringLiteral("تاریخ فاکتور:"), QString(), [this] {
         TimeTools::chooseDate(window(), m_state->orderDate(), [this](const std::optional<QDateTime> &d) {
             if (d)
@@ -121,7 +121,7 @@ WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWid
     col->addWidget(m_number);
     col->addWidget(m_orderDate);
     col->addWidget(m_dueDate);
-    m_takeaway = new CheckButton(QStringLiteral("بیرون بر"), m_state->isTakeaway(), [this](bool v) { m_state->setTakeaway(v); },
+    m_takeaway = new CheckButton(QStringLiteral("بیرون‌بر"), m_state->isTakeaway(), [this](bool v) { m_state->setTakeaway(v); },
                                  QStringLiteral("arrow_forward"));
     col->addWidget(m_takeaway);
     col->addWidget(actionButton(QStringLiteral("افزودن آیتم"), QStringLiteral("add"), QColor(0xFF, 0xB3, 0x00),

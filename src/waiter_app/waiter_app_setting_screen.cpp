@@ -43,7 +43,7 @@ WaiterAppSettingScreen::WaiterAppSettingScreen(QWidget *parent) : QWidget(parent
                                       [this](const QString &c) { m_currency = c; }, 120);
     currency->setObjectName(QStringLiteral("waiterCurrency"));
     col->addWidget(currency);
-    m_discount = new InputItem(QStringLiteral("تخفیف پیشفرض :"), QStringLiteral("درصد"), discountText, 100, [this](const QString &typed) {
+    m_discount = new InputItem(QStringLiteral("تخفیف پیش‌فرض :"), QStringLiteral("درصد"), discountText, 100, [this](const QString &typed) {
         const QString clamped = WaiterSettings::clampDiscount(typed);
         if (clamped != typed)
             m_discount->setText(clamped);

@@ -47,18 +47,18 @@ TEST(DropListWidget, ShowsTheSelectionOrTheFirstKey)
 TEST(DropListWidget, TheOpenMenuIsChosenFromByKeyboard)
 {
     QStringList chosen;
-    DropListModel drop({QStringLiteral("کالا ها"), QStringLiteral("آیتم ها"), QStringLiteral("سفارش ها")},
-                       [&](const QString &k) { chosen << k; }, QStringLiteral("سفارش ها"));
+    DropListModel drop({QStringLiteral("کالاها"), QStringLiteral("آیتم‌ها"), QStringLiteral("سفارش‌ها")},
+                       [&](const QString &k) { chosen << k; }, QStringLiteral("سفارش‌ها"));
     drop.show();
     drop.openMenu();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(drop.menu()));
     ASSERT_NE(drop.menu()->activeAction(), nullptr);
-    EXPECT_EQ(drop.menu()->activeAction()->text(), QStringLiteral("سفارش ها")) << "the menu opens on the chosen key";
+    EXPECT_EQ(drop.menu()->activeAction()->text(), QStringLiteral("سفارش‌ها")) << "the menu opens on the chosen key";
     QTest::keyClick(drop.menu(), Qt::Key_Up);
     QTest::keyClick(drop.menu(), Qt::Key_Up);
     QTest::keyClick(drop.menu(), Qt::Key_Return);
-    EXPECT_EQ(chosen, QStringList{QStringLiteral("کالا ها")});
-    EXPECT_TRUE(drop.faceText().startsWith(QStringLiteral("کالا ها")));
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("کالاها")});
+    EXPECT_TRUE(drop.faceText().startsWith(QStringLiteral("کالاها")));
     EXPECT_FALSE(drop.menu()->isVisible());
 }
 

@@ -223,6 +223,6 @@ TEST_F(BackupCollectTest, SectionsOffGiveEmptyListsAndNoFolderWritesNothing)
     BackupTools tools(true);
     EXPECT_FALSE(tools.createBackup(&context, QString()).has_value());
     EXPECT_FALSE(tools.createBackup(&context, std::nullopt).has_value());
-    EXPECT_EQ(snackTexts(), (QStringList{QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!"),
-                                         QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!")}));
+    EXPECT_EQ(snackTexts(), (QStringList{QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!"),
+                                         QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!")}));
 }

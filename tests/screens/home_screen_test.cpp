@@ -218,7 +218,7 @@ TEST_F(CloseTest, MissingFolderWarnsAndStillCloses)
     QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(snackTexts().contains(QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!")));
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!")));
 }
 
 TEST_F(CloseTest, BackAtHomeAsksAsClosingDoesAndOneExitWritesOneBackup)

@@ -20,6 +20,7 @@
 #include "common/widgets/custom_alert.h"
 #include "models/notice.h"
 #include "constants/error_handler.h"
+#include "constants/bidi_text.h"
 #include "constants/error_list.h"
 #include "screens/side_bar/bug_screen/bug_list_screen.h"
 #include "screens/side_bar/services/shop_record.h"
@@ -35,6 +36,7 @@
 #include "services/yurn_boxes.h"
 #include "constants/utils.h"
 #include "shell_fixture.h"
+#include "bidi_layout.h"
 #include "window_input.h"
 
 using shell_test::ShellTest;
@@ -323,7 +325,8 @@ TEST(PathTexts, APathShownInAPersianMessageKeepsItsDigits)
 {
     const QString path = QStringLiteral("/home/u/db/order_db.yurn.corrupted_1700000000000.bak");
     const QString shown = utils::toPersianDigits(QStringLiteral("نسخه ۱: ") + utils::verbatim(path) + QStringLiteral(" 2"));
-    EXPECT_TRUE(shown.contains(path));
+    EXPECT_TRUE(walk::seenText(shown).contains(path)) << "the path's own digits stay as they are";
+    EXPECT_EQ(bidi_layout::pathMisread(shown, path).toStdString(), "");
     EXPECT_TRUE(shown.endsWith(QStringLiteral(" ۲"))) << "digits outside the path still turn Persian";
     EXPECT_EQ(utils::toPersianDigits(QStringLiteral("12")), QStringLiteral("۱۲"));
 }
@@ -477,7 +480,8 @@ TEST_F(ShellTest, ErrorListShowsLongMessagesWholeWithPathsLeftToRight)
     EXPECT_LT(tileText->text().size(), message.size());
     EXPECT_LE(tileText->text().count(QLatin1Char('\n')), 1);
     // The path reads left to right inside the Persian line: its leading slash on the left.
-    EXPECT_TRUE(ErrorList::shownText(message).contains(QChar(0x2066) + path + QChar(0x2069)));
+    EXPECT_TRUE(ErrorList::shownText(message).contains(BidiText::path(path)));
+    EXPECT_EQ(bidi_layout::pathMisread(ErrorList::shownText(message), path).toStdString(), "");
     EXPECT_EQ(ErrorList::shownText(QStringLiteral("a b")), QChar(0x2068) + QStringLiteral("a b") + QChar(0x2069));
 
     // A tap on the tile shows the whole message, wrapped, nothing cut.

@@ -86,7 +86,7 @@ TEST_F(StorageTest, ScreenAsksWithTheCountAndReportsTheResult)
     navigator().open(QStringLiteral("/SettingScreen")); // reached from the settings
     auto *screen = open<StorageManageScreen>(QStringLiteral("/storage-manage-screen"));
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->kind(), QStringLiteral("سفارش ها"));
+    EXPECT_EQ(screen->kind(), QStringLiteral("سفارش‌ها"));
 
     // No range: nothing is deleted and the screen says why.
     screen->operationButtonFunc();
@@ -100,9 +100,9 @@ TEST_F(StorageTest, ScreenAsksWithTheCountAndReportsTheResult)
     screen->operationButtonFunc();
     CustomAlert *alert = screen->confirmation();
     ASSERT_NE(alert, nullptr);
-    const QString asked = QStringLiteral("۲ رکورد از «سفارش ها» از ۱۴۰۲/۰۱/۰۱ تا پایان ۱۴۰۲/۰۱/۱۰"
+    const QString asked = QStringLiteral("۲ رکورد از «سفارش‌ها» از ۱۴۰۲/۰۱/۰۱ تا پایان ۱۴۰۲/۰۱/۱۰"
                                          " حذف خواهد شد و قابل بازگشت نیست. آیا مطمئن هستید؟");
-    EXPECT_EQ(StorageManageScreen::confirmationText(2, QStringLiteral("سفارش ها"), JalaliTools::fromJalali(1402, 1, 1),
+    EXPECT_EQ(StorageManageScreen::confirmationText(2, QStringLiteral("سفارش‌ها"), JalaliTools::fromJalali(1402, 1, 1),
                                                     JalaliTools::fromJalali(1402, 1, 10)),
               asked);
     EXPECT_FALSE(alert->findChildren<QLabel *>().isEmpty());
@@ -134,15 +134,15 @@ TEST_F(StorageTest, TheChosenKindIsWhatTheFaceShowsAndWhatIsDeleted)
     YurnBoxes::getRawWare().put(w->wareId.toStdString(), w);
 
     screen->kindChoice()->choose(0);
-    EXPECT_EQ(screen->kind(), QStringLiteral("کالا ها"));
-    EXPECT_TRUE(screen->kindChoice()->faceText().startsWith(QStringLiteral("کالا ها")))
+    EXPECT_EQ(screen->kind(), QStringLiteral("کالاها"));
+    EXPECT_TRUE(screen->kindChoice()->faceText().startsWith(QStringLiteral("کالاها")))
         << screen->kindChoice()->faceText().toStdString();
     screen->setRange(JalaliTools::fromJalali(1402, 1, 1), JalaliTools::fromJalali(1402, 1, 10));
     screen->operationButtonFunc();
     ASSERT_NE(screen->confirmation(), nullptr);
     bool namesKind = false;
     for (QLabel *l : screen->confirmation()->findChildren<QLabel *>())
-        namesKind = namesKind || l->text().contains(QStringLiteral("«کالا ها»"));
+        namesKind = namesKind || l->text().contains(QStringLiteral("«کالاها»"));
     EXPECT_TRUE(namesKind);
     QTest::mouseClick(screen->confirmation()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();

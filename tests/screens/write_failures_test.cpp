@@ -166,7 +166,7 @@ TEST_F(FullDiskTest, DeletingOldRecords)
     fillDisk();
     QTest::mouseClick(screen->confirmation()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
-    expectReported(QStringLiteral("حذف داده ها انجام نشد"));
+    expectReported(QStringLiteral("حذف داده‌ها انجام نشد"));
     EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
     EXPECT_FALSE(snackTexts().contains(QStringLiteral("۱ رکورد حذف شد")));
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/storage-manage-screen"));

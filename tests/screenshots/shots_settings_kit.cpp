@@ -96,7 +96,7 @@ QWidget *openKitPage(MainWindow &w, CategoryPicker **pickerOut = nullptr)
     widthRow->addWidget(new ModernColumnWidthField(1, std::nullopt, {}, QColor(0x60, 0x7D, 0x8B)));
     widthRow->addWidget(new ModernColumnWidthField(2, 12.5, {}, QColor(0x60, 0x7D, 0x8B)));
     general->addChild(widths);
-    auto *picker = new CategoryPicker("انتخاب دستهبندی", {"قهوه", "چای", "کیک", "نوشیدنی سرد", "صبحانه"},
+    auto *picker = new CategoryPicker("انتخاب دسته‌بندی", {"قهوه", "چای", "کیک", "نوشیدنی سرد", "صبحانه"},
                                       {"قهوه", "کیک"}, "همه", {});
     general->addChild(picker);
     column->addWidget(general);

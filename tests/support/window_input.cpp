@@ -229,6 +229,27 @@ void click(QWidget *w, Qt::MouseButton button, QPoint pos, Qt::KeyboardModifiers
     settle();
 }
 
+void drag(QWidget *w, QPoint from, QPoint to)
+{
+    if (!w || !w->isVisible()) {
+        ADD_FAILURE() << "drag on a missing or hidden widget";
+        return;
+    }
+    const QPointer<QWidget> alive(w);
+    QWindow *window = windowOf(w);
+    if (!alive || !window) {
+        ADD_FAILURE() << "no window holds the widget to drag on";
+        return;
+    }
+    const QPoint start = w->mapTo(w->window(), from);
+    const QPoint end = w->mapTo(w->window(), to);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window, start + (end - start) * step / 4);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
+    settle();
+}
+
 void wheel(QWidget *w, int notches, QPoint pos)
 {
     if (!w || !w->isVisible()) {

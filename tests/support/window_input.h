@@ -51,6 +51,10 @@ void clickRow(const ShownRow &row, Qt::MouseButton button = Qt::LeftButton, Qt::
 // own coordinates; [-1, -1] when it draws nothing dark.
 std::pair<int, int> inkColumns(QWidget *w);
 
+// The left button pressed at `from`, moved with it held and released at `to` (both in w's
+// own coordinates), through the window: a drag, or a selection of a label's text.
+void drag(QWidget *w, QPoint from, QPoint to);
+
 // The wheel turned towards the end (down) over w until nothing under the pointer scrolls
 // any more: the list under it, then the page that holds the list.
 void wheelToEnd(QWidget *w, QPoint pos = {});

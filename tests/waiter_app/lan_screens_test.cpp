@@ -193,7 +193,7 @@ TEST_F(LanScreensTest, LocalServerScreenStartsStopsAndFiltersItsLog)
 
     screen->startOrStop();
     ASSERT_TRUE(waitUntil([] { return !ServerProvider::instance().isRunning() && ServerProvider::instance().log().isEmpty(); }));
-    EXPECT_EQ(screen->mainButton()->options().label, QStringLiteral("راهاندازی سرور"));
+    EXPECT_EQ(screen->mainButton()->options().label, QStringLiteral("راه‌اندازی سرور"));
 }
 
 TEST_F(LanScreensTest, NetworkAndSettingsScreensKeepTheShopRecord)

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 
+#include "bidi_layout.h"
 #include "constants/utils.h"
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
@@ -228,6 +229,12 @@ TEST_F(WaiterCardWalkTest, StartingTheServerOnAnAddressNotOnThisComputerSaysSoAn
     auto *status = screen->findChild<QLabel *>(QStringLiteral("statusLine"));
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->text().contains(QStringLiteral("روی این رایانه نیست"))) << status->text().toStdString();
+    // The way out names the detect button as the screen shows it, and the address reads
+    // as it was typed.
+    auto *detect = screen->findChild<QPushButton *>(QStringLiteral("detectIp"));
+    ASSERT_NE(detect, nullptr);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("دکمه ") + detect->text())) << status->text().toStdString();
+    EXPECT_EQ(bidi_layout::pathMisread(status->text(), QStringLiteral("192.0.2.1"), status->font()).toStdString(), "");
 }
 
 // The waiter's editor shows the number as the server's to give; once confirmed, the

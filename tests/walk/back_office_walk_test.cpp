@@ -484,10 +484,10 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     ASSERT_TRUE(onRoute(QStringLiteral("/user-list-screen")));
     press(QStringLiteral("افزودن کاربر"));
     ASSERT_TRUE(onRoute(QStringLiteral("/add-user-screen")));
-    press(QStringLiteral("مدیریت نقش ها"));
+    press(QStringLiteral("مدیریت نقش‌ها"));
     ASSERT_TRUE(onRoute(QStringLiteral("/user-types-screen")));
     fill(QStringLiteral("نام نقش"), QStringLiteral("صندوقدار"));
-    press(QStringLiteral("افزودن به نقش ها"));
+    press(QStringLiteral("افزودن به نقش‌ها"));
     ASSERT_TRUE(seen(QStringLiteral("صندوقدار")));
     press(QStringLiteral("صندوقدار"));
     ASSERT_TRUE(waitFor([] {
@@ -541,7 +541,7 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     logIn(QStringLiteral("رضا"), QStringLiteral("5678"));
     press(QStringLiteral("آنالیز"));
     EXPECT_TRUE(seen(QStringLiteral("شما اجازه دسترسی به این بخش را ندارید"))) << "analytics is covered for the seller";
-    press(QStringLiteral("مشتری ها"));
+    press(QStringLiteral("مشتری‌ها"));
     addCustomer(QStringLiteral("علی"), QStringLiteral("رضایی"), QStringLiteral("09350000001"));
     ASSERT_TRUE(waitFor([] { return YurnBoxes::getCustomers().length() == 1u; }));
     back();
@@ -574,7 +574,7 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     // answer a click
     logOut();
     logIn(QStringLiteral("مریم"), QStringLiteral("1234"));
-    press(QStringLiteral("مشتری ها"));
+    press(QStringLiteral("مشتری‌ها"));
     QTemporaryDir camera;
     ASSERT_TRUE(camera.isValid());
     const QString photo = camera.filePath(QStringLiteral("sara.png"));
@@ -795,7 +795,7 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
         ASSERT_TRUE(seen(kind));
         press(kind);
         const int before = int(QDir(shared.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
-        press(QStringLiteral("اشتراکگذاری"));
+        press(QStringLiteral("اشتراک‌گذاری"));
         ASSERT_TRUE(waitFor([&] {
             return QDir(shared.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size() > before;
         }, 20000)) << snacks.join(" | ").toStdString();
@@ -816,10 +816,10 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     });
     openSection(QStringLiteral("فاکتورها")); // back on the home screen
     press(QStringLiteral("\u2630"));
-    press(QStringLiteral("پشتیبانگیری و اشتراکگذاری"));
+    press(QStringLiteral("پشتیبان‌گیری و اشتراک‌گذاری"));
     ASSERT_TRUE(onRoute(QStringLiteral("backup-screen")));
     press(QStringLiteral("chooseFolder"));
-    pressNear(QStringLiteral("پشتیبانگیری کامل"), QStringLiteral("پشتیبانگیری"));
+    pressNear(QStringLiteral("پشتیبان‌گیری کامل"), QStringLiteral("پشتیبان‌گیری"));
     ASSERT_TRUE(waitFor([&] { return said(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !")); }, 20000))
         << snacks.join(" | ").toStdString();
     ASSERT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 1);
@@ -829,7 +829,7 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     // ---- leaving from the log-in screen: asked, and backed up as the shop record says
     {
         // The switch itself: a click on its box.
-        auto *box = qobject_cast<QCheckBox *>(find(QStringLiteral("پشتیبانگیری اتوماتیک در موقع خروج از برنامه")));
+        auto *box = qobject_cast<QCheckBox *>(find(QStringLiteral("پشتیبان‌گیری اتوماتیک در موقع خروج از برنامه")));
         ASSERT_NE(box, nullptr);
         reveal(box);
         QStyleOptionButton option;
@@ -877,7 +877,7 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     chooseMainProgram();
     LoadBackupScreen::setFilePicker([&](QWidget *, std::function<void(std::optional<QString>)> answer) { answer(archive); });
     press(QStringLiteral("\u2630"));
-    press(QStringLiteral("پشتیبانگیری و اشتراکگذاری"));
+    press(QStringLiteral("پشتیبان‌گیری و اشتراک‌گذاری"));
     ASSERT_TRUE(onRoute(QStringLiteral("backup-screen")));
     pressNear(QStringLiteral("بارگذاری فایل پشتیبان"), QStringLiteral("انتخاب"));
     ASSERT_TRUE(onRoute(QStringLiteral("load-backup-screen")));
@@ -917,8 +917,8 @@ TEST_F(BackOfficeWalk, TheBackOfficesFirstDay)
     }
     if (waitFor([] { return shownRoute() == QStringLiteral("/choose-user-screen"); }, 1500))
         logIn(QStringLiteral("مریم"), QStringLiteral("1234"));
-    openSection(QStringLiteral("مشتری ها"));
+    openSection(QStringLiteral("مشتری‌ها"));
     pressRow(QStringLiteral("سارا نوری"));
     ASSERT_TRUE(seen(QStringLiteral("نام خانوادگی:")));
-    EXPECT_FALSE(seen(QStringLiteral("بارگزاری تصویر با مشکل مواجه شده است"), 500)) << "the picture reads";
+    EXPECT_FALSE(seen(QStringLiteral("بارگذاری تصویر با مشکل مواجه شده است"), 500)) << "the picture reads";
 }

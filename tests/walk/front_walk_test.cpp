@@ -536,7 +536,7 @@ TEST_F(FrontWalk, ACafesFirstDay)
     }));
 
     // 4. The menu: a latte made of milk and coffee.
-    walk::clickText(QStringLiteral("لیست آیتم ها"));
+    walk::clickText(QStringLiteral("لیست آیتم‌ها"));
     ASSERT_TRUE(shows(QStringLiteral("itemsScreen")));
     walk::clickText(QStringLiteral("addButton"), walk::find(QStringLiteral("itemsScreen")));
     ASSERT_TRUE(onRoute(QStringLiteral("/add-item-screen")));
@@ -674,7 +674,7 @@ TEST_F(FrontWalk, ACafesFirstDay)
     }
     walk::clickText(QStringLiteral("افزودن به فاکتور"));
     ASSERT_TRUE(onRoute(QStringLiteral("/AddOrderScreen")));
-    walk::clickText(QStringLiteral("بیرون بر"));
+    walk::clickText(QStringLiteral("بیرون‌بر"));
     walk::clickText(QStringLiteral("ذخیره فاکتور"));
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen")));
     ASSERT_EQ(YurnBoxes::getOrders().length(), 2u);
@@ -765,7 +765,7 @@ TEST_F(FrontWalk, ACafesFirstDay)
         ASSERT_TRUE(clickRowAction(viewWithRow(firstRow), firstRow, QStringLiteral("مشاهده")));
         walk::clickText(QStringLiteral("ویرایش / مشاهده کامل"));
         ASSERT_TRUE(onRoute(QStringLiteral("/AddOrderScreen")));
-        walk::clickText(QStringLiteral("چاپ و پیشنمایش"));
+        walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"));
         ASSERT_TRUE(shows(QStringLiteral("نمایش و چاپ سفارش")));
     };
     openForPrint();

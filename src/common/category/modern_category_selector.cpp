@@ -43,7 +43,7 @@ ModernCategorySelector::ModernCategorySelector(bool isRaw, QWidget *parent) : QW
     row->setContentsMargins(14, 6, 10, 6);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_caption = new QLabel(isRaw ? QStringLiteral("دستهبندی کالا") : QStringLiteral("دستهبندی آیتم"), this);
+    m_caption = new QLabel(isRaw ? QStringLiteral("دسته‌بندی کالا") : QStringLiteral("دسته‌بندی آیتم"), this);
     m_caption->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
     m_value = new QLabel(this);
     m_value->setObjectName(QStringLiteral("selectedGroup"));
@@ -160,7 +160,7 @@ CategorySelectorSheet::CategorySelectorSheet(const QStringList &groups, const QS
     handle->setFixedSize(40, 5);
     handle->setStyleSheet(QStringLiteral("background:#BDBDBD;border-radius:2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("انتخاب یا ایجاد دستهبندی"), this);
+    auto *title = new QLabel(QStringLiteral("انتخاب یا ایجاد دسته‌بندی"), this);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;padding:6px 0;"));
     column->addWidget(title);
 

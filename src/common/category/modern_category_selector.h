@@ -14,7 +14,7 @@ class QToolButton;
 class CategorySelectorSheet;
 
 // The category field of the item and raw-ware editors: a box with the caption
-// ("دستهبندی آیتم" or "دستهبندی کالا"), the chosen group in bold and a down arrow. A
+// ("دسته‌بندی آیتم" or "دسته‌بندی کالا"), the chosen group in bold and a down arrow. A
 // click, Enter or Space opens CategorySelectorSheet, where the user picks one of the
 // kind's groups or adds a new one from the search text.
 //

@@ -60,7 +60,7 @@ ImageCompressionDialog::ImageCompressionDialog(const QString &sourcePath, std::f
     : QDialog(parent), m_sourcePath(sourcePath), m_onSave(std::move(onSave)), m_targetFolder(std::move(targetFolder))
 {
     setLayoutDirection(Qt::RightToLeft);
-    setWindowTitle(QStringLiteral("فشردهسازی و ویرایش تصویر"));
+    setWindowTitle(QStringLiteral("فشرده‌سازی و ویرایش تصویر"));
     setMaximumWidth(500);
     setStyleSheet(QStringLiteral("ImageCompressionDialog{background:white;}"));
     m_session = new CompressionSession(this);
@@ -83,7 +83,7 @@ ImageCompressionDialog::ImageCompressionDialog(const QString &sourcePath, std::f
     auto *header = new QWidget(page);
     header->setStyleSheet(QStringLiteral("background:#ED921B;"));
     auto *headerRow = new QHBoxLayout(header);
-    auto *title = new QLabel(QStringLiteral("فشردهسازی و ویرایش تصویر"), header);
+    auto *title = new QLabel(QStringLiteral("فشرده‌سازی و ویرایش تصویر"), header);
     title->setStyleSheet(QStringLiteral("color:white;font-size:15px;"));
     auto *close = new QToolButton(header);
     close->setText(QStringLiteral("✕"));
@@ -100,13 +100,13 @@ ImageCompressionDialog::ImageCompressionDialog(const QString &sourcePath, std::f
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
-    auto *warning = new QLabel(QStringLiteral("⚠ جهت مشاهده بعضی از آپدیت های تصویر باید از برنامه خارج سپس دوباره وارد شوید."), body);
+    auto *warning = new QLabel(QStringLiteral("⚠ جهت مشاهده بعضی از آپدیت‌های تصویر باید از برنامه خارج سپس دوباره وارد شوید."), body);
     warning->setWordWrap(true);
     warning->setStyleSheet(QStringLiteral("background:#FFF8E1;border:1px solid #FFC107;border-radius:8px;padding:6px;"));
     bodyColumn->addWidget(warning);
     auto *compare = new QHBoxLayout;
     compare->addWidget(card(QStringLiteral("تصویر اصلی"), m_original, m_originalSize, body));
-    compare->addWidget(card(QStringLiteral("پیشنمایش"), m_preview, m_previewSize, body));
+    compare->addWidget(card(QStringLiteral("پیش‌نمایش"), m_preview, m_previewSize, body));
     const int screenHeight = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().height() : 800;
     auto *compareBox = new QWidget(body);
     compareBox->setLayout(compare);
@@ -114,7 +114,7 @@ ImageCompressionDialog::ImageCompressionDialog(const QString &sourcePath, std::f
     bodyColumn->addWidget(compareBox);
 
     auto *switchRow = new QHBoxLayout;
-    switchRow->addWidget(new QLabel(QStringLiteral("فشردهسازی:"), body));
+    switchRow->addWidget(new QLabel(QStringLiteral("فشرده‌سازی:"), body));
     m_switch = new QCheckBox(body);
     m_switch->setChecked(true);
     switchRow->addWidget(m_switch);
@@ -189,7 +189,7 @@ ImageCompressionDialog::ImageCompressionDialog(const QString &sourcePath, std::f
     connect(m_session, &CompressionSession::compressionFailed, this, [this](const QString &error) {
         const QSignalBlocker block(m_switch);
         m_switch->setChecked(false);
-        ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("خطا در فشردهسازی تصویر")});
+        ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("خطا در فشرده‌سازی تصویر")});
     });
     m_pages->setCurrentIndex(0);
     resize(480, 640);
@@ -210,7 +210,7 @@ void ImageCompressionDialog::initialize()
     if (m_ready || !m_session->workingPath().isEmpty())
         return;
     if (!m_session->open(m_sourcePath)) {
-        ErrorHandler::errorManger(nullptr, m_session->errorText(), {.title = QStringLiteral("خطا در آمادهسازی دیالوگ")});
+        ErrorHandler::errorManger(nullptr, m_session->errorText(), {.title = QStringLiteral("خطا در آماده‌سازی دیالوگ")});
         reject();
         return;
     }
@@ -242,7 +242,7 @@ void ImageCompressionDialog::refresh()
         m_preview->setText(QStringLiteral("..."));
         m_preview->setStyleSheet(QString());
     } else if (!bytes) {
-        m_preview->setText(QStringLiteral("خطا در فشردهسازی"));
+        m_preview->setText(QStringLiteral("خطا در فشرده‌سازی"));
         m_preview->setStyleSheet(QStringLiteral("color:#D32F2F;"));
     } else {
         m_preview->setStyleSheet(QString());

@@ -35,7 +35,7 @@ void systemPicker(QWidget *from, std::function<void(const std::optional<QString>
 }
 
 const QString kEmpty = QStringLiteral("افزودن تصویر");
-const QString kBroken = QStringLiteral("بارگزاری تصویر با مشکل مواجه شده است");
+const QString kBroken = QStringLiteral("بارگذاری تصویر با مشکل مواجه شده است");
 const QString kProcessing = QStringLiteral("در حال پردازش تصویر");
 
 } // namespace

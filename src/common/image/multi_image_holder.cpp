@@ -261,7 +261,7 @@ ImageActionSheet::ImageActionSheet(MultiImageHolder *holder, const QString &path
                [target, path] { if (target) target->makeMain(path); });
     addRow(QStringLiteral("ویرایش تصویر"), QStringLiteral("edit"), QColor(0xFF, 0x98, 0x00),
            [target, path] { if (target) target->editImage(path); });
-    addRow(QStringLiteral("اشتراکگذاری"), QStringLiteral("share"), QColor(0x3F, 0x51, 0xB5),
+    addRow(QStringLiteral("اشتراک‌گذاری"), QStringLiteral("share"), QColor(0x3F, 0x51, 0xB5),
            [target, path] { if (target) target->shareImage(path); });
     addRow(QStringLiteral("حذف تصویر"), QStringLiteral("delete"), QColor(0xF4, 0x43, 0x36),
            [target, path] { if (target) target->deleteImage(path); });
@@ -420,7 +420,7 @@ void MultiImageHolder::shareImage(const QString &path)
     // file and as an image, ready to be pasted into another program.
     auto *data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(path)});
-    data->setText(QStringLiteral("به اشتراک گذاری تصویر"));
+    data->setText(QStringLiteral("به اشتراک‌گذاری تصویر"));
     const QImage image = loadImage(path);
     if (!image.isNull())
         data->setImageData(image);

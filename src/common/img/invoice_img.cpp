@@ -1,6 +1,7 @@
 #include "common/img/invoice_img.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "common/time/clock.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_app_bar.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/utils_ui.h"
 #include "services/yurn_boxes.h"
@@ -24,7 +26,7 @@ void InvoicePage::build()
 {
     setObjectName(QStringLiteral("InvoicePage"));
     setLayoutDirection(Qt::RightToLeft);
-    auto *bar = new CustomAppBar(QStringLiteral("پیشنمایش فاکتور"));
+    auto *bar = new CustomAppBar(QStringLiteral("پیش‌نمایش فاکتور"));
     picture_ = new QLabel;
     picture_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     try {
@@ -41,7 +43,7 @@ void InvoicePage::build()
     scroll->setWidget(picture_);
     scroll->setWidgetResizable(true);
     scroll->setAlignment(Qt::AlignHCenter);
-    auto *share = new ActionButton([this] { shareInvoice(); }, {.label = QStringLiteral("اشتراکگذاری"), .icon = QStringLiteral("share"), .height = 40});
+    auto *share = new ActionButton([this] { shareInvoice(); }, {.label = QStringLiteral("اشتراک‌گذاری"), .icon = QStringLiteral("share"), .height = 40});
     auto *show = new ActionButton([this] { openInvoice(); }, {.label = QStringLiteral("نمایش تصویر"), .icon = QStringLiteral("image"), .height = 40});
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(share, 1);
@@ -77,7 +79,7 @@ void InvoicePage::shareInvoice()
     if (!path)
         return;
     // Desktops have no share sheet: the picture's folder is opened and its path shown.
-    utils::showSnackBar(this, QStringLiteral("فاکتور شما آماده است.") + QLatin1Char(' ') + *path);
+    utils::showSnackBar(this, QStringLiteral("فاکتور شما آماده است.") + QLatin1Char(' ') + BidiText::path(QDir::toNativeSeparators(*path)));
     open(QFileInfo(*path).absolutePath());
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/time/clock.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -91,7 +92,7 @@ QString PdfApi::openFailureText(const QString &path)
 {
     // The path reads left to right inside the Persian line, its digits as they are.
     return QStringLiteral("برنامه‌ای برای باز کردن این فایل پیدا نشد. فایل در این مسیر است:\n")
-        + utils::verbatim(QDir::toNativeSeparators(path));
+        + BidiText::path(QDir::toNativeSeparators(path));
 }
 
 void PdfApi::setOpenFailurePresenter(OpenFailurePresenter presenter)
@@ -117,7 +118,7 @@ void PdfApi::openFolderOf(const QString &path, QObject *context)
     const QString folder = QFileInfo(path).absolutePath();
     if (!openPath(folder, QStringLiteral("pdf_api openFolder error"), QStringLiteral("خطا در باز کردن پوشه")) && context)
         UserMessages::showSnack(context,
-                                QStringLiteral("پوشه باز نشد: ") + utils::verbatim(QDir::toNativeSeparators(folder)),
+                                QStringLiteral("پوشه باز نشد: ") + BidiText::path(QDir::toNativeSeparators(folder)),
                                 SnackType::error);
 }
 

@@ -343,7 +343,7 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
     const QString orderType = bill_.orderType.value_or(QString());
     if (tableNo > 0 || takeaway || !orderType.isEmpty()) {
         Pair left, right;
-        if (takeaway) left = std::make_pair(QStringLiteral("تحویل:"), QStringLiteral("بیرون بر"));
+        if (takeaway) left = std::make_pair(QStringLiteral("تحویل:"), QStringLiteral("بیرون‌بر"));
         else if (tableNo >= 1) left = std::make_pair(QStringLiteral("شماره میز:"), QString::number(tableNo));
         if (!orderType.isEmpty()) right = std::make_pair(QStringLiteral("نوع سفارش:"), orderType);
         pairs.push_back({left, right});
@@ -679,7 +679,7 @@ BlockPtr PdfInvoiceApi::buildKitchenInvoiceInfo(bool reOrder)
     {
         TableRow r;
         r.cells = {labelled(QStringLiteral("شماره سفارش:"), unconfirmed_ ? QStringLiteral("—") : QString::number(bill_.billNumber.value_or(0))),
-                   takeaway ? labelled(QStringLiteral("تحویل:"), QStringLiteral("بیرون بر"))
+                   takeaway ? labelled(QStringLiteral("تحویل:"), QStringLiteral("بیرون‌بر"))
                             : labelled(QStringLiteral("شماره میز:"), QString::number(tableNo))};
         r.fill = fillOf(infoRowShade(settings_));
         rows.push_back(r);

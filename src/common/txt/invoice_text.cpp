@@ -58,7 +58,7 @@ void InvoiceTextPage::build()
     QTextOption rtl(Qt::AlignRight);
     rtl.setTextDirection(Qt::RightToLeft);
     view_->document()->setDefaultTextOption(rtl);
-    auto *share = new ActionButton([this] { shareText(); }, {.label = QStringLiteral("اشتراکگذاری"), .icon = QStringLiteral("share"), .height = 40});
+    auto *share = new ActionButton([this] { shareText(); }, {.label = QStringLiteral("اشتراک‌گذاری"), .icon = QStringLiteral("share"), .height = 40});
     auto *copy = new ActionButton([this] { copyText(); }, {.label = QStringLiteral("کپی متن"), .icon = QStringLiteral("copy"), .height = 40});
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(share, 1);

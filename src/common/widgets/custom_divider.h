@@ -3,10 +3,10 @@
 #include <QWidget>
 
 // A caption between two thin grey rules, 35 pixels in from both sides; by default
-// "همه یادآور های گذشته", which separates coming and past reminders.
+// "همه یادآورهای گذشته", which separates coming and past reminders.
 class CustomDivider : public QWidget {
     Q_OBJECT
 public:
     explicit CustomDivider(const QString &caption = defaultCaption(), QWidget *parent = nullptr);
-    static QString defaultCaption() { return QStringLiteral("همه یادآور های گذشته"); }
+    static QString defaultCaption() { return QStringLiteral("همه یادآورهای گذشته"); }
 };

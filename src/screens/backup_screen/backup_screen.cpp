@@ -22,6 +22,7 @@
 #include "common/widgets/custom_button.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
@@ -132,11 +133,11 @@ QString BackupScreen::summaryText(const BackupFilterOptions &o)
 {
     QStringList parts;
     const int on = sectionsOn(o);
-    parts << (on == 7 ? QStringLiteral("تمام بخشها") : utils::showCount(on) + QStringLiteral(" بخش از ۷ بخش انتخاب شده"));
+    parts << (on == 7 ? QStringLiteral("تمام بخش‌ها") : utils::showCount(on) + QStringLiteral(" بخش از ۷ بخش انتخاب شده"));
     if (o.useDateFilter && o.fromDate)
         parts << QStringLiteral("از ") + JalaliTools::formatDigits(o.fromDate->toLocalTime().date());
     if (o.useCategoryFilter)
-        parts << QStringLiteral("فیلتر دستهبندی فعال");
+        parts << QStringLiteral("فیلتر دسته‌بندی فعال");
     return parts.join(QStringLiteral(" | "));
 }
 
@@ -146,7 +147,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     getData();
     loadAvailableCategories();
 
-    auto *frame = new ScreenFrame(QStringLiteral("پشتیبان گیری و اشتراک گزاری"), {}, this);
+    auto *frame = new ScreenFrame(QStringLiteral("پشتیبان‌گیری و اشتراک‌گذاری"), {}, this);
     QVBoxLayout *column = frame->setCardBody(550, 16, 12);
 
     // 1. Name.
@@ -188,7 +189,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     filterIcon->setPixmap(KitStyle::icon(QStringLiteral("sort"), KitStyle::accent(), 22).pixmap(22, 22));
     headerRow->addWidget(filterIcon);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(boldLabel(QStringLiteral("منوی فیلترهای پشتیبانگیری")));
+    titles->addWidget(boldLabel(QStringLiteral("منوی فیلترهای پشتیبان‌گیری")));
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("filterSummary"));
     QFont small = m_summary->font();
@@ -208,20 +209,20 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
 
     // 3. The two backup tiles.
     auto *tiles = new QHBoxLayout;
-    auto *full = new FancyButtonTileVertical(QStringLiteral("add_photo"), QStringLiteral("پشتیبانگیری کامل"),
-                                             QStringLiteral("پشتیبانگیری دادهها و تصاویر کالا"),
-                                             QStringLiteral("پشتیبانگیری"), [this] { startBackup(false); });
+    auto *full = new FancyButtonTileVertical(QStringLiteral("add_photo"), QStringLiteral("پشتیبان‌گیری کامل"),
+                                             QStringLiteral("پشتیبان‌گیری داده‌ها و تصاویر کالا"),
+                                             QStringLiteral("پشتیبان‌گیری"), [this] { startBackup(false); });
     full->setObjectName(QStringLiteral("fullBackup"));
-    auto *quick = new FancyButtonTileVertical(QStringLiteral("done"), QStringLiteral("پشتیبانگیری پایگاه داده"),
-                                              QStringLiteral("پشتیبانگیری فقط دادهها (بدون تصاویر)"),
-                                              QStringLiteral("پشتیبانگیری"), [this] { startBackup(true); });
+    auto *quick = new FancyButtonTileVertical(QStringLiteral("done"), QStringLiteral("پشتیبان‌گیری پایگاه داده"),
+                                              QStringLiteral("پشتیبان‌گیری فقط داده‌ها (بدون تصاویر)"),
+                                              QStringLiteral("پشتیبان‌گیری"), [this] { startBackup(true); });
     quick->setObjectName(QStringLiteral("quickBackup"));
     tiles->addWidget(full);
     tiles->addWidget(quick);
     column->addLayout(tiles);
 
     // 4. Backup on exit.
-    m_exitSwitch = new QCheckBox(QStringLiteral("پشتیبانگیری اتوماتیک در موقع خروج از برنامه"));
+    m_exitSwitch = new QCheckBox(QStringLiteral("پشتیبان‌گیری اتوماتیک در موقع خروج از برنامه"));
     m_exitSwitch->setObjectName(QStringLiteral("backupOnExit"));
     m_exitSwitch->setChecked(m_backupOnExit);
     connect(m_exitSwitch, &QCheckBox::toggled, this, &BackupScreen::setBackupOnExit);
@@ -244,6 +245,7 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     m_folderLabel->setObjectName(QStringLiteral("backupFolder"));
     m_folderLabel->setWordWrap(true);
     m_folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    utils::copyAsItIs(m_folderLabel);
     folderRow->addWidget(m_folderLabel, 1);
     CustomButtonOptions pick;
     pick.width = 90;
@@ -370,7 +372,7 @@ bool BackupScreen::startBackup(bool quick)
     m_job = job;
     auto *progress = new QProgressDialog(QStringLiteral("در حال ذخیره فایل پشتیبان..."), QString(), 0, 0, window());
     progress->setObjectName(QStringLiteral("backupProgress"));
-    progress->setWindowTitle(QStringLiteral("پشتیبانگیری"));
+    progress->setWindowTitle(QStringLiteral("پشتیبان‌گیری"));
     progress->setCancelButton(nullptr);
     progress->setMinimumDuration(0);
     progress->setAttribute(Qt::WA_DeleteOnClose);
@@ -411,7 +413,7 @@ void BackupScreen::refresh()
     m_drawer->setStyleSheet(m_filtersOpen
                                 ? QStringLiteral("#filterDrawer { background: #fff8ee; border: 2px solid #ED921B; border-radius: 12px; }")
                                 : QStringLiteral("#filterDrawer { background: white; border: 1px solid #e0e0e0; border-radius: 12px; }"));
-    m_folderLabel->setText(m_backupFolder && !m_backupFolder->isEmpty() ? *m_backupFolder
+    m_folderLabel->setText(m_backupFolder && !m_backupFolder->isEmpty() ? BidiText::path(*m_backupFolder)
                                                                         : QStringLiteral("هیچ مسیری انتخاب نشده است"));
     rebuildDrawer();
 }
@@ -442,9 +444,9 @@ void BackupScreen::rebuildDrawer()
 
     // Sections.
     auto *sectionsRow = new QHBoxLayout;
-    sectionsRow->addWidget(boldLabel(QStringLiteral("بخشهای پشتیبانگیری:")));
+    sectionsRow->addWidget(boldLabel(QStringLiteral("بخش‌های پشتیبان‌گیری:")));
     sectionsRow->addStretch();
-    auto *all = new QCheckBox(QStringLiteral("انتخاب همه بخشها"));
+    auto *all = new QCheckBox(QStringLiteral("انتخاب همه بخش‌ها"));
     all->setObjectName(QStringLiteral("allSections"));
     all->setChecked(sectionsOn(m_options) == 7);
     connect(all, &QCheckBox::toggled, this, [this, change](bool v) {
@@ -458,13 +460,13 @@ void BackupScreen::rebuildDrawer()
         bool BackupFilterOptions::*flag;
     };
     const QList<Section> sections = {
-        {"items", QStringLiteral("آیتمها / کالاها"), &BackupFilterOptions::includeItems},
+        {"items", QStringLiteral("آیتم‌ها / کالاها"), &BackupFilterOptions::includeItems},
         {"wares", QStringLiteral("کالاهای خام"), &BackupFilterOptions::includeWares},
         {"bills", QStringLiteral("فاکتورها"), &BackupFilterOptions::includeBills},
         {"orders", QStringLiteral("سفارشات"), &BackupFilterOptions::includeOrders},
         {"customers", QStringLiteral("مشتریان"), &BackupFilterOptions::includeCustomers},
-        {"notes", QStringLiteral("یادداشتها"), &BackupFilterOptions::includeNotes},
-        {"expenses", QStringLiteral("هزینهها و پرداختها"), &BackupFilterOptions::includeExpenses},
+        {"notes", QStringLiteral("یادداشت‌ها"), &BackupFilterOptions::includeNotes},
+        {"expenses", QStringLiteral("هزینه‌ها و پرداخت‌ها"), &BackupFilterOptions::includeExpenses},
     };
     auto *chips = new QWidget;
     auto *grid = new QGridLayout(chips);
@@ -526,7 +528,7 @@ void BackupScreen::rebuildDrawer()
     // Categories.
     if (m_options.includeItems || m_options.includeWares) {
         auto *catRow = new QHBoxLayout;
-        catRow->addWidget(boldLabel(QStringLiteral("فیلتر دستهبندی کالاها:")));
+        catRow->addWidget(boldLabel(QStringLiteral("فیلتر دسته‌بندی کالاها:")));
         catRow->addStretch();
         auto *catSwitch = new QCheckBox;
         catSwitch->setObjectName(QStringLiteral("categoryFilter"));
@@ -570,10 +572,10 @@ void BackupScreen::rebuildDrawer()
                 body->addWidget(box);
             };
             if (m_options.includeItems && !m_itemCategories.isEmpty())
-                addGroup(QStringLiteral("دستهبندی آیتمها:"), QStringLiteral("itemCategories"), m_itemCategories,
+                addGroup(QStringLiteral("دسته‌بندی آیتم‌ها:"), QStringLiteral("itemCategories"), m_itemCategories,
                          &BackupFilterOptions::itemCategories);
             if (m_options.includeWares && !m_wareCategories.isEmpty())
-                addGroup(QStringLiteral("دستهبندی کالاهای خام:"), QStringLiteral("wareCategories"), m_wareCategories,
+                addGroup(QStringLiteral("دسته‌بندی کالاهای خام:"), QStringLiteral("wareCategories"), m_wareCategories,
                          &BackupFilterOptions::wareCategories);
         }
     }

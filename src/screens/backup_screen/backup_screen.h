@@ -32,7 +32,7 @@ public:
 
     static constexpr int maxNameLength = 35;
 
-    // "<n> بخش از ۷ بخش انتخاب شده" or "تمام بخشها", then the date and category parts.
+    // "<n> بخش از ۷ بخش انتخاب شده" or "تمام بخش‌ها", then the date and category parts.
     static QString summaryText(const BackupFilterOptions &options);
 
     const QString &backupName() const { return m_backupName; }

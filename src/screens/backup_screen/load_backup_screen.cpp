@@ -20,6 +20,7 @@
 #include "common/widgets/custom_button.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -255,11 +256,11 @@ LoadBackupScreen::LoadBackupScreen(const std::optional<QString> &filePath, QWidg
     m_filter->setObjectName(QStringLiteral("loadFilter"));
     connect(m_filter, &QCheckBox::toggled, this, &LoadBackupScreen::setFilterEnabled);
     filterColumn->addWidget(m_filter);
-    m_onlyNew = new QCheckBox(QStringLiteral("فقط آیتمهای جدید"));
+    m_onlyNew = new QCheckBox(QStringLiteral("فقط آیتم‌های جدید"));
     m_onlyNew->setObjectName(QStringLiteral("onlyNew"));
     connect(m_onlyNew, &QCheckBox::clicked, this, &LoadBackupScreen::setOnlyNew);
     filterColumn->addWidget(m_onlyNew);
-    m_onlyNewer = new QCheckBox(QStringLiteral("آیتمهایی که تاریخ آنها از تاریخ فعلی بالاتر است"));
+    m_onlyNewer = new QCheckBox(QStringLiteral("آیتم‌هایی که تاریخ آن‌ها از تاریخ فعلی بالاتر است"));
     m_onlyNewer->setObjectName(QStringLiteral("onlyNewer"));
     connect(m_onlyNewer, &QCheckBox::clicked, this, &LoadBackupScreen::setOnlyNewer);
     filterColumn->addWidget(m_onlyNewer);
@@ -409,7 +410,7 @@ void LoadBackupScreen::refresh()
     if (!m_filePath) {
         m_fileLabel->setText(QStringLiteral("هیچ فایلی انتخاب نشده است"));
     } else {
-        const QString name = LoadBackupTools::extractFileName(*m_filePath);
+        const QString name = BidiText::path(LoadBackupTools::extractFileName(*m_filePath));
         m_fileLabel->setText(reading ? name + QStringLiteral(" (در حال خواندن...)") : name);
     }
     m_errorLabel->setText(m_readError.isEmpty() ? QString() : QStringLiteral("فایل خوانده نشد: ") + m_readError);
@@ -424,7 +425,7 @@ void LoadBackupScreen::refresh()
 
     const auto &rows = m_selection.rows(m_kind);
     m_previewCard->setVisible(!rows.isEmpty());
-    m_previewTitle->setText(QStringLiteral("پیشنمایش ") + RestoreSelection::kindLabel(m_kind));
+    m_previewTitle->setText(QStringLiteral("پیش‌نمایش ") + RestoreSelection::kindLabel(m_kind));
     m_count->setText(QStringLiteral("تعداد: ") + utils::showCount(rows.size()));
     m_selectAll->setVisible(m_selection.filterEnabled);
     m_selectAll->setChecked(m_selection.allChosen(m_kind));
@@ -460,7 +461,7 @@ bool LoadBackupScreen::loadBackup()
     }
     auto *job = new RestoreJob(this);
     m_restorer = job;
-    auto *progress = new QProgressDialog(QStringLiteral("در حال بازگرداندن دادهها و تصاویر..."), QString(), 0, 0, window());
+    auto *progress = new QProgressDialog(QStringLiteral("در حال بازگرداندن داده‌ها و تصاویر..."), QString(), 0, 0, window());
     progress->setObjectName(QStringLiteral("restoreProgress"));
     progress->setWindowTitle(QStringLiteral("بارگیری فایل بکاپ"));
     progress->setCancelButton(nullptr);

@@ -156,7 +156,7 @@ AddBill::AddBill(const std::optional<Bill> &oldBill, const std::optional<User> &
     m_summary->setObjectName(QStringLiteral("billIsland"));
     m_summary->setStyleSheet(QStringLiteral("QFrame#billIsland{background:white;border:1px solid #E0E0E0;border-radius:12px}"));
     auto *sc = new QVBoxLayout(m_summary);
-    m_preNote = new QLabel(QStringLiteral("این پیشفاکتور در موجودی و حسابها محاسبه نمیشود."), m_summary);
+    m_preNote = new QLabel(QStringLiteral("این پیش‌فاکتور در موجودی و حساب‌ها محاسبه نمی‌شود."), m_summary);
     m_preNote->setWordWrap(true);
     m_preNote->setStyleSheet(QStringLiteral("background:#FFF8E1;color:#FF6F00;border-radius:8px;padding:6px"));
     sc->addWidget(m_preNote);
@@ -316,7 +316,7 @@ void AddBill::refresh()
     if (typeIndex >= 0 && m_typeToggle->selectedIndex() != typeIndex)
         m_typeToggle->setSelected(QStringLiteral("فاکتور ") + translators::billTypeTranslate(this, m_state->billType()));
 
-    m_preBill->setText(QStringLiteral("پیشفاکتور\n") + (m_state->preBill() ? QStringLiteral("بدون اثر بر موجودی و حسابها")
+    m_preBill->setText(QStringLiteral("پیش‌فاکتور\n") + (m_state->preBill() ? QStringLiteral("بدون اثر بر موجودی و حساب‌ها")
                                                                           : QStringLiteral("فاکتور قطعی")));
     m_preCard->setStyleSheet(m_state->preBill() ? QStringLiteral("QFrame#switchCard{background:#FFF8E1;border:1px solid #FFB300;border-radius:10px}")
                                                 : QStringLiteral("QFrame#switchCard{background:white;border:1px solid #E0E0E0;border-radius:10px}"));
@@ -342,7 +342,7 @@ void AddBill::refresh()
     }
     m_summaryTexts = {
         {QStringLiteral("جمع فاکتور / کالاها"), utils::addSeparator(bill.purchasesSum())},
-        {QStringLiteral("جمع پرداختیها"), utils::addSeparator(bill.paymentsSum())},
+        {QStringLiteral("جمع پرداختی‌ها"), utils::addSeparator(bill.paymentsSum())},
         {QStringLiteral("پرداخت نقد"), utils::addSeparator(bill.cashSum())},
         {QStringLiteral("پرداخت کارتخوان"), utils::addSeparator(bill.atmSum())},
         {QStringLiteral("پرداخت کارت به کارت"), utils::addSeparator(bill.cardSum())},

@@ -82,7 +82,7 @@ bool AddPurchaseScreen::willPop()
     QPointer<AddPurchaseScreen> self(this);
     auto alertRef = std::make_shared<QPointer<CustomAlert>>();
     auto *alert = new CustomAlert(
-        QStringLiteral("آیتمهای انتخابشده به فاکتور افزوده شود؟"),
+        QStringLiteral("آیتم‌های انتخاب‌شده به فاکتور افزوده شود؟"),
         [self, alertRef] {
             if (*alertRef)
                 (*alertRef)->closeWith(QVariant(true));

@@ -27,7 +27,7 @@ public:
 
     // Closes the screen with the picked lines (also when none).
     void confirm();
-    // The back action: with picks it asks "آیتمهای انتخابشده به فاکتور افزوده شود؟".
+    // The back action: with picks it asks "آیتم‌های انتخاب‌شده به فاکتور افزوده شود؟".
     bool willPop();
 
 protected:

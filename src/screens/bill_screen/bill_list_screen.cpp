@@ -74,7 +74,7 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
     m_title->setObjectName(QStringLiteral("billListTitle"));
     m_title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14pt"));
     hc->addWidget(m_title);
-    auto *sub = new QLabel(QStringLiteral("مدیریت سریع فروش، خرید و پیشفاکتورها"), header);
+    auto *sub = new QLabel(QStringLiteral("مدیریت سریع فروش، خرید و پیش‌فاکتورها"), header);
     sub->setStyleSheet(QStringLiteral("color:#757575"));
     hc->addWidget(sub);
     CustomSearchBar::Options so;
@@ -106,7 +106,7 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
     auto *fr = new QHBoxLayout(figRow);
     fr->setContentsMargins(0, 4, 0, 4);
     const QList<std::pair<QString, QColor>> figs = {{QStringLiteral("فاکتور قطعی"), kOrange},
-                                                     {QStringLiteral("پیشفاکتور"), kAmber},
+                                                     {QStringLiteral("پیش‌فاکتور"), kAmber},
                                                      {QStringLiteral("مانده قطعی"), kRed}};
     for (int i = 0; i < figs.size(); ++i) {
         auto *card = new QFrame(figRow);
@@ -276,7 +276,7 @@ CardRow BillListScreen::cardRow(const Bill &bill, bool wide) const
     r.trailingColor = accent;
     r.strip = accent;
     if (BillTools::isPreBill(bill))
-        r.chips << QStringLiteral("پیشفاکتور");
+        r.chips << QStringLiteral("پیش‌فاکتور");
     r.chips << translators::billTypeTranslate(this, bill.type.value_or(QStringLiteral("sale"))) +
                    (BillTools::isReturn(bill) ? QStringLiteral(" برگشتی") : QString());
     r.selected = m_selected && *m_selected == bill.billId;

@@ -149,7 +149,7 @@ CategoryManagementScreen::CategoryManagementScreen(const QVariant &isRaw, QWidge
     sortRow->addWidget(new QLabel(QStringLiteral("ترتیب نمایش"), settings));
     m_sort = new QComboBox(settings);
     m_sort->setObjectName(QStringLiteral("sortMode"));
-    m_sort->addItem(QStringLiteral("دستی (با کشیدن ردیفها)"), QStringLiteral("manual"));
+    m_sort->addItem(QStringLiteral("دستی (با کشیدن ردیف‌ها)"), QStringLiteral("manual"));
     m_sort->addItem(QStringLiteral("نام: الف تا ی"), QStringLiteral("name"));
     m_sort->addItem(QStringLiteral("نام: ی تا الف"), QStringLiteral("nameDesc"));
     sortRow->addWidget(m_sort, 1);
@@ -184,7 +184,7 @@ CategoryManagementScreen::CategoryManagementScreen(const QVariant &isRaw, QWidge
     m_view->installEventFilter(this);
     column->addWidget(m_view);
 
-    m_hint = new QLabel(QStringLiteral("برای تغییر ترتیب، ردیف را نگه دارید و جابهجا کنید."), this);
+    m_hint = new QLabel(QStringLiteral("برای تغییر ترتیب، ردیف را نگه دارید و جابه‌جا کنید."), this);
     m_hint->setStyleSheet(QStringLiteral("color:#757575;font-size:12px;"));
     m_hint->setAlignment(Qt::AlignCenter);
     column->addWidget(m_hint);

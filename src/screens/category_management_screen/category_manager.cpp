@@ -59,7 +59,7 @@ QString CategoryManager::removeQuestion(const Category &category) const
         const int users = m_provider.tagUsers(category.name, m_isRaw);
         if (users == 0)
             return QStringLiteral("تگ «%1» حذف شود؟").arg(BidiText::isolate(category.name));
-        return QStringLiteral("تگ «%1» از %2 %3 برداشته میشود. حذف شود؟")
+        return QStringLiteral("تگ «%1» از %2 %3 برداشته می‌شود. حذف شود؟")
             .arg(BidiText::isolate(category.name), utils::showCount(users), m_isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"));
     }
     return QStringLiteral("دسته «%1» حذف شود؟").arg(BidiText::isolate(category.name));

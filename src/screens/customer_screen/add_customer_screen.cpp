@@ -136,7 +136,7 @@ bool AddCustomerScreen::save()
         ErrorHandler::errorManger(this, e,
                                   {.route = QStringLiteral("AddCustomerScreen saveCustomerOnLocalStorage error "),
                                    .showSnackbar = true,
-                                   .title = QStringLiteral("خطا در ذخیره سازی کاربر مشتری")});
+                                   .title = QStringLiteral("خطا در ذخیره‌سازی کاربر مشتری")});
         return false;
     }
     if (m_old) {

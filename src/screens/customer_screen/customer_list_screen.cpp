@@ -144,7 +144,7 @@ CustomerListScreen::CustomerListScreen(const QVariant &argument, QWidget *parent
     listColumn->addWidget(m_view, 1);
     EmptyHolderOptions eo;
     eo.height = 200;
-    m_empty = new EmptyHolder(QStringLiteral("مشتری ای یافت نشد"), QStringLiteral("person"), eo);
+    m_empty = new EmptyHolder(QStringLiteral("مشتری‌ای یافت نشد"), QStringLiteral("person"), eo);
     m_empty->setObjectName(QStringLiteral("noCustomers"));
     listColumn->addWidget(m_empty);
     listColumn->addStretch();

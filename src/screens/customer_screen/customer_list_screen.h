@@ -30,7 +30,7 @@ public:
     CustomerListModel *model() const { return m_model; }
     CustomSearchBar *searchBar() const { return m_search; }
     QListView *view() const { return m_view; }
-    // The shown rows (0 while "مشتری ای یافت نشد" shows).
+    // The shown rows (0 while "مشتری‌ای یافت نشد" shows).
     int shownRows() const;
     QFrame *marksBar() const { return m_marksBar; }
     CustomerInfoPanelDesktop *sidePanel() const { return m_side; }

@@ -273,8 +273,8 @@ void HomeScreen::layoutCards(bool narrow)
         }
         return;
     }
-    // "سفارشات حاضر" (the widest) and "تاریخچه سفارشات"; then "مشتری ها" beside the
-    // column of "لیست آیتم ها " and "لیست مواد خام ".
+    // "سفارشات حاضر" (the widest) and "تاریخچه سفارشات"; then "مشتری‌ها" beside the
+    // column of "لیست آیتم‌ها " and "لیست مواد خام ".
     const QList<int> heights = {170, 170, 250, 120, 120};
     const QList<int> order = HomeSections::largeCards();
     for (int i = 0; i < order.size(); ++i)

@@ -7,11 +7,11 @@ const QList<HomeSection> &all()
     static const QList<HomeSection> sections = {
         {0, QStringLiteral("تاریخچه سفارشات"), QStringLiteral("orders-history.jpg"), QStringLiteral("/order-screen")},
         {1, QStringLiteral("سفارشات حاضر"), QStringLiteral("active-orders.jpg"), QStringLiteral("/present-order-screen")},
-        {2, QStringLiteral("لیست آیتم ها "), QStringLiteral("items.jpg"), QStringLiteral("/items-screen")},
+        {2, QStringLiteral("لیست آیتم‌ها "), QStringLiteral("items.jpg"), QStringLiteral("/items-screen")},
         {3, QStringLiteral("لیست مواد خام "), QStringLiteral("raw-wares.jpg"), QStringLiteral("/ware-list-screen")},
         {4, QStringLiteral("فاکتورها"), QStringLiteral("bill.png"), QStringLiteral("/billListScreen")},
         {5, QStringLiteral("آنالیز"), QStringLiteral("analytics3.png"), QStringLiteral("/analytics-screen")},
-        {6, QStringLiteral("مشتری ها"), QStringLiteral("customers-v.jpg"), QStringLiteral("/CustomerListScreen")},
+        {6, QStringLiteral("مشتری‌ها"), QStringLiteral("customers-v.jpg"), QStringLiteral("/CustomerListScreen")},
         {7, QStringLiteral("هزینه و درآمد فرعی"), QStringLiteral("expense.png"), QStringLiteral("/OtherExpensesScreen")},
     };
     return sections;

@@ -11,8 +11,8 @@ namespace {
 RecordListScreen::Config itemConfig()
 {
     RecordListScreen::Config c;
-    c.title = QStringLiteral("آیتمها");
-    c.printTooltip = QStringLiteral("چاپ لیست آیتمها");
+    c.title = QStringLiteral("آیتم‌ها");
+    c.printTooltip = QStringLiteral("چاپ لیست آیتم‌ها");
     c.sortOptions = {ItemTools::sortCreated, ItemTools::sortModified, ItemTools::sortAlphabet};
     c.isRaw = false;
     c.emptyIcon = QStringLiteral("fastfood");

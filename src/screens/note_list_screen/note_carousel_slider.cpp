@@ -34,7 +34,7 @@ NoteCarouselSlider::NoteCarouselSlider(std::function<void()> onChanged, int widt
     column->addWidget(box);
 
     auto *all = new QPushButton(KitStyle::icon(QStringLiteral("calendar"), KitStyle::accent(), 18),
-                                QStringLiteral("مشاهده همه یادآوری ها"));
+                                QStringLiteral("مشاهده همه یادآوری‌ها"));
     all->setObjectName(QStringLiteral("allReminders"));
     all->setFlat(true);
     all->setCursor(Qt::PointingHandCursor);

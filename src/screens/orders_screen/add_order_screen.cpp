@@ -61,7 +61,7 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *print = actionButton(QStringLiteral("چاپ و پیشنمایش"), QStringLiteral("share"), KitStyle::teal(),
+    auto *print = actionButton(QStringLiteral("چاپ و پیش‌نمایش"), QStringLiteral("share"), KitStyle::teal(),
                                [this] { openPrintPanel(); }, this);
     auto *appBar = new CustomAppBar(oldOrder ? QStringLiteral("ویرایش فاکتور سفارش") : QStringLiteral("ثبت فاکتور سفارش"),
                                     {print}, {makeBackButton(this)}, 100, this);
@@ -193,7 +193,7 @@ void AddOrderScreen::buildHeader()
     col->addWidget(m_number);
     col->addWidget(m_orderDate);
     col->addWidget(m_dueDate);
-    m_takeaway = new CheckButton(QStringLiteral("بیرون بر"), m_state->isTakeaway(),
+    m_takeaway = new CheckButton(QStringLiteral("بیرون‌بر"), m_state->isTakeaway(),
                                  [this](bool v) { m_state->setTakeaway(v); }, QStringLiteral("arrow_forward"), m_header);
     col->addWidget(m_takeaway);
 

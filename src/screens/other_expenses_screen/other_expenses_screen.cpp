@@ -28,7 +28,7 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     setLayoutDirection(Qt::RightToLeft);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
-    auto *title = new QLabel(QStringLiteral("هزینه و درآمد های متفرقه"), this);
+    auto *title = new QLabel(QStringLiteral("هزینه و درآمدهای متفرقه"), this);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14pt"));
     root->addWidget(title);
     CustomSearchBar::Options so;

@@ -156,15 +156,15 @@ SideBarPanel::SideBarPanel(QWidget *parent) : QWidget(parent)
         std::function<void()> action;
     };
     const QList<EntryDef> entries = {
-        {QStringLiteral("پشتیبانگیری و اشتراکگذاری"), QStringLiteral("share"),
+        {QStringLiteral("پشتیبان‌گیری و اشتراک‌گذاری"), QStringLiteral("share"),
          [this] { openGuarded(QStringLiteral("backup-screen")); }},
         {QStringLiteral("جزئیات فروشگاه"), QStringLiteral("info"),
          [this] { openGuarded(QStringLiteral("/ShopInfoScreen")); }},
         {QStringLiteral("کاربران"), QStringLiteral("person"),
          [this] { openGuarded(QStringLiteral("/user-list-screen")); }},
-        {QStringLiteral("اطلاعیهها"), QStringLiteral("warning"), [this] { openNotices(); }},
+        {QStringLiteral("اطلاعیه‌ها"), QStringLiteral("warning"), [this] { openNotices(); }},
         {QStringLiteral("تنظیمات"), QStringLiteral("settings"), [this] { openGuarded(QStringLiteral("/SettingScreen")); }},
-        {QStringLiteral("برنامه های دیگر ما"), QStringLiteral("star"),
+        {QStringLiteral("برنامه‌های دیگر ما"), QStringLiteral("star"),
          [this, links] { utils::urlLauncher(this, links.otherApps); }},
     };
     for (int i = 0; i < entries.size(); ++i) {

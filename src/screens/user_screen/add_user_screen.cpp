@@ -108,7 +108,7 @@ AddUserScreen::AddUserScreen(const QVariant &argument, QWidget *parent) : QWidge
     roleRow->addWidget(m_roles);
     roleRow->addStretch();
     if (UserEditorRules::mayOpenRoleEditor(m_ctx))
-        roleRow->addWidget(actionButton(QStringLiteral("مدیریت نقش ها"), QStringLiteral("settings"), "openRoles",
+        roleRow->addWidget(actionButton(QStringLiteral("مدیریت نقش‌ها"), QStringLiteral("settings"), "openRoles",
                                         [this] { openRoleEditor(); }));
     column->addLayout(roleRow);
 

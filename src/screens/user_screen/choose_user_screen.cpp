@@ -205,7 +205,7 @@ void ChooseUserScreen::rebuildTabs()
         cc->addLayout(row);
         m_verify = button(QStringLiteral("احراز و ورود"), QStringLiteral("check_circle"), "codeLogin", [this] { logInWithCode(); });
         cc->addWidget(m_verify);
-        m_refused = new QLabel(QStringLiteral("شماره تلفن کاربر صحیح نمی باشد"));
+        m_refused = new QLabel(QStringLiteral("شماره تلفن کاربر صحیح نمی‌باشد"));
         m_refused->setObjectName(QStringLiteral("phoneRefused"));
         m_refused->setStyleSheet(QStringLiteral("color:#E53935;"));
         cc->addWidget(m_refused);

@@ -24,7 +24,7 @@ UserListScreen::UserListScreen(QWidget *parent) : QWidget(parent), m_watcher(new
 {
     setObjectName(QStringLiteral("userListScreen"));
     ActionButtonOptions bo;
-    bo.label = QStringLiteral("مدیریت نقش ها");
+    bo.label = QStringLiteral("مدیریت نقش‌ها");
     bo.icon = QStringLiteral("settings");
     bo.height = 34;
     auto *roles = new ActionButton(

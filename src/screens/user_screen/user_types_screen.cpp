@@ -53,7 +53,7 @@ UserTypesScreen::UserTypesScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("userTypesScreen"));
     auto shop = storedShop();
     m_model = std::make_unique<RoleEditorModel>(shop ? shop->userTypes : std::nullopt);
-    auto *frame = new ScreenFrame(QStringLiteral("مدیریت نقش ها"), {}, this);
+    auto *frame = new ScreenFrame(QStringLiteral("مدیریت نقش‌ها"), {}, this);
     QVBoxLayout *column = frame->setCardBody(560, 16, 10);
 
     if (!UserEditorRules::mayOpenRoleEditor(StaffSession::editorContext(std::nullopt))) {
@@ -74,7 +74,7 @@ UserTypesScreen::UserTypesScreen(QWidget *parent) : QWidget(parent)
     m_name->setObjectName(QStringLiteral("roleName"));
     addRow->addWidget(m_name, 1);
     ActionButtonOptions bo;
-    bo.label = QStringLiteral("افزودن به نقش ها");
+    bo.label = QStringLiteral("افزودن به نقش‌ها");
     bo.icon = QStringLiteral("add");
     bo.height = 36;
     auto *add = new ActionButton([this] { addRole(); }, bo);
@@ -162,7 +162,7 @@ bool UserTypesScreen::saveData()
         YurnBoxes::getShopInfo().put(yurn::Key(Shop::storageKey), copy);
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(GlobalTask::context(), e,
-                                  {.showSnackbar = true, .title = QStringLiteral("خطا در ذخیره نقش ها")});
+                                  {.showSnackbar = true, .title = QStringLiteral("خطا در ذخیره نقش‌ها")});
         return false;
     }
     return true;
@@ -212,7 +212,7 @@ void UserTypesScreen::rebuild()
         del->setObjectName(QStringLiteral("deleteRole"));
         head->addWidget(del);
         pc->addLayout(head);
-        pc->addWidget(new QLabel(QStringLiteral("  دسترسی ها :")));
+        pc->addWidget(new QLabel(QStringLiteral("  دسترسی‌ها :")));
         auto *wrap = new QWidget;
         auto *flow = new FlowLayout(6, 6, wrap);
         for (const auto &entry : PermissionRules::permissionTable()) {

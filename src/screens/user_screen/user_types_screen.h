@@ -11,7 +11,7 @@ class CustomTextField;
 class QVBoxLayout;
 class RoleEditorModel;
 
-// "مدیریت نقش ها": the roles, each a name and the permissions it denies. The roles are
+// "مدیریت نقش‌ها": the roles, each a name and the permissions it denies. The roles are
 // stored in the shop record when the screen is left, before the screen that opened it
 // hears back (so the user editor reads the new roles), or at the latest when it goes.
 class UserTypesScreen : public QWidget {
@@ -26,7 +26,7 @@ public:
     bool isDenied() const { return m_denied; }
     const QString &refusal() const { return m_refusal; }
 
-    // "افزودن به نقش ها": true when added.
+    // "افزودن به نقش‌ها": true when added.
     bool addRole();
     void selectRole(int index);
     void setAllowed(const QString &id, bool allowed);

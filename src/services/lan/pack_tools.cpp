@@ -183,7 +183,7 @@ Pack PackTools::waitNotice(const QString &packId, qint64 millis)
     pack.device = QStringLiteral("Server");
     pack.packId = packId;
     pack.message = QStringLiteral("پس از رمزهای اشتباه پیشین، بررسی رمز این سفارش ") +
-                   utils::toPersianDigits(QString::number((millis + 999) / 1000)) + QStringLiteral(" ثانیه صبر میکند");
+                   utils::toPersianDigits(QString::number((millis + 999) / 1000)) + QStringLiteral(" ثانیه صبر می‌کند");
     pack.object = QVariantList{QString::number(millis)};
     pack.date = DateTimes::now();
     return pack;

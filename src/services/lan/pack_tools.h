@@ -53,8 +53,8 @@ public:
     static QString notSentText() { return QStringLiteral("ارسال نشد"); }
     static QString unconfirmedText() { return QStringLiteral("تایید نشد"); }
     // What the waiter may do about an order in each of the last two states.
-    static QString resendSafeText() { return QStringLiteral("ارسال دوباره بی‌خطر است: شماره و سفارش تکرار نمیشود"); }
-    static QString notSentNote() { return QStringLiteral("از دستگاه بیرون نرفته؛ «ویرایش» و «ذخیره» آن را میفرستد"); }
+    static QString resendSafeText() { return QStringLiteral("ارسال دوباره بی‌خطر است: شماره و سفارش تکرار نمی‌شود"); }
+    static QString notSentNote() { return QStringLiteral("از دستگاه بیرون نرفته؛ «ویرایش» و «ذخیره» آن را می‌فرستد"); }
     // Said beside the rejection of an order whose user was not recognised.
     static QString wrongCredentialText() { return QStringLiteral("نام کاربری یا رمز عبور اشتباه است"); }
     // The refusal's reason with what it means for the waiter.

@@ -22,7 +22,7 @@ class OrderEditorState;
 class WaiterOrderSaver {
 public:
     enum class Result {
-        noLines,      // "لیست آیتم ها خالی است!": nothing stored
+        noLines,      // "لیست آیتم‌ها خالی است!": nothing stored
         sent,         // stored and sent: "سفارش ارسال شد !"
         notConnected, // stored, not sent: "ارتباط با سرور برقرار نیست!"
         noUser,       // stored, not sent: no waiter's user name on this device
@@ -40,7 +40,7 @@ public:
     // Makes `userName` the device's waiter, keeping the rest of the active user.
     static void setWaiterName(const QString &userName);
 
-    static QString noLinesText() { return QStringLiteral("لیست آیتم ها خالی است!"); }
+    static QString noLinesText() { return QStringLiteral("لیست آیتم‌ها خالی است!"); }
     static QString sentText() { return QStringLiteral("سفارش ارسال شد !"); }
     static QString notConnectedText() { return QStringLiteral("ارتباط با سرور برقرار نیست!"); }
     static QString notSentText() { return QStringLiteral("سفارش روی دستگاه ذخیره شد ولی ارسال نشد"); }

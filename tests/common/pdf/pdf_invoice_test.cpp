@@ -208,7 +208,7 @@ TEST_F(InvoiceTest, KitchenTicketRows)
     PdfInvoiceApi take(b, shop());
     take.kitchenDocument(false);
     t = textsOf(take.buildKitchenInvoiceInfo(false));
-    EXPECT_TRUE(has(t, QStringLiteral("بیرون بر")));
+    EXPECT_TRUE(has(t, QStringLiteral("بیرون‌بر")));
     EXPECT_TRUE(has(t, QStringLiteral("نوع سفارش:")));
 }
 

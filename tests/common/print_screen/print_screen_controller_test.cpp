@@ -17,6 +17,7 @@
 #include "../../yurn/engine_test_support.h"
 #include "util/errors.h"
 #include "common/pdf/pdf_api.h"
+#include "constants/bidi_text.h"
 #include "common/pdf_grok/print_screen/print_screen_controller.h"
 #include "models/item.h"
 #include "models/raw_ware.h"
@@ -139,13 +140,13 @@ TEST_F(ControllerTest, EmptyBoxGivesTheDefaultRecordAndItsTexts)
     EXPECT_EQ(c->holder(Holder::width), "");
     EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی، اندازه برگه: A4"));
     EXPECT_EQ(c->summary(3), QStringLiteral("قلم چاپ: mitra"));
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: — میلیمتر، عرض: — میلیمتر"));
-    EXPECT_EQ(c->summary(8), QStringLiteral("خروجی/ورودی تنظیمات بهصورت فایل زیپ"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: — میلی‌متر، عرض: — میلی‌متر"));
+    EXPECT_EQ(c->summary(8), QStringLiteral("خروجی/ورودی تنظیمات به‌صورت فایل زیپ"));
     EXPECT_EQ(c->summary(2), std::nullopt);
     EXPECT_EQ(c->fonts(), Ctl::builtInFonts()) << "before the fonts are listed, the thirteen fixed names";
     EXPECT_EQ(c->fonts().size(), 13);
     EXPECT_EQ(c->sortLabel(), QStringLiteral("تاریخ ویرایش"));
-    EXPECT_EQ(c->outputLabels(), (QStringList{"پی دی اف", "اشتراکگذاری", "پیشنمایش"}));
+    EXPECT_EQ(c->outputLabels(), (QStringList{"پی دی اف", "اشتراک‌گذاری", "پیش‌نمایش"}));
 }
 
 TEST_F(ControllerTest, StoredRecordFillsTheTypedValues)
@@ -164,7 +165,7 @@ TEST_F(ControllerTest, StoredRecordFillsTheTypedValues)
     EXPECT_EQ(c->holder(Holder::height), QStringLiteral("۰"));
     EXPECT_EQ(c->holder(Holder::width), QStringLiteral("۴۵"));
     EXPECT_EQ(c->summary(1), QStringLiteral("جهت صفحه: عمودی، اندازه برگه: A5"));
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: ۰ میلیمتر، عرض: ۴۵ میلیمتر"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: ۰ میلی‌متر، عرض: ۴۵ میلی‌متر"));
 }
 
 TEST_F(ControllerTest, TypedValuesAreStoredAsNumbers)
@@ -261,8 +262,8 @@ TEST_F(ControllerTest, SelectionSummaries)
     for (int i = 0; i < 7; ++i)
         seven << ware(QString::number(i));
     auto picked = controller(seven, QStringLiteral("selected"));
-    EXPECT_EQ(picked->bannerText(), QStringLiteral("انتخابشده: ۷"));
-    EXPECT_EQ(picked->summary(0), QStringLiteral("انتخابشده: ۷"));
+    EXPECT_EQ(picked->bannerText(), QStringLiteral("انتخاب‌شده: ۷"));
+    EXPECT_EQ(picked->summary(0), QStringLiteral("انتخاب‌شده: ۷"));
 
     auto c = controller(seven);
     struct Case {
@@ -421,8 +422,8 @@ TEST_F(ControllerTest, SlidersSnapAndLabel)
     };
     const Case cases[] = {
         {Holder::textScale, 1.33, "۱.۳", "۱.۳ برابر"}, {Holder::textScale, 9, "۳", "۳ برابر"},
-        {Holder::textScale, 0.1, "۰.۵", "۰.۵ برابر"},  {Holder::height, 123, "۱۲۰", "۱۲۰ میلیمتر"},
-        {Holder::height, 9999, "۸۰۰", "۸۰۰ میلیمتر"},  {Holder::width, 1000, "۱,۰۰۰", "۱,۰۰۰ میلیمتر"},
+        {Holder::textScale, 0.1, "۰.۵", "۰.۵ برابر"},  {Holder::height, 123, "۱۲۰", "۱۲۰ میلی‌متر"},
+        {Holder::height, 9999, "۸۰۰", "۸۰۰ میلی‌متر"},  {Holder::width, 1000, "۱,۰۰۰", "۱,۰۰۰ میلی‌متر"},
     };
     for (const Case &k : cases) {
         c->slide(k.which, k.value);
@@ -434,7 +435,7 @@ TEST_F(ControllerTest, SlidersSnapAndLabel)
     EXPECT_DOUBLE_EQ(c->sliderValue(Holder::textScale), 1.0);
     c->setHolder(Holder::height, QStringLiteral("5000"));
     EXPECT_DOUBLE_EQ(c->sliderValue(Holder::height), 800) << "above the maximum shows the maximum";
-    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: 5000 میلیمتر، عرض: ۱,۰۰۰ میلیمتر"));
+    EXPECT_EQ(c->summary(4), QStringLiteral("ارتفاع: 5000 میلی‌متر، عرض: ۱,۰۰۰ میلی‌متر"));
 }
 
 TEST_F(ControllerTest, DraggedSliderWritesAtMostEvery300Ms)
@@ -589,7 +590,10 @@ TEST_F(ControllerTest, ShareCopiesIntoTheChosenFolderReplacing)
     QFile copy(QDir(folder).filePath(QStringLiteral("custom_ware_list.pdf")));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copy.readAll().startsWith("%PDF")) << "the old file was replaced";
-    EXPECT_TRUE(snackTexts().join("|").contains(folder));
+    // The saved file is named as it lies on disk, its path isolated in the Persian sentence.
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("فایل در این مسیر ذخیره شد: ")
+                                      + BidiText::path(QDir(folder).filePath(QStringLiteral("custom_ware_list.pdf")))))
+        << snackTexts().join("|").toStdString();
 
     answer = dir.filePath(QStringLiteral("missing/deeper"));
     c->runPdf(Ctl::PdfAction::share);

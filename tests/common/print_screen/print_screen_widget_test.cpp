@@ -33,6 +33,8 @@
 #include "models/item.h"
 #include "services/yurn_boxes.h"
 #include "constants/utils.h"
+#include "bidi_layout.h"
+#include "window_input.h"
 
 using Ctl = PrintScreenController;
 using Holder = PrintScreenController::Holder;
@@ -132,14 +134,14 @@ TEST_F(PrintScreenTest, HandPickedWaresShowTheBannerAndNoCategoryPicker)
 {
     PrintScreen &s = make(wares(7), QStringLiteral("selected"));
     ASSERT_TRUE(s.banner());
-    EXPECT_EQ(s.banner()->text(), QStringLiteral("انتخابشده: ۷"));
+    EXPECT_EQ(s.banner()->text(), QStringLiteral("انتخاب‌شده: ۷"));
     EXPECT_EQ(s.categoryPicker(), nullptr);
     EXPECT_TRUE(s.findChild<ActionButton *>(QStringLiteral("shopButton")));
     EXPECT_TRUE(s.isOpen(0));
     EXPECT_TRUE(s.isOpen(1));
     EXPECT_FALSE(s.isOpen(2));
     s.toggleSection(0);
-    EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("انتخابشده: ۷"));
+    EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("انتخاب‌شده: ۷"));
 }
 
 TEST_F(PrintScreenTest, SummariesFollowTheChoices)
@@ -151,7 +153,7 @@ TEST_F(PrintScreenTest, SummariesFollowTheChoices)
     s.toggleSection(1);
     EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("همه"));
     EXPECT_EQ(s.section(1)->shownSummary(), QStringLiteral("جهت صفحه: عمودی، اندازه برگه: A4"));
-    EXPECT_EQ(s.section(4)->shownSummary(), QStringLiteral("ارتفاع: — میلیمتر، عرض: — میلیمتر"));
+    EXPECT_EQ(s.section(4)->shownSummary(), QStringLiteral("ارتفاع: — میلی‌متر، عرض: — میلی‌متر"));
     s.controller().setSelectedCategories({"a", "b", "c"});
     settle();
     EXPECT_EQ(s.section(0)->shownSummary(), QStringLiteral("۳ دسته"));
@@ -161,7 +163,7 @@ TEST_F(PrintScreenTest, SummariesFollowTheChoices)
 TEST_F(PrintScreenTest, OutputButtonsFollowTheTemplate)
 {
     PrintScreen &s = make(wares(2));
-    EXPECT_EQ(s.outputButtonLabels(), (QStringList{"پی دی اف", "اشتراکگذاری", "پیشنمایش"}));
+    EXPECT_EQ(s.outputButtonLabels(), (QStringList{"پی دی اف", "اشتراک‌گذاری", "پیش‌نمایش"}));
     s.controller().change([](PrintSettingsFields &f) { f.printType = QStringLiteral("social"); });
     settle();
     EXPECT_EQ(s.outputButtonLabels(), (QStringList{"دانلود پست", "دانلود استوری"}));
@@ -226,7 +228,7 @@ TEST_F(PrintScreenTest, SlidersStepWithTheArrows)
     QTest::keyClick(height, Qt::Key_Up);
     settle();
     EXPECT_EQ(s.controller().holder(Holder::height), QStringLiteral("۲۰"));
-    EXPECT_EQ(s.slider(Holder::height)->badgeText(), QStringLiteral("۲۰ میلیمتر"));
+    EXPECT_EQ(s.slider(Holder::height)->badgeText(), QStringLiteral("۲۰ میلی‌متر"));
     EXPECT_EQ(s.slider(Holder::textScale)->badgeText(), QStringLiteral("۱ برابر"));
     s.controller().flush();
     EXPECT_EQ(stored().containerHeight, 20.0);
@@ -360,12 +362,12 @@ TEST_F(PrintScreenTest, TwentyWaresOpenShareAndPreview)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(opened.front()));
 
-    auto *share = s.findChild<DynamicButton *>(QStringLiteral("output:اشتراکگذاری"));
+    auto *share = s.findChild<DynamicButton *>(QStringLiteral("output:اشتراک‌گذاری"));
     QTest::mouseClick(share, Qt::LeftButton);
     waitIdle();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("custom_ware_list.pdf"))));
 
-    auto *preview = s.findChild<DynamicButton *>(QStringLiteral("output:پیشنمایش"));
+    auto *preview = s.findChild<DynamicButton *>(QStringLiteral("output:پیش‌نمایش"));
     QTest::mouseClick(preview, Qt::LeftButton);
     waitIdle();
     ASSERT_TRUE(s.previewPage());
@@ -377,7 +379,7 @@ TEST_F(PrintScreenTest, TwentyWaresOpenShareAndPreview)
 TEST_F(PrintScreenTest, RealTemplatesWriteTheirFiles)
 {
     PrintScreen &s = make(wares(20));
-    QTest::mouseClick(s.findChild<DynamicButton *>(QStringLiteral("output:پیشنمایش")), Qt::LeftButton);
+    QTest::mouseClick(s.findChild<DynamicButton *>(QStringLiteral("output:پیش‌نمایش")), Qt::LeftButton);
     waitIdle();
     ASSERT_TRUE(s.previewPage()) << snackTexts().join(" | ").toStdString();
     QTRY_VERIFY_WITH_TIMEOUT(s.previewPage()->pageCount().value_or(0) > 0, 10000);
@@ -409,7 +411,8 @@ TEST_F(PrintScreenTest, OutputsSayWhereTheyWentWithTheirWarnings)
     ASSERT_TRUE(s.outputReport()->isVisible());
     auto *text = s.findChild<QLabel *>(QStringLiteral("outputReportText"));
     ASSERT_TRUE(text);
-    EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
+    EXPECT_TRUE(walk::seenText(text->text()).contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
+    EXPECT_EQ(bidi_layout::pathMisread(text->text(), QDir::toNativeSeparators(file), text->font()).toStdString(), "");
     EXPECT_TRUE(text->text().contains(QStringLiteral("تصویر «کالا ۱» خوانده نشد")));
 
     clickInWindow(s.findChild<QToolButton *>(QStringLiteral("openOutputFolder")));

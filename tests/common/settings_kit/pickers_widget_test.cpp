@@ -34,7 +34,7 @@ struct CategoryPage {
         : selected(start)
     {
         window.resize(400, 800);
-        picker = new CategoryPicker("انتخاب دستهبندی", categories, selected, "همه",
+        picker = new CategoryPicker("انتخاب دسته‌بندی", categories, selected, "همه",
                                     [this](const QStringList &s) {
                                         ++reports;
                                         selected = s;

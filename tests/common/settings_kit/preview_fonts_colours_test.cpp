@@ -21,7 +21,9 @@
 #include "common/pdf_grok/modern_settings_widgets/font_manager_dialog.h"
 #include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "services/address.h"
+#include "window_input.h"
 
 namespace {
 
@@ -142,7 +144,8 @@ TEST(PreviewPage, SavesThePageOnScreenIntoTheChosenFolder)
     const QImage copied(QDir(target.path()).filePath("pdf_page_3.png"));
     EXPECT_FALSE(copied.isNull());
     ASSERT_EQ(snacks.shown.size(), 1);
-    EXPECT_TRUE(snacks.shown.first().contains(QDir::toNativeSeparators(target.path()))) << snacks.shown.first().toStdString();
+    EXPECT_TRUE(walk::seenText(snacks.shown.first()).contains(QDir::toNativeSeparators(target.path())))
+        << snacks.shown.first().toStdString();
 
     // Cancelled: only the temporary file, no message.
     answer.reset();
@@ -157,7 +160,7 @@ TEST(PreviewPage, SavesThePageOnScreenIntoTheChosenFolder)
     answer = dir.filePath("no/such/folder");
     page.sharePage();
     ASSERT_FALSE(snacks.shown.isEmpty());
-    EXPECT_TRUE(snacks.shown.last().contains(QStringLiteral("خطا در اشتراکگذاری"))) << snacks.shown.last().toStdString();
+    EXPECT_TRUE(snacks.shown.last().contains(QStringLiteral("خطا در اشتراک‌گذاری"))) << snacks.shown.last().toStdString();
     PdfPreviewPage::setFolderChooser({});
 }
 
@@ -243,6 +246,31 @@ TEST_F(FontFolder, RefusesWhatIsNoFontAndListsOnlyLowerCaseTtf)
     EXPECT_TRUE(dialog.customFonts().contains("Nazanin"));
 }
 
+// Each row names its font and its kind with the list separator, never with a "·", which
+// beside Persian figures reads as a zero; a name with figures keeps them in their place.
+TEST_F(FontFolder, EachRowNamesItsFontAndItsKindWithTheListSeparator)
+{
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    QFile::copy(VR_TEST_FONT, QDir(folder()).filePath("Nazanin 2.ttf"));
+    FontManagerDialog dialog;
+    dialog.show();
+    const QString separator = utils::listSeparator();
+    ASSERT_GT(dialog.builtInList()->count(), 0);
+    const QString builtIn = dialog.builtInList()->item(0)->text();
+    EXPECT_EQ(walk::seenText(builtIn), "mitra" + separator + "فونت سیستم") << builtIn.toStdString();
+    ASSERT_EQ(dialog.customList()->count(), 1);
+    QWidget *row = dialog.customList()->itemWidget(dialog.customList()->item(0));
+    ASSERT_NE(row, nullptr);
+    const QLabel *label = row->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(walk::seenText(label->text()), "Nazanin 2" + separator + "فونت کاربر") << label->text().toStdString();
+    EXPECT_EQ(walk::find("Nazanin 2" + separator + "فونت کاربر", &dialog), label);
+    for (int i = 0; i < dialog.builtInList()->count(); ++i)
+        EXPECT_FALSE(dialog.builtInList()->item(i)->text().contains(QChar(0x00B7)));
+    EXPECT_FALSE(label->text().contains(QChar(0x00B7)));
+}
+
 namespace {
 
 // A page holding one slot's colour and rebuilding the card after each report.
@@ -258,7 +286,7 @@ struct ColourPage {
     ~ColourPage() { delete card; }
     QList<ColorSlot> slotList()
     {
-        return {{"پس زمینه", "image", colour,
+        return {{"پس‌زمینه", "image", colour,
                  [this](QRgb c) {
                      reports << c;
                      colour = c;

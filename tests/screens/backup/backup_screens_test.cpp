@@ -64,16 +64,16 @@ protected:
 TEST(BackupSummary, SummaryTextNamesSectionsDateAndCategories)
 {
     BackupFilterOptions o;
-    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("تمام بخشها"));
+    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("تمام بخش‌ها"));
     o.includeNotes = false;
     EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("۶ بخش از ۷ بخش انتخاب شده"));
     o.toggleSelectAll(false);
     o.useCategoryFilter = true;
-    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("۰ بخش از ۷ بخش انتخاب شده | فیلتر دستهبندی فعال"));
+    EXPECT_EQ(BackupScreen::summaryText(o), QStringLiteral("۰ بخش از ۷ بخش انتخاب شده | فیلتر دسته‌بندی فعال"));
     o.useDateFilter = true;
     o.fromDate = QDateTime(QDate(2024, 3, 20), QTime(10, 0), Qt::LocalTime); // 1403/01/01
     EXPECT_EQ(BackupScreen::summaryText(o),
-              QStringLiteral("۰ بخش از ۷ بخش انتخاب شده | از ۱۴۰۳/۰۱/۰۱ | فیلتر دستهبندی فعال"));
+              QStringLiteral("۰ بخش از ۷ بخش انتخاب شده | از ۱۴۰۳/۰۱/۰۱ | فیلتر دسته‌بندی فعال"));
 }
 
 TEST_F(BackupScreensTest, NameFieldTakesThirtyFiveCharactersAndRefusesPathCharacters)
@@ -108,7 +108,7 @@ TEST_F(BackupScreensTest, FilterDrawerTicksSectionsAndCategories)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->availableItemCategories(), QStringList{QStringLiteral("گرم")});
     EXPECT_EQ(screen->filterOptions().itemCategories, QStringList{QStringLiteral("گرم")});
-    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("تمام بخشها"));
+    EXPECT_EQ(screen->summaryLabel()->text(), QStringLiteral("تمام بخش‌ها"));
 
     auto *header = screen->findChild<QWidget *>(QStringLiteral("filterHeader"));
     QTest::mouseClick(header, Qt::LeftButton);
@@ -178,7 +178,7 @@ TEST_F(BackupScreensTest, RestoreScreenWithoutAFileRefusesToConfirm)
     EXPECT_FALSE(screen->loadBackup());
     EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("هیچ فایلی انتخاب نشده است!")});
     EXPECT_EQ(screen->tabs()->count(), 7);
-    EXPECT_EQ(screen->tabs()->tabText(6), QStringLiteral("یادداشت ها"));
+    EXPECT_EQ(screen->tabs()->tabText(6), QStringLiteral("یادداشت‌ها"));
 }
 
 TEST_F(BackupScreensTest, UnreadableFileShowsItsReasonAndConfirmStaysRefused)

@@ -662,7 +662,7 @@ TEST_F(LoadBackupTest, JobsWriteReadAndRestoreOffTheWindowThread)
     // No folder: nothing starts, the writer's warning shows.
     BackupJob none;
     EXPECT_FALSE(none.start(BackupTools(true), std::nullopt));
-    EXPECT_EQ(snacks.last().message, QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!"));
+    EXPECT_EQ(snacks.last().message, QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!"));
 }
 
 // ------------------------------------------------------------------------------ names

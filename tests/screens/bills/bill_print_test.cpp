@@ -1,6 +1,7 @@
 // The bill print panel: prints the editor's unsaved bill on printer 1, previews it as
 // "cache pdf.pdf" and saves it where the user chooses; the saved file is a real PDF.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -16,11 +17,14 @@
 #include "screens/bill_screen/panels/bill_panels.h"
 #include "screens/bill_screen/services/bill_editor_state.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "constants/bidi_text.h"
+#include "constants/snack_bar.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "screens/side_bar/setting/print_services/print_roads.h"
 #include "screens/side_bar/setting/print_services/system_print_roads.h"
+#include "bidi_layout.h"
 #include "window_input.h"
 
 using namespace bill_fixture;
@@ -84,7 +88,7 @@ TEST_F(BillPrintTest, PrintsPreviewsAndSavesTheUnsavedBill)
         asked = true;
         return target;
     });
-    panel->buttons()[2]->click(); // "اشتراکگذاری / ذخیره"
+    panel->buttons()[2]->click(); // "اشتراک‌گذاری / ذخیره"
     EXPECT_TRUE(asked);
     ASSERT_TRUE(QFile::exists(target));
     QProcess info;
@@ -162,7 +166,15 @@ TEST_F(BillPrintTest, AFileNoProgramOpensIsToldWithItsPlaceAndItsFolder)
         << "the failure is told with a way to the folder";
     auto *text = qobject_cast<QLabel *>(walk::find(QStringLiteral("openFailureText")));
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
+    EXPECT_TRUE(walk::seenText(text->text()).contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
+    EXPECT_EQ(bidi_layout::pathMisread(text->text(), QDir::toNativeSeparators(file), text->font()).toStdString(), "");
+    // The path copied from the message is the path on disk, without the marks that lay it out.
+    QGuiApplication::clipboard()->clear();
+    walk::drag(text, QPoint(text->width() - 2, 2), QPoint(1, text->height() - 2));
+    walk::key(text, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(QDir::toNativeSeparators(file))) << copied.toStdString();
+    EXPECT_EQ(copied, BidiText::withoutControls(copied)) << copied.toStdString();
     walk::click(walk::find(QStringLiteral("باز کردن پوشه")));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(QDir(asked[1]), QFileInfo(file).absoluteDir());
@@ -172,7 +184,7 @@ TEST_F(BillPrintTest, AFileNoProgramOpensIsToldWithItsPlaceAndItsFolder)
     delete panel->dialog();
 }
 
-// After "اشتراکگذاری / ذخیره" the message names the saved file as it lies on disk: its
+// After "اشتراک‌گذاری / ذخیره" the message names the saved file as it lies on disk: its
 // path, not a file address, and the digits of its name as they are.
 TEST_F(BillPrintTest, TheSavedPdfIsToldByItsPathWithItsOwnDigits)
 {
@@ -183,7 +195,7 @@ TEST_F(BillPrintTest, TheSavedPdfIsToldByItsPathWithItsOwnDigits)
     panel->showOver();
     const QString target = QDir(dir.path()).filePath(QStringLiteral("فاکتور-12-2025.pdf"));
     panel->setPathChooser([&](const QString &, const QString &) -> std::optional<QString> { return target; });
-    walk::click(panel->buttons()[2]); // "اشتراکگذاری / ذخیره"
+    walk::click(panel->buttons()[2]); // "اشتراک‌گذاری / ذخیره"
     ASSERT_TRUE(QFile::exists(target));
     QString said;
     for (const QString &s : snackTexts())
@@ -194,5 +206,38 @@ TEST_F(BillPrintTest, TheSavedPdfIsToldByItsPathWithItsOwnDigits)
     const QString shown = walk::seenText(utils::toPersianDigits(said));
     EXPECT_FALSE(shown.contains(QStringLiteral("file:"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QDir::toNativeSeparators(target))) << shown.toStdString();
+    delete panel->dialog();
+}
+
+// Saved under the name it suggests, after a Persian customer, the file is named in the
+// snack bar as it lies on disk: "علی-رضایی-…-53.pdf" from its first word to its ".pdf",
+// never from its last figure.
+TEST_F(BillPrintTest, ThePersianNameOfASavedPdfReadsAsItIsOnDisk)
+{
+    utils::installUiSeams(); // messages go to the window's snack bar
+    BillEditorState state(std::nullopt, customer(QStringLiteral("علی"), QStringLiteral("رضایی")), QStringLiteral("sale"));
+    state.setLines({line(QStringLiteral("شیر"), 2, 42000)});
+    RecordingRoads roads;
+    auto *panel = new BillPrintPanel(state.bill(), nullptr, &roads);
+    panel->showOver();
+    QString target;
+    panel->setPathChooser([&](const QString &, const QString &suggested) -> std::optional<QString> {
+        target = QDir(dir.path()).filePath(suggested);
+        return target;
+    });
+    walk::click(panel->buttons()[2]); // "اشتراک‌گذاری / ذخیره"
+    ASSERT_TRUE(QFile::exists(target)) << target.toStdString();
+    const QString name = QFileInfo(target).fileName();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("علی-رضایی-"))) << name.toStdString();
+    SnackBarHost *bar = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *host = w->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly); host && host->isShowing())
+            bar = host;
+    ASSERT_NE(bar, nullptr) << "the saved file is told in the window";
+    auto *label = bar->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    const QString path = QDir::toNativeSeparators(target);
+    EXPECT_EQ(bidi_layout::pathMisread(label->text(), path, label->font()).toStdString(), "");
+    EXPECT_EQ(bidi_layout::pathMisread(label->text(), name, label->font()).toStdString(), "");
     delete panel->dialog();
 }

@@ -169,7 +169,7 @@ TEST_F(CategoryManagerTest, RenamedOrDeletedTagLeavesTheRecordsAndDoesNotComeBac
     EXPECT_EQ(*storedItem("2")->tags, (QStringList{"spicy", "warm"}));
 
     Category spicy(QStringLiteral("spicy"), {}, std::nullopt, true);
-    EXPECT_EQ(items.removeQuestion(spicy), QStringLiteral("تگ «\u2068spicy\u2069» از ۲ آیتم برداشته میشود. حذف شود؟"))
+    EXPECT_EQ(items.removeQuestion(spicy), QStringLiteral("تگ «\u2068spicy\u2069» از ۲ آیتم برداشته می‌شود. حذف شود؟"))
         << "the typed name is its own run, the count stays beside its word";
     ASSERT_EQ(items.remove(spicy), Outcome::Done);
     EXPECT_EQ(*storedItem("1")->tags, (QStringList{"sweet"}));

@@ -114,7 +114,7 @@ TEST_F(ImageHolderTest, MissingFileShowsTheBrokenText)
 {
     const auto before = YurnBoxes::getBugs().length();
     ItemImageHolder holder(files.filePath(QStringLiteral("missing.jpg")), {});
-    EXPECT_EQ(holder.placeholderText(), QStringLiteral("بارگزاری تصویر با مشکل مواجه شده است"));
+    EXPECT_EQ(holder.placeholderText(), QStringLiteral("بارگذاری تصویر با مشکل مواجه شده است"));
     EXPECT_EQ(YurnBoxes::getBugs().length(), before + 1);
 }
 

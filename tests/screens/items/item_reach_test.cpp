@@ -85,7 +85,7 @@ TEST_F(ItemReachTest, ListBackArrowIsNeverADeadControl)
     addItem(QStringLiteral("a"), QStringLiteral("چای"), 1000);
     auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
     ASSERT_NE(home, nullptr);
-    walk::clickText(QStringLiteral("لیست آیتم ها"), home);
+    walk::clickText(QStringLiteral("لیست آیتم‌ها"), home);
     testing_store::drainEvents();
     auto *list = qobject_cast<ItemsScreen *>(walk::find(QStringLiteral("itemsScreen"), home));
     ASSERT_NE(list, nullptr);

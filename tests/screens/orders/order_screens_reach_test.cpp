@@ -185,7 +185,7 @@ TEST_F(OrderScreensReachTest, PrintSettingsPageTakesInputAndReturnsToThePanel)
     auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
     ASSERT_NE(screen, nullptr);
     clickRow(screen->grid()->view(), 0);
-    walk::clickText(QStringLiteral("چاپ و پیشنمایش"), screen);
+    walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"), screen);
     auto *panel = shown<CustomDialog>();
     ASSERT_NE(panel, nullptr);
     for (int round = 0; round < 2; ++round) {
@@ -345,7 +345,7 @@ TEST_F(OrderScreensReachTest, HistoryFilterCountsWhatItShowsOverTheRealAmounts)
     EXPECT_LT(countTop - barBottom, 40) << "the summary row jumped down the panel";
 }
 
-// "بیرون بر" ticked: the table field is off and the invoice names no table.
+// "بیرون‌بر" ticked: the table field is off and the invoice names no table.
 TEST_F(OrderScreensReachTest, TakeAwayInvoiceNamesNoTable)
 {
     storeItem(QStringLiteral("لاته"), 85000);
@@ -355,7 +355,7 @@ TEST_F(OrderScreensReachTest, TakeAwayInvoiceNamesNoTable)
     auto *table = screen->findChild<CounterTextfield *>();
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->isEnabled());
-    walk::clickText(QStringLiteral("بیرون بر"), screen);
+    walk::clickText(QStringLiteral("بیرون‌بر"), screen);
     ASSERT_TRUE(screen->state()->isTakeaway());
     EXPECT_FALSE(table->isEnabled()) << "the table spinner stays active for a take-away order";
     walk::clickText(QStringLiteral("saveOrder"), screen);

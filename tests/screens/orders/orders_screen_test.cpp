@@ -106,7 +106,7 @@ TEST_F(OrdersScreenTest, NarrowEditorHasNoGridAndEmptySaveStays)
     EXPECT_EQ(screen->layoutClass(), ScreenType::mobile);
     EXPECT_FALSE(screen->grid()->isVisible());
     EXPECT_FALSE(screen->sidePanel()->isVisible());
-    screen->saveBillOnLocalStorage(); // shows "لیست آیتمها خالی است!" and stays
+    screen->saveBillOnLocalStorage(); // shows "لیست آیتم‌ها خالی است!" and stays
     EXPECT_EQ(navigator().currentSettings().name, QStringLiteral("/AddOrderScreen"));
     EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
 }
@@ -807,7 +807,7 @@ TEST_F(OrdersScreenTest, PrintButtonsBuildAwayFromTheWindowAndSayHowItWent)
         roads.jobs.clear();
         roads.failure = c.failure;
         snacks.clear();
-        walk::clickText(QStringLiteral("چاپ و پیشنمایش"));
+        walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"));
         QWidget *dialog = walk::find(QStringLiteral("نمایش و چاپ سفارش"));
         ASSERT_TRUE(dialog);
         dialog = dialog->window();
@@ -840,7 +840,7 @@ TEST_F(OrdersScreenTest, PrintButtonsBuildAwayFromTheWindowAndSayHowItWent)
     roads.jobs.clear();
     roads.failure.reset();
     snacks.clear();
-    walk::clickText(QStringLiteral("چاپ و پیشنمایش"));
+    walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"));
     QWidget *dialog = walk::find(QStringLiteral("نمایش و چاپ سفارش"))->window();
     QPushButton *button = walk::findAs<QPushButton>(QStringLiteral("چاپ نهایی"), dialog);
     ASSERT_TRUE(button);

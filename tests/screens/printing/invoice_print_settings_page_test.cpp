@@ -61,10 +61,10 @@ TEST_F(InvoicePrintSettingsPageTest, DefaultRecordShowsItsValues)
     EXPECT_FALSE(p.isOpen(2));
     EXPECT_EQ(p.section(2)->shownSummary(), QStringLiteral("بدون واترمارک"));
     p.toggleSection(0);
-    EXPECT_EQ(p.section(0)->shownSummary(), QStringLiteral("کلاسیک، رول ۸۰ میلیمتر"));
+    EXPECT_EQ(p.section(0)->shownSummary(), QStringLiteral("کلاسیک، رول ۸۰ میلی‌متر"));
     p.toggleSection(1);
     EXPECT_EQ(p.section(1)->shownSummary(), QStringLiteral("۱۲، عمودی"));
-    EXPECT_EQ(p.pageSizeSelector()->shownText(), "رول ۸۰ میلیمتر");
+    EXPECT_EQ(p.pageSizeSelector()->shownText(), "رول ۸۰ میلی‌متر");
     QDialog *sheet = p.pageSizeSelector()->openSheet();
     ASSERT_TRUE(sheet);
     sheet->reject();
@@ -177,7 +177,7 @@ TEST_F(InvoicePrintSettingsPageTest, PreviewWithoutARecordOnlyHints)
     });
     p.previewInvoice();
     EXPECT_EQ(snackTexts(),
-              QStringList{QStringLiteral("برای پیشنمایش، صفحه را از داخل یک فاکتور یا سفارش باز کنید.")});
+              QStringList{QStringLiteral("برای پیش‌نمایش، صفحه را از داخل یک فاکتور یا سفارش باز کنید.")});
     EXPECT_EQ(builds, 0);
     EXPECT_EQ(p.previewPage(), nullptr);
     EXPECT_FALSE(QFile::exists(QDir(*Address::documentsDirectory()).filePath("invoice-preview.pdf")));
@@ -220,5 +220,5 @@ TEST_F(InvoicePrintSettingsPageTest, ResetAsksFirst)
     EXPECT_EQ(p.numberField(Number::fontSize)->text(), QStringLiteral("۱۲"));
     EXPECT_TRUE(p.chip(QStringLiteral("نمایش هدر"))->value());
     EXPECT_TRUE(p.isOpen(2)); // sections keep their state
-    EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("تنظیمات به حالت پیشفرض بازگشت")});
+    EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("تنظیمات به حالت پیش‌فرض بازگشت")});
 }

@@ -48,12 +48,12 @@ protected:
 TEST_F(InvoiceSettingsEditorTest, DefaultRecordSummariesAndLabels)
 {
     auto e = editor();
-    EXPECT_EQ(e->summary(0), QStringLiteral("کلاسیک، رول ۸۰ میلیمتر"));
+    EXPECT_EQ(e->summary(0), QStringLiteral("کلاسیک، رول ۸۰ میلی‌متر"));
     EXPECT_EQ(e->summary(1), QStringLiteral("۱۲، عمودی"));
     EXPECT_EQ(e->summary(2), QStringLiteral("بدون واترمارک"));
     EXPECT_EQ(e->fields().pageSize, QStringLiteral("a4"));
     EXPECT_EQ(Editor::paperKey(e->fields().pageSize), QStringLiteral("p80mm")); // what it prints on
-    EXPECT_EQ(Editor::optionLabel(Editor::pageSizeOptions(), "p80mm"), QStringLiteral("رول ۸۰ میلیمتر"));
+    EXPECT_EQ(Editor::optionLabel(Editor::pageSizeOptions(), "p80mm"), QStringLiteral("رول ۸۰ میلی‌متر"));
     EXPECT_EQ(Editor::optionLabel(Editor::orientationOptions(), "landscape"), QStringLiteral("افقی"));
     EXPECT_EQ(e->numberText(Number::fontSize), QStringLiteral("۱۲"));
     EXPECT_EQ(e->numberText(Number::tableBorderWidth), QStringLiteral("۱"));

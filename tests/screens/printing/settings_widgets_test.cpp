@@ -55,7 +55,7 @@ TEST(SettingsWidgets, SelectorShowsLabelsAndReportsChoice)
     QStringList reported;
     ModernSelectorField field("image", "اندازه صفحه / قالب چاپ", "a4", {"p80mm", "p72mm", "p57mm", "pA4", "pA5"},
                               [&](const QString &v) { reported << v; }, accent,
-                              {"رول ۸۰ میلیمتر", "رول ۷۲ میلیمتر", "رول ۵۷ میلیمتر", "A4"}, &window);
+                              {"رول ۸۰ میلی‌متر", "رول ۷۲ میلی‌متر", "رول ۵۷ میلی‌متر", "A4"}, &window);
     window.show();
     // Not among the values: the value itself, no row marked.
     EXPECT_EQ(field.shownText(), "a4");

@@ -383,7 +383,7 @@ TEST_F(LoginFlowTest, FiveWrongCodesVoidTheCode)
         EXPECT_EQ(flow.checkCode(QStringLiteral("1111")), LoginFlow::CodeCheck::wrong);
     EXPECT_EQ(flow.checkCode(QStringLiteral("1111")), LoginFlow::CodeCheck::wrong);
     EXPECT_EQ(flow.checkCode(QStringLiteral("2222")), LoginFlow::CodeCheck::expired);
-    EXPECT_EQ(LoginFlow::message(LoginFlow::CodeCheck::wrong), QStringLiteral("کد وارد شده معتبر نمی باشد!"));
+    EXPECT_EQ(LoginFlow::message(LoginFlow::CodeCheck::wrong), QStringLiteral("کد وارد شده معتبر نمی‌باشد!"));
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(StaffScreensTest, CustomerListSearchesMarksAndDeletes)
     screen->deleteAlert()->yesButton()->click();
     drainEvents();
     EXPECT_EQ(YurnBoxes::getCustomers().length(), 1u);
-    EXPECT_TRUE(snackTexts().contains(QStringLiteral(" 3 آیتمهای انتخابشده حذف شده")));
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral(" 3 آیتم‌های انتخاب‌شده حذف شده")));
     EXPECT_EQ(screen->shownRows(), 1);
 }
 
@@ -602,7 +602,7 @@ TEST_F(StaffScreensTest, CustomerPicturesAreKeptAndReadByTheirFileName)
     walk::clickRow(row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->sidePanel() != nullptr; }, 3000));
     testing_store::drainEvents();
-    EXPECT_EQ(walk::find(QStringLiteral("بارگزاری تصویر با مشکل مواجه شده است")), nullptr) << "the picture reads";
+    EXPECT_EQ(walk::find(QStringLiteral("بارگذاری تصویر با مشکل مواجه شده است")), nullptr) << "the picture reads";
     auto *picture = qobject_cast<QLabel *>(walk::find(QStringLiteral("customerPicture")));
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->pixmap().isNull());

@@ -16,12 +16,21 @@
 #include <QVBoxLayout>
 
 #include "common/pdf/font_service.h"
+#include "constants/bidi_text.h"
 #include "constants/enums.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
 #include "common/widgets/kit_style.h"
 #include "services/address.h"
 
 namespace {
+
+// A font's row: its name (as its file has it, in a run of its own) and its kind, parted by
+// the list separator.
+QString kindLine(const QString &name, const QString &kind)
+{
+    return BidiText::isolate(name) + utils::listSeparator() + kind;
+}
 
 FontManagerDialog::FilePicker &filePicker()
 {
@@ -66,14 +75,14 @@ QString FontManagerDialog::fontsFolder()
 
 FontManagerDialog::FontManagerDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("مدیریت فونتها"));
+    setWindowTitle(QStringLiteral("مدیریت فونت‌ها"));
     setLayoutDirection(Qt::RightToLeft);
     const int width = parent && parent->window() ? std::min(600, parent->window()->width() - 16) : 600;
     const int height = parent && parent->window() ? std::min(700, parent->window()->height() - 16) : 700;
     resize(std::max(300, width), std::max(300, height));
     auto *column = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
-    auto *title = sectionHeader(QStringLiteral("مدیریت فونتها"), this);
+    auto *title = sectionHeader(QStringLiteral("مدیریت فونت‌ها"), this);
     head->addWidget(title, 1);
     auto *close = new QToolButton(this);
     close->setIcon(KitStyle::icon(QStringLiteral("close"), QColor(0x61, 0x61, 0x61), 20));
@@ -89,19 +98,19 @@ FontManagerDialog::FontManagerDialog(QWidget *parent) : QDialog(parent)
                                       "QPushButton:focus { border: 2px solid #543000; }"));
     connect(add, &QPushButton::clicked, this, &FontManagerDialog::addFont);
     column->addWidget(add);
-    column->addWidget(sectionHeader(QStringLiteral("فونتهای سفارشی"), this));
+    column->addWidget(sectionHeader(QStringLiteral("فونت‌های سفارشی"), this));
     customList_ = new QListWidget(this);
     customList_->setObjectName(QStringLiteral("customFonts"));
     column->addWidget(customList_, 1);
-    column->addWidget(sectionHeader(QStringLiteral("فونتهای پیشفرض"), this));
+    column->addWidget(sectionHeader(QStringLiteral("فونت‌های پیش‌فرض"), this));
     builtInList_ = new QListWidget(this);
     for (const QString &name : FontService::builtInKeys()) {
         auto *item = new QListWidgetItem(KitStyle::icon(QStringLiteral("lock"), QColor(0x1E, 0x88, 0xE5), 16),
-                                         name + QStringLiteral("  ·  فونت سیستم"), builtInList_);
+                                         kindLine(name, QStringLiteral("فونت سیستم")), builtInList_);
         item->setData(Qt::UserRole, name);
     }
     column->addWidget(builtInList_, 1);
-    auto *note = new QLabel(QStringLiteral("فقط فایلهای TTF پشتیبانی میشوند"), this);
+    auto *note = new QLabel(QStringLiteral("فقط فایل‌های TTF پشتیبانی می‌شوند"), this);
     note->setStyleSheet(QStringLiteral("color: #757575;"));
     column->addWidget(note);
     loadCustomFonts();
@@ -132,7 +141,7 @@ void FontManagerDialog::rebuild()
         auto *row = new QWidget(customList_);
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(6, 2, 6, 2);
-        layout->addWidget(new QLabel(name + QStringLiteral("  ·  فونت کاربر"), row), 1);
+        layout->addWidget(new QLabel(kindLine(name, QStringLiteral("فونت کاربر")), row), 1);
         auto *remove = new QToolButton(row);
         remove->setIcon(KitStyle::icon(QStringLiteral("delete"), QColor(0xE5, 0x39, 0x35), 18));
         remove->setToolTip(QStringLiteral("حذف"));
@@ -199,7 +208,7 @@ bool FontManagerDialog::isLoadableFont(const QString &path)
 void FontManagerDialog::confirmDelete(const QString &name)
 {
     auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("حذف فونت"),
-                                QStringLiteral("آیا مطمئن هستید که میخواهید فونت ") + name + QStringLiteral(" را حذف کنید؟"),
+                                QStringLiteral("آیا مطمئن هستید که می‌خواهید فونت ") + name + QStringLiteral(" را حذف کنید؟"),
                                 QMessageBox::NoButton, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *yes = box->addButton(QStringLiteral("حذف"), QMessageBox::DestructiveRole);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
@@ -44,7 +45,7 @@ QString describe(QPdfDocument::Error error)
     case QPdfDocument::Error::IncorrectPassword:
         return QStringLiteral("فایل رمز دارد");
     case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return QStringLiteral("رمزگذاری فایل پشتیبانی نمیشود");
+        return QStringLiteral("رمزگذاری فایل پشتیبانی نمی‌شود");
     case QPdfDocument::Error::DataNotYetAvailable:
         return QStringLiteral("فایل کامل نیست");
     default:
@@ -83,8 +84,8 @@ PdfPreviewPage::PdfPreviewPage(const QString &path, QWidget *parent) : QWidget(p
     barRow->addWidget(heading, 1);
     auto *share = new QToolButton(bar);
     share->setIcon(KitStyle::icon(QStringLiteral("share"), Qt::white, 22));
-    share->setToolTip(QStringLiteral("اشتراکگذاری صفحه فعلی"));
-    share->setAccessibleName(QStringLiteral("اشتراکگذاری صفحه فعلی"));
+    share->setToolTip(QStringLiteral("اشتراک‌گذاری صفحه فعلی"));
+    share->setAccessibleName(QStringLiteral("اشتراک‌گذاری صفحه فعلی"));
     share->setAutoRaise(true);
     connect(share, &QToolButton::clicked, this, &PdfPreviewPage::sharePage);
     barRow->addWidget(share);
@@ -250,16 +251,16 @@ void PdfPreviewPage::sharePage()
             if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(source, target)) {
                 ErrorHandler::errorManger(self, QStringLiteral("copy to ") + target + QStringLiteral(" failed"),
                                           {.route = QStringLiteral("pdf_preview"), .showSnackbar = true,
-                                           .title = QStringLiteral("خطا در اشتراکگذاری")});
+                                           .title = QStringLiteral("خطا در اشتراک‌گذاری")});
                 return;
             }
-            UserMessages::showSnack(self, QStringLiteral("تصویر صفحه در ") + QDir::toNativeSeparators(target) +
+            UserMessages::showSnack(self, QStringLiteral("تصویر صفحه در ") + BidiText::path(QDir::toNativeSeparators(target)) +
                                               QStringLiteral(" ذخیره شد"),
                                     SnackType::success);
         });
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(this, e,
                                   {.route = QStringLiteral("pdf_preview"), .showSnackbar = true,
-                                   .title = QStringLiteral("خطا در اشتراکگذاری")});
+                                   .title = QStringLiteral("خطا در اشتراک‌گذاری")});
     }
 }

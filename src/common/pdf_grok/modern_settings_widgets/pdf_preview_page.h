@@ -11,7 +11,7 @@ class QPdfDocument;
 class QPdfView;
 class QToolButton;
 
-// Shows a PDF file page by page under "پیشنمایش PDF": next and previous page buttons, the
+// Shows a PDF file page by page under "پیش‌نمایش PDF": next and previous page buttons, the
 // page number out of the count ("1/?" while loading; the file is read once the event loop
 // runs, and scrolling through the pages moves the number), and a share action that saves
 // the page on screen as "pdf_page_<n>.png" in the temporary folder and copies it into a
@@ -20,7 +20,7 @@ class QToolButton;
 class PdfPreviewPage : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString title = QStringLiteral("پیشنمایش PDF");
+    static inline const QString title = QStringLiteral("پیش‌نمایش PDF");
 
     // Asks for a folder and reports it, or none (never blocks); by default the system's.
     using FolderChooser = std::function<void(QWidget *parent, std::function<void(std::optional<QString>)> done)>;

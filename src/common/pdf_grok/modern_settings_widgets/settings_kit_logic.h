@@ -42,7 +42,7 @@ public:
     static inline const QString noMatch = QStringLiteral("موردی یافت نشد");
     static inline const QString selectAllText = QStringLiteral("انتخاب همه");
     static inline const QString clearAllText = QStringLiteral("پاک کردن همه");
-    static inline const QString searchHint = QStringLiteral("جستجوی دستهبندی...");
+    static inline const QString searchHint = QStringLiteral("جستجوی دسته‌بندی...");
 
     // The picker's summary: `emptyText` for none, the name for one, else
     // "<n> دسته انتخاب شده".

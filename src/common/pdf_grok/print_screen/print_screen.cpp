@@ -35,6 +35,7 @@
 #include "common/widgets/dynamic_button.h"
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/translators.h"
 #include "constants/user_messages.h"
@@ -293,6 +294,7 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
     reportText_->setObjectName(QStringLiteral("outputReportText"));
     reportText_->setWordWrap(true);
     reportText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    utils::copyAsItIs(reportText_);
     reportRow->addWidget(reportText_, 1);
     auto *openFolder = new QToolButton(card);
     openFolder->setObjectName(QStringLiteral("openOutputFolder"));
@@ -409,14 +411,14 @@ void PrintScreen::rebuild()
     };
     const Spec specs[] = {
         {QStringLiteral("settings"), QStringLiteral("تنظیمات عمومی"), orange, &PrintScreen::buildSection0},
-        {QStringLiteral("receipt"), QStringLiteral("نمایش بخشهای اصلی"), teal, &PrintScreen::buildSection1},
+        {QStringLiteral("receipt"), QStringLiteral("نمایش بخش‌های اصلی"), teal, &PrintScreen::buildSection1},
         {QStringLiteral("sort"), QStringLiteral("فیلدهای اطلاعاتی کالا (بسته به قالب)"), indigo, &PrintScreen::buildSection2},
         {QStringLiteral("edit"), QStringLiteral("استایل متن و ترتیب"), purple, &PrintScreen::buildSection3},
-        {QStringLiteral("crop"), QStringLiteral("ابعاد آیتمها (میلیمتر)"), brown, &PrintScreen::buildSection4},
+        {QStringLiteral("crop"), QStringLiteral("ابعاد آیتم‌ها (میلی‌متر)"), brown, &PrintScreen::buildSection4},
         {QStringLiteral("star"), QStringLiteral("تنظیمات رنگ و استایل"), pink, &PrintScreen::buildSection5},
-        {QStringLiteral("analytics"), QStringLiteral("عرض ستونها"), blueGrey, &PrintScreen::buildSection6},
+        {QStringLiteral("analytics"), QStringLiteral("عرض ستون‌ها"), blueGrey, &PrintScreen::buildSection6},
         {QStringLiteral("image"), QStringLiteral("مدیریت تصاویر"), cyan, &PrintScreen::buildSection7},
-        {QStringLiteral("redo"), QStringLiteral("پشتیبانگیری از تنظیمات"), blueGrey, &PrintScreen::buildSection8},
+        {QStringLiteral("redo"), QStringLiteral("پشتیبان‌گیری از تنظیمات"), blueGrey, &PrintScreen::buildSection8},
     };
     for (int i = 0; i < 9; ++i) {
         auto *section = new SettingsAccordionSection(specs[i].icon, specs[i].title, specs[i].accent,
@@ -560,7 +562,7 @@ QWidget *PrintScreen::buildSection0(QWidget *parent)
             // The category boxes are not open (a screen made before the store): no groups.
         }
         categoryPicker_ = new CategoryPicker(
-            QStringLiteral("انتخاب دستهبندی"), groups, controller_->selectedCategories(),
+            QStringLiteral("انتخاب دسته‌بندی"), groups, controller_->selectedCategories(),
             Ctl::allGroup, [this](const QStringList &chosen) { controller_->setSelectedCategories(chosen); }, box);
         categoryPicker_->setObjectName(QStringLiteral("categoryPicker"));
         layout->addWidget(categoryPicker_);
@@ -598,10 +600,10 @@ QWidget *PrintScreen::buildSection1(QWidget *parent)
     const Toggle toggles[] = {
         {QStringLiteral("نمایش سرصفحه"), QStringLiteral("up"), s.showHeader, [](Fields &f, bool v) { f.showHeader = v; }},
         {QStringLiteral("نمایش فوتر"), QStringLiteral("down"), s.showFooter, [](Fields &f, bool v) { f.showFooter = v; }},
-        {QStringLiteral("نمایش دستهای"), QStringLiteral("sort"), s.separateGroups, [](Fields &f, bool v) { f.separateGroups = v; }},
-        {QStringLiteral("نمایش تصویر دستهبندی"), QStringLiteral("person"), s.showCategoryImage.value_or(false),
+        {QStringLiteral("نمایش دسته‌ای"), QStringLiteral("sort"), s.separateGroups, [](Fields &f, bool v) { f.separateGroups = v; }},
+        {QStringLiteral("نمایش تصویر دسته‌بندی"), QStringLiteral("person"), s.showCategoryImage.value_or(false),
          [](Fields &f, bool v) { f.showCategoryImage = v; }},
-        {QStringLiteral("گروهها در صفحات جدا"), QStringLiteral("receipt"), s.separatePagesForGroups.value_or(false),
+        {QStringLiteral("گروه‌ها در صفحات جدا"), QStringLiteral("receipt"), s.separatePagesForGroups.value_or(false),
          [](Fields &f, bool v) { f.separatePagesForGroups = v; }},
     };
     for (const Toggle &t : toggles) {
@@ -685,7 +687,7 @@ QWidget *PrintScreen::buildSection3(QWidget *parent)
     font_->setObjectName(QStringLiteral("fontSelector"));
     fontLayout->addWidget(font_, 1);
     auto *manage = new ActionButton([this] { openFontManager(); },
-                                    {.label = QStringLiteral("مدیریت فونتها"),
+                                    {.label = QStringLiteral("مدیریت فونت‌ها"),
                                      .icon = QStringLiteral("settings"),
                                      .bgColor = indigo,
                                      .borderColor = QColor(0, 0, 0, 138),
@@ -728,7 +730,7 @@ QWidget *PrintScreen::buildSection3(QWidget *parent)
     layout->addWidget(caption(QStringLiteral("جهت متن PDF"), box));
     layout->addWidget(segmented(QStringLiteral("textDirection"),
                                 {QStringLiteral("arrow_forward"), QStringLiteral("edit"), QStringLiteral("arrow_back")},
-                                {QStringLiteral("LTR"), QStringLiteral("پیشفرض"), QStringLiteral("RTL")},
+                                {QStringLiteral("LTR"), QStringLiteral("پیش‌فرض"), QStringLiteral("RTL")},
                                 controller_->textDirIndex(), [this](int p) { controller_->setTextDirIndex(p); }, purple,
                                 box));
     return box;
@@ -739,7 +741,7 @@ QWidget *PrintScreen::buildSection4(QWidget *parent)
     QVBoxLayout *layout = nullptr;
     QWidget *box = column(parent, &layout);
     auto *note = new QLabel(
-        QStringLiteral("این عرض/ارتفاع، اندازهی تصویر در قالبهای کاتالوگ، جمعوجور و تمامصفحه را تعیین میکند."), box);
+        QStringLiteral("این عرض/ارتفاع، اندازه‌ی تصویر در قالب‌های کاتالوگ، جمع‌وجور و تمام‌صفحه را تعیین می‌کند."), box);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: rgba(0,0,0,115); font-size: 11px;"));
     layout->addWidget(note);
@@ -775,7 +777,7 @@ QWidget *PrintScreen::buildSection5(QWidget *parent)
         {QStringLiteral("حاشیه دور هدر"), QStringLiteral("crop"), s.showHeaderBorder.value_or(true),
          [](Fields &f, bool v) { f.showHeaderBorder = v; }},
         {QStringLiteral("تصاویر با حاشیه گرد"), QStringLiteral("image"), s.isCircle.value_or(true), [](Fields &f, bool v) { f.isCircle = v; }},
-        {QStringLiteral("رنگ متن روشن (برای پسزمینههای تیره)"), QStringLiteral("star"), s.useBrightText,
+        {QStringLiteral("رنگ متن روشن (برای پس‌زمینه‌های تیره)"), QStringLiteral("star"), s.useBrightText,
          [](Fields &f, bool v) { f.useBrightText = v; }},
         {QStringLiteral("متن سرصفحه روشن"), QStringLiteral("star"), s.headerTextBright, [](Fields &f, bool v) { f.headerTextBright = v; }},
         {QStringLiteral("شماره صفحه"), QStringLiteral("done"), s.showPageNumbers.value_or(false),
@@ -807,10 +809,10 @@ QList<ColorSlot> PrintScreen::colourSlots()
         bool nullable;
     };
     const Spec specs[] = {
-        {QStringLiteral("رنگ پسزمینه"), Ctl::Colour::background, true},
+        {QStringLiteral("رنگ پس‌زمینه"), Ctl::Colour::background, true},
         {QStringLiteral("رنگ ردیف متناوب"), Ctl::Colour::alternateRow, true},
         {QStringLiteral("رنگ حاشیه"), Ctl::Colour::border, false},
-        {QStringLiteral("رنگ پسزمینه کالا"), Ctl::Colour::itemBackground, true},
+        {QStringLiteral("رنگ پس‌زمینه کالا"), Ctl::Colour::itemBackground, true},
     };
     QList<ColorSlot> out;
     for (const Spec &spec : specs) {
@@ -863,7 +865,7 @@ QWidget *PrintScreen::buildSection7(QWidget *parent)
         std::optional<QString> Fields::*field;
     };
     const Picker pickers[] = {
-        {QStringLiteral("تصویر پسزمینه"), {}, &Fields::backgroundImagePath},
+        {QStringLiteral("تصویر پس‌زمینه"), {}, &Fields::backgroundImagePath},
         {QStringLiteral("تصویر واترمارک"), {}, &Fields::watermarkImagePath},
         {QStringLiteral("تصویر سرصفحه"), QStringLiteral("ابعاد پیشنهادی 575x100"), &Fields::headerImagePath},
     };
@@ -963,9 +965,9 @@ void PrintScreen::buildOutputBar()
     } else {
         buttons = {{QStringLiteral("پی دی اف"), QStringLiteral("receipt"), redAccent,
                     [this] { return controller_->runPdf(Ctl::PdfAction::open); }},
-                   {QStringLiteral("اشتراکگذاری"), QStringLiteral("share"), indigoAccent,
+                   {QStringLiteral("اشتراک‌گذاری"), QStringLiteral("share"), indigoAccent,
                     [this] { return controller_->runPdf(Ctl::PdfAction::share); }},
-                   {QStringLiteral("پیشنمایش"), QStringLiteral("search"), teal,
+                   {QStringLiteral("پیش‌نمایش"), QStringLiteral("search"), teal,
                     [this] { return controller_->runPdf(Ctl::PdfAction::preview); }}};
     }
     for (const Button &b : buttons) {
@@ -1004,7 +1006,7 @@ void PrintScreen::buildOutputBar()
 void PrintScreen::showOutputReport(const QString &path, const QStringList &warnings)
 {
     reportPath_ = path;
-    QString text = QStringLiteral("ذخیره شد در: ") + utils::verbatim(QDir::toNativeSeparators(path));
+    QString text = QStringLiteral("ذخیره شد در: ") + BidiText::path(QDir::toNativeSeparators(path));
     for (const QString &w : warnings)
         text += QStringLiteral("\nهشدار: ") + w;
     reportText_->setText(text);

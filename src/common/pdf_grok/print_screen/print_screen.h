@@ -54,7 +54,7 @@ public:
     static QString tutorialAddress();
     static inline const QString tutorialSetting = QStringLiteral("wareList/tutorialAddress");
     static inline const QString resetQuestion =
-        QStringLiteral("آیا مطمئن هستید که میخواهید تنظیمات را به حالت پیشفرض بازنشانی کنید؟");
+        QStringLiteral("آیا مطمئن هستید که می‌خواهید تنظیمات را به حالت پیش‌فرض بازنشانی کنید؟");
 
     PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent = nullptr);
     ~PrintScreen() override;

@@ -14,6 +14,7 @@
 #include "common/pdf/pdf_api.h"
 #include "common/pdf_grok/ware_list/print_settings_archive.h"
 #include "common/time/clock.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "models/category.h"
 #include "models/item.h"
@@ -252,8 +253,8 @@ void PrintScreenController::setHolder(Holder which, const QString &text)
 const PrintScreenController::SliderSpec &PrintScreenController::sliderSpec(Holder which)
 {
     static const SliderSpec scale{0.5, 3, 25, 1, QStringLiteral(" برابر")};
-    static const SliderSpec height{0, 800, 80, 0, QStringLiteral(" میلیمتر")};
-    static const SliderSpec width{0, 1000, 100, 0, QStringLiteral(" میلیمتر")};
+    static const SliderSpec height{0, 800, 80, 0, QStringLiteral(" میلی‌متر")};
+    static const SliderSpec width{0, 1000, 100, 0, QStringLiteral(" میلی‌متر")};
     switch (which) {
     case Holder::height: return height;
     case Holder::width: return width;
@@ -401,7 +402,7 @@ QList<Ware> PrintScreenController::outputWares() const
 
 QString PrintScreenController::bannerText() const
 {
-    return QStringLiteral("انتخابشده: ") + utils::showCount(wares_.size());
+    return QStringLiteral("انتخاب‌شده: ") + utils::showCount(wares_.size());
 }
 
 QString PrintScreenController::selectionSummary() const
@@ -428,10 +429,10 @@ std::optional<QString> PrintScreenController::summary(int section) const
     case 4: {
         const QString h = holder(Holder::height).isEmpty() ? QStringLiteral("—") : holder(Holder::height);
         const QString w = holder(Holder::width).isEmpty() ? QStringLiteral("—") : holder(Holder::width);
-        return QStringLiteral("ارتفاع: ") + h + QStringLiteral(" میلیمتر") + dot + QStringLiteral("عرض: ") + w
-            + QStringLiteral(" میلیمتر");
+        return QStringLiteral("ارتفاع: ") + h + QStringLiteral(" میلی‌متر") + dot + QStringLiteral("عرض: ") + w
+            + QStringLiteral(" میلی‌متر");
     }
-    case 8: return QStringLiteral("خروجی/ورودی تنظیمات بهصورت فایل زیپ");
+    case 8: return QStringLiteral("خروجی/ورودی تنظیمات به‌صورت فایل زیپ");
     default: return std::nullopt;
     }
 }
@@ -618,7 +619,7 @@ QStringList PrintScreenController::outputLabels() const
 {
     if (isSocial())
         return {QStringLiteral("دانلود پست"), QStringLiteral("دانلود استوری")};
-    return {QStringLiteral("پی دی اف"), QStringLiteral("اشتراکگذاری"), QStringLiteral("پیشنمایش")};
+    return {QStringLiteral("پی دی اف"), QStringLiteral("اشتراک‌گذاری"), QStringLiteral("پیش‌نمایش")};
 }
 
 WareListContext PrintScreenController::makeContext()
@@ -741,7 +742,7 @@ void PrintScreenController::afterPdf(PdfAction action, const WareListOutcome &ou
                                            .title = copyFailedTitle});
                 return;
             }
-            UserMessages::showSnack(self->parent(), QStringLiteral("فایل در این مسیر ذخیره شد: ") + utils::verbatim(*copy),
+            UserMessages::showSnack(self->parent(), QStringLiteral("فایل در این مسیر ذخیره شد: ") + BidiText::path(*copy),
                                     SnackType::success);
             emit self->shared(*copy);
             emit self->outputReady(*copy, warnings);

@@ -18,6 +18,7 @@
 #include "common/pdf/pdf_api.h"
 #include "common/pdf_grok/ware_list/ware_list_colors.h"
 #include "common/time/jalali_tools.h"
+#include "constants/bidi_text.h"
 #include "constants/currency_services.h"
 #include "constants/extensions.h"
 #include "constants/utils.h"
@@ -89,7 +90,7 @@ public:
         QImage img = file_.isEmpty() ? QImage() : decodeFor(file_, size_, fit_);
         if (img.isNull() && !file_.isEmpty() && warnings_) {
             const QString w = QStringLiteral("تصویر «%1» خوانده نشد%2")
-                                  .arg(QFileInfo(file_).fileName(),
+                                  .arg(BidiText::path(QFileInfo(file_).fileName()),
                                        owner_.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(owner_));
             if (!warnings_->contains(w)) warnings_->append(w);
         }

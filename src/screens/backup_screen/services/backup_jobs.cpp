@@ -16,7 +16,7 @@
 namespace {
 
 const QString kSuccess = QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !");
-const QString kNoFolder = QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!");
+const QString kNoFolder = QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!");
 const QString kCreateBackupError = QStringLiteral("BackupTools - createBackup error");
 const QString kCreateZipError = QStringLiteral("BackupTools - createZipFile error");
 

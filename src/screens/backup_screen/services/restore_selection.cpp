@@ -106,12 +106,12 @@ QString RestoreSelection::tabTitle(Kind kind)
 {
     switch (kind) {
     case wares: return QStringLiteral("کالاها");
-    case items: return QStringLiteral("آیتم ها");
-    case customers: return QStringLiteral("مشتریها");
+    case items: return QStringLiteral("آیتم‌ها");
+    case customers: return QStringLiteral("مشتری‌ها");
     case bills: return QStringLiteral("فاکتورها");
     case orders: return QStringLiteral("سفارشات");
     case expenses: return QStringLiteral("متفرقه");
-    case notes: return QStringLiteral("یادداشت ها");
+    case notes: return QStringLiteral("یادداشت‌ها");
     }
     return QString();
 }
@@ -120,12 +120,12 @@ QString RestoreSelection::kindLabel(Kind kind)
 {
     switch (kind) {
     case wares: return QStringLiteral("کالاها");
-    case items: return QStringLiteral("آیتمها");
-    case customers: return QStringLiteral("مشتریها");
+    case items: return QStringLiteral("آیتم‌ها");
+    case customers: return QStringLiteral("مشتری‌ها");
     case bills: return QStringLiteral("فاکتورها");
     case orders: return QStringLiteral("سفارشات");
     case expenses: return QStringLiteral("متفرقه");
-    case notes: return QStringLiteral("یادداشت ها");
+    case notes: return QStringLiteral("یادداشت‌ها");
     }
     return QString();
 }

@@ -398,7 +398,7 @@ ServiceEditorDialog::ServiceEditorDialog(const std::optional<ExpenseItem> &oldSe
 {
     auto *form = new QWidget;
     auto *col = new QVBoxLayout(form);
-    col->addWidget(caption(QStringLiteral("عنوان هزینه (مانند حمل، پیک، بستهبندی)"), form));
+    col->addWidget(caption(QStringLiteral("عنوان هزینه (مانند حمل، پیک، بسته‌بندی)"), form));
     m_title = lineField(QStringLiteral("عنوان هزینه"), 35, form);
     m_title->setObjectName(QStringLiteral("chargeTitle"));
     m_title->setText(m_draft.titleText);
@@ -640,7 +640,7 @@ BillPriceUpdateDialog::BillPriceUpdateDialog(const QList<Purchase> &lines, bool 
     m_apply->setIcon(KitStyle::icon(QStringLiteral("check_circle"), Qt::white, 18));
     connect(m_apply, &QPushButton::clicked, this, &BillPriceUpdateDialog::apply);
     col->addWidget(m_apply);
-    m_dialog = new CustomDialog(QStringLiteral("بروزرسانی قیمتها از انبار/منو"), form, {}, parent);
+    m_dialog = new CustomDialog(QStringLiteral("بروزرسانی قیمت‌ها از انبار/منو"), form, {}, parent);
     setParent(m_dialog);
     hide();
     refreshTexts();
@@ -651,7 +651,7 @@ void BillPriceUpdateDialog::refreshTexts()
     m_info->setText(utils::toPersianDigits(QStringLiteral("از ") + QString::number(m_refresh.entries().size()) +
                                            QStringLiteral(" کالا، تعداد ") + QString::number(m_refresh.changedCount()) +
                                            QStringLiteral(" کالا دارای تغییر قیمت در انبار/منو هستند.")));
-    m_apply->setText(QStringLiteral("اعمال قیمتها (") + utils::showCount(m_refresh.selectedCount()) +
+    m_apply->setText(QStringLiteral("اعمال قیمت‌ها (") + utils::showCount(m_refresh.selectedCount()) +
                      QStringLiteral(")"));
 }
 

@@ -92,7 +92,7 @@ BillPrintPanel::BillPrintPanel(const Bill &bill, QWidget *parent, PrintRoads *ro
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
     auto *top = new QHBoxLayout;
-    top->addWidget(label(QStringLiteral("اندازه صفحه و قالب ظاهری از بخش تنظیمات چاپ انتخاب میشود."),
+    top->addWidget(label(QStringLiteral("اندازه صفحه و قالب ظاهری از بخش تنظیمات چاپ انتخاب می‌شود."),
                          QStringLiteral("color:#616161"), body),
                    1);
     auto *settings = new QPushButton(KitStyle::icon(QStringLiteral("settings"), QColor(0x42, 0x42, 0x42), 18),
@@ -108,7 +108,7 @@ BillPrintPanel::BillPrintPanel(const Bill &bill, QWidget *parent, PrintRoads *ro
     const QList<std::pair<QString, std::function<void()>>> actions = {
         {QStringLiteral("چاپ نهایی"), [this] { printPdf(false); }},
         {QStringLiteral("نمایش"), [this] { printPdf(true); }},
-        {QStringLiteral("اشتراکگذاری / ذخیره"), [this] { sharePdf(); }},
+        {QStringLiteral("اشتراک‌گذاری / ذخیره"), [this] { sharePdf(); }},
         {QStringLiteral("نمایش تصویر"), [this] { openImagePage(); }},
         {QStringLiteral("نمایش متنی"), [this] { openTextPage(); }},
     };
@@ -181,7 +181,7 @@ DeleteBillDialog::DeleteBillDialog(const Bill &bill, std::function<void(std::opt
                              QStringLiteral(" مطمئن هستید؟"),
                          QStringLiteral("font-weight:bold"), body));
     if (BillTools::isPreBill(bill)) {
-        col->addWidget(label(QStringLiteral("این پیشفاکتور اثری روی موجودی نداشته است."),
+        col->addWidget(label(QStringLiteral("این پیش‌فاکتور اثری روی موجودی نداشته است."),
                              QStringLiteral("color:#FF8F00"), body));
     } else {
         m_restore = new QCheckBox(BillTools::isCostBill(bill) ? QStringLiteral("کالاهای فاکتور از انبار کم شود")
@@ -191,7 +191,7 @@ DeleteBillDialog::DeleteBillDialog(const Bill &bill, std::function<void(std::opt
         m_restore->setChecked(true);
         connect(m_restore, &QCheckBox::toggled, this, [this](bool on) { m_restoreInventory = on; });
         col->addWidget(m_restore);
-        col->addWidget(label(QStringLiteral("در صورت فعال بودن، تغییر موجودی هنگام حذف اعمال میشود."),
+        col->addWidget(label(QStringLiteral("در صورت فعال بودن، تغییر موجودی هنگام حذف اعمال می‌شود."),
                              QStringLiteral("color:#757575"), body));
     }
     auto *cancel = new QPushButton(QStringLiteral("انصراف"), body);
@@ -288,13 +288,13 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
     col->addLayout(head);
 
     if (BillTools::isPreBill(bill))
-        col->addWidget(label(QStringLiteral("پیشفاکتور است؛ مبلغ و کالا در حسابها و موجودی اثر ندارد."),
+        col->addWidget(label(QStringLiteral("پیش‌فاکتور است؛ مبلغ و کالا در حساب‌ها و موجودی اثر ندارد."),
                              QStringLiteral("background:#FFF8E1;color:#FF6F00;border-radius:8px;padding:6px"), inner));
 
     auto *amount = new QFrame(inner);
     amount->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:10px}").arg(QColor(accent.red(), accent.green(), accent.blue(), 30).name(QColor::HexArgb)));
     auto *amountCol = new QVBoxLayout(amount);
-    amountCol->addWidget(label(BillTools::isPreBill(bill) ? QStringLiteral("مبلغ پیشفاکتور") : QStringLiteral("مانده فاکتور"),
+    amountCol->addWidget(label(BillTools::isPreBill(bill) ? QStringLiteral("مبلغ پیش‌فاکتور") : QStringLiteral("مانده فاکتور"),
                                QStringLiteral("color:#616161;background:transparent"), amount));
     auto *payable = label(BillTexts::money(bill.payable()),
                           QStringLiteral("font-weight:bold;font-size:15pt;background:transparent;color:%1").arg(accent.name()),

@@ -121,7 +121,7 @@ void BillIsland::setCollapsed(bool collapsed)
 BillLinesIsland::BillLinesIsland(QWidget *parent) : BillIsland(QStringLiteral("receipt"), QStringLiteral("کالاهای فاکتور"), parent)
 {
     setObjectName(QStringLiteral("billIsland"));
-    m_refresh = new QPushButton(QStringLiteral("بروزرسانی قیمتها"), this);
+    m_refresh = new QPushButton(QStringLiteral("بروزرسانی قیمت‌ها"), this);
     m_refresh->setObjectName(QStringLiteral("refreshPrices"));
     m_refresh->setAutoDefault(false);
     m_refresh->setIcon(KitStyle::icon(QStringLiteral("undo"), QColor(0xED, 0x92, 0x1B), 16));
@@ -173,7 +173,7 @@ void BillLinesIsland::setLines(const QList<Purchase> &lines, bool showRefresh)
 // ---------------------------------------------------------------- payments
 
 BillPaymentsIsland::BillPaymentsIsland(QWidget *parent)
-    : BillIsland(QStringLiteral("wallet"), QStringLiteral("پرداختیهای فاکتور"), parent)
+    : BillIsland(QStringLiteral("wallet"), QStringLiteral("پرداختی‌های فاکتور"), parent)
 {
     m_empty = greyLine(QStringLiteral("پرداختی ثبت نشده است"), this);
     body()->addWidget(m_empty);
@@ -234,7 +234,7 @@ void BillPaymentsIsland::setPayments(const QList<Payment> &payments)
     m_list->setRows(rows);
     m_list->setVisible(!payments.isEmpty());
     m_empty->setVisible(payments.isEmpty());
-    setTitle(QStringLiteral("پرداختیهای فاکتور (") + utils::toPersianDigits(QString::number(payments.size()))
+    setTitle(QStringLiteral("پرداختی‌های فاکتور (") + utils::toPersianDigits(QString::number(payments.size()))
              + QStringLiteral(")"));
     setSubtitle(QStringLiteral("نقدی، کارتخوان، کارت به کارت، چک و تخفیف"));
     setFigure(BillTexts::money(paymentsTotal(payments)), kIndigo);
@@ -243,16 +243,16 @@ void BillPaymentsIsland::setPayments(const QList<Payment> &payments)
 // ---------------------------------------------------------------- charges
 
 BillExpenseList::BillExpenseList(QWidget *parent)
-    : BillIsland(QStringLiteral("analytics"), QStringLiteral("هزینههای متفرقه / خدمات"), parent)
+    : BillIsland(QStringLiteral("analytics"), QStringLiteral("هزینه‌های متفرقه / خدمات"), parent)
 {
-    setSubtitle(QStringLiteral("حمل، پیک، خدمات و سایر هزینهها"));
+    setSubtitle(QStringLiteral("حمل، پیک، خدمات و سایر هزینه‌ها"));
     m_add = new QPushButton(KitStyle::icon(QStringLiteral("add"), QColor(0xED, 0x92, 0x1B), 18), QString(), this);
     m_add->setObjectName(QStringLiteral("addCharge"));
     m_add->setToolTip(QStringLiteral("افزودن هزینه متفرقه"));
     m_add->setFlat(true);
     connect(m_add, &QPushButton::clicked, this, &BillExpenseList::addCharge);
     addHeaderButton(m_add);
-    m_empty = greyLine(QStringLiteral("هنوز هزینه متفرقهای اضافه نشده است"), this);
+    m_empty = greyLine(QStringLiteral("هنوز هزینه متفرقه‌ای اضافه نشده است"), this);
     body()->addWidget(m_empty);
     m_list = new CardList(64, true, this);
     m_list->setObjectName(QStringLiteral("billCharges"));
@@ -380,7 +380,7 @@ BillItemPicker::BillItemPicker(QList<Purchase> *lines, std::function<bool()> isC
     toggle->setSpacing(0);
     const bool quick = m_look == Look::quickAdd;
     m_waresSide = new QPushButton(quick ? QStringLiteral("کالاها (مواد اولیه / انبار)") : QStringLiteral("کالاها (انبار)"), this);
-    m_itemsSide = new QPushButton(quick ? QStringLiteral("آیتمها (محصولات منو)") : QStringLiteral("آیتمها (منو)"), this);
+    m_itemsSide = new QPushButton(quick ? QStringLiteral("آیتم‌ها (محصولات منو)") : QStringLiteral("آیتم‌ها (منو)"), this);
     m_waresSide->setObjectName(QStringLiteral("pickerWares"));
     m_itemsSide->setObjectName(QStringLiteral("pickerItems"));
     for (QPushButton *b : {m_waresSide, m_itemsSide}) {

@@ -4,7 +4,7 @@
 
 QStringList BillListLogic::viewLabels()
 {
-    return {QStringLiteral("همه"), QStringLiteral("قطعی"), QStringLiteral("پیشفاکتور"), QStringLiteral("عادی"),
+    return {QStringLiteral("همه"), QStringLiteral("قطعی"), QStringLiteral("پیش‌فاکتور"), QStringLiteral("عادی"),
             QStringLiteral("برگشتی")};
 }
 

@@ -117,7 +117,7 @@ void CustomerDetailsView::rebuild()
                                        .title = QStringLiteral("InfoPanelDesktop widget load image error")});
             EmptyHolderOptions o;
             o.height = 180;
-            auto *empty = new EmptyHolder(QStringLiteral("بارگزاری تصویر با مشکل مواجه شده است"), QStringLiteral("image"), o);
+            auto *empty = new EmptyHolder(QStringLiteral("بارگذاری تصویر با مشکل مواجه شده است"), QStringLiteral("image"), o);
             empty->setObjectName(QStringLiteral("pictureUnreadable"));
             m_header->addWidget(empty, 0, Qt::AlignHCenter);
             picture->deleteLater();

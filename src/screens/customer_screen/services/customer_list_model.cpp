@@ -156,11 +156,11 @@ int CustomerListModel::deleteMarked()
 
 QString CustomerListModel::deleteQuestion()
 {
-    return QStringLiteral("آیا مطمئن هستید که میخواهید ") + QStringLiteral("آیتمهای انتخابشده")
+    return QStringLiteral("آیا مطمئن هستید که می‌خواهید ") + QStringLiteral("آیتم‌های انتخاب‌شده")
         + QStringLiteral(" را حذف کنید؟");
 }
 
 QString CustomerListModel::deletedMessage(int count)
 {
-    return QStringLiteral(" %1 ").arg(count) + QStringLiteral("آیتمهای انتخابشده") + QStringLiteral(" حذف شده");
+    return QStringLiteral(" %1 ").arg(count) + QStringLiteral("آیتم‌های انتخاب‌شده") + QStringLiteral(" حذف شده");
 }

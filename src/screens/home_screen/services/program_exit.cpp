@@ -66,13 +66,13 @@ void ProgramExit::leave()
     const QString folder = u.backupDirectory.value_or(QString());
     if (folder.isEmpty()) {
         // Nothing to write into: the user is told, and the program ends as asked.
-        UserMessages::showSnack(m_window, QStringLiteral("مسیر ذخیره سازی انتخاب نشده است!"), SnackType::warning);
+        UserMessages::showSnack(m_window, QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!"), SnackType::warning);
         closeProgram();
         return;
     }
     auto *progress = new QProgressDialog(QStringLiteral("در حال ذخیره فایل پشتیبان..."), QString(), 0, 0, m_window);
     progress->setObjectName(QStringLiteral("exitBackupProgress"));
-    progress->setWindowTitle(QStringLiteral("پشتیبانگیری"));
+    progress->setWindowTitle(QStringLiteral("پشتیبان‌گیری"));
     progress->setLayoutDirection(Qt::RightToLeft);
     progress->setCancelButton(nullptr);
     progress->setWindowModality(Qt::WindowModal);

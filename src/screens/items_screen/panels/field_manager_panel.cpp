@@ -30,7 +30,7 @@ const KeyInfo kKeys[] = {
     {"color", "رنگ آیتم", "settings"},
     {"weight", "وزن آیتم", "settings"},
     {"size", "حجم / ابعاد / اندازه", "settings"},
-    {"ingredients", "مواد تشکیلدهنده (رسپی)", "receipt"},
+    {"ingredients", "مواد تشکیل‌دهنده (رسپی)", "receipt"},
     {"discount", "درصد تخفیف", "settings"},
     {"description", "توضیحات تکمیلی", "edit"},
     {"priceHistory", "تاریخچه قیمت", "analytics"},
@@ -116,15 +116,15 @@ CustomDialog *FieldManagerPanel::open(const FieldMap &fields, QWidget *parent,
                                       std::function<void(const FieldMap &)> confirmed)
 {
     auto *panel = new FieldManagerPanel(fields);
-    auto *labels = new ActionButton({}, {.label = QStringLiteral("تغییر عناوین قیمتها"), .icon = QStringLiteral("edit"),
+    auto *labels = new ActionButton({}, {.label = QStringLiteral("تغییر عناوین قیمت‌ها"), .icon = QStringLiteral("edit"),
                                          .bgColor = KitStyle::teal(), .height = 36});
     labels->setObjectName(QStringLiteral("fieldManagerLabels"));
-    labels->setToolTip(QStringLiteral("تغییر عناوین قیمتها"));
+    labels->setToolTip(QStringLiteral("تغییر عناوین قیمت‌ها"));
     auto *ok = new ActionButton({}, {.label = QStringLiteral("تایید"), .icon = QStringLiteral("done"), .height = 36});
     ok->setObjectName(QStringLiteral("fieldManagerOk"));
     CustomDialogOptions o;
     o.actions = {labels, ok};
-    auto *dialog = new CustomDialog(QStringLiteral("شخصیسازی فرم آیتم"), panel, o, parent ? parent->window() : nullptr);
+    auto *dialog = new CustomDialog(QStringLiteral("شخصی‌سازی فرم آیتم"), panel, o, parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("fieldManager"));
     QPointer<FieldManagerPanel> guard(panel);
     labels->setOnPress([dialog, guard] {

@@ -13,9 +13,9 @@
 namespace {
 
 const char *const kLabels[] = {
-    "عنوان قیمت ۱ (پیشفرض: قیمت فروش اصلی)", "عنوان قیمت ۲ (پیشفرض: قیمت فروش ۲)",
-    "عنوان قیمت ۳ (پیشفرض: قیمت فروش ۳)",    "عنوان قیمت ۴ (پیشفرض: قیمت فروش ۴)",
-    "عنوان قیمت ۵ (پیشفرض: قیمت فروش ۵)",
+    "عنوان قیمت ۱ (پیش‌فرض: قیمت فروش اصلی)", "عنوان قیمت ۲ (پیش‌فرض: قیمت فروش ۲)",
+    "عنوان قیمت ۳ (پیش‌فرض: قیمت فروش ۳)",    "عنوان قیمت ۴ (پیش‌فرض: قیمت فروش ۴)",
+    "عنوان قیمت ۵ (پیش‌فرض: قیمت فروش ۵)",
 };
 
 } // namespace
@@ -27,8 +27,8 @@ SaleLabelsDialog::SaleLabelsDialog(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
-    auto *hint = new QLabel(QStringLiteral("نامهای دلخواه خود را برای هر سطح قیمت فروش وارد کنید (در صورت خالی بودن، نام "
-                                           "پیشفرض استفاده میشود)."));
+    auto *hint = new QLabel(QStringLiteral("نام‌های دلخواه خود را برای هر سطح قیمت فروش وارد کنید (در صورت خالی بودن، نام "
+                                           "پیش‌فرض استفاده می‌شود)."));
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color:#757575;"));
     column->addWidget(hint);
@@ -63,7 +63,7 @@ CustomDialog *SaleLabelsDialog::open(QWidget *parent, std::function<void(bool)> 
     save->setObjectName(QStringLiteral("saleLabelsSave"));
     CustomDialogOptions o;
     o.actions = {cancel, save};
-    auto *dialog = new CustomDialog(QStringLiteral("شخصیسازی عناوین قیمت فروش"), body, o,
+    auto *dialog = new CustomDialog(QStringLiteral("شخصی‌سازی عناوین قیمت فروش"), body, o,
                                     parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("saleLabels"));
     cancel->setOnPress([dialog] { dialog->closeWith(QVariant(false)); });

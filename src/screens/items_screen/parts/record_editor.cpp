@@ -267,7 +267,7 @@ void RecordEditor::buildForm(QVBoxLayout *column)
     column->addWidget(basic);
 
     // Stock and attributes.
-    QFrame *stock = makeCard(QStringLiteral("stockCard"), QStringLiteral("موجودی و ویژگیها"), QStringLiteral("settings"));
+    QFrame *stock = makeCard(QStringLiteral("stockCard"), QStringLiteral("موجودی و ویژگی‌ها"), QStringLiteral("settings"));
     auto *stockColumn = static_cast<QVBoxLayout *>(stock->layout());
     m_stock = counter(QStringLiteral("stock"), QStringLiteral("موجودی اصلی"), 99999999);
     m_unit = dropList(QStringLiteral("unit"), RecordForms::units(), RecordForms::units().first());
@@ -316,7 +316,7 @@ void RecordEditor::buildForm(QVBoxLayout *column)
     labelsAction->setAutoRaise(true);
     labelsAction->setFocusPolicy(Qt::StrongFocus);
     connect(labelsAction, &QToolButton::clicked, this, &RecordEditor::openSaleLabels);
-    QFrame *pricing = makeCard(QStringLiteral("pricingCard"), QStringLiteral("قیمتگذاری و تخفیف"), QStringLiteral("wallet"),
+    QFrame *pricing = makeCard(QStringLiteral("pricingCard"), QStringLiteral("قیمت‌گذاری و تخفیف"), QStringLiteral("wallet"),
                                labelsAction);
     auto *pricingColumn = static_cast<QVBoxLayout *>(pricing->layout());
     if (m_isRaw) {

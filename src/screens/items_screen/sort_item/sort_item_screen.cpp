@@ -127,7 +127,7 @@ SortItemScreen::SortItemScreen(const QVariant &items, QWidget *parent)
     column->addWidget(m_slider);
 
     auto *bar = new QHBoxLayout;
-    m_grouped = new CheckButton(QStringLiteral("نمایش دستهای"), false, [this](bool on) {
+    m_grouped = new CheckButton(QStringLiteral("نمایش دسته‌ای"), false, [this](bool on) {
         m_state->setGrouped(on);
         reload();
     });

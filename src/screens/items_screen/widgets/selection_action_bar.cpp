@@ -42,8 +42,8 @@ SelectionActionBar::SelectionActionBar(QWidget *parent) : QFrame(parent)
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("selectionPrint"));
     m_print->setIcon(ListIcons::icon(QStringLiteral("print"), QColor(0x54, 0x30, 0x00), 22));
-    m_print->setToolTip(QStringLiteral("چاپ انتخاب شده ها"));
-    m_print->setAccessibleName(QStringLiteral("چاپ انتخاب شده ها"));
+    m_print->setToolTip(QStringLiteral("چاپ انتخاب‌شده‌ها"));
+    m_print->setAccessibleName(QStringLiteral("چاپ انتخاب‌شده‌ها"));
     connect(m_print, &QToolButton::clicked, this, &SelectionActionBar::printRequested);
     row->addWidget(m_print);
     m_delete = new QToolButton(this);

@@ -60,7 +60,7 @@ PrintPanel::PrintPanel(std::shared_ptr<Order> order, bool reOrder, QWidget *pare
            {QStringLiteral("نمایش تصویر"), [this] { openImagePage(); }},
            {QStringLiteral("نمایش متنی"), [this] { openTextPage(); }}});
     col->addWidget(utils::customDivider(body));
-    group(QStringLiteral("چاپ آماده سازی سفارش (آشپزخانه):"),
+    group(QStringLiteral("چاپ آماده‌سازی سفارش (آشپزخانه):"),
           {{QStringLiteral("چاپ سفارش"), [this] { printKitchen(); }},
            {QStringLiteral("نمایش سفارش"), [this] { viewKitchen(); }}});
     m_dialog = new CustomDialog(QStringLiteral("نمایش و چاپ سفارش"), body, {}, parent);

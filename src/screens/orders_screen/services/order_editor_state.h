@@ -92,7 +92,7 @@ public:
 
     enum class SaveResult {
         saved,
-        noLines,         // "لیست آیتمها خالی است!"
+        noLines,         // "لیست آیتم‌ها خالی است!"
         numberTaken,     // a typed number another order has: ask, then save(true)
         failed,          // a write failed: nothing changed, see lastError()
     };
@@ -107,7 +107,7 @@ public:
     QString orderId() const { return orderId_; }
     std::shared_ptr<Order> savedOrder() const { return saved_; }
 
-    static QString noLinesMessage() { return QStringLiteral("لیست آیتمها خالی است!"); }
+    static QString noLinesMessage() { return QStringLiteral("لیست آیتم‌ها خالی است!"); }
 
 signals:
     void changed();

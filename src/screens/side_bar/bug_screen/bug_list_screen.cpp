@@ -153,7 +153,7 @@ private:
 BugListScreen::BugListScreen(QWidget *parent) : QWidget(parent), m_watcher(new BoxWatcher(this))
 {
     setObjectName(QStringLiteral("bugListScreen"));
-    auto *frame = new ScreenFrame(QStringLiteral("لیست خطا ها"), {}, this);
+    auto *frame = new ScreenFrame(QStringLiteral("لیست خطاها"), {}, this);
     auto *body = new QWidget;
     body->setMinimumWidth(320);
     body->setMaximumWidth(640);
@@ -161,7 +161,7 @@ BugListScreen::BugListScreen(QWidget *parent) : QWidget(parent), m_watcher(new B
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     DynamicButtonOptions s;
-    s.label = QStringLiteral(" اشتراک گذاری");
+    s.label = QStringLiteral(" اشتراک‌گذاری");
     s.icon = QStringLiteral("share");
     // Dark on the orange page, so the white label reads (contrast above 4.5:1).
     s.bgColor = QColor(0x21, 0x21, 0x21);
@@ -219,7 +219,7 @@ void BugListScreen::askClear()
 {
     if (m_clearAlert)
         return;
-    auto *alert = new CustomAlert(QStringLiteral("آیا از پاک کردن لیست خطا ها مطمئن هستید؟"),
+    auto *alert = new CustomAlert(QStringLiteral("آیا از پاک کردن لیست خطاها مطمئن هستید؟"),
                                   [] { ErrorList::clear(); }, {}, nullptr, window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     m_clearAlert = alert;

@@ -20,13 +20,13 @@ NoticeScreen::NoticeScreen(QWidget *parent) : QWidget(parent), m_watcher(new Box
 {
     setObjectName(QStringLiteral("noticeScreen"));
     ActionButtonOptions o;
-    o.label = QStringLiteral("تازه سازی");
+    o.label = QStringLiteral("تازه‌سازی");
     o.icon = QStringLiteral("redo");
     o.height = 34;
     auto *refreshButton = new ActionButton([this] { refresh(); }, o);
     refreshButton->setObjectName(QStringLiteral("refreshNotices"));
 
-    auto *frame = new ScreenFrame(QStringLiteral("اطلاع رسانی ها"), {refreshButton}, this);
+    auto *frame = new ScreenFrame(QStringLiteral("اطلاع‌رسانی‌ها"), {refreshButton}, this);
     QVBoxLayout *column = frame->setCardBody(640, 16, 8);
     auto *spinner = new QProgressBar;
     spinner->setRange(0, 0);
@@ -61,7 +61,7 @@ void NoticeScreen::rebuild()
     if (YurnBoxes::isOpen(YurnBoxes::noticeDb))
         notices = YurnBoxes::getNotice().values();
     if (notices.empty()) {
-        auto *empty = new EmptyHolder(QStringLiteral("اطلاع رسانی یافت نشد!"), QStringLiteral("info"));
+        auto *empty = new EmptyHolder(QStringLiteral("اطلاع‌رسانی یافت نشد!"), QStringLiteral("info"));
         empty->setObjectName(QStringLiteral("noNotices"));
         m_list->addWidget(empty);
     } else {

@@ -10,7 +10,7 @@ class QLabel;
 class QVBoxLayout;
 
 // The maker's notices, newest stored last shown first; a tap opens the details and
-// marks the notice read; "تازه سازی" downloads them again.
+// marks the notice read; "تازه‌سازی" downloads them again.
 class NoticeScreen : public QWidget {
     Q_OBJECT
 public:

@@ -72,7 +72,7 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
 
     column->addWidget(new DropListItem(QStringLiteral("واحد پول"), m_values.currency, SettingValues::currencies(),
                                        [this](const QString &v) { m_values.currency = v; }, 120));
-    m_discount = new InputItem(QStringLiteral("تخفیف پیشفرض :"), QStringLiteral("درصد"), m_values.discountText, 100,
+    m_discount = new InputItem(QStringLiteral("تخفیف پیش‌فرض :"), QStringLiteral("درصد"), m_values.discountText, 100,
                                [this](const QString &text) {
                                    m_values.discountText = text;
                                    if (const auto clamped = SettingValues::clampedDiscount(text)) {
@@ -94,9 +94,9 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
         m_values.useIpPrinting = on;
         AppProviders::user().setUseIpPrinting(on);
     }));
-    auto *frames = new DropListItem(QStringLiteral("قاب پیشفرض چاپ"), m_values.printFrame, SettingValues::printFrames(),
+    auto *frames = new DropListItem(QStringLiteral("قاب پیش‌فرض چاپ"), m_values.printFrame, SettingValues::printFrames(),
                                     [this](const QString &v) { m_values.printFrame = v; }, 120);
-    // Each frame by its Persian name ("رول ۸۰ میلیمتر"), never by its stored key.
+    // Each frame by its Persian name ("رول ۸۰ میلی‌متر"), never by its stored key.
     QStringList frameNames;
     for (const QString &key : SettingValues::printFrames())
         frameNames << InvoiceSettingsEditor::optionLabel(InvoiceSettingsEditor::pageSizeOptions(), key);
@@ -123,7 +123,7 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
                                      [this] { SmsGatewayPanel::openFrom(this); }));
     column->addWidget(sectionTitle(QStringLiteral("متفرقه")));
     // Bulk deletion is guarded like any other guarded screen.
-    column->addWidget(new ButtonTile(QStringLiteral("مدیریت داده ها"), QStringLiteral("رفتن به صفحه مدیریت"),
+    column->addWidget(new ButtonTile(QStringLiteral("مدیریت داده‌ها"), QStringLiteral("رفتن به صفحه مدیریت"),
                                      [this] { utils::goTo(this, QStringLiteral("/storage-manage-screen")); }));
     column->addWidget(new ButtonTile(QStringLiteral("تغییر نوع کاربری برنامه"), QStringLiteral("تغییر"),
                                      [this] { askChangeAppType(); }));

@@ -88,7 +88,7 @@ QString LoginFlow::message(CodeCheck check)
         return QStringLiteral(" ضروری !");
     case CodeCheck::wrong:
     case CodeCheck::expired:
-        return QStringLiteral("کد وارد شده معتبر نمی باشد!");
+        return QStringLiteral("کد وارد شده معتبر نمی‌باشد!");
     case CodeCheck::ok:
         break;
     }

@@ -9,6 +9,7 @@
 
 #include "common/pdf/pdf_api.h"
 #include "common/pdf/pdf_invoice_api.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -183,7 +184,7 @@ std::optional<QString> InvoicePrintActions::exportInvoice(const PathChooser &cho
         if (saved && context_) {
             // The file as the person finds it on disk: its path, digits as in its name.
             const QString path = QDir::toNativeSeparators(QUrl(*saved).toLocalFile());
-            UserMessages::showSnack(context_.data(), savedPrefix + utils::verbatim(path), SnackType::success);
+            UserMessages::showSnack(context_.data(), savedPrefix + BidiText::path(path), SnackType::success);
         }
         return saved;
     } catch (const std::exception &e) {

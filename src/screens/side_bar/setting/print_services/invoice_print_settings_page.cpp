@@ -189,7 +189,7 @@ void InvoicePrintSettingsPage::buildControls()
             previewInvoice();
             done();
         },
-        {.label = QStringLiteral("پیشنمایش"), .icon = QStringLiteral("image"), .height = 42}, foot);
+        {.label = QStringLiteral("پیش‌نمایش"), .icon = QStringLiteral("image"), .height = 42}, foot);
     saveButton_ = new DynamicButton(
         [this](std::function<void()> done) {
             save();
@@ -262,7 +262,7 @@ QWidget *InvoicePrintSettingsPage::buildSection0()
         card->addChild(flowHolder);
         return card;
     };
-    column->addWidget(chipCard(QStringLiteral("بخشهای اصلی"), Editor::mainChips()));
+    column->addWidget(chipCard(QStringLiteral("بخش‌های اصلی"), Editor::mainChips()));
     column->addWidget(chipCard(QStringLiteral("اطلاعات مالی"), Editor::financeChips()));
     return box;
 }
@@ -290,8 +290,8 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
     fontLayout->addWidget(font_, 1);
     auto *manage = new QToolButton(fontRow);
     manage->setIcon(KitStyle::icon(QStringLiteral("settings"), cardAccent, 22));
-    manage->setToolTip(QStringLiteral("مدیریت فونتها"));
-    manage->setAccessibleName(QStringLiteral("مدیریت فونتها"));
+    manage->setToolTip(QStringLiteral("مدیریت فونت‌ها"));
+    manage->setAccessibleName(QStringLiteral("مدیریت فونت‌ها"));
     connect(manage, &QToolButton::clicked, this, &InvoicePrintSettingsPage::openFontManager);
     fontLayout->addWidget(manage);
     fonts->addChild(fontRow);
@@ -330,15 +330,15 @@ QWidget *InvoicePrintSettingsPage::buildSection1()
         }
         return out;
     };
-    auto *texts = new SettingsSectionCard(QStringLiteral("edit"), QStringLiteral("رنگ متنها"), cardAccent, box);
+    auto *texts = new SettingsSectionCard(QStringLiteral("edit"), QStringLiteral("رنگ متن‌ها"), cardAccent, box);
     textColours_ = new ColorEditorCard(colourSlots(Editor::textColourSlots()), cardAccent, texts);
     texts->addChild(textColours_);
-    texts->addChild(note(QStringLiteral("در حالت خودکار، رنگ متن با توجه به تیرگی یا روشنی پسزمینه انتخاب میشود."), texts));
+    texts->addChild(note(QStringLiteral("در حالت خودکار، رنگ متن با توجه به تیرگی یا روشنی پس‌زمینه انتخاب می‌شود."), texts));
     column->addWidget(texts);
-    auto *backs = new SettingsSectionCard(QStringLiteral("image"), QStringLiteral("پسزمینه و رنگ جدول"), cardAccent, box);
+    auto *backs = new SettingsSectionCard(QStringLiteral("image"), QStringLiteral("پس‌زمینه و رنگ جدول"), cardAccent, box);
     backgroundColours_ = new ColorEditorCard(colourSlots(Editor::backgroundColourSlots()), cardAccent, backs);
     backs->addChild(backgroundColours_);
-    backs->addChild(note(QStringLiteral("پسزمینه هدر و بخش پایین بهصورت پیشفرض شفاف هستند."), backs));
+    backs->addChild(note(QStringLiteral("پس‌زمینه هدر و بخش پایین به‌صورت پیش‌فرض شفاف هستند."), backs));
     column->addWidget(backs);
     // A drag's colours are written when the slider is let go.
     for (ColorEditorCard *card : {textColours_, backgroundColours_})
@@ -381,7 +381,7 @@ QWidget *InvoicePrintSettingsPage::buildSection2()
     };
     const Picker pickers[] = {
         {QStringLiteral("تصویر هدر (لوگو)"), &Editor::Fields::headerImagePath, QStringLiteral("مناسب: 100 در 575")},
-        {QStringLiteral("پسزمینه کل برگه"), &Editor::Fields::backgroundImagePath, {}},
+        {QStringLiteral("پس‌زمینه کل برگه"), &Editor::Fields::backgroundImagePath, {}},
         {QStringLiteral("واترمارک"), &Editor::Fields::watermarkImagePath, {}},
     };
     for (const Picker &p : pickers) {
@@ -551,7 +551,7 @@ QDialog *InvoicePrintSettingsPage::askReset()
     bold.setBold(true);
     title->setFont(bold);
     column->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("آیا مطمئن هستید که میخواهید تمام تنظیمات را به حالت پیشفرض برگردانید؟"),
+    auto *text = new QLabel(QStringLiteral("آیا مطمئن هستید که می‌خواهید تمام تنظیمات را به حالت پیش‌فرض برگردانید؟"),
                             dialog);
     text->setWordWrap(true);
     column->addWidget(text);

@@ -129,7 +129,7 @@ const InvoiceSettingsEditor::NumberSpec &InvoiceSettingsEditor::spec(Number numb
     static const NumberSpec specs[] = {
         {QStringLiteral("اندازه فونت"), 8, 24, 0.5, true, 12},
         {QStringLiteral("ضخامت خطوط جدول"), 0, 5, 0.5, true, 1},
-        {QStringLiteral("حاشیه صفحه (میلیمتر)"), 0, 50, 5, false, 20},
+        {QStringLiteral("حاشیه صفحه (میلی‌متر)"), 0, 50, 5, false, 20},
         {QStringLiteral("شفافیت واترمارک"), 0.1, 1, 0.1, true, 0.3},
     };
     return specs[int(number)];
@@ -205,7 +205,7 @@ const QList<InvoiceSettingsEditor::Chip> &InvoiceSettingsEditor::mainChips()
         {QStringLiteral("توضیحات کالا"), &Fields::showDescription},
         {QStringLiteral("توضیحات خود فاکتور"), &Fields::showInvoiceDescription},
         {QStringLiteral("نمایش تصویر هدر"), &Fields::showHeaderImage},
-        {QStringLiteral("نمایش تصویر پسزمینه"), &Fields::showBackgroundImage},
+        {QStringLiteral("نمایش تصویر پس‌زمینه"), &Fields::showBackgroundImage},
         {QStringLiteral("نمایش لوگو"), &Fields::showShopLogo},
     };
     return chips;
@@ -223,7 +223,7 @@ const QList<InvoiceSettingsEditor::Chip> &InvoiceSettingsEditor::financeChips()
         {QStringLiteral("مبلغ تخفیف"), &Fields::showDiscountAmount},
         {QStringLiteral("مبلغ بعد از تخفیف"), &Fields::showAfterDiscount},
         {QStringLiteral("مالیات"), &Fields::showTax},
-        {QStringLiteral("مبلغ پرداختشده"), &Fields::showPaidAmount},
+        {QStringLiteral("مبلغ پرداخت‌شده"), &Fields::showPaidAmount},
         {QStringLiteral("مبلغ به حروف"), &Fields::showPayableInWords},
     };
     return chips;
@@ -239,9 +239,9 @@ const QList<InvoiceSettingsEditor::Option> &InvoiceSettingsEditor::templateOptio
 
 const QList<InvoiceSettingsEditor::Option> &InvoiceSettingsEditor::pageSizeOptions()
 {
-    static const QList<Option> options{{QStringLiteral("p80mm"), QStringLiteral("رول ۸۰ میلیمتر")},
-                                       {QStringLiteral("p72mm"), QStringLiteral("رول ۷۲ میلیمتر")},
-                                       {QStringLiteral("p57mm"), QStringLiteral("رول ۵۷ میلیمتر")},
+    static const QList<Option> options{{QStringLiteral("p80mm"), QStringLiteral("رول ۸۰ میلی‌متر")},
+                                       {QStringLiteral("p72mm"), QStringLiteral("رول ۷۲ میلی‌متر")},
+                                       {QStringLiteral("p57mm"), QStringLiteral("رول ۵۷ میلی‌متر")},
                                        {QStringLiteral("pA4"), QStringLiteral("A4")},
                                        {QStringLiteral("pA5"), QStringLiteral("A5")}};
     return options;
@@ -256,9 +256,9 @@ const QList<InvoiceSettingsEditor::Option> &InvoiceSettingsEditor::orientationOp
 
 const QList<InvoiceSettingsEditor::Option> &InvoiceSettingsEditor::alignmentOptions()
 {
-    static const QList<Option> options{{QStringLiteral("right"), QStringLiteral("راستچین")},
-                                       {QStringLiteral("left"), QStringLiteral("چپچین")},
-                                       {QStringLiteral("center"), QStringLiteral("وسطچین")}};
+    static const QList<Option> options{{QStringLiteral("right"), QStringLiteral("راست‌چین")},
+                                       {QStringLiteral("left"), QStringLiteral("چپ‌چین")},
+                                       {QStringLiteral("center"), QStringLiteral("وسط‌چین")}};
     return options;
 }
 
@@ -293,11 +293,11 @@ const QList<InvoiceSettingsEditor::ColourSlot> &InvoiceSettingsEditor::textColou
 const QList<InvoiceSettingsEditor::ColourSlot> &InvoiceSettingsEditor::backgroundColourSlots()
 {
     static const QList<ColourSlot> list{
-        {QStringLiteral("پسزمینه هدر"), &Fields::headerBackgroundColor, nullptr, QStringLiteral("شفاف")},
-        {QStringLiteral("پسزمینه بخش پایین"), &Fields::footerBackgroundColor, nullptr, QStringLiteral("شفاف")},
-        {QStringLiteral("پسزمینه هدر جدول"), &Fields::tableHeaderColor, nullptr, QStringLiteral("پیشفرض قالب")},
-        {QStringLiteral("پسزمینه سطرها"), &Fields::tableRowColor, nullptr, QStringLiteral("پیشفرض قالب")},
-        {QStringLiteral("رنگ سطرهای یکیدرمیان"), &Fields::tableAlternateRowColor, nullptr, QStringLiteral("خودکار")},
+        {QStringLiteral("پس‌زمینه هدر"), &Fields::headerBackgroundColor, nullptr, QStringLiteral("شفاف")},
+        {QStringLiteral("پس‌زمینه بخش پایین"), &Fields::footerBackgroundColor, nullptr, QStringLiteral("شفاف")},
+        {QStringLiteral("پس‌زمینه هدر جدول"), &Fields::tableHeaderColor, nullptr, QStringLiteral("پیش‌فرض قالب")},
+        {QStringLiteral("پس‌زمینه سطرها"), &Fields::tableRowColor, nullptr, QStringLiteral("پیش‌فرض قالب")},
+        {QStringLiteral("رنگ سطرهای یکی‌درمیان"), &Fields::tableAlternateRowColor, nullptr, QStringLiteral("خودکار")},
         {QStringLiteral("خطوط جدول"), nullptr, &Fields::tableBorderColor, QString()},
     };
     return list;
@@ -360,6 +360,6 @@ InvoiceSettingsEditor::Preview InvoiceSettingsEditor::previewFile(const Source &
     QDir().mkpath(folder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        return fail(QStringLiteral("فایل پیشنمایش نوشته نشد: ") + path);
+        return fail(QStringLiteral("فایل پیش‌نمایش نوشته نشد: ") + path);
     return {path, QString()};
 }

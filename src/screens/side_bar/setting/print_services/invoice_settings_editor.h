@@ -34,9 +34,9 @@ public:
     static constexpr int saveDelayMs = 300;
     static inline const QString fallbackFont = QStringLiteral("mitra");
     static inline const QString noBillForPreview =
-        QStringLiteral("برای پیشنمایش، صفحه را از داخل یک فاکتور یا سفارش باز کنید.");
+        QStringLiteral("برای پیش‌نمایش، صفحه را از داخل یک فاکتور یا سفارش باز کنید.");
     static inline const QString previewErrorTitle = QStringLiteral("invoice-print-settings-preview-error");
-    static inline const QString resetDone = QStringLiteral("تنظیمات به حالت پیشفرض بازگشت");
+    static inline const QString resetDone = QStringLiteral("تنظیمات به حالت پیش‌فرض بازگشت");
     static inline const QString saved = QStringLiteral("تنظیمات چاپ ذخیره شد");
     static inline const QString previewFileName = QStringLiteral("invoice-preview.pdf");
 

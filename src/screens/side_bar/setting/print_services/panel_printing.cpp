@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "constants/bidi_text.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "invoice_print_actions.h"
@@ -33,7 +34,7 @@ void print(QPushButton *button, InvoicePrintActions &actions, bool kitchen, QWid
                 return;
             const QString which = kitchen ? QStringLiteral("پرینتر آشپزخانه") : QStringLiteral("پرینتر فاکتور");
             const QString named = printer.isEmpty() ? which
-                                                    : which + QStringLiteral(" «") + utils::verbatim(printer) +
+                                                    : which + QStringLiteral(" «") + BidiText::path(printer) +
                                                           QStringLiteral("»");
             if (PrintRoads::isCancel(error))
                 UserMessages::showSnack(panel, cancelledText, SnackType::normal);

@@ -11,6 +11,7 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/number_field.h"
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -101,7 +102,7 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     // 1. Guide.
     auto *guide = card(QStringLiteral("serverGuide"));
     auto *gcol = new QVBoxLayout(guide);
-    auto *guideHead = new QPushButton(QStringLiteral("💡 راهنمای راهاندازی سرور شبکه محلی (گارسون)"));
+    auto *guideHead = new QPushButton(QStringLiteral("💡 راهنمای راه‌اندازی سرور شبکه محلی (گارسون)"));
     guideHead->setObjectName(QStringLiteral("guideHeader"));
     guideHead->setFlat(true);
     guideHead->setStyleSheet(QStringLiteral("color:#FFE082;text-align:right;font-weight:bold;"));
@@ -114,13 +115,13 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     auto *steps = new QVBoxLayout(m_guideBody);
     const QList<QPair<QString, QString>> guideSteps = {
         {QStringLiteral("شناسایی و تعیین آیپی (IP) سرور"),
-         QStringLiteral("با کلیک روی دکمه 'دریافت IP خودکار'، آدرس ایپی سیستم یا صندوق کافه شناسایی میشود. در صورت نیاز میتوانید آن را به صورت دستی ویرایش کنید.")},
+         QStringLiteral("با کلیک روی دکمه 'دریافت IP خودکار'، آدرس ایپی سیستم یا صندوق کافه شناسایی می‌شود. در صورت نیاز می‌توانید آن را به صورت دستی ویرایش کنید.")},
         {QStringLiteral("شروع کار سرور محلی"),
-         QStringLiteral("با زدن دکمه 'راهاندازی سرور'، پورت شبکه باز شده و آماده دریافت سفارشات سفارشی از اپلیکیشن گارسونها خواهد بود.")},
+         QStringLiteral("با زدن دکمه 'راه‌اندازی سرور'، پورت شبکه باز شده و آماده دریافت سفارشات سفارشی از اپلیکیشن گارسون‌ها خواهد بود.")},
         {QStringLiteral("اتصال برنامه گارسون"),
-         QStringLiteral("گوشیهای گارسون باید به همین شبکهی Wi-Fi متصل باشند. IP و پورت نمایش داده شده را در بخش تنظیمات اپلیکیشن گارسون وارد کنید.")},
-        {QStringLiteral("همگامسازی لیست غذاها و انبار"),
-         QStringLiteral("با کلیک روی دکمه 'ارسال آیتمها به کاربران'، منو و موجودی انبار فوراً به تمامی گوشیهای گارسون ارسال میگردد.")},
+         QStringLiteral("گوشی‌های گارسون باید به همین شبکه‌ی Wi-Fi متصل باشند. IP و پورت نمایش داده شده را در بخش تنظیمات اپلیکیشن گارسون وارد کنید.")},
+        {QStringLiteral("همگام‌سازی لیست غذاها و انبار"),
+         QStringLiteral("با کلیک روی دکمه 'ارسال آیتم‌ها به کاربران'، منو و موجودی انبار فوراً به تمامی گوشی‌های گارسون ارسال می‌گردد.")},
     };
     for (int i = 0; i < guideSteps.size(); ++i) {
         steps->addWidget(heading(utils::toPersianDigits(QString::number(i + 1)) + QStringLiteral(". ") + guideSteps[i].first));
@@ -186,8 +187,8 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     buttons->addStretch();
     m_close = button(QStringLiteral("بستن سوکت"), QStringLiteral("close"), QColor(0x78, 0x90, 0x9C),
                      QStringLiteral("قطع کامل اتصالات و بستن سوکت شبکه"), [this] { closeSocket(); }, "closeSocket");
-    m_main = button(QStringLiteral("راهاندازی سرور"), QStringLiteral("play_arrow"), QColor(0x2E, 0x7D, 0x32),
-                    QStringLiteral("شروع سرور و باز کردن پورت شبکه جهت اتصال گارسونها"), [this] { startOrStop(); }, "startServer");
+    m_main = button(QStringLiteral("راه‌اندازی سرور"), QStringLiteral("play_arrow"), QColor(0x2E, 0x7D, 0x32),
+                    QStringLiteral("شروع سرور و باز کردن پورت شبکه جهت اتصال گارسون‌ها"), [this] { startOrStop(); }, "startServer");
     buttons->addWidget(m_close);
     buttons->addWidget(m_main);
     ccol->addLayout(buttons);
@@ -196,22 +197,22 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     // 4. Operations.
     m_operations = card(QStringLiteral("serverOperations"));
     auto *ocol = new QVBoxLayout(m_operations);
-    ocol->addWidget(heading(QStringLiteral("مدیریت و همگامسازی اطلاعات گارسونها")));
-    m_push = button(QStringLiteral("ارسال آخرین آیتمها و کالاهای انبار به گارسونها"), QStringLiteral("sync"), QColor(0x1E, 0x88, 0xE5),
-                    QStringLiteral("ارسال آخرین تغییرات منوی غذا و کالاهای انبار به تمامی دستگاههای گارسون متصل"),
+    ocol->addWidget(heading(QStringLiteral("مدیریت و همگام‌سازی اطلاعات گارسون‌ها")));
+    m_push = button(QStringLiteral("ارسال آخرین آیتم‌ها و کالاهای انبار به گارسون‌ها"), QStringLiteral("sync"), QColor(0x1E, 0x88, 0xE5),
+                    QStringLiteral("ارسال آخرین تغییرات منوی غذا و کالاهای انبار به تمامی دستگاه‌های گارسون متصل"),
                     [this] { pushLists(); }, "pushLists");
     ocol->addWidget(m_push);
-    ocol->addWidget(new QLabel(QStringLiteral("ارسال پیام مستقیم به اپلیکیشن گارسونها")));
+    ocol->addWidget(new QLabel(QStringLiteral("ارسال پیام مستقیم به اپلیکیشن گارسون‌ها")));
     auto *msgRow = new QHBoxLayout;
     CustomTextField::Options mo;
-    mo.hint = QStringLiteral("متن پیام هماهنگی برای گارسونها...");
+    mo.hint = QStringLiteral("متن پیام هماهنگی برای گارسون‌ها...");
     mo.maxLength = 35;
     m_message = new CustomTextField(mo);
     m_message->setObjectName(QStringLiteral("serverMessage"));
     if (auto *edit = m_message->lineEdit())
         connect(edit, &QLineEdit::returnPressed, this, &LocalServerScreen::sendMessage);
     auto *send = button(QStringLiteral("ارسال"), QStringLiteral("send"), QColor(0x00, 0x89, 0x7B),
-                        QStringLiteral("ارسال پیام نوتیفیکیشن همگانی برای تمام گارسونها"), [this] { sendMessage(); }, "sendMessage");
+                        QStringLiteral("ارسال پیام نوتیفیکیشن همگانی برای تمام گارسون‌ها"), [this] { sendMessage(); }, "sendMessage");
     msgRow->addWidget(m_message, 1);
     msgRow->addWidget(send);
     ocol->addLayout(msgRow);
@@ -226,14 +227,14 @@ LocalServerScreen::LocalServerScreen(QWidget *parent) : QWidget(parent)
     m_badge->setObjectName(QStringLiteral("logBadge"));
     m_badge->setStyleSheet(QStringLiteral("background:#FF7043;color:white;border-radius:9px;padding:2px 8px;"));
     lhead->addWidget(m_badge);
-    auto *clear = new QPushButton(QStringLiteral("پاکسازی"));
+    auto *clear = new QPushButton(QStringLiteral("پاک‌سازی"));
     clear->setObjectName(QStringLiteral("clearLog"));
-    clear->setToolTip(QStringLiteral("پاکسازی تمام گزارشهای ثبتشده در حافظه"));
+    clear->setToolTip(QStringLiteral("پاک‌سازی تمام گزارش‌های ثبت‌شده در حافظه"));
     connect(clear, &QPushButton::clicked, this, [] { ServerProvider::instance().clearLogs(); });
     lhead->addWidget(clear);
     lcol->addLayout(lhead);
     CustomTextField::Options fo;
-    fo.hint = QStringLiteral("جستجو در پیامها یا نام دستگاه...");
+    fo.hint = QStringLiteral("جستجو در پیام‌ها یا نام دستگاه...");
     fo.maxLength = 35;
     m_filter = new CustomTextField(fo);
     connect(m_filter, &CustomTextField::textChanged, this, [this](const QString &text) {
@@ -316,7 +317,7 @@ void LocalServerScreen::startOrStop()
             ServerProvider &server = ServerProvider::instance();
             self->m_startProblem.clear();
             if (server.isRunning()) {
-                UserMessages::showSnack(self, QStringLiteral("سرور شبکه محلی با موفقیت راهاندازی شد"), SnackType::success);
+                UserMessages::showSnack(self, QStringLiteral("سرور شبکه محلی با موفقیت راه‌اندازی شد"), SnackType::success);
             } else if (starting && !server.startError().isEmpty()) {
                 // The address is not one of this machine's, or the port is taken: said
                 // with the way out (this machine's own address, another port).
@@ -334,7 +335,7 @@ void LocalServerScreen::startOrStop()
     } catch (const std::exception &e) {
         if (self)
             ErrorHandler::errorManger(self, QString::fromUtf8(e.what()),
-                                      {.showSnackbar = true, .title = QStringLiteral("خطا در راهاندازی سرور")});
+                                      {.showSnackbar = true, .title = QStringLiteral("خطا در راه‌اندازی سرور")});
     }
 }
 
@@ -355,7 +356,7 @@ void LocalServerScreen::pushLists()
         self->m_sending = false;
         self->m_push->setLoading(false);
         if (error.isEmpty()) {
-            UserMessages::showSnack(self, QStringLiteral("اطلاعات آیتمها و کالاهایی به کاربران گارسون ارسال گردید"), SnackType::success);
+            UserMessages::showSnack(self, QStringLiteral("اطلاعات آیتم‌ها و کالاهایی به کاربران گارسون ارسال گردید"), SnackType::success);
         } else {
             ErrorHandler::errorManger(self, error, {.showSnackbar = true, .title = QStringLiteral("خطا در ارسال اطلاعات به کاربران")});
         }
@@ -377,25 +378,27 @@ void LocalServerScreen::refresh()
     ServerProvider &server = ServerProvider::instance();
     const bool running = server.isRunning();
     m_chipText->setText(running ? QStringLiteral("سرور فعال") : QStringLiteral("سرور غیرفعال"));
-    m_chip->setToolTip(running ? QStringLiteral("سرور هماکنون فعال است") : QStringLiteral("سرور متوقف میباشد"));
+    m_chip->setToolTip(running ? QStringLiteral("سرور هم‌اکنون فعال است") : QStringLiteral("سرور متوقف می‌باشد"));
     m_chipDot->setStyleSheet(running ? QStringLiteral("background:#4CAF50;border-radius:5px;")
                                      : QStringLiteral("background:#E53935;border-radius:5px;"));
     if (running) {
         m_statusTitle->setText(QStringLiteral("🖥 سرور آنلاین و آماده دریافت سفارشات"));
         m_statusTitle->setStyleSheet(QStringLiteral("color:#66BB6A;"));
-        m_statusLine->setText(utils::toPersianDigits(QStringLiteral("آدرس اتصال گارسون:  http://") + server.address() +
-                                                     QLatin1Char(':') + QString::number(server.listeningPort())));
+        // The address reads left to right inside the Persian line, in Persian digits.
+        m_statusLine->setText(QStringLiteral("آدرس اتصال گارسون:  ")
+                              + BidiText::path(utils::toPersianDigits(QStringLiteral("http://") + server.address()
+                                                                      + QLatin1Char(':') + QString::number(server.listeningPort()))));
     } else {
-        m_statusTitle->setText(QStringLiteral("🖥 سرور خاموش میباشد"));
+        m_statusTitle->setText(QStringLiteral("🖥 سرور خاموش می‌باشد"));
         m_statusTitle->setStyleSheet(QStringLiteral("color:#FFB300;"));
         m_statusLine->setText(m_startProblem.isEmpty() ? QStringLiteral("برای شروع، آیپی را تایید کرده و سرور را روشن نمایید.")
                                                        : m_startProblem);
     }
-    m_main->setLabel(running ? QStringLiteral("توقف سرور") : QStringLiteral("راهاندازی سرور"));
+    m_main->setLabel(running ? QStringLiteral("توقف سرور") : QStringLiteral("راه‌اندازی سرور"));
     m_main->setIconName(running ? QStringLiteral("power") : QStringLiteral("play_arrow"));
     m_main->setBgColor(running ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32));
-    m_main->setToolTip(running ? QStringLiteral("توقف سرور و قطع ارتباط گارسونها")
-                               : QStringLiteral("شروع سرور و باز کردن پورت شبکه جهت اتصال گارسونها"));
+    m_main->setToolTip(running ? QStringLiteral("توقف سرور و قطع ارتباط گارسون‌ها")
+                               : QStringLiteral("شروع سرور و باز کردن پورت شبکه جهت اتصال گارسون‌ها"));
     m_close->setVisible(running);
     m_operations->setVisible(running);
     m_logCard->setVisible(running);

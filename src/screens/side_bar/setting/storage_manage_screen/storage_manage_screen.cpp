@@ -42,7 +42,7 @@ void closeScreen(QWidget *screen)
 StorageManageScreen::StorageManageScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("storageManageScreen"));
-    auto *frame = new ScreenFrame(QStringLiteral("مدیریت داده ها"), {}, this);
+    auto *frame = new ScreenFrame(QStringLiteral("مدیریت داده‌ها"), {}, this);
     QVBoxLayout *column = frame->setCardBody(480, 20, 14);
 
     DropListModelOptions o;
@@ -139,7 +139,7 @@ void StorageManageScreen::runDeletion()
         return;
     int deleted = 0;
     // A failed deletion removes nothing (one batch); the screen stays for another try.
-    if (!ErrorHandler::guardWrite(this, QStringLiteral("حذف داده ها انجام نشد"),
+    if (!ErrorHandler::guardWrite(this, QStringLiteral("حذف داده‌ها انجام نشد"),
                                   [&] { deleted = StorageTools::deleteInRange(*kind, m_start, m_end); }))
         return;
     UserMessages::showSnack(this, resultText(deleted), SnackType::success);

@@ -41,7 +41,7 @@ public:
 private:
     void runDeletion();
 
-    QString m_kind = QStringLiteral("سفارش ها");
+    QString m_kind = QStringLiteral("سفارش‌ها");
     QString m_operation = QStringLiteral("حذف");
     std::optional<QDateTime> m_start;
     std::optional<QDateTime> m_end;

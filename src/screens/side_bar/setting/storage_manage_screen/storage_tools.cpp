@@ -47,8 +47,8 @@ std::vector<yurn::Key> matching(Kind kind, const std::optional<QDateTime> &start
 
 QStringList kindLabels()
 {
-    return {QStringLiteral("کالا ها"), QStringLiteral("آیتم ها"), QStringLiteral("سفارش ها"),
-            QStringLiteral("فاکتور ها")};
+    return {QStringLiteral("کالاها"), QStringLiteral("آیتم‌ها"), QStringLiteral("سفارش‌ها"),
+            QStringLiteral("فاکتورها")};
 }
 
 std::optional<Kind> kindFromLabel(const QString &label)

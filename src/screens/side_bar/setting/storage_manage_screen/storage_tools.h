@@ -13,7 +13,7 @@ namespace StorageTools {
 
 enum class Kind { wares, items, orders, bills };
 
-// The kinds as the screen offers them, in order: "کالا ها", "آیتم ها", "سفارش ها", "فاکتور ها".
+// The kinds as the screen offers them, in order: "کالاها", "آیتم‌ها", "سفارش‌ها", "فاکتورها".
 QStringList kindLabels();
 std::optional<Kind> kindFromLabel(const QString &label);
 
