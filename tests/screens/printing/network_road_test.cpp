@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "constants/bidi_text.h"
 #include "print_store_fixture.h"
 #include "print_test_util.h"
 #include "providers/app_providers.h"
@@ -71,7 +72,7 @@ TEST_F(NetworkRoadTest, NothingListeningGivesSnackAndErrorRecord)
     const auto bugs = YurnBoxes::getBugs().values();
     ASSERT_EQ(bugs.size(), 1u);
     EXPECT_EQ(bugs.front()->title, QStringLiteral("PrintServices-escPosPrint error"));
-    EXPECT_EQ(bugs.front()->errorText, QStringLiteral("اتصال به پرینتر ") + address + QStringLiteral(" برقرار نشد"));
+    EXPECT_EQ(bugs.front()->errorText, QStringLiteral("اتصال به پرینتر ") + BidiText::path(address) + QStringLiteral(" برقرار نشد"));
 }
 
 TEST_F(NetworkRoadTest, EmptyAddressAndBadPdfAreReported)

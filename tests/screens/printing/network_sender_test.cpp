@@ -1,6 +1,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "constants/bidi_text.h"
 #include "print_test_util.h"
 #include "screens/side_bar/setting/print_services/esc_pos_job.h"
 #include "screens/side_bar/setting/print_services/network_print_sender.h"
@@ -101,7 +102,7 @@ TEST(NetworkPrintSender, FailuresNameTheAddressAndSendNothing)
         auto result = send(address, QByteArray("job"));
         ASSERT_TRUE(waitFor([&] { return result->reported; }));
         ASSERT_TRUE(result->error.has_value());
-        EXPECT_EQ(*result->error, QStringLiteral("اتصال به پرینتر ") + address + QStringLiteral(" برقرار نشد"));
+        EXPECT_EQ(*result->error, QStringLiteral("اتصال به پرینتر ") + BidiText::path(address) + QStringLiteral(" برقرار نشد"));
     }
 }
 

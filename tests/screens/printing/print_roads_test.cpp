@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "constants/bidi_text.h"
 #include "print_store_fixture.h"
 #include "print_test_util.h"
 #include "providers/app_providers.h"
@@ -131,10 +132,10 @@ TEST_F(PrintRoadChoiceTest, MissingPrinterIsReportedThenTheDialogOpens)
     user.useIpPrinting = false;
     user.printer = printerMap("Gone");
     EXPECT_EQ(printOn(1), QStringList{"dialog"});
-    ASSERT_EQ(snackTexts(), QStringList{QStringLiteral("پرینتر «Gone printer» پیدا نشد")});
+    ASSERT_EQ(snackTexts(), QStringList{QStringLiteral("پرینتر «%1» پیدا نشد").arg(BidiText::path(QStringLiteral("Gone printer")))});
     const auto bugs = YurnBoxes::getBugs().values();
     ASSERT_EQ(bugs.size(), 1u);
-    EXPECT_EQ(bugs.front()->errorText, QStringLiteral("پرینتر «Gone printer» پیدا نشد"));
+    EXPECT_EQ(bugs.front()->errorText, QStringLiteral("پرینتر «%1» پیدا نشد").arg(BidiText::path(QStringLiteral("Gone printer"))));
 }
 
 TEST_F(PrintRoadChoiceTest, FailuresCarryTheirTitles)

@@ -2,11 +2,12 @@
 
 #include <QTcpSocket>
 
+#include "constants/bidi_text.h"
 #include "printer_address.h"
 
 QString NetworkPrintSender::connectFailedText(const QString &addressText)
 {
-    return QStringLiteral("اتصال به پرینتر ") + addressText + QStringLiteral(" برقرار نشد");
+    return QStringLiteral("اتصال به پرینتر ") + BidiText::path(addressText) + QStringLiteral(" برقرار نشد");
 }
 
 void NetworkPrintSender::send(const QString &addressText, const QByteArray &job, Done done)

@@ -1,5 +1,6 @@
 #include "print_services.h"
 
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "esc_pos_job.h"
 #include "print_roads.h"
@@ -98,7 +99,7 @@ void PrintServices::systemPrint(const std::optional<QVariantMap> &printer, Outco
             return;
         }
         // A printer the system no longer lists is reported, then the user picks one.
-        const QString missing = QStringLiteral("پرینتر «%1» پیدا نشد").arg(printerName(*printer));
+        const QString missing = QStringLiteral("پرینتر «%1» پیدا نشد").arg(BidiText::path(printerName(*printer)));
         ErrorHandler::errorManger(context.data(), missing, {.showSnackbar = true, .title = missing});
     }
     roads_->printWithDialog(context.data(), bytes_, report);

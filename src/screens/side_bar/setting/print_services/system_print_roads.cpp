@@ -5,6 +5,7 @@
 #include <QPrinterInfo>
 #include <QWidget>
 
+#include "constants/bidi_text.h"
 #include "network_print_sender.h"
 #include "pdf_page_printer.h"
 
@@ -48,7 +49,7 @@ void SystemPrintRoads::printOnSystem(const QVariantMap &stored, const QByteArray
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(queueOf(stored));
     if (info.isNull()) {
-        done(QStringLiteral("پرینتر «%1» پیدا نشد").arg(queueOf(stored)));
+        done(QStringLiteral("پرینتر «%1» پیدا نشد").arg(BidiText::path(queueOf(stored))));
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);
