@@ -27,20 +27,6 @@ Value valueOf(std::int64_t k, int generation = 0)
     return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(200, 'x'));
 }
 
-// Runs `work` in a child process and waits for it to end.
-void inChild(const std::function<void()> &work)
-{
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 // The program with its box "orders" open, in a process of its own, driven one command
 // at a time; each command is answered once it is done (a save once it is acknowledged).
 // The process ends by SIGKILL, so nothing is written at its end that a crash would not

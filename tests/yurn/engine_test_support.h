@@ -27,6 +27,20 @@ inline void PrintTo(const Key &k, std::ostream *os) { *os << (k.isInt() ? "" : "
 
 namespace yurn::test {
 
+// Runs `work` in a child process and waits for it to end.
+inline void inChild(const std::function<void()> &work)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 class TempDir {
 public:
     TempDir()

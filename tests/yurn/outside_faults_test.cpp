@@ -33,20 +33,6 @@ Bytes8 frameBytes(const Frame &f)
     return {b.begin(), b.end()};
 }
 
-// Runs `work` in a child process and waits for it to end.
-void inChild(const std::function<void()> &work)
-{
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 // How many of this process's open files and mappings name `path` as deleted.
 int deletedHandles(const std::string &path)
 {
