@@ -135,6 +135,14 @@ TEST_F(WaiterCardWalkTest, AnOrderCutOffByAServerStopReadsNotConfirmedAndIsSafeT
 TEST_F(WaiterCardWalkTest, ARightPasswordAfterAStrangersGuessesWaitsOnlyTheCurrentDelay)
 {
     const int guessDelay = 1500;
+    // Room for the check of the right password itself: waiting for every guess in turn
+    // would take ten delays (15 s). The sanitizer build hashes passwords several times
+    // slower.
+#if defined(__SANITIZE_ADDRESS__)
+    const int checkRoom = 6000;
+#else
+    const int checkRoom = 2500;
+#endif
     ServerProcess server({QStringLiteral("guessDelay=%1").arg(guessDelay)});
     ASSERT_NE(server.port, 0);
     ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
@@ -164,9 +172,9 @@ TEST_F(WaiterCardWalkTest, ARightPasswordAfterAStrangersGuessesWaitsOnlyTheCurre
     EXPECT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("بررسی رمز")); }, guessDelay))
         << cardText(0).toStdString();
     EXPECT_TRUE(cardText(0).contains(QStringLiteral("ثانیه"))) << cardText(0).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید شده")); }, guessDelay + 2500))
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید شده")); }, guessDelay + checkRoom))
         << cardText(0).toStdString() << " after " << clock.elapsed() << " ms";
-    EXPECT_LT(clock.elapsed(), guessDelay + 2500);
+    EXPECT_LT(clock.elapsed(), guessDelay + checkRoom);
 }
 
 // Connecting to a port where no server listens: the page says that no server answered at
