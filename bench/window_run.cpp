@@ -137,7 +137,8 @@ long long inputTime(const Input &i)
     return i.arrival;
 }
 
-void runTool(const std::string &display, const std::vector<std::string> &args)
+// Runs a command on the X server `display`, its output dropped; whether it ran and ended well.
+bool runTool(const std::string &display, const std::vector<std::string> &args)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -155,8 +156,7 @@ void runTool(const std::string &display, const std::vector<std::string> &args)
         ::_exit(127);
     }
     int status = 0;
-    if (pid > 0)
-        ::waitpid(pid, &status, 0);
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<std::string> xdotool(std::initializer_list<std::string> args)
@@ -436,22 +436,7 @@ XServer::XServer()
     }
 }
 
-bool XServer::alive(const std::string &display)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("DISPLAY", display.c_str(), 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
-        ::execlp("xdotool", "xdotool", "getdisplaygeometry", static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool XServer::alive(const std::string &display) { return runTool(display, xdotool({"getdisplaygeometry"})); }
 
 XServer::~XServer()
 {
