@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/orders_screen/widgets/card_row_delegate.h"
+
 namespace walk {
 
 QString seenText(const QString &text)
@@ -509,6 +511,20 @@ void typeInto(QLineEdit *field, const QString &text)
         ADD_FAILURE() << "typed \"" << text.toStdString() << "\" but the field holds \""
                       << field->text().toStdString() << "\"";
     }
+}
+
+QRect cardActionRect(QListView *list, int row, int i)
+{
+    auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+    if (!delegate)
+        return {};
+    const QModelIndex index = list->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualRect(index);
+    option.font = list->font();
+    option.widget = list;
+    return delegate->actionRect(option, index, delegate->cardRect(option, index), i);
 }
 
 } // namespace walk

@@ -5,6 +5,7 @@
 // goes through the window's QWindow, so press delivery, focus changes and mouse grabbing
 // happen as they do on a real screen.
 
+#include <QListView>
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
@@ -62,6 +63,10 @@ void wheelToEnd(QWidget *w, QPoint pos = {});
 // Whether a person's pointer lands on w (or a part of it) everywhere in `area` (in w's
 // coordinates): nothing of the window stands over any of it.
 bool uncovered(QWidget *w, const QRect &area);
+
+// Where the card list's row `row` draws its action `i` (in the list's viewport), as its
+// card delegate lays it out; an empty rectangle when the list draws no cards.
+QRect cardActionRect(QListView *list, int row, int i = 0);
 
 // find + click; records a test failure naming `name` when nothing is found.
 void clickText(const QString &name, QWidget *root = nullptr);

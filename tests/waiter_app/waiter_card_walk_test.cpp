@@ -324,15 +324,9 @@ TEST_F(WaiterCardWalkTest, LastCardsActionIsClearOfTheAddButton)
         ASSERT_EQ(list->model()->rowCount(), 12);
         walk::wheelToEnd(list->viewport());
         ASSERT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
-        auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
-        ASSERT_NE(delegate, nullptr);
+        ASSERT_NE(qobject_cast<CardRowDelegate *>(list->itemDelegate()), nullptr);
         const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
-        QStyleOptionViewItem option;
-        option.initFrom(list->viewport());
-        option.rect = list->visualRect(last);
-        option.font = list->font();
-        option.widget = list;
-        const QRect action = delegate->actionRect(option, last, delegate->cardRect(option, last), 0);
+        const QRect action = walk::cardActionRect(list, last.row());
         ASSERT_TRUE(list->viewport()->rect().contains(action)) << "the last card's action is out of view";
         EXPECT_TRUE(walk::uncovered(list->viewport(), action)) << "something stands over the last card's action";
         const auto shown = PackTools::packToOrder(home()->shownPacks().back());
