@@ -124,6 +124,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Without a listener nobody would ever answer: the window closes as usual.
     if (m_destroying || !m_preventClose || m_listeners.isEmpty()) {
+        // The pages keep what they hold and say so while the window is still whole.
+        m_navigator->leaveAll();
         savePlacement();
         event->accept();
         return;

@@ -1,5 +1,7 @@
 #include "navigator.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -9,6 +11,39 @@ RouteNavigator *&currentNavigator()
     static RouteNavigator *navigator = nullptr;
     return navigator;
 }
+
+// Ties a screen's leave work to the page it is shown in, once the screen is in one.
+class LeaveHook : public QObject {
+public:
+    LeaveHook(QWidget *screen, std::function<void()> work) : QObject(screen), m_screen(screen), m_work(std::move(work))
+    {
+        screen->installEventFilter(this);
+        attach();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_screen && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+            attach();
+        return false;
+    }
+
+private:
+    void attach()
+    {
+        RoutePage *page = RoutePage::pageOf(m_screen);
+        if (!page || page == m_page)
+            return;
+        if (m_page)
+            disconnect(m_page, &RoutePage::leaving, this, nullptr);
+        m_page = page;
+        connect(page, &RoutePage::leaving, this, [this] { m_work(); });
+    }
+
+    QWidget *m_screen;
+    std::function<void()> m_work;
+    QPointer<RoutePage> m_page;
+};
 } // namespace
 
 RoutePage::RoutePage(const RouteSettings &settings, QWidget *screen, QWidget *parent)
@@ -22,6 +57,20 @@ RoutePage::RoutePage(const RouteSettings &settings, QWidget *screen, QWidget *pa
     layout->setSpacing(0);
     if (m_screen)
         layout->addWidget(m_screen);
+}
+
+void RoutePage::leave()
+{
+    if (m_left)
+        return;
+    m_left = true;
+    emit leaving();
+}
+
+void RoutePage::whenLeft(QWidget *screen, std::function<void()> work)
+{
+    if (screen && work)
+        new LeaveHook(screen, std::move(work));
 }
 
 RoutePage *RoutePage::pageOf(const QWidget *widget)
@@ -85,13 +134,22 @@ void RouteNavigator::showTop()
 void RouteNavigator::removeEntry(Entry entry, const std::optional<QVariant> &result)
 {
     if (entry.page) {
-        emit entry.page->leaving();
+        entry.page->leave();
         m_host->removeWidget(entry.page);
         entry.page->hide();
         entry.page->deleteLater();
     }
     if (entry.onResult)
         entry.onResult(result);
+}
+
+void RouteNavigator::leaveAll()
+{
+    // A copy: work done on leaving may open or close pages.
+    const std::vector<Entry> entries = m_entries;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->page)
+            it->page->leave();
 }
 
 void RouteNavigator::pushNamed(const QString &route, const QVariant &arguments, ResultCallback onResult)

@@ -34,6 +34,16 @@ public:
     void setWillPop(std::function<bool()> willPop) { m_willPop = std::move(willPop); }
     bool willPop() const { return m_willPop ? m_willPop() : true; }
 
+    // Takes the page off: emits leaving() once, whatever way it is left.
+    void leave();
+
+    // Runs `work` when the page that shows `screen` is left: popped, replaced, cleared
+    // away, or the window closed. A screen that keeps its edits until it is left stores
+    // them there and says there what it kept; its destructor only lets go of what it
+    // owns. The screen may be put into its page after this call (as the route table
+    // builds it first); `work` ends with the screen.
+    static void whenLeft(QWidget *screen, std::function<void()> work);
+
     // The settings of the page that encloses a widget, or none when the widget is not
     // shown inside a page.
     static const RouteSettings *settingsOf(const QWidget *widget);
@@ -53,6 +63,7 @@ private:
     RouteSettings m_settings;
     QWidget *m_screen;
     std::function<bool()> m_willPop;
+    bool m_left = false;
 };
 
 // One stack of screens shown in the main window. Screens are opened by route name
@@ -86,6 +97,9 @@ public:
     // one, rootPopped() is emitted instead of popping: the first page is never popped.
     // True when a page was popped.
     bool maybePop();
+
+    // The window closes: every page is left, the top one first, while all are whole.
+    void leaveAll();
 
     int depth() const { return int(m_entries.size()); }
     RoutePage *currentPage() const;

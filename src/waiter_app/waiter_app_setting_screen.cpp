@@ -64,9 +64,10 @@ WaiterAppSettingScreen::WaiterAppSettingScreen(QWidget *parent) : QWidget(parent
     col->addWidget(section(QStringLiteral("توسعه دهنده")));
     col->addWidget(new ButtonTile(QStringLiteral("لیست خطاها"), QStringLiteral("مشاهده"),
                                   [this] { utils::goTo(this, QStringLiteral("/bug-screen")); }));
+    RoutePage::whenLeft(this, [this] { storeInfoShop(); });
 }
 
-WaiterAppSettingScreen::~WaiterAppSettingScreen() { storeInfoShop(); }
+WaiterAppSettingScreen::~WaiterAppSettingScreen() = default;
 
 void WaiterAppSettingScreen::storeInfoShop()
 {

@@ -11,7 +11,7 @@
 
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/number_field.h"
-#include "main_window.h"
+#include "navigator.h"
 #include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "screens/side_bar/services/shop_record.h"
@@ -166,9 +166,12 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
         m_password->setText(ClientProvider::instance().staffPassword());
     connect(&ClientProvider::instance(), &ClientProvider::changed, this, &WaiterNetworkScreen::refresh);
     refresh();
+    // Whatever way the page is left, it keeps its fields and says what it kept then,
+    // while it is whole.
+    RoutePage::whenLeft(this, [this] { saveData(); });
 }
 
-WaiterNetworkScreen::~WaiterNetworkScreen() { saveData(); }
+WaiterNetworkScreen::~WaiterNetworkScreen() = default;
 
 std::optional<int> WaiterNetworkScreen::portValue() const
 {
@@ -208,9 +211,9 @@ void WaiterNetworkScreen::saveData()
     // and the person is told which.
     if (const std::optional<int> port = portValue()) {
         shop.serverPort = *port;
-    } else if (MainWindow *window = MainWindow::instance()) {
+    } else {
         const qint64 kept = shop.serverPort.value_or(ServerProvider::defaultPort);
-        UserMessages::showSnack(window, QStringLiteral("پورت نوشته‌شده پذیرفته نشد؛ پورت ")
+        UserMessages::showSnack(this, QStringLiteral("پورت نوشته‌شده پذیرفته نشد؛ پورت ")
                                             + utils::toPersianDigits(QString::number(kept))
                                             + QStringLiteral(" ماند"), SnackType::warning);
     }

@@ -14,7 +14,7 @@ class QWidget;
 
 // The order-taker's link page: the server address and port and the subnet to search,
 // the search, connect and disconnect, and while connected free text and the log. The
-// fields come from the shop record when the page opens and go back when it closes.
+// fields come from the shop record when the page opens and go back when it is left.
 class WaiterNetworkScreen : public QWidget {
     Q_OBJECT
 public:

@@ -257,10 +257,8 @@ BackupScreen::BackupScreen(QWidget *parent) : QWidget(parent)
     refresh();
 }
 
-BackupScreen::~BackupScreen()
-{
-    storeInfoShop();
-}
+// Every change of the folder or the exit backup is stored as it is made.
+BackupScreen::~BackupScreen() = default;
 
 void BackupScreen::getData()
 {

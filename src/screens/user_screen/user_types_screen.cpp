@@ -91,7 +91,7 @@ UserTypesScreen::UserTypesScreen(QWidget *parent) : QWidget(parent)
     rebuild();
 }
 
-UserTypesScreen::~UserTypesScreen() { saveData(); }
+UserTypesScreen::~UserTypesScreen() = default;
 
 void UserTypesScreen::showEvent(QShowEvent *event)
 {

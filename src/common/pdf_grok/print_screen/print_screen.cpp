@@ -326,11 +326,8 @@ PrintScreen::PrintScreen(QList<Ware> wares, QString subGroup, QWidget *parent) :
     rebuild();
 }
 
-PrintScreen::~PrintScreen()
-{
-    if (controller_)
-        controller_->flush();
-}
+// The last change was kept as the screen went out of sight (hideEvent).
+PrintScreen::~PrintScreen() = default;
 
 QString PrintScreen::structure() const
 {

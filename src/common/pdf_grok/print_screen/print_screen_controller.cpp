@@ -136,11 +136,9 @@ PrintScreenController::PrintScreenController(QList<Ware> wares, QString subGroup
     });
 }
 
-PrintScreenController::~PrintScreenController()
-{
-    flush();
-    watcher_.waitForFinished();
-}
+// The screen flushes its last change as it goes out of sight; here only the work in
+// flight ends.
+PrintScreenController::~PrintScreenController() { watcher_.waitForFinished(); }
 
 std::optional<QString> PrintScreenController::load()
 {

@@ -131,11 +131,11 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(new ButtonTile(QStringLiteral("لیست خطاها"), QStringLiteral("مشاهده"),
                                      [] { openDirect(QStringLiteral("/bug-screen")); }));
     frame->setBody(body);
+    // Leaving the screen writes what it holds, while the screen is whole.
+    RoutePage::whenLeft(this, [this] { storeInfoShop(); });
 }
 
-// Leaving the screen writes what it holds; the message of a failure is shown over the
-// window, as the screen is on its way out.
-SettingScreen::~SettingScreen() { storeInfoShop(MainWindow::instance()); }
+SettingScreen::~SettingScreen() = default;
 
 void SettingScreen::storeInfoShop() { storeInfoShop(this); }
 

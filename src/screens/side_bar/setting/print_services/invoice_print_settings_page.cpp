@@ -113,8 +113,13 @@ InvoicePrintSettingsPage::~InvoicePrintSettingsPage()
     for (CounterTextfield *field : std::as_const(numbers_))
         if (field)
             field->lineEdit()->disconnect(this);
+}
+
+void InvoicePrintSettingsPage::hideEvent(QHideEvent *event)
+{
     if (editor_)
         editor_->flush();
+    QWidget::hideEvent(event);
 }
 
 void InvoicePrintSettingsPage::buildControls()

@@ -66,6 +66,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The page keeps its last change as it goes out of sight (closed, or its window
+    // closed), never as it is destroyed.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildControls();

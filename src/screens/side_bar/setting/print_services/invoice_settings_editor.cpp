@@ -21,10 +21,8 @@ InvoiceSettingsEditor::InvoiceSettingsEditor(yurn::Box<InvoicePrintModel> box, F
     connect(&timer_, &QTimer::timeout, this, [this] { write(); });
 }
 
-InvoiceSettingsEditor::~InvoiceSettingsEditor()
-{
-    flush();
-}
+// The page that shows the editor flushes it as it goes out of sight.
+InvoiceSettingsEditor::~InvoiceSettingsEditor() = default;
 
 std::optional<QString> InvoiceSettingsEditor::load()
 {
