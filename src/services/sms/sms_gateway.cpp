@@ -185,22 +185,40 @@ void SmsGateway::sentMessage(QObject *context, const QString &phone, const QStri
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = m_network->post(request, formBody(m_config, code + QLatin1Char(';'), phone, bodyId));
     const SmsGatewayConfig config = m_config;
-    // A reply that says (or turns out) to be longer than any real one is cut off.
+    // The reply is held to the cap as it arrives: the reply's own buffer takes no more than
+    // the cap (the connection waits while it is full), each part is taken out into the
+    // body as it comes, and a reply that says (or turns out) to be longer than any real
+    // one is cut off there.
+    reply->setReadBufferSize(maxReplyBytes + 1);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] { reply->setReadBufferSize(maxReplyBytes + 1); });
     auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > maxReplyBytes || total > maxReplyBytes)) {
+    auto body = std::make_shared<QByteArray>();
+    const auto takeArrived = [reply, tooLarge, body] {
+        if (*tooLarge)
+            return;
+        body->append(reply->read(maxReplyBytes + 1 - body->size()));
+        if (body->size() > maxReplyBytes) {
             *tooLarge = true;
+            body->clear();
+            reply->abort();
+        }
+    };
+    connect(reply, &QIODevice::readyRead, reply, takeArrived);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, body](qint64, qint64 total) {
+        if (!*tooLarge && total > maxReplyBytes) {
+            *tooLarge = true;
+            body->clear();
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, reply, [reply, code, finish, guard, config, tooLarge] {
+    connect(reply, &QNetworkReply::finished, reply, [reply, code, finish, guard, config, tooLarge, body, takeArrived] {
         reply->deleteLater();
         const auto fail = [&](const QString &error) {
             ErrorHandler::errorManger(guard.data(), error, {.showSnackbar = true, .title = QString::fromLatin1(errorTitle)});
             finish(std::nullopt);
         };
-        const QByteArray body = *tooLarge ? QByteArray() : reply->read(maxReplyBytes + 1);
-        if (*tooLarge || body.size() > maxReplyBytes) {
+        takeArrived();
+        if (*tooLarge) {
             fail(QStringLiteral("the gateway's reply is larger than %1 bytes and was refused").arg(maxReplyBytes));
             return;
         }
@@ -215,7 +233,7 @@ void SmsGateway::sentMessage(QObject *context, const QString &phone, const QStri
         }
         JsonMap doc;
         try {
-            doc = JsonGuard::parse(std::string_view(body.constData(), std::size_t(body.size())),
+            doc = JsonGuard::parse(std::string_view(body->constData(), std::size_t(body->size())),
                                    {.maxBytes = std::size_t(maxReplyBytes)});
         } catch (const JsonGuard::LimitError &e) {
             fail(QStringLiteral("the gateway's reply was refused: ") + QString::fromUtf8(e.what()));

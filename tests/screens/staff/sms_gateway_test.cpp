@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QNetworkReply>
+
+#include <iostream>
 #include <QFileInfo>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -182,6 +185,57 @@ TEST_F(SmsGatewayTest, AHugeOrDeepReplyIsRefusedWithAClearError)
     // A right reply still counts.
     server.answer(SmsGateway::sendPath, {200, R"({"RetStatus":1})"});
     EXPECT_TRUE(send());
+}
+
+// The network as the gateway sees it, noting the most bytes its reply ever held: the
+// bytes the reply took from the connection and the bytes waiting in its buffer.
+class MeasuredNetwork : public QNetworkAccessManager {
+public:
+    qint64 mostReceived = 0;
+    qint64 mostBuffered = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        // Before the gateway's own handlers: each part is measured as it arrives, before it
+        // is taken out.
+        connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+            mostReceived = std::max(mostReceived, received);
+            mostBuffered = std::max(mostBuffered, reply->bytesAvailable());
+        });
+        connect(reply, &QIODevice::readyRead, this, [this, reply] { mostBuffered = std::max(mostBuffered, reply->bytesAvailable()); });
+        return reply;
+    }
+};
+
+// A gateway that streams a reply without end (no length given, 1 GB of it) is cut off
+// at the cap as the bytes arrive: the reply never takes more than a few times the cap
+// from the connection, however fast the stream comes.
+TEST_F(SmsGatewayTest, AStreamedHugeReplyIsCutAsItArrives)
+{
+    MeasuredNetwork measured;
+    server.answer(SmsGateway::sendPath, {200, {}, false, qint64(1) << 30});
+    SmsGateway gateway(config, &measured);
+    bool finished = false;
+    SmsGateway::Result result;
+    gateway.sentMessage(nullptr, QStringLiteral("9123456789"), QStringLiteral("789888"), [&](const SmsGateway::Result &r) {
+        result = r;
+        finished = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000)) << server.streamed << " bytes streamed";
+    EXPECT_EQ(result, std::nullopt);
+    std::cout << "the reply took at most " << measured.mostReceived << " bytes, held at most " << measured.mostBuffered
+              << "; the server's socket took " << server.streamed << std::endl;
+    EXPECT_GT(measured.mostReceived, SmsGateway::maxReplyBytes) << "the stream reached the client";
+    EXPECT_LE(measured.mostReceived, 4 * SmsGateway::maxReplyBytes);
+    EXPECT_LE(measured.mostBuffered, SmsGateway::maxReplyBytes + 1);
+    testing_store::drainEvents();
+    bool told = false;
+    for (const auto &bug : YurnBoxes::getBugs().values())
+        told = told || (bug->title == QString::fromLatin1(SmsGateway::errorTitle) && bug->errorText
+                        && bug->errorText->contains(QStringLiteral("larger than")));
+    EXPECT_TRUE(told);
 }
 
 // The settings file is read through the same parser with a cap: a file too large or
