@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <iostream>
+
 #include "lan_fixture.h"
 #include "models/json_guard.h"
 
@@ -159,7 +161,9 @@ TEST(LanGuard, TheFramingRefusesPastTheLimitAndKeepsWhatCameBefore)
 // A message far larger than any order, from a device that gave no password, while a waiter
 // sends a right order: the server refuses the message as its bytes pass what an order can
 // be and closes that connection, its memory grows by a bounded amount, not by the message,
-// and the waiter's order is answered.
+// its window's thread never stops for long, and the waiter's order is answered soon. The
+// bounds on time are far above what a loaded machine takes (well under a second) and far
+// below a pause a person would notice as a hang.
 TEST(LanGuard, AnOversizeMessageIsRefusedEarlyWhileARightOrderIsAnswered)
 {
     QTemporaryDir folder;
@@ -189,13 +193,24 @@ TEST(LanGuard, AnOversizeMessageIsRefusedEarlyWhileARightOrderIsAnswered)
     ASSERT_LT(message.size(), qsizetype(64) * 1024 * 1024);
     Peer hostile;
     ASSERT_TRUE(hostile.connectTo(server.port));
+    ASSERT_EQ(server.ask("reset-gap", "ok"), QByteArray("ok"));
     hostile.send(message);
+    QElapsedTimer answered;
+    answered.start();
     waiter.send(rightOrder(QStringLiteral("second")));
 
-    EXPECT_TRUE(waitUntil([&] { return hostile.socket->state() == QAbstractSocket::UnconnectedState; }, 60000));
     EXPECT_TRUE(waitUntil([&] { return waiter.ofType(QStringLiteral("order")).size() == 2; }, 60000));
+    const qint64 answerMs = answered.elapsed();
+    EXPECT_TRUE(waitUntil([&] { return hostile.socket->state() == QAbstractSocket::UnconnectedState; }, 60000));
     pump(300);
     ASSERT_TRUE(server.alive());
+    const QByteArray gap = server.ask("gap", "gap ");
+    ASSERT_TRUE(gap.startsWith("gap ")) << gap.toStdString();
+    const qint64 longestPauseMs = gap.mid(4).toLongLong();
+    std::cout << "the right order was answered in " << answerMs << " ms; the server's longest pause was " << longestPauseMs
+              << " ms" << std::endl;
+    EXPECT_LT(answerMs, 5000) << "the right order waited behind the message";
+    EXPECT_LT(longestPauseMs, 2000) << "the server's window thread stopped for " << longestPauseMs << " ms";
     EXPECT_TRUE(waiter.ofType(QStringLiteral("respond")).isEmpty()) << "the message was taken and answered";
     const long after = server.peakKb();
     ASSERT_GT(after, 0);

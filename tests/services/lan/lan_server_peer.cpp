@@ -4,11 +4,15 @@
 // server on 127.0.0.1 at a free port, prints "port <n>" and serves until it is ended.
 // Lines on its input: "push" (the list push), "stop" (the operator's stop), "reset-peak"
 // (its peak memory starts again from what it holds now; answers "ok") and "peak" (answers
-// "peak <kB>", the peak memory of the process). Settings after
+// "peak <kB>", the peak memory of the process), "reset-gap" (answers "ok") and "gap"
+// (answers "gap <ms>", the longest its main thread went without turning its event loop
+// since the last reset, as a probe timer every 5 ms sees it). Settings after
 // the folder change its link timings: "examine=<ms>" (the wait before received bytes are
 // read) and "guessDelay=<ms>" (the first wait after wrong passwords).
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -85,6 +89,15 @@ int main(int argc, char **argv)
         return 4;
     std::printf("port %d\n", int(server.listeningPort()));
     std::fflush(stdout);
+    // The event loop's longest pause: a probe that ticks every 5 ms notes the longest time
+    // between two of its ticks.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    probe.start(5);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[256];
@@ -107,6 +120,12 @@ int main(int argc, char **argv)
             std::printf(reset ? "ok\n" : "failed\n");
         } else if (command == QStringLiteral("peak")) {
             std::printf("peak %ld\n", peakKb());
+        } else if (command == QStringLiteral("reset-gap")) {
+            longestGap = 0;
+            sinceTick.restart();
+            std::printf("ok\n");
+        } else if (command == QStringLiteral("gap")) {
+            std::printf("gap %lld\n", static_cast<long long>(std::max(longestGap, sinceTick.elapsed())));
         }
         std::fflush(stdout);
     });
