@@ -99,9 +99,46 @@ Payment paid(double amount, const QString &method)
     return p;
 }
 
+QVariantMap role(const QString &name, const QStringList &denied)
+{
+    return {{QStringLiteral("name"), name}, {QStringLiteral("routes"), QVariant(denied)}};
+}
+
+User staff(const QString &name, const QString &userName, const QString &type, const QString &phone, const QString &password)
+{
+    User u;
+    u.userId = newRecordId();
+    u.name = name;
+    u.userName = userName;
+    u.userType = type;
+    u.phone = phone;
+    // Few rounds: the walk types many passwords.
+    if (!password.isEmpty())
+        u.setPassword(password, 1000);
+    return u;
+}
+
+// The staff and their roles; the administrator.
+User fillStaff(Shop &shop)
+{
+    shop.userTypes = QList<QVariantMap>{
+        role(QStringLiteral("صندوقدار"), {QStringLiteral("/analytics-screen"), QStringLiteral("/SettingScreen"),
+                                          QStringLiteral("deleteBill")}),
+        role(QStringLiteral("سالن‌دار"), {QStringLiteral("/billListScreen"), QStringLiteral("/OtherExpensesScreen")}),
+    };
+    const User admin = staff(QStringLiteral("رضا"), QStringLiteral("reza"), QStringLiteral("admin"), QStringLiteral("09120001111"),
+                             QStringLiteral("1234"));
+    for (const User &u : {admin,
+                          staff(QStringLiteral("سارا"), QStringLiteral("sara"), QStringLiteral("صندوقدار"), QStringLiteral("09120002222"), QString()),
+                          staff(QStringLiteral("امید"), QStringLiteral("omid"), QStringLiteral("سالن‌دار"), QStringLiteral("09120003333"),
+                                QStringLiteral("5678"))})
+        YurnBoxes::getUsers().put(u.userId.toStdString(), std::make_shared<User>(u));
+    return admin;
+}
+
 } // namespace
 
-void fillStore(const QString &edition, int serverPort)
+void fillStore(const QString &edition, int serverPort, bool loggedIn)
 {
     auto shop = std::make_shared<Shop>();
     shop->shopName = QStringLiteral("کافه رودو");
@@ -109,8 +146,13 @@ void fillStore(const QString &edition, int serverPort)
     shop->serverIp = QStringLiteral("127.0.0.1");
     shop->subnet = QStringLiteral("127.0.0");
     shop->serverPort = serverPort;
+    std::optional<User> admin;
+    if (edition != QLatin1String("waiter"))
+        admin = fillStaff(*shop);
     YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
     AppProviders::user().getData(*shop);
+    if (admin && loggedIn)
+        AppProviders::user().setUser(admin->withoutCredential());
 
     const auto milk = ware(QStringLiteral("شیر"), 42000, 20, 5);
     const auto coffee = ware(QStringLiteral("قهوه عربیکا"), 1200000, 2, 3);

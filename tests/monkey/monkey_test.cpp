@@ -198,6 +198,37 @@ void PrintTo(const ReplayCase &c, std::ostream *out)
 
 class MonkeyReplay : public ::testing::TestWithParam<ReplayCase> {};
 
+// What keeps two runs of one plan from being a replay of a whole walk; empty when they
+// are one: both ran every action of the plan to its end, step for step the same. Two
+// walks that end early at the same step are no replay: the length is the plan's.
+QString replayFault(const monkey::WalkPlan &plan, const ChildWalk &first, const ChildWalk &second)
+{
+    QStringList faults;
+    const qsizetype common = std::min(first.actions.size(), second.actions.size());
+    qsizetype parted = -1;
+    for (qsizetype i = 0; i < common && parted < 0; ++i)
+        if (first.actions.at(i) != second.actions.at(i))
+            parted = i;
+    if (parted < 0 && first.actions.size() != second.actions.size())
+        parted = common;
+    if (parted >= 0)
+        faults << QStringLiteral("the two walks of seed %1 part at their step %2:\nfirst:  %3\nsecond: %4\nthe steps before:\n%5")
+                      .arg(plan.seed)
+                      .arg(parted)
+                      .arg(first.actions.value(parted), second.actions.value(parted),
+                           first.actions.mid(std::max<qsizetype>(0, parted - 10), std::min<qsizetype>(parted, 10)).join(QLatin1Char('\n')));
+    const std::pair<const char *, const ChildWalk *> runs[] = {{"first", &first}, {"second", &second}};
+    for (const auto &[name, run] : runs) {
+        if (!run->ok())
+            faults << QStringLiteral("the %1 walk %2:\n%3").arg(QLatin1String(name), run->how(), tail(run->other, 20));
+        else if (run->held != plan.actions)
+            faults << QStringLiteral("the %1 walk held through %2 of its %3 actions").arg(QLatin1String(name)).arg(run->held).arg(plan.actions);
+    }
+    if (!faults.isEmpty())
+        faults << QStringLiteral("replay: ") + first.replay;
+    return faults.join(QLatin1Char('\n'));
+}
+
 TEST_P(MonkeyReplay, SameSeedSameWalk)
 {
     monkey::WalkPlan plan;
@@ -212,19 +243,32 @@ TEST_P(MonkeyReplay, SameSeedSameWalk)
     std::cout << "the walks ran " << first.actions.size() << " and " << second.actions.size() << " logged steps, "
               << first.held << " and " << second.held << " actions" << std::endl;
     ASSERT_TRUE(first.finished && second.finished) << "a walk hung: " << tail(first.other, 40).toStdString();
-    const qsizetype common = std::min(first.actions.size(), second.actions.size());
-    qsizetype parted = -1;
-    for (qsizetype i = 0; i < common && parted < 0; ++i)
-        if (first.actions.at(i) != second.actions.at(i))
-            parted = i;
-    if (parted < 0 && first.actions.size() != second.actions.size())
-        parted = common;
-    EXPECT_EQ(parted, -1) << "the two walks of seed " << plan.seed << " part at their step " << parted << ":\nfirst:  "
-                          << first.actions.value(parted).toStdString() << "\nsecond: " << second.actions.value(parted).toStdString()
-                          << "\nthe steps before:\n" << first.actions.mid(std::max<qsizetype>(0, parted - 10), std::min<qsizetype>(parted, 10)).join(QLatin1Char('\n')).toStdString()
-                          << "\nreplay: " << first.replay.toStdString();
-    EXPECT_EQ(first.ok(), second.ok()) << first.how().toStdString() << " / " << second.how().toStdString();
-    EXPECT_EQ(first.held, second.held);
+    const QString fault = replayFault(plan, first, second);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+}
+
+// The replay check itself: two walks that both end at the same early step, with the same
+// steps up to there, are refused as a replay.
+TEST(MonkeyReplayCheck, TwoWalksEndingAtTheSameEarlyStepAreNoReplay)
+{
+    monkey::WalkPlan plan;
+    plan.route = QStringLiteral("/choose-user-screen");
+    plan.size = QSize(1280, 800);
+    plan.seed = 4787640907217563029ULL;
+    plan.actions = 150;
+    plan.failAt = 24;
+    const ChildWalk first = runChild(plan);
+    const ChildWalk second = runChild(plan);
+    ASSERT_TRUE(first.finished && second.finished);
+    EXPECT_EQ(first.actions, second.actions) << "the planted failure ends both at the same step";
+    EXPECT_EQ(first.held, -1);
+    const QString fault = replayFault(plan, first, second);
+    EXPECT_TRUE(fault.contains(QStringLiteral("a failure planted at action 24"))) << fault.toStdString();
+
+    // The same plan without the planted failure is a replay.
+    plan.failAt = 0;
+    plan.actions = 30;
+    EXPECT_EQ(replayFault(plan, runChild(plan), runChild(plan)), QString());
 }
 
 std::string replayName(const ::testing::TestParamInfo<ReplayCase> &info)

@@ -76,16 +76,20 @@ const QStringList &hostileTexts()
         QStringLiteral("Cheesecake نیویورکی"),
         QStringLiteral("   "),
         QStringLiteral("'; DROP \"x\" %s %n \\"),
+        QString(),                                                // the field emptied: Ctrl+A, Backspace
     };
     return texts;
 }
 
 QStringList walkArguments(const WalkPlan &plan)
 {
-    return {QStringLiteral("--walk"), QStringLiteral("--route=") + plan.route,
-            QStringLiteral("--seed=") + QString::number(plan.seed),
-            QStringLiteral("--size=%1x%2").arg(plan.size.width()).arg(plan.size.height()),
-            QStringLiteral("--actions=") + QString::number(plan.actions)};
+    QStringList out = {QStringLiteral("--walk"), QStringLiteral("--route=") + plan.route,
+                       QStringLiteral("--seed=") + QString::number(plan.seed),
+                       QStringLiteral("--size=%1x%2").arg(plan.size.width()).arg(plan.size.height()),
+                       QStringLiteral("--actions=") + QString::number(plan.actions)};
+    if (plan.failAt > 0)
+        out << QStringLiteral("--fail-at=") + QString::number(plan.failAt);
+    return out;
 }
 
 bool planFromArguments(const QStringList &arguments, WalkPlan &plan)
@@ -100,6 +104,8 @@ bool planFromArguments(const QStringList &arguments, WalkPlan &plan)
             plan.seed = value.toULongLong();
         else if (a.startsWith(QLatin1String("--actions=")))
             plan.actions = value.toInt();
+        else if (a.startsWith(QLatin1String("--fail-at=")))
+            plan.failAt = value.toInt();
         else if (a.startsWith(QLatin1String("--size=")))
             plan.size = QSize(value.section(QLatin1Char('x'), 0, 0).toInt(), value.section(QLatin1Char('x'), 1).toInt());
     }
@@ -194,6 +200,13 @@ QString describe(const QWidget *w)
         text += QStringLiteral(" (%1)").arg(shortText(b->toolTip()));
     else if (const auto *e = qobject_cast<const QLineEdit *>(w))
         text += QStringLiteral(" \"%1\"").arg(shortText(e->text().isEmpty() ? e->placeholderText() : e->text()));
+    // A field's editor is named by the field that holds it (the port field, say).
+    if (isTextField(w) && w->objectName().isEmpty())
+        for (const QWidget *p = w->parentWidget(); p && p != w->window(); p = p->parentWidget())
+            if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
+                text += QStringLiteral(" of '%1'").arg(p->objectName());
+                break;
+            }
     return text;
 }
 
@@ -211,7 +224,7 @@ public:
     // `startAgain` opens the program's window anew on its home with the route over it,
     // as a person starts the program again after leaving it.
     Walker(const WalkPlan &plan, std::function<void()> startAgain)
-        : m_rng(plan.seed), m_total(plan.actions), m_startAgain(std::move(startAgain))
+        : m_rng(plan.seed), m_total(plan.actions), m_failAt(plan.failAt), m_startAgain(std::move(startAgain))
     {
     }
 
@@ -274,6 +287,8 @@ private:
             finish();
             return;
         }
+        if (m_failAt > 0 && m_done + 1 == m_failAt)
+            return fail(QStringLiteral("a failure planted at action %1").arg(m_failAt));
         QWidget *top = front();
         if (!top) {
             windowGone();
@@ -625,11 +640,17 @@ private:
         }
         const QString text = hostileTexts().at(pick(hostileTexts().size()));
         const bool replace = pick(3) == 0;
-        log(QStringLiteral("type \"%1\"%2 into %3").arg(shortText(text), replace ? QStringLiteral(" over all") : QString(), describe(field)));
         QPointer<QWidget> guard(field);
         // A key can close the field's window: every event checks it is still there, as a
         // keyboard never sends to a window that is gone.
         QPointer<QWindow> window(field->window()->windowHandle());
+        if (text.isEmpty()) {
+            log(QStringLiteral("empty %1 (Ctrl+A, Backspace)").arg(describe(field)));
+            if (walk::clickKey(window, Qt::Key_A, QStringLiteral("a"), Qt::ControlModifier) && guard && QApplication::focusWidget() == guard)
+                walk::clickKey(window, Qt::Key_Backspace, QStringLiteral("\b"));
+            return;
+        }
+        log(QStringLiteral("type \"%1\"%2 into %3").arg(shortText(text), replace ? QStringLiteral(" over all") : QString(), describe(field)));
         if (replace)
             walk::clickKey(window, Qt::Key_A, QStringLiteral("a"), Qt::ControlModifier);
         // One key per character as a keyboard sends it (a character beyond the first
@@ -674,6 +695,7 @@ private:
     std::mt19937_64 m_rng;
     QEventLoop *m_loop = nullptr;
     int m_total;
+    int m_failAt;
     int m_done = 0;
     int m_depth = 0;
     int m_closing = 0;
@@ -740,7 +762,9 @@ int runWalk(const WalkPlan &plan)
         say(QStringLiteral("monkey: the store did not open: ") + startUp.stopMessageEnglish());
         return 3;
     }
-    fillStore(edition, portFor(plan.seed));
+    // The log-in screen is walked as the program shows it at a start: staff to choose
+    // from, and nobody logged in yet.
+    fillStore(edition, portFor(plan.seed), plan.route != QLatin1String("/choose-user-screen"));
     utils::installUiSeams();
     PaperlessRoads roads;
     DesktopStandIn desktop;

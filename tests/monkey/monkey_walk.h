@@ -16,6 +16,9 @@ struct WalkPlan {
     quint64 seed = 1;
     QSize size{1280, 800};
     int actions = 60;
+    // The crash hunt's own check: the walk fails on purpose at this action (0: never),
+    // as a fault of the program would end it there.
+    int failAt = 0;
 };
 
 // "waiter" for the routes of the order-taker edition, else "main".
