@@ -1,5 +1,4 @@
 #include <QLabel>
-#include <QRegularExpression>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -211,7 +210,10 @@ TEST_F(StorageFaultTest, ADeletionCutByAFullDiskSaysWhatWentAndRunningItAgainFin
     env->beforeWrite = nullptr;
 
     EXPECT_FALSE(snackTexts().contains(QStringLiteral("حذف داده‌ها انجام نشد"))) << snackTexts().join(u'|').toStdString();
-    const qsizetype at = snackTexts().indexOf(QRegularExpression(QStringLiteral("نیمه‌کاره ماند$")));
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < snacks.size(); ++i)
+        if (snackTexts()[i].contains(QStringLiteral("نیمه‌کاره ماند")))
+            at = i;
     ASSERT_GE(at, 0) << snackTexts().join(u'|').toStdString();
     EXPECT_EQ(snackTexts()[at], QStringLiteral("حذف ") + utils::showCount(2502) + QStringLiteral(" رکورد از «سفارش‌ها» از ۱۴۰۲/۰۱/۰۱ تا پایان ۱۴۰۲/۰۱/۱۰ نیمه‌کاره ماند"));
     EXPECT_TRUE(details[at].startsWith(QStringLiteral("%1 رکورد از %2 رکورد این بازه حذف شد و %3 رکورد هنوز مانده است.").arg(utils::showCount(1000), utils::showCount(2502), utils::showCount(1502))))

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -344,6 +345,7 @@ TEST_F(CutWriteTest, AChangeKilledAtAnyFileCallIsWholeAtTheNextStartAndTold)
             ASSERT_LT(at, 200);
         }
         EXPECT_GT(rounds, 8) << "the change makes several file calls";
+        std::cout << c.name << ": killed at " << rounds - 1 << " file calls\n";
     }
 }
 
@@ -645,4 +647,5 @@ TEST_F(CutWriteTest, ARestoreKilledAtAnyFileCallIsToldWithTheArchiveAndWhatWasMe
         ASSERT_LT(at, 200);
     }
     EXPECT_GT(rounds, 5);
+    std::cout << "restore: killed at " << rounds - 1 << " file calls\n";
 }
