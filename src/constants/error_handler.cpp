@@ -17,6 +17,7 @@
 #include "common/time/clock.h"
 #include "constants/device_info.h"
 #include "constants/error_reasons.h"
+#include "services/large_write/large_write.h"
 #include "constants/user_messages.h"
 #include "models/bug.h"
 #include "models/device.h"
@@ -183,6 +184,9 @@ bool ErrorHandler::guardWrite(QObject *context, const QString &userMessage, cons
     try {
         write();
         return true;
+    } catch (const LargeWrite::PartlyDone &e) {
+        // Part of it was written: said as it is, with how the rest is done, never "not done".
+        errorManger(context, e, {.showSnackbar = true, .title = e.title(), .reason = e.told()});
     } catch (const std::exception &e) {
         errorManger(context, e, {.showSnackbar = true, .title = userMessage});
     } catch (...) {

@@ -67,7 +67,9 @@ public:
     static void releaseRecords();
 
     // Runs a write a screen makes (a box put or delete, a file written) and reports its
-    // failure here, shown to the user as `userMessage`. True when the write went through.
+    // failure here, shown to the user as `userMessage`; a large write that failed part way
+    // (LargeWrite::PartlyDone) is shown as what it did and did not do instead. True when
+    // the write went through.
     //   if (!ErrorHandler::guardWrite(this, QStringLiteral("ذخیره انجام نشد"), [&] { box.put(k, v); }))
     //       return;
     static bool guardWrite(QObject *context, const QString &userMessage, const std::function<void()> &write);

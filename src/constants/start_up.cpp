@@ -31,7 +31,12 @@
 #include "models/user.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "providers/ware_provider.h"
+#include "screens/backup_screen/services/load_backup_tools.h"
+#include "screens/items_screen/sort_item/sort_item_state.h"
+#include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 #include "services/address.h"
+#include "services/large_write/large_write.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 #include "qt_executor.h"
@@ -351,6 +356,16 @@ bool StartUp::finishStart()
 {
     // Finishes a save of an order and its stock cut short by a crash.
     journalMessage_ = StockedSave::replayMessage(StockedSave::replayAtStart());
+    // Finishes, or tells of, a large write (a rename in every record, a range deletion,
+    // a custom order, a restore) cut part way by a crash or a full disk.
+    std::map<std::string, LargeWrite::Kind> kinds = WareProvider::largeWriteKinds();
+    kinds.merge(StorageTools::largeWriteKinds());
+    kinds.merge(SortItemState::largeWriteKinds());
+    kinds.merge(LoadBackupTools::largeWriteKinds());
+    QStringList told = LargeWrite::finishLeftBehind(kinds);
+    if (!journalMessage_.isEmpty())
+        told.prepend(journalMessage_);
+    journalMessage_ = told.join(QLatin1Char('\n'));
     AppProviders::createAll();
     AppProviders::user().setFontFromYurn();
     // Every box is closed at quit, so the locks are released and the lock files go.

@@ -85,7 +85,9 @@ public:
     static QString fileChangeMessage(const yurn::FileChangeReport &report);
 
     // What the user must hear about the saves an abrupt end of the last run left half
-    // done (empty when nothing), in Persian.
+    // done, and about the large writes (a restore, a range deletion, a rename in every
+    // record, a custom order) it or a full disk cut part way: finished now, or how to
+    // finish them (empty when nothing), in Persian.
     QString journalMessage() const { return journalMessage_; }
 
     static QString initialRoute() { return QStringLiteral("/splash-screen"); }

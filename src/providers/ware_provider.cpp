@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "constants/bidi_text.h"
+#include "constants/utils.h"
 #include "models/item.h"
 #include "models/raw_ware.h"
 #include "services/yurn_boxes.h"
+#include "util/errors.h"
 
 namespace {
 
@@ -76,8 +79,10 @@ bool groupInUse(const QString &name, bool isRaw)
 }
 
 // Renames a group in every record of the box that names it, a bounded batch at a time.
+// Returns how many records it changes; PartialWriteError tells how many it did before a
+// failure.
 template <class E>
-void renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newName)
+std::size_t renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newName)
 {
     std::vector<std::pair<yurn::Key, std::shared_ptr<E>>> changed;
     for (const yurn::Key &k : box.keys()) {
@@ -90,13 +95,14 @@ void renameGroupIn(yurn::Box<E> box, const QString &oldName, const QString &newN
     }
     if (!changed.empty())
         box.putAllInBatches(changed);
+    return changed.size();
 }
 
 // Renames a tag (or, with no new name, drops it) in every record of the box that
 // carries it, a bounded batch at a time. A record that already carries the new name
-// keeps it once.
+// keeps it once. Returns how many records it changes.
 template <class E>
-void retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QString> &newName)
+std::size_t retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QString> &newName)
 {
     std::vector<std::pair<yurn::Key, std::shared_ptr<E>>> changed;
     for (const yurn::Key &k : box.keys()) {
@@ -115,7 +121,167 @@ void retagIn(yurn::Box<E> box, const QString &oldName, const std::optional<QStri
     }
     if (!changed.empty())
         box.putAllInBatches(changed);
+    return changed.size();
 }
+
+// A change of a group or a tag that reaches every record of the kind: a group or a tag
+// renamed (the records follow the new name) or a tag removed (the records drop it). It
+// is one change to the person: its intention is recorded before the first record is
+// written and cleared once the category box holds its end, so a start after a crash
+// part way finishes it (LargeWrite); every step is absolute, so doing it again changes
+// nothing more.
+struct CategoryChange {
+    static constexpr const char *renameKind = "category-rename";
+    static constexpr const char *removeKind = "tag-remove";
+
+    bool isRaw = false;
+    bool wasTag = false;    // the old entry's type
+    QString oldName;
+    QString oldKey;
+    std::optional<Category> becomes; // the new entry; none for a tag removed
+
+    // The same for a rename either way between two names, so renaming back replaces a
+    // rename left behind.
+    static std::string renameTarget(bool isRaw, bool isTag, const QString &a, const QString &b)
+    {
+        const QString first = std::min(a, b), second = std::max(a, b);
+        return (QStringLiteral("category:") + (isRaw ? QStringLiteral("raw:") : QStringLiteral("item:"))
+                + (isTag ? QStringLiteral("tag:") : QStringLiteral("group:")) + first + QLatin1Char('\n') + second)
+            .toStdString();
+    }
+    std::string kind() const { return becomes ? renameKind : removeKind; }
+    std::string target() const
+    {
+        if (becomes)
+            return renameTarget(isRaw, wasTag, oldName, becomes->name);
+        return (QStringLiteral("tag-remove:") + (isRaw ? QStringLiteral("raw:") : QStringLiteral("item:")) + oldName)
+            .toStdString();
+    }
+
+    JsonMap args() const
+    {
+        JsonMap a = JsonMap::object();
+        a["isRaw"] = isRaw;
+        a["wasTag"] = wasTag;
+        a["oldName"] = oldName.toStdString();
+        a["oldKey"] = oldKey.toStdString();
+        if (becomes) {
+            JsonMap c = JsonMap::object();
+            c["name"] = becomes->name.toStdString();
+            c["description"] = becomes->description.toStdString();
+            c["imagePath"] = becomes->imagePath ? JsonMap(becomes->imagePath->toStdString()) : JsonMap();
+            c["isTag"] = becomes->isTag;
+            c["sortOrder"] = becomes->sortOrder;
+            a["becomes"] = c;
+        }
+        return a;
+    }
+    static CategoryChange of(const LargeWrite::Intent &intent)
+    {
+        const JsonMap &a = intent.args;
+        auto text = [](const JsonMap &m, const char *k) { return QString::fromStdString(m.at(k).get<std::string>()); };
+        CategoryChange c;
+        c.isRaw = a.at("isRaw").get<bool>();
+        c.wasTag = a.at("wasTag").get<bool>();
+        c.oldName = text(a, "oldName");
+        c.oldKey = text(a, "oldKey");
+        if (a.contains("becomes") && a.at("becomes").is_object()) {
+            const JsonMap &b = a.at("becomes");
+            const JsonMap &image = b.at("imagePath");
+            c.becomes = Category(text(b, "name"), text(b, "description"),
+                                 image.is_string() ? std::optional<QString>(QString::fromStdString(image.get<std::string>()))
+                                                   : std::nullopt,
+                                 b.at("isTag").get<bool>(), b.at("sortOrder").get<std::int64_t>());
+        }
+        return c;
+    }
+
+    QString noun() const { return isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"); }
+    QString describe() const
+    {
+        if (!becomes)
+            return QStringLiteral("حذف تگ «%1» از %2‌ها").arg(BidiText::isolate(oldName), noun());
+        return QStringLiteral("تغییر نام %1 «%2» به «%3»")
+            .arg(wasTag ? QStringLiteral("تگ") : QStringLiteral("دسته"), BidiText::isolate(oldName),
+                 BidiText::isolate(becomes->name));
+    }
+
+    // The records' part: how many records it changes.
+    std::size_t writeRecords() const
+    {
+        if (!wasTag)
+            return isRaw ? renameGroupIn(YurnBoxes::getRawWare(), oldName, becomes->name)
+                         : renameGroupIn(YurnBoxes::getItem(), oldName, becomes->name);
+        if (becomes && !becomes->isTag)
+            return 0; // a tag made a group changes no record's tags
+        const std::optional<QString> to = becomes ? std::optional<QString>(becomes->name) : std::nullopt;
+        return isRaw ? retagIn(YurnBoxes::getRawWare(), oldName, to) : retagIn(YurnBoxes::getItem(), oldName, to);
+    }
+    // The category box's part: the old entry goes, the new one is stored.
+    void writeEntries() const
+    {
+        auto box = categoryBox(isRaw);
+        if (box.containsKey(key(oldKey)) && (!becomes || becomes->storageKey() != oldKey))
+            box.deleteKey(key(oldKey));
+        if (becomes)
+            box.put(key(becomes->storageKey()), std::make_shared<Category>(*becomes));
+    }
+
+    // The whole change, its intention recorded first. A failure before anything was
+    // written passes on as it is (and the intention goes); after that, it is PartlyDone.
+    void run() const
+    {
+        LargeWrite intent(kind(), target(), args());
+        std::size_t records = 0;
+        try {
+            records = writeRecords();
+        } catch (const yurn::PartialWriteError &e) {
+            throw partly(e.written(), e.total(), false, e);
+        } catch (...) {
+            intent.finish(); // the first batch failed: nothing was written
+            throw;
+        }
+        try {
+            writeEntries();
+        } catch (const std::exception &e) {
+            if (records == 0 && categoryBox(isRaw).containsKey(key(oldKey))) {
+                intent.finish(); // nothing was written
+                throw;
+            }
+            throw partly(records, records, true, e);
+        }
+        intent.finish();
+    }
+
+    LargeWrite::PartlyDone partly(std::size_t done, std::size_t total, bool recordsWhole, const std::exception &e) const
+    {
+        const QString what = describe();
+        const QString n = noun();
+        const QString left = utils::showCount(qint64(total - done));
+        QString told;
+        if (recordsWhole) {
+            told = becomes ? QStringLiteral("همه %1 %2 به نام «%3» رسید، اما فهرست %4‌ها هنوز کامل نشده است. ")
+                                 .arg(utils::showCount(qint64(total)), n, BidiText::isolate(becomes->name),
+                                      wasTag ? QStringLiteral("تگ") : QStringLiteral("دسته"))
+                           : QStringLiteral("تگ «%1» از همه %2‌ها برداشته شد، اما هنوز در فهرست تگ‌ها هست. ")
+                                 .arg(BidiText::isolate(oldName), n);
+        } else if (!becomes) {
+            told = QStringLiteral("تگ «%1» از %2 از %3 %4 برداشته شد و %5 %4 هنوز آن را دارد. ")
+                       .arg(BidiText::isolate(oldName), utils::showCount(qint64(done)), utils::showCount(qint64(total)), n, left);
+        } else if (!wasTag) {
+            told = QStringLiteral("%1 از %2 %3 به دسته «%4» رفت و %5 %3 هنوز در دسته «%6» است. ")
+                       .arg(utils::showCount(qint64(done)), utils::showCount(qint64(total)), n,
+                            BidiText::isolate(becomes->name), left, BidiText::isolate(oldName));
+        } else {
+            told = QStringLiteral("تگ %1 از %2 %3 به «%4» تغییر کرد و %5 %3 هنوز تگ «%6» دارد. ")
+                       .arg(utils::showCount(qint64(done)), utils::showCount(qint64(total)), n,
+                            BidiText::isolate(becomes->name), left, BidiText::isolate(oldName));
+        }
+        return LargeWrite::PartlyDone(what + QStringLiteral(" نیمه‌کاره ماند"), told + LargeWrite::howToFinish(),
+                                      std::to_string(done) + " of " + std::to_string(total) + " records changed, then: "
+                                          + e.what());
+    }
+};
 
 template <class E>
 int countTagIn(const yurn::Box<E> &box, const QString &tag)
@@ -253,33 +419,38 @@ bool WareProvider::saveCategory(Category category, bool isRaw, const std::option
     if (!keyFits(key(newKey)))
         return false;
     auto box = categoryBox(isRaw);
-    if (box.containsKey(key(newKey)) && previousKey != newKey)
-        return false;
+    const bool renaming = previousKey && *previousKey != newKey && box.containsKey(key(*previousKey));
+    if (box.containsKey(key(newKey)) && previousKey != newKey) {
+        // Taken, unless a rename between these two names was cut part way (a crash, a
+        // full disk): renaming again, or back, then merges the two and finishes it.
+        const auto old = renaming ? box.get(key(*previousKey)) : nullptr;
+        if (!old || !LargeWrite::isRecorded(CategoryChange::renameKind,
+                                            CategoryChange::renameTarget(isRaw, old->isTag, old->name, name)))
+            return false;
+    }
 
-    if (previousKey && *previousKey != newKey) {
+    if (renaming) {
         const auto old = box.get(key(*previousKey));
         if (old) {
-            const QString oldName = old->name;
-            const bool wasGroup = !old->isTag;
-            if (wasGroup) {
-                if (isRaw)
-                    renameGroupIn(YurnBoxes::getRawWare(), oldName, name);
-                else
-                    renameGroupIn(YurnBoxes::getItem(), oldName, name);
-            } else if (category.isTag) {
-                // The records follow the tag's new name, so the old one cannot come back
-                // when the categories are collected from the records at the next start.
-                if (isRaw)
-                    retagIn(YurnBoxes::getRawWare(), oldName, name);
-                else
-                    retagIn(YurnBoxes::getItem(), oldName, name);
+            CategoryChange change;
+            change.isRaw = isRaw;
+            change.wasTag = old->isTag;
+            change.oldName = old->name;
+            change.oldKey = *previousKey;
+            change.becomes = category;
+            try {
+                change.run();
+            } catch (const LargeWrite::PartlyDone &) {
+                emit changed(); // part of it shows already
+                throw;
             }
-            box.deleteKey(key(*previousKey));
-            if (wasGroup) {
+            if (!old->isTag) {
                 QString &selected = isRaw ? selectedRawWareGroup : selectedItemGroup;
-                if (selected == oldName)
+                if (selected == old->name)
                     selected = name;
             }
+            emit changed();
+            return true;
         }
     }
     box.put(key(newKey), std::make_shared<Category>(category));
@@ -313,14 +484,35 @@ bool WareProvider::removeCategory(const Category &category, bool isRaw)
         return false;
     // A deleted tag leaves the records too, so it does not come back at the next start.
     if (category.isTag) {
-        if (isRaw)
-            retagIn(YurnBoxes::getRawWare(), category.name, std::nullopt);
-        else
-            retagIn(YurnBoxes::getItem(), category.name, std::nullopt);
+        CategoryChange change;
+        change.isRaw = isRaw;
+        change.wasTag = true;
+        change.oldName = category.name;
+        change.oldKey = category.storageKey();
+        try {
+            change.run();
+        } catch (const LargeWrite::PartlyDone &) {
+            emit changed();
+            throw;
+        }
+    } else {
+        categoryBox(isRaw).deleteKey(key(category.storageKey()));
     }
-    categoryBox(isRaw).deleteKey(key(category.storageKey()));
     emit changed();
     return true;
+}
+
+std::map<std::string, LargeWrite::Kind> WareProvider::largeWriteKinds()
+{
+    const LargeWrite::Kind kind{
+        [](const LargeWrite::Intent &i) { return CategoryChange::of(i).describe(); },
+        [](const LargeWrite::Intent &i) {
+            const CategoryChange change = CategoryChange::of(i);
+            change.writeRecords();
+            change.writeEntries();
+            return QString();
+        }};
+    return {{CategoryChange::renameKind, kind}, {CategoryChange::removeKind, kind}};
 }
 
 int WareProvider::tagUsers(const QString &tag, bool isRaw) const

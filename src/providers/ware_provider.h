@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "models/category.h"
+#include "services/large_write/large_write.h"
 
 // The groups and tags of menu items and of raw wares, how each kind's category bar
 // shows them, and the group chosen in each kind's selector. The categories live in
@@ -44,16 +47,21 @@ public:
     void loadCategories();
 
     // Stores a new or edited category; a renamed group or tag is renamed in every record
-    // of the kind (one write). False (nothing changed) for an empty name, "همه" or a key
-    // another entry holds.
+    // of the kind (a bounded batch at a time, as one change: LargeWrite). False (nothing
+    // changed) for an empty name, "همه" or a key another entry holds, unless a rename
+    // between the two names was cut part way: renaming again, or back, then merges them.
+    // Throws when a write fails: LargeWrite::PartlyDone when part of the records changed.
     bool saveCategory(Category category, bool isRaw, const std::optional<QString> &previousKey = std::nullopt);
 
     // Moves one group (or tag) to a new place and renumbers that set from 0.
     void reorderCategory(int oldIndex, int newIndex, bool isRaw, bool isTag);
 
     // Deletes a category; false while a record of the kind still uses the group. A
-    // deleted tag is taken off the kind's records as well (one write).
+    // deleted tag is taken off the kind's records as well (as one change, as a rename).
     bool removeCategory(const Category &category, bool isRaw);
+
+    // How a rename or a tag removal that a crash or a full disk cut is finished at start.
+    static std::map<std::string, LargeWrite::Kind> largeWriteKinds();
 
     // How many records of the kind carry the tag, or name the group.
     int tagUsers(const QString &tag, bool isRaw) const;

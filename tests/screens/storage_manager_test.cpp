@@ -12,7 +12,12 @@
 #include "screens/side_bar/setting/storage_manage_screen/storage_manage_screen.h"
 #include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 #include "services/yurn_boxes.h"
+#include "constants/utils.h"
 #include "shell_fixture.h"
+#include "window_input.h"
+#include "../yurn/engine_test_support.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -148,4 +153,80 @@ TEST_F(StorageTest, TheChosenKindIsWhatTheFaceShowsAndWhatIsDeleted)
     testing_store::drainEvents();
     EXPECT_EQ(YurnBoxes::getRawWare().length(), 0u);
     EXPECT_EQ(orderIds().size(), 4) << "orders stay when wares are chosen";
+}
+
+namespace {
+
+// The same screen over a file layer whose writes fail on demand.
+class StorageFaultTest : public StorageTest {
+protected:
+    void SetUp() override
+    {
+        yurn::Yurn::instance().setEnv(env);
+        StorageTest::SetUp();
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        UserMessages::setDetailedSnackSink({});
+        StorageTest::TearDown();
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+    std::shared_ptr<yurn::test::FaultyEnv> env = std::make_shared<yurn::test::FaultyEnv>();
+};
+
+} // namespace
+
+// A deletion of 2,502 orders whose disk fills after the first batch: the person reads how
+// many went and how many are left (never "not done"), the screen stays, and running it
+// again deletes the rest.
+TEST_F(StorageFaultTest, ADeletionCutByAFullDiskSaysWhatWentAndRunningItAgainFinishesIt)
+{
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
+    for (int i = 0; i < 2500; ++i) {
+        auto o = std::make_shared<Order>();
+        o->orderId = QStringLiteral("bulk-%1").arg(i);
+        o->orderDate = DateTimes::fromQDateTime(jalali(1402, 1, 6, 10));
+        orders.emplace_back(o->orderId.toStdString(), o);
+    }
+    YurnBoxes::getOrders().putAll(orders);
+    QStringList details;
+    UserMessages::setDetailedSnackSink([&](QObject *, const QString &m, const QString &detail, SnackType t) {
+        snacks.append({m, t});
+        details << detail;
+    });
+    auto *screen = open<StorageManageScreen>(QStringLiteral("/storage-manage-screen"));
+    ASSERT_NE(screen, nullptr);
+    screen->setRange(JalaliTools::fromJalali(1402, 1, 1), JalaliTools::fromJalali(1402, 1, 10));
+    int writes = 0;
+    env->beforeWrite = [&writes](const std::string &path) {
+        if (path.find("order_db") != std::string::npos && ++writes > 1)
+            throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    walk::click(walk::find(QStringLiteral("runOperation"), screen));
+    ASSERT_NE(screen->confirmation(), nullptr);
+    walk::click(screen->confirmation()->yesButton());
+    testing_store::drainEvents();
+    env->beforeWrite = nullptr;
+
+    EXPECT_FALSE(snackTexts().contains(QStringLiteral("حذف داده‌ها انجام نشد"))) << snackTexts().join(u'|').toStdString();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < snacks.size(); ++i)
+        if (snackTexts()[i].contains(QStringLiteral("نیمه‌کاره ماند")))
+            at = i;
+    ASSERT_GE(at, 0) << snackTexts().join(u'|').toStdString();
+    EXPECT_EQ(snackTexts()[at], QStringLiteral("حذف ") + utils::showCount(2502) + QStringLiteral(" رکورد از «سفارش‌ها» از ۱۴۰۲/۰۱/۰۱ تا پایان ۱۴۰۲/۰۱/۱۰ نیمه‌کاره ماند"));
+    EXPECT_TRUE(details[at].startsWith(QStringLiteral("%1 رکورد از %2 رکورد این بازه حذف شد و %3 رکورد هنوز مانده است.").arg(utils::showCount(1000), utils::showCount(2502), utils::showCount(1502))))
+        << details[at].toStdString();
+    EXPECT_TRUE(details[at].contains(QStringLiteral("دیسک"))) << details[at].toStdString();
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 2u + 1502u);
+    EXPECT_TRUE(screen->isVisible()) << "the screen stays for another run";
+
+    // Run again: the rest goes.
+    walk::click(walk::find(QStringLiteral("runOperation"), screen));
+    ASSERT_NE(screen->confirmation(), nullptr);
+    walk::click(screen->confirmation()->yesButton());
+    testing_store::drainEvents();
+    EXPECT_EQ(orderIds(), (QStringList{"a-start-midnight", "d-before"}));
+    EXPECT_TRUE(snackTexts().contains(utils::showCount(1502) + QStringLiteral(" رکورد حذف شد"))) << snackTexts().join(u'|').toStdString();
 }

@@ -441,6 +441,10 @@ void CategoryEditor::save()
     case CategoryManager::Outcome::Failed:
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = CategoryManager::message(outcome)});
         return;
+    case CategoryManager::Outcome::PartlyDone:
+        ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = m_manager.partlyDone().title,
+                                                .reason = m_manager.partlyDone().text});
+        return;
     default:
         UserMessages::showSnack(this, CategoryManager::message(outcome), SnackType::error);
         return;
@@ -470,6 +474,9 @@ void CategoryEditor::remove(bool confirmed)
         accept();
     } else if (outcome == CategoryManager::Outcome::Failed) {
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("حذف انجام نشد")});
+    } else if (outcome == CategoryManager::Outcome::PartlyDone) {
+        ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = m_manager.partlyDone().title,
+                                                .reason = m_manager.partlyDone().text});
     } else {
         UserMessages::showSnack(this, CategoryManager::message(outcome), SnackType::error);
     }

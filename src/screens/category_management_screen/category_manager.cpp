@@ -35,6 +35,11 @@ CategoryManager::Outcome CategoryManager::save(const std::optional<Category> &ed
                           edited ? edited->sortOrder : std::int64_t(box.length()));
         const std::optional<QString> previousKey = edited ? std::optional<QString>(edited->storageKey()) : std::nullopt;
         return m_provider.saveCategory(category, m_isRaw, previousKey) ? Outcome::Done : Outcome::Refused;
+    } catch (const LargeWrite::PartlyDone &e) {
+        m_partlyDone = {e.title(), e.told()};
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return Outcome::PartlyDone;
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
@@ -46,6 +51,11 @@ CategoryManager::Outcome CategoryManager::remove(const Category &category, QStri
 {
     try {
         return m_provider.removeCategory(category, m_isRaw) ? Outcome::Done : Outcome::InUse;
+    } catch (const LargeWrite::PartlyDone &e) {
+        m_partlyDone = {e.title(), e.told()};
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return Outcome::PartlyDone;
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
@@ -90,6 +100,8 @@ QString CategoryManager::message(Outcome outcome)
         return QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید.");
     case Outcome::Failed:
         return QStringLiteral("ذخیره انجام نشد");
+    case Outcome::PartlyDone:
+        return QStringLiteral("کار نیمه‌کاره ماند");
     }
     return {};
 }

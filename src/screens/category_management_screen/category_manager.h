@@ -12,10 +12,11 @@ class WareProvider;
 // The rules of the category management screen for one kind (menu items or raw wares):
 // the rows of a section, the editor's save and delete with their answers, the question
 // asked before a delete, and the move of a dragged row. Every change goes through
-// WareProvider; a failed write is reported as Failed (the caller shows it), never as done.
+// WareProvider; a failed write is reported as Failed (the caller shows it), never as done,
+// and one that changed part of the records as PartlyDone (partlyDone() says what it did).
 class CategoryManager {
 public:
-    enum class Outcome { Done, NameMissing, Refused, InUse, Failed };
+    enum class Outcome { Done, NameMissing, Refused, InUse, Failed, PartlyDone };
 
     static constexpr int maxNameLength = Category::maxNameLength;
 
@@ -48,6 +49,14 @@ public:
     // which it lands, counted with the dragged row in the list).
     Outcome move(bool showTags, int from, int qtDestination, QString *error = nullptr);
 
+    // What the last save or remove that came out PartlyDone did and did not do, and how
+    // it is finished: a title and a text.
+    struct Told {
+        QString title;
+        QString text;
+    };
+    const Told &partlyDone() const { return m_partlyDone; }
+
     // The messages the screen shows.
     static QString message(Outcome outcome);
 
@@ -58,4 +67,5 @@ public:
 private:
     WareProvider &m_provider;
     bool m_isRaw;
+    Told m_partlyDone;
 };

@@ -19,7 +19,11 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <cerrno>
+
+#include "../../yurn/engine_test_support.h"
 #include "../shell_fixture.h"
+#include "constants/utils.h"
 #include "common/category/modern_category_selector.h"
 #include "common/scanner/barcode_scanner_screen.h"
 #include "common/widgets/action_button.h"
@@ -428,4 +432,74 @@ TEST_F(CategoryScreensTest, ScannerReadsAPickedPictureAndBackGivesNothing)
     QTest::keyClick(screen, Qt::Key_Escape);
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
+}
+
+namespace {
+
+// The category screens over a file layer whose writes fail on demand.
+class CategoryScreensFaultTest : public CategoryScreensTest {
+protected:
+    void SetUp() override
+    {
+        yurn::Yurn::instance().setEnv(env);
+        CategoryScreensTest::SetUp();
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        UserMessages::setDetailedSnackSink({});
+        CategoryScreensTest::TearDown();
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+    std::shared_ptr<yurn::test::FaultyEnv> env = std::make_shared<yurn::test::FaultyEnv>();
+};
+
+} // namespace
+
+// A group of 1,500 items renamed in the editor while the disk fills after the first
+// batch: the person reads how many items moved and how many did not (never "ذخیره انجام
+// نشد"), the editor stays open, and saving again finishes the rename.
+TEST_F(CategoryScreensFaultTest, ARenameCutByAFullDiskSaysWhatMovedAndSavingAgainFinishesIt)
+{
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Item>>> items;
+    for (int i = 0; i < 1500; ++i) {
+        auto item = makeItem(QStringLiteral("i%1").arg(i), QStringLiteral("old"));
+        items.emplace_back(item->itemId.toStdString(), item);
+    }
+    YurnBoxes::getItem().putAll(items);
+    ASSERT_TRUE(ware().saveCategory(Category(QStringLiteral("old")), false));
+    QStringList details;
+    UserMessages::setDetailedSnackSink([&](QObject *, const QString &m, const QString &detail, SnackType t) {
+        snacks.append({m, t});
+        details << detail;
+    });
+    auto *screen = open<CategoryManagementScreen>(QStringLiteral("/CategoryManagementScreen"));
+    ASSERT_TRUE(screen);
+    CategoryEditor *editor = screen->edit(screen->rowsModel()->at(0));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor->nameField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor->nameField(), Qt::Key_Backspace);
+    typeText(editor->nameField(), QStringLiteral("new"));
+    int writes = 0;
+    env->beforeWrite = [&writes](const std::string &path) {
+        if (path.find("item_db") != std::string::npos && ++writes > 1)
+            throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    env->beforeWrite = nullptr;
+    ASSERT_EQ(snacks.size(), 1) << snackTexts().join(u'|').toStdString();
+    EXPECT_EQ(snackTexts()[0], QStringLiteral("تغییر نام دسته «\u2068old\u2069» به «\u2068new\u2069» نیمه‌کاره ماند"));
+    EXPECT_TRUE(details[0].startsWith(QStringLiteral("%1 از %2 آیتم به دسته «\u2068new\u2069» رفت و ۵۰۰ آیتم هنوز در دسته «\u2068old\u2069» است.").arg(utils::showCount(1000), utils::showCount(1500))))
+        << details[0].toStdString();
+    EXPECT_TRUE(editor->isVisible()) << "the editor stays for another save";
+
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(editor->isVisible());
+    int moved = 0;
+    for (const auto &item : YurnBoxes::getItem().values())
+        moved += item->category == QLatin1String("new");
+    EXPECT_EQ(moved, 1500);
+    EXPECT_EQ(rowNames(screen->rowsModel()), QStringList{QStringLiteral("new")});
 }

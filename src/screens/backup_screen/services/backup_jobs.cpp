@@ -158,8 +158,8 @@ void RestoreJob::unpackThen(const std::optional<QString> &path, const LoadBackup
 void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBackupTools::Limits &limits)
 {
     auto container = std::make_shared<DB>(std::move(db));
-    unpackThen(path, limits, [this, container](LoadBackupTools::UnpackReport images) {
-        emit finished(LoadBackupTools::finishRestore(this, std::move(*container), std::move(images)));
+    unpackThen(path, limits, [this, container, archive = path.value_or(QString())](LoadBackupTools::UnpackReport images) {
+        emit finished(LoadBackupTools::finishRestore(this, std::move(*container), std::move(images), archive));
     });
 }
 
@@ -220,7 +220,7 @@ void RestoreJob::startMerge(const LoadBackupTools::Source &source, const LoadBac
         endMerge(QStringLiteral("the image folders cannot be made"));
         return;
     }
-    m_merge = std::make_unique<LoadBackupTools::SourceMerge>(choose, *itemsImage, *customersImage);
+    m_merge = std::make_unique<LoadBackupTools::SourceMerge>(choose, *itemsImage, *customersImage, source.path);
     m_feed = std::make_shared<Feed>();
     emit merging(0, m_records);
     // Tells the window's thread there is work, once until it has looked.

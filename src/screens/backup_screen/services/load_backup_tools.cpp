@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "constants/bidi_text.h"
 #include "constants/error_handler.h"
 #include "constants/error_reasons.h"
 #include "constants/user_messages.h"
@@ -27,6 +28,7 @@
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
+#include "services/large_write/large_write.h"
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
 #include "services/zip_entry_guard.h"
@@ -162,11 +164,55 @@ std::optional<DB> readStreamed(const QString &path, bool archive, const BackupRe
     }
 }
 
+constexpr const char *kRestore = "restore";
+
+// A restore is one change to the person, written a batch at a time: its intention (the
+// file it reads) is recorded before its first batch, the records merged are counted in
+// it after each batch, and it is cleared when the merge ends whole (LargeWrite). A start
+// after a crash part way names the file, says how much of it was merged and how to finish
+// it. A merge that fails before anything was merged clears it too: nothing to tell then.
+class RestoreIntent {
+public:
+    explicit RestoreIntent(QString archive) : m_archive(std::move(archive)) {}
+
+    // Before a batch: recorded once, before the first. Throws when it cannot be.
+    void before()
+    {
+        if (m_intent || m_finished)
+            return;
+        JsonMap args = JsonMap::object();
+        args["archive"] = m_archive.toStdString();
+        m_intent = std::make_unique<LargeWrite>(kRestore, std::string(kRestore) + ":" + m_archive.toStdString(),
+                                                std::move(args));
+    }
+    void merged(qint64 records)
+    {
+        if (m_intent)
+            m_intent->progress(records);
+    }
+    void failed(qint64 records)
+    {
+        if (records == 0)
+            finish();
+    }
+    void finish()
+    {
+        m_finished = true;
+        if (m_intent)
+            m_intent->finish();
+    }
+
+private:
+    QString m_archive;
+    std::unique_ptr<LargeWrite> m_intent;
+    bool m_finished = false;
+};
+
 // The whole list, a bounded batch at a time (damage to the file from outside then costs
 // one batch, not the list). The box then holds the records in their written bytes, not
 // as objects (a restore of two years would hold them all decoded otherwise).
 template <class R>
-void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report)
+void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report, RestoreIntent &intent)
 {
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
     entries.reserve(records.size());
@@ -180,13 +226,18 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
     }
     if (entries.empty())
         return;
+    intent.before();
     try {
         box.putAllKeepEncodedInBatches(entries);
     } catch (const yurn::PartialWriteError &e) {
         report.records += int(e.written()); // the batches before the failure are stored
         throw;
+    } catch (...) {
+        intent.failed(report.records);
+        throw;
     }
     report.records += int(entries.size());
+    intent.merged(report.records);
 }
 
 std::optional<QString> repointed(const std::optional<QString> &path, const QString &folder)
@@ -534,26 +585,28 @@ void LoadBackupTools::repointImages(DB &db, const QString &itemsImageFolder, con
     }
 }
 
-LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db)
+LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db, const QString &archive)
 {
     RestoreReport report;
-    mergeRecords(db, report);
+    mergeRecords(db, report, archive);
     return report;
 }
 
-void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report)
+void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QString &archive)
 {
     report.ok = false;
-    putBatch(YurnBoxes::getRawWare(), db.wares, report);
-    putBatch(YurnBoxes::getItem(), db.items, report);
+    RestoreIntent intent(archive);
+    putBatch(YurnBoxes::getRawWare(), db.wares, report, intent);
+    putBatch(YurnBoxes::getItem(), db.items, report, intent);
     if (db.customers)
-        putBatch(YurnBoxes::getCustomers(), *db.customers, report);
-    putBatch(YurnBoxes::getBills(), db.bills, report);
-    putBatch(YurnBoxes::getOrders(), db.orders, report);
+        putBatch(YurnBoxes::getCustomers(), *db.customers, report, intent);
+    putBatch(YurnBoxes::getBills(), db.bills, report, intent);
+    putBatch(YurnBoxes::getOrders(), db.orders, report, intent);
     if (db.notes)
-        putBatch(YurnBoxes::getNotes(), *db.notes, report);
+        putBatch(YurnBoxes::getNotes(), *db.notes, report, intent);
     if (db.expenses)
-        putBatch(YurnBoxes::getExpenses(), *db.expenses, report);
+        putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent);
+    intent.finish();
     report.ok = true;
 }
 
@@ -590,7 +643,10 @@ private:
 template <class R>
 class BoxBatch {
 public:
-    BoxBatch(yurn::Box<R> box, PageRelease &released) : m_box(box), m_released(released) {}
+    BoxBatch(yurn::Box<R> box, PageRelease &released, RestoreIntent &intent)
+        : m_box(box), m_released(released), m_intent(intent)
+    {
+    }
 
     void add(R &&r, qint64 bytes, LoadBackupTools::RestoreReport &report)
     {
@@ -610,6 +666,7 @@ public:
         if (m_entries.empty())
             return;
         try {
+            m_intent.before();
             // Within the engine's bound for one batch too (records far larger than
             // their share of the text go in more batches).
             m_box.putAllKeepEncodedInBatches(m_entries);
@@ -617,9 +674,11 @@ public:
             report.records += int(e.written());
             throw WriteFailure{e.what()};
         } catch (const std::exception &e) {
+            m_intent.failed(report.records);
             throw WriteFailure{e.what()};
         }
         report.records += int(m_entries.size());
+        m_intent.merged(report.records);
         m_released.after(m_entries.size());
         m_entries.clear();
         m_bytes = 0;
@@ -630,6 +689,7 @@ private:
     static constexpr qint64 kBytes = qint64(2) << 20;
     yurn::Box<R> m_box;
     PageRelease &m_released;
+    RestoreIntent &m_intent;
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> m_entries;
     qint64 m_bytes = 0;
 };
@@ -666,19 +726,21 @@ void addChosen(BoxBatch<R> &to, BackupJsonReader::Batch &b, QList<R> &records, c
 } // namespace
 
 struct LoadBackupTools::SourceMerge::Boxes {
+    explicit Boxes(const QString &archive) : intent(archive) {}
     PageRelease released;
-    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released};
-    BoxBatch<Item> items{YurnBoxes::getItem(), released};
-    BoxBatch<User> customers{YurnBoxes::getCustomers(), released};
-    BoxBatch<Bill> bills{YurnBoxes::getBills(), released};
-    BoxBatch<Order> orders{YurnBoxes::getOrders(), released};
-    BoxBatch<Note> notes{YurnBoxes::getNotes(), released};
-    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released};
+    RestoreIntent intent;
+    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent};
+    BoxBatch<Item> items{YurnBoxes::getItem(), released, intent};
+    BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent};
+    BoxBatch<Bill> bills{YurnBoxes::getBills(), released, intent};
+    BoxBatch<Order> orders{YurnBoxes::getOrders(), released, intent};
+    BoxBatch<Note> notes{YurnBoxes::getNotes(), released, intent};
+    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released, intent};
 };
 
 LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &itemsImageFolder,
-                                          const QString &customersImageFolder)
-    : m_boxes(std::make_unique<Boxes>()), m_choose(choose), m_itemsImageFolder(itemsImageFolder),
+                                          const QString &customersImageFolder, const QString &archive)
+    : m_boxes(std::make_unique<Boxes>(archive)), m_choose(choose), m_itemsImageFolder(itemsImageFolder),
       m_customersImageFolder(customersImageFolder)
 {
 }
@@ -748,6 +810,7 @@ void LoadBackupTools::SourceMerge::finish()
     } catch (const WriteFailure &e) {
         throw std::runtime_error(e.what);
     }
+    x.intent.finish();
     m_report.ok = true;
 }
 
@@ -761,7 +824,7 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &so
         report.error = fileChanged;
         return report;
     }
-    SourceMerge merge(choose, itemsImageFolder, customersImageFolder);
+    SourceMerge merge(choose, itemsImageFolder, customersImageFolder, source.path);
     try {
         if (!SourceMerge::readAgain(source, [&](BackupJsonReader::Batch &b) { merge.add(b); }, limits)) {
             RestoreReport report = merge.report();
@@ -840,16 +903,17 @@ LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *co
             images = unpackImages(*path, *app, limits);
         }
     }
-    return finishRestore(context, std::move(db), std::move(images));
+    return finishRestore(context, std::move(db), std::move(images), path.value_or(QString()));
 }
 
-LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, DB db, UnpackReport images)
+LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, DB db, UnpackReport images,
+                                                              const QString &archive)
 {
     return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
         repointImages(db, itemsImage, customersImage);
         RestoreReport report;
         try {
-            mergeRecords(db, report);
+            mergeRecords(db, report, archive);
         } catch (const std::exception &e) {
             report.ok = false;
             report.error = QString::fromUtf8(e.what());
@@ -894,6 +958,30 @@ QString LoadBackupTools::partlyRestored(qint64 records)
     return QStringLiteral("%1 رکورد پیش از این خطا بازگردانده شد و اکنون بخشی از فایل پشتیبان در داده‌های برنامه است. "
                           "پس از رفع مشکل، بازگردانی را دوباره اجرا کنید تا کامل شود؛ رکوردهای بازگردانده‌شده تکراری نمی‌شوند.")
         .arg(utils::showCount(records));
+}
+
+QString LoadBackupTools::cutRestore(const QString &archive, qint64 records)
+{
+    const QString file = archive.isEmpty() ? QStringLiteral("فایل پشتیبان")
+                                           : QStringLiteral("فایل پشتیبان «%1»").arg(BidiText::path(archive));
+    const QString merged = records > 0
+                               ? QStringLiteral("دست‌کم %1 رکورد از آن بازگردانده شده است و بقیه نه.").arg(utils::showCount(records))
+                               : QStringLiteral("ممکن است بخشی از رکوردهای آن بازگردانده شده باشد.");
+    return QStringLiteral("بازگردانی %1 نیمه‌کاره ماند: %2 "
+                          "برای کامل شدن، همین فایل را دوباره بازگردانی کنید؛ رکوردهای بازگردانده‌شده تکراری نمی‌شوند.")
+        .arg(file, merged);
+}
+
+std::map<std::string, LargeWrite::Kind> LoadBackupTools::largeWriteKinds()
+{
+    const auto archiveOf = [](const LargeWrite::Intent &i) { return QString::fromStdString(i.args.value("archive", std::string())); };
+    return {{kRestore,
+             {[archiveOf](const LargeWrite::Intent &i) {
+                  return QStringLiteral("بازگردانی فایل پشتیبان «%1»").arg(BidiText::path(archiveOf(i)));
+              },
+              // The archive is read again only when the person asks: they are told what
+              // was merged and how to finish, once.
+              [archiveOf](const LargeWrite::Intent &i) { return cutRestore(archiveOf(i), i.done); }}}};
 }
 
 QString LoadBackupTools::extractFileName(const QString &path)

@@ -5,11 +5,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "models/server_models/db.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
+#include "services/large_write/large_write.h"
 
 class QObject;
 
@@ -111,6 +114,12 @@ public:
     static QString restoredWithOversized(int count, int entries = 0);
     // Said under the error of a restore that stopped after `records` records were merged.
     static QString partlyRestored(qint64 records);
+    // What the person is told at the start after a restore of `archive` was cut (a crash,
+    // a power cut) once `records` records were merged.
+    static QString cutRestore(const QString &archive, qint64 records);
+    // How a restore that was cut is told at start: it is not done again (the archive is
+    // read only when the person asks), the person is told what was merged and how to finish.
+    static std::map<std::string, LargeWrite::Kind> largeWriteKinds();
     static inline const QString unknownFormat = QStringLiteral("فرمت فایل ناشناخته است");
     static inline const QString dataEntryMissing = QStringLiteral("فایل data-file.qsv در آرشیو یافت نشد");
     static inline const QString notAnArchive = QStringLiteral("فایل پشتیبان آرشیو معتبری نیست");
@@ -152,7 +161,10 @@ public:
     // between its events.
     class SourceMerge {
     public:
-        SourceMerge(const Choose &choose, const QString &itemsImageFolder, const QString &customersImageFolder);
+        // `archive` names the file read in the intention recorded before the first batch
+        // (LargeWrite): a start after a crash part way names it.
+        SourceMerge(const Choose &choose, const QString &itemsImageFolder, const QString &customersImageFolder,
+                    const QString &archive = QString());
         ~SourceMerge();
         SourceMerge(const SourceMerge &) = delete;
         SourceMerge &operator=(const SourceMerge &) = delete;
@@ -204,11 +216,12 @@ public:
     // Puts every record of the container into its box under its id, one batch per box,
     // in the order raw wares, items, customers, bills, orders, notes, expenses. Records
     // whose id cannot be a key (empty, longer than 255 bytes) are skipped and counted.
-    // Throws when a box cannot be written (the earlier boxes stay written).
-    static RestoreReport mergeRecords(const DB &db);
+    // Throws when a box cannot be written (the earlier boxes stay written). The merge is
+    // one change (LargeWrite): `archive` names the file it came from in its intention.
+    static RestoreReport mergeRecords(const DB &db, const QString &archive = QString());
     // The same, counting into `report` as it goes, so a failure leaves the count of what
     // was merged before it.
-    static void mergeRecords(const DB &db, RestoreReport &report);
+    static void mergeRecords(const DB &db, RestoreReport &report, const QString &archive = QString());
 
     // The whole restore on the calling thread: unpacks the images of an archive, points
     // the image paths, merges the records, reloads the categories and reports the
@@ -218,7 +231,7 @@ public:
 
     // The steps of a restore after the image work: repoint, merge, reload, report.
     // Main thread only.
-    static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images);
+    static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images, const QString &archive = QString());
     // The end of a restore after the image work: `merge` (given the image folders) puts
     // the records, its report not ok on a failure (with the count of the records merged
     // before it); then the categories are reloaded and the user told. An image error is

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "screens/items_screen/services/item_tools.h"
+#include "constants/utils.h"
 #include "services/yurn_boxes.h"
+#include "util/errors.h"
 
 namespace {
 
@@ -175,12 +177,71 @@ std::vector<std::pair<QString, SortItemState::ItemRef>> SortItemState::saveEntri
     return out;
 }
 
+namespace {
+
+constexpr const char *kItemOrder = "item-order";
+
+JsonMap index(const std::optional<std::int64_t> &i) { return i ? JsonMap(*i) : JsonMap(); }
+std::optional<std::int64_t> index(const JsonMap &j)
+{
+    return j.is_number_integer() ? std::optional<std::int64_t>(j.get<std::int64_t>()) : std::nullopt;
+}
+
+} // namespace
+
 void SortItemState::save() const
 {
     auto box = YurnBoxes::getItem();
     std::vector<std::pair<yurn::Key, ItemRef>> entries;
     for (auto &[id, record] : saveEntries(box.values()))
         entries.emplace_back(yurn::Key(id.toStdString()), record);
-    if (!entries.empty())
+    if (entries.empty())
+        return;
+    // One change to the person, written a batch at a time: the places are recorded
+    // first, so a start after a crash part way finishes it (LargeWrite).
+    JsonMap places = JsonMap::array();
+    for (const auto &[key, record] : entries)
+        places.push_back(JsonMap::array({key.asString(), index(record->sortIndex), index(record->groupIndex)}));
+    JsonMap args = JsonMap::object();
+    args["places"] = std::move(places);
+    LargeWrite intent(kItemOrder, kItemOrder, std::move(args), qint64(entries.size()));
+    try {
         box.putAllInBatches(entries);
+    } catch (const yurn::PartialWriteError &e) {
+        const qint64 done = qint64(e.written()), total = qint64(entries.size());
+        throw LargeWrite::PartlyDone(
+            QStringLiteral("ذخیره ترتیب دلخواه آیتم‌ها نیمه‌کاره ماند"),
+            QStringLiteral("جای %1 از %2 آیتم ذخیره شد و جای %3 آیتم هنوز نه. ")
+                    .arg(utils::showCount(done), utils::showCount(total), utils::showCount(total - done))
+                + LargeWrite::howToFinish(),
+            e.what());
+    } catch (...) {
+        intent.finish(); // the first batch failed: nothing was written
+        throw;
+    }
+    intent.finish();
+}
+
+std::map<std::string, LargeWrite::Kind> SortItemState::largeWriteKinds()
+{
+    return {{kItemOrder,
+             {[](const LargeWrite::Intent &) { return QStringLiteral("ذخیره ترتیب دلخواه آیتم‌ها"); },
+              [](const LargeWrite::Intent &i) {
+                  auto box = YurnBoxes::getItem();
+                  std::vector<std::pair<yurn::Key, ItemRef>> entries;
+                  for (const JsonMap &place : i.args.at("places")) {
+                      const yurn::Key key(place.at(0).get<std::string>());
+                      const auto stored = box.get(key);
+                      const auto sortIndex = index(place.at(1)), groupIndex = index(place.at(2));
+                      if (!stored || (stored->sortIndex == sortIndex && stored->groupIndex == groupIndex))
+                          continue;
+                      auto record = std::make_shared<Item>(*stored);
+                      record->sortIndex = sortIndex;
+                      record->groupIndex = groupIndex;
+                      entries.emplace_back(key, record);
+                  }
+                  if (!entries.empty())
+                      box.putAllInBatches(entries);
+                  return QString();
+              }}}};
 }

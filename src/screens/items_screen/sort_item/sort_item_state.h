@@ -5,16 +5,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "models/item.h"
+#include "services/large_write/large_write.h"
 
 // The working state of the custom order screen. It holds copies of the items it is
 // given, so nothing the user moves is seen elsewhere before the save, and the save
-// writes only the positions (sortIndex, groupIndex) onto the stored records, in one
-// write.
+// writes only the positions (sortIndex, groupIndex) onto the stored records, as one
+// change (LargeWrite).
 //
 // Flat view: one list of the filtered items; a move renumbers every item's sortIndex
 // from 0. Grouped view: the filtered items grouped by category, groups ordered by the
@@ -74,8 +77,13 @@ public:
     // same itemId with only its positions replaced. Items no longer stored are skipped.
     std::vector<std::pair<QString, ItemRef>> saveEntries(const std::vector<ItemRef> &stored) const;
 
-    // Writes saveEntries() of "item_db" as one write. Throws when the write fails.
+    // Writes saveEntries() of "item_db" a bounded batch at a time, as one change
+    // (LargeWrite). Throws when the write fails: LargeWrite::PartlyDone once part of it
+    // was written (saving again, or the next start, finishes it).
     void save() const;
+
+    // How a custom order that a crash or a full disk cut is finished at start.
+    static std::map<std::string, LargeWrite::Kind> largeWriteKinds();
 
 private:
     void refilter();

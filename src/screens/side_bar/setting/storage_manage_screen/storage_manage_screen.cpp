@@ -86,8 +86,7 @@ void StorageManageScreen::setRange(const QDate &first, const QDate &last)
 
 QString StorageManageScreen::rangeText(const QDate &first, const QDate &last)
 {
-    return QStringLiteral("از ") + utils::toPersianDigits(JalaliTools::formatDigits(first)) + QStringLiteral(" تا پایان ")
-           + utils::toPersianDigits(JalaliTools::formatDigits(last));
+    return StorageTools::rangeText(first, last);
 }
 
 QString StorageManageScreen::confirmationText(int count, const QString &kind, const QDate &first, const QDate &last)
@@ -138,7 +137,9 @@ void StorageManageScreen::runDeletion()
     if (!kind)
         return;
     int deleted = 0;
-    // A failed deletion removes nothing (one batch); the screen stays for another try.
+    // A deletion that fails before its first batch removes nothing; one that fails later
+    // says how many it removed and how the rest goes (LargeWrite::PartlyDone). The
+    // screen stays either way: running it again finishes it.
     if (!ErrorHandler::guardWrite(this, QStringLiteral("حذف داده‌ها انجام نشد"),
                                   [&] { deleted = StorageTools::deleteInRange(*kind, m_start, m_end); }))
         return;

@@ -2,11 +2,15 @@
 
 #include <vector>
 
+#include "common/time/jalali_tools.h"
+#include "constants/utils.h"
 #include "models/bill.h"
 #include "models/item.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
+#include "services/large_write/large_write.h"
 #include "services/yurn_boxes.h"
+#include "util/errors.h"
 
 namespace StorageTools {
 
@@ -71,19 +75,92 @@ int countInRange(Kind kind, const std::optional<QDateTime> &start, const std::op
     return int(matching(kind, start, end).size());
 }
 
-int deleteInRange(Kind kind, const std::optional<QDateTime> &start, const std::optional<QDateTime> &end)
+namespace {
+
+constexpr const char *kRangeDelete = "range-delete";
+
+// The keys of whatever of `keys` the kind's box still holds, deleted a bounded batch at
+// a time (damage to a box file from outside costs one batch).
+void deleteKeys(Kind kind, const std::vector<yurn::Key> &keys)
 {
-    const auto keys = matching(kind, start, end);
-    if (keys.empty())
-        return 0;
     switch (kind) {
-    // A bounded batch at a time: damage to a box file from outside costs one batch.
     case Kind::wares: YurnBoxes::getRawWare().deleteAllInBatches(keys); break;
     case Kind::items: YurnBoxes::getItem().deleteAllInBatches(keys); break;
     case Kind::orders: YurnBoxes::getOrders().deleteAllInBatches(keys); break;
     case Kind::bills: YurnBoxes::getBills().deleteAllInBatches(keys); break;
     }
+}
+
+QString describe(Kind kind, qint64 count, const QString &range)
+{
+    return QStringLiteral("حذف %1 رکورد از «%2» %3").arg(utils::showCount(count), kindLabels().value(int(kind)), range);
+}
+
+} // namespace
+
+QString rangeText(const QDate &first, const QDate &last)
+{
+    return QStringLiteral("از ") + utils::toPersianDigits(JalaliTools::formatDigits(first)) + QStringLiteral(" تا پایان ")
+           + utils::toPersianDigits(JalaliTools::formatDigits(last));
+}
+
+int deleteInRange(Kind kind, const std::optional<QDateTime> &start, const std::optional<QDateTime> &end)
+{
+    const auto keys = matching(kind, start, end);
+    if (keys.empty())
+        return 0;
+    // One change to the person, written a batch at a time: its intention (the keys the
+    // person confirmed) is recorded first, so a start after a crash part way finishes it.
+    const QString range = rangeText(start->date(), end->date().addDays(-1));
+    JsonMap args = JsonMap::object();
+    args["kind"] = int(kind);
+    args["range"] = range.toStdString();
+    JsonMap list = JsonMap::array();
+    for (const yurn::Key &k : keys)
+        list.push_back(k.isInt() ? JsonMap(k.asInt()) : JsonMap(k.asString()));
+    args["keys"] = std::move(list);
+    LargeWrite intent(kRangeDelete,
+                      std::string(kRangeDelete) + ":" + std::to_string(int(kind)) + ":"
+                          + std::to_string(start->toMSecsSinceEpoch()) + ":" + std::to_string(end->toMSecsSinceEpoch()),
+                      std::move(args), qint64(keys.size()));
+    try {
+        deleteKeys(kind, keys);
+    } catch (const yurn::PartialWriteError &e) {
+        // The batches before the failure stay deleted: said as it is, never "not done".
+        const qint64 done = qint64(e.written()), total = qint64(keys.size());
+        throw LargeWrite::PartlyDone(
+            describe(kind, total, range) + QStringLiteral(" نیمه‌کاره ماند"),
+            QStringLiteral("%1 رکورد از %2 رکورد این بازه حذف شد و %3 رکورد هنوز مانده است. ")
+                    .arg(utils::showCount(done), utils::showCount(total), utils::showCount(total - done))
+                + LargeWrite::howToFinish(),
+            e.what());
+    } catch (...) {
+        intent.finish(); // the first batch failed: nothing was deleted
+        throw;
+    }
+    intent.finish();
     return int(keys.size());
+}
+
+std::map<std::string, LargeWrite::Kind> largeWriteKinds()
+{
+    auto kindOf = [](const LargeWrite::Intent &i) {
+        const int k = i.args.at("kind").get<int>();
+        if (k < 0 || k > int(Kind::bills))
+            throw std::runtime_error("a range deletion of an unknown kind");
+        return Kind(k);
+    };
+    return {{kRangeDelete,
+             {[kindOf](const LargeWrite::Intent &i) {
+                  return describe(kindOf(i), i.total, QString::fromStdString(i.args.at("range").get<std::string>()));
+              },
+              [kindOf](const LargeWrite::Intent &i) {
+                  std::vector<yurn::Key> keys;
+                  for (const JsonMap &k : i.args.at("keys"))
+                      keys.push_back(k.is_number_integer() ? yurn::Key(k.get<std::int64_t>()) : yurn::Key(k.get<std::string>()));
+                  deleteKeys(kindOf(i), keys);
+                  return QString();
+              }}}};
 }
 
 int deleteWares(const std::optional<QDateTime> &s, const std::optional<QDateTime> &e) { return deleteInRange(Kind::wares, s, e); }

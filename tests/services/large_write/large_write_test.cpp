@@ -1,0 +1,651 @@
+// A change the program writes in many batches (a group or a tag renamed in every record,
+// a tag taken off every record, a date-range deletion, a custom order, a restore) is one
+// change to the person: a process killed at any of its file calls, or a disk that fills
+// part way, leaves it finished at the next start or told with the way to finish it;
+// nothing acknowledged is lost, and running it again finishes it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../../yurn/engine_test_support.h"
+#include "../test_store.h"
+#include "common/time/jalali_tools.h"
+#include "constants/utils.h"
+#include "models/category.h"
+#include "models/item.h"
+#include "models/order.h"
+#include "providers/app_providers.h"
+#include "providers/ware_provider.h"
+#include "screens/backup_screen/services/backup_tools.h"
+#include "screens/backup_screen/services/load_backup_tools.h"
+#include "screens/items_screen/sort_item/sort_item_state.h"
+#include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
+#include "services/address.h"
+#include "services/large_write/large_write.h"
+#include "services/yurn_boxes.h"
+
+namespace {
+
+constexpr int kRecords = 3500; // four batches of the engine's large writes
+constexpr int kOutside = 10;   // records the change must not touch
+
+QString itemId(int i) { return QStringLiteral("item-%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+QDateTime jalali(int y, int m, int d, int hour = 0)
+{
+    return QDateTime(JalaliTools::fromJalali(y, m, d), QTime(hour, 0), Qt::LocalTime);
+}
+
+void putItems(const QString &category, const std::optional<QStringList> &tags)
+{
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Item>>> items;
+    for (int i = 0; i < kRecords; ++i) {
+        auto item = std::make_shared<Item>();
+        item->itemId = itemId(i);
+        item->itemName = QStringLiteral("item %1").arg(i);
+        item->category = category;
+        item->tags = tags;
+        items.emplace_back(item->itemId.toStdString(), item);
+    }
+    YurnBoxes::getItem().putAll(items);
+}
+
+bool everyItem(const std::function<bool(const Item &)> &test)
+{
+    if (YurnBoxes::getItem().length() != std::size_t(kRecords))
+        return false;
+    for (const auto &item : YurnBoxes::getItem().values())
+        if (!item || !test(*item))
+            return false;
+    return true;
+}
+
+bool hasCategory(const QString &key) { return YurnBoxes::getItemCategoriesBox().containsKey(key.toStdString()); }
+
+void putCategory(const Category &c)
+{
+    YurnBoxes::getItemCategoriesBox().put(c.storageKey().toStdString(), std::make_shared<Category>(c));
+}
+
+QStringList intentionFiles()
+{
+    return QDir(*Address::yurnDirectory()).entryList({QStringLiteral("large_write_*")}, QDir::Files);
+}
+
+// A change as the person starts it, with the store before it and after it, each whole.
+struct Change {
+    const char *name;
+    std::function<void()> fill;
+    std::function<void()> run;
+    std::function<bool()> before;
+    std::function<bool()> after;
+    QString says;      // what the message at start about it holds
+    const char *box;   // the box file its batches go to
+};
+
+std::vector<Change> changes()
+{
+    std::vector<Change> out;
+    out.push_back({"group rename",
+                   [] {
+                       putItems(QStringLiteral("old"), std::nullopt);
+                       putCategory(Category(QStringLiteral("old")));
+                   },
+                   [] {
+                       AppProviders::ware().saveCategory(Category(QStringLiteral("new")), false, QStringLiteral("group:old"));
+                   },
+                   [] {
+                       return everyItem([](const Item &i) { return i.category == QLatin1String("old"); })
+                              && hasCategory(QStringLiteral("group:old")) && !hasCategory(QStringLiteral("group:new"));
+                   },
+                   [] {
+                       return everyItem([](const Item &i) { return i.category == QLatin1String("new"); })
+                              && !hasCategory(QStringLiteral("group:old")) && hasCategory(QStringLiteral("group:new"));
+                   },
+                   QStringLiteral("تغییر نام دسته"), "item_db"});
+    out.push_back({"tag rename",
+                   [] {
+                       putItems(QStringLiteral("g"), QStringList{QStringLiteral("hot"), QStringLiteral("x")});
+                       putCategory(Category(QStringLiteral("hot"), {}, std::nullopt, true));
+                   },
+                   [] {
+                       AppProviders::ware().saveCategory(Category(QStringLiteral("spicy"), {}, std::nullopt, true), false,
+                                                         QStringLiteral("tag:hot"));
+                   },
+                   [] {
+                       return everyItem([](const Item &i) { return i.tags == QStringList{"hot", "x"}; })
+                              && hasCategory(QStringLiteral("tag:hot")) && !hasCategory(QStringLiteral("tag:spicy"));
+                   },
+                   [] {
+                       return everyItem([](const Item &i) { return i.tags == QStringList{"spicy", "x"}; })
+                              && !hasCategory(QStringLiteral("tag:hot")) && hasCategory(QStringLiteral("tag:spicy"));
+                   },
+                   QStringLiteral("تغییر نام تگ"), "item_db"});
+    out.push_back({"tag removal",
+                   [] {
+                       putItems(QStringLiteral("g"), QStringList{QStringLiteral("hot"), QStringLiteral("x")});
+                       putCategory(Category(QStringLiteral("hot"), {}, std::nullopt, true));
+                   },
+                   [] { AppProviders::ware().removeCategory(Category(QStringLiteral("hot"), {}, std::nullopt, true), false); },
+                   [] {
+                       return everyItem([](const Item &i) { return i.tags == QStringList{"hot", "x"}; })
+                              && hasCategory(QStringLiteral("tag:hot"));
+                   },
+                   [] {
+                       return everyItem([](const Item &i) { return i.tags == QStringList{"x"}; })
+                              && !hasCategory(QStringLiteral("tag:hot"));
+                   },
+                   QStringLiteral("حذف تگ"), "item_db"});
+    out.push_back({"range deletion",
+                   [] {
+                       std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
+                       for (int i = 0; i < kRecords + kOutside; ++i) {
+                           auto o = std::make_shared<Order>();
+                           o->orderId = QStringLiteral("%1-%2").arg(i < kRecords ? "in" : "keep").arg(i);
+                           o->orderDate = DateTimes::fromQDateTime(i < kRecords ? jalali(1402, 1, 5, 12) : jalali(1401, 12, 1));
+                           orders.emplace_back(o->orderId.toStdString(), o);
+                       }
+                       YurnBoxes::getOrders().putAll(orders);
+                   },
+                   [] { StorageTools::deleteInRange(StorageTools::Kind::orders, jalali(1402, 1, 1), jalali(1402, 1, 10)); },
+                   [] { return YurnBoxes::getOrders().length() == std::size_t(kRecords + kOutside); },
+                   [] {
+                       if (YurnBoxes::getOrders().length() != std::size_t(kOutside))
+                           return false;
+                       for (const auto &o : YurnBoxes::getOrders().values())
+                           if (!o->orderId.startsWith(QLatin1String("keep")))
+                               return false;
+                       return true;
+                   },
+                   QStringLiteral("حذف ") + utils::showCount(kRecords) + QStringLiteral(" رکورد از «سفارش‌ها»"), "order_db"});
+    // The custom order: the last item of the list moved to its front, every item
+    // renumbered (the places it must end with are taken when the store is filled).
+    auto places = std::make_shared<QHash<QString, std::int64_t>>();
+    auto state = std::make_shared<std::shared_ptr<SortItemState>>();
+    out.push_back({"custom order",
+                   [places, state] {
+                       putItems(QStringLiteral("g"), std::nullopt);
+                       QList<Item> items;
+                       for (const auto &i : YurnBoxes::getItem().values())
+                           items << *i;
+                       *state = std::make_shared<SortItemState>(items);
+                       (*state)->moveItem(kRecords - 1, 0);
+                       for (const auto &[id, record] : (*state)->saveEntries(YurnBoxes::getItem().values()))
+                           places->insert(id, *record->sortIndex);
+                   },
+                   [state] { (*state)->save(); }, // the screen's save, pressed again after a failure
+                   [] { return everyItem([](const Item &i) { return !i.sortIndex && !i.groupIndex; }); },
+                   [places] {
+                       return places->size() == kRecords
+                              && everyItem([&](const Item &i) { return i.sortIndex == places->value(i.itemId, -1); });
+                   },
+                   QStringLiteral("ترتیب دلخواه"), "item_db"});
+    return out;
+}
+
+// The program's store in a folder of its own, on a file layer whose calls can fail or
+// end the process on request, started and stopped as the program does.
+class CutWriteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        yurn::Yurn::instance().setEnv(env);
+        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
+                                                     dir.filePath(QStringLiteral("downloads"))});
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        env->beforeSync = nullptr;
+        stop();
+        Address::setBaseFolders(std::nullopt);
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+
+    bool start()
+    {
+        startUp = std::make_unique<StartUp>();
+        startUp->setAdapterRegistration(&testing_store::registerAdapters);
+        return startUp->run();
+    }
+    void stop()
+    {
+        if (!startUp)
+            return;
+        testing_store::drainEvents();
+        StartUp::shutdown();
+        AppProviders::reset();
+        startUp.reset();
+    }
+    // What the person is told at the start just made.
+    QString told() const { return startUp ? startUp->journalMessage() : QString(); }
+
+    // The store folder's files as they are now, kept to be laid back before each run.
+    void keepStore()
+    {
+        const QDir store(*Address::yurnDirectory());
+        kept.clear();
+        for (const QString &name : store.entryList(QDir::Files)) {
+            QFile f(store.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            kept.append({name, f.readAll()});
+        }
+    }
+    void layBackStore()
+    {
+        QDir store(*Address::yurnDirectory());
+        for (const QString &name : store.entryList(QDir::Files))
+            ASSERT_TRUE(store.remove(name));
+        for (const auto &[name, bytes] : kept) {
+            QFile f(store.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+    }
+
+    // Starts the store in a child process, runs `change` there and kills the child at the
+    // `at`-th file write or sync the change makes. True when the child was killed (false:
+    // the change ended before that call). `boxWrites` counts the writes into box files
+    // the change began; `returned` whether it returned.
+    bool killedAt(int at, const std::function<void()> &change, int &boxWrites, bool &returned)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            const int out = fds[1];
+            if (!start())
+                ::_exit(2);
+            int calls = 0;
+            auto call = [&calls, at, out](const std::string &path, bool write) {
+                if (write && path.size() > 5 && path.compare(path.size() - 5, 5, ".yurn") == 0)
+                    yurn::test::report(out, 1);
+                if (++calls == at)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            env->beforeWrite = [call](const std::string &path) { call(path, true); };
+            env->beforeSync = [call](const std::string &path) { call(path, false); };
+            try {
+                change();
+            } catch (...) {
+                ::_exit(3);
+            }
+            yurn::test::report(out, 2);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        boxWrites = 0;
+        returned = false;
+        for (std::int64_t i; ::read(fds[0], &i, sizeof i) == sizeof i;) {
+            boxWrites += i == 1;
+            returned = returned || i == 2;
+        }
+        ::close(fds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "the child failed on its own: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return WIFSIGNALED(status);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<yurn::test::FaultyEnv> env = std::make_shared<yurn::test::FaultyEnv>();
+    std::unique_ptr<StartUp> startUp;
+    QList<std::pair<QString, QByteArray>> kept;
+};
+
+} // namespace
+
+// Each change killed at every file write and sync it makes, one after the other: the
+// next start finds it whole, before or after, never half; once a batch of it began, the
+// start has finished it and says so; no intention is left behind.
+TEST_F(CutWriteTest, AChangeKilledAtAnyFileCallIsWholeAtTheNextStartAndTold)
+{
+    for (const Change &c : changes()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        c.fill();
+        ASSERT_TRUE(c.before());
+        stop();
+        keepStore();
+        int rounds = 0;
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE("killed at call " + std::to_string(at));
+            layBackStore();
+            int boxWrites = 0;
+            bool returned = false;
+            const bool killed = killedAt(at, c.run, boxWrites, returned);
+            ASSERT_TRUE(start());
+            const bool before = c.before(), after = c.after();
+            EXPECT_TRUE(before || after) << "half a change is left";
+            if (boxWrites > 0)
+                EXPECT_TRUE(after) << "a batch began: the start finishes the change";
+            if (before)
+                EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+            if (after && !returned)
+                EXPECT_TRUE(told().contains(c.says)) << told().toStdString();
+            EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
+            stop();
+            ++rounds;
+            if (!killed)
+                break;
+            ASSERT_LT(at, 200);
+        }
+        EXPECT_GT(rounds, 8) << "the change makes several file calls";
+        std::cout << c.name << ": killed at " << rounds - 1 << " file calls\n";
+    }
+}
+
+// A disk that fills after the first batch: the person is told what was done and what
+// not (never "not done"); running the change again finishes it, and so does the next
+// start when the person does not.
+TEST_F(CutWriteTest, AChangeCutByAFullDiskSaysWhatItDidAndIsFinishedAgainOrAtTheNextStart)
+{
+    for (const Change &c : changes()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        c.fill();
+        stop();
+        keepStore();
+        for (const bool runAgain : {true, false}) {
+            SCOPED_TRACE(runAgain ? "run again" : "started again");
+            layBackStore();
+            ASSERT_TRUE(start());
+            int writes = 0;
+            env->beforeWrite = [&writes, box = std::string(c.box)](const std::string &path) {
+                if (path.find(box) != std::string::npos && ++writes > 1)
+                    throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+            };
+            try {
+                c.run();
+                ADD_FAILURE() << "the change went through on a full disk";
+            } catch (const LargeWrite::PartlyDone &e) {
+                EXPECT_FALSE(e.title().contains(QStringLiteral("انجام نشد"))) << e.title().toStdString();
+                EXPECT_TRUE(e.told().contains(utils::showCount(kRecords))) << e.told().toStdString();
+                EXPECT_TRUE(e.told().contains(utils::showCount(1000))) << e.told().toStdString();
+                EXPECT_TRUE(e.told().contains(QStringLiteral("دیسک"))) << "the cause: " << e.told().toStdString();
+                EXPECT_TRUE(e.told().contains(QStringLiteral("دوباره"))) << "the way to finish: " << e.told().toStdString();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "not told as done in part: " << e.what();
+            }
+            env->beforeWrite = nullptr;
+            EXPECT_FALSE(c.before());
+            EXPECT_FALSE(c.after());
+            if (runAgain) {
+                EXPECT_NO_THROW(c.run());
+            } else {
+                stop();
+                ASSERT_TRUE(start());
+                EXPECT_TRUE(told().contains(c.says)) << told().toStdString();
+            }
+            EXPECT_TRUE(c.after());
+            EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
+            stop();
+        }
+    }
+}
+
+// A failure of the first batch writes nothing: it is said as not done and leaves no
+// intention for the next start to carry out behind the person's back.
+TEST_F(CutWriteTest, AChangeRefusedAtItsFirstBatchLeavesNothingBehind)
+{
+    for (const Change &c : changes()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        c.fill();
+        env->beforeWrite = [box = std::string(c.box)](const std::string &path) {
+            if (path.find(box) != std::string::npos)
+                throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+        };
+        EXPECT_THROW(
+            {
+                try {
+                    c.run();
+                } catch (const LargeWrite::PartlyDone &) {
+                    ADD_FAILURE() << "nothing was done";
+                    throw;
+                }
+            },
+            std::exception);
+        env->beforeWrite = nullptr;
+        EXPECT_TRUE(c.before());
+        EXPECT_TRUE(intentionFiles().isEmpty());
+        stop();
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(c.before());
+        EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+        YurnBoxes::getItem().clear();
+        YurnBoxes::getOrders().clear();
+        YurnBoxes::getItemCategoriesBox().clear();
+        stop();
+    }
+}
+
+// A rename a full disk cut, whose new group the records brought into the category list:
+// renaming again onto it merges into it, renaming the new group back merges it back, and
+// the group no record uses any more can be deleted.
+TEST_F(CutWriteTest, ARenameOntoTheGroupACutRenameMadeMergesAndRenamingBackWorks)
+{
+    WareProvider *ware = nullptr;
+    auto cut = [&](const QString &from, const QString &to) {
+        int writes = 0;
+        env->beforeWrite = [&writes](const std::string &path) {
+            if (path.find("item_db") != std::string::npos && ++writes > 1)
+                throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+        };
+        EXPECT_THROW(ware->saveCategory(Category(to), false, QStringLiteral("group:") + from), LargeWrite::PartlyDone);
+        env->beforeWrite = nullptr;
+        ware->loadCategories(); // the new name shows in the list, as at the next start
+        EXPECT_TRUE(hasCategory(QStringLiteral("group:") + to));
+        EXPECT_TRUE(hasCategory(QStringLiteral("group:") + from));
+    };
+    const auto inGroup = [](const QString &name) {
+        return everyItem([&](const Item &i) { return i.category == name; });
+    };
+    ASSERT_TRUE(start());
+    ware = &AppProviders::ware();
+    putItems(QStringLiteral("old"), std::nullopt);
+    putCategory(Category(QStringLiteral("old")));
+    putCategory(Category(QStringLiteral("other")));
+
+    // Again onto the name the cut rename made: merged, finished.
+    cut(QStringLiteral("old"), QStringLiteral("new"));
+    ASSERT_TRUE(ware->saveCategory(Category(QStringLiteral("new")), false, QStringLiteral("group:old")));
+    EXPECT_TRUE(inGroup(QStringLiteral("new")));
+    EXPECT_FALSE(hasCategory(QStringLiteral("group:old")));
+    EXPECT_TRUE(intentionFiles().isEmpty());
+
+    // Back: the new group renamed to the old name merges into it.
+    cut(QStringLiteral("new"), QStringLiteral("old"));
+    ASSERT_TRUE(ware->saveCategory(Category(QStringLiteral("old")), false, QStringLiteral("group:new")));
+    EXPECT_TRUE(inGroup(QStringLiteral("old")));
+    EXPECT_FALSE(hasCategory(QStringLiteral("group:new")));
+    EXPECT_TRUE(intentionFiles().isEmpty());
+
+    // A name no cut rename made stays refused.
+    EXPECT_FALSE(ware->saveCategory(Category(QStringLiteral("other")), false, QStringLiteral("group:old")));
+
+    // A cut rename whose new group is then renamed back: the group left unused goes.
+    cut(QStringLiteral("old"), QStringLiteral("new"));
+    ASSERT_TRUE(ware->saveCategory(Category(QStringLiteral("old")), false, QStringLiteral("group:new")));
+    putCategory(Category(QStringLiteral("new")));
+    EXPECT_TRUE(ware->removeCategory(Category(QStringLiteral("new")), false));
+    EXPECT_FALSE(ware->removeCategory(Category(QStringLiteral("old")), false)) << "still used";
+    stop();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+    EXPECT_TRUE(inGroup(QStringLiteral("old")));
+}
+
+// The intentions themselves: one left behind by a kind the start cannot finish now stays
+// for the next start and is told so; one damaged from outside is told and put aside; a
+// temporary file a crash left is dropped; recording the same change again replaces the
+// one left behind; one that cannot be recorded (full disk) refuses the change.
+TEST_F(CutWriteTest, IntentionsLeftBehindAreFinishedToldOrKeptAndNeverPileUp)
+{
+    ASSERT_TRUE(start());
+    const QDir store(*Address::yurnDirectory());
+    std::map<std::string, LargeWrite::Kind> kinds;
+    int finished = 0;
+    bool failing = true;
+    kinds["test"] = {[](const LargeWrite::Intent &i) {
+                         return QStringLiteral("کار آزمایشی ") + QString::fromStdString(i.args.at("n").get<std::string>());
+                     },
+                     [&](const LargeWrite::Intent &) {
+                         if (failing)
+                             throw yurn::FileError("write failed: x: No space left on device", ENOSPC);
+                         ++finished;
+                         return QString();
+                     }};
+    {
+        LargeWrite first("test", "t", JsonMap{{"n", "۱"}});
+    }
+    {
+        LargeWrite again("test", "t", JsonMap{{"n", "۲"}}); // the same change run again
+        again.progress(5);
+    }
+    ASSERT_EQ(LargeWrite::recorded().size(), 1u);
+    EXPECT_EQ(LargeWrite::recorded()[0].args.at("n"), "۲");
+    EXPECT_EQ(LargeWrite::recorded()[0].done, 5);
+
+    // Its finishing fails: kept, and the person told it is not finished.
+    QStringList said = LargeWrite::finishLeftBehind(kinds);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("کار آزمایشی ۲"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("کامل نشد"))) << said[0].toStdString();
+    EXPECT_EQ(LargeWrite::recorded().size(), 1u);
+
+    // Finished at the next try, with a temporary file and a damaged one beside it.
+    QFile part(store.filePath(QStringLiteral("large_write_1_1.json.part")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("{\"kind\":\"te");
+    part.close();
+    QFile damaged(store.filePath(QStringLiteral("large_write_2_1.json")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"kind\":[[[");
+    damaged.close();
+    failing = false;
+    said = LargeWrite::finishLeftBehind(kinds);
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
+    EXPECT_TRUE(said.join(u'\n').contains(QStringLiteral("آسیب دیده"))) << said.join(u'|').toStdString();
+    EXPECT_TRUE(said.join(u'\n').contains(QStringLiteral("کار آزمایشی ۲ که پیش‌تر نیمه‌کاره مانده بود، اکنون کامل شد.")))
+        << said.join(u'|').toStdString();
+    EXPECT_TRUE(LargeWrite::recorded().empty());
+    EXPECT_EQ(intentionFiles(), QStringList{QStringLiteral("large_write_2_1.json.damaged")});
+    EXPECT_TRUE(LargeWrite::finishLeftBehind(kinds).isEmpty());
+
+    // A full disk: the intention is not recorded, the change does not begin.
+    env->beforeWrite = [](const std::string &path) {
+        throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    EXPECT_THROW(LargeWrite("test", "t", JsonMap{{"n", "۳"}}), yurn::FileError);
+    env->beforeWrite = nullptr;
+    EXPECT_TRUE(LargeWrite::recorded().empty());
+    EXPECT_TRUE(intentionFiles().filter(QStringLiteral(".part")).isEmpty());
+}
+
+// A restore killed at any file call: the next start names the archive and how much of it
+// was merged (never more than was), once; restoring it again finishes it.
+TEST_F(CutWriteTest, ARestoreKilledAtAnyFileCallIsToldWithTheArchiveAndWhatWasMerged)
+{
+    constexpr int kOrders = 2600;
+    auto fillOrders = [](const QString &label) {
+        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
+        for (int i = 0; i < kOrders; ++i) {
+            auto o = std::make_shared<Order>();
+            o->orderId = QStringLiteral("order-%1").arg(i);
+            o->description = label;
+            orders.emplace_back(o->orderId.toStdString(), o);
+        }
+        YurnBoxes::getOrders().putAll(orders);
+    };
+    auto backedUp = [] {
+        int n = 0;
+        for (const auto &o : YurnBoxes::getOrders().values())
+            n += o->description == QLatin1String("backed-up");
+        return n;
+    };
+    auto restore = [](const QString &archive) {
+        const auto scan = LoadBackupTools::scan(archive, [](BackupJsonReader::Batch &) {});
+        if (!scan.ok)
+            throw std::runtime_error("the archive could not be read");
+        const auto report = LoadBackupTools::mergeFromSource(
+            scan.source, [](BackupJsonReader::Section, const QString &) { return true; }, *Address::itemsImage(),
+            *Address::customersImage());
+        if (!report.ok)
+            throw std::runtime_error(report.error.toStdString());
+    };
+    // The count a message names ("دست‌کم ۱٬۰۰۰ رکورد").
+    auto countIn = [](const QString &text) {
+        const QString mark = QStringLiteral("دست‌کم ");
+        const qsizetype at = text.indexOf(mark);
+        if (at < 0)
+            return qint64(-1);
+        QString digits;
+        for (qsizetype i = at + mark.size(); i < text.size() && text.at(i) != QLatin1Char(' '); ++i)
+            if (text.at(i).isDigit())
+                digits += QChar(u'0' + text.at(i).digitValue());
+        return digits.toLongLong();
+    };
+
+    ASSERT_TRUE(start());
+    fillOrders(QStringLiteral("backed-up"));
+    const QString folder = dir.filePath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    const auto written = BackupTools(true, QStringLiteral("cafe"), false)
+                             .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
+    ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+    const QString archive = *written.path;
+    fillOrders(QStringLiteral("current"));
+    stop();
+    keepStore();
+
+    int rounds = 0;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE("killed at call " + std::to_string(at));
+        layBackStore();
+        int boxWrites = 0;
+        bool returned = false;
+        const bool killed = killedAt(at, [&] { restore(archive); }, boxWrites, returned);
+        ASSERT_TRUE(start());
+        const QString said = told();
+        const int merged = backedUp();
+        if (boxWrites > 0 && !returned) {
+            EXPECT_TRUE(said.contains(QFileInfo(archive).fileName())) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("دوباره بازگردانی"))) << said.toStdString();
+            EXPECT_LE(countIn(said), merged) << said.toStdString();
+        }
+        if (merged == 0)
+            EXPECT_EQ(countIn(said), -1) << "nothing merged is never told as merged: " << said.toStdString();
+        EXPECT_TRUE(intentionFiles().isEmpty());
+        stop();
+        // Told once; the restore run again finishes it.
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+        if (killed) {
+            EXPECT_NO_THROW(restore(archive));
+            EXPECT_EQ(backedUp(), kOrders);
+        }
+        stop();
+        ++rounds;
+        if (!killed)
+            break;
+        ASSERT_LT(at, 200);
+    }
+    EXPECT_GT(rounds, 5);
+    std::cout << "restore: killed at " << rounds - 1 << " file calls\n";
+}
