@@ -1,5 +1,7 @@
 #include "constants/bidi_text.h"
 
+#include <functional>
+
 namespace BidiText {
 
 namespace {
@@ -7,6 +9,9 @@ namespace {
 constexpr char16_t kLeftToRightIsolate = 0x2066;
 constexpr char16_t kFirstStrongIsolate = 0x2068;
 constexpr char16_t kPopIsolate = 0x2069;
+constexpr char16_t kLeftToRightMark = 0x200E;
+constexpr char16_t kZeroWidthSpace = 0x200B;
+constexpr char16_t kWordJoiner = 0x2060;
 
 bool isEmbeddingOrOverride(char16_t u) { return u >= 0x202A && u <= 0x202E; }
 bool opensIsolate(char16_t u) { return u >= 0x2066 && u <= 0x2068; }
@@ -36,26 +41,74 @@ QString isolate(const QString &typed)
     return QChar(kFirstStrongIsolate) + withoutControls(typed) + QChar(kPopIsolate);
 }
 
+namespace {
+
+// Whether the character belongs to a run that reads right to left inside a left-to-right
+// line: a Persian letter or an Arabic figure, or a mark or joiner within such a run.
+bool goesOnRightToLeftRun(QChar c, bool inRun)
+{
+    const QChar::Direction d = c.direction();
+    if (d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN)
+        return true;
+    return inRun && (d == QChar::DirNSM || d == QChar::DirBN);
+}
+
+// The name, word after word from left to right: a left-to-right mark after each run of
+// Persian letters, so that neither the figures after it are taken as Arabic ones nor the
+// words of the name change places. `between` is called for each character that is no
+// letter, figure or mark (a space, a dash, a dot, a slash) to write it.
+QString leftToRightRuns(const QString &text, const std::function<void(QString &, QChar)> &between)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    bool inRun = false;
+    for (const QChar c : text) {
+        const bool goesOn = goesOnRightToLeftRun(c, inRun);
+        if (inRun && !goesOn)
+            out.append(QChar(kLeftToRightMark));
+        inRun = goesOn;
+        if (c.isLetterOrNumber() || c.isMark() || c.direction() == QChar::DirBN)
+            out.append(c);
+        else
+            between(out, c);
+    }
+    if (inRun)
+        out.append(QChar(kLeftToRightMark));
+    return out;
+}
+
+} // namespace
+
 QString path(const QString &pathOrName)
 {
     if (pathOrName.isEmpty())
         return pathOrName;
-    const QString clean = withoutControls(pathOrName);
+    const QString runs = leftToRightRuns(withoutControls(pathOrName), [](QString &out, QChar c) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            // Between two names: a line may break after the slash.
+            out.append(c).append(QChar(kZeroWidthSpace));
+            return;
+        }
+        // A space, a dash or a dot inside a name never ends a line.
+        out.append(QChar(kWordJoiner)).append(c).append(QChar(kWordJoiner));
+    });
+    return QChar(kLeftToRightIsolate) + runs + QChar(kPopIsolate);
+}
+
+QString leftToRightName(const QString &name)
+{
+    return leftToRightRuns(withoutControls(name), [](QString &out, QChar c) { out.append(c); });
+}
+
+QString withoutShownMarks(const QString &shown)
+{
     QString out;
-    out.reserve(clean.size() + 16);
-    out.append(QChar(kLeftToRightIsolate));
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= clean.size(); ++i) {
-        const bool end = i == clean.size();
-        if (!end && clean.at(i) != QLatin1Char('/') && clean.at(i) != QLatin1Char('\\'))
-            continue;
-        if (i > start)
-            out.append(QChar(kFirstStrongIsolate)).append(QStringView(clean).mid(start, i - start)).append(QChar(kPopIsolate));
-        if (!end)
-            out.append(clean.at(i));
-        start = i + 1;
+    out.reserve(shown.size());
+    for (const QChar c : shown) {
+        const char16_t u = c.unicode();
+        if (!isExplicitControl(c) && u != kLeftToRightMark && u != kZeroWidthSpace && u != kWordJoiner)
+            out.append(c);
     }
-    out.append(QChar(kPopIsolate));
     return out;
 }
 

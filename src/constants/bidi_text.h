@@ -29,14 +29,25 @@ QString isolate(const QString &typed);
 QString persianLine(const QString &line);
 
 // A path, a file name, an address or a device's name shown inside a Persian sentence,
-// reading as it is on disk: the whole runs left to right, root first, as a path is
-// written (a left-to-right isolate, whose digits utils::toPersianDigits leaves alone), and
-// each name between its slashes is a first-strong isolate of its own, so a Persian file
-// name such as "علی-رضایی-2-2026-12-15-22-30-53.pdf" reads from its first word to its
-// ".pdf" with its figures in their order, and a Latin one left to right. Direction
-// controls already in the text are dropped; "" stays "". For display only: a path copied
-// or stored is the text itself.
+// reading as it is on disk, whatever its first letter: the whole runs left to right, root
+// first, as a path is written (a left-to-right isolate, whose digits utils::toPersianDigits
+// leaves alone), and so does each name in it, word after word and figure after figure: a
+// left-to-right mark after each Persian word keeps the figures that follow it from being
+// taken as Arabic ones, so "سارا-کریمی-11-2026-12-16-06-19-32.pdf" reads from "سارا" on the
+// left to ".pdf" on the right, its date in order. A line breaks only after a slash, never
+// inside a name (word joiners hold a name's spaces, dashes and dots). Direction controls
+// already in the text are dropped; "" stays "". For display only: a path copied or stored is
+// the text itself.
 QString path(const QString &pathOrName);
+
+// A file name as a left-to-right field shows it, reading as on disk whatever its first
+// letter: only a left-to-right mark after each Persian word (no isolates, which a field
+// would keep in the name). withoutShownMarks gives the name back.
+QString leftToRightName(const QString &name);
+
+// A text shown with the marks above, as it is: direction controls, left-to-right marks,
+// zero-width spaces and word joiners taken out (what a path label copies).
+QString withoutShownMarks(const QString &shown);
 
 // Any text about to be shown: embeddings and overrides dropped, isolates balanced (a
 // terminator without an opening is dropped, an opening left open is closed at the end),

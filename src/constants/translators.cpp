@@ -34,7 +34,7 @@ QString currencyTranslate(const QObject *context, const QString &code)
 QString unitTranslate(const QObject *context, const QString &unit)
 {
     const AppLocalizations &l = t(context);
-    const QString milligram = QStringLiteral("میلی گرم");
+    const QString milligram = QStringLiteral("میلی‌گرم");
     static const QString noMatch = QStringLiteral("\x01");
     QString label = lookUp(unit,
                            {{"piece", l.piece()}, {"meter", l.meter()}, {"kilogram", l.kilogram()},
@@ -52,7 +52,7 @@ QString unitTranslate(const QObject *context, const QString &unit)
                    {"متر مربع", l.squareMeter()}, {"متر مکعب", l.cubicMeter()}, {"لیتر", l.liter()},
                    {"گرم", l.gram()}, {"شاخه", l.branch()}, {"بسته", l.pack()}, {"دسته", l.bundle()},
                    {"مگ", l.megabyte()}, {"گیگ", l.gigabyte()}, {"شل", l.shell()}, {"جفت", l.pair()},
-                   {"میلی متر", l.millimeter()}, {"کیلو", QStringLiteral("کیلو")},
+                   {"میلی متر", l.millimeter()}, {"میلیگرم", milligram}, {"کیلو", QStringLiteral("کیلو")},
                    {"سی سی", QStringLiteral("سی سی")}, {"فنجان", QStringLiteral("فنجان")},
                    {"لیوان", QStringLiteral("لیوان")}},
                   l.piece());

@@ -84,7 +84,7 @@ private:
     {
         if (!label->hasSelectedText())
             return;
-        QString text = BidiText::withoutControls(label->selectedText());
+        QString text = BidiText::withoutShownMarks(label->selectedText());
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
         QGuiApplication::clipboard()->setText(text, mode);
     }

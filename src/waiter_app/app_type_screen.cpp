@@ -39,7 +39,7 @@ AppTypeScreen::AppTypeScreen(QWidget *parent) : QWidget(parent)
     CardButtonOptions o;
     o.width = 200;
     o.height = 150;
-    m_waiter = new CardButton(QStringLiteral("سفارشگیر"), QStringLiteral("waiter.png"),
+    m_waiter = new CardButton(QStringLiteral("سفارش‌گیر"), QStringLiteral("waiter.png"),
                               [this] { choose(QStringLiteral("waiter"), this); }, o);
     m_waiter->setObjectName(QStringLiteral("waiterCard"));
     m_main = new CardButton(QStringLiteral("برنامه اصلی"), QStringLiteral("accountancy.png"),
@@ -54,7 +54,7 @@ AppTypeScreen::AppTypeScreen(QWidget *parent) : QWidget(parent)
 
     auto *text = new QLabel(
         QStringLiteral("در این بخش با توجه به نوع کاربری که از برنامه می‌خواهید یک گزینه را انتخاب کنید.\n"
-                       " بخش سفارشگیر نیاز است به برنامه اصلی در دستگاه دیگر نصب شود."));
+                       " بخش سفارش‌گیر نیاز است به برنامه اصلی در دستگاه دیگر نصب شود."));
     text->setObjectName(QStringLiteral("appTypeHint"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

@@ -61,7 +61,7 @@ WaiterAppSettingScreen::WaiterAppSettingScreen(QWidget *parent) : QWidget(parent
         if (RouteNavigator *nav = RouteNavigator::instance())
             nav->openAndRemoveAll(QStringLiteral("/app-type-screen"));
     }));
-    col->addWidget(section(QStringLiteral("توسعه دهنده")));
+    col->addWidget(section(QStringLiteral("توسعه‌دهنده")));
     col->addWidget(new ButtonTile(QStringLiteral("لیست خطاها"), QStringLiteral("مشاهده"),
                                   [this] { utils::goTo(this, QStringLiteral("/bug-screen")); }));
     RoutePage::whenLeft(this, [this] { storeInfoShop(); });

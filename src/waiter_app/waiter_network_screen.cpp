@@ -97,7 +97,7 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     // The waiter's user name (kept on the device) and password (kept in memory only)
     // prove the orders to the server.
     auto *who = new QHBoxLayout;
-    m_userName = field(QStringLiteral("نام کاربری سفارشگیر"), "staffUserName", false);
+    m_userName = field(QStringLiteral("نام کاربری سفارش‌گیر"), "staffUserName", false);
     connect(m_userName->lineEdit(), &QLineEdit::editingFinished, this, &WaiterNetworkScreen::keepWaiterName);
     m_password = field(QStringLiteral("رمز کاربر (برای تایید سفارش در سرور)"), "staffPassword", false, true);
     connect(m_password, &CustomTextField::textChanged, this,

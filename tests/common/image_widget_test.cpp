@@ -4,6 +4,7 @@
 #include "common/image/image_editor_screen.h"
 #include "common/image/multi_image_holder.h"
 #include "common/widgets/action_button.h"
+#include "constants/user_messages.h"
 #include "kit_test_util.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -124,7 +126,9 @@ protected:
 TEST_F(HolderTest, AddingToAnEmptyHolderMakesTheMainImage)
 {
     MultiImageHolder holder(std::nullopt, dir.path(), {}, [&](const ImageChange &c) { changes << c; });
-    MultiImageHolder::setFilePicker([](QWidget *, auto done) { done(QStringLiteral("/picked/photo.png")); });
+    QTemporaryDir picked;
+    const QString photo = writePicture(picked, QStringLiteral("photo.png"), {40, 30});
+    MultiImageHolder::setFilePicker([photo](QWidget *, auto done) { done(photo); });
     MultiImageHolder::setCompressor([this](QWidget *, const QString &, auto done) { done(at(QStringLiteral("photo-edited.jpg"))); });
     holder.pickImage();
     ASSERT_EQ(changes.size(), 1);
@@ -319,3 +323,57 @@ TEST(ImageEditorWidget, LeavingReturnsNothing)
 }
 
 } // namespace
+
+// The paint tool's fill switch speaks Persian, as its neighbours do, and a click turns it.
+TEST(ImageEditorWidget, TheFillSwitchIsInPersian)
+{
+    QTemporaryDir dir;
+    const QString source = writePicture(dir, QStringLiteral("item.png"), {200, 150});
+    ImageEditorScreen editor(source);
+    editor.resize(900, 700);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QPushButton *fill = nullptr;
+    for (QPushButton *b : editor.findChildren<QPushButton *>()) {
+        EXPECT_NE(b->text(), QStringLiteral("Toggle fill"));
+        if (b->text() == QStringLiteral("پر کردن شکل"))
+            fill = b;
+    }
+    ASSERT_NE(fill, nullptr);
+    ASSERT_TRUE(fill->isVisible());
+    EXPECT_FALSE(fill->isChecked());
+    QTest::mouseClick(fill, Qt::LeftButton);
+    EXPECT_TRUE(fill->isChecked());
+}
+
+// A file that is no picture never reaches the compression dialog's preview or the editor's
+// canvas: the dialog closes at once with its reason, the editor does not open.
+TEST(ImageEditorWidget, AFileThatIsNoPictureIsRefusedWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.jpg"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture here");
+    }
+    QStringList told;
+    UserMessages::setSnackSink([&](QObject *, const QString &m, SnackType) { told << m; });
+    QWidget window;
+    window.resize(600, 500);
+    window.show();
+    std::optional<std::optional<QString>> edited;
+    EXPECT_EQ(ImageEditorScreen::open(&window, notes, [&](const std::optional<QString> &p) { edited = p; }), nullptr);
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_FALSE(edited->has_value());
+    EXPECT_EQ(told, QStringList{QStringLiteral("فایل انتخاب شده تصویر نیست")});
+
+    told.clear();
+    auto *dialog = new ImageCompressionDialog(notes, {}, dir.path(), &window);
+    dialog->open();
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(told, QStringList{QStringLiteral("فایل انتخاب شده تصویر نیست")});
+    UserMessages::setSnackSink({});
+    delete dialog;
+}

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, TranslatorTest, ::testing::Values(
     TranslateCase{translators::unitTranslate, "مگ", "مگابایت", "megabyte"},
     TranslateCase{translators::unitTranslate, "کیلو", "کیلو", "کیلو"},
     TranslateCase{translators::unitTranslate, "لیوان", "لیوان", "لیوان"},
-    TranslateCase{translators::unitTranslate, "milligram", "میلی گرم", "میلی گرم"},
+    TranslateCase{translators::unitTranslate, "milligram", "میلی\u200cگرم", "میلی\u200cگرم"},
+    // The weight unit as the ware editor stores it, shown with its non-joiner.
+    TranslateCase{translators::unitTranslate, "میلیگرم", "میلی\u200cگرم", "میلی\u200cگرم"},
     TranslateCase{translators::unitTranslate, "millimeter", "میلی\u200c متر", "millimeter"},
     TranslateCase{translators::unitTranslate, "میلی متر", "میلی\u200c متر", "millimeter"},
     TranslateCase{translators::unitTranslate, "", "عدد", "piece"},

@@ -213,10 +213,32 @@ const WrongForm kWrongForms[] = {
     {"اندازهی", "اندازه‌ی"},
     {"شبکهی", "شبکه‌ی"},
     {"میلیمتر", "میلی‌متر"},
+    {"میلیگرم", "میلی‌گرم"},
+    {"میلی گرم", "میلی‌گرم"},
+    {"سفارش گیر", "سفارش‌گیر"},
     {"آنها", "آن‌ها"},
     {"اینها", "این‌ها"},
     {"همینها", "همین‌ها"},
 };
+
+// Words that end as a compound does but are one word of their own, written joined by
+// custom: "چشمگیر" (striking), "دستگیر" (arrested) and "غافلگیر" (surprised) are not
+// "چشم", "دست" and "غافل" with "گیر" beside them as "سفارش‌گیر" is.
+const QSet<QString> &ownCompoundEnd()
+{
+    static const QSet<QString> words{QStringLiteral("چشمگیر"), QStringLiteral("دستگیر"), QStringLiteral("غافلگیر"),
+                                     QStringLiteral("جهانگیر"), QStringLiteral("زمینگیر")};
+    return words;
+}
+
+// Words that start with "می" and end as a verb does, but are no verb: a figure, a name,
+// a date. "میلیارد" is no "می" with "لیار" and "د".
+const QSet<QString> &ownMi()
+{
+    static const QSet<QString> words{QStringLiteral("میلیارد"), QStringLiteral("میلاد"), QStringLiteral("میعاد"),
+                                     QStringLiteral("میلیاردم")};
+    return words;
+}
 
 // Words that end in "ها" of their own (no plural).
 const QSet<QString> &ownHa()
@@ -247,7 +269,8 @@ QList<Finding> wrongFormsIn(const QString &text)
     }
     // A suffix or a compound's second part set apart by a space: "آیتم ها", "اشتراک گذاری".
     static const QRegularExpression spacedSuffix(QStringLiteral(
-        "\\p{Arabic}\\p{M}* (ها|های|هایی|هایش|هایتان|هایشان|هایمان|گذاری|گزاری|گیری|بندی|سازی|رسانی|اندازی)"
+        "\\p{Arabic}\\p{M}* (ها|های|هایی|هایش|هایتان|هایشان|هایمان|گذاری|گزاری|گیری|بندی|سازی|رسانی|اندازی|"
+        "آوری|دهنده|دهندگان|کننده|کنندگان)"
         "(?![\\p{L}\\p{M}\\x{200C}])"));
     // The indefinite "ای" set apart from a word that ends in a vowel: "مشتری ای".
     static const QRegularExpression spacedYe(
@@ -255,24 +278,29 @@ QList<Finding> wrongFormsIn(const QString &text)
     // The verb prefix set apart: "می شود", "نمی باشد".
     static const QRegularExpression spacedPrefix(QStringLiteral(
         "(?<![\\p{L}\\p{M}\\x{200C}])(ن?می) (?=\\p{Arabic})"));
-    // The verb prefix run into its verb: "میشود", "نمیخواهید".
+    // The verb prefix run into its verb, whatever the verb: "میشود", "نمیخواهید",
+    // "میچرخند". A verb is known by its personal ending (م, د, یم, ید, ند); the second
+    // person singular's "ی" is left out, since adjectives end so too ("میهمانی", "میانی")
+    // and the program addresses a person as "شما".
     static const QRegularExpression fusedPrefix(QStringLiteral(
-        "(?<![\\p{L}\\p{M}\\x{200C}])ن?می(شود|شوند|شوید|شد|خواهید|خواهد|خواهند|خواهی|کند|کنند|کنید|کنیم|"
-        "توان|توانید|تواند|توانند|دهد|دهند|دهید|دهیم|رود|روند|آید|آیند|گیرد|گیرند|ماند|مانند|فرستد|فرستند|"
-        "فرستیم|باشد|باشند|گردد|گردند|زند|زنید|بیند|بینید|یابد|یابند|گذارد|سازد|نویسد|افتد|پذیرد|دانید|"
-        "خوانید|خواند|ریزد|کشد|آورد|دارد|دارند|رسد|رسند|شناسد|پرسد|گوید|گویند)"
-        "(?![\\p{L}\\p{M}\\x{200C}])"));
-    for (const QRegularExpression *rx : {&spacedSuffix, &spacedYe, &spacedPrefix, &fusedPrefix})
+        "(?<![\\p{L}\\p{M}\\x{200C}])ن?می[\\p{L}\\p{M}]{2,}(م|د|یم|ید|ند)(?![\\p{L}\\p{M}\\x{200C}])"));
+    for (const QRegularExpression *rx : {&spacedSuffix, &spacedYe, &spacedPrefix})
         for (auto it = rx->globalMatch(text); it.hasNext();)
             out.append({it.next().captured(0), QString()});
+    for (auto it = fusedPrefix.globalMatch(text); it.hasNext();) {
+        const QString verb = it.next().captured(0);
+        if (!ownMi().contains(verb))
+            out.append({verb, QString()});
+    }
     // A plural or a compound's second part run into a word that joins it: "آیتمها",
     // "پشتیبانگیری", "دستهبندیها".
     static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{M}\\x{200C}]+"));
     static const QRegularExpression fusedTail(QStringLiteral(
-        "(گذاری|گزاری|گیری|بندی|سازی|رسانی|اندازی)(ها|های|هایی)?$|(ها|های|هایی|هایش|هایتان|هایشان|هایمان)$"));
+        "(گذاری|گزاری|گیری|بندی|سازی|رسانی|اندازی|آوری|دهنده|دهندگان|کننده|کنندگان|گیر)(ها|های|هایی)?$|"
+        "(ها|های|هایی|هایش|هایتان|هایشان|هایمان)$"));
     for (auto it = word.globalMatch(text); it.hasNext();) {
         const QString w = it.next().captured(0);
-        if (ownHa().contains(w))
+        if (ownHa().contains(w) || ownCompoundEnd().contains(w))
             continue;
         const QRegularExpressionMatch tail = fusedTail.match(w);
         if (tail.hasMatch() && tail.capturedStart(0) > 1 && joinsNext(w.at(tail.capturedStart(0) - 1)))
@@ -298,14 +326,24 @@ const KeptText kKept[] = {
      "the name and key of the default group stored in the category box, which items name"},
     {"screens/orders_screen/services/order_tools.cpp", "بیرونبر",
      "an order type as older stored orders hold it, read back as take-away"},
+    {"models/user.cpp", "سفارشگیر",
+     "the order-taker's role as user records and the shop's roles store it, and order-takers send it; "
+     "shown with its non-joiner by UserEditorRules::shownRole"},
+    {"screens/user_screen/services/user_editor_rules.cpp", "سفارشگیر",
+     "the role the order-taker's edition stores in its user records, matched with the shop's roles (and "
+     "recognised there to be shown with its non-joiner)"},
+    {"screens/items_screen/services/record_form.cpp", "میلیگرم",
+     "the weight unit as ware and item records store it; shown with its non-joiner"},
+    {"constants/translators.cpp", "میلیگرم", "the stored weight unit, read back to be shown with its non-joiner"},
 };
 
-bool kept(const Literal &l)
+// The kept text a literal is, or -1.
+int kept(const Literal &l)
 {
-    for (const KeptText &k : kKept)
-        if (l.file == QString::fromUtf8(k.file) && l.text == QString::fromUtf8(k.text))
-            return true;
-    return false;
+    for (int k = 0; k < int(std::size(kKept)); ++k)
+        if (l.file == QString::fromUtf8(kKept[k].file) && l.text == QString::fromUtf8(kKept[k].text))
+            return k;
+    return -1;
 }
 
 bool isPersian(const QString &text)
@@ -377,6 +415,42 @@ TEST(PersianWords, TheCheckFindsEachWrongFormAndPassesTheRightOnes)
         {"اطلاع رسانی", true},
         {"راهاندازی سرور", true},
         {"راه‌اندازی سرور", false},
+        // Compound endings after any word, set apart or run into it.
+        {"مواد تشکیل دهنده (رسپی)", true},
+        {"مواد تشکیل‌دهنده (رسپی)", false},
+        {"توسعه دهنده", true},
+        {"توسعه‌دهنده", false},
+        {"نشاندهنده", true},
+        {"لیست یاد آوری", true},
+        {"چیزی برای یاد آوری نیست", true},
+        {"لیست یادآوری", false}, // "د" joins nothing: "یادآوری" needs no non-joiner
+        {"جمعآوری", true},
+        {"جمع‌آوری", false},
+        {"فناوری", false},
+        {"سفارشگیر", true},
+        {"سفارش گیر", true},
+        {"ورود سفارش‌گیر", false},
+        {"پرده درگیر است", false},
+        {"فروش چشمگیر", false},
+        {"تا گیر کرد", false},
+        {"مصرفکننده", true},
+        {"مصرف کننده", true},
+        {"مصرف‌کنندگان", false},
+        {"قیمتگذاری", true},
+        {"قیمت‌گذاری", false},
+        {"میلیگرم", true},
+        {"میلی گرم", true},
+        {"میلی‌گرم", false},
+        // The verb prefix run into any verb; words that only begin so stay.
+        {"چرخ میچرخند", true},
+        {"نمیدانم", true},
+        {"میتوانید", true},
+        {"می‌چرخند", false},
+        {"نمی‌دانم", false},
+        {"میلیارد ریال", false},
+        {"میهمانی و میانگین", false},
+        {"میزان میلیون", false},
+        {"میلاد", false},
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -416,10 +490,10 @@ TEST(PersianWords, EveryTextTheProgramShowsHasItsNonJoiners)
     EXPECT_TRUE(tables);
 
     QStringList wrong;
-    int keptSeen = 0;
+    QSet<int> keptSeen;
     for (const Literal &l : texts) {
-        if (kept(l)) {
-            ++keptSeen;
+        if (const int k = kept(l); k >= 0) {
+            keptSeen.insert(k);
             continue;
         }
         for (const Finding &f : wrongFormsIn(l.text))
@@ -428,7 +502,7 @@ TEST(PersianWords, EveryTextTheProgramShowsHasItsNonJoiners)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " forms lack their non-joiner:\n"
                                  << wrong.join(QLatin1Char('\n')).toStdString();
     // Each text kept as it is still exists; a kept text gone from the code leaves the list.
-    EXPECT_EQ(keptSeen, int(std::size(kKept)));
+    EXPECT_EQ(keptSeen.size(), qsizetype(std::size(kKept)));
 }
 
 } // namespace

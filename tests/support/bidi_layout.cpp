@@ -10,10 +10,13 @@ namespace bidi_layout {
 
 namespace {
 
+// A mark that only steers the drawing or the breaking of lines: direction marks,
+// embeddings and isolates, the zero-width space and the word joiner.
 bool isDirectionMark(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return u == 0x200B || u == 0x200E || u == 0x200F || u == 0x2060 || (u >= 0x202A && u <= 0x202E)
+        || (u >= 0x2066 && u <= 0x2069);
 }
 
 // Where each character of `path` lies in `shown` (marks between them skipped); empty when
@@ -44,21 +47,10 @@ struct Token {
     QRectF box;
 };
 
-bool startsRightToLeft(const QString &name)
-{
-    for (const QChar c : name) {
-        const QChar::Direction d = c.direction();
-        if (d == QChar::DirR || d == QChar::DirAL)
-            return true;
-        if (d == QChar::DirL)
-            return false;
-    }
-    return false;
-}
-
 } // namespace
 
-QString pathMisread(const QString &shown, const QString &path, const QFont &font)
+QString pathMisread(const QString &shown, const QString &path, const QFont &font, qreal width,
+                    Qt::LayoutDirection direction)
 {
     const QList<qsizetype> at = placesOf(shown, path);
     if (at.isEmpty())
@@ -70,12 +62,15 @@ QString pathMisread(const QString &shown, const QString &path, const QFont &font
         end = shown.size();
     QTextLayout layout(shown.mid(begin, end - begin), font);
     QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
+    option.setTextDirection(direction);
+    if (width > 0)
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width > 0 ? width : 1e6);
     layout.endLayout();
+    auto lineOf = [&layout](qsizetype at) { return layout.lineForTextPosition(int(at)).lineNumber(); };
 
     // The path's words and figures, each with the name it belongs to and where it is drawn.
     QList<Token> tokens;
@@ -104,28 +99,38 @@ QString pathMisread(const QString &shown, const QString &path, const QFont &font
         for (const QGlyphRun &run : layout.glyphRuns(int(t.from), int(t.length)))
             t.box = t.box.united(run.boundingRect());
 
-    // In each name, its words in its own reading order.
+    // No name runs on from one line to the next.
+    for (qsizetype i = 1; i < tokens.size(); ++i) {
+        const Token &a = tokens.at(i - 1), &b = tokens.at(i);
+        if (a.name == b.name && lineOf(a.from) != lineOf(b.from))
+            return QStringLiteral("the name «%1» is broken between two lines after «%2» in: %3")
+                .arg(names.at(a.name), a.text, shown);
+    }
+    // In each name, its words and figures from left to right.
     QList<QRectF> nameBoxes(names.size());
+    QList<int> nameLines(names.size(), -1);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token &b = tokens.at(i);
         nameBoxes[b.name] = nameBoxes.at(b.name).united(b.box);
+        nameLines[b.name] = lineOf(b.from);
         if (i == 0 || tokens.at(i - 1).name != b.name)
             continue;
         const Token &a = tokens.at(i - 1);
-        const bool rightToLeft = startsRightToLeft(names.at(a.name));
-        const bool inOrder = rightToLeft ? b.box.center().x() < a.box.center().x() : b.box.center().x() > a.box.center().x();
-        if (!inOrder)
-            return QStringLiteral("«%1» is drawn %2 of «%3», which comes before it, in: %4")
-                .arg(b.text, rightToLeft ? QStringLiteral("right") : QStringLiteral("left"), a.text, shown);
+        if (b.box.center().x() <= a.box.center().x())
+            return QStringLiteral("«%1» is drawn left of «%2», which comes before it, in: %3").arg(b.text, a.text, shown);
     }
-    // Name after name from left to right, root first.
+    // Name after name from left to right, root first, on each line.
     const QRectF *last = nullptr;
+    int lastLine = -1;
     for (qsizetype k = 0; k < nameBoxes.size(); ++k) {
         if (nameBoxes.at(k).isNull())
             continue;
-        if (last && nameBoxes.at(k).left() < last->right() - 0.5)
+        if (last && lastLine == nameLines.at(k) && nameBoxes.at(k).left() < last->right() - 0.5)
             return QStringLiteral("the name «%1» is drawn left of the one before it in: %2").arg(names.at(k), shown);
+        if (lastLine > nameLines.at(k))
+            return QStringLiteral("the name «%1» is on a line above the one before it in: %2").arg(names.at(k), shown);
         last = &nameBoxes.at(k);
+        lastLine = nameLines.at(k);
     }
     return QString();
 }

@@ -3,9 +3,11 @@
 #include "common/image/compression_session.h"
 #include "common/image/compression_tools.h"
 #include "common/image/image_editor_screen.h"
+#include "common/image/picked_picture.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/number_field.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
 #include "constants/utils.h"
@@ -209,6 +211,12 @@ void ImageCompressionDialog::initialize()
 {
     if (m_ready || !m_session->workingPath().isEmpty())
         return;
+    if (!PickedPicture::isPicture(m_sourcePath)) {
+        // Told where the person goes back to: this dialog closes at once.
+        UserMessages::showSnack(parentWidget() ? parentWidget() : this, PickedPicture::notAPicture, SnackType::error);
+        reject();
+        return;
+    }
     if (!m_session->open(m_sourcePath)) {
         ErrorHandler::errorManger(nullptr, m_session->errorText(), {.title = QStringLiteral("خطا در آماده‌سازی دیالوگ")});
         reject();

@@ -1,7 +1,9 @@
 #include "common/image/image_editor_screen.h"
 
 #include "common/image/image_canvas.h"
+#include "common/image/picked_picture.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -65,6 +67,13 @@ void ImageEditorScreen::openEditor(QWidget *from, const QString &sourcePath, Fin
 
 ImageEditorScreen *ImageEditorScreen::open(QWidget *from, const QString &sourcePath, Finished onFinished)
 {
+    if (!PickedPicture::isPicture(sourcePath)) {
+        // No empty canvas whose "تأیید" does nothing: the person is told why.
+        UserMessages::showSnack(from, PickedPicture::notAPicture, SnackType::error);
+        if (onFinished)
+            onFinished(std::nullopt);
+        return nullptr;
+    }
     auto *screen = new ImageEditorScreen(sourcePath, from ? from->window() : nullptr);
     screen->setWindowFlag(Qt::Window);
     screen->setWindowModality(Qt::WindowModal);
@@ -330,7 +339,7 @@ QWidget *ImageEditorScreen::buildPaintPanel()
     auto *width = slider(1, 40, int(m_width), panel);
     connect(width, &QSlider::valueChanged, this, [this](int v) { m_width = v; });
     row->addWidget(width);
-    auto *fill = button(QStringLiteral("Toggle fill"), panel);
+    auto *fill = button(QStringLiteral("پر کردن شکل"), panel);
     fill->setCheckable(true);
     connect(fill, &QPushButton::toggled, this, [this](bool on) { m_fill = on; });
     row->addWidget(fill);

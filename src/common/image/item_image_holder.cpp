@@ -1,6 +1,7 @@
 #include "common/image/item_image_holder.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "common/image/picked_picture.h"
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 
 namespace {
@@ -108,6 +110,11 @@ void ItemImageHolder::pick()
         self->m_processing = false;
         if (!picked) {
             self->update();
+            return;
+        }
+        if (QFileInfo(*picked).isFile() && !PickedPicture::isPicture(*picked)) {
+            self->update();
+            UserMessages::showSnack(self, PickedPicture::notAPicture, SnackType::error);
             return;
         }
         try {

@@ -2,10 +2,12 @@
 
 #include "common/image/compression_dialog.h"
 #include "common/image/image_editor_screen.h"
+#include "common/image/picked_picture.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/empty_holder.h"
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -372,6 +374,11 @@ void MultiImageHolder::pickImage()
     auto afterPick = [self, afterCompression](const std::optional<QString> &picked) {
         if (!self || !picked || picked->isEmpty())
             return;
+        if (!PickedPicture::isPicture(*picked)) {
+            // Refused before any dialog opens: nothing to compress, nothing to edit.
+            UserMessages::showSnack(self, PickedPicture::notAPicture, SnackType::error);
+            return;
+        }
         if (compressor()) {
             compressor()(self, *picked, afterCompression);
             return;

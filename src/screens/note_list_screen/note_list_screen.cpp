@@ -37,7 +37,7 @@ NoteListScreen::NoteListScreen(QWidget *parent)
     : QWidget(parent), m_selected(Clock::now()), m_watcher(new BoxWatcher(this))
 {
     setObjectName(QStringLiteral("noteListScreen"));
-    auto *frame = new ScreenFrame(QStringLiteral("لیست یاد آوری"), {}, this);
+    auto *frame = new ScreenFrame(QStringLiteral("لیست یادآوری"), {}, this);
     QVBoxLayout *column = frame->setCardBody(640, 16, 8);
 
     m_daySlider = new DaySlider(m_selected, [this](const JalaliTools::DayRange &day) { setSelectedMoment(day.moment); });
@@ -95,7 +95,7 @@ void NoteListScreen::rebuild()
     if (day.isEmpty()) {
         EmptyHolderOptions o;
         o.height = 140;
-        auto *empty = new EmptyHolder(QStringLiteral("چیزی برای یاد آوری نیست"), QStringLiteral("calendar"), o);
+        auto *empty = new EmptyHolder(QStringLiteral("چیزی برای یادآوری نیست"), QStringLiteral("calendar"), o);
         empty->setObjectName(QStringLiteral("noDayReminders"));
         m_dayList->addWidget(empty);
     } else {
@@ -105,7 +105,7 @@ void NoteListScreen::rebuild()
 
     const QList<Reminder> past = ToDoTools::getPastDaysToDoList(m_selected.addSecs(25200), notes);
     if (past.isEmpty()) {
-        auto *none = new QLabel(QStringLiteral("چیزی برای یاد آوری نیست"));
+        auto *none = new QLabel(QStringLiteral("چیزی برای یادآوری نیست"));
         none->setObjectName(QStringLiteral("noPastReminders"));
         none->setAlignment(Qt::AlignCenter);
         m_pastList->addWidget(none);

@@ -12,6 +12,7 @@
 #include "screens/customer_screen/widgets/avatar.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/user_screen/services/staff_tools.h"
+#include "screens/user_screen/services/user_editor_rules.h"
 #include "services/user_permission.h"
 #include "services/yurn_boxes.h"
 
@@ -50,7 +51,7 @@ QWidget *buildContent()
         picture->setObjectName(QStringLiteral("activeUserPicture"));
         column->addWidget(picture, 0, Qt::AlignHCenter);
         column->addWidget(infoRow(QStringLiteral("نام"), active->name));
-        column->addWidget(infoRow(QStringLiteral("سمت"), UserType::englishToPersian(active->userType)));
+        column->addWidget(infoRow(QStringLiteral("سمت"), UserEditorRules::shownRole(active->userType)));
         column->addWidget(infoRow(QStringLiteral("شماره تماس"), utils::toPersianDigits(StaffPhone::display(active->phone))));
     } else {
         auto *none = new QLabel(QStringLiteral("حساب کاربری یافت نشد"));

@@ -24,7 +24,7 @@ public:
     void askChangeAppType();
     CustomAlert *changeAlert() const { return m_changeAlert; }
 
-    static constexpr const char *changeQuestion = "آیا از تغییر نوع برنامه (اصلی به سفارشگیر) مطمئن هستید؟";
+    static constexpr const char *changeQuestion = "آیا از تغییر نوع برنامه (اصلی به سفارش‌گیر) مطمئن هستید؟";
 
 private:
     QPointer<CustomAlert> m_changeAlert;

@@ -101,6 +101,7 @@ AddUserScreen::AddUserScreen(const QVariant &argument, QWidget *parent) : QWidge
     m_selectedType = UserEditorRules::initialRole(m_ctx);
     DropListModelOptions ro;
     ro.width = 160;
+    ro.translatedList = UserEditorRules::shownRoles(UserEditorRules::roleChoices(m_ctx));
     m_roles = new DropListModel(UserEditorRules::roleChoices(m_ctx), [this](const QString &v) { setSelectedUserType(v); },
                                 m_selectedType, ro);
     m_roles->setObjectName(QStringLiteral("roleMenu"));
@@ -177,7 +178,7 @@ void AddUserScreen::refreshRoles()
     const auto edited = m_ctx.edited;
     m_ctx = StaffSession::editorContext(edited);
     const QStringList choices = UserEditorRules::roleChoices(m_ctx);
-    m_roles->setItems(choices);
+    m_roles->setItems(choices, UserEditorRules::shownRoles(choices));
     if (!choices.contains(m_selectedType))
         m_selectedType = choices.value(0);
     m_roles->setSelectedValue(m_selectedType);

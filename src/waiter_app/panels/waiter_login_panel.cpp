@@ -39,7 +39,7 @@ QWidget *content(const QString &reason)
 } // namespace
 
 WaiterLoginPanel::WaiterLoginPanel(const QString &reason, QWidget *parent)
-    : CustomDialog(QStringLiteral("ورود سفارشگیر"), content(reason), {}, parent)
+    : CustomDialog(QStringLiteral("ورود سفارش‌گیر"), content(reason), {}, parent)
 {
     setObjectName(QStringLiteral("waiterLogin"));
     m_userName = findChild<CustomTextField *>(QStringLiteral("waiterUserName"));

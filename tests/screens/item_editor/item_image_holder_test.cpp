@@ -110,6 +110,26 @@ TEST_F(ImageHolderTest, CancelAndForeignFiles)
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("ItemImageHolder widget error")));
 }
 
+// A file that is no picture (a text file named .png) is refused with its reason, as the
+// shop logo refuses one: no copy, no picture, nothing reported.
+TEST_F(ImageHolderTest, AFileThatIsNoPictureIsRefused)
+{
+    int calls = 0;
+    ItemImageHolder holder(std::nullopt, [&](const std::optional<QString> &) { ++calls; });
+    const QString notes = files.filePath(QStringLiteral("menu.png"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("espresso 65000\n");
+    }
+    nextPick = notes;
+    holder.pick();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(holder.isProcessing());
+    EXPECT_EQ(holder.placeholderText(), QStringLiteral("افزودن تصویر"));
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("فایل انتخاب شده تصویر نیست"))) << snackTexts().join(u'|').toStdString();
+}
+
 TEST_F(ImageHolderTest, MissingFileShowsTheBrokenText)
 {
     const auto before = YurnBoxes::getBugs().length();

@@ -8,6 +8,7 @@
 
 #include <QChart>
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,9 @@
 
 #include "../shell_fixture.h"
 #include "common/category/category_slider.h"
+#include "common/image/compression_dialog.h"
+#include "common/image/image_editor_screen.h"
+#include "common/image/multi_image_holder.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_search_field.h"
@@ -555,4 +559,62 @@ TEST_F(ItemScreensTest, TheListComesToRestWhateverRowsFit)
         }
     }
     qApp->removeEventFilter(&guard);
+}
+
+// A file that is no picture, chosen as an item's picture, is refused with its reason (as
+// the shop logo refuses one): no compression dialog, no editor on an empty canvas, no
+// picture added. A real picture chosen the same way goes on to the compression dialog.
+TEST_F(ItemScreensTest, AFileThatIsNoPictureIsRefusedAsTheItemsPicture)
+{
+    const QString notes = dir.filePath(QStringLiteral("menu.png"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("espresso 65000\nlatte 80000\n");
+    }
+    const QString photo = dir.filePath(QStringLiteral("cake.png"));
+    {
+        QImage cake(64, 64, QImage::Format_RGB32);
+        cake.fill(QColor(120, 60, 20));
+        ASSERT_TRUE(cake.save(photo));
+    }
+    QWidget *screen = open<QWidget>(QStringLiteral("/add-item-screen"), {}, QSize(1280, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    auto *holder = screen->findChild<MultiImageHolder *>();
+    ASSERT_NE(holder, nullptr);
+    QString chosen;
+    MultiImageHolder::setFilePicker([&](QWidget *, auto done) { done(chosen); });
+    int editors = 0;
+    ImageEditorScreen::setOpener([&](QWidget *, const QString &, auto done) {
+        ++editors;
+        done(std::nullopt);
+    });
+    auto addButton = [&] {
+        for (QToolButton *b : holder->findChildren<QToolButton *>())
+            if (b->toolTip() == QStringLiteral("افزودن تصویر") && b->isVisible())
+                return b;
+        return static_cast<QToolButton *>(nullptr);
+    };
+    auto dialogs = [&] { return screen->window()->findChildren<ImageCompressionDialog *>(); };
+
+    chosen = notes;
+    ASSERT_NE(addButton(), nullptr);
+    walk::click(addButton());
+    testing_store::drainEvents();
+    EXPECT_TRUE(snackTexts().contains(QStringLiteral("فایل انتخاب شده تصویر نیست"))) << snackTexts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs().isEmpty()) << "no compression dialog for a file that is no picture";
+    EXPECT_EQ(editors, 0);
+    EXPECT_FALSE(holder->imagePath().has_value());
+
+    snacks.clear();
+    chosen = photo;
+    walk::click(addButton());
+    testing_store::drainEvents();
+    EXPECT_FALSE(snackTexts().contains(QStringLiteral("فایل انتخاب شده تصویر نیست")));
+    EXPECT_EQ(dialogs().size(), 1) << "a picture goes on to the compression dialog";
+    for (ImageCompressionDialog *d : dialogs())
+        d->closeDialog();
+    MultiImageHolder::setFilePicker({});
+    ImageEditorScreen::setOpener({});
 }

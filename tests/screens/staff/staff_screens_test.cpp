@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QImage>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QDir>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include "screens/user_screen/user_types_screen.h"
 #include "screens/user_screen/widgets/pass_text_field.h"
 #include "screens/user_screen/widgets/user_tile.h"
+#include "screens/customer_screen/widgets/avatar.h"
 #include "models/json_guard.h"
 #include "screens/side_bar/setting/setting_rows.h"
 #include "screens/side_bar/setting/setting_screen.h"
@@ -789,6 +791,54 @@ TEST_F(StaffScreensTest, UserListFiltersAndShowsNobody)
     screen->setSearch(QStringLiteral("nobody"));
     EXPECT_TRUE(screen->tiles().isEmpty());
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("noUsers")), nullptr);
+}
+
+// A staff picture saved as a two-colour palette PNG (one bit a pixel, as scanners and
+// simple drawing programs write them) shows in its own colours on the staff list and on
+// the log-in screen, as the editor's preview shows it, not as a black pattern.
+TEST_F(StaffScreensTest, AOneBitPalettePictureShowsInItsColours)
+{
+    const QColor orange(0xED, 0x92, 0x1B);
+    const QString photo = dir.filePath(QStringLiteral("badge.png"));
+    {
+        QImage badge(48, 48, QImage::Format_Mono);
+        badge.setColorTable({QColor(Qt::white).rgb(), orange.rgb()});
+        badge.fill(1);
+        for (int x = 0; x < 48; ++x)
+            badge.setPixel(x, 0, 0);
+        ASSERT_TRUE(badge.save(photo));
+        QImageReader reader(photo);
+        ASSERT_EQ(reader.read().depth(), 1) << "the file is a one-bit picture";
+    }
+    User sara = putStaff("Sara", QStringLiteral("ادمین"), QStringLiteral("pw"));
+    sara.image = photo;
+    YurnBoxes::getUsers().put(yurn::Key(std::string("Sara")), std::make_shared<User>(sara));
+    AppProviders::user().activeUser = sara;
+    auto centreOfPicture = [](QWidget *screen) {
+        testing_store::drainEvents();
+        auto *tile = screen->findChild<UserTile *>();
+        EXPECT_NE(tile, nullptr);
+        if (!tile)
+            return QColor();
+        auto *avatar = tile->findChild<Avatar *>();
+        EXPECT_NE(avatar, nullptr);
+        if (!avatar)
+            return QColor();
+        const QImage shown = tile->grab().toImage();
+        return QColor(shown.pixel(avatar->geometry().center()));
+    };
+    for (const QString route : {QStringLiteral("/user-list-screen"), QStringLiteral("/choose-user-screen")}) {
+        QWidget *screen = route == QStringLiteral("/user-list-screen")
+            ? static_cast<QWidget *>(open<UserListScreen>(route))
+            : static_cast<QWidget *>(open<ChooseUserScreen>(route));
+        ASSERT_NE(screen, nullptr) << route.toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+        const QColor centre = centreOfPicture(screen);
+        EXPECT_LE(std::abs(centre.red() - orange.red()) + std::abs(centre.green() - orange.green())
+                      + std::abs(centre.blue() - orange.blue()),
+                  24)
+            << route.toStdString() << ": " << centre.name().toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- login

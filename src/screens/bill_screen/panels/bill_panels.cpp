@@ -22,6 +22,7 @@
 #include "constants/translators.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
+#include "constants/save_dialog.h"
 #include "constants/utils_ui.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -129,12 +130,8 @@ BillPrintPanel::BillPrintPanel(const Bill &bill, QWidget *parent, PrintRoads *ro
                                        QStringLiteral("printPanel-sharePdf function error")};
     m_actions = std::make_unique<InvoicePrintActions>(m_dialog, m_bill, false, titles, roads);
     m_chooser = [this](const QString &title, const QString &suggested) -> std::optional<QString> {
-        const QString folder = Address::documentsDirectory().value_or(QString());
-        const QString path = QFileDialog::getSaveFileName(m_dialog, title, QDir(folder).filePath(suggested),
-                                                          QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
+        return utils::askSavePath(m_dialog, title, Address::documentsDirectory().value_or(QString()), suggested,
+                                  QStringLiteral("PDF (*.pdf)"));
     };
 }
 

@@ -10,7 +10,9 @@ QPixmap Avatar::cropped(const QString &path, const QSize &size)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    // A palette picture (a one-bit PNG, say) becomes full colour before it is scaled: a
+    // one-bit pixmap is drawn as a mask in the pen's colour, a black pattern.
+    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     const QImage scaled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -115,7 +115,7 @@ CustomDialog *AddIngredientPanel::open(QWidget *parent, std::function<void(const
     add->setObjectName(QStringLiteral("ingredientAdd"));
     CustomDialogOptions o;
     o.actions = {add};
-    auto *dialog = new CustomDialog(QStringLiteral("افزودن ماده تشکیل دهنده جدید"), panel, o,
+    auto *dialog = new CustomDialog(QStringLiteral("افزودن ماده تشکیل‌دهنده جدید"), panel, o,
                                     parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("ingredientDialog"));
     auto submit = [dialog, panel] {

@@ -84,11 +84,13 @@ CounterTextfield *counter(const QString &name, const QString &label, double max,
     return c;
 }
 
-DropListModel *dropList(const QString &name, const QStringList &items, const QString &selected)
+DropListModel *dropList(const QString &name, const QStringList &items, const QString &selected,
+                        const QStringList &shown = {})
 {
     DropListModelOptions o;
     o.width = 120;
     o.height = 40;
+    o.translatedList = shown;
     auto *d = new DropListModel(items, {}, selected, o);
     d->setObjectName(name);
     return d;
@@ -293,14 +295,15 @@ void RecordEditor::buildForm(QVBoxLayout *column)
     m_size = makeTextField(QStringLiteral("size"), QStringLiteral("حجم / ابعاد / اندازه"), 35);
     stockColumn->addWidget(m_size);
     m_weight = counter(QStringLiteral("weight"), QStringLiteral("وزن"), 99999999);
-    m_weightUnit = dropList(QStringLiteral("weightUnit"), RecordForms::weightUnits(), RecordForms::weightUnits().first());
+    m_weightUnit = dropList(QStringLiteral("weightUnit"), RecordForms::weightUnits(), RecordForms::weightUnits().first(),
+                            RecordForms::shownWeightUnits());
     m_weightRow = row({m_weight, m_weightUnit});
     stockColumn->addWidget(m_weightRow);
     column->addWidget(stock);
 
     // Recipe.
     if (!m_isRaw) {
-        QFrame *recipe = makeCard(QStringLiteral("recipeCardBox"), QStringLiteral("مواد تشکیل دهنده (رسپی)"),
+        QFrame *recipe = makeCard(QStringLiteral("recipeCardBox"), QStringLiteral("مواد تشکیل‌دهنده (رسپی)"),
                                   QStringLiteral("receipt"));
         m_recipe = new RecipeCard;
         static_cast<QVBoxLayout *>(recipe->layout())->addWidget(m_recipe);

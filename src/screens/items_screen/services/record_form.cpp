@@ -52,6 +52,13 @@ const QStringList &weightUnits()
     return list;
 }
 
+QStringList shownWeightUnits()
+{
+    QStringList shown = weightUnits();
+    shown.replaceInStrings(QStringLiteral("میلیگرم"), QStringLiteral("میلی\u200cگرم"));
+    return shown;
+}
+
 RecordForm newWareForm()
 {
     RecordForm form;

@@ -49,6 +49,9 @@ namespace RecordForms {
 // The unit names every unit choice offers, and the weight units.
 const QStringList &units();
 const QStringList &weightUnits();
+// The weight units as they are shown, in the same order: "میلیگرم" is stored without its
+// non-joiner by every version and read back so, and shown "میلی‌گرم".
+QStringList shownWeightUnits();
 
 // A fresh raw-ware form: its warning quantity starts as "0".
 RecordForm newWareForm();

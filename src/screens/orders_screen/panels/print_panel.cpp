@@ -13,6 +13,7 @@
 #include "common/widgets/kit_style.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
+#include "constants/save_dialog.h"
 #include "constants/utils_ui.h"
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
@@ -69,12 +70,8 @@ PrintPanel::PrintPanel(std::shared_ptr<Order> order, bool reOrder, QWidget *pare
     m_actions = std::make_unique<InvoicePrintActions>(m_dialog, *m_order, m_reOrder,
                                                       InvoicePrintActions::orderPanelTitles(), roads);
     m_chooser = [this](const QString &title, const QString &suggested) -> std::optional<QString> {
-        const QString folder = Address::documentsDirectory().value_or(QString());
-        const QString path = QFileDialog::getSaveFileName(m_dialog, title, QDir(folder).filePath(suggested),
-                                                          QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
+        return utils::askSavePath(m_dialog, title, Address::documentsDirectory().value_or(QString()), suggested,
+                                  QStringLiteral("PDF (*.pdf)"));
     };
 }
 

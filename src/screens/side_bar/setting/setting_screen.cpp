@@ -127,7 +127,7 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
                                      [this] { utils::goTo(this, QStringLiteral("/storage-manage-screen")); }));
     column->addWidget(new ButtonTile(QStringLiteral("تغییر نوع کاربری برنامه"), QStringLiteral("تغییر"),
                                      [this] { askChangeAppType(); }));
-    column->addWidget(sectionTitle(QStringLiteral("توسعه دهنده")));
+    column->addWidget(sectionTitle(QStringLiteral("توسعه‌دهنده")));
     column->addWidget(new ButtonTile(QStringLiteral("لیست خطاها"), QStringLiteral("مشاهده"),
                                      [] { openDirect(QStringLiteral("/bug-screen")); }));
     frame->setBody(body);
@@ -161,7 +161,7 @@ void SettingScreen::askChangeAppType()
         return;
     QPointer<SettingScreen> self(this);
     auto *alert = new CustomAlert(
-        QStringLiteral("آیا از تغییر نوع برنامه (اصلی به سفارشگیر) مطمئن هستید؟"),
+        QStringLiteral("آیا از تغییر نوع برنامه (اصلی به سفارش‌گیر) مطمئن هستید؟"),
         [self] {
             if (self && self->m_appTypeAlert)
                 self->m_appTypeAlert->closeWith(true);

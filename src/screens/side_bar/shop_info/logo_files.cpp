@@ -1,11 +1,10 @@
 #include "screens/side_bar/shop_info/logo_files.h"
 
-#include <QImageReader>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/image/picked_picture.h"
 #include "models/record_id.h"
 #include "services/address.h"
 
@@ -19,13 +18,7 @@ QString cacheFolder()
     return folder;
 }
 
-bool isPicture(const QString &path)
-{
-    // Judged by the bytes, not by the name: a text file named .png is no picture.
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return !reader.read().isNull();
-}
+bool isPicture(const QString &path) { return PickedPicture::isPicture(path); }
 
 std::optional<QString> keepCopy(const QString &pickedPath, const QString &folder)
 {

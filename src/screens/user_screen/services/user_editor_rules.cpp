@@ -48,6 +48,23 @@ bool showsDelete(const UserEditorContext &ctx)
     return ctx.edited && !PermissionRules::isAdministrator(ctx.edited->userType) && managesStaff(ctx);
 }
 
+QString shownRole(const QString &type)
+{
+    const QString label = UserType::englishToPersian(type);
+    if (label == QStringLiteral("سفارشگیر"))
+        return QStringLiteral("سفارش\u200cگیر");
+    return label;
+}
+
+QStringList shownRoles(const QStringList &types)
+{
+    QStringList out;
+    out.reserve(types.size());
+    for (const QString &t : types)
+        out << shownRole(t);
+    return out;
+}
+
 QStringList roleChoices(const UserEditorContext &ctx)
 {
     if (ctx.waiterEdition)

@@ -52,6 +52,11 @@ bool showsDelete(const UserEditorContext &ctx);
 
 // The roles offered, in order.
 QStringList roleChoices(const UserEditorContext &ctx);
+// A role as a person reads it: the Persian label of a built-in key, and the order-taker's
+// role, which user records, the shop's roles and order-takers store without its
+// non-joiner ("سفارشگیر"), written with it. What is stored and compared stays as it is.
+QString shownRole(const QString &type);
+QStringList shownRoles(const QStringList &types);
 // The role shown at first: the edited user's, or the first choice.
 QString initialRole(const UserEditorContext &ctx);
 

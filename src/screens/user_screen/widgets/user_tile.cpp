@@ -1,6 +1,7 @@
 #include "screens/user_screen/widgets/user_tile.h"
 
 #include "screens/user_screen/services/staff_tools.h"
+#include "screens/user_screen/services/user_editor_rules.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,7 +36,7 @@ UserTile::UserTile(const User &user, bool selected, QWidget *parent) : QFrame(pa
     f.setBold(true);
     name->setFont(f);
     texts->addWidget(name);
-    auto *type = new QLabel(UserType::englishToPersian(user.userType));
+    auto *type = new QLabel(UserEditorRules::shownRole(user.userType));
     type->setObjectName(QStringLiteral("userType"));
     type->setStyleSheet(QStringLiteral("color:#757575;"));
     texts->addWidget(type);
