@@ -454,9 +454,10 @@ TEST_F(ControllerTest, DraggedSliderWritesAtMostEvery300Ms)
     EXPECT_EQ(c->writeCount(), before + 2);
     EXPECT_FALSE(c->hasPendingWrite());
     EXPECT_EQ(stored().containerHeight, 300.0);
+    // What is pending is written by the screen as it goes out of sight
+    // (PrintScreenTest.GoingOutOfSightWritesWhatIsPending), never by a destructor.
     c->slide(Holder::width, 50);
-    c.reset(); // leaving writes what is pending
-    EXPECT_EQ(stored().containerWidth, 50.0);
+    EXPECT_TRUE(c->hasPendingWrite());
 }
 
 TEST_F(ControllerTest, ResetStoresTheDefaultRecordAndTextScale)

@@ -130,6 +130,19 @@ void clickInWindow(QWidget *w)
 
 } // namespace
 
+// A slider's last change, still waiting for its coalesced write, is kept as the screen
+// goes out of sight (left, or covered), before anything is destroyed.
+TEST_F(PrintScreenTest, GoingOutOfSightWritesWhatIsPending)
+{
+    make({});
+    waitIdle();
+    screen->controller().slide(Holder::width, 50);
+    ASSERT_TRUE(screen->controller().hasPendingWrite());
+    screen->hide();
+    EXPECT_FALSE(screen->controller().hasPendingWrite());
+    EXPECT_EQ(stored().containerWidth, 50.0);
+}
+
 TEST_F(PrintScreenTest, HandPickedWaresShowTheBannerAndNoCategoryPicker)
 {
     PrintScreen &s = make(wares(7), QStringLiteral("selected"));

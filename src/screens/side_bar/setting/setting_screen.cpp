@@ -12,7 +12,6 @@
 #include "constants/error_handler.h"
 #include "constants/global_task.h"
 #include "constants/utils.h"
-#include "main_window.h"
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
