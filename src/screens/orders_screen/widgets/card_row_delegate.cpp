@@ -437,22 +437,6 @@ void CardRowDelegate::drawAhead(QListView *list)
     });
     // After each step of a scroll, once the step is on the screen.
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, pending, qOverload<>(&QTimer::start));
-    // And once the list's rows are first on the screen (after a new list too), so that
-    // the first step of a scroll finds the cards under the last one drawn already.
-    class AfterPaint : public QObject {
-    public:
-        AfterPaint(QTimer *pending, QObject *parent) : QObject(parent), m_pending(pending) {}
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint && !m_pending->isActive())
-                m_pending->start();
-            return false;
-        }
-
-    private:
-        QTimer *m_pending;
-    };
-    list->viewport()->installEventFilter(new AfterPaint(pending, pending));
 }
 
 void CardRowDelegate::drawAround(QListView *list) const
