@@ -144,6 +144,19 @@ std::shared_ptr<const BillListRow> rowOf(const yurn::Key &key, const yurn::HeldV
     }
 }
 
+// Bills left out because their bytes could not be read: read through the box, which
+// tells the engine's error hook of each one (once), after the walk, as the hook may
+// write to a box.
+void reportUnreadable(const yurn::BoxImpl &box, const std::vector<yurn::Key> &keys)
+{
+    for (const yurn::Key &key : keys) {
+        try {
+            box.get(key);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
 } // namespace
 
 BillListRow BillListRow::of(const yurn::Key &key, const Bill &bill)
@@ -243,6 +256,7 @@ void BillListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
     std::sort(keys.begin(), keys.end(), yurn::KeyLess());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::vector<std::uint8_t> scratch;
+    std::vector<yurn::Key> unreadable;
     for (const yurn::Key &key : keys) {
         const auto at = std::lower_bound(rows_.begin(), rows_.end(), key, [](const auto &row, const yurn::Key &k) {
             return yurn::compareKeys(row->key, k) < 0;
@@ -254,8 +268,10 @@ void BillListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
             try {
                 row = rowOf(key, yurn::loadHeld(held, scratch));
             } catch (const std::exception &) {
-                row = nullptr; // its bytes are gone: the box reports the record when it is read
+                row = nullptr;
             }
+            if (!row)
+                unreadable.push_back(key);
         }
         ++generation_;
         ++lastRead_;
@@ -266,6 +282,7 @@ void BillListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
         else if (here)
             rows_.erase(at);
     }
+    reportUnreadable(*box, unreadable);
 }
 
 void BillListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
@@ -280,6 +297,7 @@ void BillListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
     });
     Rows next;
     next.reserve(held.size());
+    std::vector<yurn::Key> unreadable;
     std::vector<yurn::HeldValue> stored, loaded;
     std::vector<std::uint8_t> bytes, scratch;
     for (std::size_t from = 0; from < held.size(); from += kReadTogether) {
@@ -303,9 +321,12 @@ void BillListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
             ++lastRead_;
             if (row)
                 next.push_back(std::move(row));
+            else
+                unreadable.push_back(*held[i].first);
         }
     }
     rows_ = std::move(next);
+    reportUnreadable(*box, unreadable);
 }
 
 std::shared_ptr<Bill> BillListIndex::billOf(const yurn::Key &key)
@@ -321,6 +342,7 @@ std::shared_ptr<Bill> BillListIndex::billOf(const yurn::Key &key)
             return box.get(key);
         return yurn::decodeHeldAs<Bill>(held);
     } catch (const std::exception &) {
+        reportUnreadable(box.raw(), {key});
         return nullptr;
     }
 }
