@@ -16,8 +16,6 @@ namespace {
 
 using namespace EncodedReading;
 
-// More changes than this between two refreshes: the box is walked instead.
-constexpr std::size_t kHeardKeysLimit = 512;
 // Records whose bytes are read from the box file together.
 constexpr std::size_t kReadTogether = 256;
 
@@ -194,33 +192,7 @@ void BillListIndex::clear()
     if (!rows_.empty())
         ++generation_;
     rows_.clear();
-    subscription_.cancel();
-    heard_.reset();
-    followed_.reset();
-}
-
-void BillListIndex::follow(const std::shared_ptr<yurn::BoxImpl> &box)
-{
-    subscription_.cancel();
-    heard_ = std::make_shared<Heard>();
-    followed_ = box;
-    subscribedAt_ = box->changesRaised();
-    std::weak_ptr<Heard> heard = heard_;
-    subscription_ = box->watch([heard](const yurn::BoxEvent &event) {
-        const auto h = heard.lock();
-        if (!h)
-            return;
-        ++h->delivered;
-        if (h->overflow)
-            return;
-        if (h->keys.size() >= kHeardKeysLimit) {
-            h->overflow = true;
-            h->keys.clear();
-            h->keys.shrink_to_fit();
-            return;
-        }
-        h->keys.push_back(event.key);
-    });
+    heard_.stop();
 }
 
 const BillListIndex::Rows &BillListIndex::refresh()
@@ -232,27 +204,23 @@ const BillListIndex::Rows &BillListIndex::refresh()
         return rows_;
     }
     const std::shared_ptr<yurn::BoxImpl> box = YurnBoxes::getBills().impl();
-    const bool following = heard_ && followed_.lock() == box;
-    if (following && !heard_->overflow && heard_->delivered == box->changesRaised() - subscribedAt_) {
+    if (heard_.heardAll(box)) {
         applyHeard(box);
         return rows_;
     }
-    if (following) {
-        heard_->keys.clear();
-        heard_->overflow = false;
-    } else {
-        follow(box);
-    }
+    if (heard_.follows(box))
+        heard_.forget();
+    else
+        heard_.follow(box);
     walk(box);
     return rows_;
 }
 
 void BillListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
 {
-    if (heard_->keys.empty())
+    std::vector<yurn::Key> keys = heard_.take();
+    if (keys.empty())
         return;
-    std::vector<yurn::Key> keys;
-    keys.swap(heard_->keys);
     std::sort(keys.begin(), keys.end(), yurn::KeyLess());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::vector<std::uint8_t> scratch;

@@ -22,8 +22,8 @@
 #include <optional>
 #include <vector>
 
-#include "box/change_notifier.h"
 #include "models/bill.h"
+#include "services/heard_keys.h"
 #include "util/key.h"
 
 namespace yurn {
@@ -78,12 +78,6 @@ public:
     std::uint64_t generation() const { return generation_; }
 
 private:
-    struct Heard {
-        std::vector<yurn::Key> keys;
-        std::uint64_t delivered = 0;
-        bool overflow = false;
-    };
-    void follow(const std::shared_ptr<yurn::BoxImpl> &box);
     void applyHeard(const std::shared_ptr<yurn::BoxImpl> &box);
     void walk(const std::shared_ptr<yurn::BoxImpl> &box);
     void clear();
@@ -92,8 +86,5 @@ private:
     std::size_t lastRead_ = 0;
     bool lastWalked_ = false;
     std::uint64_t generation_ = 0;
-    std::weak_ptr<yurn::BoxImpl> followed_;
-    std::shared_ptr<Heard> heard_;
-    yurn::Subscription subscription_;
-    std::uint64_t subscribedAt_ = 0;
+    HeardKeys heard_; // the keys named by the box's change events since the last refresh
 };
