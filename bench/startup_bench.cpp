@@ -533,6 +533,11 @@ int windowBench(int argc, char **argv, const std::string &kind, const std::vecto
             const double own = f.med("mem:own-MB"), pages = f.med("mem:box-file-MB");
             std::printf("memory after the home screen: own %.1f MB + box-file pages %.1f MB = %.2fx the box files\n", own,
                         pages, (own + pages) / mb);
+            if (f.values.count("mem:own-after-cards-MB")) {
+                const double cards = f.med("mem:own-after-cards-MB");
+                std::printf("own memory after opening every card: %.1f MB = %.2fx the box files (target at most 0.5x -> %s)\n",
+                            cards, cards / mb, verdict(cards / mb <= 0.5));
+            }
             const double first = f.med("first-paint"), after = f.med("home-after-splash");
             const double history = f.med("card:history"), scroll = std::max(f.worst("scroll-top:max"), f.worst("scroll-deep:max"));
             std::printf("targets: splash painted within 300 ms -> %.0f ms, %s; home screen within 1000 ms after the "

@@ -640,6 +640,8 @@ std::map<std::string, double> run(const Options &o, std::string &error)
         }
         if (!error.empty())
             break;
+        // The program's own memory once every card has been opened.
+        out["mem:own-after-cards-MB"] = double(statusKb(pid, "RssAnon")) / 1024.0;
 
         // The history, shown now, scrolled by the wheel: from its top, then deep in it.
         const Rect list = s.place("list");

@@ -201,35 +201,6 @@ OrderListIndex &OrderListIndex::shared()
     return index;
 }
 
-namespace {
-// Beyond this many heard keys a refresh walks the box instead (a restore, a large import).
-constexpr std::size_t kHeardKeysLimit = 512;
-} // namespace
-
-void OrderListIndex::follow(const std::shared_ptr<yurn::BoxImpl> &box)
-{
-    subscription_.cancel();
-    heard_ = std::make_shared<Heard>();
-    followed_ = box;
-    subscribedAt_ = box->changesRaised();
-    std::weak_ptr<Heard> heard = heard_;
-    subscription_ = box->watch([heard](const yurn::BoxEvent &event) {
-        const auto h = heard.lock();
-        if (!h)
-            return;
-        ++h->delivered;
-        if (h->overflow)
-            return;
-        if (h->keys.size() >= kHeardKeysLimit) {
-            h->overflow = true;
-            h->keys.clear();
-            h->keys.shrink_to_fit();
-            return;
-        }
-        h->keys.push_back(event.key);
-    });
-}
-
 const std::vector<OrderRow> &OrderListIndex::refresh()
 {
     lastRead_ = 0;
@@ -240,9 +211,7 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
         rows_.clear();
         lastSearch_.reset();
         changed_.clear();
-        subscription_.cancel();
-        heard_.reset();
-        followed_.reset();
+        heard_.stop();
         return rows_;
     }
     // The payables are rounded to the currency's precision: another currency, all anew.
@@ -256,8 +225,8 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
     }
 
     const std::shared_ptr<yurn::BoxImpl> box = YurnBoxes::getOrders().impl();
-    const bool following = heard_ && followed_.lock() == box;
-    if (following && !heard_->overflow && heard_->delivered == box->changesRaised() - subscribedAt_) {
+    const bool following = heard_.follows(box);
+    if (heard_.heardAll(box)) {
         // Every change the box raised has been heard of: only the keys it named.
         applyHeard(box);
         return rows_;
@@ -265,10 +234,9 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
     if (following) {
         // Changes still on their way are looked at again when they arrive; the walk
         // below reads the box as it is now.
-        heard_->keys.clear();
-        heard_->overflow = false;
+        heard_.forget();
     } else {
-        follow(box);
+        heard_.follow(box);
     }
     walk(box);
     return rows_;
@@ -276,10 +244,9 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
 
 void OrderListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
 {
-    if (heard_->keys.empty())
+    const std::vector<yurn::Key> keys = heard_.take();
+    if (keys.empty())
         return;
-    std::vector<yurn::Key> keys;
-    keys.swap(heard_->keys);
     bool moved = false;
     auto digestOf = [](const std::shared_ptr<const void> &d) { return std::static_pointer_cast<const OrderDigest>(d); };
     for (const yurn::Key &key : keys) {

@@ -27,9 +27,9 @@
 #include <optional>
 #include <vector>
 
-#include "box/change_notifier.h"
 #include "common/widgets/button_logic.h"
 #include "models/order.h"
+#include "services/heard_keys.h"
 #include "util/key.h"
 
 class FilterProvider;
@@ -143,14 +143,6 @@ public:
     bool lastRefreshWalked() const { return lastWalked_; }
 
 private:
-    // The keys named by the box's change events since the last refresh.
-    struct Heard {
-        std::vector<yurn::Key> keys;
-        std::uint64_t delivered = 0; // events handed over since the subscription
-        bool overflow = false;       // too many keys to look at one by one: walk instead
-    };
-    // Follows "order_db" from now on (a new subscription when the box is another one).
-    void follow(const std::shared_ptr<yurn::BoxImpl> &box);
     // Brings the rows of the heard keys up to date with the box.
     void applyHeard(const std::shared_ptr<yurn::BoxImpl> &box);
     // The full walk over the box's digests.
@@ -203,9 +195,6 @@ private:
     std::uint64_t generation_ = 0;
     std::optional<ShownFor> shownFor_;
     Shown shown_;
-    // The box followed and what its events told.
-    std::weak_ptr<yurn::BoxImpl> followed_;
-    std::shared_ptr<Heard> heard_;
-    yurn::Subscription subscription_;
-    std::uint64_t subscribedAt_ = 0; // the box's raised changes when the subscription began
+    // The keys named by the box's change events since the last refresh.
+    HeardKeys heard_;
 };
