@@ -12,6 +12,7 @@ constexpr char16_t kPopIsolate = 0x2069;
 constexpr char16_t kLeftToRightMark = 0x200E;
 constexpr char16_t kZeroWidthSpace = 0x200B;
 constexpr char16_t kWordJoiner = 0x2060;
+constexpr char16_t kNoBreakSpace = 0x00A0;
 
 bool isEmbeddingOrOverride(char16_t u) { return u >= 0x202A && u <= 0x202E; }
 bool opensIsolate(char16_t u) { return u >= 0x2066 && u <= 0x2068; }
@@ -89,8 +90,9 @@ QString path(const QString &pathOrName)
             out.append(c).append(QChar(kZeroWidthSpace));
             return;
         }
-        // A space, a dash or a dot inside a name never ends a line.
-        out.append(QChar(kWordJoiner)).append(c).append(QChar(kWordJoiner));
+        // A space, a dash or a dot inside a name never ends a line (a space is shown as a
+        // no-break space, which a line does not break at even between word joiners).
+        out.append(QChar(kWordJoiner)).append(c == QLatin1Char(' ') ? QChar(kNoBreakSpace) : c).append(QChar(kWordJoiner));
     });
     return QChar(kLeftToRightIsolate) + runs + QChar(kPopIsolate);
 }
@@ -100,13 +102,16 @@ QString leftToRightName(const QString &name)
     return leftToRightRuns(withoutControls(name), [](QString &out, QChar c) { out.append(c); });
 }
 
+// The no-break spaces a path shows for its spaces become spaces again.
 QString withoutShownMarks(const QString &shown)
 {
     QString out;
     out.reserve(shown.size());
     for (const QChar c : shown) {
         const char16_t u = c.unicode();
-        if (!isExplicitControl(c) && u != kLeftToRightMark && u != kZeroWidthSpace && u != kWordJoiner)
+        if (u == kNoBreakSpace)
+            out.append(QLatin1Char(' '));
+        else if (!isExplicitControl(c) && u != kLeftToRightMark && u != kZeroWidthSpace && u != kWordJoiner)
             out.append(c);
     }
     return out;

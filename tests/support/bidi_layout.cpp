@@ -29,7 +29,10 @@ QList<qsizetype> placesOf(const QString &shown, const QString &path)
         for (const QChar c : path) {
             while (i < shown.size() && isDirectionMark(shown.at(i)) && !at.isEmpty())
                 ++i;
-            if (i >= shown.size() || shown.at(i) != c)
+            // A space of the path may be shown as a no-break space.
+            const bool same = i < shown.size()
+                && (shown.at(i) == c || (c == QLatin1Char(' ') && shown.at(i) == QChar(0x00A0)));
+            if (!same)
                 break;
             at.append(i++);
         }
