@@ -283,6 +283,16 @@ void fillPart(Kind kind, double part, int images)
         fillRealistic({scaled(50000, part), scaled(10000, part), scaled(5000, part), scaled(1000, part)}, images);
 }
 
+QString describe(Kind kind) { return QString::fromLatin1(name(kind)); }
+
+QString fillOf(const QString &boxFolder)
+{
+    QFile file(QDir::cleanPath(boxFolder) + QStringLiteral(".fill"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown (no record of its fill beside it)");
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
 bool copyStore(const QTemporaryDir &dir, const QString &from)
 {
     Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),

@@ -43,6 +43,13 @@ void fillPart(Kind kind, double part, int images = 500);
 // said on the error output) when there were none or a copy failed.
 bool copyStore(const QTemporaryDir &dir, const QString &from);
 
+// What a fill of `kind` puts in a store, in a line (the benches' headers print it).
+QString describe(Kind kind);
+
+// The fill of the store whose box folder is `boxFolder`, as written beside the folder
+// when it was filled (the file "<boxFolder>.fill"); a store without that file says so.
+QString fillOf(const QString &boxFolder);
+
 // Takes "--NAME=VALUE" (or "--NAME" alone, giving `alone`) out of the arguments; empty
 // when absent.
 QString optionFromArguments(int &argc, char **argv, const char *name, const char *alone = "");
