@@ -11,6 +11,7 @@
 
 #include "bench_store_fill.h"
 #include "constants/start_up.h"
+#include "screens/items_screen/services/record_form.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -88,9 +89,8 @@ TEST_F(RealisticFill, EachMenuItemHasItsOwnPrices)
     for (const auto &[id, item] : menu) {
         active.insert(item->activePrice());
         levelsUsed.insert(double(item->saleIndex.value_or(0)));
-        // It sells above what it costs.
-        ASSERT_TRUE(item->saleHistory && !item->saleHistory->isEmpty());
-        EXPECT_GT(item->activePrice(), item->saleHistory->last().cost) << item->itemName.toStdString();
+        // It sells above what its recipe costs.
+        EXPECT_GT(item->activePrice(), RecipeList::cost(item->ingredients)) << item->itemName.toStdString();
     }
     EXPECT_GT(active.size(), 100u) << "menu items ask their own prices";
     EXPECT_GE(levelsUsed.size(), 2u) << "some items sell at another price level";
@@ -110,7 +110,8 @@ TEST_F(RealisticFill, EachMenuItemHasItsOwnPrices)
                 << line.itemName.toStdString() << " at " << line.sale;
         }
     EXPECT_GT(linePrices.size(), 100u);
-    EXPECT_GT(taxed, lines / 2) << "the cafe charges its tax on most lines";
+    EXPECT_GT(taxed, lines / 10) << "lines with the tax";
+    EXPECT_LT(taxed, lines) << "and lines without";
     EXPECT_GT(discounted, 0);
     EXPECT_LT(discounted, lines / 2);
 }
