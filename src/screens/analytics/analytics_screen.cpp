@@ -302,10 +302,11 @@ AnalyticsScreen::AnalyticsScreen(QWidget *parent) : QWidget(parent)
 
     // Changes of the three boxes and of the shop's currency redraw the report once, on
     // the next turn of the event loop, however many records changed together.
-    // The ledger keeps every day's sums and takes each change in as it comes.
-    m_ledger = new AnalyticsLedger(this);
+    // The ledger keeps every day's sums and takes each change in as it comes; one ledger
+    // is kept for the whole run, so opening the report again reads no record.
+    m_ledger = &AnalyticsLedger::shared();
     if (storeOpen())
-        m_ledger->followStore();
+        m_ledger->ensureFollowing();
     connect(m_ledger, &AnalyticsLedger::changed, this, &AnalyticsScreen::scheduleRecompute);
     connect(&AppProviders::user(), &UserProvider::changed, this, &AnalyticsScreen::scheduleRecompute);
 

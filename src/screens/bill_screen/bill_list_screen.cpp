@@ -36,11 +36,11 @@ const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kTeal(0x00, 0x89, 0x7B);
 const QColor kIndigo(0x39, 0x49, 0xAB);
 
-QColor statusColour(const Bill &b)
+QColor statusColour(const BillListRow &b)
 {
-    if (BillTools::isPreBill(b))
+    if (b.preBill)
         return kAmber;
-    const double p = b.payable();
+    const double p = b.payable;
     return p > 0 ? kRed : (p == 0 ? kTeal : kIndigo);
 }
 
@@ -239,7 +239,7 @@ void BillListScreen::rebuild()
 {
     m_title->setText(QStringLiteral("فاکتورهای ") + translators::billTypeTranslate(this, m_type));
     refreshChips();
-    const auto typeList = BillListLogic::typeList(BillTools::storedBills(), m_type);
+    const auto typeList = BillListLogic::typeList(BillListIndex::shared().refresh(), m_type);
     const auto f = BillListLogic::figures(typeList);
     m_figures[0]->setText(utils::showCount(f.finals));
     m_figures[1]->setText(utils::showCount(f.preBills));
@@ -249,47 +249,54 @@ void BillListScreen::rebuild()
     m_shown = BillListLogic::shown(typeList, m_search, m_sort, m_view);
     if (AppProviders::value().invertSort())
         std::reverse(m_shown.begin(), m_shown.end());
-
-    const bool wide = isWide();
-    QList<CardRow> rows;
-    for (const auto &b : m_shown)
-        rows << cardRow(*b, wide);
-    // On wide windows no tile unfolds: every row is as high as the others, measured once.
-    m_list->setUniformItemSizes(wide);
-    m_list->setRows(rows);
+    showRows();
     m_list->setVisible(!m_shown.empty());
     m_empty->setVisible(m_shown.empty());
 
     refreshPanel(typeList);
 }
 
-CardRow BillListScreen::cardRow(const Bill &bill, bool wide) const
+void BillListScreen::showRows()
+{
+    const bool wide = isWide();
+    m_lastWide = wide;
+    // On wide windows no tile unfolds: every row is as high as the others, measured once.
+    m_list->setUniformItemSizes(wide);
+    // On narrow ones only the unfolded tile differs from the others.
+    m_list->setRowSource(
+        int(m_shown.size()), [this, wide](int i) { return cardRow(*m_shown[std::size_t(i)], wide); },
+        [this, wide](int i) { return wide || !m_unfolded || m_shown[std::size_t(i)]->billId != *m_unfolded; });
+}
+
+CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
 {
     CardRow r;
     const QColor status = statusColour(bill);
-    const QColor accent = BillTexts::accent(bill, status);
-    r.title = bill.customer().fullName().trimmed();
+    const QColor accent = BillTexts::accent(bill.returned, bill.preBill, status);
+    r.title = bill.customerName.trimmed();
     r.subtitle = bill.description.trimmed();
-    r.icon = BillTools::isPreBill(bill) ? QStringLiteral("sort") : QStringLiteral("receipt");
+    r.icon = bill.preBill ? QStringLiteral("sort") : QStringLiteral("receipt");
     r.trailing = QStringLiteral("#") + utils::toPersianDigits(QString::number(bill.billNumber.value_or(0)));
-    r.trailingTop = utils::addSeparator(bill.payable());
+    r.trailingTop = utils::addSeparator(bill.payable);
     r.trailingColor = accent;
     r.strip = accent;
-    if (BillTools::isPreBill(bill))
+    if (bill.preBill)
         r.chips << QStringLiteral("پیش‌فاکتور");
-    r.chips << translators::billTypeTranslate(this, bill.type.value_or(QStringLiteral("sale"))) +
-                   (BillTools::isReturn(bill) ? QStringLiteral(" برگشتی") : QString());
+    r.chips << translators::billTypeTranslate(this, bill.type) + (bill.returned ? QStringLiteral(" برگشتی") : QString());
     r.selected = m_selected && *m_selected == bill.billId;
     if (!wide) {
         const bool open = m_unfolded && *m_unfolded == bill.billId;
-        if (open) {
-            r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(bill.billDate)),
-                       QStringLiteral("اصلاح: ") + BillTexts::date(bill.modifiedDate),
-                       utils::showCount(bill.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + QStringLiteral("خرید ")
-                           + utils::addSeparator(bill.purchasesSum()),
-                       QStringLiteral("پرداخت: ") + utils::addSeparator(bill.paymentsSum())};
-            if (bill.dueDate)
-                r.pills << BillTexts::date(bill.dueDate);
+        // The unfolded tile's details are the bill's own: read for it alone.
+        const std::shared_ptr<Bill> whole = open ? BillListIndex::billOf(bill.key) : nullptr;
+        if (whole) {
+            const Bill &b = *whole;
+            r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b.billDate)),
+                       QStringLiteral("اصلاح: ") + BillTexts::date(b.modifiedDate),
+                       utils::showCount(b.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + QStringLiteral("خرید ")
+                           + utils::addSeparator(b.purchasesSum()),
+                       QStringLiteral("پرداخت: ") + utils::addSeparator(b.paymentsSum())};
+            if (b.dueDate)
+                r.pills << BillTexts::date(b.dueDate);
             r.actions = {QStringLiteral("edit"), QStringLiteral("receipt"), QStringLiteral("delete")};
             r.actionLabels = {QStringLiteral("ویرایش"), QStringLiteral("پی دی اف"), QStringLiteral("حذف")};
             r.actionColors = {kIndigo, kOrange, kRed};
@@ -301,7 +308,7 @@ CardRow BillListScreen::cardRow(const Bill &bill, bool wide) const
     return r;
 }
 
-void BillListScreen::refreshPanel(const std::vector<std::shared_ptr<Bill>> &typeList)
+void BillListScreen::refreshPanel(const BillListIndex::Rows &typeList)
 {
     // the details panel, on wide windows, for the selected bill
     const bool wide = isWide();
@@ -313,7 +320,7 @@ void BillListScreen::refreshPanel(const std::vector<std::shared_ptr<Bill>> &type
     if (m_selected && wide)
         for (const auto &b : typeList)
             if (b->billId == *m_selected)
-                selected = b;
+                selected = BillListIndex::billOf(b->key);
     if (selected) {
         m_panel = new BillInfoPanelDesktop(*selected, [this] {
             m_selected.reset();
@@ -350,7 +357,10 @@ void BillListScreen::rowAction(int row, int action)
 {
     if (row < 0 || row >= int(m_shown.size()))
         return;
-    const Bill bill = *m_shown[row];
+    const std::shared_ptr<Bill> stored = BillListIndex::billOf(m_shown[std::size_t(row)]->key);
+    if (!stored)
+        return;
+    const Bill bill = *stored;
     if (action == 0) {
         QVariantMap args;
         args.insert(QStringLiteral("oldBill"), QVariant::fromValue(bill));
@@ -378,8 +388,9 @@ void BillListScreen::resizeEvent(QResizeEvent *event)
         fab->move(16, height() - fab->height() - 16);
         fab->raise();
     }
-    if (isWide() != m_lastWide) {
-        m_lastWide = isWide();
-        rebuild();
+    // The tiles are made again only when the window crossed into the other layout.
+    if (m_lastWide && isWide() != *m_lastWide) {
+        showRows();
+        refreshPanel(m_shown);
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "models/bill.h"
+#include "screens/bill_screen/services/bill_list_index.h"
 
 class BoxWatcher;
 class CardList;
@@ -37,7 +38,8 @@ public:
     void setSearch(const QString &text);
     void setSort(const QString &sort);
 
-    const std::vector<std::shared_ptr<Bill>> &shownBills() const { return m_shown; }
+    // The rows of the bills shown, in their order.
+    const BillListIndex::Rows &shownBills() const { return m_shown; }
     // The three figures as shown: final bills, pre-bills, final balance.
     QStringList figureTexts() const;
     CardList *list() const { return m_list; }
@@ -56,10 +58,13 @@ protected:
 
 private:
     void rebuild();
+    // Hands the shown bills to the list; each tile is made when the list first draws or
+    // measures it.
+    void showRows();
     // A bill's tile: selected on wide windows, unfolded with its actions on narrow ones.
-    CardRow cardRow(const Bill &bill, bool wide) const;
-    // The details panel of the selected bill (wide windows), looked up in `bills`.
-    void refreshPanel(const std::vector<std::shared_ptr<Bill>> &bills);
+    CardRow cardRow(const BillListRow &bill, bool wide) const;
+    // The details panel of the selected bill (wide windows), when `bills` holds it.
+    void refreshPanel(const BillListIndex::Rows &bills);
     void refreshChips();
 
     QString m_type = QStringLiteral("sale");
@@ -68,7 +73,7 @@ private:
     QString m_sort;
     std::optional<QString> m_selected;
     std::optional<QString> m_unfolded;
-    std::vector<std::shared_ptr<Bill>> m_shown;
+    BillListIndex::Rows m_shown;
 
     QLabel *m_title;
     CustomSearchBar *m_searchBar;
@@ -81,5 +86,5 @@ private:
     QVBoxLayout *m_sideLayout;
     BillInfoPanelDesktop *m_panel = nullptr;
     BoxWatcher *m_watcher;
-    bool m_lastWide = true;
+    std::optional<bool> m_lastWide; // how the rows handed to the list were made
 };

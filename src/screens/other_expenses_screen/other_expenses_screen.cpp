@@ -100,14 +100,13 @@ void OtherExpensesScreen::rebuild()
     m_shown = ExpenseTools::filterList(ExpenseTools::storedExpenses(), m_search, m_sort);
     if (AppProviders::value().invertSort())
         std::reverse(m_shown.begin(), m_shown.end());
-    QList<CardRow> rows;
-    for (const auto &p : m_shown)
-        rows << cardRow(*p);
-    m_list->setRows(rows);
+    // Each card is made when the list first draws it; every card is as high as the others.
+    m_list->setRowSource(
+        int(m_shown.size()), [this](int i) { return cardRow(*m_shown[std::size_t(i)]); }, [](int) { return true; });
     m_list->setVisible(!m_shown.empty());
     m_empty->setVisible(m_shown.empty());
 
-    refreshPanel(ExpenseTools::storedExpenses());
+    refreshPanel(m_selected ? ExpenseTools::storedExpenses() : std::vector<std::shared_ptr<Payment>>());
 }
 
 CardRow OtherExpensesScreen::cardRow(const Payment &p) const

@@ -13,6 +13,8 @@
 #include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "screens/analytics/services/analytics_ledger.h"
+#include "screens/bill_screen/services/bill_list_index.h"
 #include "screens/orders_screen/order_screen.h"
 #include "screens/splash_screen/splash_tools.h"
 
@@ -89,6 +91,22 @@ void SplashScreen::start()
             OrderScreen::prepare();
         } catch (const std::exception &e) {
             ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - order lists error")});
+        }
+    });
+    // So are the bill list's index and the analytics figures' ledger, each in a turn of
+    // its own, so that the bills and the report open without reading every record.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            BillListIndex::shared().refresh();
+        } catch (const std::exception &e) {
+            ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - bill list error")});
+        }
+    });
+    QTimer::singleShot(0, this, [this] {
+        try {
+            AnalyticsLedger::shared().ensureFollowing();
+        } catch (const std::exception &e) {
+            ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - analytics error")});
         }
     });
     QTimer::singleShot(delay(), this, [this] {

@@ -480,3 +480,50 @@ TEST_F(LedgerOfTheStore, OrdersEditedBeforeTheStartGiveTheFiguresOfTheirLastForm
     EXPECT_EQ(encoded(YurnBoxes::getOrders()), YurnBoxes::getOrders().length());
     expectSameOverPeriods(ledger, boxes());
 }
+
+// The ledger kept for the whole run follows the boxes through adds, edits and deletes,
+// and reads the store anew when its boxes were opened again (as after a restore): its
+// figures are always those of the records as stored.
+TEST_F(LedgerOfTheStore, KeptLedgerFollowsTheStoreAndItsOpeningAgain)
+{
+    RandomStore random(23);
+    for (int i = 0; i < 120; ++i) {
+        YurnBoxes::getOrders().put(keyOf(i), random.order());
+        YurnBoxes::getBills().put(keyOf(1000 + i), random.bill());
+        YurnBoxes::getExpenses().put(keyOf(2000 + i), random.expense());
+    }
+    testing_store::drainEvents();
+    AnalyticsLedger &kept = AnalyticsLedger::shared();
+    EXPECT_EQ(&kept, &AnalyticsLedger::shared());
+    ASSERT_TRUE(kept.ensureFollowing());
+    EXPECT_EQ(kept.recordCount(), 360u);
+    expectSameOverPeriods(kept, boxes());
+
+    // Adds, edits and deletes in each box reach it by their events.
+    for (int i = 0; i < 40; ++i) {
+        YurnBoxes::getOrders().put(keyOf(i * 3), random.order());
+        YurnBoxes::getBills().put(keyOf(1000 + i * 3), random.bill());
+        YurnBoxes::getExpenses().put(keyOf(3000 + i), random.expense());
+    }
+    YurnBoxes::getOrders().deleteKey(keyOf(1));
+    YurnBoxes::getBills().deleteKey(keyOf(1001));
+    YurnBoxes::getExpenses().deleteKey(keyOf(2001));
+    testing_store::drainEvents();
+    ASSERT_TRUE(kept.ensureFollowing());
+    expectSameOverPeriods(kept, boxes());
+
+    // The store opened again, more records put before the ledger is asked: read anew.
+    StartUp::shutdown();
+    StartUp again;
+    again.setAdapterRegistration(&testing_store::registerAdapters);
+    ASSERT_TRUE(again.run());
+    for (int i = 0; i < 30; ++i)
+        YurnBoxes::getBills().put(keyOf(5000 + i), random.bill());
+    testing_store::drainEvents();
+    ASSERT_TRUE(kept.ensureFollowing());
+    EXPECT_EQ(kept.recordCount(), 360u - 3u + 40u + 30u);
+    expectSameOverPeriods(kept, boxes());
+    StartUp::shutdown();
+    EXPECT_FALSE(kept.ensureFollowing()) << "no store open: nothing followed";
+    EXPECT_EQ(kept.recordCount(), 0u);
+}

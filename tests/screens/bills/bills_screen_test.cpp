@@ -14,6 +14,8 @@
 #include "../shell_fixture.h"
 #include "window_input.h"
 #include "bill_fixture.h"
+#include "box/held_values.h"
+#include "registry/yurn.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_alert.h"
@@ -356,6 +358,65 @@ TEST_F(BillsScreenTest, ListFiguresChipsDetailsAndDeletion)
     EXPECT_FALSE(YurnBoxes::getBills().get(sale.billId.toStdString()));
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("فاکتور حذف شد!")));
     EXPECT_EQ(screen->infoPanel(), nullptr);
+}
+
+// The list opened on a store whose bills lie in their stored bytes (as after a start)
+// shows their figures and tiles without leaving a decoded copy of every bill in the box;
+// a bill is read whole only for its details, and a change made since is shown.
+TEST_F(BillsScreenTest, ListOpensWithoutDecodingEveryBillAndFollowsChanges)
+{
+    for (int n = 1; n <= 40; ++n) {
+        Bill b = bill(n % 4 ? QStringLiteral("sale") : QStringLiteral("cost"), {line(QStringLiteral("شیر"), 1, 1000 * n)});
+        b.billNumber = n;
+        b.user = customer(QStringLiteral("Ali %1").arg(n));
+        b.modifiedDate = DateTimes::local(2026, 3, 1, 8, n);
+        YurnBoxes::getBills().put(b.billId.toStdString(), std::make_shared<Bill>(b));
+    }
+    testing_store::drainEvents();
+    YurnBoxes::getBills().close();
+    yurn::Yurn::openBox<Bill>(YurnBoxes::billDb, storeFolder().toStdString());
+    const auto decoded = [] {
+        int n = 0;
+        yurn::forEachHeld(YurnBoxes::getBills().raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
+            n += held.decoded ? 1 : 0;
+            return true;
+        });
+        return n;
+    };
+
+    auto *screen = open<BillListScreen>(QStringLiteral("/billListScreen"), {}, QSize(700, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    testing_store::drainEvents();
+    EXPECT_EQ(decoded(), 0) << "the list reads its rows from the bills' bytes";
+    // 30 sale bills of 1000 × n, n not a multiple of 4.
+    double sum = 0;
+    for (int n = 1; n <= 40; ++n)
+        sum += n % 4 ? 1000 * n : 0;
+    EXPECT_EQ(screen->figureTexts(), (QStringList{QStringLiteral("۳۰"), QStringLiteral("۰"), utils::addSeparator(sum)}));
+    CardList *list = screen->list();
+    ASSERT_EQ(list->cardModel()->rowCount(), 30);
+    const QModelIndex newest = list->cardModel()->index(0, 0);
+    EXPECT_EQ(newest.data(CardRoles::Trailing).toString(), QStringLiteral("#۳۹")) << "the last changed first";
+    EXPECT_EQ(newest.data(CardRoles::Title).toString(), QStringLiteral("Ali 39"));
+
+    // A tap unfolds the tile with the bill's own details, read for it alone.
+    walk::click(list->viewport(), Qt::LeftButton, list->visualRect(newest).center());
+    testing_store::drainEvents();
+    const QStringList pills = list->cardModel()->index(0, 0).data(CardRoles::Pills).toStringList();
+    ASSERT_EQ(pills.size(), 4);
+    EXPECT_TRUE(pills[2].contains(utils::addSeparator(39000)));
+    EXPECT_EQ(decoded(), 0);
+
+    // A bill stored meanwhile is listed first, with the figures.
+    Bill fresh = bill(QStringLiteral("sale"), {line(QStringLiteral("شیر"), 2, 500)});
+    fresh.billNumber = 41;
+    fresh.modifiedDate = DateTimes::local(2026, 3, 2, 8);
+    storeBill(fresh);
+    testing_store::drainEvents();
+    EXPECT_EQ(list->cardModel()->rowCount(), 31);
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Trailing).toString(), QStringLiteral("#۴۱"));
+    EXPECT_EQ(screen->figureTexts()[0], QStringLiteral("۳۱"));
 }
 
 TEST_F(BillsScreenTest, DeniedDeleteBillChangesNothing)

@@ -1,6 +1,8 @@
 #include "screens/analytics/services/analytics_ledger.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -1465,6 +1467,29 @@ bool AnalyticsLedger::followStore()
         [](EncodedPayment &expense, const yurn::HeldValue &v) { return expense.read(v.encoded, v.size, v.registry); },
         nullptr);
     return true;
+}
+
+bool AnalyticsLedger::ensureFollowing()
+{
+    const bool open = YurnBoxes::isOpen(YurnBoxes::orderDb) && YurnBoxes::isOpen(YurnBoxes::billDb)
+                      && YurnBoxes::isOpen(YurnBoxes::expenseDb);
+    if (open && d->orderBox && d->billBox && d->expenseBox && d->orderBox.isOpen() && d->billBox.isOpen()
+        && d->expenseBox.isOpen() && d->orderBox.impl() == YurnBoxes::getOrders().impl()
+        && d->billBox.impl() == YurnBoxes::getBills().impl() && d->expenseBox.impl() == YurnBoxes::getExpenses().impl())
+        return true;
+    if (!open) {
+        clear();
+        return false;
+    }
+    return followStore();
+}
+
+AnalyticsLedger &AnalyticsLedger::shared()
+{
+    static QPointer<AnalyticsLedger> ledger;
+    if (!ledger)
+        ledger = new AnalyticsLedger(QCoreApplication::instance());
+    return *ledger;
 }
 
 AnalyticsSummary AnalyticsLedger::summary(const ReportPeriod &period) const

@@ -58,6 +58,13 @@ public:
     // Reads "order_db", "bill_db" and "expense_db" whole, then follows their changes
     // (each change is applied, then changed() is emitted). False when they are not open.
     bool followStore();
+    // followStore() unless the ledger follows the three boxes open now already (they
+    // were opened again since, e.g. by a restore: read anew).
+    bool ensureFollowing();
+
+    // The ledger the analytics screens share, kept for the whole run (made on first use,
+    // owned by the application).
+    static AnalyticsLedger &shared();
 
     AnalyticsSummary summary(const ReportPeriod &period) const;
     // The "all time" period of the records held (see AnalyticsPeriod::allTime).

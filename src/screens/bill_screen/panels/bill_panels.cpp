@@ -67,9 +67,14 @@ QString BillTexts::money(double amount)
 
 QColor BillTexts::accent(const Bill &bill, const QColor &otherwise)
 {
-    if (BillTools::isReturn(bill))
+    return accent(BillTools::isReturn(bill), BillTools::isPreBill(bill), otherwise);
+}
+
+QColor BillTexts::accent(bool returned, bool preBill, const QColor &otherwise)
+{
+    if (returned)
         return QColor(0xE5, 0x39, 0x35);
-    if (BillTools::isPreBill(bill))
+    if (preBill)
         return QColor(0xFF, 0xB3, 0x00);
     return otherwise;
 }

@@ -101,6 +101,7 @@ QString date(const QDateTime &date);
 QString money(double amount);
 // The accent of a bill: red for a return, amber for a pre-bill, else `otherwise`.
 QColor accent(const Bill &bill, const QColor &otherwise);
+QColor accent(bool returned, bool preBill, const QColor &otherwise);
 // "خرید"/"فروش", " برگشتی", then "پیش‌فاکتور" and "شماره " with the number, each after the
 // list separator.
 QString typeLine(const Bill &bill);

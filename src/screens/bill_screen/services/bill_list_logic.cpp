@@ -1,5 +1,7 @@
 #include "screens/bill_screen/services/bill_list_logic.h"
 
+#include <algorithm>
+
 #include "screens/bill_screen/services/bill_tools.h"
 
 QStringList BillListLogic::viewLabels()
@@ -16,53 +18,74 @@ QStringList BillListLogic::sortLabels()
 
 QString BillListLogic::typeOf(const Bill &bill) { return bill.type.value_or(QStringLiteral("sale")); }
 
-std::vector<std::shared_ptr<Bill>> BillListLogic::typeList(const std::vector<std::shared_ptr<Bill>> &all,
-                                                           const QString &type)
+BillListLogic::Rows BillListLogic::typeList(const Rows &all, const QString &type)
 {
-    std::vector<std::shared_ptr<Bill>> out;
+    Rows out;
     for (const auto &b : all)
-        if (b && typeOf(*b) == type)
+        if (b && b->type == type)
             out.push_back(b);
     return out;
 }
 
-bool BillListLogic::keepsForView(const Bill &bill, int view)
+bool BillListLogic::keepsForView(const BillListRow &bill, int view)
 {
     switch (view) {
     case 1:
-        return !BillTools::isPreBill(bill);
+        return !bill.preBill;
     case 2:
-        return BillTools::isPreBill(bill);
+        return bill.preBill;
     case 3:
-        return !BillTools::isReturn(bill);
+        return !bill.returned;
     case 4:
-        return BillTools::isReturn(bill);
+        return bill.returned;
     default:
         return true;
     }
 }
 
-BillListLogic::Figures BillListLogic::figures(const std::vector<std::shared_ptr<Bill>> &typeList)
+BillListLogic::Figures BillListLogic::figures(const Rows &typeList)
 {
     Figures f;
     for (const auto &b : typeList) {
-        if (BillTools::isPreBill(*b)) {
+        if (b->preBill) {
             ++f.preBills;
             continue;
         }
         ++f.finals;
-        f.finalBalance += BillTools::isReturn(*b) ? -b->payable() : b->payable();
+        f.finalBalance += b->returned ? -b->payable : b->payable;
     }
     return f;
 }
 
-std::vector<std::shared_ptr<Bill>> BillListLogic::shown(const std::vector<std::shared_ptr<Bill>> &typeList,
-                                                        const std::optional<QString> &search, const QString &sort,
-                                                        int view)
+BillListLogic::Rows BillListLogic::shown(const Rows &typeList, const std::optional<QString> &search,
+                                         const QString &sort, int view)
 {
-    std::vector<std::shared_ptr<Bill>> out;
-    for (const auto &b : BillTools::filterList(typeList, search, sort))
-        if (keepsForView(*b, view))
-            out.push_back(b);
-    return out;
+    Rows list;
+    list.reserve(typeList.size());
+    const QString key = search && !search->trimmed().isEmpty() ? BillTools::folded(*search) : QString();
+    for (const auto &b : typeList) {
+        if (!keepsForView(*b, view))
+            continue;
+        if (!key.isEmpty() && !b->searchName.contains(key)
+            && !QString::number(b->billNumber.value_or(0)).contains(key))
+            continue;
+        list.push_back(b);
+    }
+    static const std::int64_t noDue = DateTimes::micros(DateTimes::local(1999, 1, 1));
+    const auto by = [&list](auto value) {
+        std::stable_sort(list.begin(), list.end(), [&](const auto &a, const auto &b) { return value(*a) > value(*b); });
+    };
+    if (sort == QStringLiteral("حروف الفبا") || sort == QStringLiteral("name")) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto &a, const auto &b) { return a->customerName < b->customerName; });
+    } else if (sort == QStringLiteral("شماره فاکتور") || sort == QStringLiteral("billNumber")) {
+        by([](const BillListRow &r) { return r.billNumber.value_or(0); });
+    } else if (sort == QStringLiteral("تاریخ ثبت") || sort == QStringLiteral("createdDate")) {
+        by([](const BillListRow &r) { return r.billMicros; });
+    } else if (sort == QStringLiteral("تاریخ تسویه") || sort == QStringLiteral("dueDate")) {
+        by([](const BillListRow &r) { return r.dueMicros.value_or(noDue); });
+    } else {
+        by([](const BillListRow &r) { return r.modifiedMicros; });
+    }
+    return list;
 }

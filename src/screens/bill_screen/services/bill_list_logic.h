@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "models/bill.h"
+#include "screens/bill_screen/services/bill_list_index.h"
 
 class BillListLogic {
 public:
@@ -19,22 +19,22 @@ public:
     // The sort labels of the list, in order; the first is the default.
     static QStringList sortLabels();
 
+    using Rows = BillListIndex::Rows;
+
     // A bill without type counts as a sale bill.
     static QString typeOf(const Bill &bill);
     // The bills of one type, in the given (key) order.
-    static std::vector<std::shared_ptr<Bill>> typeList(const std::vector<std::shared_ptr<Bill>> &all,
-                                                       const QString &type);
-    static bool keepsForView(const Bill &bill, int view);
+    static Rows typeList(const Rows &all, const QString &type);
+    static bool keepsForView(const BillListRow &bill, int view);
 
     struct Figures {
         int finals = 0;
         int preBills = 0;
         double finalBalance = 0; // Σ payable of final bills, a return counting negative
     };
-    static Figures figures(const std::vector<std::shared_ptr<Bill>> &typeList);
+    static Figures figures(const Rows &typeList);
 
-    // The shown list: searched and sorted (BillTools::filterList), then narrowed.
-    static std::vector<std::shared_ptr<Bill>> shown(const std::vector<std::shared_ptr<Bill>> &typeList,
-                                                    const std::optional<QString> &search, const QString &sort,
-                                                    int view);
+    // The shown list: searched and sorted as BillTools::filterList searches and sorts
+    // bills, then narrowed.
+    static Rows shown(const Rows &typeList, const std::optional<QString> &search, const QString &sort, int view);
 };

@@ -8,16 +8,6 @@
 
 namespace {
 
-QString folded(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text.toLower())
-        if (!c.isSpace())
-            out.append(c);
-    return out;
-}
-
 // The raw wares once, with their ids by trimmed name.
 struct WareIndex {
     QHash<QString, QString> byId;          // wareId → wareId (present in the box)
@@ -66,6 +56,16 @@ void addEffect(const WareIndex &index, const Bill &bill, double sign, BillTools:
 }
 
 } // namespace
+
+QString BillTools::folded(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text.toLower())
+        if (!c.isSpace())
+            out.append(c);
+    return out;
+}
 
 std::vector<std::shared_ptr<Bill>> BillTools::storedBills()
 {
@@ -173,12 +173,12 @@ std::vector<std::shared_ptr<Bill>> BillTools::filterList(std::vector<std::shared
 {
     std::vector<std::shared_ptr<Bill>> list;
     if (search && !search->trimmed().isEmpty()) {
-        const QString key = folded(*search);
+        const QString key = BillTools::folded(*search);
         for (const auto &b : bills) {
             if (!b)
                 continue;
             const User u = b->customer();
-            const QString name = folded(u.name + u.lastName.value_or(QString()));
+            const QString name = BillTools::folded(u.name + u.lastName.value_or(QString()));
             const QString number = QString::number(b->billNumber.value_or(0));
             if (name.contains(key) || number.contains(key))
                 list.push_back(b);

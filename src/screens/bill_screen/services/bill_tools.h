@@ -68,6 +68,9 @@ public:
                                                          const std::optional<QString> &search,
                                                          const QString &sort);
 
+    // A text as the bill searches compare it: lower case, without blanks.
+    static QString folded(const QString &text);
+
     // Whether a bill counts as a pre-bill or a return (only true counts).
     static bool isPreBill(const Bill &bill) { return bill.preBill.value_or(false); }
     static bool isReturn(const Bill &bill) { return bill.isReturned.value_or(false); }

@@ -1,8 +1,10 @@
 #pragma once
 
-// A list of cards for the bill area: a list view over a plain item model, painted by the
-// order area's card delegate. Callers hand over rows; a click, Enter or an action icon
-// is reported with the row's position.
+// A list of cards for the bill area, painted by the order area's card delegate. Callers
+// hand over the rows made (setRows), or their number and a way to make one
+// (setRowSource): a row is then made when the view first asks for it (drawn or measured)
+// and kept until the rows are handed over again. A click, Enter or an action icon is
+// reported with the row's position.
 
 #include <QColor>
 #include <QList>
@@ -10,8 +12,11 @@
 #include <QString>
 #include <QStringList>
 
-class QStandardItemModel;
+#include <functional>
+
+class QAbstractItemModel;
 class CardRowDelegate;
+class LazyCardModel;
 
 struct CardRow {
     QString title;
@@ -40,10 +45,13 @@ public:
     // scrolls by itself.
     explicit CardList(int rowHeight = 74, bool fitRows = false, QWidget *parent = nullptr);
     void setRows(const QList<CardRow> &rows);
+    // `count` rows, row i made by make(i) when first asked for. Where plain(i) is true the
+    // row is as high as every other plain row: it is not made to be measured.
+    void setRowSource(int count, std::function<CardRow(int)> make, std::function<bool(int)> plain = {});
     // Draws one row anew (a click that selects or unfolds it): nothing else is laid out.
     void setRow(int row, const CardRow &card);
     int rowCountShown() const;
-    QStandardItemModel *cardModel() const { return m_model; }
+    QAbstractItemModel *cardModel() const;
 
 signals:
     void rowActivated(int row);
@@ -56,7 +64,7 @@ private:
     void fitHeight();
 
 private:
-    QStandardItemModel *m_model;
+    LazyCardModel *m_model;
     CardRowDelegate *m_delegate;
     int m_rowHeight;
     bool m_fit;
