@@ -247,7 +247,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nstore: %s; %zu orders, %zu bills, %zu expenses\n", BenchStore::name(kind),
+    std::printf("\nstore: %s\n  (%s); %zu orders, %zu bills, %zu expenses\n",
+                kind == BenchStore::Kind::plain ? "plain (this bench's own)" : qPrintable(BenchStore::openedFill()),
+                BenchStore::name(kind),
                 YurnBoxes::getOrders().length(), YurnBoxes::getBills().length(), YurnBoxes::getExpenses().length());
     std::printf("%-48s %10s %14s %8s %s\n", "measure", "ledger", "record-by-rec.", "ratio", "target");
     // The figure: the first calculation after the start, as the user gets it.

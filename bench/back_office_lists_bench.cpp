@@ -183,6 +183,7 @@ int main(int argc, char **argv)
     }
     BenchStore::fill(BenchStore::Kind::realistic);
     addCustomers();
+    std::printf("store: %s, customers added up to %d\n", qPrintable(BenchStore::openedFill()), kCustomers);
     std::printf("store: %zu customers, %zu bills, %zu expenses\n", std::size_t(YurnBoxes::getCustomers().length()),
                 std::size_t(YurnBoxes::getBills().length()), std::size_t(YurnBoxes::getExpenses().length()));
     benchmark::Initialize(&argc, argv);

@@ -362,8 +362,8 @@ int exitBackupOnly(int runs)
 {
     double load[3] = {0, 0, 0};
     ::getloadavg(load, 3);
-    std::printf("store: %lld orders; load before %.2f %.2f %.2f\n", static_cast<long long>(YurnBoxes::getOrders().length()),
-                load[0], load[1], load[2]);
+    std::printf("store: %s\n  %lld orders; load before %.2f %.2f %.2f\n", qPrintable(BenchStore::openedFill()),
+                static_cast<long long>(YurnBoxes::getOrders().length()), load[0], load[1], load[2]);
     const QString text = writeJsonText();
     std::printf("data entry: %.1f MB of JSON\n", double(QFileInfo(text).size()) / 1e6);
     std::vector<double> wall, cpu, gzipWall, gzipCpu, wallRatio, cpuRatio;
@@ -408,7 +408,8 @@ void printTable(BenchStore::Kind kind)
 {
     double load[3] = {0, 0, 0};
     ::getloadavg(load, 3);
-    std::printf("\nstore: %s, %lld orders; load %.2f %.2f %.2f\n", BenchStore::name(kind),
+    std::printf("\nstore: %s\n  (%s), %lld orders; load %.2f %.2f %.2f\n", qPrintable(BenchStore::openedFill()),
+                BenchStore::name(kind),
                 static_cast<long long>(YurnBoxes::getOrders().length()), load[0], load[1], load[2]);
     const QString text = writeJsonText();
     std::printf("data entry: %.1f MB of JSON\n", double(QFileInfo(text).size()) / 1e6);

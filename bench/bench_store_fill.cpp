@@ -1,4 +1,5 @@
 #include "bench_store_fill.h"
+#include "cafe_fill.h"
 #include "models/register_adapters.h"
 #include "constants/start_up.h"
 #include <QTemporaryDir>
@@ -15,23 +16,14 @@
 #include <functional>
 #include <vector>
 
-#include "record_samples.h"
-#include "screens/orders_screen/services/line_draft.h"
+#include "models/item.h"
+#include "models/order.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
 
 namespace BenchStore {
 
 namespace {
-
-std::int64_t kStart = 0;
-
-DateTime dayTime(std::int64_t minutes)
-{
-    if (kStart == 0)
-        kStart = DateTimes::micros(DateTimes::local(2023, 3, 21, 8));
-    return DateTimes::fromMicros(kStart + minutes * 60 * 1000000);
-}
 
 template <class R>
 void putInBatches(yurn::Box<R> box, int count, const std::function<std::shared_ptr<R>(int)> &make,
@@ -57,46 +49,6 @@ Item plainItem(int i, int images)
     item.sale = 10000 + i;
     if (i < images)
         item.imagePath = *Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i);
-    return item;
-}
-
-// Four price changes, a season apart, of a price near `sale`.
-QList<PriceHistory> fourPrices(double cost, double sale, int seed)
-{
-    QList<PriceHistory> h;
-    for (int k = 0; k < 4; ++k)
-        h.append(PriceHistory(dayTime(std::int64_t(k) * 90 * 1440 + seed % 27 * 1440), cost * (1 + k * 0.1),
-                              sale * (1 + k * 0.1), sale * 1.05, std::nullopt, sale * 1.2, std::nullopt));
-    return h;
-}
-
-RawWare realisticWare(int i)
-{
-    RawWare w = samples::rawWare();
-    w.wareId = QStringLiteral("ware-%1").arg(i, 5, 10, QLatin1Char('0'));
-    w.wareName = QStringLiteral("کالای انبار %1").arg(i);
-    w.saleHistory = fourPrices(w.cost, w.sale.value_or(0), i);
-    return w;
-}
-
-Item realisticItem(int i, int images, const std::vector<RawWare> &wares)
-{
-    Item item = samples::item();
-    item.itemId = QStringLiteral("item-%1").arg(i, 5, 10, QLatin1Char('0'));
-    item.itemName = QStringLiteral("کافه لاته ویژه شماره %1").arg(i);
-    item.category = QStringLiteral("دسته %1").arg(i % 12);
-    item.sale = 45000 + 500 * (i % 40);
-    item.quantity = 1;
-    item.imagePath = i < images ? std::optional<QString>(*Address::itemsImage() + QStringLiteral("/img-%1.jpg").arg(i))
-                                : std::nullopt;
-    item.ingredients.clear();
-    for (int k = 0; k < 3; ++k) {
-        RawWare ingredient = wares[std::size_t((i * 3 + k) % int(wares.size()))]; // a recipe entry: the whole ware
-        ingredient.demand = 0.1 + k;
-        item.ingredients.append(ingredient);
-    }
-    item.saleHistory = fourPrices(item.sale * 0.6, item.sale, i);
-    item.tags = QStringList{QStringLiteral("گرم"), QStringLiteral("پرفروش")};
     return item;
 }
 
@@ -144,93 +96,12 @@ void fillPlain(int orders, int images)
     }, [](const Order &r) { return r.orderId; });
 }
 
-struct Counts {
-    int orders, bills, expenses, customers;
-};
-
-void fillRealistic(const Counts &n, int images)
+// Writes what a fill put into the store beside its box folder, when the boxes are there.
+void noteFilled(const QString &text)
 {
-    std::vector<RawWare> wares;
-    for (int i = 0; i < 200; ++i)
-        wares.push_back(realisticWare(i));
-    putInBatches<RawWare>(YurnBoxes::getRawWare(), int(wares.size()),
-                          [&](int i) { return std::make_shared<RawWare>(wares[std::size_t(i)]); },
-                          [](const RawWare &r) { return r.wareId; });
-    std::vector<Item> menu;
-    for (int i = 0; i < 500; ++i)
-        menu.push_back(realisticItem(i, images, wares));
-    putInBatches<Item>(YurnBoxes::getItem(), int(menu.size()),
-                       [&](int i) { return std::make_shared<Item>(menu[std::size_t(i)]); },
-                       [](const Item &r) { return r.itemId; });
-    writePictures(images);
-
-    putInBatches<User>(YurnBoxes::getCustomers(), n.customers, [](int i) {
-        auto r = std::make_shared<User>(samples::user());
-        r->userId = QStringLiteral("customer-%1").arg(i, 5, 10, QLatin1Char('0'));
-        r->name = QStringLiteral("مشتری %1").arg(i);
-        return r;
-    }, [](const User &r) { return r.userId; });
-    // Bills and expenses spread over the same two years as the orders.
-    const std::int64_t billStep = 1051200 / std::max(1, n.bills), expenseStep = 1051200 / std::max(1, n.expenses);
-    putInBatches<Bill>(YurnBoxes::getBills(), n.bills, [&](int i) {
-        auto r = std::make_shared<Bill>(samples::bill());
-        r->billId = QStringLiteral("bill-%1").arg(i, 6, 10, QLatin1Char('0'));
-        r->billNumber = i + 1;
-        r->billDate = dayTime(std::int64_t(i) * billStep);
-        r->type = i % 3 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
-        r->isReturned = i % 17 == 0;
-        return r;
-    }, [](const Bill &r) { return r.billId; });
-    putInBatches<Payment>(YurnBoxes::getExpenses(), n.expenses, [&](int i) {
-        auto r = std::make_shared<Payment>(samples::payment());
-        r->paymentId = QStringLiteral("expense-%1").arg(i, 6, 10, QLatin1Char('0'));
-        r->deliveryDate = dayTime(std::int64_t(i) * expenseStep);
-        r->method = QStringLiteral("cash");
-        r->type = i % 5 == 0 ? QStringLiteral("sale") : QStringLiteral("cost");
-        r->amount = 150000 + i % 1000;
-        return r;
-    }, [](const Payment &r) { return r.paymentId; });
-
-    QList<User> staff;
-    for (int s = 0; s < 8; ++s) {
-        User u = samples::user();
-        u.userId = QStringLiteral("staff-%1").arg(s);
-        u.name = QStringLiteral("کارمند %1").arg(s);
-        staff << u.withoutCredential();
-    }
-    // About 70 orders a day (one every 21 minutes, around the clock); the last 20 open.
-    // One order in 40 is still unpaid and one in 40 half paid (a tab, a table's share),
-    // as are the last 20, so the open-orders board has cards from every day.
-    putInBatches<Order>(YurnBoxes::getOrders(), n.orders, [&](int i) {
-        auto order = std::make_shared<Order>(samples::order());
-        order->orderId = QStringLiteral("order-%1").arg(i, 6, 10, QLatin1Char('0'));
-        order->billNumber = i + 1;
-        order->tableNumber = 1 + i % 12;
-        order->orderDate = order->modifiedDate = dayTime(std::int64_t(i) * 21);
-        order->dueDate.reset();
-        order->user = staff[i % staff.size()];
-        order->items.clear();
-        for (int l = 0; l < 5; ++l) {
-            LineDraft draft;
-            draft.pick(menu[std::size_t((i * 7 + l * 13) % int(menu.size()))]);
-            draft.quantityText = QString::number(1 + l % 3);
-            order->items.append(std::get<Item>(draft.save()));
-        }
-        order->isDone = i < n.orders - 20;
-        const bool unpaid = i % 40 == 0 || i >= n.orders - 20, halfPaid = i % 40 == 20;
-        order->payments.clear();
-        if (!unpaid) {
-            // A settled order is paid what it owes (its lines less their discounts, with
-            // their taxes), so that nothing remains on it.
-            const double owed = order->payable();
-            Payment paid = samples::payment();
-            paid.method = QStringLiteral("cash");
-            paid.deliveryDate = order->orderDate;
-            paid.amount = halfPaid ? std::round(owed / 2) : owed;
-            order->payments = {paid};
-        }
-        return order;
-    }, [](const Order &r) { return r.orderId; });
+    const std::optional<QString> folder = Address::yurnDirectory();
+    if (folder && QFile::exists(*folder + QStringLiteral("/order_db.yurn")))
+        noteFill(*folder, text);
 }
 
 } // namespace
@@ -269,18 +140,58 @@ const char *name(Kind kind) { return kind == Kind::plain ? "plain" : "realistic"
 
 void fill(Kind kind, int orders, int images)
 {
-    if (kind == Kind::plain)
+    if (kind == Kind::plain) {
         fillPlain(orders, images);
-    else
-        fillRealistic({orders, 10000, 5000, 1000}, images);
+    } else {
+        fillCafe({orders, 10000, 5000, 1000}, images);
+        writePictures(images);
+    }
+    noteFilled(fillText(kind, orders, 10000, 5000, 1000));
 }
 
 void fillPart(Kind kind, double part, int images)
 {
+    const int orders = scaled(50000, part), bills = scaled(10000, part), expenses = scaled(5000, part),
+              customers = scaled(1000, part);
+    if (kind == Kind::plain) {
+        fillPlain(orders, images);
+    } else {
+        fillCafe({orders, bills, expenses, customers}, images);
+        writePictures(images);
+    }
+    noteFilled(fillText(kind, orders, bills, expenses, customers));
+}
+
+QString describe(Kind kind)
+{
+    if (kind == Kind::realistic)
+        return cafeDescription();
+    return QStringLiteral("plain: 2,000 bare items; orders of two bare item copies, each paid 25,000 in cash");
+}
+
+QString fillText(Kind kind, int orders, int bills, int expenses, int customers)
+{
     if (kind == Kind::plain)
-        fillPlain(scaled(50000, part), images);
-    else
-        fillRealistic({scaled(50000, part), scaled(10000, part), scaled(5000, part), scaled(1000, part)}, images);
+        return describe(kind) + QStringLiteral("; %1 orders").arg(orders);
+    return describe(kind) + QStringLiteral("; %1 orders, %2 bills, %3 expenses and incomes, %4 customers")
+                                .arg(orders)
+                                .arg(bills)
+                                .arg(expenses)
+                                .arg(customers);
+}
+
+bool noteFill(const QString &boxFolder, const QString &text)
+{
+    QFile file(QDir::cleanPath(boxFolder) + QStringLiteral(".fill"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8() + '\n') > 0;
+}
+
+QString fillOf(const QString &boxFolder)
+{
+    QFile file(QDir::cleanPath(boxFolder) + QStringLiteral(".fill"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown (no record of its fill beside it)");
+    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 bool copyStore(const QTemporaryDir &dir, const QString &from)
@@ -294,7 +205,15 @@ bool copyStore(const QTemporaryDir &dir, const QString &from)
         copied = copied && QFile::copy(QDir(from).filePath(name), QDir(*to).filePath(name));
     if (!copied)
         std::fprintf(stderr, "no box files in %s\n", qPrintable(from));
+    else
+        noteFill(*to, fillOf(from));
     return copied;
+}
+
+QString openedFill()
+{
+    const std::optional<QString> folder = Address::yurnDirectory();
+    return folder ? fillOf(*folder) : fillOf(QString());
 }
 
 QString optionFromArguments(int &argc, char **argv, const char *name, const char *alone)

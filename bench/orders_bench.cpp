@@ -405,7 +405,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nstore: %s; %zu orders\n", BenchStore::name(storeKind),
+    std::printf("\nstore: %s\n  (%s); %zu orders\n",
+                startUp ? qPrintable(BenchStore::openedFill()) : "plain (this bench's own)", BenchStore::name(storeKind),
                 YurnBoxes::isOpen(YurnBoxes::orderDb) ? YurnBoxes::getOrders().length() : std::size_t(0));
     if (startUp) {
         StartUp::shutdown();

@@ -59,6 +59,7 @@
 #include <utility>
 #include <iostream>
 #include <map>
+#include <thread>
 #include <string>
 #include <cstdlib>
 #include <ctime>
@@ -219,6 +220,13 @@ void fillPlain(const std::string &folder, double size)
         r->items = {line, line, line, line, line};
         return r;
     }, [](const Order &r) { return r.orderId; });
+    BenchStore::noteFill(QString::fromStdString(folder),
+                         QStringLiteral("plain (this bench's own): %1 copies of the sample order of 5 sample lines "
+                                        "(one price, take-away), 2,000 sample items, 500 raw wares, %2 sample bills, %3 "
+                                        "customers")
+                             .arg(scaled(50000, size))
+                             .arg(scaled(5000, size))
+                             .arg(scaled(1000, size)));
 }
 
 // The bench store library's realistic store, filled through the boxes as the program
@@ -240,6 +248,9 @@ int fillRealistic(int argc, char **argv, const std::string &folder, double size)
     shop->appType = QStringLiteral("main");
     YurnBoxes::getShopInfo().put(yurn::Key(Shop::storageKey), shop);
     BenchStore::fillPart(BenchStore::Kind::realistic, size);
+    BenchStore::noteFill(QString::fromStdString(folder),
+                         BenchStore::fillText(BenchStore::Kind::realistic, scaled(50000, size), scaled(10000, size),
+                                              scaled(5000, size), scaled(1000, size)));
     std::printf("filled order_db: %zu records, bill_db: %zu, expense_db: %zu\n", YurnBoxes::getOrders().length(),
                 YurnBoxes::getBills().length(), YurnBoxes::getExpenses().length());
     StartUp::shutdown();
@@ -462,6 +473,136 @@ struct Figures {
 
 const char *verdict(bool met) { return met ? "met" : "NOT met"; }
 
+// The 1-minute load average now.
+double load1()
+{
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    return load[0];
+}
+
+// The runs of one store and window, for the reports.
+struct Measured {
+    std::string store; // "0.25"
+    double mb = 0;
+    std::string screen;
+    Figures f;
+};
+
+// "24 (31)": the median and, in brackets, the worst run.
+std::string medianWorst(const Figures &f, const std::string &name, const char *format = "%.0f")
+{
+    if (!f.values.count(name))
+        return "-";
+    char a[32], b[32];
+    std::snprintf(a, sizeof a, format, f.med(name));
+    std::snprintf(b, sizeof b, format, f.worst(name));
+    return std::string(a) + " (" + b + ")";
+}
+
+// The figures of one store and window: every figure's median, worst and best run, then
+// each target against its median and its worst run.
+void report(const Measured &m, const std::string &kind, double size, int runs, const std::string &fill,
+            const std::string &loadBefore, const std::string &loadAfter)
+{
+    const Figures &f = m.f;
+    std::printf("\n== %s store (%.2f: %.1f MB of box files), window %s: %d runs\n", kind.c_str(), size, m.mb,
+                m.screen.c_str(), runs);
+    std::printf("fill: %s\n", fill.c_str());
+    std::printf("load average (1 min) at the runs' starts: median %.2f, highest %.2f (before the runs %s, after %s)\n",
+                f.med("load"), f.worst("load"), loadBefore.c_str(), loadAfter.c_str());
+    std::printf("%-30s %10s %10s %10s\n", "", "median ms", "worst ms", "best ms");
+    for (const std::string &name : f.order) {
+        if (name == "load" || name.rfind("mem:", 0) == 0 || name.find(":frames") != std::string::npos ||
+            name.find(":over-16ms") != std::string::npos || name.find(":place") != std::string::npos)
+            continue;
+        const auto &v = f.values.at(name);
+        std::printf("%-30s %10.1f %10.1f %10.1f\n", name.c_str(), median(v), *std::max_element(v.begin(), v.end()),
+                    *std::min_element(v.begin(), v.end()));
+    }
+    for (const char *part : {"scroll-top", "scroll-deep"}) {
+        const std::string p = part;
+        if (f.values.count(p + ":max"))
+            std::printf("%s: %.0f wheel clicks a run, frames over 16 ms per run: median %.0f, most %.0f%s\n", part,
+                        f.med(p + ":frames"), f.med(p + ":over-16ms"), f.worst(p + ":over-16ms"),
+                        p == "scroll-deep"
+                            ? (" (at " + std::to_string(int(100 * f.med(p + ":place"))) + " % of the list)").c_str()
+                            : "");
+    }
+    const double own = f.med("mem:own-MB"), pages = f.med("mem:box-file-MB");
+    std::printf("memory after the home screen: own %.1f MB + box-file pages %.1f MB = %.2fx the box files\n", own, pages,
+                (own + pages) / m.mb);
+    const double first = f.med("first-paint"), after = f.med("home-after-splash");
+    std::printf("targets (median of the runs; worst run in brackets, at most 1.5x the target):\n");
+    std::printf("  splash painted within 300 ms: %s ms, %s\n", medianWorst(f, "first-paint").c_str(),
+                verdict(first <= 300 && f.worst("first-paint") <= 450));
+    std::printf("  home screen within 1000 ms after the splash's wait: %s ms, %s\n",
+                medianWorst(f, "home-after-splash").c_str(), verdict(after < 1000 && f.worst("home-after-splash") <= 1500));
+    bool cardsMet = true;
+    std::string cards;
+    for (const std::string &card : WindowRun::cardNames()) {
+        const std::string name = "card:" + card;
+        if (!f.values.count(name))
+            continue;
+        cardsMet = cardsMet && f.med(name) <= 100 && f.worst(name) <= 150;
+        cards += (cards.empty() ? "" : ", ") + card + " " + medianWorst(f, name);
+    }
+    std::printf("  every home card's screen settled within 100 ms of the click: %s ms, %s\n", cards.c_str(),
+                verdict(cardsMet));
+    const double scroll = std::max(f.worst("scroll-top:max"), f.worst("scroll-deep:max"));
+    std::printf("  no scroll frame over 16 ms (100 wheel clicks at the top and mid-list, the first click included): "
+                "slowest at the top %s ms (its first click %s), mid-list %s ms; slowest of all runs %.1f ms, %s\n",
+                medianWorst(f, "scroll-top:max", "%.1f").c_str(), medianWorst(f, "scroll-top:first", "%.1f").c_str(),
+                medianWorst(f, "scroll-deep:max", "%.1f").c_str(), scroll, verdict(scroll <= 16));
+    if (f.values.count("mem:own-after-cards-MB")) {
+        const double ownCards = f.worst("mem:own-after-cards-MB");
+        std::printf("  own memory after opening every card within 0.5x the box files: %s MB = %.2fx (worst run), %s\n",
+                    medianWorst(f, "mem:own-after-cards-MB").c_str(), ownCards / m.mb, verdict(ownCards <= 0.5 * m.mb));
+    }
+}
+
+// Every store and window in one table (medians, the worst run in brackets), and each
+// card's median by store size (a card's time should not grow with the store).
+void summary(const std::vector<Measured> &all, int runs)
+{
+    if (all.empty())
+        return;
+    std::printf("\n== summary: medians of %d runs in ms, the worst run in brackets; the load is the 1-minute load "
+                "average at the runs' starts (median, highest)\n",
+                runs);
+    std::printf("| store (box files) | window | load | home after the splash's wait |");
+    for (const std::string &card : WindowRun::cardNames())
+        std::printf(" %s |", card.c_str());
+    std::printf(" scroll, top (first click) | scroll, mid-list | own memory after every card (MB) |\n|---|---|---|---|");
+    for (std::size_t i = 0; i < WindowRun::cardNames().size(); ++i)
+        std::printf("---|");
+    std::printf("---|---|---|\n");
+    for (const Measured &m : all) {
+        const Figures &f = m.f;
+        std::printf("| %s (%.0f MB) | %s | %.1f, %.1f | %s |", m.store.c_str(), m.mb, m.screen.c_str(), f.med("load"),
+                    f.worst("load"), medianWorst(f, "home-after-splash").c_str());
+        for (const std::string &card : WindowRun::cardNames())
+            std::printf(" %s |", medianWorst(f, "card:" + card).c_str());
+        std::printf(" %s, first %s | %s | %s |\n", medianWorst(f, "scroll-top:max", "%.1f").c_str(),
+                    medianWorst(f, "scroll-top:first", "%.1f").c_str(), medianWorst(f, "scroll-deep:max", "%.1f").c_str(),
+                    medianWorst(f, "mem:own-after-cards-MB").c_str());
+    }
+    std::map<std::string, std::vector<const Measured *>> byScreen;
+    for (const Measured &m : all)
+        byScreen[m.screen].push_back(&m);
+    for (const auto &[screen, measured] : byScreen) {
+        if (measured.size() < 2)
+            continue;
+        std::printf("\nby store size, window %s (median ms):\n", screen.c_str());
+        for (const std::string &card : WindowRun::cardNames()) {
+            std::printf("  %-10s", card.c_str());
+            for (const Measured *m : measured)
+                std::printf("  %s: %6.1f", m->store.c_str(), m->f.med("card:" + card));
+            std::printf("\n");
+        }
+    }
+}
+
 // The real program on an X server, as a person meets it.
 int windowBench(int argc, char **argv, const std::string &kind, const std::vector<std::pair<std::string, double>> &stores,
                 const std::vector<std::string> &screens, int runs, WindowRun::Options options)
@@ -490,63 +631,49 @@ int windowBench(int argc, char **argv, const std::string &kind, const std::vecto
         return 1;
     }
     options.display = x.display();
-    std::printf("display %s; %d runs for each store and window\n", options.display.c_str(), runs);
+    std::printf("display %s; %d runs for each store and window; %d cores\n", options.display.c_str(), runs,
+                int(std::thread::hardware_concurrency()));
 
+    std::vector<Measured> all;
     for (std::size_t k = 0; k < stores.size(); ++k) {
         const auto &[folder, size] = stores[k];
-        const double mb = double(sizes[k]) / (1024.0 * 1024.0);
+        const std::string fill = BenchStore::fillOf(QString::fromStdString(folder)).toStdString();
+        std::printf("\nstore %s: %s\n", folder.c_str(), fill.c_str());
         for (const std::string &screen : screens) {
             if (std::sscanf(screen.c_str(), "%dx%d", &options.width, &options.height) != 2)
                 continue;
             options.storeFolder = folder;
             const std::string loadBefore = loadNow();
-            Figures f;
+            Measured m;
+            char label[32];
+            std::snprintf(label, sizeof label, "%g", size);
+            m.store = label;
+            m.mb = double(sizes[k]) / (1024.0 * 1024.0);
+            m.screen = screen;
             for (int r = 0; r < runs; ++r) {
+                const double load = load1();
                 std::string error;
-                const auto figures = WindowRun::run(options, error);
+                auto figures = WindowRun::run(options, error);
                 if (!error.empty()) {
                     std::fprintf(stderr, "run %d failed: %s\n", r + 1, error.c_str());
                     return 1;
                 }
-                f.add(figures);
+                figures["load"] = load;
+                double slowestCard = 0;
+                for (const std::string &card : WindowRun::cardNames())
+                    if (figures.count("card:" + card))
+                        slowestCard = std::max(slowestCard, figures["card:" + card]);
+                std::printf("  %s %s run %d: load %.2f; home %.0f ms after the splash's wait, slowest card %.0f ms, "
+                            "slowest scroll frame %.1f ms\n",
+                            label, screen.c_str(), r + 1, load, figures["home-after-splash"], slowestCard,
+                            std::max(figures["scroll-top:max"], figures["scroll-deep:max"]));
+                m.f.add(figures);
             }
-            std::printf("\n== %s store (%.2f: %.1f MB of box files), window %s (load before %s, after %s)\n",
-                        kind.c_str(), size, mb, screen.c_str(), loadBefore.c_str(), loadNow().c_str());
-            std::printf("%-30s %10s %10s %10s\n", "", "median ms", "min ms", "max ms");
-            for (const std::string &name : f.order) {
-                if (name.rfind("mem:", 0) == 0 || name.find(":frames") != std::string::npos ||
-                    name.find(":over-16ms") != std::string::npos || name.find(":place") != std::string::npos)
-                    continue;
-                const auto &v = f.values[name];
-                std::printf("%-30s %10.1f %10.1f %10.1f\n", name.c_str(), median(v), *std::min_element(v.begin(), v.end()),
-                            *std::max_element(v.begin(), v.end()));
-            }
-            for (const char *part : {"scroll-top", "scroll-deep"}) {
-                const std::string p = part;
-                if (f.values.count(p + ":max"))
-                    std::printf("%s: %.0f wheel clicks a run, frames over 16 ms per run: median %.0f, most %.0f%s\n", part,
-                                f.med(p + ":frames"), f.med(p + ":over-16ms"), f.worst(p + ":over-16ms"),
-                                p == "scroll-deep"
-                                    ? (" (at " + std::to_string(int(100 * f.med(p + ":place"))) + " % of the list)").c_str()
-                                    : "");
-            }
-            const double own = f.med("mem:own-MB"), pages = f.med("mem:box-file-MB");
-            std::printf("memory after the home screen: own %.1f MB + box-file pages %.1f MB = %.2fx the box files\n", own,
-                        pages, (own + pages) / mb);
-            if (f.values.count("mem:own-after-cards-MB")) {
-                const double cards = f.med("mem:own-after-cards-MB");
-                std::printf("own memory after opening every card: %.1f MB = %.2fx the box files (target at most 0.5x -> %s)\n",
-                            cards, cards / mb, verdict(cards / mb <= 0.5));
-            }
-            const double first = f.med("first-paint"), after = f.med("home-after-splash");
-            const double history = f.med("card:history"), scroll = std::max(f.worst("scroll-top:max"), f.worst("scroll-deep:max"));
-            std::printf("targets: splash painted within 300 ms -> %.0f ms, %s; home screen within 1000 ms after the "
-                        "splash's wait -> %.0f ms, %s; history by its card under 100 ms -> %.0f ms, %s; no scroll frame "
-                        "over 16 ms -> slowest %.1f ms, %s\n",
-                        first, verdict(first <= 300), after, verdict(after < 1000), history, verdict(history < 100), scroll,
-                        verdict(scroll <= 16));
+            report(m, kind, size, runs, fill, loadBefore, loadNow());
+            all.push_back(std::move(m));
         }
     }
+    summary(all, runs);
     return 0;
 }
 
@@ -615,8 +742,9 @@ int main(int argc, char **argv)
     const std::uintmax_t bytes = ensureStore(argc, argv, folder, kind, size);
     if (bytes == 0)
         return 1;
-    std::printf("store %s: %.1f MB of box files; %d fresh starts per screen; load %s\n", folder.c_str(),
-                static_cast<double>(bytes) / 1e6, runs, loadNow().c_str());
+    std::printf("store %s: %.1f MB of box files; %d fresh starts per screen; load %s\nfill: %s\n", folder.c_str(),
+                static_cast<double>(bytes) / 1e6, runs, loadNow().c_str(),
+                BenchStore::fillOf(QString::fromStdString(folder)).toStdString().c_str());
 
     // Each start's settings (the window's kept placement) in a folder of its own.
     QTemporaryDir settings;

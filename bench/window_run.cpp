@@ -341,6 +341,7 @@ void addFrames(std::map<std::string, double> &out, const std::string &name, std:
 {
     if (frames.empty())
         return;
+    out[name + ":first"] = frames.front(); // the first click's frame
     std::sort(frames.begin(), frames.end());
     out[name + ":max"] = frames.back();
     out[name + ":median"] = frames[frames.size() / 2];
@@ -640,8 +641,9 @@ std::map<std::string, double> run(const Options &o, std::string &error)
         }
         if (!error.empty())
             break;
-        // The program's own memory once every card has been opened.
+        // Memory once every card has been opened (their screens' lists built).
         out["mem:own-after-cards-MB"] = double(statusKb(pid, "RssAnon")) / 1024.0;
+        out["mem:box-file-after-cards-MB"] = double(boxFileKb(pid)) / 1024.0;
 
         // The history, shown now, scrolled by the wheel: from its top, then deep in it.
         const Rect list = s.place("list");
