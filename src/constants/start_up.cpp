@@ -12,6 +12,7 @@
 #include "constants/error_handler.h"
 #include "constants/error_reasons.h"
 #include "constants/safe_box_open.h"
+#include "constants/unwritten_boxes.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "models/bill.h"
@@ -66,6 +67,7 @@ QPointer<StartUp> &activeStartUp()
 // own write must not run into.
 void tellFileChange(const yurn::FileChangeReport &report)
 {
+    UnwrittenBoxes::note(report); // the exit flow asks before the window goes
     static QList<yurn::FileChangeReport> pending;
     pending.append(report);
     if (pending.size() > 1)
@@ -264,6 +266,7 @@ bool StartUp::prepare()
     stopPersian_.clear();
     stopEnglish_.clear();
     journalMessage_.clear();
+    UnwrittenBoxes::clear();
     starting_ = true;
     activeStartUp() = this;
 

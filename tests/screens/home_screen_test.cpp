@@ -1,5 +1,7 @@
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -17,6 +19,7 @@
 #include "providers/user_provider.h"
 #include "common/widgets/small_card_button.h"
 #include "screens/home_screen/home_screen.h"
+#include "screens/home_screen/services/program_exit.h"
 #include "services/yurn_boxes.h"
 #include "shell_fixture.h"
 #include "zip_reader.h"
@@ -292,6 +295,56 @@ TEST_F(CloseTest, AFailedExitBackupKeepsTheWindowAndOffersToCloseAnyway)
     QTest::mouseClick(home->exitFailureAlert()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
     EXPECT_FALSE(window.isVisible());
+}
+
+// A box file deleted from outside whose write-back keeps failing (here a folder stands
+// where its fresh file must go, as a full disk refuses it): leaving the program would
+// lose the records only memory holds. Closing names the box and why, keeps the window,
+// and asks to try again; once the box can be written it is, and the program ends.
+TEST_F(CloseTest, ABoxThatCannotBeWrittenBackKeepsTheWindowUntilItIs)
+{
+    setBackupOnExit(false, backups());
+    for (int i = 0; i < 3; ++i) {
+        Note note;
+        note.title = QStringLiteral("یادداشت %1").arg(i);
+        note.noteId = newRecordId();
+        YurnBoxes::getNotes().put(note.noteId->toStdString(), std::make_shared<Note>(note));
+    }
+    const QString boxFile = QDir(storeFolder()).filePath(QStringLiteral("note_db.yurn"));
+    const QString inTheWay = QDir(storeFolder()).filePath(QStringLiteral("note_db.yurnc"));
+    ASSERT_TRUE(QFile::remove(boxFile));
+    ASSERT_TRUE(QDir().mkdir(inTheWay));
+
+    MainWindow window;
+    HomeScreen *home = closeWindow(window);
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(home->closeAlert(), nullptr);
+    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible()) << "closed with records only memory holds";
+    CustomAlert *unwritten = window.programExit()->unwrittenAlert();
+    ASSERT_NE(unwritten, nullptr) << "the person is not told";
+    EXPECT_TRUE(unwritten->isVisible());
+    QString text;
+    for (const QLabel *label : unwritten->findChildren<QLabel *>())
+        text += label->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("note_db"))) << text.toStdString();
+
+    // "خیر": the window stays, nothing is lost.
+    QTest::mouseClick(unwritten->noButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+
+    // Room again: "بله" writes the box back and the program ends.
+    ASSERT_TRUE(QDir().rmdir(inTheWay));
+    window.close();
+    testing_store::drainEvents();
+    ASSERT_NE(home->closeAlert(), nullptr);
+    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.programExit()->unwrittenAlert(), nullptr);
+    EXPECT_TRUE(QFile::exists(boxFile));
 }
 
 TEST_F(CloseTest, SmallCardsShowTheirIconAndAreReachedByKeyboard)

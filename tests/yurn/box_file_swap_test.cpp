@@ -518,3 +518,306 @@ TEST_F(BoxFileCutTest, ALargeWriteThatFailsPartWaySaysHowManyRecordsWereWritten)
     EXPECT_EQ(third.length(), 2000u);
     third.close();
 }
+
+// ---------------------------------------------------------------- one writer
+
+namespace {
+
+// A second copy of the program opening a box of the store in this process.
+bool secondCopyOpens(const std::string &folder, const std::string &box)
+{
+    try {
+        YurnImpl second;
+        auto opened = second.openBox(box, folder);
+        opened.put(std::string("second copy"), Value("written by the second copy"));
+        opened.close();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+// The box's lock file is removed from outside (a cleaning or sync tool), or every file
+// of the folder is deleted, while the program runs; a second copy is started then. It
+// opens no box of the store, creates no file there and writes nothing; the running
+// program takes its lock again before its next save and every acknowledged save is
+// found at the next start.
+TEST(OneWriterTest, ASecondCopyNeverOpensABoxWhoseLockFileWentFromOutside)
+{
+    struct Case {
+        const char *name;
+        bool everyFile;
+    };
+    for (const Case &c : {Case{"the lock file removed", false}, Case{"every file of the folder deleted", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string folder = dir.path() + "/db";
+        RunningStore store(folder);
+        ASSERT_EQ(store.ask('f'), 1000);
+        if (c.everyFile) {
+            for (const auto &e : std::filesystem::directory_iterator(folder))
+                std::filesystem::remove(e.path());
+        } else {
+            ASSERT_EQ(::unlink((folder + "/orders.lock").c_str()), 0);
+        }
+        EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "the second copy opened the box the first one holds";
+        EXPECT_FALSE(secondCopyOpens(folder, "bills")) << "the second copy opened a box of the store the first one holds";
+        EXPECT_TRUE(filesStarting(folder, "bills").empty()) << "the second copy created a box";
+        EXPECT_EQ(store.ask('p'), 1001);
+        EXPECT_EQ(store.ask('p'), 1002);
+        EXPECT_TRUE(lockedElsewhere(folder + "/orders.lock")) << "the running program took its lock again";
+        store.kill();
+
+        YurnImpl restarted;
+        auto box = restarted.openBox("orders", folder);
+        EXPECT_EQ(box.length(), 1002u);
+        EXPECT_FALSE(box.containsKey(std::string("second copy")));
+        std::int64_t right = 0;
+        for (std::int64_t k = 0; k < 1002; ++k)
+            right += box.containsKey(k) && box.get(k) == valueOf(k);
+        EXPECT_EQ(right, 1002);
+        box.close();
+    }
+}
+
+// The whole folder is removed while the program runs, and a second copy starts on the
+// folder made anew: it holds the box now. The first copy then refuses its writes with the
+// reason instead of writing its file back over the second copy's.
+TEST(OneWriterTest, ABoxAnotherCopyHoldsNowIsNeverWrittenAgain)
+{
+    TempDir dir;
+    const std::string folder = dir.path() + "/db";
+    RunningStore store(folder);
+    ASSERT_EQ(store.ask('f'), 1000);
+    std::filesystem::remove_all(folder);
+    {
+        YurnImpl second;
+        auto box = second.openBox("orders", folder);
+        box.put(std::string("second copy"), Value("written by the second copy"));
+        EXPECT_EQ(store.ask('p'), RunningStore::kFailed) << "two copies wrote one box";
+        EXPECT_EQ(store.ask('p'), RunningStore::kFailed);
+        EXPECT_EQ(store.ask('c'), 0) << "no write-back either";
+        EXPECT_EQ(box.length(), 1u);
+        box.put(std::string("second copy again"), Value("written by the second copy"));
+        box.close();
+    }
+    store.kill();
+    EXPECT_TRUE(filesStarting(folder, "orders.yurn.found_").empty()) << "the second copy's file was moved aside";
+    YurnImpl restarted;
+    auto box = restarted.openBox("orders", folder);
+    EXPECT_EQ(box.length(), 2u) << "only the second copy's records";
+    box.close();
+}
+
+// ---------------------------------------------------------------- the file written over in place
+
+namespace {
+
+// The box file of `records` puts under keys 0.. of generation `generation`, written
+// in `folder` (the same layout for every generation).
+Bytes8 boxFileOf(const std::string &folder, std::int64_t records, int generation)
+{
+    std::filesystem::remove(folder + "/orders.yurn");
+    YurnImpl engine;
+    auto box = engine.openBox("orders", folder);
+    for (std::int64_t k = 0; k < records; ++k)
+        box.put(k, valueOf(k, generation));
+    box.close();
+    return readBytes(folder + "/orders.yurn");
+}
+
+} // namespace
+
+// A person copies an older box file onto the open box (the same file, written over as a
+// backup put back by hand is), of the same size, longer or shorter. The next save
+// notices it before it is acknowledged: what the box holds is written back, the copied
+// file is kept beside it as it was, and none of its records joins the box.
+TEST_F(BoxFileCutTest, AnOlderCopyWrittenOverTheOpenBoxIsNoticedAndKept)
+{
+    constexpr std::int64_t kRecords = 200;
+    struct Case {
+        const char *name;
+        std::int64_t olderRecords;
+    };
+    for (const Case &c : {Case{"of the same size", kRecords}, Case{"longer", kRecords + 50},
+                          Case{"shorter", kRecords - 50}}) {
+        SCOPED_TRACE(c.name);
+        TempDir elsewhere;
+        const Bytes8 older = boxFileOf(elsewhere.path(), c.olderRecords, 1);
+        std::filesystem::remove(file());
+        fresh();
+        auto box = open();
+        for (std::int64_t k = 0; k < kRecords; ++k)
+            box.put(k, Value(valueOf(k, 2))); // acknowledged, the same layout as the older copy
+        ASSERT_EQ(std::filesystem::file_size(file()) == older.size(), c.olderRecords == kRecords);
+        inChild([&] { writeBytes(file(), older); });
+
+        box.put(5000, valueOf(5000));
+        ASSERT_EQ(changes.size(), 1u) << "not noticed";
+        EXPECT_EQ(changes[0].change, FileChangeReport::Change::replaced);
+        EXPECT_TRUE(changes[0].error.empty()) << changes[0].error;
+        const std::vector<std::string> found = filesStarting(dir.path(), "box.yurn.found_");
+        ASSERT_EQ(found.size(), 1u) << "the copied file is kept";
+        EXPECT_EQ(changes[0].foundPath, found[0]);
+        EXPECT_EQ(readBytes(found[0]), older) << "kept as it was";
+        box.close();
+        std::filesystem::remove(found[0]);
+
+        fresh();
+        auto again = open();
+        EXPECT_TRUE(damages.empty());
+        EXPECT_EQ(again.length(), static_cast<std::size_t>(kRecords + 1)) << "records of the copied file joined the box";
+        std::int64_t right = 0;
+        for (std::int64_t k = 0; k < kRecords; ++k)
+            right += again.get(k) == valueOf(k, 2);
+        EXPECT_EQ(right, kRecords) << "acknowledged saves found with their values";
+        EXPECT_EQ(again.get(5000), valueOf(5000));
+        again.close();
+    }
+}
+
+// ---------------------------------------------------------------- a cut that races a save
+
+// The file is cut short from outside at the worst moments of a save: between the look
+// before the write and the write itself, or while the write is being synced. Either way
+// the save is acknowledged only once the file holds, without a hole, every record the
+// box holds and the save; a crash right after the acknowledgement loses nothing of it.
+TEST_F(BoxFileCutTest, ACutRacingASaveIsWrittenBackBeforeTheSaveCounts)
+{
+    constexpr std::int64_t kStored = 300;
+    struct Case {
+        const char *name;
+        bool duringSync; // else just before the write
+    };
+    for (const Case &c : {Case{"between the look and the write", false}, Case{"during the save's sync", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        fresh();
+        {
+            auto box = open();
+            for (std::int64_t k = 0; k < kStored; ++k)
+                box.put(k, valueOf(k));
+            box.close();
+        }
+        auto env = std::make_shared<FaultyEnv>();
+        bool armed = false;
+        const auto cut = [&](const std::string &path) {
+            if (!armed || !path.ends_with("box.yurn"))
+                return;
+            armed = false;
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(std::filesystem::file_size(path) / 2)), 0);
+        };
+        (c.duringSync ? env->beforeSync : env->beforeWrite) = cut;
+        fresh();
+        engine->setEnv(env);
+        auto box = open();
+        for (std::int64_t k = 0; k < kStored; ++k)
+            ASSERT_EQ(box.get(k), valueOf(k)); // held in memory from now on: nothing may be lost
+        armed = true;
+        box.put(5000, valueOf(5000));
+        ASSERT_FALSE(armed);
+        EXPECT_EQ(changes.size(), 1u) << "the cut is written back before the save counts";
+        // A crash right after the acknowledgement: the box file as it is now.
+        TempDir crashed;
+        writeBytes(crashed.file("box.yurn"), readBytes(file()));
+        box.close();
+
+        YurnImpl after;
+        std::vector<DamageReport> found;
+        after.setDamageHook([&](const DamageReport &r) { found.push_back(r); });
+        auto again = after.openBox("box", crashed.path());
+        EXPECT_TRUE(found.empty()) << "a hole below the save";
+        EXPECT_EQ(again.length(), static_cast<std::size_t>(kStored + 1));
+        ASSERT_TRUE(again.containsKey(5000)) << "the acknowledged save is lost";
+        EXPECT_EQ(again.get(5000), valueOf(5000));
+        std::int64_t right = 0;
+        for (std::int64_t k = 0; k < kStored; ++k)
+            right += again.containsKey(k) && again.get(k) == valueOf(k);
+        EXPECT_EQ(right, kStored) << "records the box held";
+        again.close();
+    }
+}
+
+// ---------------------------------------------------------------- found files are never replaced
+
+namespace {
+
+// Every write-back within one millisecond.
+class StillClockEnv : public FaultyEnv {
+public:
+    std::int64_t nowMilliseconds() override { return 1700000000000; }
+};
+
+std::string foreignText(int i) { return "a file of another program, number " + std::to_string(i); }
+Bytes8 foreignFile(int i)
+{
+    const std::string text = foreignText(i);
+    return Bytes8(text.begin(), text.end());
+}
+std::string textOf(const std::string &path)
+{
+    const Bytes8 bytes = readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+// Files put at the box's place one after the other, each found by the next write within
+// the same millisecond: each is kept under a name of its own, none replaces another.
+TEST_F(BoxFileCutTest, FilesFoundWithinOneMillisecondAreEachKept)
+{
+    auto env = std::make_shared<StillClockEnv>();
+    env->skipSync = true;
+    engine->setEnv(env);
+    auto box = open();
+    box.put(0, valueOf(0));
+    std::vector<std::string> kept;
+    for (int i = 0; i < 4; ++i) {
+        const std::string other = dir.file("other");
+        writeBytes(other, foreignFile(i));
+        ASSERT_EQ(::rename(other.c_str(), file().c_str()), 0);
+        box.put(1 + i, valueOf(1 + i));
+        ASSERT_EQ(changes.size(), static_cast<std::size_t>(i + 1));
+        kept.push_back(changes.back().foundPath);
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(textOf(kept[i]), foreignText(i)) << "found file " << i << " was replaced by a later one";
+    box.close();
+}
+
+// A file renamed over the box at the moment its compaction puts the new file in place is
+// kept beside it and told, not replaced.
+TEST_F(BoxFileCutTest, AFileRenamedOverTheBoxDuringACompactionIsKept)
+{
+    auto env = std::make_shared<FaultyEnv>();
+    env->skipSync = true;
+    bool armed = true;
+    env->beforeRename = [&](const std::string &from) {
+        if (!armed || !from.ends_with(".yurnc"))
+            return;
+        armed = false;
+        const std::string other = dir.file("other");
+        writeBytes(other, foreignFile(7));
+        ASSERT_EQ(::rename(other.c_str(), file().c_str()), 0);
+    };
+    engine->setEnv(env);
+    auto box = open();
+    box.raw().setCompactionStrategy(nullptr);
+    for (std::int64_t k = 0; k < 50; ++k)
+        box.put(k % 10, valueOf(k));
+    box.compact();
+    ASSERT_FALSE(armed);
+    ASSERT_EQ(changes.size(), 1u) << "not told";
+    ASSERT_FALSE(changes[0].foundPath.empty());
+    EXPECT_EQ(textOf(changes[0].foundPath), foreignText(7));
+    box.close();
+    fresh();
+    auto again = open();
+    EXPECT_TRUE(damages.empty());
+    EXPECT_EQ(again.length(), 10u);
+    for (std::int64_t k = 40; k < 50; ++k)
+        EXPECT_EQ(again.get(k % 10), valueOf(k));
+    again.close();
+}

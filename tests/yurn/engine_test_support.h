@@ -154,6 +154,18 @@ public:
             beforeRename(a);
         real_->renameFile(a, b);
     }
+    void renameNoReplace(const std::string &a, const std::string &b) override
+    {
+        if (beforeRename)
+            beforeRename(a);
+        real_->renameNoReplace(a, b);
+    }
+    void exchangeFiles(const std::string &a, const std::string &b) override
+    {
+        if (beforeRename)
+            beforeRename(a);
+        real_->exchangeFiles(a, b);
+    }
     std::optional<FileStatus> statusOf(const std::string &p) override { return real_->statusOf(p); }
     void syncDirectory(const std::string &p) override
     {
@@ -192,6 +204,13 @@ private:
                 env_->beforeWrite(path_);
             real_->writeAt(o, d, n);
         }
+        std::uint64_t append(std::uint64_t o, const std::uint8_t *d, std::size_t n) override
+        {
+            ++env_->writes;
+            if (env_->beforeWrite)
+                env_->beforeWrite(path_);
+            return real_->append(o, d, n);
+        }
         void sync() override
         {
             ++env_->syncs;
@@ -209,6 +228,7 @@ private:
         std::uint64_t size() override { return real_->size(); }
         void close() override { real_->close(); }
         std::optional<FileIdentity> identity() override { return real_->identity(); }
+        std::optional<FileStatus> status() override { return real_->status(); }
 
     private:
         FaultyEnv *env_;

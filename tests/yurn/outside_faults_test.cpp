@@ -33,19 +33,27 @@ Bytes8 frameBytes(const Frame &f)
     return {b.begin(), b.end()};
 }
 
-// How many of this process's open files and mappings name `path` as deleted.
+// How many of this process's open files and mappings name the box file `path` as deleted
+// (under its own name, or under the compaction file's, which the old file takes when a
+// compaction swaps the two names).
 int deletedHandles(const std::string &path)
 {
     int n = 0;
+    const auto named = [&](const std::string &text) {
+        for (const std::string &name : {path, path + "c"})
+            if (text.ends_with(name + " (deleted)"))
+                return true;
+        return false;
+    };
     for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
         const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
-        if (!ec && target == path + " (deleted)")
+        if (!ec && named(target))
             ++n;
     }
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);)
-        if (line.find(path + " (deleted)") != std::string::npos)
+        if (named(line))
             ++n;
     return n;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -212,7 +213,17 @@ std::uint64_t appendIntent(const std::vector<std::uint8_t> &bytes)
 {
     JournalState &state = journalState();
     const bool existed = env().fileExists(state.path);
-    auto file = env().open(state.path, yurn::Env::Mode::ReadWrite);
+    std::unique_ptr<yurn::File> file;
+    try {
+        file = env().open(state.path, yurn::Env::Mode::ReadWrite);
+    } catch (const yurn::FileError &e) {
+        if (e.errorNumber() != ENOENT)
+            throw;
+        // The data folder went from outside (renamed away, removed): made again, as the
+        // boxes make it again when they write themselves back to their places.
+        env().createDirectories(yurn::parentFolder(state.path));
+        file = env().open(state.path, yurn::Env::Mode::ReadWrite);
+    }
     std::uint64_t start = state.size;
     try {
         const std::uint64_t size = file->size();

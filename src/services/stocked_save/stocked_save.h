@@ -31,7 +31,9 @@
 // fails too does the intent stay, owed: the next checkpoint (or start) completes it.
 //
 // The journal is a plain file of engine frames with CRCs; it is not a box, so backups
-// (which export the boxes' records) never carry it.
+// (which export the boxes' records) never carry it. It lies beside the boxes and follows
+// them: when their folder went from outside (renamed away, removed), it is made again,
+// as the boxes make it again when they write themselves back.
 
 #include <QHash>
 #include <QString>

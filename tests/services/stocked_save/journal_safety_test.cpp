@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <csignal>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +204,29 @@ TEST_F(StockedSaveTest, AnOwedReplayComesBeforeAnyOtherWrite)
     open();
     EXPECT_DOUBLE_EQ(stock("A"), 3);
     EXPECT_TRUE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
+}
+
+// The data folder is renamed away while the program runs (a person tidying up, a sync
+// tool): the boxes make it again at their next write, and so does the save journal, so
+// the counter's saves go on; at the next start every one of them is there.
+TEST_F(StockedSaveTest, SavesGoOnAfterTheDataFolderIsRenamedAway)
+{
+    storeWare("A", 100);
+    auto first = order({line("x", 1, 0, {ingredient("A", 1)})}, 1);
+    StockedSave::saveOrder(first);
+    const QString folder = QString::fromStdString(yurn::parentFolder(StockedSave::journalPath()));
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+    std::vector<std::shared_ptr<Order>> later;
+    for (int i = 0; i < 20; ++i) {
+        later.push_back(order({line("y", 1, 0, {ingredient("A", 2)})}, 2 + i));
+        EXPECT_NO_THROW(StockedSave::saveOrder(later.back())) << "save " << i;
+    }
+    close();
+    open();
+    EXPECT_DOUBLE_EQ(stock("A"), 59);
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey(first->orderId.toStdString()));
+    for (const auto &o : later)
+        EXPECT_TRUE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString())) << o->orderId.toStdString();
 }
 
 namespace {
@@ -476,4 +501,78 @@ TEST(StockedSaveCrash, ReportedWritesAreWholeAfterSigkill)
             return;
         next = last + 2;
     }
+}
+
+// The order box's file is deleted from outside while the program runs; the next write to
+// it (a restore's merge) first writes the box back to its place, every record it holds
+// as a fresh file. The power is cut at each step of that write in turn (each sync,
+// rename and removal): the store opens whole, either as the deletion left it (the box
+// holds nothing: its records were only in memory) or with every record back, the merge
+// whole or not at all; and once the write has returned, a cut loses nothing.
+TEST(StockedSavePowerCut, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAcknowledged)
+{
+    QTemporaryDir tmp;
+    const std::string folder = tmp.path().toStdString();
+    auto env = std::make_shared<PowerCutEnv>();
+    yurn::Yurn::instance().setEnv(env);
+    createStore(folder);
+    // What the open store holds.
+    const auto held = [] {
+        Model m;
+        m.a = stock("A");
+        m.b = stock("B");
+        for (int slot = 0; slot < kOrders; ++slot)
+            if (auto o = YurnBoxes::getOrders().get(slotId(slot).toStdString()))
+                m.orders[slot] = {*o->billNumber, o->items[0].quantity};
+        return m;
+    };
+    const std::int64_t merge = 8; // opOf(8 + 10 n) is a restore's merge
+    int steps = 0, backInPlace = 0;
+    for (int cutAt = 1;; ++cutAt) {
+        SCOPED_TRACE("cut at step " + std::to_string(cutAt));
+        openBoxes(folder);
+        StockedSave::replayPending();
+        for (std::int64_t i = 1; i < merge; ++i) // saves of every order, and stock moves
+            applyOp(i);
+        StockedSave::checkpointNow(); // nothing left to the journal: every box durable
+        const Model before = held();
+        env->outsideRemove(YurnBoxes::getOrders().raw().path());
+        std::optional<PowerCutEnv::Picture> picture;
+        steps = 0;
+        env->onStep = [&] {
+            if (++steps == cutAt)
+                picture = env->cut();
+        };
+        applyOp(merge);
+        env->onStep = nullptr;
+        Model after = before;
+        after.apply(merge);
+        const bool done = !picture;
+        if (done)
+            picture = env->cut(); // right after the write returned
+        yurn::Yurn::instance().closeAll();
+        env->restore(*picture);
+        openBoxes(folder);
+        StockedSave::replayPending();
+        const Model now = held();
+        const std::string whole = after.differences(), unmerged = before.differences();
+        if (done) {
+            EXPECT_EQ(whole, "") << "a write acknowledged after the box was written back";
+        } else if (!now.orders.empty()) {
+            ++backInPlace;
+            EXPECT_TRUE(whole.empty() || unmerged.empty()) << whole << " / " << unmerged;
+        } else {
+            EXPECT_EQ(now.a, before.a);
+            EXPECT_EQ(now.b, before.b);
+        }
+        yurn::Yurn::instance().closeAll();
+        // The next round starts from a store made anew.
+        env->restore({});
+        createStore(folder);
+        if (done || HasFailure())
+            break;
+    }
+    EXPECT_GT(steps, 3) << "the write-back was not cut";
+    EXPECT_GT(backInPlace, 0) << "no cut fell after the box was back in place";
+    yurn::Yurn::instance().setEnv(yurn::Env::posix());
 }

@@ -24,7 +24,7 @@ std::string BackendManager::findYurnFileAndCleanUp(const std::string &name, cons
     }
     if (env_->fileExists(cpath)) {
         std::cout << "Restoring compacted file." << std::endl;
-        env_->renameFile(cpath, path);
+        env_->renameNoReplace(cpath, path); // never over a file put there meanwhile
         env_->syncDirectory(folder);
         return path;
     }

@@ -49,11 +49,14 @@ public:
         EncodedBatch batch = encode(frames);
         append(batch);
     }
-    // Whether the name of the box file still points to the file this backend writes, as
-    // far as one look at the folder tells: `replaced` (another file has the name),
-    // `deleted` (nothing has it) or `cut` (the file is shorter than the frames written to
-    // it). In place when the file layer cannot tell.
-    enum class FileState { inPlace, replaced, deleted, cut };
+    // Whether the name of the box file still points to the file this backend writes, and
+    // that file still holds what it wrote, as far as one look at the folder and at the
+    // last bytes written tells: `replaced` (another file has the name), `deleted` (nothing
+    // has it), `cut` (the file is shorter than the frames written to it) or `changed` (its
+    // contents were changed by someone else: it is longer, its change time moved, or the
+    // last bytes the box wrote are not there; e.g. an older copy written over it). In
+    // place when the file layer cannot tell.
+    enum class FileState { inPlace, replaced, deleted, cut, changed };
     virtual FileState fileState() { return FileState::inPlace; }
 
     struct Compaction {
@@ -64,12 +67,18 @@ public:
         // out (only when asked to salvage).
         std::vector<Frame *> lost;
         std::size_t written = 0; // frames in the new file
+        // Frames the file still had room for did not hold what the box wrote: its
+        // contents are another file's (kept under foundPath), not a mere cut.
+        bool contentsDiffer = false;
     };
     // Rewrites the file with the given live frames and renumbers their offsets. A frame
     // whose bytes the file no longer holds is written from memory when the box holds its
     // value; one held only in the file fails the compaction, or with `salvage` is left
-    // out and listed in `lost`.
-    virtual Compaction compact(const std::vector<Frame *> &frames, bool salvage = false) = 0;
+    // out and listed in `lost`. The box's own file is kept beside the new one as a found
+    // file when `keepOwnFile` or when its contents turn out to be another file's. The new
+    // file never replaces a file the box did not write: one put at the path, also during
+    // the final rename, is kept under foundPath.
+    virtual Compaction compact(const std::vector<Frame *> &frames, bool salvage = false, bool keepOwnFile = false) = 0;
     // The box's lock, looked at again: still held; taken again (its file had been removed
     // or replaced from outside); or held by another holder now (`error` says why).
     enum class LockState { held, takenAgain, heldElsewhere };
@@ -78,6 +87,9 @@ public:
         (void)error;
         return LockState::held;
     }
+    // The box told that another program holds this lock now (told once, until it is
+    // held again).
+    bool lockRefusalTold = false;
     virtual void clear() = 0;
     virtual void close() = 0;
     virtual void deleteFromDisk() = 0;

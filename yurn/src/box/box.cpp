@@ -12,6 +12,45 @@ namespace yurn {
 
 namespace {
 
+void tellLockTakenAgain(const BoxImpl &box)
+{
+    box.reportError("Box \"" + box.name() + "\": its lock file was removed from outside",
+                    "The lock file of box \"" + box.name() +
+                        "\" was removed or replaced from outside while the box was open; the box took its lock again.");
+}
+
+// The box's lock looked at before a write: taken again when its file went from outside;
+// throws YurnError when another program holds it now (told once), so that two copies of
+// the program never write one box.
+StorageBackend::LockState ensureLock(const BoxImpl &box, StorageBackend &backend, bool tellTakenAgain)
+{
+    std::string error;
+    const StorageBackend::LockState state = backend.checkLock(error);
+    switch (state) {
+    case StorageBackend::LockState::held:
+        backend.lockRefusalTold = false;
+        break;
+    case StorageBackend::LockState::takenAgain:
+        backend.lockRefusalTold = false;
+        if (tellTakenAgain)
+            tellLockTakenAgain(box);
+        break;
+    case StorageBackend::LockState::heldElsewhere:
+        // Another copy of the program opened the box meanwhile: this one never writes it
+        // again (nor writes its file back).
+        if (!backend.lockRefusalTold) {
+            backend.lockRefusalTold = true;
+            box.reportError("Box \"" + box.name() + "\": another program holds its lock",
+                            "The lock file of box \"" + box.name() +
+                                "\" was removed or replaced from outside while the box was open, and another program "
+                                "holds its lock now; nothing more is written to the box by this one: " + error);
+        }
+        throw YurnError("Box \"" + box.name() + "\" is not written: another copy of the program holds its lock now (" +
+                        error + "). Close the other copy, then this one, and start the program again.");
+    }
+    return state;
+}
+
 // The value of a frame of the box's index. A record that cannot be read (its bytes in
 // the file changed, or do not decode) is reported through the engine's error hook the
 // first time, into `later` when given (to be reported once a walk over the index is
@@ -452,28 +491,35 @@ bool BoxImpl::checkFile()
 bool BoxImpl::keepFileInPlace(bool writing)
 {
     using State = StorageBackend::FileState;
+    // One writer: the lock is looked at before anything is written (a write, a write-back).
+    const StorageBackend::LockState lock = writing ? StorageBackend::LockState::held : ensureLock(*this, *backend_, false);
     const State state = backend_->fileState();
-    // A cut while a batch was appended left the batch in the file, at its place; the
-    // next write or look finds the cut.
-    if (state == State::inPlace || (writing && state == State::cut))
+    if (state == State::inPlace) {
+        if (lock == StorageBackend::LockState::takenAgain)
+            tellLockTakenAgain(*this);
         return false;
+    }
     FileChangeReport report;
     report.boxName = name_;
     report.path = backend_->path();
-    report.change = state == State::replaced  ? FileChangeReport::Change::replaced
-                    : state == State::deleted ? FileChangeReport::Change::deleted
-                                              : FileChangeReport::Change::cut;
+    report.change = state == State::deleted ? FileChangeReport::Change::deleted
+                    : state == State::cut   ? FileChangeReport::Change::cut
+                                            : FileChangeReport::Change::replaced;
+    report.lockTakenAgain = lock == StorageBackend::LockState::takenAgain;
     std::vector<Frame *> frames;
     frames.reserve(keystore_->length());
     for (auto *n = keystore_->store().first(); n; n = IndexableSkipList::next(n))
         frames.push_back(&n->frame);
     // Everything the box holds goes to its path as a fresh file: frames copied from the
     // file the box has open (which no name may point to any more), values held in
-    // memory written from memory. Records whose bytes only the cut part held are gone;
-    // while a batch waits for this, nothing is left out (it fails instead).
+    // memory written from memory. Records whose bytes only the cut or overwritten part
+    // held are gone (nothing can bring them back); a file replaced or deleted by name
+    // still holds every byte, so while a batch waits for its write-back nothing is left
+    // out (it fails instead). This happens before the write counts as done.
+    const bool bytesGone = state == State::cut || state == State::changed;
     StorageBackend::Compaction done;
     try {
-        done = backend_->compact(frames, !writing);
+        done = backend_->compact(frames, !writing || bytesGone, state == State::changed);
     } catch (const std::exception &e) {
         report.error = e.what();
         if (!writeBackFailureTold_ && engine_) {
@@ -485,6 +531,10 @@ bool BoxImpl::keepFileInPlace(bool writing)
                         e.what());
     }
     writeBackFailureTold_ = false;
+    // A shorter file whose frames are not the box's own is another file's contents put
+    // in its place, not a cut: kept beside it like any file put there.
+    if (state == State::cut && done.contentsDiffer)
+        report.change = FileChangeReport::Change::replaced;
     report.foundPath = done.foundPath;
     report.recordsLost = done.lost.size();
     report.recordsWritten = done.written;
@@ -494,12 +544,6 @@ bool BoxImpl::keepFileInPlace(bool writing)
         f->length.reset();
     keystore_->resetDeletedEntries();
     compactionFailure_.reset();
-    std::string lockError;
-    switch (backend_->checkLock(lockError)) {
-    case StorageBackend::LockState::held: break;
-    case StorageBackend::LockState::takenAgain: report.lockTakenAgain = true; break;
-    case StorageBackend::LockState::heldElsewhere: report.lockError = lockError; break;
-    }
     if (engine_)
         engine_->reportFileChange(report);
     return true;
@@ -508,20 +552,10 @@ bool BoxImpl::keepFileInPlace(bool writing)
 void BoxImpl::checkLock()
 {
     checkOpen();
-    std::string error;
-    switch (backend_->checkLock(error)) {
-    case StorageBackend::LockState::held: return;
-    case StorageBackend::LockState::takenAgain:
-        reportError("Box \"" + name_ + "\": its lock file was removed from outside",
-                    "The lock file of box \"" + name_ +
-                        "\" was removed or replaced from outside while the box was open; the box took its lock again.");
-        return;
-    case StorageBackend::LockState::heldElsewhere:
-        reportError("Box \"" + name_ + "\": another program holds its lock",
-                    "The lock file of box \"" + name_ +
-                        "\" was removed or replaced from outside while the box was open, and another program holds "
-                        "its lock now: " + error);
-        return;
+    try {
+        ensureLock(*this, *backend_, true);
+    } catch (const YurnError &) {
+        // Told through the error hook (once until the lock is held again).
     }
 }
 

@@ -14,14 +14,20 @@
 // kLargeWriteRecords records.
 //
 // The box file under outside change: before a write counts as done (before and after
-// its append, one look at the folder each), when the box is compacted and when asked
-// (checkFile, e.g. when the program comes back to the front), the box looks whether the
-// name of its file still points to the file it writes and whether that file still holds
-// all it wrote. When the file was replaced or deleted from outside, or cut short, the box
-// writes everything it holds to its path as a fresh file (a file found there is kept
-// beside it, "<box>.yurn.found_<ms>.bak"), takes its lock again when that went too, and
-// tells the engine's file-change hook; only then does the write count as done. When it
-// cannot write its file back, the write fails with the reason.
+// its append: one look at the folder and a read of the last bytes it wrote, each), when
+// the box is compacted and when asked (checkFile, e.g. when the program comes back to the
+// front), the box looks whether the name of its file still points to the file it writes
+// and whether that file still holds all it wrote and nothing else (size, change time,
+// last bytes). When the file was replaced, deleted, cut short or written over from
+// outside, the box writes everything it holds to its path as a fresh file (a file found
+// there, or its own file holding another file's contents, is kept beside it as
+// "<box>.yurn.found_<ms>.bak", never replaced), takes its lock again when that went too,
+// and tells the engine's file-change hook; only then does the write count as done. When
+// it cannot write its file back, the write fails with the reason.
+//
+// One writer: before each write the box checks that its lock file is still the one it
+// locks (one more look at the folder) and takes it again when it went; when another
+// program holds it now, the write is refused with the reason, and so is every later one.
 //
 // Writes change memory at once, queue their change events (delivered later through
 // the engine's executor), append their frames with one write and one fdatasync per

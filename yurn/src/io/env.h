@@ -2,12 +2,15 @@
 // inject faults. Every failure throws FileError naming the call and the path.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "util/errors.h"
 
 namespace yurn {
 
@@ -19,10 +22,13 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 
-// What a name in a folder points to now (Env::statusOf).
+// What a name in a folder points to now (Env::statusOf), or an open file is (File::status).
 struct FileStatus {
     FileIdentity identity;
     std::uint64_t size = 0;
+    // When the file's contents or entry last changed (nanoseconds), 0 when not told. Any
+    // write changes it, also one that leaves the size as it was.
+    std::int64_t changeTime = 0;
 };
 
 // The bytes of a whole file, read into memory of the process's own and held for as
@@ -44,6 +50,15 @@ public:
     virtual std::size_t readAt(std::uint64_t offset, std::uint8_t *buffer, std::size_t n) = 0;
     // Writes all n bytes at offset.
     virtual void writeAt(std::uint64_t offset, const std::uint8_t *data, std::size_t n) = 0;
+    // Writes all n bytes at the file's end as it is at the moment of the write, wherever
+    // that is (a file cut from outside meanwhile gets them at its new end, with no hole
+    // below them); `expected` is where the caller thinks the end is. Returns where the
+    // bytes went. A layer that cannot append writes at `expected`.
+    virtual std::uint64_t append(std::uint64_t expected, const std::uint8_t *data, std::size_t n)
+    {
+        writeAt(expected, data, n);
+        return expected;
+    }
     // Makes written data durable (fdatasync).
     virtual void sync() = 0;
     virtual void truncate(std::uint64_t size) = 0;
@@ -52,6 +67,8 @@ public:
     // Which file this is (it stays the same file whatever is done to its name); none when
     // the file layer cannot tell. A layer that tells it also answers Env::statusOf.
     virtual std::optional<FileIdentity> identity() { return std::nullopt; }
+    // Identity, size and change time of the open file; none when the layer cannot tell.
+    virtual std::optional<FileStatus> status() { return std::nullopt; }
 };
 
 // Held while the box is open; released when destroyed.
@@ -60,7 +77,7 @@ public:
     virtual ~FileLock() = default;
     // False when the lock file's name no longer points to the file this lock holds (it
     // was removed or replaced from outside): another opening would then take a lock of its
-    // own. True when the file layer cannot tell.
+    // own. True when the file layer cannot tell. One look at the folder.
     virtual bool stillHeld() { return true; }
 };
 
@@ -78,6 +95,20 @@ public:
     virtual void createDirectories(const std::string &path) = 0;
     virtual void removeFile(const std::string &path) = 0;
     virtual void renameFile(const std::string &from, const std::string &to) = 0;
+    // Renames without replacing: fails with EEXIST (FileError::errorNumber) when `to` exists.
+    virtual void renameNoReplace(const std::string &from, const std::string &to)
+    {
+        if (fileExists(to))
+            throw FileError("rename failed: " + from + " -> " + to + ": File exists", EEXIST);
+        renameFile(from, to);
+    }
+    // Swaps the two names at once: each then names the file the other named. Fails with
+    // ENOENT when one of them does not exist. A layer that cannot swap throws with
+    // EINVAL before changing anything.
+    virtual void exchangeFiles(const std::string &a, const std::string &b)
+    {
+        throw FileError("exchange failed: " + a + " <-> " + b + ": not supported", EINVAL);
+    }
     // The file the name points to now, without opening it: none when nothing has that
     // name. Throws FileError when it cannot be told (a folder that may not be read).
     // Layers whose files tell no identity need not answer it.
@@ -97,7 +128,9 @@ public:
     virtual std::vector<std::string> listFolder(const std::string &path);
     // Exclusive lock on the file (created, emptied), without waiting. A lock held
     // elsewhere, also by another open in this process, fails with
-    // "lock failed: <path>: ...".
+    // "lock failed: <path>: ...". The POSIX layer also locks the file's folder (shared by
+    // the locks of one process in that folder): a lock file removed from outside, or the
+    // folder emptied, never lets a second process take the box.
     virtual std::unique_ptr<FileLock> lockFile(const std::string &path) = 0;
     virtual std::int64_t nowMilliseconds() = 0;
     // The room left for this process's files on the disk that holds `folder`; none when
@@ -131,6 +164,9 @@ std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder,
 // beside it when the box wrote its own file back: "<box>.yurn.found_<ms>.bak". The five
 // newest of a box are kept, as with damaged copies.
 std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds);
+// Renames `from` to a found copy's name of `boxFile` that no file has (the time, or a
+// later one when two are kept within a millisecond), never over a file; returns that name.
+std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile);
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
                                           std::size_t keep = kKeptDamagedCopies);
 

@@ -8,6 +8,10 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <cstdio>
+#include <sys/uio.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -36,6 +40,13 @@ private:
 [[noreturn]] void fail(const std::string &what, const std::string &path, int err)
 {
     throw FileError(what + ": " + path + ": " + std::strerror(err), err);
+}
+
+FileStatus statusFrom(const struct stat &st)
+{
+    return FileStatus{{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+                      static_cast<std::uint64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 class PosixFile : public File {
@@ -78,6 +89,39 @@ public:
         }
     }
 
+    std::uint64_t append(std::uint64_t expected, const std::uint8_t *data, std::size_t n) override
+    {
+#ifdef RWF_APPEND
+        // At the file's end as it is when the write happens: a cut made from outside just
+        // before leaves no hole below the bytes, and where they went tells of it.
+        std::uint64_t landed = expected;
+        std::size_t done = 0;
+        while (done < n) {
+            iovec part{const_cast<std::uint8_t *>(data + done), n - done};
+            const ssize_t w = ::pwritev2(fd_, &part, 1, -1, RWF_APPEND);
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (done == 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+                    writeAt(expected, data, n); // a file system without it
+                    return expected;
+                }
+                fail("write failed", path_, errno);
+            }
+            if (done == 0) {
+                const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+                if (end >= w)
+                    landed = static_cast<std::uint64_t>(end - w);
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        return landed;
+#else
+        writeAt(expected, data, n);
+        return expected;
+#endif
+    }
+
     void sync() override
     {
         if (::fdatasync(fd_) != 0)
@@ -106,6 +150,14 @@ public:
         return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
 
+    std::optional<FileStatus> status() override
+    {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            return std::nullopt;
+        return statusFrom(st);
+    }
+
     void close() override
     {
         if (fd_ >= 0) {
@@ -121,24 +173,74 @@ private:
     std::string path_;
 };
 
+// The lock on a store's folder, held while any box of this process in that folder is
+// locked: removing or replacing the box's lock file from outside (a cleaning or sync
+// tool, every file of the folder deleted) leaves it held, so a second copy of the
+// program never opens a box this one holds. One per folder and process.
+class FolderLock {
+public:
+    FolderLock(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
+    ~FolderLock() { ::close(fd_); }
+    const FileIdentity &identity() const { return identity_; }
+
+private:
+    int fd_;
+    FileIdentity identity_;
+};
+
+std::shared_ptr<FolderLock> lockFolder(const std::string &folder, const std::string &lockPath)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<FolderLock>> held;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail("lock failed", folder, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        fail("lock failed", folder, err);
+    }
+    const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    std::lock_guard<std::mutex> guard(mutex);
+    auto &slot = held[{identity.device, identity.inode}];
+    if (auto mine = slot.lock()) {
+        ::close(fd);
+        return mine;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        // Named as the box's lock: the same conflict, another copy of the program.
+        fail("lock failed", lockPath + " (its folder is held by another program)", err);
+    }
+    auto lock = std::make_shared<FolderLock>(fd, identity);
+    slot = lock;
+    return lock;
+}
+
 class PosixLock : public FileLock {
 public:
-    PosixLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    PosixLock(int fd, std::string path, FileIdentity identity, std::shared_ptr<FolderLock> folder)
+        : fd_(fd), path_(std::move(path)), identity_(identity), folder_(std::move(folder))
+    {
+    }
     ~PosixLock() override { ::close(fd_); } // closing the descriptor releases the lock
 
     bool stillHeld() override
     {
-        struct stat held {}, current {};
-        if (::fstat(fd_, &held) != 0)
-            return true; // cannot tell
+        struct stat current {};
         if (::stat(path_.c_str(), &current) != 0)
             return errno != ENOENT && errno != ENOTDIR;
-        return held.st_ino == current.st_ino && held.st_dev == current.st_dev;
+        return identity_.inode == static_cast<std::uint64_t>(current.st_ino) &&
+               identity_.device == static_cast<std::uint64_t>(current.st_dev);
     }
 
 private:
     int fd_;
     std::string path_;
+    FileIdentity identity_;
+    std::shared_ptr<FolderLock> folder_;
 };
 
 class PosixEnv : public Env {
@@ -189,6 +291,25 @@ public:
             fail("rename failed", from + " -> " + to, errno);
     }
 
+    void renameNoReplace(const std::string &from, const std::string &to) override
+    {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != EINVAL && errno != ENOSYS)
+            fail("rename failed", from + " -> " + to, errno);
+        // A file system without it: a second name that cannot replace, then the first goes.
+        if (::link(from.c_str(), to.c_str()) != 0)
+            fail("rename failed", from + " -> " + to, errno);
+        if (::unlink(from.c_str()) != 0)
+            fail("rename failed", from + " -> " + to, errno);
+    }
+
+    void exchangeFiles(const std::string &a, const std::string &b) override
+    {
+        if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+            fail("exchange failed", a + " <-> " + b, errno == ENOSYS ? EINVAL : errno);
+    }
+
     std::optional<FileStatus> statusOf(const std::string &path) override
     {
         struct stat st {};
@@ -197,8 +318,7 @@ public:
                 return std::nullopt;
             fail("stat failed", path, errno);
         }
-        return FileStatus{{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-                          static_cast<std::uint64_t>(st.st_size)};
+        return statusFrom(st);
     }
 
     void syncDirectory(const std::string &path) override
@@ -227,6 +347,8 @@ public:
 
     std::unique_ptr<FileLock> lockFile(const std::string &path) override
     {
+        // The folder first: while another program holds it, nothing of the box is touched.
+        std::shared_ptr<FolderLock> folder = lockFolder(parentFolder(path), path);
         for (int attempt = 0; attempt < 3; ++attempt) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd < 0)
@@ -241,7 +363,10 @@ public:
             struct stat held {}, current {};
             if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino &&
                 held.st_dev == current.st_dev)
-                return std::make_unique<PosixLock>(fd, path);
+                return std::make_unique<PosixLock>(
+                    fd, path,
+                    FileIdentity{static_cast<std::uint64_t>(held.st_dev), static_cast<std::uint64_t>(held.st_ino)},
+                    std::move(folder));
             ::close(fd);
         }
         fail("lock failed", path, EAGAIN);
@@ -411,6 +536,22 @@ std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder,
 std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds)
 {
     return boxFile + ".found_" + std::to_string(milliseconds) + ".bak";
+}
+
+std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile)
+{
+    std::int64_t ms = env.nowMilliseconds();
+    for (int attempt = 0;; ++attempt, ++ms) {
+        const std::string found = foundCopyName(boxFile, ms);
+        try {
+            env.renameNoReplace(from, found);
+            return found;
+        } catch (const FileError &e) {
+            // A copy kept within the same millisecond has that name: the next one.
+            if (e.errorNumber() != EEXIST || attempt >= 1000)
+                throw;
+        }
+    }
 }
 
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,

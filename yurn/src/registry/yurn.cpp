@@ -59,12 +59,10 @@ std::size_t YurnImpl::checkBoxFiles()
         if (!box->isOpen())
             continue;
         try {
-            if (box->checkFile())
+            if (box->checkFile()) // also looks at its lock
                 ++written;
-            else
-                box->checkLock();
         } catch (const std::exception &) {
-            // Told through the file-change hook (once until a write-back succeeds).
+            // Told through the file-change or the error hook (once until it is mended).
         }
     }
     return written;

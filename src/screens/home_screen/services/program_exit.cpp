@@ -4,9 +4,12 @@
 
 #include "common/time/clock.h"
 #include "common/widgets/custom_alert.h"
+#include "constants/error_reasons.h"
+#include "constants/unwritten_boxes.h"
 #include "constants/user_messages.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "registry/yurn.h"
 
 namespace {
 const QString kExitQuestion = QStringLiteral("آیا از بستن برنامه مطمئن هستید؟");
@@ -37,27 +40,60 @@ void ProgramExit::onWindowClose()
 
 void ProgramExit::askToLeave()
 {
-    if (m_closeAlert || m_failureAlert || m_exitBackup.isRunning())
+    if (m_closeAlert || m_failureAlert || m_unwrittenAlert || m_exitBackup.isRunning())
         return;
+    ask(kExitQuestion, QStringLiteral("exitQuestion"), &ProgramExit::m_closeAlert, &ProgramExit::leave);
+}
+
+void ProgramExit::ask(const QString &question, const QString &name, QPointer<CustomAlert> ProgramExit::*held,
+                      void (ProgramExit::*onYes)())
+{
     QPointer<ProgramExit> self(this);
     auto *alert = new CustomAlert(
-        kExitQuestion,
-        [self] {
+        question,
+        [self, held, onYes] {
             if (!self)
                 return;
-            if (self->m_closeAlert)
-                self->m_closeAlert->closeWith(true);
-            self->leave();
+            if (self->*held)
+                (self->*held)->closeWith(true);
+            (self.data()->*onYes)();
         },
         {}, nullptr, m_window);
-    alert->setObjectName(QStringLiteral("exitQuestion"));
+    alert->setObjectName(name);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    m_closeAlert = alert;
+    this->*held = alert;
     alert->open();
+}
+
+bool ProgramExit::boxesWritten()
+{
+    // A box file replaced or deleted since the last write is written back now.
+    yurn::Yurn::checkBoxFiles();
+    const std::vector<yurn::FileChangeReport> unwritten = UnwrittenBoxes::list();
+    if (unwritten.empty())
+        return true;
+    QStringList names;
+    QStringList reasons;
+    for (const yurn::FileChangeReport &r : unwritten) {
+        names << QStringLiteral("«") + QString::fromStdString(r.boxName) + QStringLiteral("»");
+        const QString reason = ErrorReasons::of(QString::fromStdString(r.error));
+        if (!reason.isEmpty() && !reasons.contains(reason))
+            reasons << reason;
+    }
+    QString text = QStringLiteral("فایل داده ") + names.join(QStringLiteral("، "))
+                   + QStringLiteral(" هنگام کار برنامه از بیرون پاک یا جابه‌جا شد و برنامه نتوانست داده‌های آن را دوباره بنویسد؛ "
+                                    "این داده‌ها اکنون فقط در برنامه مانده‌اند و با بستن آن از دست می‌روند. ");
+    if (!reasons.isEmpty())
+        text += reasons.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    text += QStringLiteral("پس از درست کردن آن دوباره تلاش شود؟");
+    ask(text, QStringLiteral("unwrittenBoxes"), &ProgramExit::m_unwrittenAlert, &ProgramExit::leave);
+    return false;
 }
 
 void ProgramExit::leave()
 {
+    if (!boxesWritten())
+        return;
     UserProvider &u = AppProviders::user();
     if (!u.backupOnExit) {
         closeProgram();
@@ -95,21 +131,8 @@ void ProgramExit::onExitBackupFinished(const std::optional<QString> &path)
     // The archive could not be written (a read-only folder, a full disk): the window
     // stays, the user is told, and may still leave without it.
     UserMessages::showSnack(m_window, QStringLiteral("ذخیره فایل پشتیبان انجام نشد"), SnackType::error);
-    QPointer<ProgramExit> self(this);
-    auto *alert = new CustomAlert(
-        QStringLiteral("فایل پشتیبان ذخیره نشد. آیا بدون پشتیبان از برنامه خارج می‌شوید؟"),
-        [self] {
-            if (!self)
-                return;
-            if (self->m_failureAlert)
-                self->m_failureAlert->closeWith(true);
-            self->closeProgram();
-        },
-        {}, nullptr, m_window);
-    alert->setObjectName(QStringLiteral("exitBackupFailed"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    m_failureAlert = alert;
-    alert->open();
+    ask(QStringLiteral("فایل پشتیبان ذخیره نشد. آیا بدون پشتیبان از برنامه خارج می‌شوید؟"), QStringLiteral("exitBackupFailed"),
+        &ProgramExit::m_failureAlert, &ProgramExit::closeProgram);
 }
 
 void ProgramExit::closeProgram()

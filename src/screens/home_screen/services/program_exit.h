@@ -13,8 +13,11 @@
 // How the main program is left, whatever screen shows (the home screen, the log-in
 // screen, a section): the question "آیا از بستن برنامه مطمئن هستید؟", then, as the shop
 // record says, the data-only exit backup under a progress dialog (a failed one keeps the
-// window and offers to leave without it), then the window goes. It lives with the window
-// and answers every close request while closing is intercepted.
+// window and offers to leave without it), then the window goes. A box whose file went
+// from outside and whose records could not be written back (a full disk) would lose them
+// with the program: then the window stays, the person is told which box and why, and is
+// asked to try again once it can be written. It lives with the window and answers every
+// close request while closing is intercepted.
 class ProgramExit : public QObject, public WindowCloseListener {
     Q_OBJECT
 public:
@@ -32,6 +35,7 @@ public:
     CustomAlert *closeAlert() const { return m_closeAlert; }
     QWidget *exitProgress() const { return m_progress; }
     CustomAlert *exitFailureAlert() const { return m_failureAlert; }
+    CustomAlert *unwrittenAlert() const { return m_unwrittenAlert; }
     ExitBackup &exitBackup() { return m_exitBackup; }
     // The path of the last exit backup written, if any.
     const std::optional<QString> &lastBackupPath() const { return m_lastBackup; }
@@ -42,12 +46,20 @@ signals:
 
 private:
     void leave();
+    // True when every box's records are in its file (written back now where needed);
+    // otherwise tells the person and keeps the window.
+    bool boxesWritten();
+    // Opens a yes/no question (deleted once answered) held in `held`; "بله" closes it and
+    // runs `onYes`.
+    void ask(const QString &question, const QString &name, QPointer<CustomAlert> ProgramExit::*held,
+             void (ProgramExit::*onYes)());
     void onExitBackupFinished(const std::optional<QString> &path);
     void closeProgram();
 
     MainWindow *m_window;
     QPointer<CustomAlert> m_closeAlert;
     QPointer<CustomAlert> m_failureAlert;
+    QPointer<CustomAlert> m_unwrittenAlert;
     QPointer<QWidget> m_progress;
     ExitBackup m_exitBackup;
     std::optional<QString> m_lastBackup;

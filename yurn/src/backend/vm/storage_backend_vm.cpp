@@ -35,8 +35,40 @@ void StorageBackendVm::open()
     file_ = std::shared_ptr<File>(env_->open(path_, Env::Mode::ReadWrite));
     identity_ = file_->identity();
     writeOffset_ = file_->size();
+    displacedFrom_.reset();
     if (keystore_)
         keystore_->holdSource(file_);
+    tailLength_ = 0;
+    rememberFile();
+}
+
+void StorageBackendVm::rememberFile()
+{
+    seen_ = file_ ? file_->status() : std::nullopt;
+    if (!seen_ || !file_)
+        return;
+    // The last bytes of the log, as the file holds them now (at opening, after a cut or a
+    // rewrite); after an append they are known from the bytes written.
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kTail, writeOffset_));
+    try {
+        tailLength_ = file_->readAt(writeOffset_ - n, tail_, n) == n ? n : 0;
+    } catch (const std::exception &) {
+        tailLength_ = 0;
+    }
+}
+
+void StorageBackendVm::rememberTail(const std::uint8_t *bytes, std::size_t n)
+{
+    if (n >= kTail) {
+        std::memcpy(tail_, bytes + n - kTail, kTail);
+        tailLength_ = kTail;
+        return;
+    }
+    // The older tail's last bytes, then these.
+    const std::size_t keep = std::min(tailLength_, kTail - n);
+    std::memmove(tail_, tail_ + tailLength_ - keep, keep);
+    std::memcpy(tail_ + keep, bytes, n);
+    tailLength_ = keep + n;
 }
 
 void StorageBackendVm::releaseFile()
@@ -99,6 +131,7 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
         file().truncate(bad);
         file().sync();
         writeOffset_ = bad;
+        rememberFile();
     }
     DamageReport report;
     report.path = path_;
@@ -208,13 +241,20 @@ void StorageBackendVm::append(EncodedBatch &batch)
     }
     const auto bytes = writer.toBytes();
     try {
-        f.writeAt(writeOffset_, bytes.data(), bytes.size());
+        // Over bytes a failed append may have left, at their place; otherwise at the
+        // file's end as it is now, which shows a cut made from outside meanwhile.
+        if (tailUncertain_) {
+            f.writeAt(writeOffset_, bytes.data(), bytes.size());
+        } else if (f.append(writeOffset_, bytes.data(), bytes.size()) != writeOffset_ && !displacedFrom_) {
+            displacedFrom_ = writeOffset_;
+        }
         if (!defer)
             f.sync();
     } catch (...) {
         try {
             f.truncate(writeOffset_);
             f.sync();
+            rememberFile();
         } catch (const std::exception &) {
             tailUncertain_ = true;
         }
@@ -222,6 +262,8 @@ void StorageBackendVm::append(EncodedBatch &batch)
     }
     tailUncertain_ = false;
     writeOffset_ += bytes.size(); // the frames, and filler frames if any
+    rememberTail(bytes.data(), bytes.size());
+    seen_ = f.status();
     if (defer) {
         pending_ = true;
         DeferredSync::markPending(path_, [this] { syncPending(); });
@@ -260,6 +302,23 @@ StorageBackend::FileState StorageBackendVm::fileState()
         return FileState::replaced;
     if (now->size < writeOffset_)
         return FileState::cut;
+    if (displacedFrom_ || (now->size > writeOffset_ && !tailUncertain_))
+        return FileState::changed;
+    // Written since the box's own last change of it (a copy written over it, as a person
+    // putting a backup back by hand does), even when the size came out the same.
+    if (seen_ && seen_->changeTime != 0 && now->changeTime != seen_->changeTime)
+        return FileState::changed;
+    // Changed within the clock's tick of the box's own write: its last bytes tell.
+    if (tailLength_ > 0) {
+        std::uint8_t last[kTail];
+        try {
+            if (file_->readAt(writeOffset_ - tailLength_, last, tailLength_) != tailLength_ ||
+                std::memcmp(last, tail_, tailLength_) != 0)
+                return FileState::changed;
+        } catch (const std::exception &) {
+            return FileState::inPlace; // cannot be read now: the next write's look tells
+        }
+    }
     return FileState::inPlace;
 }
 
@@ -270,10 +329,52 @@ std::string StorageBackendVm::keepFoundFile()
     const std::optional<FileStatus> now = env_->statusOf(path_); // a failure fails the compaction
     if (!now || now->identity == *identity_)
         return {};
-    // Another file has the box's name: it goes aside, whole, under a name of its own.
-    const std::string found = foundCopyName(path_, env_->nowMilliseconds());
-    env_->renameFile(path_, found);
-    return found;
+    // Another file has the box's name: it goes aside, whole, under a name no file has.
+    return renameToFoundCopy(*env_, path_, path_);
+}
+
+std::string StorageBackendVm::placeCompacted(const std::string &cpath, bool ownFileKept)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            // The usual case: the box's own file is at the path; the names are swapped,
+            // so a file put there at this moment is never replaced.
+            env_->exchangeFiles(cpath, path_);
+        } catch (const FileError &e) {
+            if (e.errorNumber() == ENOENT) {
+                // Nothing at the path (deleted, or moved aside): the new file goes there,
+                // unless one was put there meanwhile.
+                try {
+                    env_->renameNoReplace(cpath, path_);
+                    return {};
+                } catch (const FileError &again) {
+                    if (again.errorNumber() != EEXIST)
+                        throw;
+                    continue;
+                }
+            }
+            if (e.errorNumber() != EINVAL)
+                throw;
+            // A file system that cannot swap names: one look, then the rename.
+            const std::optional<FileStatus> now = env_->statusOf(path_);
+            if (now && identity_ && !(now->identity == *identity_)) {
+                const std::string found = renameToFoundCopy(*env_, path_, path_);
+                env_->renameNoReplace(cpath, path_);
+                return found;
+            }
+            env_->renameFile(cpath, path_);
+            return {};
+        }
+        // The compaction file's name now names what the path held.
+        const std::optional<FileStatus> was = env_->statusOf(cpath);
+        const bool own = !ownFileKept && (!was || !identity_ || was->identity == *identity_);
+        if (own) {
+            env_->removeFile(cpath);
+            return {};
+        }
+        return renameToFoundCopy(*env_, cpath, path_);
+    }
+    throw YurnError("Could not put the compacted file of " + path_ + " in place: the path kept changing.");
 }
 
 StorageBackendVm::LockState StorageBackendVm::checkLock(std::string &error)
@@ -281,7 +382,15 @@ StorageBackendVm::LockState StorageBackendVm::checkLock(std::string &error)
     if (!lock_ || closed_ || lock_->stillHeld())
         return LockState::held;
     try {
-        lock_ = env_->lockFile(lockPath_); // the old one lets go of a file no name points to
+        try {
+            lock_ = env_->lockFile(lockPath_); // the old one lets go of a file no name points to
+        } catch (const FileError &e) {
+            if (e.errorNumber() != ENOENT)
+                throw;
+            // The folder went with it: made again, as the box file's write-back does.
+            env_->createDirectories(parentFolder(lockPath_));
+            lock_ = env_->lockFile(lockPath_);
+        }
         return LockState::takenAgain;
     } catch (const std::exception &e) {
         error = e.what();
@@ -289,7 +398,7 @@ StorageBackendVm::LockState StorageBackendVm::checkLock(std::string &error)
     }
 }
 
-StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> &frames, bool salvage)
+StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> &frames, bool salvage, bool keepOwnFile)
 {
     Compaction result;
     if (compactionScheduled_)
@@ -329,6 +438,15 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
         env_->createDirectories(parentFolder(path_));
         out = env_->open(cpath, Env::Mode::WriteTruncate);
     }
+    // Frames that lie wholly within the file as it is now but do not hold what the box
+    // wrote show that its contents are another file's, not a mere cut. Frames of an
+    // append that went elsewhere than their offsets say do not count.
+    std::uint64_t sourceSize = 0;
+    try {
+        sourceSize = source.size();
+    } catch (const std::exception &) {
+    }
+    const std::uint64_t countedBelow = displacedFrom_ ? std::min(*displacedFrom_, sourceSize) : sourceSize;
     try {
         BufferedFileReader reader(source);
         BufferedFileWriter writer(*out);
@@ -362,6 +480,8 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
                 written.push_back(fr);
                 continue;
             }
+            if (offset + length <= countedBelow)
+                result.contentsDiffer = true;
             if (fr->inFile) {
                 if (salvage) {
                     result.lost.push_back(fr);
@@ -397,11 +517,23 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
     }
     out.reset();
 
-    // Swap the files: the old file stays whole until the rename replaces it. A file put
-    // at the box's path from outside is never replaced: it is kept beside it first.
+    // Swap the files: the old file stays whole until the new one takes its name. A file
+    // put at the box's path from outside is never replaced: it is kept beside it. So is
+    // the box's own file when its contents are another file's (written over it).
+    const bool keepOwn = keepOwnFile || result.contentsDiffer;
     try {
-        result.foundPath = keepFoundFile();
-        env_->renameFile(cpath, path_);
+        if (keepOwn) {
+            const std::optional<FileStatus> now = env_->statusOf(path_);
+            if (now && identity_ && now->identity == *identity_)
+                result.foundPath = renameToFoundCopy(*env_, path_, path_);
+            else
+                result.foundPath = keepFoundFile();
+        } else {
+            result.foundPath = keepFoundFile();
+        }
+        const std::string also = placeCompacted(cpath, keepOwn);
+        if (!also.empty())
+            result.foundPath = also; // put there during the swap: the newest found file
     } catch (...) {
         // With the found file moved aside the path is empty: the compaction file then
         // stays, and the next opening takes it as the box file.
@@ -415,7 +547,7 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
     }
     releaseFile(); // closed once no held value reads it any more
     env_->syncDirectory(parentFolder(path_));
-    open(); // the keystore reads the new file from now on
+    open(); // the keystore reads the new file from now on (and it is remembered as it is)
     forgetPending(); // the rewritten file was synced whole
 
     for (const Anew &a : anew) {
@@ -450,6 +582,9 @@ void StorageBackendVm::clear()
     f.sync();
     writeOffset_ = 0;
     tailUncertain_ = false;
+    displacedFrom_.reset();
+    tailLength_ = 0;
+    rememberFile();
     forgetPending();
 }
 

@@ -18,12 +18,17 @@
 // the opening (UndecodableFrameError) and the file is not changed.
 //
 // The file under outside change: the backend remembers which file it opened (its
-// identity) and, when asked (fileState, one look at the folder), tells whether the box
-// file's name still points to it, or the file was cut below the frames written to it. A
-// compaction never renames its file over one it did not write: a file found at the
-// path is first moved aside as "<file>.found_<ms>.bak" (the five newest of a box are
-// kept). A compaction asked to salvage leaves out frames held only in the file whose
-// bytes it no longer holds, and lists them, instead of failing.
+// identity), its change time and size after each of its own writes, and the last bytes
+// it wrote; when asked (fileState: one look at the folder and a read of those last
+// bytes) it tells whether the box file's name still points to it, the file was cut
+// below the frames written to it, or its contents were changed by someone else. Appends
+// go to the file's end as it is when the write happens, so a cut made just before leaves
+// no hole and shows in the size. A compaction never renames its file over one it did not
+// write: a file found at the path is moved aside without replacing anything as
+// "<file>.found_<ms>.bak" (the five newest of a box are kept), and the final step swaps
+// the names, so a file put there meanwhile is kept the same way. A compaction asked to
+// salvage leaves out frames held only in the file whose bytes it no longer holds, and
+// lists them, instead of failing.
 //
 // The file is read into memory for the replay and that memory goes right after: values
 // stay in the file (Frame::inFile) and are read again, checked, when first read. The
@@ -63,7 +68,7 @@ public:
     EncodedBatch encode(std::vector<Frame> &frames, std::size_t maxBytes = SIZE_MAX) override;
     void append(EncodedBatch &batch) override;
     FileState fileState() override;
-    Compaction compact(const std::vector<Frame *> &frames, bool salvage = false) override;
+    Compaction compact(const std::vector<Frame *> &frames, bool salvage = false, bool keepOwnFile = false) override;
     LockState checkLock(std::string &error) override;
     void clear() override;
     void close() override;
@@ -82,6 +87,11 @@ private:
     File &file();
     void addFiller(BinaryWriterImpl &writer, std::size_t gap);
     std::string keepFoundFile();
+    // Puts the compaction file at the box's path; returns where a file found there went.
+    std::string placeCompacted(const std::string &cpath, bool ownFileKept);
+    // Remembers the file as this backend leaves it: its status, and the last bytes written.
+    void rememberFile();
+    void rememberTail(const std::uint8_t *bytes, std::size_t n);
 
     std::shared_ptr<Env> env_;
     std::string path_;
@@ -90,6 +100,13 @@ private:
     DamageHook damageHook_;
     std::shared_ptr<File> file_; // shared with the keystore and held values
     std::optional<FileIdentity> identity_; // of file_, when the file layer tells it
+    std::optional<FileStatus> seen_;       // of file_ after the backend's last change of it
+    static constexpr std::size_t kTail = 16;
+    std::uint8_t tail_[kTail] = {};        // the last bytes of the valid log
+    std::size_t tailLength_ = 0;
+    // An append went to another place than the write offset (the file had been cut or
+    // grown from outside): the frames from here on were not where their offsets say.
+    std::optional<std::uint64_t> displacedFrom_;
     std::unique_ptr<FileLock> lock_;
     const TypeRegistry *registry_ = nullptr;
     Keystore *keystore_ = nullptr;
