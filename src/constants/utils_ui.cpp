@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -12,10 +13,14 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTextStream>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "common/pdf/pdf_api.h"
 #include "common/widgets/action_button.h"
+#include "common/widgets/custom_app_bar.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/custom_dialog.h"
 #include "constants/bidi_text.h"
 #include "constants/global_task.h"
@@ -209,22 +214,57 @@ void installUiSeams()
     PdfApi::setOpenFailurePresenter(&showOpenFailure);
 }
 
+namespace {
+
+// The dialog that holds a page over the program's window: it closes with its page.
+class PageHolder : public QDialog {
+public:
+    PageHolder(QWidget *page, QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_page(page)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setLayoutDirection(Qt::RightToLeft);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page->setParent(this);
+        layout->addWidget(page);
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A page that closes itself (its own way back) closes the dialog with it.
+        if (watched == m_page && event->type() == QEvent::Close)
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_page;
+};
+
+} // namespace
+
 QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title)
 {
     QWidget *overWindow = over ? over->window() : nullptr;
     QWidget *window = overWindow;
-    if (window && window->parentWidget())
+    while (window && window->parentWidget())
         window = window->parentWidget()->window();
     // A page opened from a modal dialog belongs to that dialog: under the main window it
     // would be held out of reach (no click, wheel or key) while the dialog is open.
     QWidget *owner = overWindow && overWindow->isModal() ? overWindow : window;
-    page->setParent(owner, Qt::Window);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->setWindowTitle(title);
+    auto *holder = new PageHolder(page, owner);
+    holder->setWindowTitle(title);
     page->setLayoutDirection(Qt::RightToLeft);
+    // The way back at the start of the page's head, unless the page has its own there.
+    if (auto *bar = page->findChild<CustomAppBar *>(); bar && !bar->hasLeading())
+        bar->addLeading(makeBackArrow(bar, [holder] { holder->reject(); }));
     if (window)
-        page->resize(window->size());
-    page->show();
+        holder->setGeometry(window->geometry());
+    else
+        holder->resize(page->sizeHint());
+    holder->open();
     return page;
 }
 

@@ -26,8 +26,10 @@ ScreenType screenType(const QWidget *context);
 // A thin horizontal line, indented at both ends by a seventh of the window's width.
 QFrame *customDivider(QWidget *context);
 
-// Shows a whole page (the invoice pages) as a window of its own over the program's window,
-// as large as it is, right to left, deleted when closed; returns the page.
+// Shows a whole page (the invoice pages) as a page of the program's window: a dialog that
+// covers the window, right to left, that Escape closes, deleted when closed; the page's
+// head gets the way back ("برگشت") unless it has its own (a page that closes itself closes
+// the dialog). Returns the page.
 QWidget *showAsWindow(QWidget *page, QWidget *over, const QString &title);
 
 // A label whose text a person may select (a path shown with its direction marks): what

@@ -93,6 +93,12 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     row2->addWidget(m_port);
     row2->addWidget(m_address, 1);
     fcol->addLayout(row2);
+    // The port's refusal is read under the row, on its whole width, not wrapped in the
+    // narrow port field.
+    if (auto *reason = m_port->findChild<QLabel *>(QStringLiteral("fieldMessage"))) {
+        reason->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        fcol->addWidget(reason);
+    }
 
     // The waiter's user name (kept on the device) and password (kept in memory only)
     // prove the orders to the server.

@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QFontMetricsF>
 #include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "common/widgets/action_button.h"
+#include "common/widgets/bar_button.h"
+#include "window_input.h"
 #include "common/widgets/custom_alert.h"
 #include "main_window.h"
 #include "models/note.h"
@@ -20,6 +23,7 @@
 #include "common/widgets/small_card_button.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/home_screen/services/program_exit.h"
+#include "screens/side_bar/side_bar_panel.h"
 #include "services/yurn_boxes.h"
 #include "shell_fixture.h"
 #include "zip_reader.h"
@@ -91,6 +95,38 @@ TEST_F(ShellTest, NarrowWindowOpensSectionsBehindThePermissionCheck)
     home->onTapFunction(4);
     EXPECT_EQ(denials, 1);
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/billListScreen"));
+}
+
+// Every entry of the side bar is written whole in its bar, at 1280 and 400 px, with and
+// without the notices' dot: only the entry that shows the dot gives up room for it.
+TEST_F(ShellTest, SideBarEntriesAreWrittenWhole)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(size.width());
+        nav.reset();
+        auto *home = open<HomeScreen>(QStringLiteral("/home-screen"), {}, size);
+        ASSERT_NE(home, nullptr);
+        walk::clickText(QStringLiteral("sideBarButton"), home);
+        testing_store::drainEvents();
+        ASSERT_TRUE(home->sideBar()->isVisible());
+        const QList<BarButton *> entries = home->sideBar()->findChildren<BarButton *>();
+        ASSERT_FALSE(entries.isEmpty());
+        for (BarButton *entry : entries) {
+            if (!entry->isVisible())
+                continue;
+            SCOPED_TRACE(entry->text().toStdString());
+            for (const bool dot : {false, true}) {
+                const bool had = entry->badge();
+                entry->setBadge(dot);
+                const QFont font = entry->textFont();
+                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(entry->text()), entry->textRect().width())
+                    << "the title is cut" << (dot ? " beside the dot" : "");
+                EXPECT_GE(font.pixelSize(), 12) << "the title is too small to read";
+                entry->setBadge(had);
+            }
+        }
+        walk::key(home, Qt::Key_Escape);
+    }
 }
 
 TEST_F(ShellTest, WithoutStaffEverySectionOpens)

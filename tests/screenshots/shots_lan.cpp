@@ -1,6 +1,7 @@
 // The LAN order link's screens: the main program's server page and the order-taker
 // edition's pages.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -205,6 +206,27 @@ static ShotArea lan{[](QList<Shot> &shots) {
                         shots << Shot{QStringLiteral("lan-waiter-network"), QStringLiteral("/waiter-setting-screen")};
                         shots << Shot{QStringLiteral("lan-waiter-network-no-server"), QStringLiteral("/waiter-setting-screen"),
                                       &connectWhereNoServerListens};
+                        // A port typed beyond the range: the refusal under the row of the fields.
+                        shots << Shot{QStringLiteral("lan-waiter-network-port-refused"), QStringLiteral("/waiter-setting-screen"),
+                                      [](MainWindow &w) -> QWidget * {
+                                          if (auto *screen = screenOf<WaiterNetworkScreen>(w)) {
+                                              QLineEdit *edit = screen->portField()->lineEdit();
+                                              edit->setFocus();
+                                              edit->selectAll();
+                                              for (const QChar c : QStringLiteral("70000")) {
+                                                  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                                                  QCoreApplication::sendEvent(edit, &press);
+                                              }
+                                              QCoreApplication::processEvents();
+                                          }
+                                          return nullptr;
+                                      },
+                                      [] {
+                                          // The page is left with the port it had.
+                                          for (QWidget *top : QApplication::topLevelWidgets())
+                                              for (auto *screen : top->findChildren<WaiterNetworkScreen *>())
+                                                  screen->portField()->setText(QStringLiteral("4000"));
+                                      }};
                         shots << Shot{QStringLiteral("lan-waiter-settings"), QStringLiteral("/waiter-app-setting-screen")};
                     },
                     &fill};

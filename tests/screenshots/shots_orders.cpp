@@ -32,6 +32,8 @@
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/date_range_picker.h"
+#include <QCheckBox>
 #include "common/widgets/counter_text_field.h"
 #include "services/yurn_boxes.h"
 #include "shot_registry.h"
@@ -196,6 +198,32 @@ static ShotArea ordersShots{
                           panel->showOver();
                           return topDialog(w);
                       }};
+        // The creation range ticked: the field lit in its own frame, its dates in it.
+        shots << Shot{QStringLiteral("orders-filter-created-range"), QStringLiteral("/order-screen"), [](MainWindow &w) {
+                          OrderListIndex index;
+                          auto *panel = new FilterPanel(index.refresh(), w.window());
+                          panel->showOver();
+                          QWidget *dialog = topDialog(w);
+                          if (auto *picker = dialog ? dialog->findChild<CustomDateRangePicker *>() : nullptr)
+                              if (picker->activeSwitch())
+                                  picker->activeSwitch()->click();
+                          QApplication::processEvents();
+                          return dialog;
+                      }};
+        // The text receipt opened from the print panel: a page over the window with its way back.
+        Shot receipt{QStringLiteral("orders-text-receipt"), QStringLiteral("/AddOrderScreen"),
+                     [](MainWindow &w) -> QWidget * {
+                         auto o = firstOrder();
+                         if (!o)
+                             return nullptr;
+                         auto *panel = new PrintPanel(o, true, w.window());
+                         panel->showOver();
+                         QWidget *page = panel->openTextPage();
+                         QApplication::processEvents();
+                         return page ? page->window() : nullptr;
+                     }};
+        receipt.argument = QVariant::fromValue(firstOrder());
+        shots << receipt;
         // A filter that leaves nothing: the notice under the summary row, at the top.
         shots << Shot{QStringLiteral("orders-history-filtered-empty"), QStringLiteral("/order-screen"),
                       [](MainWindow &) {

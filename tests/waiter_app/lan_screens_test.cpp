@@ -401,6 +401,40 @@ TEST_F(WaiterWalkTest, NetworkPageFieldsHoldAtMost35Characters)
     }
 }
 
+// The order-taker's port refusal is read whole, as on the server page: under the row of
+// its field, not under the field itself nor wrapped in the narrow field's column, and
+// nothing stands over it, at 1280 and 400 px.
+TEST_F(WaiterWalkTest, NetworkPagePortRefusalIsReadWhole)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(size.width());
+        nav.reset();
+        navigator(size).open(QStringLiteral("/waiter-home-screen"));
+        auto *net = open<WaiterNetworkScreen>(QStringLiteral("/waiter-setting-screen"), {}, size);
+        ASSERT_NE(net, nullptr);
+        replaceText(net->portField(), QStringLiteral("70000"));
+        testing_store::drainEvents();
+        QLabel *reason = nullptr;
+        for (QLabel *l : net->findChildren<QLabel *>())
+            if (l->isVisible() && l->text().contains(QStringLiteral("۶۵۵۳۵")))
+                reason = l;
+        ASSERT_NE(reason, nullptr) << "no refusal shows";
+        QWidget *window = net->window();
+        const QRect shown(reason->mapTo(window, QPoint(0, 0)), reason->size());
+        QLineEdit *edit = net->portField()->lineEdit();
+        const QRect field(edit->mapTo(window, QPoint(0, 0)), edit->size());
+        EXPECT_GE(shown.top(), field.bottom()) << "the refusal lies under its field";
+        EXPECT_TRUE(walk::uncovered(reason, reason->rect())) << "something stands over the refusal";
+        const QFontMetrics metrics(reason->font());
+        EXPECT_GE(reason->contentsRect().width(), metrics.horizontalAdvance(reason->text()))
+            << "the refusal is wrapped in a column narrower than itself";
+        EXPECT_GE(reason->height(), reason->heightForWidth(reason->width())) << "the refusal is cut";
+        replaceText(net->portField(), QStringLiteral("4000"));
+        testing_store::drainEvents();
+        EXPECT_FALSE(reason->isVisible());
+    }
+}
+
 // The port on both pages is a number field of the port range: what is no port is refused
 // with its reason as it is typed, and nothing else than the port typed is ever stored or
 // used (no 4000 in its place).

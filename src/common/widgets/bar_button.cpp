@@ -2,6 +2,7 @@
 
 #include "common/widgets/kit_style.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,11 +27,51 @@ void BarButton::setBadge(bool badge)
     update();
 }
 
+namespace {
+constexpr int kPad = 10;
+// The room the red dot takes at the far end, while it shows.
+constexpr int kBadgeRoom = 30;
+
+QRectF boxOf(const QRect &rect) { return QRectF(rect).adjusted(2, 2, -2, -2); }
+} // namespace
+
+QRect BarButton::iconRect() const
+{
+    const QRectF box = boxOf(rect());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    return QRect(rtl ? int(box.right()) - kPad - m_iconSize : int(box.left()) + kPad,
+                 int(box.center().y() - m_iconSize / 2.0), m_iconSize, m_iconSize);
+}
+
+QRectF BarButton::textRect() const
+{
+    // Between the icon and the far end; the dot's room is kept only while the dot shows.
+    const QRectF box = boxOf(rect());
+    const QRect icon = iconRect();
+    const double end = m_badge ? kBadgeRoom : kPad;
+    return layoutDirection() == Qt::RightToLeft
+               ? QRectF(box.left() + end, box.top(), icon.left() - 8 - box.left() - end, box.height())
+               : QRectF(icon.right() + 8, box.top(), box.right() - end - icon.right() - 8, box.height());
+}
+
+QFont BarButton::textFont() const
+{
+    // The title is written whole: a title too long for its room is written smaller.
+    QFont f = font();
+    const double room = textRect().width();
+    for (int size = 15; size >= 11; --size) {
+        f.setPixelSize(size);
+        if (QFontMetricsF(f).horizontalAdvance(text()) <= room)
+            break;
+    }
+    return f;
+}
+
 void BarButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const QRectF box = boxOf(rect());
     QPainterPath path;
     path.addRoundedRect(box, 5, 5);
     p.fillPath(path, Qt::black);
@@ -42,17 +83,10 @@ void BarButton::paintEvent(QPaintEvent *)
         p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int pad = 10;
-    const QRect iconRect(rtl ? int(box.right()) - pad - m_iconSize : int(box.left()) + pad,
-                         int(box.center().y() - m_iconSize / 2.0), m_iconSize, m_iconSize);
-    KitStyle::icon(m_icon, KitStyle::tealAccent(), m_iconSize).paint(&p, iconRect);
-    QFont f = font();
-    f.setPixelSize(15);
-    p.setFont(f);
+    KitStyle::icon(m_icon, KitStyle::tealAccent(), m_iconSize).paint(&p, iconRect());
+    p.setFont(textFont());
     p.setPen(Qt::white);
-    const QRectF textBox = rtl ? QRectF(box.left() + 30, box.top(), iconRect.left() - 8 - box.left() - 30, box.height())
-                               : QRectF(iconRect.right() + 8, box.top(), box.right() - 30 - iconRect.right() - 8, box.height());
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, text());
+    p.drawText(textRect(), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, text());
     if (m_badge) {
         p.setBrush(Qt::red);
         p.setPen(Qt::NoPen);

@@ -14,6 +14,11 @@ public:
     void setBadge(bool badge);
     bool badge() const { return m_badge; }
     QSize sizeHint() const override { return QSize(200, 44); }
+    // Where the title is written, and in which font: the room between the icon and the far
+    // end (less the dot's room while the dot shows), the font made smaller when the title
+    // would not fit at its usual size.
+    QRectF textRect() const;
+    QFont textFont() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -21,6 +26,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QRect iconRect() const;
+
     QString m_icon;
     bool m_badge;
     int m_iconSize;

@@ -22,7 +22,9 @@ CustomAppBar::CustomAppBar(const QString &title, const QList<QWidget *> &actions
     // The way back sits at the start of the title's row, as on every screen's head; the
     // actions wrap below it.
     auto *titleRow = new QHBoxLayout;
+    m_titleRow = titleRow;
     titleRow->setSpacing(6);
+    m_leading = int(leading.size());
     for (QWidget *w : leading) {
         w->setParent(this);
         titleRow->addWidget(w, 0, Qt::AlignVCenter);
@@ -42,6 +44,14 @@ CustomAppBar::CustomAppBar(const QString &title, const QList<QWidget *> &actions
     column->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(preferredHeight(window() ? window()->width() : 1000));
+}
+
+void CustomAppBar::addLeading(QWidget *w)
+{
+    w->setParent(this);
+    m_titleRow->insertWidget(0, w, 0, Qt::AlignVCenter);
+    ++m_leading;
+    w->show();
 }
 
 int CustomAppBar::preferredHeight(double windowWidth) const

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 // The gradient page head: on a box filled with the brand gradient, the leading views
 // (the way back) and the title on one row, the actions wrapped at the end of the line
 // below. Its height is
@@ -17,6 +19,10 @@ public:
     int preferredHeight(double windowWidth) const;
     bool roundedCorners() const;
     QString title() const { return m_title; }
+    // Puts a view at the start of the title's row (the way back of a page shown over the window).
+    void addLeading(QWidget *w);
+    // Whether the title's row starts with a view (a way back) of its own.
+    bool hasLeading() const { return m_leading > 0; }
     QSize sizeHint() const override;
 
 protected:
@@ -27,4 +33,6 @@ protected:
 private:
     QString m_title;
     int m_height;
+    QHBoxLayout *m_titleRow = nullptr;
+    int m_leading = 0;
 };

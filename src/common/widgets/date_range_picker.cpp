@@ -6,7 +6,6 @@
 #include "common/widgets/kit_style.h"
 
 #include <QCheckBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,15 +21,30 @@ QWidget *dateColumn(const QString &caption, const QDateTime &date, QWidget *pare
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto *cap = new QLabel(caption, w);
+    cap->setObjectName(QStringLiteral("rangeCaption"));
     cap->setAlignment(Qt::AlignCenter);
-    cap->setStyleSheet(QStringLiteral("font-size:11px;color:#616161;"));
     auto *value = new QLabel(JalaliTools::formatDigits(date.date()), w);
+    value->setObjectName(QStringLiteral("rangeValue"));
     value->setAlignment(Qt::AlignCenter);
-    value->setStyleSheet(QStringLiteral("color:#1E88E5;"));
     col->addWidget(cap);
     col->addWidget(value);
     return w;
 }
+
+// The field's colours, full while it is in force and faded while it is not. Faded by its
+// colours, not by an opacity effect: such an effect inside a dialog's scrolled, shadowed
+// box draws the field at a wrong place and keeps drawing what it showed before.
+QString bodyStyle(bool active)
+{
+    return active ? QStringLiteral("QLabel#rangeCaption{font-size:11px;color:#616161;}"
+                                   "QLabel#rangeValue{color:#1E88E5;}"
+                                   "QLabel#rangeTitle{font-size:11px;color:#212121;}")
+                  : QStringLiteral("QLabel#rangeCaption{font-size:11px;color:#B0B0B0;}"
+                                   "QLabel#rangeValue{color:#90C4F2;}"
+                                   "QLabel#rangeTitle{font-size:11px;color:#909090;}");
+}
+
+QColor iconColour(bool active) { return active ? QColor(0x61, 0x61, 0x61) : QColor(0xB0, 0xB0, 0xB0); }
 } // namespace
 
 CustomDateRangePicker::CustomDateRangePicker(const QString &title, const std::optional<QDateTime> &startDate,
@@ -51,22 +65,35 @@ CustomDateRangePicker::CustomDateRangePicker(const QString &title, const std::op
     auto *titleLabel = new QLabel(title, m_body);
     titleLabel->setObjectName(QStringLiteral("rangeTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setStyleSheet(QStringLiteral("font-size:11px;color:#212121;"));
     column->addWidget(titleLabel);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_body);
-    auto *fade = new QGraphicsOpacityEffect(m_body);
-    fade->setOpacity(m_active ? 1.0 : 0.5);
-    m_body->setGraphicsEffect(fade);
     if (onSwitch) {
         m_switch = new QCheckBox(this);
         m_switch->setChecked(isActive);
         m_switch->setToolTip(QStringLiteral("فعال"));
-        connect(m_switch, &QCheckBox::toggled, this, [onSwitch](bool on) { onSwitch(on); });
+        m_switch->setAccessibleName(title);
+        // As large as its box: a click anywhere on it ticks it.
+        m_switch->setFixedSize(m_switch->sizeHint());
+        // The tick puts the field in force at once: lit, and a tap opens the picker.
+        connect(m_switch, &QCheckBox::toggled, this, [this, onSwitch](bool on) {
+            showActive(on);
+            onSwitch(on);
+        });
     }
-    setCursor(m_active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(m_active ? Qt::StrongFocus : Qt::NoFocus);
+    showActive(m_active);
+}
+
+void CustomDateRangePicker::showActive(bool active)
+{
+    m_active = active;
+    m_body->setStyleSheet(bodyStyle(active));
+    if (auto *icon = m_dates->findChild<QLabel *>(QStringLiteral("rangeIcon")))
+        icon->setPixmap(KitStyle::icon(QStringLiteral("date_range"), iconColour(active), 28).pixmap(28, 28));
+    setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
+    update();
 }
 
 void CustomDateRangePicker::setDates(const std::optional<QDateTime> &startDate, const std::optional<QDateTime> &endDate)
@@ -85,9 +112,13 @@ void CustomDateRangePicker::setDates(const std::optional<QDateTime> &startDate, 
     } else {
         auto *icon = new QLabel(m_dates);
         icon->setObjectName(QStringLiteral("rangeIcon"));
-        icon->setPixmap(KitStyle::icon(QStringLiteral("date_range"), QColor(0x61, 0x61, 0x61), 28).pixmap(28, 28));
+        icon->setPixmap(KitStyle::icon(QStringLiteral("date_range"), iconColour(m_active), 28).pixmap(28, 28));
         column->addWidget(icon, 0, Qt::AlignHCenter);
     }
+    // The new parts show with the field at once (a child made after its parent shows
+    // stays hidden until shown).
+    for (QWidget *part : m_dates->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        part->show();
 }
 
 void CustomDateRangePicker::keyPressEvent(QKeyEvent *event)

@@ -40,6 +40,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Puts the field in force or out of it: its colours, its pointer and its focus.
+    void showActive(bool active);
+
     std::function<void(const Range &)> m_onChange;
     bool m_active;
     bool m_showsDates = false;

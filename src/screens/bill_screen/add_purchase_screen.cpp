@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/widgets/custom_alert.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/kit_style.h"
 #include "constants/global_task.h"
 #include "constants/utils.h"
@@ -31,6 +33,8 @@ AddPurchaseScreen::AddPurchaseScreen(const QString &type, QWidget *parent) : QWi
     bar->setStyleSheet(QStringLiteral("QFrame#quickAddBar{background:#ED921B}"));
     bar->setFixedHeight(56);
     auto *bl = new QHBoxLayout(bar);
+    // The way back, as Escape: with picks it asks whether they go to the bill.
+    bl->addWidget(makeScreenBackArrow(this));
     auto *title = new QLabel(QStringLiteral("افزودن سریع کالا / آیتم به فاکتور"), bar);
     title->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:13pt"));
     bl->addWidget(title, 1);

@@ -220,6 +220,41 @@ TEST_F(BillsScreenTest, QuickAddCountsAndHandsTheLinesToTheEditor)
     EXPECT_DOUBLE_EQ(editor->state()->lines()[1].quantity, 1);
 }
 
+// The quick pick screen has the way back in its head, at 1280 and 400 px: without picks
+// it leads back to the bill at once, with picks it asks first, as Escape does.
+TEST_F(BillsScreenTest, QuickAddHasItsWayBack)
+{
+    storeWare(QStringLiteral("شکر"), 0, 2000);
+    for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(size.width());
+        nav.reset();
+        navigator(size).open(QStringLiteral("/home-screen"));
+        auto *editor = open<AddBill>(QStringLiteral("/AddBill"), {}, size);
+        ASSERT_NE(editor, nullptr);
+        walk::clickText(QStringLiteral("افزودن کالا"), editor);
+        testing_store::drainEvents();
+        auto *quick = qobject_cast<AddPurchaseScreen *>(nav->currentPage()->screen());
+        ASSERT_NE(quick, nullptr);
+        QWidget *back = walk::find(QStringLiteral("برگشت"), quick);
+        ASSERT_TRUE(back) << "the quick pick screen has no way back";
+        quick->picker()->tapTile(0);
+        walk::click(back);
+        auto *alert = visible<CustomAlert>();
+        ASSERT_NE(alert, nullptr) << "the picks were not asked about";
+        alert->yesButton()->click();
+        testing_store::drainEvents();
+        EXPECT_EQ(nav->currentPage()->screen(), editor);
+        EXPECT_EQ(editor->state()->lines().size(), 1);
+        walk::clickText(QStringLiteral("افزودن کالا"), editor);
+        testing_store::drainEvents();
+        quick = qobject_cast<AddPurchaseScreen *>(nav->currentPage()->screen());
+        ASSERT_NE(quick, nullptr);
+        walk::clickText(QStringLiteral("برگشت"), quick);
+        testing_store::drainEvents();
+        EXPECT_EQ(nav->currentPage()->screen(), editor) << "without picks the arrow leads straight back";
+    }
+}
+
 // Two clicks at one place on a picking tile pick that ware twice: a picked tile shows its
 // count and its edit mark on itself, and no tile moves, in the quick pick screen and in
 // the editor's own picker.

@@ -17,6 +17,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include "models/raw_ware.h"
+#include "models/item.h"
 #include <QToolTip>
 #include <QWindow>
 
@@ -315,6 +316,62 @@ TEST_F(ItemReachTest, PriceHistoryTipShowsWhereAPersonHovers)
             if (details)
                 details->close();
         }
+    }
+}
+
+// A menu item with one price on record, in its details beside the list and in its editor:
+// the chart's value labels are written whole, and the tip of the point stays as long as
+// the pointer rests on it (as any tip of the program does), not a second.
+TEST_F(ItemReachTest, PriceHistoryOfOneEntryWritesItsLabelsAndKeepsItsTipWhileThePointerRests)
+{
+    auto item = std::make_shared<Item>();
+    item->itemId = QStringLiteral("i1");
+    item->itemName = QStringLiteral("اسپرسو");
+    item->sale = 185000;
+    item->createDate = DateTimes::local(2026, 12, 3, 9);
+    item->saleHistory = {PriceHistory(DateTimes::local(2026, 12, 3, 9), 0, 185000)};
+    YurnBoxes::getItem().put("i1", item);
+    const QList<PriceHistoryLogic::Point> points = PriceHistoryLogic::series(*item->saleHistory, 0);
+    ASSERT_EQ(points.size(), 1);
+    for (const bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "in the editor" : "beside the list");
+        nav.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PriceHistoryWidget *view = nullptr;
+        if (!editor) {
+            auto *list = open<QWidget>(QStringLiteral("/items-screen"));
+            ASSERT_NE(list, nullptr);
+            const walk::ShownRow row = shownRow(list, QStringLiteral("i1"));
+            ASSERT_TRUE(row);
+            walk::clickRow(row);
+            testing_store::drainEvents();
+            view = list->findChild<PriceHistoryWidget *>();
+        } else {
+            open<QWidget>(QStringLiteral("/add-item-screen"), QVariant::fromValue(*item));
+            view = nav->currentPage()->screen()->findChild<PriceHistoryWidget *>();
+        }
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible());
+        auto *chartView = view->findChild<QChartView *>();
+        ASSERT_NE(chartView, nullptr);
+        wheelIntoView(chartView);
+        testing_store::drainEvents();
+        const QStringList drawn = drawnChartTexts(chartView);
+        EXPECT_FALSE(drawn.isEmpty());
+        for (const QString &text : drawn)
+            EXPECT_FALSE(text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026))) << text.toStdString();
+        EXPECT_TRUE(drawn.contains(QStringLiteral("۲۰۰,۰۰۰"))) << drawn.join(u'|').toStdString();
+
+        auto *series = qobject_cast<QLineSeries *>(view->chart()->series().value(0));
+        ASSERT_NE(series, nullptr);
+        const QPoint at = chartView->mapFromScene(view->chart()->mapToPosition(QPointF(double(points[0].msecs), points[0].value), series));
+        const QString tip = tipAt(chartView, at);
+        ASSERT_EQ(tip.split(u'\n').size(), 3) << "no tip over the point: " << tip.toStdString();
+        // The pointer rests there, past the moment a resting pointer asks for a tip.
+        QTest::qWait(2500);
+        EXPECT_TRUE(QToolTip::isVisible()) << "the tip went while the pointer rested on the point";
+        EXPECT_EQ(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 }
 

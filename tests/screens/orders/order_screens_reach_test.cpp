@@ -266,7 +266,7 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
 
 // Scrolled to its end with the wheel, the history's last card shows its "مشاهده" clear of
 // the floating "+": a click there opens that order's details, beside the list on a wide
-// window and as a dialog on a narrow one.
+// window and as a dialog on a narrow one; closing them leaves the card where it stood.
 TEST_F(OrderScreensReachTest, LastCardsViewActionIsClearOfTheAddButton)
 {
     for (int n = 1; n <= 14; ++n)
@@ -298,8 +298,15 @@ TEST_F(OrderScreensReachTest, LastCardsViewActionIsClearOfTheAddButton)
         auto *dialog = shown<CustomDialog>();
         ASSERT_NE(dialog, nullptr) << "the click opened no details";
         EXPECT_EQ(dialog->findChild<OrderInfoView *>()->order()->billNumber.value_or(0), lastNumber);
-        dialog->closeWith({});
+        // Closed by its mark, the details leave the list where it was: the band under the
+        // last card holds, and its "مشاهده" stays clear of the "+".
+        walk::click(dialog->closeMark());
         testing_store::drainEvents();
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        const QRect after = walk::cardActionRect(list, last.row());
+        EXPECT_TRUE(list->viewport()->rect().contains(after)) << "the last card's action went out of view";
+        EXPECT_TRUE(walk::uncovered(list->viewport(), after)) << "the + stands over the last card's action";
     }
 }
 

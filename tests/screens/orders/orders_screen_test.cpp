@@ -13,6 +13,11 @@
 #include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QScreen>
+#include <QCalendarWidget>
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QDialog>
 
 #include "../shell_fixture.h"
 #include "window_input.h"
@@ -24,6 +29,8 @@
 #include "common/category/category_slider.h"
 #include "common/widgets/range_slider.h"
 #include "common/widgets/date_range_picker.h"
+#include "common/time/jalali_date_dialog.h"
+#include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
 #include "providers/ware_provider.h"
 #include "models/shop.h"
@@ -278,6 +285,37 @@ TEST_F(OrdersScreenTest, LeaveGuardAsksAndNoKeepsEverything)
     EXPECT_EQ(YurnBoxes::getOrders().get(stored->orderId.toStdString())->items[0].quantity, 2);
 }
 
+// The red trash of a line takes that line away and nothing more: no line dialog opens
+// behind it, whichever row it was (the top, the middle or the last).
+TEST_F(OrdersScreenTest, LineTrashRemovesTheLineAndOpensNoDialog)
+{
+    const QStringList names{QStringLiteral("Tea"), QStringLiteral("Latte"), QStringLiteral("Mocha")};
+    for (const QString &n : names)
+        storeItem(n, 100);
+    for (const int row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        nav.reset();
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+        ASSERT_NE(screen, nullptr);
+        for (const QString &n : names)
+            walk::clickRow(walk::findRow(n, screen->grid()));
+        ASSERT_EQ(screen->state()->lines().size(), 3);
+        QListView *lines = screen->lines()->view();
+        if (row == 2)
+            walk::wheelToEnd(lines->viewport());
+        const int before = int(screen->state()->lines().size());
+        const QString gone = lines->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        const QRect trash = walk::cardActionRect(lines, row);
+        ASSERT_FALSE(trash.isEmpty());
+        walk::click(lines->viewport(), Qt::LeftButton, trash.center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(screen->state()->lines().size(), before - 1);
+        for (const Item &l : screen->state()->lines())
+            EXPECT_NE(l.itemName, gone);
+        EXPECT_EQ(visible<CustomDialog>(), nullptr) << "the trash opened a dialog";
+    }
+}
+
 TEST_F(OrdersScreenTest, QuickAddReturnsMergedLines)
 {
     auto latte = storeItem(QStringLiteral("Latte"), 100);
@@ -530,6 +568,128 @@ TEST_F(OrdersScreenTest, HistoryFilterOffersTheStoredOrdersBounds)
 // The history fills the window's width: no sideways scroll bar, every card whole and its
 // lines written out in full, on a laptop screen and in a narrow window; picking an order
 // puts its details beside the list only where the cards keep their room.
+namespace {
+
+// What the screen shows where `w` stands: the pixels of its window there.
+QImage shownOn(QWidget *w)
+{
+    QWidget *top = w->window();
+    const QImage all = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return all.copy(QRect(w->mapTo(top, QPoint(0, 0)), w->size()));
+}
+
+// How many pixels of `image` are of `colour`, give or take a little.
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                         std::abs(c.blue() - colour.blue()) < 60
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+// How many pixels two pictures of one size differ in, by more than a blur of the edges.
+int pixelsApart(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 90;
+        }
+    return n;
+}
+
+} // namespace
+
+// The creation range of the history's filter: its tick puts it in force at once (lit, and
+// a tap opens the picker), it draws its dates inside its own frame (nothing of them over
+// the amount slider's caption below it), and the days picked show on the screen at once.
+TEST_F(OrdersScreenTest, HistoryFilterDateRangeLightsAtItsTickAndShowsThePickedDays)
+{
+    Clock::setSource([] { return QDateTime(QDate(2026, 12, 16), QTime(12, 0)); }); // 25 Azar 1405
+    storeOrder({line(QStringLiteral("x"), 1, 100)}, 1);
+    auto *screen = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(screen, nullptr);
+    walk::click(walk::find(QStringLiteral("فیلتر"), screen));
+    auto *dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    CustomDateRangePicker *created = nullptr;
+    for (CustomDateRangePicker *p : dialog->findChildren<CustomDateRangePicker *>())
+        if (p->shownTexts().contains(QStringLiteral("انتخاب محدوده تاریخ ایجاد شده")))
+            created = p;
+    ASSERT_NE(created, nullptr);
+    QLabel *caption = nullptr;
+    for (QLabel *l : dialog->findChildren<QLabel *>())
+        if (l->isVisible() && l->text().endsWith(QStringLiteral("محدوده باقی مانده حساب")))
+            caption = l;
+    ASSERT_NE(caption, nullptr);
+    ASSERT_FALSE(created->isActive());
+    const QColor blue(0x1E, 0x88, 0xE5);
+    auto values = [&] {
+        QList<QLabel *> out;
+        for (QLabel *l : created->findChildren<QLabel *>(QStringLiteral("rangeValue")))
+            if (l->isVisible())
+                out << l;
+        return out;
+    };
+
+    walk::click(created->activeSwitch());
+    testing_store::drainEvents();
+    EXPECT_TRUE(created->isActive());
+    ASSERT_EQ(values().size(), 2);
+    for (QLabel *value : values())
+        EXPECT_GT(pixelsOf(shownOn(value), blue), 10) << "the dates are not drawn lit where they stand";
+    EXPECT_EQ(pixelsOf(shownOn(caption), blue), 0) << "the dates are drawn over the slider's caption";
+
+    // A tap opens the picker at once; 19 to 21 Azar show as soon as they are confirmed.
+    walk::click(created);
+    testing_store::drainEvents();
+    JalaliRangeDialog *picker = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<JalaliRangeDialog *>(w); d && d->isVisible())
+            picker = d;
+    ASSERT_NE(picker, nullptr) << "a tap on the ticked field opens no picker";
+    auto *days = picker->calendar()->findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    for (const int day : {19, 21}) {
+        QModelIndex cell;
+        for (int r = 0; r < days->model()->rowCount(); ++r)
+            for (int c = 0; c < days->model()->columnCount(); ++c) {
+                const QString text = days->model()->index(r, c).data().toString();
+                if (text == QString::number(day) || text == utils::toPersianDigits(QString::number(day)))
+                    cell = days->model()->index(r, c);
+            }
+        ASSERT_TRUE(cell.isValid()) << day;
+        walk::click(days->viewport(), Qt::LeftButton, days->visualRect(cell).center());
+    }
+    walk::clickText(QStringLiteral("تأیید"), picker);
+    testing_store::drainEvents();
+    const QStringList shownTexts = created->shownTexts();
+    EXPECT_TRUE(shownTexts.contains(QStringLiteral("۱۴۰۵/۰۹/۱۹"))) << shownTexts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(shownTexts.contains(QStringLiteral("۱۴۰۵/۰۹/۲۱"))) << shownTexts.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(values().size(), 2);
+    for (QLabel *value : values()) {
+        // What the screen shows there is the label as it draws itself on the dialog's white.
+        QImage drawn(value->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        value->render(&drawn);
+        EXPECT_LE(pixelsApart(shownOn(value), drawn), 4) << "the screen shows other dates than " << value->text().toStdString();
+    }
+    EXPECT_EQ(pixelsOf(shownOn(caption), blue), 0);
+    walk::clickText(QStringLiteral("اعمال فیلتر"), dialog);
+    testing_store::drainEvents();
+    const FilterProvider &filter = AppProviders::filter();
+    EXPECT_TRUE(filter.useDate);
+    EXPECT_EQ(filter.startDate, QDateTime(QDate(2026, 12, 10), QTime(0, 0)));
+    OrderFilter::clear(AppProviders::filter());
+}
+
 TEST_F(OrdersScreenTest, HistoryCardsFillTheWidthAndShowTheirLinesWhole)
 {
     for (int n = 1; n <= 12; ++n) {
@@ -859,6 +1019,54 @@ TEST_F(OrdersScreenTest, PrintButtonsBuildAwayFromTheWindowAndSayHowItWent)
 
 // The menu grid searches and sorts by the menu list's own rules: Arabic letter forms and
 // digits fold, names sort in Persian alphabetical order.
+// The text receipt opens as a page over the program's window, not as a window of its own:
+// it covers the window, has the way back in its head, and Escape or the arrow closes it
+// alone, leaving the print dialog and the editor as they were, at 1280 and 400 px.
+TEST_F(OrdersScreenTest, TextReceiptIsAPageOfTheWindowWithItsWayBack)
+{
+    auto stored = storeOrder({line(QStringLiteral("چای"), 2, 5000)}, 3);
+    for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(testing::Message() << size.width() << (byKey ? " Escape" : " arrow"));
+            nav.reset();
+            navigator(size).open(QStringLiteral("/order-screen"));
+            auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(stored), size);
+            ASSERT_NE(editor, nullptr);
+            walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"), editor);
+            QWidget *dialog = walk::find(QStringLiteral("نمایش و چاپ سفارش"));
+            ASSERT_TRUE(dialog);
+            dialog = dialog->window();
+            walk::clickText(QStringLiteral("نمایش متنی"), dialog);
+            testing_store::drainEvents();
+            QWidget *page = nullptr;
+            for (QWidget *w : QApplication::allWidgets())
+                if (w->objectName() == QStringLiteral("InvoiceTextPage") && w->isVisible())
+                    page = w;
+            ASSERT_NE(page, nullptr) << "the text receipt opened";
+            QWidget *shown = page->window();
+            EXPECT_NE(shown, page) << "the receipt is a window of its own";
+            EXPECT_TRUE(qobject_cast<QDialog *>(shown)) << "the receipt is no dialog of the program's window";
+            EXPECT_EQ(shown->geometry(), host.geometry()) << "the receipt covers the program's window";
+            EXPECT_TRUE(shown->isModal()) << "keys and clicks could reach the pages behind the receipt";
+            QWidget *back = walk::find(QStringLiteral("برگشت"), page);
+            ASSERT_TRUE(back) << "the receipt has no way back";
+            QPointer<QWidget> gone(shown);
+            if (byKey)
+                walk::key(page, Qt::Key_Escape);
+            else
+                walk::click(back);
+            testing_store::drainEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(!gone || !gone->isVisible()) << "the receipt stayed";
+            EXPECT_TRUE(dialog->isVisible()) << "the print dialog went with the receipt";
+            EXPECT_EQ(navigator().currentSettings().name, QStringLiteral("/AddOrderScreen"));
+            EXPECT_EQ(visible<CustomAlert>(), nullptr) << "a question opened behind the receipt";
+            walk::key(dialog, Qt::Key_Escape);
+            testing_store::drainEvents();
+        }
+    }
+}
+
 TEST_F(OrdersScreenTest, GridSearchFoldsLettersAndSortsInPersianOrder)
 {
     storeItem(QStringLiteral("کیک ۱۲"), 10);

@@ -9,6 +9,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLineF>
 #include <QScopedValueRollback>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QLineSeries>
 #include <QToolTip>
@@ -430,6 +431,17 @@ bool PriceHistoryWidget::eventFilter(QObject *watched, QEvent *event)
             else
                 QToolTip::showText(m_chartView->viewport()->mapToGlobal(at), tip, m_chartView->viewport());
             break;
+        }
+        case QEvent::ToolTip: {
+            // The pointer rests: the chart's scene would answer with a tip of its own, and
+            // having none it would take the entry's tip away. The entry's tip stays.
+            const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+            const QString tip = tipAt(at);
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(m_chartView->viewport()->mapToGlobal(at), tip, m_chartView->viewport());
+            return true;
         }
         case QEvent::Leave:
             QToolTip::hideText();

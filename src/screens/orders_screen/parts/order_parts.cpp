@@ -153,15 +153,35 @@ ShoppingList::ShoppingList(OrderEditorState *state, QWidget *parent) : QFrame(pa
     col->addWidget(m_empty);
 
     connect(delegate, &CardRowDelegate::actionClicked, this, [this](int row, int) {
+        m_lineRemoved = true;
         m_state->removeLine(m_model->lineIndex(row));
     });
-    connect(m_view, &QListView::activated, this, [this](const QModelIndex &i) { emit editLine(m_model->lineIndex(i.row())); });
-    connect(m_view, &QListView::clicked, this, [this](const QModelIndex &i) { emit editLine(m_model->lineIndex(i.row())); });
+    // A row opens its line. The click whose release took a line away with the trash still
+    // reaches the list after the line went: its row is gone (or another line stands there
+    // now), so it opens nothing.
+    auto openLine = [this](const QModelIndex &i) {
+        if (std::exchange(m_lineRemoved, false) || !i.isValid())
+            return;
+        const int at = m_model->lineIndex(i.row());
+        if (at >= 0 && at < m_state->lines().size())
+            emit editLine(at);
+    };
+    connect(m_view, &QListView::activated, this, openLine);
+    connect(m_view, &QListView::clicked, this, openLine);
+    m_view->viewport()->installEventFilter(this);
     connect(state, &OrderEditorState::changed, this, &ShoppingList::refresh);
     refresh();
 }
 
 QString ShoppingList::summaryText() const { return m_summary->text(); }
+
+bool ShoppingList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Each press starts afresh: only the release that ran the trash is left out.
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_lineRemoved = false;
+    return QFrame::eventFilter(watched, event);
+}
 
 void ShoppingList::setCollapsed(bool collapsed)
 {

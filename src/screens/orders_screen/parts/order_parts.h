@@ -49,6 +49,9 @@ public:
 signals:
     void editLine(int index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     OrderEditorState *m_state;
@@ -58,6 +61,8 @@ private:
     QLabel *m_empty;
     QToolButton *m_arrow;
     bool m_collapsed = false;
+    // The press under way ran a line's trash.
+    bool m_lineRemoved = false;
 };
 
 class OrderPaymentsModel : public QAbstractListModel {
