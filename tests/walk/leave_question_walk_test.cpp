@@ -13,6 +13,7 @@
 
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/price_text_field.h"
 #include "constants/start_up.h"
