@@ -115,10 +115,10 @@ TEST_F(FieldsTest, PriceRowFollowsTheShopCurrency)
     emit AppProviders::user().changed();
     EXPECT_EQ(price.decimals(), 0);
     price.setText(QString());
-    // A point in whole amounts is refused with the digits before it, and the digit after it
-    // does not land: 12.5 never becomes 125 (nor 12).
+    // A point in whole amounts is refused alone: the digits before it stay, and the digit
+    // after it does not land: 12.5 never becomes 125.
     QTest::keyClicks(price.lineEdit(), QStringLiteral("12.5"));
-    EXPECT_EQ(price.text(), QString());
+    EXPECT_EQ(price.text(), QStringLiteral("۱۲"));
     EXPECT_TRUE(price.field()->errorText().contains(QStringLiteral("اعشار ندارد"))) << price.field()->errorText().toStdString();
     price.setText(QString());
     QTest::keyClicks(price.lineEdit(), QStringLiteral("1234567890123456"));
@@ -286,7 +286,7 @@ TEST_F(FieldsTest, TypedStraightOnARefusedKeyKeepsTheDigitsBeforeIt)
         std::function<QWidget *(QWidget *)> make; // the field, in a form
         QString typed;
         QString kept;   // shown after the keys
-        QString reason; // how the reason opens
+        QString reason; // what the reason says
     };
     const auto price = [](QWidget *form) {
         return new CustomTextField({.label = QStringLiteral("قیمت"), .textFormat = TextFormatter::price}, form);
@@ -297,10 +297,9 @@ TEST_F(FieldsTest, TypedStraightOnARefusedKeyKeepsTheDigitsBeforeIt)
         };
     };
     const QList<Case> cases = {
-        {"price 13-3", price, QStringLiteral("13-3"), QStringLiteral("۱۳"), QStringLiteral("عدد منفی پذیرفته نیست")},
+        {"price 13-3", price, QStringLiteral("13-3"), QStringLiteral("۱۳"), QStringLiteral("علامت منفی")},
         {"service charge 50000x", price, QStringLiteral("50000x"), QStringLiteral("۵۰,۰۰۰"), QStringLiteral("«x» عدد نیست")},
-        {"table 25-3", counter(1e6, false), QStringLiteral("25-3"), QStringLiteral("۲۵"),
-         QStringLiteral("عدد منفی پذیرفته نیست")},
+        {"table 25-3", counter(1e6, false), QStringLiteral("25-3"), QStringLiteral("۲۵"), QStringLiteral("علامت منفی")},
         {"table 2/5", counter(1e6, false), QStringLiteral("2/5"), QStringLiteral("۲"), QStringLiteral("اعشار ندارد")},
         {"percent 150", counter(100, true), QStringLiteral("150"), QStringLiteral("۱۵"), QStringLiteral("بیشترین مقدار ۱۰۰ است")},
         {"price 1,234,567 then a letter", price, QStringLiteral("1234567a8"), QStringLiteral("۱,۲۳۴,۵۶۷"),
@@ -322,7 +321,7 @@ TEST_F(FieldsTest, TypedStraightOnARefusedKeyKeepsTheDigitsBeforeIt)
         EXPECT_EQ(field->text(), c.kept);
         EXPECT_EQ(field->cursorPosition(), c.kept.size()) << "the caret where it was before the refused key";
         EXPECT_TRUE(field->isHeld());
-        EXPECT_TRUE(field->message().startsWith(c.reason)) << field->message().toStdString();
+        EXPECT_TRUE(field->message().contains(c.reason)) << field->message().toStdString();
         EXPECT_TRUE(field->message().endsWith(QStringLiteral("؛ ") + c.kept + QStringLiteral(" نگه داشته شد")))
             << field->message().toStdString();
         // The keys after it are refused until the person settles the field.
@@ -376,6 +375,7 @@ TEST_F(FieldsTest, ATextFieldAtItsLimitRefusesMoreWithItsReasonAndKeepsWhatWasTy
         // A text set by the program is kept to the limit too.
         field->setText(QStringLiteral("abcdefghijklmnop"));
         EXPECT_EQ(field->text(), QStringLiteral("abcdefghij"));
+        QTest::keyClick(edit, Qt::Key_End);
         QTest::keyClick(edit, Qt::Key_Backspace);
         EXPECT_FALSE(reason->isVisible()) << "the reason goes with the next edit that fits";
     }

@@ -190,6 +190,7 @@ protected:
 
 const QString kLetter = QStringLiteral("عدد نیست");
 const QString kNegative = QStringLiteral("عدد منفی پذیرفته نیست");
+const QString kMinusInside = QStringLiteral("علامت منفی");
 
 TEST_F(TypedFiguresTest, RefusedKeysLeaveTheFieldAsItWasAndWhatIsStoredIsWhatItShows)
 {
@@ -212,9 +213,9 @@ TEST_F(TypedFiguresTest, RefusedKeysLeaveTheFieldAsItWasAndWhatIsStoredIsWhatItS
         // Typed straight on: the digits before the refused key stay, caret and all, and
         // the keys after it do not land as another number.
         {"price 13-3 typed straight", Place::linePrice, {clickIn(), selectAll(), type(QStringLiteral("13-3"))},
-         QStringLiteral("۱۳"), false, {kNegative, QStringLiteral("۱۳ نگه داشته شد")}, {}, QStringLiteral("۲۶"), 13},
+         QStringLiteral("۱۳"), false, {kMinusInside, QStringLiteral("۱۳ نگه داشته شد")}, {}, QStringLiteral("۲۶"), 13},
         {"table 25-3 typed straight", Place::table, {clickIn(), selectAll(), type(QStringLiteral("25-3"))},
-         QStringLiteral("۲۵"), false, {kNegative, QStringLiteral("۲۵ نگه داشته شد")}, {}, {}, 25},
+         QStringLiteral("۲۵"), false, {kMinusInside, QStringLiteral("۲۵ نگه داشته شد")}, {}, {}, 25},
         {"payment 50000x typed straight", Place::payment, {clickIn(), selectAll(), type(QStringLiteral("50000x"))},
          QStringLiteral("۵۰,۰۰۰"), false, {QStringLiteral("«x» ") + kLetter, QStringLiteral("۵۰,۰۰۰ نگه داشته شد")}, {},
          {}, 50000},
