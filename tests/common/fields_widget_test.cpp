@@ -271,8 +271,8 @@ TEST_F(FieldsTest, APortIsAWholeNumberOfThePortRangeWithoutSeparators)
     EXPECT_EQ(port.reading().value, 65535.0);
     port.setText(QString());
     QTest::keyClicks(&port, QStringLiteral("65536"));
-    EXPECT_EQ(port.text(), QStringLiteral("۶۵۵۳")) << "the digit past the range is refused, and said so";
-    EXPECT_EQ(port.message(), QStringLiteral("بیشترین مقدار ۶۵۵۳۵ است؛ ۶۵۵۳ نگه داشته شد"));
+    EXPECT_TRUE(port.text().isEmpty()) << "above the range: refused with the digits before it, never another port";
+    EXPECT_TRUE(port.message().startsWith(QStringLiteral("بیشترین مقدار ۶۵۵۳۵ است"))) << port.message().toStdString();
     port.setText(QString());
     QTest::keyClicks(&port, QStringLiteral("0"));
     EXPECT_FALSE(port.reading().value.has_value()) << "0 is no port";

@@ -172,6 +172,10 @@ void NumberField::openRun()
 
 void NumberField::startRun()
 {
+    if (m_rules.exact) {
+        openRun();
+        return;
+    }
     m_runStart = state();
     m_runOpen = true;
 }
@@ -215,7 +219,8 @@ void NumberField::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        // A refusal of this key goes back to the field as it was just before it.
+        // A refusal of this key goes back to the field as it was just before it (for an
+        // exact number, as it was when the run of keys began).
         startRun();
         personEdit([&] { QLineEdit::keyPressEvent(event); });
         return;

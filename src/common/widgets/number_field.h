@@ -24,6 +24,9 @@ class QLabel;
 //   (takes the focus, clicks, or presses a key that is no character: a deletion, a move, a
 //   shortcut), so the rest of a refused run of keys never lands as another number ("1e3"
 //   keeps 1, never 13).
+// - A number that names something (a port, NumberRules::exact) takes the whole run of keys
+//   back instead, to the text it had when the person last settled it: 70000 in a port never
+//   stays as 7000.
 // - The reason goes with the next accepted edit, or when the program sets the text. It shows
 //   in a line right under the field (or under the row given with setMessageAnchor), inside
 //   the column that holds it, so it pushes what follows down instead of lying over it; or in
