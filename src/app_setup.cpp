@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "common/scanner/barcode_scanner_screen.h"
+#include "common/widgets/plain_texts.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "screens/side_bar/setting/print_services/system_print_roads.h"
 #include "services/lan/server_provider.h"
@@ -71,6 +72,8 @@ void configureApplication(QApplication &app)
     // Qt's own file and colour dialogs follow the right-to-left layout and the Persian
     // texts; the system's native dialogs would do neither.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // What a person typed is shown as typed, never read as markup.
+    PlainTexts::install(app);
     loadQtTranslations(app);
     SystemPrintRoads::installForApp();
     BarcodeScannerScreen::install();

@@ -12,6 +12,10 @@ struct NumberRules {
     double minValue = 0;
     double maxValue = 1e15;
     bool grouped = true;
+    // A number that names something (a port) rather than counts: a refused key takes back
+    // the whole run of keys typed since the field was settled, so no shorter number than
+    // the one typed (7000 for 70000) ever stands in for it.
+    bool exact = false;
 
     bool allowsNegative() const { return minValue < 0; }
     static NumberRules whole(double minValue, double maxValue) { return {0, minValue, maxValue}; }
@@ -20,7 +24,7 @@ struct NumberRules {
         return {decimals, minValue, maxValue};
     }
     // A network port: a whole number from 1 to 65535, written without separators.
-    static NumberRules port() { return {0, 1, 65535, false}; }
+    static NumberRules port() { return {0, 1, 65535, false, true}; }
 };
 
 // A typed text read as a number. `value` is set when the text is a number within the

@@ -241,16 +241,16 @@ void WaiterAddOrderScreen::printPdf()
     actions->printKitchen([actions] {});
 }
 
-void WaiterAddOrderScreen::saveBillOnLocalStorage()
+bool WaiterAddOrderScreen::saveBillOnLocalStorage()
 {
     QString error;
     switch (WaiterOrderSaver::save(*m_state, &error)) {
     case WaiterOrderSaver::Result::noLines:
         UserMessages::showSnack(this, WaiterOrderSaver::noLinesText(), SnackType::error);
-        return;
+        return false;
     case WaiterOrderSaver::Result::failed:
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("ذخیره سفارش ناموفق بود")});
-        return;
+        return false;
     case WaiterOrderSaver::Result::sent:
         UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
         break;
@@ -260,9 +260,10 @@ void WaiterAddOrderScreen::saveBillOnLocalStorage()
     case WaiterOrderSaver::Result::noUser:
     case WaiterOrderSaver::Result::noPassword:
         askWaiter();
-        return;
+        return false;
     }
     closeEditor(true);
+    return true;
 }
 
 void WaiterAddOrderScreen::askWaiter()

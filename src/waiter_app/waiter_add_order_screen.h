@@ -26,8 +26,9 @@ public:
     static QWidget *fromArgument(const QVariant &argument);
 
     OrderEditorState *state() const { return m_state; }
-    // Saves and, unless there were no lines or the write failed, closes the editor.
-    void saveBillOnLocalStorage();
+    // Saves and, unless there were no lines or the write failed, closes the editor. True
+    // when it closed.
+    bool saveBillOnLocalStorage();
     void printPdf();
     // Whether the order is the one the cashier confirmed, unchanged since.
     bool isConfirmed() const;
@@ -38,7 +39,7 @@ public:
 
 protected:
     bool hasUnsavedChanges() const override;
-    void saveFromLeaveQuestion() override { saveBillOnLocalStorage(); }
+    bool saveByButton() override { return saveBillOnLocalStorage(); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -3,6 +3,8 @@
 #include "common/widgets/mini_button.h"
 #include "common/widgets/number_field.h"
 #include "common/widgets/price_text_field.h"
+#include "common/widgets/text_limit.h"
+#include <QPlainTextEdit>
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -113,10 +115,10 @@ TEST_F(FieldsTest, PriceRowFollowsTheShopCurrency)
     emit AppProviders::user().changed();
     EXPECT_EQ(price.decimals(), 0);
     price.setText(QString());
-    // A point in whole amounts is refused with the digits before it, and the digit after it
-    // does not land: 12.5 never becomes 125 (nor 12).
+    // A point in whole amounts is refused alone: the digits before it stay, and the digit
+    // after it does not land: 12.5 never becomes 125.
     QTest::keyClicks(price.lineEdit(), QStringLiteral("12.5"));
-    EXPECT_EQ(price.text(), QString());
+    EXPECT_EQ(price.text(), QStringLiteral("۱۲"));
     EXPECT_TRUE(price.field()->errorText().contains(QStringLiteral("اعشار ندارد"))) << price.field()->errorText().toStdString();
     price.setText(QString());
     QTest::keyClicks(price.lineEdit(), QStringLiteral("1234567890123456"));
@@ -141,21 +143,21 @@ TEST_F(FieldsTest, CounterArrowsStepAndLeavingClamps)
     EXPECT_EQ(counter.text(), QStringLiteral("۱"));
     EXPECT_EQ(reported, (QStringList{QStringLiteral("۰"), QStringLiteral("۰"), QStringLiteral("۱")}));
 
-    // A digit that would pass the upper bound is refused with the digits typed before it
-    // (150 never stays as 15): the field shows what it had, and says why and what it kept.
+    // A digit that would pass the upper bound is refused alone: the digits typed before it
+    // stay, caret and all, and the field says why and what it kept.
     counter.lineEdit()->setFocus();
     counter.lineEdit()->selectAll();
     QTest::keyClicks(counter.lineEdit(), QStringLiteral("15"));
     EXPECT_EQ(reported.last(), QStringLiteral("۱۵")) << "typing is reported as typed";
     QTest::keyClicks(counter.lineEdit(), QStringLiteral("0"));
-    EXPECT_EQ(counter.text(), QStringLiteral("۱"));
-    EXPECT_EQ(counter.lineEdit()->selectedText(), QStringLiteral("۱")) << "as it was before the refused keys";
-    EXPECT_EQ(reported.last(), QStringLiteral("۱")) << "the owner hears of the text kept";
-    EXPECT_EQ(counter.lineEdit()->message(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱ نگه داشته شد"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۱۵"));
+    EXPECT_EQ(counter.lineEdit()->cursorPosition(), 2) << "as it was just before the refused key";
+    EXPECT_EQ(reported.last(), QStringLiteral("۱۵"));
+    EXPECT_EQ(counter.lineEdit()->message(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱۵ نگه داشته شد"));
     reported.clear();
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(counter.lineEdit(), &out);
-    EXPECT_EQ(counter.text(), QStringLiteral("۱"));
+    EXPECT_EQ(counter.text(), QStringLiteral("۱۵"));
     EXPECT_TRUE(reported.isEmpty()) << "leaving a value in bounds reports nothing";
 }
 
@@ -216,15 +218,16 @@ TEST_F(FieldsTest, ARefusedRunOfKeysKeepsTheFieldAsItWasUntilThePersonSettlesIt)
     field->setText(QStringLiteral("12"));
     field->setFocus();
     field->selectAll();
-    // "1e3": the "e" goes with the "1" before it, and the "3" after it does not land.
+    // "1e3": the "1" typed over the selection stays, the "e" is refused, and the "3"
+    // after it does not land.
     QTest::keyClicks(field, QStringLiteral("1e3"));
-    EXPECT_EQ(field->text(), QStringLiteral("۱۲"));
-    EXPECT_EQ(field->selectedText(), QStringLiteral("۱۲")) << "the selection as it was";
+    EXPECT_EQ(field->text(), QStringLiteral("۱"));
+    EXPECT_EQ(field->cursorPosition(), 1) << "the caret as it was just before the refused key";
     EXPECT_TRUE(field->isHeld());
-    EXPECT_EQ(edited.last(), QStringLiteral("۱۲")) << "the owner hears the text is back";
+    EXPECT_EQ(edited.last(), QStringLiteral("۱"));
     const QString reason = field->message();
     EXPECT_TRUE(reason.startsWith(QStringLiteral("«e» عدد نیست"))) << reason.toStdString();
-    EXPECT_TRUE(reason.endsWith(QStringLiteral("۱۲ نگه داشته شد"))) << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("۱ نگه داشته شد"))) << reason.toStdString();
 
     // The reason lies in its own line under the field: what follows moves down for it.
     QCoreApplication::processEvents();
@@ -239,7 +242,7 @@ TEST_F(FieldsTest, ARefusedRunOfKeysKeepsTheFieldAsItWasUntilThePersonSettlesIt)
     // goes with the first accepted edit.
     QTest::keyClick(field, Qt::Key_End);
     EXPECT_FALSE(field->isHeld());
-    QTest::keyClicks(field, QStringLiteral("/5"));
+    QTest::keyClicks(field, QStringLiteral("2/5"));
     EXPECT_EQ(field->text(), QStringLiteral("۱۲.۵"));
     EXPECT_TRUE(field->message().isEmpty());
     QCoreApplication::processEvents();
@@ -268,12 +271,114 @@ TEST_F(FieldsTest, APortIsAWholeNumberOfThePortRangeWithoutSeparators)
     EXPECT_EQ(port.reading().value, 65535.0);
     port.setText(QString());
     QTest::keyClicks(&port, QStringLiteral("65536"));
-    EXPECT_TRUE(port.text().isEmpty()) << "above the range: refused, never another port";
+    EXPECT_TRUE(port.text().isEmpty()) << "above the range: refused with the digits before it, never another port";
     EXPECT_TRUE(port.message().startsWith(QStringLiteral("بیشترین مقدار ۶۵۵۳۵ است"))) << port.message().toStdString();
     port.setText(QString());
     QTest::keyClicks(&port, QStringLiteral("0"));
     EXPECT_FALSE(port.reading().value.has_value()) << "0 is no port";
     EXPECT_EQ(port.reading().error, QStringLiteral("کمترین مقدار ۱ است"));
+}
+
+TEST_F(FieldsTest, TypedStraightOnARefusedKeyKeepsTheDigitsBeforeIt)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *(QWidget *)> make; // the field, in a form
+        QString typed;
+        QString kept;   // shown after the keys
+        QString reason; // what the reason says
+    };
+    const auto price = [](QWidget *form) {
+        return new CustomTextField({.label = QStringLiteral("قیمت"), .textFormat = TextFormatter::price}, form);
+    };
+    const auto counter = [](double max, bool isDouble) {
+        return [max, isDouble](QWidget *form) {
+            return new CounterTextfield({.isDouble = isDouble, .minValue = 0, .maxValue = max}, form);
+        };
+    };
+    const QList<Case> cases = {
+        {"price 13-3", price, QStringLiteral("13-3"), QStringLiteral("۱۳"), QStringLiteral("علامت منفی")},
+        {"service charge 50000x", price, QStringLiteral("50000x"), QStringLiteral("۵۰,۰۰۰"), QStringLiteral("«x» عدد نیست")},
+        {"table 25-3", counter(1e6, false), QStringLiteral("25-3"), QStringLiteral("۲۵"), QStringLiteral("علامت منفی")},
+        {"table 2/5", counter(1e6, false), QStringLiteral("2/5"), QStringLiteral("۲"), QStringLiteral("اعشار ندارد")},
+        {"percent 150", counter(100, true), QStringLiteral("150"), QStringLiteral("۱۵"), QStringLiteral("بیشترین مقدار ۱۰۰ است")},
+        {"price 1,234,567 then a letter", price, QStringLiteral("1234567a8"), QStringLiteral("۱,۲۳۴,۵۶۷"),
+         QStringLiteral("«a» عدد نیست")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        form.setLayoutDirection(Qt::RightToLeft);
+        auto *column = new QVBoxLayout(&form);
+        QWidget *made = c.make(&form);
+        column->addWidget(made);
+        form.resize(300, 200);
+        form.show();
+        auto *field = made->findChild<NumberField *>();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(field->text(), c.kept);
+        EXPECT_EQ(field->cursorPosition(), c.kept.size()) << "the caret where it was before the refused key";
+        EXPECT_TRUE(field->isHeld());
+        EXPECT_TRUE(field->message().contains(c.reason)) << field->message().toStdString();
+        EXPECT_TRUE(field->message().endsWith(QStringLiteral("؛ ") + c.kept + QStringLiteral(" نگه داشته شد")))
+            << field->message().toStdString();
+        // The keys after it are refused until the person settles the field.
+        QTest::keyClicks(field, QStringLiteral("9"));
+        EXPECT_EQ(field->text(), c.kept);
+        QTest::keyClick(field, Qt::Key_End);
+        EXPECT_FALSE(field->isHeld());
+    }
+}
+
+TEST_F(FieldsTest, ATextFieldAtItsLimitRefusesMoreWithItsReasonAndKeepsWhatWasTyped)
+{
+    struct Case {
+        const char *name;
+        int lines;
+    };
+    for (const Case &c : {Case{"one line", 1}, Case{"several lines", 4}}) {
+        SCOPED_TRACE(c.name);
+        QWidget form;
+        form.setLayoutDirection(Qt::RightToLeft);
+        auto *column = new QVBoxLayout(&form);
+        auto *field = new CustomTextField({.label = QStringLiteral("توضیحات"), .maxLine = c.lines, .maxLength = 10}, &form);
+        column->addWidget(field);
+        form.resize(300, 250);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QWidget *edit = field->textEdit() ? static_cast<QWidget *>(field->textEdit()) : field->lineEdit();
+        edit->setFocus();
+        QStringList reported;
+        QObject::connect(field, &CustomTextField::textChanged, [&](const QString &t) { reported << t; });
+        QTest::keyClicks(edit, QStringLiteral("abababababXYZ"));
+        EXPECT_EQ(field->text(), QStringLiteral("ababababab"));
+        const int caret = field->textEdit() ? field->textEdit()->textCursor().position() : field->lineEdit()->cursorPosition();
+        EXPECT_EQ(caret, 10) << "the caret stays after what was typed";
+        EXPECT_EQ(reported.last(), QStringLiteral("ababababab"));
+        QCoreApplication::processEvents();
+        auto *reason = form.findChild<QLabel *>(QStringLiteral("limitNote"));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), TextLimit::fullMessage(10));
+        EXPECT_GE(reason->mapTo(&form, QPoint(0, 0)).y(), edit->mapTo(&form, QPoint(0, edit->height())).y())
+            << "under the field";
+
+        // A paste over the whole text keeps what fits, in its order.
+        QApplication::clipboard()->setText(QStringLiteral("0123456789ABCDEF"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QStringLiteral("0123456789"));
+        EXPECT_EQ(reason->text(), TextLimit::cutMessage(10, 10));
+        EXPECT_TRUE(reason->isVisible());
+        // A text set by the program is kept to the limit too.
+        field->setText(QStringLiteral("abcdefghijklmnop"));
+        EXPECT_EQ(field->text(), QStringLiteral("abcdefghij"));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_FALSE(reason->isVisible()) << "the reason goes with the next edit that fits";
+    }
 }
 
 TEST_F(FieldsTest, DecimalCounterTextForms)

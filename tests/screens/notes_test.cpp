@@ -5,6 +5,8 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/custom_text_field.h"
+#include "common/widgets/field_validator.h"
+#include <QLineEdit>
 #include "models/record_id.h"
 #include "screens/home_screen/widgets/carousel.h"
 #include "screens/note_list_screen/add_task_panel.h"
@@ -175,4 +177,34 @@ TEST(CarouselTest, TurnsAroundEndlesslyInItsDirection)
     single.setPages({new QWidget});
     single.advance();
     EXPECT_EQ(single.currentIndex(), 0);
+}
+
+TEST_F(NotesTest, ATitleOfBlanksIsRefusedAsAnEmptyOne)
+{
+    Clock::setSource([] { return at(10, 9, 30); });
+    auto *screen = open<NoteListScreen>(QStringLiteral("/NoteListScreen"));
+    ASSERT_NE(screen, nullptr);
+    // What a person may leave in the title that is still no title.
+    const QList<std::pair<const char *, QString>> blanks = {
+        {"nothing", QString()},
+        {"spaces", QStringLiteral("    ")},
+        {"a no-break space and a tab", QStringLiteral("\u00A0\t ")},
+    };
+    for (const auto &[name, title] : blanks) {
+        SCOPED_TRACE(name);
+        QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("addTaskButton")), Qt::LeftButton);
+        AddTaskPanel *panel = screen->addTaskPanel();
+        ASSERT_NE(panel, nullptr);
+        QLineEdit *edit = panel->titleField()->lineEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, title);
+        auto *add = panel->findChild<ActionButton *>(QStringLiteral("addNote"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        testing_store::drainEvents();
+        EXPECT_TRUE(YurnBoxes::getNotes().isEmpty()) << "a blank card was stored";
+        EXPECT_TRUE(panel->isVisible()) << "the dialog stays open";
+        EXPECT_EQ(panel->titleField()->errorText(), FieldValidator::requiredMessage());
+        panel->close();
+        settle();
+    }
 }

@@ -177,8 +177,8 @@ TEST_F(ShellTest, SettingsAreWrittenWhenTheScreenCloses)
     auto *screen = open<SettingScreen>(QStringLiteral("/SettingScreen"));
     ASSERT_NE(screen, nullptr);
     screen->printerIpRow(1)->control()->setText(QString());
-    // A discount above 100 cannot be typed: the digit that passes it is refused aloud with
-    // the digits before it, and the discount that was there stays (150 never stays as 15).
+    // A discount above 100 cannot be typed: the digit that passes it is refused aloud, and
+    // the digits before it stay (150 keeps 15, and says so).
     QLineEdit *discount = screen->discountRow()->control()->lineEdit();
     walk::click(discount);
     walk::key(discount, Qt::Key_A, Qt::ControlModifier);
@@ -186,16 +186,16 @@ TEST_F(ShellTest, SettingsAreWrittenWhenTheScreenCloses)
     walk::typeText(discount, QStringLiteral("12"));
     walk::key(discount, Qt::Key_A, Qt::ControlModifier);
     walk::typeKeys(discount, QStringLiteral("150"));
-    EXPECT_EQ(screen->discountRow()->text(), QStringLiteral("۱۲"));
-    EXPECT_EQ(screen->discountRow()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱۲ نگه داشته شد"));
+    EXPECT_EQ(screen->discountRow()->text(), QStringLiteral("۱۵"));
+    EXPECT_EQ(screen->discountRow()->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱۵ نگه داشته شد"));
     nav->pop();
     testing_store::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto shop = ShopRecord::load();
     ASSERT_TRUE(shop.has_value());
-    EXPECT_EQ(shop->preDiscount, 12.0);
+    EXPECT_EQ(shop->preDiscount, 15.0);
     EXPECT_FALSE(shop->printerIp.has_value());
-    EXPECT_EQ(AppProviders::user().preDiscount, 12.0);
+    EXPECT_EQ(AppProviders::user().preDiscount, 15.0);
 }
 
 namespace {

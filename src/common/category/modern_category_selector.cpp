@@ -1,5 +1,7 @@
 #include "common/category/modern_category_selector.h"
 
+#include "common/widgets/text_limit.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -170,6 +172,7 @@ CategorySelectorSheet::CategorySelectorSheet(const QStringList &groups, const QS
     m_search->setPlaceholderText(QStringLiteral("جستجو یا افزودن دسته جدید..."));
     // What is typed here may become a new group's name.
     m_search->setMaxLength(Category::maxNameLength);
+    TextLimit::attach(m_search);
     m_search->addAction(KitStyle::icon(QStringLiteral("search"), QColor(0x75, 0x75, 0x75), 18), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
     m_search->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #BDBDBD;border-radius:10px;padding:0 8px;}"

@@ -4,6 +4,7 @@
 #include "common/widgets/kit_style.h"
 #include "common/widgets/number_field.h"
 #include "common/widgets/price_formatter.h"
+#include "common/widgets/text_limit.h"
 #include "constants/utils.h"
 
 #include <QAction>
@@ -73,14 +74,9 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
                                    .arg(int(m_options.borderRadius)));
         m_edit->hide();
         row->addWidget(m_multi, 1);
+        TextLimit::attach(m_multi, m_options.maxLength);
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
-            QString text = m_multi->toPlainText();
-            if (text.size() > m_options.maxLength) {
-                text.truncate(m_options.maxLength);
-                const QSignalBlocker block(m_multi);
-                m_multi->setPlainText(text);
-                m_multi->moveCursor(QTextCursor::End);
-            }
+            const QString text = m_multi->toPlainText();
             recheck();
             if (m_options.onChanged)
                 m_options.onChanged(text);
@@ -88,6 +84,9 @@ CustomTextField::CustomTextField(Options options, QWidget *parent) : QWidget(par
         });
     } else {
         row->addWidget(m_edit, 1);
+        // A number field has bounds of its own, and says so itself.
+        if (!m_number)
+            TextLimit::attach(m_edit);
     }
     if (m_options.suffixIcon) {
         m_options.suffixIcon->setParent(this);

@@ -108,8 +108,9 @@ bool EditorPage::willPop()
     CustomAlert::askSaveBeforeLeaving(
         window(),
         [self] {
-            if (self)
-                self->saveFromLeaveQuestion();
+            // The save button's own save; a refusal keeps the page open with its reason.
+            if (self && self->saveByButton() && self && !self->m_closing)
+                self->closeEditor(true);
         },
         [self] {
             if (self)

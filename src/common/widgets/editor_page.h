@@ -1,9 +1,11 @@
 #pragma once
 
 // The frame shared by the program's record editors (an order, a bill, an order-taker's
-// order): the back arrow of the head, the leave question, the question for a number that
-// is already taken, and how the editor closes. A concrete editor says whether it holds
-// unsaved changes and how it saves.
+// order, a menu item, a raw ware): the back arrow of the head, the leave question, the
+// question for a number that is already taken, and how the editor closes. A concrete
+// editor says whether it holds unsaved changes and what its save button does; the leave
+// question's "بله" runs that very save, every check of it included, and leaves only once
+// it stored: a refused save keeps the editor open with its reason.
 
 #include <QWidget>
 
@@ -41,8 +43,10 @@ signals:
 
 protected:
     virtual bool hasUnsavedChanges() const = 0;
-    // "بله" of the leave question.
-    virtual void saveFromLeaveQuestion() = 0;
+    // The save of the page's save button, which "بله" of the leave question runs as it
+    // is: true when the record is stored now (the page may have closed itself); false when
+    // the save was refused and said why, or waits on a question of its own.
+    virtual bool saveByButton() = 0;
     // The value the page is popped with once the editor is done.
     virtual QVariant popResult(bool saved) const { return QVariant(saved); }
 
@@ -56,6 +60,8 @@ protected:
     void placeFloatingButton(QWidget *button);
     // Leaves the page as a back action does (Escape, the back arrow).
     void goBack();
+    // The editor is done and leaving.
+    bool isClosing() const { return m_closing; }
 
     void showEvent(QShowEvent *event) override;
 

@@ -1,5 +1,7 @@
 #include "common/widgets/number_field.h"
 
+#include "common/widgets/field_note.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QContextMenuEvent>
@@ -12,83 +14,9 @@
 
 #include <utility>
 
-namespace {
-
-// A key that types a character into the field, as opposed to one that deletes, moves the
-// caret, runs a shortcut or confirms. AltGr (Ctrl+Alt on some systems) types too.
-bool typesACharacter(const QKeyEvent *event)
-{
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool altGr = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
-    if (!altGr && (mods & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    if (mods & Qt::MetaModifier)
-        return false;
-    for (QChar c : text)
-        if (!c.isPrint())
-            return false;
-    return true;
-}
-
-// The row of `anchor` in the nearest column (a vertical box layout) that holds it, and its
-// place there; searched from the anchor's own parent outwards.
-struct Slot {
-    QBoxLayout *column = nullptr;
-    int index = -1;
-};
-
-// The layouts from `root` down to the one that holds `widget` directly; empty when none.
-bool pathTo(QLayout *root, QWidget *widget, QList<QLayout *> &path)
-{
-    path.append(root);
-    for (int i = 0; i < root->count(); ++i) {
-        QLayoutItem *item = root->itemAt(i);
-        if (item->widget() == widget)
-            return true;
-        if (QLayout *inner = item->layout(); inner && pathTo(inner, widget, path))
-            return true;
-    }
-    path.removeLast();
-    return false;
-}
-
-bool isColumn(const QLayout *layout)
-{
-    const auto *box = qobject_cast<const QBoxLayout *>(layout);
-    return box && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop);
-}
-
-Slot slotBelow(QWidget *anchor)
-{
-    for (QWidget *w = anchor; w && !w->isWindow(); w = w->parentWidget()) {
-        QWidget *parent = w->parentWidget();
-        if (!parent || !parent->layout())
-            return {};
-        QList<QLayout *> path;
-        if (!pathTo(parent->layout(), w, path))
-            return {};
-        // From the layout that holds the widget outwards: the first column takes the
-        // reason right under the row that holds the field.
-        const QLayoutItem *item = nullptr;
-        for (qsizetype i = path.size() - 1; i >= 0; --i) {
-            QLayout *layout = path.at(i);
-            const int index = item ? layout->indexOf(item) : layout->indexOf(w);
-            if (isColumn(layout) && index >= 0)
-                return {static_cast<QBoxLayout *>(layout), index};
-            item = layout;
-        }
-    }
-    return {};
-}
-
-} // namespace
-
 // Every change of the text passes here: a change by the program is shown in Persian
 // digits as it is; one a person makes is checked against the text before it, and a
-// refused one gives back the text the field had when the person last settled it.
+// refused one gives back the text the field had just before it.
 class NumberFieldValidator : public QValidator {
 public:
     explicit NumberFieldValidator(NumberField *field) : QValidator(field), m_field(field) {}
@@ -242,6 +170,16 @@ void NumberField::openRun()
     m_runOpen = true;
 }
 
+void NumberField::startRun()
+{
+    if (m_rules.exact) {
+        openRun();
+        return;
+    }
+    m_runStart = state();
+    m_runOpen = true;
+}
+
 template <class Edit>
 void NumberField::personEdit(Edit &&edit)
 {
@@ -258,10 +196,9 @@ void NumberField::finishRefusal()
     if (m_refusal.isEmpty())
         return;
     const QString reason = std::exchange(m_refusal, QString());
-    if (std::exchange(m_refusalKeyOnly, false)) {
+    if (std::exchange(m_refusalKeyOnly, false) && text() != m_accepted) {
         // The key alone was refused: the text before it stays.
-        if (text() != m_accepted)
-            restore({m_accepted, int(m_accepted.size())});
+        restore({m_accepted, int(m_accepted.size())});
     } else {
         restore(m_runStart);
     }
@@ -276,13 +213,15 @@ void NumberField::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (typesACharacter(event)) {
+    if (FieldNote::typesACharacter(event)) {
         if (m_held) {
             // The rest of a refused run of keys: it would land as another number.
             event->accept();
             return;
         }
-        openRun();
+        // A refusal of this key goes back to the field as it was just before it (for an
+        // exact number, as it was when the run of keys began).
+        startRun();
         personEdit([&] { QLineEdit::keyPressEvent(event); });
         return;
     }
@@ -305,7 +244,7 @@ void NumberField::inputMethodEvent(QInputMethodEvent *event)
         event->accept();
         return;
     }
-    openRun();
+    startRun();
     personEdit([&] { QLineEdit::inputMethodEvent(event); });
 }
 
@@ -394,7 +333,7 @@ QLabel *NumberField::bandLabel()
         return m_band;
     if (m_band)
         m_band->deleteLater();
-    const Slot slot = slotBelow(anchor);
+    const FieldNote::Slot slot = FieldNote::slotBelow(anchor);
     if (!slot.column)
         return nullptr;
     auto *label = new QLabel;

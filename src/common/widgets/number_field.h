@@ -14,16 +14,19 @@ class QLabel;
 // What it holds is always what it shows, and what it shows is what was typed or a refusal
 // that says what was kept:
 // - An edit that gives no number under the rules (a letter, a misplaced separator, a second
-//   decimal sign, a minus where none is allowed, a value above the bound) is refused, and
-//   with it the keys typed just before it: the field goes back to the text, caret and
-//   selection it had when the person last settled it (took the focus, clicked, or pressed a
-//   key that is no character: a deletion, a move, a shortcut), and says why and what it kept.
-//   "150" in a field of 0 to 100 never stays as 15, nor "1,5" as 1 or 15. Only a fraction
-//   digit past the field's precision goes alone: 12.345 in a field of two decimals stays
-//   12.34, the number cut to the precision it takes, and says so.
+//   decimal sign, a minus where none is allowed, a value above the bound) is refused alone:
+//   the field keeps the text, caret and selection it had just before that key (or that
+//   paste, drop or input method text), and says why and what it kept. "13-3" keeps 13,
+//   "50000x" keeps 50,000, "150" in a field of 0 to 100 keeps 15, "x7" typed over a
+//   selected "15" keeps 15 selected. A fraction digit past the field's precision goes
+//   alone too: 12.345 in a field of two decimals stays 12.34, and says so.
 // - After a refusal the field takes no more typed characters until the person settles it
-//   again, so the rest of a refused run of keys never lands as another number ("1e3" never
-//   becomes 13 or 3).
+//   (takes the focus, clicks, or presses a key that is no character: a deletion, a move, a
+//   shortcut), so the rest of a refused run of keys never lands as another number ("1e3"
+//   keeps 1, never 13).
+// - A number that names something (a port, NumberRules::exact) takes the whole run of keys
+//   back instead, to the text it had when the person last settled it: 70000 in a port never
+//   stays as 7000.
 // - The reason goes with the next accepted edit, or when the program sets the text. It shows
 //   in a line right under the field (or under the row given with setMessageAnchor), inside
 //   the column that holds it, so it pushes what follows down instead of lying over it; or in
@@ -98,6 +101,8 @@ private:
     void settle();
     // Notes where a run of typed keys started (the first key after the field was settled).
     void openRun();
+    // Notes the field as it is before a typed key: a refusal of the key goes back here.
+    void startRun();
     // Runs a person's edit through QLineEdit and finishes a refusal it met.
     template <class Edit>
     void personEdit(Edit &&edit);

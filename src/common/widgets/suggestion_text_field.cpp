@@ -1,5 +1,7 @@
 #include "common/widgets/suggestion_text_field.h"
 
+#include "common/widgets/text_limit.h"
+
 #include "common/widgets/first_tap_select.h"
 
 #include <QEvent>
@@ -35,6 +37,7 @@ SuggestionTextField::SuggestionTextField(Query query, Options options, QWidget *
     if (m_options.height)
         m_edit->setFixedHeight(*m_options.height);
     new FirstTapSelect(m_edit);
+    TextLimit::attach(m_edit);
     row->addWidget(m_edit, 1);
     if (m_options.suffixIcon) {
         m_options.suffixIcon->setParent(this);

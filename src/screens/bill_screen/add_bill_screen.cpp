@@ -1,5 +1,7 @@
 #include "screens/bill_screen/add_bill_screen.h"
 
+#include "common/widgets/text_limit.h"
+
 #include <QToolButton>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -280,6 +282,7 @@ void AddBill::buildHeader()
     m_description->setObjectName(QStringLiteral("billDescription"));
     m_description->setPlaceholderText(QStringLiteral("توضیحات فاکتور"));
     m_description->setMaxLength(35);
+    TextLimit::attach(m_description);
     m_description->setText(m_state->description());
     connect(m_description, &QLineEdit::textEdited, m_state, &BillEditorState::setDescription);
     col->addWidget(m_description);
@@ -543,7 +546,7 @@ void AddBill::openPrintPanel()
     panel->showOver();
 }
 
-void AddBill::saveBill()
+bool AddBill::saveBill()
 {
     const auto result = m_state->save();
     switch (result) {
@@ -551,7 +554,7 @@ void AddBill::saveBill()
         if (!m_state->stockWarning().isEmpty())
             UserMessages::showSnack(window(), m_state->stockWarning(), SnackType::warning);
         closeEditor(true);
-        break;
+        return true;
     case BillEditorState::SaveResult::noCustomer:
         UserMessages::showSnack(this, BillEditorState::noCustomerMessage(), SnackType::warning);
         break;
@@ -575,6 +578,7 @@ void AddBill::saveBill()
         break;
     }
     }
+    return false;
 }
 
 bool AddBill::hasUnsavedChanges() const { return m_state->didUpdateData(); }

@@ -59,12 +59,13 @@ public:
     void openNumberDialog();
     void openPriceRefresh();
     void openPrintPanel();
-    // "ذخیره فاکتور": stores the bill; an error is shown and the editor stays.
-    void saveBill();
+    // "ذخیره فاکتور": stores the bill and closes the editor (true); a refusal or an error is
+    // shown and the editor stays (false), as it does while the taken-number question is open.
+    bool saveBill();
 
 protected:
     bool hasUnsavedChanges() const override;
-    void saveFromLeaveQuestion() override { saveBill(); }
+    bool saveByButton() override { return saveBill(); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:

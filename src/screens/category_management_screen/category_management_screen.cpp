@@ -1,5 +1,7 @@
 #include "screens/category_management_screen/category_management_screen.h"
 
+#include "common/widgets/text_limit.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
@@ -334,6 +336,7 @@ CategoryEditor::CategoryEditor(CategoryManager &manager, std::optional<Category>
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("categoryName"));
     m_name->setMaxLength(CategoryManager::maxNameLength);
+    TextLimit::attach(m_name);
     column->addWidget(m_name);
     auto *underName = new QHBoxLayout;
     m_nameError = new QLabel(this);

@@ -37,6 +37,12 @@ AddTaskPanel::Parts AddTaskPanel::buildParts()
     t.label = QStringLiteral("عنوان");
     t.maxLength = 100;
     t.validate = true;
+    // A title of blanks alone is no title: it would be a blank card.
+    t.extraValidate = [](const QString &text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty())
+            return FieldValidator::requiredMessage();
+        return std::nullopt;
+    };
     parts.title = new CustomTextField(t);
     parts.title->setObjectName(QStringLiteral("noteTitle"));
     column->addWidget(parts.title);

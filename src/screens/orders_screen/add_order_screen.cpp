@@ -338,7 +338,7 @@ void AddOrderScreen::openPrintPanel()
     panel->showOver();
 }
 
-void AddOrderScreen::saveBillOnLocalStorage()
+bool AddOrderScreen::saveBillOnLocalStorage()
 {
     auto result = m_state->save();
     if (result == OrderEditorState::SaveResult::numberTaken) {
@@ -351,11 +351,11 @@ void AddOrderScreen::saveBillOnLocalStorage()
                            if (r == OrderEditorState::SaveResult::saved)
                                self->closeEditor(true);
                            else if (r == OrderEditorState::SaveResult::failed)
-                               utils::showSnackBar(self, QStringLiteral("ذخیره سفارش ناموفق بود: ") +
+                               UserMessages::showSnack(self, QStringLiteral("ذخیره سفارش ناموفق بود: ") +
                                                              self->m_state->lastError(),
                                                    SnackType::error);
                        });
-        return;
+        return false;
     }
     switch (result) {
     case OrderEditorState::SaveResult::saved:
@@ -363,17 +363,18 @@ void AddOrderScreen::saveBillOnLocalStorage()
         if (const auto shown = m_state->movedFrom())
             UserMessages::showSnack(window(), OrderEditorState::movedMessage(*shown, m_state->orderNumber()), SnackType::warning);
         closeEditor(true);
-        break;
+        return true;
     case OrderEditorState::SaveResult::noLines:
-        utils::showSnackBar(this, OrderEditorState::noLinesMessage(), SnackType::error);
+        UserMessages::showSnack(this, OrderEditorState::noLinesMessage(), SnackType::error);
         break;
     case OrderEditorState::SaveResult::failed:
         ErrorHandler::errorManger(this, m_state->lastError(), {.title = QStringLiteral("ذخیره سفارش ناموفق بود")});
-        utils::showSnackBar(this, QStringLiteral("ذخیره سفارش ناموفق بود: ") + m_state->lastError(), SnackType::error);
+        UserMessages::showSnack(this, QStringLiteral("ذخیره سفارش ناموفق بود: ") + m_state->lastError(), SnackType::error);
         break;
     case OrderEditorState::SaveResult::numberTaken:
         break;
     }
+    return false;
 }
 
 bool AddOrderScreen::hasUnsavedChanges() const { return m_state->didUpdateData(); }

@@ -53,12 +53,14 @@ public:
     void openPaymentDialog(int index = -1);
     void openNumberDialog();
     void openPrintPanel();
-    // "ذخیره فاکتور": stores the order; an error is shown and the editor stays.
-    void saveBillOnLocalStorage();
+    // "ذخیره فاکتور": stores the order and closes the editor (true); a refusal or an error
+    // is shown and the editor stays (false), as it does while the taken-number question
+    // is open.
+    bool saveBillOnLocalStorage();
 
 protected:
     bool hasUnsavedChanges() const override;
-    void saveFromLeaveQuestion() override { saveBillOnLocalStorage(); }
+    bool saveByButton() override { return saveBillOnLocalStorage(); }
     // The history and the board take no answer from the editor.
     QVariant popResult(bool) const override { return QVariant(false); }
     void resizeEvent(QResizeEvent *event) override;

@@ -163,16 +163,16 @@ TEST_F(BillsScreenTest, NumberDialogStaysOpenWithoutANumber)
     numbers->confirm();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(numbers->messageLabel()->isHidden());
-    // A bill number is whole: the point is refused aloud with the digits typed before it,
-    // and the digit after it does not land: 12.6 never becomes 126 nor 12.
+    // A bill number is whole: the point is refused aloud, the digits before it stay, and
+    // the digit after it does not land: 12.6 never becomes 126.
     walk::typeText(field, QStringLiteral("12.6"));
-    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(field->text(), QStringLiteral("۱۲"));
     note = dialog->findChild<QLabel *>(QStringLiteral("numberNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->text().contains(QStringLiteral("عدد صحیح"))) << note->text().toStdString();
-    numbers->confirm();
     EXPECT_TRUE(dialog->isVisible());
-    walk::typeText(field, QStringLiteral("126"));
+    walk::key(field, Qt::Key_A, Qt::ControlModifier);
+    walk::typeKeys(field, QStringLiteral("126"));
     EXPECT_EQ(field->text(), QStringLiteral("۱۲۶"));
     numbers->confirm();
     EXPECT_EQ(editor->state()->billNumber(), 126);

@@ -138,14 +138,18 @@ TEST_F(EditorTest, NewItemByKeysSavesAndStartsOver)
     EXPECT_FALSE(screen->isDirty());
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/add-item-screen"));
 
-    // Picking the stored name shows the note; saving still adds.
+    // The stored name shows the note, and a save with it is refused for that reason.
     typeInto(screen->nameEdit(), QStringLiteral("کاپوچینو"));
     EXPECT_TRUE(screen->duplicateNote()->isVisibleTo(screen));
     typeInto(screen->nameEdit(), QStringLiteral("لاته"));
     EXPECT_FALSE(screen->duplicateNote()->isVisibleTo(screen)) << "the note follows the typed name";
-    typeInto(screen->nameEdit(), QStringLiteral("کاپوچینو"));
-    EXPECT_TRUE(screen->save());
-    EXPECT_EQ(YurnBoxes::getItem().length(), 2u);
+    typeInto(screen->nameEdit(), QStringLiteral(" کاپوچینو"));
+    snacks.clear();
+    EXPECT_FALSE(screen->save());
+    EXPECT_TRUE(hasSnack(QStringLiteral("آیتمی با این نام قبلاً ثبت شده است"), SnackType::error))
+        << snackTexts().join('|').toStdString();
+    EXPECT_EQ(YurnBoxes::getItem().length(), 1u);
+    EXPECT_EQ(screen->nameEdit()->text(), QStringLiteral(" کاپوچینو")) << "the form keeps what was typed";
 }
 
 TEST_F(EditorTest, SavingByTheButtonLeavesNoSuggestionListOpen)

@@ -264,6 +264,13 @@ TEST_F(RecordFormTest, DuplicateNameFollowsTheTypedName)
     EXPECT_TRUE(RecordForms::isDuplicateName(items, QStringLiteral(" چای ")));
     EXPECT_FALSE(RecordForms::isDuplicateName(items, QStringLiteral("چای سبز")));
     EXPECT_FALSE(RecordForms::isDuplicateName(items, QStringLiteral("چای"), QStringLiteral("a")));
+    // Refusing a save: a new item, or an edit renamed onto another's name; an edit that
+    // keeps the name it was opened with is not refused.
+    const QString taken = QStringLiteral("آیتمی با این نام قبلاً ثبت شده است");
+    EXPECT_EQ(RecordForms::nameTaken(items, QStringLiteral(" چای"), {}, {}), taken);
+    EXPECT_EQ(RecordForms::nameTaken(items, QStringLiteral("چای سبز"), {}, {}), std::nullopt);
+    EXPECT_EQ(RecordForms::nameTaken(items, QStringLiteral("چای"), QStringLiteral("b"), QStringLiteral("قهوه")), taken);
+    EXPECT_EQ(RecordForms::nameTaken(items, QStringLiteral("چای"), QStringLiteral("b"), QStringLiteral("چای")), std::nullopt);
 }
 
 TEST_F(RecordFormTest, RecipeMergesByWareAndCosts)

@@ -199,9 +199,9 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     walk::typeKeys(price, QStringLiteral("abc"));
     EXPECT_EQ(price->text(), QStringLiteral("۴۵۰,۰۰۰"));
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("عدد نیست"))) << numberNote(dialog).toStdString();
-    // Typed in one run with the digits, the letter takes the digits with it.
+    // Typed in one run with the digits, the letter is refused alone: the digits stay.
     retype(price, QStringLiteral("12abc"));
-    EXPECT_TRUE(price->text().isEmpty()) << price->text().toStdString();
+    EXPECT_EQ(price->text(), QStringLiteral("۱۲"));
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("«a» عدد نیست"))) << numberNote(dialog).toStdString();
     retype(price, QStringLiteral("450000"));
     EXPECT_TRUE(numberNote(dialog).isEmpty()) << "the reason goes with its cause";
@@ -210,20 +210,20 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     retype(quantity, QStringLiteral("2/5"));
     EXPECT_EQ(quantity->text(), QStringLiteral("۲.۵"));
     EXPECT_EQ(panel->totalLabel()->text(), QStringLiteral("۱,۱۲۵,۰۰۰"));
-    // "1e3" is no number: the "e" is refused with its reason, with the "1" typed before it,
-    // and the "3" after it does not land.
+    // "1e3" is no number: the "e" is refused with its reason, the "1" typed before it
+    // stays, and the "3" after it does not land.
     retype(quantity, QStringLiteral("1e3"));
-    EXPECT_EQ(quantity->text(), QString());
+    EXPECT_EQ(quantity->text(), QStringLiteral("۱"));
     EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("«e» عدد نیست"))) << numberNote(dialog).toStdString();
-    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("فیلد خالی ماند"))) << numberNote(dialog).toStdString();
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("۱ نگه داشته شد"))) << numberNote(dialog).toStdString();
 
-    // Out of range: the digit that passes 1,000,000 is refused with the digits before it
-    // and the bound is told; no shorter number stands in, so the total shown is the total
-    // stored.
+    // Out of range: the digit that passes 1,000,000 is refused, the digits before it stay
+    // and the bound is told, with what was kept; the total shown is the total stored.
     retype(quantity, QStringLiteral("99999999999"));
-    EXPECT_EQ(quantity->text(), QString());
-    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("بیشترین مقدار ۱,۰۰۰,۰۰۰ است"))) << numberNote(dialog).toStdString();
-    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(0.0));
+    EXPECT_EQ(quantity->text(), QStringLiteral("۹۹۹,۹۹۹"));
+    EXPECT_TRUE(numberNote(dialog).contains(QStringLiteral("بیشترین مقدار ۱,۰۰۰,۰۰۰ است؛ ۹۹۹,۹۹۹ نگه داشته شد")))
+        << numberNote(dialog).toStdString();
+    EXPECT_EQ(panel->totalLabel()->text(), utils::addSeparator(999999.0 * 450000));
     // A minus is refused with its reason; -5 never shows a negative total, nor 5.
     retype(quantity, QStringLiteral("-5"));
     EXPECT_EQ(quantity->text(), QString());
@@ -253,7 +253,7 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     retype(pay->amountField(), QStringLiteral("−") + QStringLiteral("5000"));
     EXPECT_EQ(pay->amountField()->text(), QStringLiteral("-۵,۰۰۰"));
     retype(pay->amountField(), QStringLiteral("1,5"));
-    EXPECT_EQ(pay->amountField()->text(), QString()) << "the separator is refused with the digit before it; 15 never stands";
+    EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۱")) << "the separator is refused alone; 15 never stands";
     EXPECT_TRUE(numberNote(payDialog).contains(QStringLiteral("«,»"))) << numberNote(payDialog).toStdString();
 }
 

@@ -1,6 +1,6 @@
 // Figures typed through the window into the number fields of the order editor, its line
 // and payment dialogs and the settings page, as a new user types them: a refused key
-// leaves the text and the caret (and selection) as they were, the keys after it never land
+// leaves the text and the caret (and selection) as they were just before it, the keys after it never land
 // as another number, what is stored is what the field shows, and a reason goes when its
 // cause goes and lies under its field, over nothing else.
 #include <QApplication>
@@ -11,6 +11,11 @@
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/custom_text_field.h"
+#include "common/widgets/text_limit.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include "constants/utils.h"
 #include "models/shop.h"
 #include "order_fixture.h"
@@ -185,6 +190,7 @@ protected:
 
 const QString kLetter = QStringLiteral("عدد نیست");
 const QString kNegative = QStringLiteral("عدد منفی پذیرفته نیست");
+const QString kMinusInside = QStringLiteral("علامت منفی");
 
 TEST_F(TypedFiguresTest, RefusedKeysLeaveTheFieldAsItWasAndWhatIsStoredIsWhatItShows)
 {
@@ -204,16 +210,24 @@ TEST_F(TypedFiguresTest, RefusedKeysLeaveTheFieldAsItWasAndWhatIsStoredIsWhatItS
          {clickIn(), selectAll(), type(QStringLiteral("45000")), selectAll(), type(QStringLiteral("abc"))},
          QStringLiteral("۴۵,۰۰۰"), true, {QStringLiteral("«a» ") + kLetter, QStringLiteral("۴۵,۰۰۰ نگه داشته شد")}, {},
          {}, 45000},
-        // The keys after a refused one do not land: no other number than the one typed.
+        // Typed straight on: the digits before the refused key stay, caret and all, and
+        // the keys after it do not land as another number.
+        {"price 13-3 typed straight", Place::linePrice, {clickIn(), selectAll(), type(QStringLiteral("13-3"))},
+         QStringLiteral("۱۳"), false, {kMinusInside, QStringLiteral("۱۳ نگه داشته شد")}, {}, QStringLiteral("۲۶"), 13},
+        {"table 25-3 typed straight", Place::table, {clickIn(), selectAll(), type(QStringLiteral("25-3"))},
+         QStringLiteral("۲۵"), false, {kMinusInside, QStringLiteral("۲۵ نگه داشته شد")}, {}, {}, 25},
+        {"payment 50000x typed straight", Place::payment, {clickIn(), selectAll(), type(QStringLiteral("50000x"))},
+         QStringLiteral("۵۰,۰۰۰"), false, {QStringLiteral("«x» ") + kLetter, QStringLiteral("۵۰,۰۰۰ نگه داشته شد")}, {},
+         {}, 50000},
         {"quantity 1e3", Place::lineQuantity, {clickIn(), selectAll(), type(QStringLiteral("1e3"))},
-         QStringLiteral("۲"), true, {QStringLiteral("«e» ") + kLetter, QStringLiteral("۲ نگه داشته شد")}, {},
-         QStringLiteral("۲,۰۰۰"), 2},
+         QStringLiteral("۱"), false, {QStringLiteral("«e» ") + kLetter, QStringLiteral("۱ نگه داشته شد")}, {},
+         QStringLiteral("۱,۰۰۰"), 1},
         {"quantity 1,5", Place::lineQuantity, {clickIn(), selectAll(), type(QStringLiteral("1,5"))},
-         QStringLiteral("۲"), true, {QStringLiteral("«,»"), QStringLiteral("۲ نگه داشته شد")}, {},
-         QStringLiteral("۲,۰۰۰"), 2},
+         QStringLiteral("۱"), false, {QStringLiteral("«,»"), QStringLiteral("۱ نگه داشته شد")}, {},
+         QStringLiteral("۱,۰۰۰"), 1},
         {"table ۲/۵", Place::table,
          {clickIn(), selectAll(), type(QStringLiteral("7")), selectAll(), type(QStringLiteral("۲/۵"))},
-         QStringLiteral("۷"), true, {QStringLiteral("اعشار ندارد"), QStringLiteral("۷ نگه داشته شد")}, {}, {}, 7},
+         QStringLiteral("۲"), false, {QStringLiteral("اعشار ندارد"), QStringLiteral("۲ نگه داشته شد")}, {}, {}, 2},
         // Typed after a refusal and a fresh start, a figure stands, and the reason goes.
         {"payment abc, then ۲/۵", Place::payment,
          {clickIn(), selectAll(), type(QStringLiteral("abc")), selectAll(), type(QStringLiteral("۲/۵"))},
@@ -226,8 +240,8 @@ TEST_F(TypedFiguresTest, RefusedKeysLeaveTheFieldAsItWasAndWhatIsStoredIsWhatItS
         // Last: the discount kept here is the one every new line starts with.
         {"default discount 150", Place::discount,
          {clickIn(), selectAll(), type(QStringLiteral("10")), selectAll(), type(QStringLiteral("150"))},
-         QStringLiteral("۱۰"), true, {QStringLiteral("بیشترین مقدار ۱۰۰ است"), QStringLiteral("۱۰ نگه داشته شد")}, {},
-         {}, 10},
+         QStringLiteral("۱۵"), false, {QStringLiteral("بیشترین مقدار ۱۰۰ است"), QStringLiteral("۱۵ نگه داشته شد")}, {},
+         {}, 15},
     };
 
     for (const Case &c : cases) {
@@ -252,6 +266,8 @@ TEST_F(TypedFiguresTest, RefusedKeysLeaveTheFieldAsItWasAndWhatIsStoredIsWhatItS
         EXPECT_EQ(field->text(), c.shown);
         if (c.wholeSelected)
             EXPECT_EQ(field->selectedText(), field->text()) << "caret " << field->cursorPosition();
+        else
+            EXPECT_EQ(field->cursorPosition(), field->text().size()) << "the caret after the last digit kept";
         for (const QString &part : c.told) {
             const QList<QLabel *> reasons = labelsShowing(part);
             EXPECT_FALSE(reasons.isEmpty()) << "no reason shows " << part.toStdString();
@@ -268,6 +284,88 @@ TEST_F(TypedFiguresTest, RefusedKeysLeaveTheFieldAsItWasAndWhatIsStoredIsWhatItS
             EXPECT_EQ(line->totalLabel()->text(), c.total);
         if (c.stored)
             EXPECT_EQ(storedValue(c.place), c.stored);
+        closeAll();
+    }
+}
+
+// Descriptions typed and pasted up to their limit and past it: what was typed stays, in
+// its order, the caret where it was; a key past the limit is refused with its reason; a
+// paste keeps what fits, and says so; what is kept is what the field shows.
+TEST_F(TypedFiguresTest, ADescriptionAtItsLimitKeepsWhatWasTypedAndSaysSo)
+{
+    enum class Box { order, payment, line };
+    struct TextCase {
+        const char *name;
+        Box box;
+        int limit;
+    };
+    const QList<TextCase> cases = {
+        {"the order's description", Box::order, 300},
+        {"the payment's description", Box::payment, 300},
+        {"the line's description", Box::line, 250},
+    };
+    QString pasted;
+    for (int i = 0; pasted.size() < 2000; ++i)
+        pasted += QStringLiteral("LongName-%1 ").arg(i, 4, 10, QLatin1Char('0'));
+
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPlainTextEdit *edit = nullptr;
+        if (c.box == Box::line) {
+            ASSERT_NE(openPlace(Place::lineQuantity), nullptr);
+            for (QPlainTextEdit *e : dialog->findChildren<QPlainTextEdit *>())
+                if (e->placeholderText() == QStringLiteral("توضیحات آیتم"))
+                    edit = e;
+        } else {
+            QWidget *holder = nullptr;
+            if (c.box == Box::order) {
+                screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+                holder = screen;
+            } else {
+                ASSERT_NE(openPlace(Place::payment), nullptr);
+                holder = dialog;
+            }
+            ASSERT_NE(holder, nullptr);
+            auto *field = holder->findChild<DescriptionField *>();
+            ASSERT_NE(field, nullptr);
+            if (!field->isOpen())
+                walk::click(field->findChild<QToolButton *>());
+            edit = field->editor();
+        }
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isVisible());
+
+        // Typed up to the limit, then three keys more.
+        QString typed;
+        while (typed.size() < c.limit)
+            typed += typed.size() % 2 ? QLatin1Char('b') : QLatin1Char('a');
+        walk::click(edit);
+        walk::typeKeys(edit, typed.left(c.limit - 2));
+        walk::typeKeys(edit, typed.right(2) + QStringLiteral("XYZ"));
+        testing_store::drainEvents();
+        EXPECT_EQ(edit->toPlainText(), typed) << edit->toPlainText().left(20).toStdString();
+        EXPECT_EQ(edit->textCursor().position(), c.limit) << "the caret stays at the end";
+        EXPECT_FALSE(labelsShowing(TextLimit::fullMessage(c.limit)).isEmpty()) << "no reason shows";
+        if (c.box == Box::order) {
+            EXPECT_EQ(screen->state()->description(), typed) << "kept as shown";
+        }
+
+        // Everything replaced by a long paste: what fits stays, in its order, and it says so.
+        QApplication::clipboard()->setText(pasted);
+        walk::key(edit, Qt::Key_A, Qt::ControlModifier);
+        walk::key(edit, Qt::Key_V, Qt::ControlModifier);
+        testing_store::drainEvents();
+        EXPECT_EQ(edit->toPlainText(), pasted.left(c.limit)) << edit->toPlainText().left(30).toStdString();
+        EXPECT_EQ(edit->textCursor().position(), c.limit);
+        EXPECT_FALSE(labelsShowing(TextLimit::cutMessage(c.limit, c.limit)).isEmpty()) << "no reason shows";
+        if (c.box == Box::order) {
+            EXPECT_EQ(screen->state()->description(), pasted.left(c.limit));
+        }
+
+        // Room again: the reason goes with the next edit that fits.
+        walk::key(edit, Qt::Key_Backspace);
+        testing_store::drainEvents();
+        EXPECT_TRUE(labelsShowing(TextLimit::cutMessage(c.limit, c.limit)).isEmpty());
         closeAll();
     }
 }

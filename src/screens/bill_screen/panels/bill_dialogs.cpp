@@ -1,5 +1,7 @@
 #include "screens/bill_screen/panels/bill_dialogs.h"
 
+#include "common/widgets/text_limit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -51,6 +53,7 @@ QLineEdit *lineField(const QString &placeholder, int maxLength, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setPlaceholderText(placeholder);
     e->setMaxLength(maxLength);
+    TextLimit::attach(e);
     e->setClearButtonEnabled(false);
     e->setMinimumHeight(34);
     return e;

@@ -16,7 +16,6 @@
 #include "common/image/image_list_ops.h"
 #include "common/image/multi_image_holder.h"
 #include "common/widgets/counter_text_field.h"
-#include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_icon_button.h"
 #include "common/widgets/custom_search_field.h"
@@ -111,7 +110,7 @@ QWidget *row(std::initializer_list<QWidget *> widgets)
 
 RecordEditor::RecordEditor(bool isRaw, const std::optional<Item> &item, const std::optional<RawWare> &ware,
                            QWidget *parent)
-    : QWidget(parent), m_isRaw(isRaw), m_oldItem(isRaw ? std::nullopt : item), m_oldWare(isRaw ? ware : std::nullopt)
+    : EditorPage(parent), m_isRaw(isRaw), m_oldItem(isRaw ? std::nullopt : item), m_oldWare(isRaw ? ware : std::nullopt)
 {
     setObjectName(isRaw ? QStringLiteral("addWareScreen") : QStringLiteral("addItemScreen"));
     WareProvider &wp = AppProviders::ware();
@@ -233,7 +232,7 @@ void RecordEditor::buildForm(QVBoxLayout *column)
         m_itemName->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         basicColumn->addWidget(m_itemName);
         connect(m_itemName->lineEdit(), &QLineEdit::textChanged, this, [this] { refreshDuplicate(); });
-        m_duplicate = new QLabel(QStringLiteral("آیتمی با این نام قبلاً ثبت شده است"));
+        m_duplicate = new QLabel(RecordForms::nameTakenMessage());
         m_duplicate->setObjectName(QStringLiteral("duplicateNote"));
         m_duplicate->setStyleSheet(QStringLiteral("color:#D32F2F;"));
         m_duplicate->hide();
@@ -612,7 +611,10 @@ bool RecordEditor::save()
     if (m_saving)
         return false;
     const RecordForm form = currentForm();
-    if (const auto problem = RecordForms::check(form, m_isRaw)) {
+    std::optional<QString> problem = RecordForms::check(form, m_isRaw);
+    if (!problem && !m_isRaw)
+        problem = RecordForms::nameTaken(storedItems(), form.name, m_oldItem ? m_oldItem->itemId : QString(), m_opened.name);
+    if (problem) {
         UserMessages::showSnack(this, *problem, SnackType::error);
         return false;
     }
@@ -639,7 +641,7 @@ bool RecordEditor::save()
         return false;
     emit saved();
     if (isEditing()) {
-        leave();
+        closeEditor(true);
         return true;
     }
     UserMessages::showSnack(this, m_isRaw ? QStringLiteral("کالا به لیست افزوده شد!") : QStringLiteral("آیتم با موفقیت ذخیره شد"),
@@ -652,39 +654,11 @@ bool RecordEditor::save()
     return true;
 }
 
-void RecordEditor::leave()
-{
-    m_closing = true;
-    if (RouteNavigator *nav = RouteNavigator::instance())
-        if (nav->currentPage() && nav->currentPage() == RoutePage::pageOf(this))
-            nav->pop(QVariant(false));
-}
-
-bool RecordEditor::willPop()
-{
-    if (m_closing || !isDirty())
-        return true;
-    QPointer<RecordEditor> self(this);
-    CustomAlert::askSaveBeforeLeaving(
-        window(),
-        [self] {
-            if (self && self->save() && !self->m_closing)
-                self->leave();
-        },
-        [self] {
-            if (self)
-                self->leave();
-        });
-    return false;
-}
-
 void RecordEditor::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Escape) {
-        if (RouteNavigator *nav = RouteNavigator::instance())
-            if (nav->currentPage() && nav->currentPage() == RoutePage::pageOf(this))
-                nav->maybePop();
+        goBack();
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -695,19 +669,12 @@ void RecordEditor::keyPressEvent(QKeyEvent *event)
         save();
         return;
     }
-    QWidget::keyPressEvent(event);
-}
-
-void RecordEditor::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
-        page->setWillPop([this] { return willPop(); });
+    EditorPage::keyPressEvent(event);
 }
 
 void RecordEditor::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    EditorPage::resizeEvent(event);
     const QSize size = m_fab->sizeHint();
     int x = layoutDirection() == Qt::RightToLeft ? 24 : width() - size.width() - 24;
     if (utils::screenType(this) != ScreenType::mobile)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QWidget>
-
 #include <array>
 #include <optional>
 
+#include "common/widgets/editor_page.h"
 #include "models/item.h"
 #include "models/raw_ware.h"
 #include "screens/items_screen/services/item_tools.h"
@@ -29,10 +28,11 @@ class TagsBar;
 struct ImageChange;
 
 // The form shared by the item editor and the raw-ware editor: the picture gallery, the
-// cards of the field map, live final price, the save and the leave guard. A new-record
-// editor stays open and starts over after each save; an edit closes with false after
-// its save. A failed save is shown and keeps the form; leaving with unsaved changes asks.
-class RecordEditor : public QWidget {
+// cards of the field map, live final price and the save; leaving with unsaved changes
+// asks the editors' leave question. A new-record editor stays open and starts over after
+// each save; an edit closes with false after its save. A refused or failed save is shown
+// and keeps the form.
+class RecordEditor : public EditorPage {
     Q_OBJECT
 public:
     // `isRaw`: a raw-ware editor. The record to edit is `item` or `ware` (none: new).
@@ -67,7 +67,8 @@ public:
     CustomFloatActionButton *saveButton() const { return m_fab; }
     QLineEdit *serialEdit() const;
 
-    // The save of the floating button and Ctrl+S. True when stored.
+    // The save of the floating button, Ctrl+S, Enter and the leave question. True when
+    // stored. A name that another stored item has is refused.
     bool save();
     // Runs the serial field's scan button.
     void scanSerial();
@@ -81,8 +82,10 @@ signals:
     void saved();
 
 protected:
+    bool hasUnsavedChanges() const override { return isDirty(); }
+    bool saveByButton() override { return save(); }
+    QVariant popResult(bool) const override { return QVariant(false); }
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -93,8 +96,6 @@ private:
     void refreshFinalPrice();
     void refreshDuplicate();
     void refreshLabels();
-    bool willPop();
-    void leave();
     QString selectedGroup() const;
 
     bool m_isRaw;
@@ -109,7 +110,6 @@ private:
     QStringList m_images;
     QStringList m_removed;
     bool m_saving = false;
-    bool m_closing = false;
 
     ScreenFrame *m_frame = nullptr;
     MultiImageHolder *m_holder = nullptr;

@@ -201,6 +201,17 @@ bool isDuplicateName(const QList<Item> &items, const QString &name, const QStrin
     });
 }
 
+std::optional<QString> nameTaken(const QList<Item> &items, const QString &name, const QString &selfId,
+                                 const QString &openedName)
+{
+    const QString wanted = name.trimmed();
+    if (!selfId.isEmpty() && wanted == openedName.trimmed())
+        return std::nullopt;
+    if (!isDuplicateName(items, wanted, selfId))
+        return std::nullopt;
+    return nameTakenMessage();
+}
+
 namespace {
 
 // The stock to store: a typed one, else (untouched while editing) the stock stored now.

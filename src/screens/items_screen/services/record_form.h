@@ -81,6 +81,15 @@ QString storedGroup(const QString &selectedGroup);
 // Whether another stored item (not `selfId`) has this name, blanks at the ends ignored.
 bool isDuplicateName(const QList<Item> &items, const QString &name, const QString &selfId = QString());
 
+// The note under the name field, and the reason a save is refused, when the name is taken.
+inline QString nameTakenMessage() { return QStringLiteral("آیتمی با این نام قبلاً ثبت شده است"); }
+
+// What refuses an item's save for its name: another stored item has it. An edited item
+// that keeps the name it was opened with (`openedName`) is not refused, so an item stored
+// under one name with another before can still be edited.
+std::optional<QString> nameTaken(const QList<Item> &items, const QString &name, const QString &selfId,
+                                 const QString &openedName);
+
 // What a save needs besides the form.
 struct SaveContext {
     QString group;         // the selected group of the kind

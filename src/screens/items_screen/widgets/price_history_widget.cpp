@@ -361,7 +361,7 @@ void PriceHistoryWidget::rebuildList()
             badge->setObjectName(QStringLiteral("priceBadge"));
             badge->setTextFormat(Qt::RichText);
             badge->setText(QStringLiteral("<span style='color:%1'>%2: </span><b>%3</b>%4")
-                               .arg(c.name(), ItemTools::getSaleFieldLabel(level), utils::addSeparator(value), changeHtml));
+                               .arg(c.name(), ItemTools::getSaleFieldLabel(level).toHtmlEscaped(), utils::addSeparator(value), changeHtml));
             badge->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,28);border-radius:6px;padding:2px 6px;font-size:12px;")
                                      .arg(c.red())
                                      .arg(c.green())

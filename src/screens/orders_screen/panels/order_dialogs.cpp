@@ -23,6 +23,7 @@
 #include "common/widgets/price_formatter.h"
 #include "common/widgets/kit_style.h"
 #include "common/widgets/number_field.h"
+#include "common/widgets/text_limit.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -126,6 +127,7 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     m_description->setPlaceholderText(QStringLiteral("توضیحات آیتم"));
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(80);
+    TextLimit::attach(m_description, LineDraft::maxDescription);
     m_bar = new DescriptionBar([this] { return m_description->toPlainText(); },
                                m_draft.picked() ? m_draft.picked()->itemId : QString(), false,
                                [this](const QString &v) {
@@ -178,7 +180,7 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     });
     connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString &t) { m_draft.unit = t; });
     connect(m_description, &QPlainTextEdit::textChanged, this,
-            [this] { m_draft.description = m_description->toPlainText().left(250); });
+            [this] { m_draft.description = m_description->toPlainText(); });
     connect(m_price, &QLineEdit::returnPressed, this, &ItemToBillPanel::saveItem);
 }
 
@@ -345,6 +347,7 @@ PaymentToBill::PaymentToBill(double amount, const std::optional<Payment> &oldPay
         auto *edit = new QLineEdit(m_draft.*field, m_cheque);
         edit->setPlaceholderText(label);
         edit->setMaxLength(35);
+        TextLimit::attach(edit);
         if (digits)
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
         connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &t) { m_draft.*field = t; });

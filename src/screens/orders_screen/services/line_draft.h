@@ -22,6 +22,8 @@ public:
     QString quantityText = QStringLiteral("1");
     QString taxText = QStringLiteral("0");
     QString discountText;
+    // At most maxDescription characters: the dialog's box keeps to it.
+    static constexpr int maxDescription = 250;
     QString description;
     QString unit = QStringLiteral("عدد");
 

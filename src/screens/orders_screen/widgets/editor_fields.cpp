@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "common/widgets/kit_style.h"
+#include "common/widgets/text_limit.h"
 #include "constants/error_handler.h"
 #include "constants/utils_ui.h"
 #include "constants/utils.h"
@@ -254,21 +255,14 @@ DescriptionField::DescriptionField(const QString &text, Options options, QWidget
     m_edit->setPlaceholderText(m_options.label);
     m_edit->setTabChangesFocus(true);
     m_edit->setFixedHeight(22 * m_options.lines + 16);
+    TextLimit::attach(m_edit, maxLength);
     m_edit->setPlainText(text);
     auto *bar = new DescriptionBar([this] { return m_edit->toPlainText(); }, m_options.groupId, m_options.isPrivate,
                                    [this](const QString &v) { m_edit->setPlainText(v); }, m_body);
     body->addWidget(bar);
     body->addWidget(m_edit);
     col->addWidget(m_body);
-    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
-        QString t = m_edit->toPlainText();
-        if (t.size() > 300) {
-            t.truncate(300);
-            m_edit->setPlainText(t);
-            return;
-        }
-        emit textChanged(t);
-    });
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(m_edit->toPlainText()); });
     setOpen(m_open);
 }
 

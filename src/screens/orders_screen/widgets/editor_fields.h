@@ -70,10 +70,12 @@ private:
     QStringList m_shown;
 };
 
-// "توضیحات" with a plus/minus toggle; while open, the snippet bar and a text box.
+// "توضیحات" with a plus/minus toggle; while open, the snippet bar and a text box of at
+// most maxLength characters.
 class DescriptionField : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int maxLength = 300;
     struct Options {
         QString label = QStringLiteral("توضیحات");
         QString groupId = QStringLiteral("public");
