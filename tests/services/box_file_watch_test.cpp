@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "constants/bidi_text.h"
 #include "../yurn/engine_test_support.h"
 #include "constants/error_reasons.h"
 #include "constants/start_up.h"
@@ -138,7 +139,8 @@ TEST_F(BoxFileWatchTest, BoxFilesReplacedOrDeletedWhileAwayAreWrittenBackAndTold
     EXPECT_TRUE(s.detail.contains(ErrorReasons::text(ErrorReasons::Cause::replacedOutside))) << s.detail.toStdString();
     const QStringList found = foundFiles(QStringLiteral("item_db"));
     ASSERT_EQ(found.size(), 1);
-    EXPECT_TRUE(s.message.contains(found.first())) << "names where the file found in its place lies";
+    EXPECT_TRUE(BidiText::withoutShownMarks(s.message).contains(found.first()))
+        << "names where the file found in its place lies";
     QFile kept(QDir(storeFolder()).filePath(found.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), olderBytes);
@@ -229,7 +231,7 @@ TEST(BoxFileWatchMessages, EachChangeSaysWhatHappenedAndWhatWasKept)
         const QString text = StartUp::fileChangeMessage(c.report);
         EXPECT_TRUE(text.contains(QStringLiteral("«order_db»"))) << text.toStdString();
         for (const QString &part : c.says)
-            EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+            EXPECT_TRUE(BidiText::withoutShownMarks(text).contains(part)) << part.toStdString() << " in " << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("No space"))) << "the system's text stays in the error list";
     }
 }

@@ -28,8 +28,11 @@ namespace walk {
 
 QString seenText(const QString &text)
 {
-    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    return QString(text).remove(marks);
+    // Direction marks, and the zero-width space, word joiner and no-break space a path is
+    // shown with to keep its names whole on a line.
+    static const QRegularExpression marks(
+        QStringLiteral("[\\x{200B}\\x{200E}\\x{200F}\\x{2060}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    return QString(text).remove(marks).replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 namespace {

@@ -227,7 +227,7 @@ TEST_F(WaiterCardWalkTest, StartingTheServerOnAnAddressNotOnThisComputerSaysSoAn
     walk::click(screen->mainButton());
     EXPECT_FALSE(ServerProvider::instance().isRunning());
     ASSERT_FALSE(snacks.isEmpty());
-    const QString shown = snacks.last().message;
+    const QString shown = walk::seenText(snacks.last().message);
     EXPECT_EQ(snacks.last().type, SnackType::error);
     EXPECT_TRUE(shown.contains(QStringLiteral("روی این رایانه نیست"))) << shown.toStdString();
     const QString detected = LocalAddress::detect();
