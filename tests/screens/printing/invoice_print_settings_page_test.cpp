@@ -100,13 +100,13 @@ TEST_F(InvoicePrintSettingsPageTest, FontSizeFieldStoresAndClamps)
     EXPECT_EQ(edit->text(), QStringLiteral("۸"));
     EXPECT_DOUBLE_EQ(stored().fontSize, 8);
 
-    // Above the bound the digit is refused with the digits typed before it, and the field
+    // Above the bound the digit is refused and the digits typed before it stay; the field
     // says why and what it kept; below it, leaving the field keeps the bound and says so.
     edit->selectAll();
     QTest::keyClicks(edit, "30");
     QCoreApplication::processEvents();
-    EXPECT_EQ(edit->text(), QStringLiteral("۸"));
-    EXPECT_EQ(p.numberField(Number::fontSize)->lineEdit()->message(), QStringLiteral("بیشترین مقدار ۲۴ است؛ ۸ نگه داشته شد"));
+    EXPECT_EQ(edit->text(), QStringLiteral("۳"));
+    EXPECT_EQ(p.numberField(Number::fontSize)->lineEdit()->message(), QStringLiteral("بیشترین مقدار ۲۴ است؛ ۳ نگه داشته شد"));
     QTest::keyClick(edit, Qt::Key_End); // the person settles the field again
     edit->selectAll();
     QTest::keyClicks(edit, "3");

@@ -20,6 +20,7 @@
 #include "../../yurn/engine_test_support.h"
 #include "../test_store.h"
 #include "common/time/jalali_tools.h"
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 #include "models/category.h"
 #include "models/item.h"
@@ -625,7 +626,9 @@ TEST_F(CutWriteTest, ARestoreKilledAtAnyFileCallIsToldWithTheArchiveAndWhatWasMe
         const QString said = told();
         const int merged = backedUp();
         if (boxWrites > 0 && !returned) {
-            EXPECT_TRUE(said.contains(QFileInfo(archive).fileName())) << said.toStdString();
+            // The name is shown with the marks that keep it reading as on disk.
+            EXPECT_TRUE(BidiText::withoutShownMarks(said).contains(QFileInfo(archive).fileName()))
+                << said.toStdString();
             EXPECT_TRUE(said.contains(QStringLiteral("دوباره بازگردانی"))) << said.toStdString();
             EXPECT_LE(countIn(said), merged) << said.toStdString();
         }
