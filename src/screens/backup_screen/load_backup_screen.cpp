@@ -235,13 +235,16 @@ LoadBackupScreen::LoadBackupScreen(const std::optional<QString> &filePath, QWidg
     m_fileLabel = new QLabel;
     m_fileLabel->setObjectName(QStringLiteral("fileName"));
     m_fileLabel->setWordWrap(true);
+    // A file's name breaks only between folders, so a long one must not widen the page: the
+    // label takes the row's width, and the button goes under it.
+    m_fileLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fileRow->addWidget(m_fileLabel, 1);
+    fileColumn->addLayout(fileRow);
     CustomButtonOptions b;
     b.width = 110;
     auto *pick = new CustomButton(QStringLiteral("انتخاب فایل"), [this] { pickFile(); }, b);
     pick->setObjectName(QStringLiteral("pickFile"));
-    fileRow->addWidget(pick);
-    fileColumn->addLayout(fileRow);
+    fileColumn->addWidget(pick, 0, Qt::AlignLeading);
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(QStringLiteral("readError"));
     m_errorLabel->setWordWrap(true);
@@ -409,9 +412,11 @@ void LoadBackupScreen::refresh()
     const bool reading = m_reader != nullptr;
     if (!m_filePath) {
         m_fileLabel->setText(QStringLiteral("هیچ فایلی انتخاب نشده است"));
+        m_fileLabel->setToolTip(QString());
     } else {
         const QString name = BidiText::path(LoadBackupTools::extractFileName(*m_filePath));
         m_fileLabel->setText(reading ? name + QStringLiteral(" (در حال خواندن...)") : name);
+        m_fileLabel->setToolTip(name);
     }
     m_errorLabel->setText(m_readError.isEmpty() ? QString() : QStringLiteral("فایل خوانده نشد: ") + m_readError);
     m_errorLabel->setVisible(!m_readError.isEmpty());
