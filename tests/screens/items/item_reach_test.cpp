@@ -37,6 +37,8 @@
 
 namespace {
 
+void wheelIntoView(QWidget *chart);
+
 class ItemReachTest : public shell_test::ShellTest {
 protected:
     void TearDown() override
@@ -73,6 +75,35 @@ protected:
             return bool(row);
         });
         return row;
+    }
+    // Clicks the record's row in the list under root, as a person picks it.
+    static bool pick(QWidget *root, const QString &id)
+    {
+        const walk::ShownRow row = shownRow(root, id);
+        if (!row)
+            return false;
+        walk::clickRow(row);
+        testing_store::drainEvents();
+        return true;
+    }
+    // The price chart of the editor opened at `route` on `record`.
+    PriceHistoryWidget *chartInEditor(const QString &route, const QVariant &record)
+    {
+        open<QWidget>(route, record);
+        return nav->currentPage()->screen()->findChild<PriceHistoryWidget *>();
+    }
+    // The chart's own view, brought wholly into view with the wheel; null when the chart
+    // does not show.
+    static QChartView *chartInView(PriceHistoryWidget *chart)
+    {
+        if (!chart || !chart->isVisible())
+            return nullptr;
+        auto *view = chart->findChild<QChartView *>();
+        if (view) {
+            wheelIntoView(view);
+            testing_store::drainEvents();
+        }
+        return view;
     }
 };
 
@@ -251,10 +282,7 @@ TEST_F(ItemReachTest, PriceHistoryTipShowsWhereAPersonHovers)
                 auto *list = open<RecordListScreen>(QStringLiteral("/ware-list-screen"), {}, QSize(400, 800));
                 ASSERT_NE(list, nullptr);
                 ASSERT_EQ(host.width(), 400);
-                const walk::ShownRow row = shownRow(list, QStringLiteral("w1"));
-                ASSERT_TRUE(row);
-                walk::clickRow(row);
-                testing_store::drainEvents();
+                ASSERT_TRUE(pick(list, QStringLiteral("w1")));
                 details = list->detailsDialog();
                 ASSERT_NE(details, nullptr);
                 view = details->findChild<PriceHistoryWidget *>();
@@ -263,21 +291,13 @@ TEST_F(ItemReachTest, PriceHistoryTipShowsWhereAPersonHovers)
                 ASSERT_NE(home, nullptr);
                 walk::clickText(QStringLiteral("لیست مواد خام"), home);
                 testing_store::drainEvents();
-                const walk::ShownRow row = shownRow(home, QStringLiteral("w1"));
-                ASSERT_TRUE(row);
-                walk::clickRow(row);
-                testing_store::drainEvents();
+                ASSERT_TRUE(pick(home, QStringLiteral("w1")));
                 view = home->findChild<PriceHistoryWidget *>();
             } else {
-                open<QWidget>(QStringLiteral("/add-ware-screen"), QVariant::fromValue(*ware));
-                view = nav->currentPage()->screen()->findChild<PriceHistoryWidget *>();
+                view = chartInEditor(QStringLiteral("/add-ware-screen"), QVariant::fromValue(*ware));
             }
-            ASSERT_NE(view, nullptr);
-            ASSERT_TRUE(view->isVisible());
-            auto *chartView = view->findChild<QChartView *>();
-            ASSERT_NE(chartView, nullptr);
-            wheelIntoView(chartView);
-            testing_store::drainEvents();
+            QChartView *chartView = chartInView(view);
+            ASSERT_NE(chartView, nullptr) << "no price chart shows";
             auto *series = qobject_cast<QLineSeries *>(view->chart()->series().value(0));
             ASSERT_NE(series, nullptr);
             auto spot = [&](double msecs, double value) {
@@ -341,21 +361,13 @@ TEST_F(ItemReachTest, PriceHistoryOfOneEntryWritesItsLabelsAndKeepsItsTipWhileTh
         if (!editor) {
             auto *list = open<QWidget>(QStringLiteral("/items-screen"));
             ASSERT_NE(list, nullptr);
-            const walk::ShownRow row = shownRow(list, QStringLiteral("i1"));
-            ASSERT_TRUE(row);
-            walk::clickRow(row);
-            testing_store::drainEvents();
+            ASSERT_TRUE(pick(list, QStringLiteral("i1")));
             view = list->findChild<PriceHistoryWidget *>();
         } else {
-            open<QWidget>(QStringLiteral("/add-item-screen"), QVariant::fromValue(*item));
-            view = nav->currentPage()->screen()->findChild<PriceHistoryWidget *>();
+            view = chartInEditor(QStringLiteral("/add-item-screen"), QVariant::fromValue(*item));
         }
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(view->isVisible());
-        auto *chartView = view->findChild<QChartView *>();
-        ASSERT_NE(chartView, nullptr);
-        wheelIntoView(chartView);
-        testing_store::drainEvents();
+        QChartView *chartView = chartInView(view);
+        ASSERT_NE(chartView, nullptr) << "no price chart shows";
         const QStringList drawn = drawnChartTexts(chartView);
         EXPECT_FALSE(drawn.isEmpty());
         for (const QString &text : drawn)
@@ -401,3 +413,4 @@ TEST_F(ItemReachTest, EditorFloatingButtonCoversNoField)
             testing_store::drainEvents();
         }
 }
+
