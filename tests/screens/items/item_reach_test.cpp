@@ -1,6 +1,6 @@
 // The item screens as a person meets them through the window: the list's way back beside
-// the home cards, the invert box of the sort menus, the price history's pointer and the
-// editor's floating button that must never stand over a field.
+// the home cards, the invert box of the sort menus, the price history's pointer, the
+// editor's floating button that must never stand over a field, and a price level left empty.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -23,11 +23,15 @@
 
 #include "../shell_fixture.h"
 #include "common/widgets/custom_float_action_button.h"
+#include "common/widgets/price_text_field.h"
+#include "models/order.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/items_screen/items_screen.h"
+#include "screens/items_screen/parts/record_editor.h"
+#include "screens/orders_screen/add_order_screen.h"
 #include "screens/items_screen/parts/record_list_screen.h"
 #include "screens/items_screen/services/price_history_logic.h"
 #include "screens/items_screen/services/record_list_model.h"
@@ -414,3 +418,93 @@ TEST_F(ItemReachTest, EditorFloatingButtonCoversNoField)
         }
 }
 
+// A price level left empty is no price: it is stored as none and shows empty when the
+// record is opened again, and a menu item whose active level is empty sells at its main
+// price, never at 0. A level typed as 0 is a price of 0 and stays one.
+TEST_F(ItemReachTest, AnEmptyPriceLevelIsStoredAsNoPrice)
+{
+    struct Case {
+        const char *what;
+        QString route;
+        QString name;
+    };
+    const Case cases[] = {
+        {"a menu item", QStringLiteral("/add-item-screen"), QStringLiteral("اسپرسو")},
+        {"a raw ware", QStringLiteral("/add-ware-screen"), QStringLiteral("شیر")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool isItem = c.route == QStringLiteral("/add-item-screen");
+        auto *editor = open<RecordEditor>(c.route);
+        ASSERT_NE(editor, nullptr);
+        auto price = [&](const char *key) { return walk::findAs<PriceTextField>(QString::fromLatin1(key), editor); };
+        walk::typeText(editor->nameEdit(), c.name);
+        ASSERT_NE(price("sale"), nullptr);
+        ASSERT_NE(price("sale2"), nullptr);
+        ASSERT_NE(price("sale3"), nullptr);
+        walk::typeText(price("sale")->lineEdit(), QStringLiteral("100000"));
+        walk::typeText(price("sale3")->lineEdit(), QStringLiteral("130000"));
+        // The second level, left empty, is made the active one.
+        walk::clickText(QStringLiteral("level1"), editor);
+        walk::clickText(QStringLiteral("saveRecord"), editor);
+        testing_store::drainEvents();
+
+        std::optional<double> sale, sale2, sale3, sale4, sale5;
+        std::int64_t level = -1;
+        QVariant record;
+        if (isItem) {
+            ASSERT_EQ(YurnBoxes::getItem().length(), 1u);
+            const Item item = *YurnBoxes::getItem().getAt(0);
+            std::tie(sale, sale2, sale3, sale4, sale5) = std::tuple(item.sale, item.sale2, item.sale3, item.sale4, item.sale5);
+            level = item.saleIndex.value_or(0);
+            record = QVariant::fromValue(item);
+        } else {
+            ASSERT_EQ(YurnBoxes::getRawWare().length(), 1u);
+            const RawWare ware = *YurnBoxes::getRawWare().getAt(0);
+            std::tie(sale, sale2, sale3, sale4, sale5) = std::tuple(ware.sale, ware.sale2, ware.sale3, ware.sale4, ware.sale5);
+            level = ware.saleIndex.value_or(0);
+            record = QVariant::fromValue(ware);
+        }
+        EXPECT_EQ(level, 1);
+        EXPECT_EQ(sale, 100000);
+        EXPECT_EQ(sale2, std::nullopt) << "an empty level stored as " << sale2.value_or(-1);
+        EXPECT_EQ(sale3, 130000);
+        EXPECT_EQ(sale4, std::nullopt) << "a level never shown stored as " << sale4.value_or(-1);
+        EXPECT_EQ(sale5, std::nullopt) << "a level never shown stored as " << sale5.value_or(-1);
+
+        // Opened again: the empty level shows empty, the others their prices.
+        editor = open<RecordEditor>(c.route, record);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(price("sale2"), nullptr);
+        EXPECT_EQ(price("sale2")->text(), QString());
+        EXPECT_EQ(price("sale3")->text(), QStringLiteral("۱۳۰,۰۰۰"));
+        nav->pop();
+        nav->pop();
+        testing_store::drainEvents();
+    }
+
+    // An order line of the item, at its empty active level, charges the main price.
+    auto *order = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(order, nullptr);
+    const walk::ShownRow tile = walk::findRow(QStringLiteral("اسپرسو"), order);
+    ASSERT_TRUE(tile);
+    walk::clickRow(tile);
+    walk::clickText(QStringLiteral("بیرون‌بر"), order);
+    walk::clickText(QStringLiteral("saveOrder"), order);
+    testing_store::drainEvents();
+    ASSERT_EQ(YurnBoxes::getOrders().length(), 1u);
+    const Order sold = *YurnBoxes::getOrders().values().front();
+    ASSERT_EQ(sold.items.size(), 1);
+    EXPECT_EQ(sold.items[0].sale, 100000) << "sold at the empty level's price";
+
+    // A level stored as 0 is a price the shop set: opened and saved, it stays 0.
+    auto priced = std::make_shared<Item>(*YurnBoxes::getItem().getAt(0));
+    priced->sale2 = 0;
+    YurnBoxes::getItem().put(priced->itemId.toStdString(), priced);
+    auto *editor = open<RecordEditor>(QStringLiteral("/add-item-screen"), QVariant::fromValue(*priced));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(walk::findAs<PriceTextField>(QStringLiteral("sale2"), editor)->text(), QStringLiteral("۰"));
+    walk::clickText(QStringLiteral("saveRecord"), editor);
+    testing_store::drainEvents();
+    EXPECT_EQ(YurnBoxes::getItem().getAt(0)->sale2, 0);
+}

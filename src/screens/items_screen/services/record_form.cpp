@@ -229,6 +229,15 @@ double stockOf(const RecordForm &form, const SaveContext &context, const std::op
 
 double price(const QString &text) { return std::max(0.0, number(text)); }
 
+// A price level as stored: an empty field is no price (the sale then takes the main
+// price), anything typed is that price, 0 included.
+std::optional<double> levelPrice(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return price(text);
+}
+
 } // namespace
 
 Item buildItem(const RecordForm &form, const std::optional<Item> &edited, const std::optional<Item> &stored,
@@ -241,10 +250,10 @@ Item buildItem(const RecordForm &form, const std::optional<Item> &edited, const 
     item.unit = form.unit;
     item.category = storedGroup(context.group);
     item.sale = price(form.sales[0]);
-    item.sale2 = price(form.sales[1]);
-    item.sale3 = price(form.sales[2]);
-    item.sale4 = price(form.sales[3]);
-    item.sale5 = price(form.sales[4]);
+    item.sale2 = levelPrice(form.sales[1]);
+    item.sale3 = levelPrice(form.sales[2]);
+    item.sale4 = levelPrice(form.sales[3]);
+    item.sale5 = levelPrice(form.sales[4]);
     item.discount = clamped(number(form.discount), 0, 100);
     item.saleIndex = std::clamp(form.saleIndex, 0, 4);
     item.quantity = edited ? stockOf(form, context, stored, 1.0)
@@ -293,10 +302,10 @@ RawWare buildWare(const RecordForm &form, const std::optional<RawWare> &edited, 
     ware.category = storedGroup(context.group);
     ware.cost = price(form.cost);
     ware.sale = price(form.sales[0]);
-    ware.sale2 = price(form.sales[1]);
-    ware.sale3 = price(form.sales[2]);
-    ware.sale4 = price(form.sales[3]);
-    ware.sale5 = price(form.sales[4]);
+    ware.sale2 = levelPrice(form.sales[1]);
+    ware.sale3 = levelPrice(form.sales[2]);
+    ware.sale4 = levelPrice(form.sales[3]);
+    ware.sale5 = levelPrice(form.sales[4]);
     ware.discount = clamped(number(form.discount), 0, 100);
     ware.weight = clamped(number(form.weight), 0, 99999999);
     ware.subQuantity = clamped(number(form.subQuantity), 0, 999999);
