@@ -6,65 +6,43 @@
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include "common/widgets/custom_alert.h"
-#include "constants/start_up.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "common/widgets/action_button.h"
 #include "screens/side_bar/side_bar_panel.h"
 #include "main_window.h"
-#include "models/register_adapters.h"
 #include "models/shop.h"
-#include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
-#include "registry/yurn.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/home_screen/home_sections.h"
-#include "services/address.h"
 #include "services/yurn_boxes.h"
+#include "program_walk.h"
 #include "window_input.h"
 
 namespace {
 
-void registerAdapters()
-{
-    yurn::Yurn::instance().resetAdapters();
-    RecordAdapters::registerAllAdapters();
-}
-
 const QString kExitQuestion = QStringLiteral("آیا از بستن برنامه مطمئن هستید؟");
 
-class EscapeWalk : public ::testing::Test {
+class EscapeWalk : public ProgramWalk {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                     dir.filePath(QStringLiteral("downloads"))});
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         UserMessages::setSnackSink([](QObject *context, const QString &message, SnackType type) {
             utils::showSnackBar(context, message, type);
         });
-        startUp = std::make_unique<StartUp>();
-        startUp->setAdapterRegistration(&registerAdapters);
-        ASSERT_TRUE(startUp->run()) << startUp->stopMessageEnglish().toStdString();
-        window = std::make_unique<MainWindow>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        window->navigator()->open(StartUp::initialRoute());
+        ASSERT_TRUE(startProgram());
         // The first start: the main program is chosen, as a new user does.
-        ASSERT_TRUE(walk::waitFor([this] { return route() == QStringLiteral("/app-type-screen"); }, 10000)) << route().toStdString();
-        walk::clickText(QStringLiteral("برنامه اصلی"));
-        ASSERT_TRUE(walk::waitFor([this] { return home() != nullptr; }, 10000)) << route().toStdString();
+        ASSERT_TRUE(chooseEdition(QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen")));
+        ASSERT_NE(home(), nullptr);
         // The owner keeps a backup of the data on every exit, in a folder of their choice.
         ASSERT_TRUE(QDir().mkpath(backups()));
         auto shop = std::make_shared<Shop>(*YurnBoxes::getShopInfo().getAt(0));
@@ -74,43 +52,13 @@ protected:
         AppProviders::user().getData(*shop);
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StartUp::shutdown();
-        AppProviders::reset();
-        startUp.reset();
-        UserMessages::setSnackSink({});
-        Address::setBaseFolders(std::nullopt);
-    }
-
-    QString route() const
-    {
-        RoutePage *page = window ? window->navigator()->currentPage() : nullptr;
-        return page ? page->settings().name : QString();
-    }
-
-    HomeScreen *home() const
-    {
-        RoutePage *page = window ? window->navigator()->currentPage() : nullptr;
-        return page ? qobject_cast<HomeScreen *>(page->screen()) : nullptr;
-    }
+    HomeScreen *home() const { return qobject_cast<HomeScreen *>(screen()); }
 
     QString backups() const { return dir.filePath(QStringLiteral("backups")); }
     QStringList archives() const { return QDir(backups()).entryList({QStringLiteral("*.vcqsv")}, QDir::Files); }
 
     // The close question, while it shows.
-    CustomAlert *question() const
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *alert = qobject_cast<CustomAlert *>(top); alert && alert->isVisible())
-                if (walk::find(kExitQuestion, alert))
-                    return alert;
-        return nullptr;
-    }
+    static CustomAlert *question() { return shownQuestion(kExitQuestion); }
 
     // Whether a person's pointer at the widget's middle lands on it, once scrolled to.
     bool reachable(QWidget *w) const
@@ -154,10 +102,6 @@ protected:
         EXPECT_TRUE(archives().isEmpty()) << where.toStdString() << ": no exit backup without leaving";
         return asked;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<StartUp> startUp;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(EscapeWalk, EscapeOnTheWideHomeNeverEndsTheProgramOutsideTheCloseQuestion)

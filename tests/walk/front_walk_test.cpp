@@ -29,7 +29,6 @@
 #include "../screens/printing/print_queue_util.h"
 #include "../screens/printing/print_test_util.h"
 #include "common/pdf/pdf_api.h"
-#include "constants/start_up.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
@@ -38,24 +37,14 @@
 #include "models/order.h"
 #include "models/shop.h"
 #include "models/raw_ware.h"
-#include "models/register_adapters.h"
-#include "navigator.h"
-#include "providers/app_providers.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/side_bar/setting/print_services/esc_pos_job.h"
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
-#include "registry/yurn.h"
-#include "services/address.h"
 #include "services/yurn_boxes.h"
+#include "program_walk.h"
 #include "window_input.h"
 
 namespace {
-
-void registerAdapters()
-{
-    yurn::Yurn::instance().resetAdapters();
-    RecordAdapters::registerAllAdapters();
-}
 
 QString fa(const QString &latin) { return utils::toPersianDigits(latin); }
 
@@ -387,57 +376,16 @@ QAbstractItemView *viewWithRow(const QString &text, QWidget *root = nullptr)
     return nullptr;
 }
 
-class FrontWalk : public ::testing::Test {
+class FrontWalk : public ProgramWalk {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                     dir.filePath(QStringLiteral("downloads"))});
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
             snacks << message;
             utils::showSnackBar(context, message, type);
         });
-        startProgram();
-    }
-
-    void TearDown() override
-    {
-        stopProgram();
-        UserMessages::setSnackSink({});
-        Address::setBaseFolders(std::nullopt);
-    }
-
-    // The program's start as main() does it, on the test's store folder.
-    void startProgram()
-    {
-        startUp = std::make_unique<StartUp>();
-        startUp->setAdapterRegistration(&registerAdapters);
-        ASSERT_TRUE(startUp->run()) << startUp->stopMessageEnglish().toStdString();
-        window = std::make_unique<MainWindow>();
-        window->resize(1400, 900);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        window->navigator()->open(StartUp::initialRoute());
-        QCoreApplication::processEvents();
-    }
-
-    void stopProgram()
-    {
-        window.reset();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StartUp::shutdown();
-        AppProviders::reset();
-        startUp.reset();
-    }
-
-    QString route() const
-    {
-        RoutePage *page = window ? window->navigator()->currentPage() : nullptr;
-        return page ? page->settings().name : QString();
+        ASSERT_TRUE(startProgram(QSize(1400, 900)));
     }
 
     // Waits for the named route to be on top.
@@ -475,9 +423,6 @@ protected:
         return std::nullopt;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StartUp> startUp;
-    std::unique_ptr<MainWindow> window;
     QStringList snacks;
 };
 
@@ -892,7 +837,7 @@ TEST_F(FrontWalk, ACafesFirstDay)
 
     // 11. The next morning: everything is where it was left.
     stopProgram();
-    startProgram();
+    ASSERT_TRUE(startProgram(QSize(1400, 900)));
     ASSERT_TRUE(onRoute(QStringLiteral("/home-screen"), 10000));
     EXPECT_EQ(YurnBoxes::getShopInfo().getAt(0)->shopName, QStringLiteral("کافه رودو"));
     EXPECT_EQ(YurnBoxes::getOrders().length(), 2u);

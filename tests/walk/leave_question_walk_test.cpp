@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -16,29 +15,20 @@
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/price_text_field.h"
-#include "constants/start_up.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "main_window.h"
 #include "models/item.h"
-#include "models/register_adapters.h"
 #include "navigator.h"
-#include "providers/app_providers.h"
 #include "registry/yurn.h"
 #include "screens/items_screen/parts/record_editor.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
-#include "services/address.h"
 #include "services/yurn_boxes.h"
+#include "program_walk.h"
 #include "window_input.h"
 
 namespace {
-
-void registerAdapters()
-{
-    yurn::Yurn::instance().resetAdapters();
-    RecordAdapters::registerAllAdapters();
-}
 
 const QString kLeaveQuestion = QStringLiteral("تغییرات داده شده ذخیره شود؟");
 
@@ -54,65 +44,21 @@ struct Editor {
     Count stored;
 };
 
-class LeaveQuestionWalk : public ::testing::Test {
+class LeaveQuestionWalk : public ProgramWalk {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                     dir.filePath(QStringLiteral("downloads"))});
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
             told << message;
             utils::showSnackBar(context, message, type);
         });
-        startUp = std::make_unique<StartUp>();
-        startUp->setAdapterRegistration(&registerAdapters);
-        ASSERT_TRUE(startUp->run()) << startUp->stopMessageEnglish().toStdString();
-        window = std::make_unique<MainWindow>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        window->navigator()->open(StartUp::initialRoute());
-        ASSERT_TRUE(walk::waitFor([this] { return route() == QStringLiteral("/app-type-screen"); }, 10000)) << route().toStdString();
-        walk::clickText(QStringLiteral("برنامه اصلی"));
-        ASSERT_TRUE(walk::waitFor([this] { return route() == QStringLiteral("/home-screen"); }, 10000)) << route().toStdString();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StartUp::shutdown();
-        AppProviders::reset();
-        startUp.reset();
-        UserMessages::setSnackSink({});
-        Address::setBaseFolders(std::nullopt);
-    }
-
-    QString route() const
-    {
-        RoutePage *page = window ? window->navigator()->currentPage() : nullptr;
-        return page ? page->settings().name : QString();
-    }
-
-    QWidget *screen() const
-    {
-        RoutePage *page = window ? window->navigator()->currentPage() : nullptr;
-        return page ? page->screen() : nullptr;
+        ASSERT_TRUE(startProgram());
+        ASSERT_TRUE(chooseEdition(QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen")));
     }
 
     // The leave question, while it shows.
-    static CustomAlert *leaveQuestion()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *alert = qobject_cast<CustomAlert *>(top); alert && alert->isVisible())
-                if (walk::find(kLeaveQuestion, alert))
-                    return alert;
-        return nullptr;
-    }
+    static CustomAlert *leaveQuestion() { return shownQuestion(kLeaveQuestion); }
 
     // Escape into whatever has the keyboard, until the leave question shows (a list of
     // suggestions open under a field takes the first one).
@@ -137,9 +83,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<StartUp> startUp;
-    std::unique_ptr<MainWindow> window;
     QStringList told;
 };
 

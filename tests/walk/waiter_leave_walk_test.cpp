@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -17,33 +16,26 @@
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_text_field.h"
 #include "constants/snack_bar.h"
-#include "constants/start_up.h"
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
 #include "main_window.h"
-#include "models/register_adapters.h"
 #include "models/shop.h"
 #include "navigator.h"
-#include "providers/app_providers.h"
-#include "registry/yurn.h"
 #include "screens/side_bar/services/shop_record.h"
-#include "services/address.h"
-#include "services/lan/client_provider.h"
 #include "services/yurn_boxes.h"
 #include "waiter_app/waiter_network_screen.h"
+#include "program_walk.h"
 #include "window_input.h"
 
 namespace {
 
 const QString kKept = QStringLiteral("پورت نوشته‌شده پذیرفته نشد؛ پورت ۴۱۲۳ ماند");
 
-class WaiterLeaveWalk : public ::testing::Test {
+class WaiterLeaveWalk : public ProgramWalk {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
-                                                     dir.filePath(QStringLiteral("downloads"))});
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         // Messages go to the window's own bar, as in the program; each is noted with
         // whether the page that said it was still whole then.
         UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
@@ -51,50 +43,15 @@ protected:
             told.append({message, page && RoutePage::pageOf(page) != nullptr});
             utils::showSnackBar(context, message, type);
         });
-        startUp = std::make_unique<StartUp>();
-        startUp->setAdapterRegistration([] {
-            yurn::Yurn::instance().resetAdapters();
-            RecordAdapters::registerAllAdapters();
-        });
-        ASSERT_TRUE(startUp->run()) << startUp->stopMessageEnglish().toStdString();
-        window = std::make_unique<MainWindow>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->activateWindow();
-        window->navigator()->open(StartUp::initialRoute());
+        ASSERT_TRUE(startProgram());
         // The first start: the order-taker is chosen, as a new user does.
-        ASSERT_TRUE(walk::waitFor([this] { return route() == QStringLiteral("/app-type-screen"); }, 10000)) << route().toStdString();
-        walk::clickText(QStringLiteral("waiterCard"));
-        ASSERT_TRUE(walk::waitFor([this] { return route() == QStringLiteral("/waiter-home-screen"); }, 10000)) << route().toStdString();
+        ASSERT_TRUE(chooseEdition(QStringLiteral("waiterCard"), QStringLiteral("/waiter-home-screen")));
         // A server on this machine's loopback, on a port set before.
         Shop shop = ShopRecord::loadOrDefault();
         shop.serverIp = QStringLiteral("127.0.0.1");
         shop.subnet = QStringLiteral("127.0.0");
         shop.serverPort = 4123;
         ShopRecord::store(shop);
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            window->setPreventClose(false);
-        window.reset();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClientProvider::reset();
-        StartUp::shutdown();
-        AppProviders::reset();
-        startUp.reset();
-        UserMessages::setSnackSink({});
-        Address::setBaseFolders(std::nullopt);
-    }
-
-    QString route() const
-    {
-        RoutePage *current = window ? window->navigator()->currentPage() : nullptr;
-        return current ? current->settings().name : QString();
     }
 
     // The network page, opened from the home's button.
@@ -122,9 +79,6 @@ protected:
         QString message;
         bool pageWhole;
     };
-    QTemporaryDir dir;
-    std::unique_ptr<StartUp> startUp;
-    std::unique_ptr<MainWindow> window;
     QPointer<QWidget> page;
     QList<Told> told;
 };
