@@ -4,8 +4,8 @@
 
 #include "screens/items_screen/services/item_tools.h"
 #include "constants/utils.h"
+#include "services/large_write/batched_write.h"
 #include "services/yurn_boxes.h"
-#include "util/errors.h"
 
 namespace {
 
@@ -204,22 +204,13 @@ void SortItemState::save() const
         places.push_back(JsonMap::array({key.asString(), index(record->sortIndex), index(record->groupIndex)}));
     JsonMap args = JsonMap::object();
     args["places"] = std::move(places);
-    LargeWrite intent(kItemOrder, kItemOrder, std::move(args), qint64(entries.size()));
-    try {
-        box.putAllInBatches(entries);
-    } catch (const yurn::PartialWriteError &e) {
-        const qint64 done = qint64(e.written()), total = qint64(entries.size());
-        throw LargeWrite::PartlyDone(
-            QStringLiteral("ذخیره ترتیب دلخواه آیتم‌ها نیمه‌کاره ماند"),
-            QStringLiteral("جای %1 از %2 آیتم ذخیره شد و جای %3 آیتم هنوز نه. ")
-                    .arg(utils::showCount(done), utils::showCount(total), utils::showCount(total - done))
-                + LargeWrite::howToFinish(),
-            e.what());
-    } catch (...) {
-        intent.finish(); // the first batch failed: nothing was written
-        throw;
-    }
-    intent.finish();
+    BatchedWrite::run({kItemOrder, kItemOrder, std::move(args), qint64(entries.size()),
+                       QStringLiteral("ذخیره ترتیب دلخواه آیتم‌ها"),
+                       [](qint64 done, qint64 all) {
+                           return QStringLiteral("جای %1 از %2 آیتم ذخیره شد و جای %3 آیتم هنوز نه. ")
+                               .arg(utils::showCount(done), utils::showCount(all), utils::showCount(all - done));
+                       }},
+                      [&] { box.putAllInBatches(entries); });
 }
 
 std::map<std::string, LargeWrite::Kind> SortItemState::largeWriteKinds()

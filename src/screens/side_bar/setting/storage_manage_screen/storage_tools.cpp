@@ -8,9 +8,9 @@
 #include "models/item.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
+#include "services/large_write/batched_write.h"
 #include "services/large_write/large_write.h"
 #include "services/yurn_boxes.h"
-#include "util/errors.h"
 
 namespace StorageTools {
 
@@ -119,26 +119,16 @@ int deleteInRange(Kind kind, const std::optional<QDateTime> &start, const std::o
     for (const yurn::Key &k : keys)
         list.push_back(k.isInt() ? JsonMap(k.asInt()) : JsonMap(k.asString()));
     args["keys"] = std::move(list);
-    LargeWrite intent(kRangeDelete,
-                      std::string(kRangeDelete) + ":" + std::to_string(int(kind)) + ":"
-                          + std::to_string(start->toMSecsSinceEpoch()) + ":" + std::to_string(end->toMSecsSinceEpoch()),
-                      std::move(args), qint64(keys.size()));
-    try {
-        deleteKeys(kind, keys);
-    } catch (const yurn::PartialWriteError &e) {
-        // The batches before the failure stay deleted: said as it is, never "not done".
-        const qint64 done = qint64(e.written()), total = qint64(keys.size());
-        throw LargeWrite::PartlyDone(
-            describe(kind, total, range) + QStringLiteral(" نیمه‌کاره ماند"),
-            QStringLiteral("%1 رکورد از %2 رکورد این بازه حذف شد و %3 رکورد هنوز مانده است. ")
-                    .arg(utils::showCount(done), utils::showCount(total), utils::showCount(total - done))
-                + LargeWrite::howToFinish(),
-            e.what());
-    } catch (...) {
-        intent.finish(); // the first batch failed: nothing was deleted
-        throw;
-    }
-    intent.finish();
+    const qint64 total = qint64(keys.size());
+    BatchedWrite::run({kRangeDelete,
+                       std::string(kRangeDelete) + ":" + std::to_string(int(kind)) + ":"
+                           + std::to_string(start->toMSecsSinceEpoch()) + ":" + std::to_string(end->toMSecsSinceEpoch()),
+                       std::move(args), total, describe(kind, total, range),
+                       [](qint64 done, qint64 all) {
+                           return QStringLiteral("%1 رکورد از %2 رکورد این بازه حذف شد و %3 رکورد هنوز مانده است. ")
+                               .arg(utils::showCount(done), utils::showCount(all), utils::showCount(all - done));
+                       }},
+                      [&] { deleteKeys(kind, keys); });
     return int(keys.size());
 }
 

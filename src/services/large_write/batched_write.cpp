@@ -1,0 +1,25 @@
+#include "services/large_write/batched_write.h"
+
+#include "services/large_write/large_write.h"
+#include "util/errors.h"
+
+namespace BatchedWrite {
+
+void run(Change change, const std::function<void()> &batches)
+{
+    LargeWrite intent(std::move(change.kind), std::move(change.target), std::move(change.args), change.total);
+    try {
+        batches();
+    } catch (const yurn::PartialWriteError &e) {
+        // The batches before the failure stay written: said as it is, never "not done".
+        throw LargeWrite::PartlyDone(change.what + QStringLiteral(" نیمه‌کاره ماند"),
+                                     change.told(qint64(e.written()), change.total) + LargeWrite::howToFinish(),
+                                     e.what());
+    } catch (...) {
+        intent.finish(); // the first batch failed: nothing was written
+        throw;
+    }
+    intent.finish();
+}
+
+} // namespace BatchedWrite
