@@ -194,6 +194,7 @@ struct Placed {
     TextLayer::Run run;
     double x0 = 0, x1 = 0, y = 0, size = 0; // on the page
     bool straight = true;                   // neither turned nor slanted
+    double stretch = 1;                     // how much wider than its codes the run is drawn
 };
 
 Placed place(const TextLayer::Run &run)
@@ -207,6 +208,8 @@ Placed place(const TextLayer::Run &run)
     p.straight = std::abs(run.toPage.m12()) < 1e-9 && std::abs(run.toPage.m21()) < 1e-9 && run.toPage.m11() > 0
         && run.toPage.m22() > 0;
     p.size = run.size * (p.straight ? run.toPage.m22() : std::sqrt(std::abs(run.toPage.determinant())));
+    const qsizetype codes = std::max<qsizetype>(1, run.text.size());
+    p.stretch = p.size > 0 ? (p.x1 - p.x0) / (0.5 * p.size * double(codes)) : 1;
     return p;
 }
 
@@ -286,6 +289,8 @@ std::vector<TextLayer::Run> TextLayer::readingOrder(const std::vector<Run> &page
 
     std::vector<Run> out;
     out.reserve(page.size() * 2);
+    Placed lastOfLine;
+    bool lastLineRightToLeft = true;
     size_t i = 0;
     while (i < placed.size()) {
         // One line: the runs whose baselines stand within a fraction of the type's size.
@@ -302,6 +307,25 @@ std::vector<TextLayer::Run> TextLayer::readingOrder(const std::vector<Run> &page
         std::stable_sort(line.begin(), line.end(), [rightToLeft](const Placed &a, const Placed &b) {
             return rightToLeft ? a.x1 > b.x1 : a.x0 < b.x0;
         });
+        if (!out.empty() && i > 0) {
+            // A line that stands close under the one before it (a column's last line beside
+            // another column's, a small line under a large one) is read by some readers as
+            // the same line: the line before ends with a space, so the two never run together.
+            const Placed &a = lastOfLine, &b = line.front();
+            const double reach = std::max(a.size, b.size * std::sqrt(std::max(1.0, b.stretch)));
+            if (a.straight && b.straight && b.y - a.y < reach && !a.run.text.endsWith(QLatin1Char(' '))
+                && !b.run.text.startsWith(QLatin1Char(' '))) {
+                Run space;
+                space.text = QStringLiteral(" ");
+                space.rightToLeftParagraph = lastLineRightToLeft;
+                const double width = 0.25 * a.size;
+                space.left = lastLineRightToLeft ? a.x0 - width : a.x1;
+                space.right = space.left + width;
+                space.baseline = a.y;
+                space.size = a.size;
+                out.push_back(space);
+            }
+        }
         for (size_t k = 0; k < line.size(); ++k) {
             if (k > 0) {
                 const Placed &a = line[k - 1], &b = line[k];
@@ -323,6 +347,8 @@ std::vector<TextLayer::Run> TextLayer::readingOrder(const std::vector<Run> &page
             }
             out.push_back(line[k].run);
         }
+        lastOfLine = line.back();
+        lastLineRightToLeft = rightToLeft;
         i = j;
     }
     return out;

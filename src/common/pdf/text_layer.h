@@ -21,7 +21,8 @@ namespace doc {
 // (right to left on a Persian line), each run's characters in logical order; a
 // right-to-left run also carries its characters in drawn order as its actual text, the
 // form that readers which put a line in order by position expect. Runs of one line that
-// stand apart (table cells, a label and its value) are parted by a space.
+// stand apart (table cells, a label and its value) are parted by a space, and so is a line
+// from the one before it when the two stand so close that a reader may take them for one.
 //
 //   TextLayer layer;
 //   { TextLayer::Recording on(layer); ... paint the pages, layer.newPage() before each ... }

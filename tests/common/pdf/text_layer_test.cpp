@@ -193,37 +193,52 @@ TEST_F(TextLayerTest, InvoiceTextReadsAsTyped)
 }
 
 // The header's date and the shop's slogan stand apart on the page; every reader reads
-// them apart ("۱۴۰۲/۱۲/۱۵بهترین قهوه" is no word), on every paper and template.
+// them apart ("۱۴۰۲/۱۲/۱۵بهترین قهوه" is no word), on every paper and template, and in the
+// type the shop chose (a small type puts the date's line close beside the slogan's; on a
+// narrow roll the date's row stands close over the next one).
 TEST_F(TextLayerTest, TheHeadersDateAndSloganReadApart)
 {
     QTemporaryDir dir;
     ShopInfo shop = cafe();
     const QString date = QStringLiteral("۱۴۰۲/۱۲/۱۵");
+    struct Type {
+        const char *family;
+        double size;
+        std::vector<const char *> templates;
+    };
+    const std::vector<Type> types{
+        {"mitra", 12, {"", "مینیمال", "مدرن", "رسید فروشگاهی", "فاکتور رسمی"}},
+        {"sahel", 8, {""}},
+        {"sahel", 12, {""}},
+    };
     int files = 0;
-    for (const char *slogan : {"بهترین قهوه", "بهترین قهوه شهر هر روز تازه"})
-        for (const char *paper : {"pA4", "pA5", "p80mm"})
-            for (const char *templateName : {"", "مینیمال", "مدرن", "رسید فروشگاهی", "فاکتور رسمی"}) {
-                shop.description = QString::fromUtf8(slogan);
-                InvoicePrintModel s;
-                s.pageSize = QString::fromUtf8(paper);
-                s.templateName = QString::fromUtf8(templateName);
-                s.showShopDescription = true;
-                PdfInvoiceApi a(cakeAndEspresso(), shop);
-                a.setSettingsLoader([s] { return s; });
-                a.setSettings(s);
-                const QString path =
-                    pdf_test::writeTemp(dir, a.generateConfiguredPdf(), QStringLiteral("slogan-%1.pdf").arg(++files));
-                for (const auto &[reader, text] : pdf_test::readerTexts(path)) {
-                    const std::string where = std::string(paper) + ", «" + templateName + "», " + reader + "\n"
-                        + text.toStdString();
-                    // pdfium orders a line's words by its own count of them.
-                    if (!isOneOf(reader, {"pdfium"}))
-                        EXPECT_TRUE(text.contains(QString::fromUtf8(slogan))) << where;
-                    for (qsizetype at = text.indexOf(date); at >= 0; at = text.indexOf(date, at + 1)) {
-                        const qsizetype after = at + date.size();
-                        EXPECT_TRUE(after >= text.size() || text.at(after).isSpace()) << "the date runs on: " << where;
-                        EXPECT_TRUE(at == 0 || text.at(at - 1).isSpace()) << "the date runs on: " << where;
+    for (const Type &type : types)
+        for (const char *slogan : {"بهترین قهوه", "بهترین قهوه شهر هر روز تازه"})
+            for (const char *paper : {"pA4", "pA5", "p80mm", "p57mm"})
+                for (const char *templateName : type.templates) {
+                    shop.description = QString::fromUtf8(slogan);
+                    InvoicePrintModel s;
+                    s.pageSize = QString::fromUtf8(paper);
+                    s.templateName = QString::fromUtf8(templateName);
+                    s.fontFamily = QString::fromUtf8(type.family);
+                    s.fontSize = type.size;
+                    s.showShopDescription = true;
+                    PdfInvoiceApi a(cakeAndEspresso(), shop);
+                    a.setSettingsLoader([s] { return s; });
+                    a.setSettings(s);
+                    const QString path =
+                        pdf_test::writeTemp(dir, a.generateConfiguredPdf(), QStringLiteral("slogan-%1.pdf").arg(++files));
+                    for (const auto &[reader, text] : pdf_test::readerTexts(path)) {
+                        const std::string where = std::string(paper) + ", «" + templateName + "», " + type.family + ' '
+                            + std::to_string(int(type.size)) + ", " + reader + "\n" + text.toStdString();
+                        // pdfium orders a line's words by its own count of them.
+                        if (!isOneOf(reader, {"pdfium"}))
+                            EXPECT_TRUE(text.contains(QString::fromUtf8(slogan))) << where;
+                        for (qsizetype at = text.indexOf(date); at >= 0; at = text.indexOf(date, at + 1)) {
+                            const qsizetype after = at + date.size();
+                            EXPECT_TRUE(after >= text.size() || text.at(after).isSpace()) << "the date runs on: " << where;
+                            EXPECT_TRUE(at == 0 || text.at(at - 1).isSpace()) << "the date runs on: " << where;
+                        }
                     }
                 }
-            }
 }

@@ -795,25 +795,11 @@ TEST_F(StaffScreensTest, UserListFiltersAndShowsNobody)
 
 // A staff picture saved as a two-colour palette PNG (one bit a pixel, as scanners and
 // simple drawing programs write them) shows in its own colours on the staff list and on
-// the log-in screen, as the editor's preview shows it, not as a black pattern.
+// the log-in screen, as the editor's preview shows it, not as a black pattern: a small
+// picture drawn larger, and a scanned one many times the picture's size drawn smaller.
 TEST_F(StaffScreensTest, AOneBitPalettePictureShowsInItsColours)
 {
     const QColor orange(0xED, 0x92, 0x1B);
-    const QString photo = dir.filePath(QStringLiteral("badge.png"));
-    {
-        QImage badge(48, 48, QImage::Format_Mono);
-        badge.setColorTable({QColor(Qt::white).rgb(), orange.rgb()});
-        badge.fill(1);
-        for (int x = 0; x < 48; ++x)
-            badge.setPixel(x, 0, 0);
-        ASSERT_TRUE(badge.save(photo));
-        QImageReader reader(photo);
-        ASSERT_EQ(reader.read().depth(), 1) << "the file is a one-bit picture";
-    }
-    User sara = putStaff("Sara", QStringLiteral("ادمین"), QStringLiteral("pw"));
-    sara.image = photo;
-    YurnBoxes::getUsers().put(yurn::Key(std::string("Sara")), std::make_shared<User>(sara));
-    AppProviders::user().activeUser = sara;
     auto centreOfPicture = [](QWidget *screen) {
         testing_store::drainEvents();
         auto *tile = screen->findChild<UserTile *>();
@@ -827,17 +813,35 @@ TEST_F(StaffScreensTest, AOneBitPalettePictureShowsInItsColours)
         const QImage shown = tile->grab().toImage();
         return QColor(shown.pixel(avatar->geometry().center()));
     };
-    for (const QString route : {QStringLiteral("/user-list-screen"), QStringLiteral("/choose-user-screen")}) {
-        QWidget *screen = route == QStringLiteral("/user-list-screen")
-            ? static_cast<QWidget *>(open<UserListScreen>(route))
-            : static_cast<QWidget *>(open<ChooseUserScreen>(route));
-        ASSERT_NE(screen, nullptr) << route.toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
-        const QColor centre = centreOfPicture(screen);
-        EXPECT_LE(std::abs(centre.red() - orange.red()) + std::abs(centre.green() - orange.green())
-                      + std::abs(centre.blue() - orange.blue()),
-                  24)
-            << route.toStdString() << ": " << centre.name().toStdString();
+    for (const int side : {48, 400}) {
+        SCOPED_TRACE(std::to_string(side) + " px picture");
+        const QString photo = dir.filePath(QStringLiteral("badge-%1.png").arg(side));
+        {
+            QImage badge(side, side, QImage::Format_Mono);
+            badge.setColorTable({QColor(Qt::white).rgb(), orange.rgb()});
+            badge.fill(1);
+            for (int x = 0; x < side; ++x)
+                badge.setPixel(x, 0, 0);
+            ASSERT_TRUE(badge.save(photo));
+            QImageReader reader(photo);
+            ASSERT_EQ(reader.read().depth(), 1) << "the file is a one-bit picture";
+        }
+        User sara = putStaff("Sara", QStringLiteral("ادمین"), QStringLiteral("pw"));
+        sara.image = photo;
+        YurnBoxes::getUsers().put(yurn::Key(std::string("Sara")), std::make_shared<User>(sara));
+        AppProviders::user().activeUser = sara;
+        for (const QString route : {QStringLiteral("/user-list-screen"), QStringLiteral("/choose-user-screen")}) {
+            QWidget *screen = route == QStringLiteral("/user-list-screen")
+                ? static_cast<QWidget *>(open<UserListScreen>(route))
+                : static_cast<QWidget *>(open<ChooseUserScreen>(route));
+            ASSERT_NE(screen, nullptr) << route.toStdString();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+            const QColor centre = centreOfPicture(screen);
+            EXPECT_LE(std::abs(centre.red() - orange.red()) + std::abs(centre.green() - orange.green())
+                          + std::abs(centre.blue() - orange.blue()),
+                      24)
+                << route.toStdString() << ": " << centre.name().toStdString();
+        }
     }
 }
 
