@@ -429,18 +429,23 @@ bool TextLayer::appendTo(QByteArray &pdf, QString *error) const
             // Every code is half an em wide; the run is scaled along its line to its drawn width.
             const double stretch = width / (0.5 * run.size * double(points.size()));
             const QTransform t = run.toPage * toPdf;
-            const QPointF o = t.map(QPointF(run.left, run.baseline));
             const QPointF along = t.map(QPointF(1, 0)) - t.map(QPointF(0, 0));
             const QPointF up = t.map(QPointF(0, -1)) - t.map(QPointF(0, 0));
             const QByteArray size = num(run.size);
             QByteArray ops;
-            if (run.rightToLeft) {
-                QStringList drawn = points;
-                std::reverse(drawn.begin(), drawn.end());
-                ops += "/Span <</ActualText <FEFF" + hex16(drawn.join(QString())) + ">>> BDC\n";
-            }
-            ops += num(along.x() * stretch) + ' ' + num(along.y() * stretch) + ' ' + num(up.x()) + ' ' + num(up.y())
-                + ' ' + num(o.x()) + ' ' + num(o.y()) + " Tm\n";
+            // A left-to-right run is one string from its left end. A right-to-left run keeps
+            // its characters in logical order, each placed on its own from the run's right
+            // end leftwards, as the letters stand on the page; each is drawn a little wider
+            // than its step so that no reader sees a gap between two letters of a word.
+            const double step = width / double(points.size());
+            const double grow = run.rightToLeft ? 1.02 : 1.0;
+            auto place = [&](double x) {
+                const QPointF at = t.map(QPointF(x, run.baseline));
+                ops += num(along.x() * stretch * grow) + ' ' + num(along.y() * stretch * grow) + ' ' + num(up.x()) + ' '
+                    + num(up.y()) + ' ' + num(at.x()) + ' ' + num(at.y()) + " Tm\n";
+            };
+            if (!run.rightToLeft)
+                place(run.left);
             int font = -1;
             QByteArray shown;
             auto flush = [&] {
@@ -448,18 +453,20 @@ bool TextLayer::appendTo(QByteArray &pdf, QString *error) const
                     ops += '<' + shown + "> Tj\n";
                 shown.clear();
             };
-            for (const QString &c : points) {
-                const int code = codeOf(c);
+            for (qsizetype k = 0; k < points.size(); ++k) {
+                const int code = codeOf(points[k]);
                 if (code / 255 != font) {
                     flush();
                     font = code / 255;
                     ops += fontName(font) + ' ' + size + " Tf\n";
                 }
+                if (run.rightToLeft) {
+                    flush();
+                    place(run.right - double(k + 1) * step);
+                }
                 shown += QByteArray::number(code % 255 + 1, 16).rightJustified(2, '0').toUpper();
             }
             flush();
-            if (run.rightToLeft)
-                ops += "EMC\n";
             content += ops;
         }
         content += "ET\n";

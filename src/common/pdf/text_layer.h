@@ -18,9 +18,11 @@ namespace doc {
 // text is recorded here as runs of one direction; afterwards the runs are written into the
 // PDF as invisible text in a font of its own: every character a code of its own that maps
 // back to that one character, nothing else. A line's runs are written in reading order
-// (right to left on a Persian line), each run's characters in logical order; a
-// right-to-left run also carries its characters in drawn order as its actual text, the
-// form that readers which put a line in order by position expect. Runs of one line that
+// (right to left on a Persian line), each run's characters in logical order. A
+// left-to-right run is one string from its left end; in a right-to-left run each character
+// is placed on its own, from the run's right end leftwards, where its letter stands on the
+// page, so that readers which put a line in order by position and readers which keep the
+// file's order both read it as typed. No run carries an actual text. Runs of one line that
 // stand apart (table cells, a label and its value) are parted by a space, and so is a line
 // from the one before it when the two stand so close that a reader may take them for one.
 //

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtPdf/QPdfDocument>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -80,11 +81,6 @@ inline QList<CopiedText> copiedTexts(const QString &path)
     return texts;
 }
 
-// What each reader gives for a PDF, exactly as it gives it: pdftotext in its reading
-// order and in its raw (content stream) order, pdfium (Qt's own PDF document) and
-// mutool. Only the marks that pdftotext's own reordering writes around every right-to-left
-// line and every number in one (U+202A..U+202C, in whatever the file holds) are taken out
-// of its two texts; the other readers' texts are untouched.
 inline QString run(const QString &program, const QStringList &arguments)
 {
     QProcess p;
@@ -94,6 +90,32 @@ inline QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// pdftotext -raw keeps the file's order, where each letter of a right-to-left run stands
+// on its own from the run's right end leftwards: it breaks the line after nearly every
+// letter and leaves out the spaces between the words of a run. Its letters are joined
+// back: white space between two letters is taken out, and nothing else is (figures and
+// the marks around them keep their breaks).
+inline QString joinedLetters(const QString &raw)
+{
+    static const QRegularExpression betweenLetters(QStringLiteral("(?<=\\p{L})\\s+(?=\\p{L})"));
+    return QString(raw).remove(betweenLetters);
+}
+
+// A phrase of one direction as `reader` gives it: -raw without the spaces inside it.
+inline QString asRead(const char *reader, const char *phrase)
+{
+    QString text = QString::fromUtf8(phrase);
+    if (std::string(reader) == "pdftotext -raw")
+        text.remove(QLatin1Char(' '));
+    return text;
+}
+
+// What each reader gives for a PDF, exactly as it gives it: pdftotext in its reading
+// order and in its raw (content stream) order, pdfium (Qt's own PDF document) and
+// mutool. Only the marks that pdftotext's own reordering writes around every right-to-left
+// line and every number in one (U+202A..U+202C, in whatever the file holds) are taken out
+// of its two texts, and -raw's letters are joined back (above); the other readers' texts
+// are untouched.
 inline QList<CopiedText> readerTexts(const QString &path)
 {
     static const QRegularExpression popplerMarks(QStringLiteral("[\\x{202A}-\\x{202C}]"));
@@ -102,6 +124,7 @@ inline QList<CopiedText> readerTexts(const QString &path)
     QString raw = run(QStringLiteral("pdftotext"), utf8 + QStringList{QStringLiteral("-raw"), path, QStringLiteral("-")});
     layout.remove(popplerMarks);
     raw.remove(popplerMarks);
+    raw = joinedLetters(raw);
     QPdfDocument pdf;
     QString pdfium;
     if (pdf.load(path) == QPdfDocument::Error::None)

@@ -1,6 +1,7 @@
 // The text that readers take out of a document: the letters that were typed, in reading
 // order, whole cells apart from one another, as pdftotext (in both its orders), pdfium and
-// mutool give it, compared as they give it (no compatibility folding).
+// mutool give it, compared as they give it (no compatibility folding; only -raw's letters,
+// which it breaks apart, joined back).
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,6 +75,46 @@ bool isOneOf(const char *reader, std::initializer_list<const char *> readers)
     for (const char *r : readers)
         if (std::string(r) == reader) return true;
     return false;
+}
+
+// Every actual text the file carries (an uncompressed copy of it made by qpdf, read byte by
+// byte), decoded; `ok` is false where one is not in a form this reads.
+QStringList actualTexts(QTemporaryDir &dir, const QString &path, bool *ok)
+{
+    *ok = true;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    QFile::remove(plain);
+    pdf_test::run(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), path, plain});
+    QFile f(plain);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *ok = false;
+        return {};
+    }
+    const QByteArray bytes = f.readAll();
+    QStringList texts;
+    static const QByteArray key("/ActualText");
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + 1)) {
+        qsizetype from = at + key.size();
+        while (from < bytes.size() && QChar::isSpace(uchar(bytes.at(from))))
+            ++from;
+        const qsizetype end = bytes.indexOf('>', from);
+        if (from >= bytes.size() || bytes.at(from) != '<' || end < 0) {
+            *ok = false;
+            continue;
+        }
+        QByteArray hex = bytes.mid(from + 1, end - from - 1);
+        hex.replace(' ', "").replace('\n', "").replace('\r', "");
+        const QByteArray utf16 = QByteArray::fromHex(hex);
+        if (!utf16.startsWith("\xFE\xFF")) {
+            *ok = false;
+            continue;
+        }
+        QString text;
+        for (qsizetype k = 2; k + 1 < utf16.size(); k += 2)
+            text += QChar(char16_t((uchar(utf16.at(k)) << 8) | uchar(utf16.at(k + 1))));
+        texts.append(text);
+    }
+    return texts;
 }
 
 using TextLayerTest = pdf_test::FixedClockTest;
@@ -179,7 +220,7 @@ TEST_F(TextLayerTest, InvoiceTextReadsAsTyped)
             // order (pdfium orders a line of figures and words by its own count of them).
             if (!isOneOf(reader, {"pdfium"}))
                 for (const char *phrase : {"کیک شکلاتی", "کافه نمونه"})
-                    EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase << " in " << where;
+                    EXPECT_TRUE(text.contains(pdf_test::asRead(reader, phrase))) << phrase << " in " << where;
             // Brackets as typed: pdftotext and mutool take them as the file gives them.
             if (isOneOf(reader, {"pdftotext", "mutool"}))
                 EXPECT_TRUE(text.contains(QStringLiteral("جمع (ریال)"))) << where;
@@ -233,7 +274,7 @@ TEST_F(TextLayerTest, TheHeadersDateAndSloganReadApart)
                             + std::to_string(int(type.size)) + ", " + reader + "\n" + text.toStdString();
                         // pdfium orders a line's words by its own count of them.
                         if (!isOneOf(reader, {"pdfium"}))
-                            EXPECT_TRUE(text.contains(QString::fromUtf8(slogan))) << where;
+                            EXPECT_TRUE(text.contains(pdf_test::asRead(reader, slogan))) << where;
                         for (qsizetype at = text.indexOf(date); at >= 0; at = text.indexOf(date, at + 1)) {
                             const qsizetype after = at + date.size();
                             EXPECT_TRUE(after >= text.size() || text.at(after).isSpace()) << "the date runs on: " << where;
@@ -241,4 +282,42 @@ TEST_F(TextLayerTest, TheHeadersDateAndSloganReadApart)
                         }
                     }
                 }
+}
+
+// The actual text a file gives for what it draws is the text as typed, in the order it is
+// read: never a word's letters in the order they stand on the page. What a file carries is
+// read from its bytes, and the readers still read the invoice as typed beside it.
+TEST_F(TextLayerTest, ActualTextIsTheTextAsTyped)
+{
+    QTemporaryDir dir;
+    const std::vector<const char *> typed{"کافه نمونه", "کیک شکلاتی", "اسپرسو", "سرویس"};
+    for (const char *paper : {"pA4", "pA5", "p80mm", "p57mm"}) {
+        const QString path = invoicePdf(dir, paper);
+        QString mutool;
+        for (const auto &[reader, text] : pdf_test::readerTexts(path)) {
+            if (isOneOf(reader, {"mutool"}))
+                mutool = text;
+            // pdfium orders a line's words by its own count of them: there each word is looked for.
+            for (const char *phrase : typed) {
+                const QStringList parts = isOneOf(reader, {"pdfium"})
+                    ? QString::fromUtf8(phrase).split(QLatin1Char(' '))
+                    : QStringList{pdf_test::asRead(reader, phrase)};
+                for (const QString &part : parts)
+                    EXPECT_TRUE(text.contains(part))
+                        << paper << ", " << reader << ": " << part.toStdString() << "\n" << text.toStdString();
+            }
+        }
+        bool ok = false;
+        const QStringList actual = actualTexts(dir, path, &ok);
+        EXPECT_TRUE(ok) << paper << ": an actual text not written as <FEFF...>";
+        for (const QString &text : actual) {
+            const std::string where = std::string(paper) + ": «" + text.toStdString() + "»";
+            EXPECT_TRUE(mutool.contains(text)) << "not a run of what was typed: " << where;
+            for (const char *word : typed) {
+                QString reversed = QString::fromUtf8(word);
+                std::reverse(reversed.begin(), reversed.end());
+                EXPECT_FALSE(text.contains(reversed)) << "reversed: " << where;
+            }
+        }
+    }
 }

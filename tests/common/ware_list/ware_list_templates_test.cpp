@@ -466,7 +466,7 @@ TEST_F(WareListTemplates, ReadersGetTheTextAsTyped)
                     EXPECT_TRUE(text.contains(QString::fromUtf8(price))) << price << " in " << where;
                 if (!pdfium)
                     for (const char *phrase : {"کیک شکلاتی", "کافه رودو"})
-                        EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase << " in " << where;
+                        EXPECT_TRUE(text.contains(pdf_test::asRead(reader, phrase))) << phrase << " in " << where;
             }
         }
     }
