@@ -1453,6 +1453,15 @@ struct AnalyticsLedger::Impl {
         // Two blocks' room: the one being read and the one being taken in.
         std::pmr::vector<Slot> reads(std::min(2 * kBlock, held.size()), readingMemory);
         std::vector<SliceBytes> slices(2 * kBlock / kSlice);
+        // Their room is made here, by this thread, more than a slice takes (the reads of
+        // a small box file take much of it at once): made by a pool's thread, it stays
+        // with that thread's heap once given back, megabytes of it for the rest of the run.
+        constexpr std::size_t kSliceRoom = std::size_t(2) << 20;
+        for (SliceBytes &slice : slices) {
+            slice.bytes.reserve(kSliceRoom);
+            slice.stored.reserve(kSlice);
+            slice.loaded.reserve(kSlice);
+        }
         const auto readBlock = [&held, &reads, &slices, readOne, fromDigest](std::size_t from, std::size_t to) {
             // Taken from their digests where they have what is needed; the others read
             // from the box file into the slice's bytes with as few reads as their places
