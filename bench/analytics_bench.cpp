@@ -9,7 +9,11 @@
 // is shown beside it, and the first calculation once more after the record-by-record
 // reference has read every record whole.
 //
-//   build/bench/analytics_bench [--store=plain|realistic] [--folder=DIR]
+//   build/bench/analytics_bench [--store=plain|realistic] [--folder=DIR] [--memory]
+//
+// --memory instead reports the memory a kept ledger holds (as the program keeps it for
+// the run): the process's own memory (RssAnon) before the ledger reads the boxes, after
+// it has read them and summed today, and after its first "all time" calculation.
 //
 // --folder takes the boxes of a store filled before (startup_bench --folder DIR/..
 // leaves one in DIR) instead of filling one: they are copied into a temporary folder
@@ -45,6 +49,24 @@ constexpr int kExpenses = 5000;
 
 using Clock = std::chrono::steady_clock;
 double firstLedgerCold = 0, firstLedger = 0, firstLedgerDecoded = 0, firstRecords = 0, firstRecordsCold = 0, recomputeLedger = 0, recomputeRecords = 0;
+
+// A line of /proc/self/status in KB ("RssAnon").
+long statusKb(const char *field)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            std::sscanf(line + n + 1, "%ld", &kb);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
 
 double ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -222,6 +244,7 @@ int main(int argc, char **argv)
 {
     BenchStore::Kind kind = BenchStore::kindFromArguments(argc, argv);
     const QString folder = BenchStore::optionFromArguments(argc, argv, "folder");
+    const bool memoryOnly = !BenchStore::optionFromArguments(argc, argv, "memory", "yes").isEmpty();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     std::unique_ptr<StartUp> store;
@@ -244,6 +267,28 @@ int main(int argc, char **argv)
     store = BenchStore::openStore(dir);
     if (!store)
         return 1;
+    if (memoryOnly) {
+        // The ledger kept as the program keeps it: read, then asked for today, then all time.
+        const long before = statusKb("RssAnon");
+        auto t = Clock::now();
+        AnalyticsLedger kept;
+        kept.followStore();
+        benchmark::DoNotOptimize(kept.summary(AnalyticsPeriod::forPreset(DatePreset::today, now())).netProfit);
+        const double readMs = ms(t);
+        const long read = statusKb("RssAnon");
+        t = Clock::now();
+        benchmark::DoNotOptimize(kept.summary(kept.allTime(now())).netProfit);
+        const double allMs = ms(t);
+        const long all = statusKb("RssAnon");
+        std::printf("own memory (RssAnon) before the ledger: %.1f MB\n", before / 1024.0);
+        std::printf("read and today summed:   %8.2f ms, %.1f MB (+%.1f MB)\n", readMs, read / 1024.0,
+                    (read - before) / 1024.0);
+        std::printf("all time summed after:   %8.2f ms, %.1f MB (+%.1f MB)\n", allMs, all / 1024.0,
+                    (all - before) / 1024.0);
+        StartUp::shutdown();
+        Address::setBaseFolders(std::nullopt);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -47,13 +48,26 @@ const QColor kAmber(0xFF, 0xC1, 0x07);
 const QColor kRed(0xEF, 0x53, 0x50);
 const QColor kGreen(0x66, 0xBB, 0x6A);
 
+// A card of the screen: a dark rounded box with a faint edge.
+class CardFrame : public QFrame {
+public:
+    CardFrame() = default;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 22), 1));
+        p.setBrush(QColor(0x1E, 0x23, 0x2A));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+};
+
 QFrame *card(const QString &name = QStringLiteral("analyticsCard"))
 {
-    auto *frame = new QFrame;
+    auto *frame = new CardFrame;
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: #1E232A; border-radius: 16px;"
-                                        " border: 1px solid rgba(255,255,255,22); }")
-                             .arg(name));
     return frame;
 }
 
@@ -64,6 +78,49 @@ QLabel *plain(const QString &text, const QString &style)
     label->setStyleSheet(style);
     return label;
 }
+
+// A label in a colour and a size of its own, set on its palette and font.
+QLabel *tinted(const QString &text, const QColor &color, int pointSize, bool bold)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+// A thin line across a card.
+class RuleLine : public QWidget {
+public:
+    explicit RuleLine(const QColor &color) : m_color(color) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
+
+private:
+    QColor m_color;
+};
+
+// A row of figures; the total's row is underlined.
+class FigureRowWidget : public QWidget {
+public:
+    explicit FigureRowWidget(bool total) : m_total(total) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_total)
+            QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 60));
+    }
+
+private:
+    bool m_total;
+};
 
 // A card that acts as a button: a click, Enter or Space runs `onActivate`.
 class ClickableCard : public QFrame {
@@ -187,7 +244,9 @@ AnalyticsScreen::AnalyticsScreen(QWidget *parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x12, 0x15, 0x1A));
     setPalette(pal);
-    setStyleSheet(darkScrollBarStyle());
+    // No sheet on the screen itself nor on its cards (they draw themselves): a sheet on a
+    // widget restyles everything inside it whenever it is put into another widget, as the
+    // home screen's panel does with the screen.
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -226,9 +285,11 @@ AnalyticsScreen::AnalyticsScreen(QWidget *parent) : QWidget(parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->verticalScrollBar()->setStyleSheet(darkScrollBarStyle());
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("analyticsHolder"));
-    holder->setStyleSheet(QStringLiteral("QWidget#analyticsHolder { background: #12151A; }"));
+    holder->setAutoFillBackground(true);
+    holder->setPalette(pal);
     auto *centre = new QHBoxLayout(holder);
     centre->setContentsMargins(12, 12, 12, 16);
     auto *bodyWidget = new QWidget;
@@ -261,12 +322,12 @@ AnalyticsScreen::AnalyticsScreen(QWidget *parent) : QWidget(parent)
 
     m_chartStack = new QStackedWidget;
     m_chartStack->setObjectName(QStringLiteral("chartStack"));
-    QFrame *chartCard = card(QStringLiteral("chartCard"));
-    chartCard->setFixedHeight(320);
-    auto *chartColumn = new QVBoxLayout(chartCard);
-    m_chart = new SalesChart;
-    chartColumn->addWidget(m_chart);
-    m_chartStack->addWidget(chartCard);
+    // The chart is made once the screen has been drawn (see ensureChart): its card keeps
+    // its height meanwhile, so nothing moves when it comes.
+    m_chartCard = card(QStringLiteral("chartCard"));
+    m_chartCard->setFixedHeight(320);
+    new QVBoxLayout(m_chartCard);
+    m_chartStack->addWidget(m_chartCard);
     EmptyHolder::Options emptyOptions;
     emptyOptions.color = QColor(255, 255, 255, 97);
     emptyOptions.height = 180;
@@ -312,6 +373,30 @@ AnalyticsScreen::AnalyticsScreen(QWidget *parent) : QWidget(parent)
 
     applyPreset(DatePreset::today);
 }
+
+void AnalyticsScreen::paintEvent(QPaintEvent *e)
+{
+    QWidget::paintEvent(e);
+    // The chart is made after the first frame, in a turn of its own: it lies below the
+    // cards, and making it takes longer than the rest of the screen's first frame.
+    if (!m_chart && !m_chartQueued) {
+        m_chartQueued = true;
+        QTimer::singleShot(0, this, &AnalyticsScreen::ensureChart);
+    }
+}
+
+void AnalyticsScreen::ensureChart()
+{
+    if (m_chart)
+        return;
+    m_chart = new SalesChart;
+    m_chartCard->layout()->addWidget(m_chart);
+    if (m_chartPending) {
+        m_chartPending = false;
+        m_chart->setData(m_summary.salesPoints, m_summary.receiptPoints, m_period);
+    }
+}
+
 
 AnalyticsScreen::~AnalyticsScreen() = default;
 
@@ -407,6 +492,8 @@ QWidget *AnalyticsScreen::buildBanner()
 
 QWidget *AnalyticsScreen::buildFigureCard(int index)
 {
+    // Many labels: coloured through their palettes and fonts, not style sheets of their
+    // own, as each such sheet makes the widget's style anew when it is shown.
     const FigureCard &spec = figureCards().at(index);
     QFrame *frame = card();
     auto *column = new QVBoxLayout(frame);
@@ -416,42 +503,32 @@ QWidget *AnalyticsScreen::buildFigureCard(int index)
     auto *icon = new QLabel;
     icon->setPixmap(KitStyle::icon(spec.icon, spec.color, 20).pixmap(20, 20));
     header->addWidget(icon);
-    header->addWidget(plain(spec.title, QStringLiteral("color: %1; font-weight: bold; font-size: 13pt").arg(spec.color.name())), 1);
+    header->addWidget(tinted(spec.title, spec.color, 13, true), 1);
     if (!spec.tag.isEmpty()) {
         header->addWidget(plain(spec.tag, QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 8px;"
                                                          " font-size: 8pt")
                                               .arg(spec.color.name())));
     }
     column->addLayout(header);
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: rgba(255,255,255,35)"));
-    column->addWidget(line);
+    column->addWidget(new RuleLine(QColor(255, 255, 255, 35)));
 
     QList<Row> rows;
     for (const FigureRow &rowSpec : spec.rows) {
-        auto *rowWidget = new QWidget;
+        auto *rowWidget = new FigureRowWidget(rowSpec.total);
         rowWidget->setObjectName(QStringLiteral("figureRow"));
-        rowWidget->setStyleSheet(QStringLiteral("QWidget#figureRow { border-bottom: %1px solid rgba(255,255,255,%2); }")
-                                     .arg(rowSpec.total ? 1 : 0)
-                                     .arg(rowSpec.total ? 60 : 25));
         auto *row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 3, 0, 3);
-        QLabel *label = plain(rowSpec.label, rowSpec.total ? QStringLiteral("color: white; font-weight: bold; font-size: 11pt")
-                                                           : QStringLiteral("color: #9E9E9E; font-size: 10pt"));
+        QLabel *label = rowSpec.total ? tinted(rowSpec.label, Qt::white, 11, true)
+                                      : tinted(rowSpec.label, QColor(0x9E, 0x9E, 0x9E), 10, false);
         row->addWidget(label, 1);
         const QColor valueColor = rowSpec.color.isValid() ? rowSpec.color : (rowSpec.total ? QColor(Qt::white) : QColor(0xE0, 0xE0, 0xE0));
-        QLabel *value = plain(QString(), rowSpec.withUnit
-                                             ? QStringLiteral("color: %1; font-size: %2pt; %3")
-                                                   .arg(valueColor.name())
-                                                   .arg(rowSpec.total ? 12 : 11)
-                                                   .arg(rowSpec.total ? QStringLiteral("font-weight: bold;") : QString())
-                                             : QStringLiteral("color: #9E9E9E; font-size: 10pt"));
+        QLabel *value = rowSpec.withUnit ? tinted(QString(), valueColor, rowSpec.total ? 12 : 11, rowSpec.total)
+                                         : tinted(QString(), QColor(0x9E, 0x9E, 0x9E), 10, false);
         value->setObjectName(QStringLiteral("figureValue"));
         if (!rowSpec.withUnit)
             value->setWordWrap(true);
         row->addWidget(value, rowSpec.withUnit ? 0 : 2);
-        QLabel *unit = plain(QString(), QStringLiteral("color: #9E9E9E; font-size: 8pt"));
+        QLabel *unit = tinted(QString(), QColor(0x9E, 0x9E, 0x9E), 8, false);
         row->addWidget(unit);
         column->addWidget(rowWidget);
         rows.append({label, value, unit});
@@ -577,8 +654,9 @@ void AnalyticsScreen::showSummary(const AnalyticsSummary &s)
     }
 
     const bool chart = s.salesPoints.size() >= 2 || s.receiptPoints.size() >= 2;
-    if (chart)
+    if (chart && m_chart)
         m_chart->setData(s.salesPoints, s.receiptPoints, m_period);
+    m_chartPending = chart && !m_chart;
     m_chartStack->setCurrentIndex(chart ? 0 : 1);
 
     m_pieCard->setVisible(!s.userSales.isEmpty());

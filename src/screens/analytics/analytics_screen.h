@@ -56,11 +56,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void scheduleRecompute();
     void showSummary(const AnalyticsSummary &summary);
     void placeCards();
+    void ensureChart();
     QWidget *buildPeriodCard();
     QWidget *buildBanner();
     QWidget *buildFigureCard(int index);
@@ -87,7 +89,10 @@ private:
     };
     QList<QList<Row>> m_rows;
     QStackedWidget *m_chartStack = nullptr;
-    SalesChart *m_chart = nullptr;
+    QWidget *m_chartCard = nullptr;
+    SalesChart *m_chart = nullptr; // made after the first frame (ensureChart)
+    bool m_chartPending = false; // the summary's points wait for the chart
+    bool m_chartQueued = false;
     UserSalesPie *m_pie = nullptr;
     QWidget *m_pieCard = nullptr;
 };

@@ -178,7 +178,9 @@ void expectSame(const AnalyticsSummary &got, const AnalyticsSummary &want, bool 
     }
 }
 
-void expectSameOverPeriods(const AnalyticsLedger &ledger, const Store &store)
+// `recordByRecord`: with a period that is not made of whole days (the ledger then reads
+// every record whole).
+void expectSameOverPeriods(const AnalyticsLedger &ledger, const Store &store, bool recordByRecord = true)
 {
     const QDateTime now(QDate(2024, 3, 20), QTime(15, 0));
     QList<ReportPeriod> periods{ledger.allTime(now),
@@ -189,6 +191,8 @@ void expectSameOverPeriods(const AnalyticsLedger &ledger, const Store &store)
                                 // Not whole days: worked record by record.
                                 {QDateTime(QDate(2024, 3, 4), QTime(9, 30)), QDateTime(QDate(2024, 3, 9), QTime(17, 0))}};
     EXPECT_EQ(periods[0], periods[1]);
+    if (!recordByRecord)
+        periods.removeLast();
     // The store is rich enough to test every figure.
     const AnalyticsSummary all = store.calculate(periods[0]);
     EXPECT_GT(all.itemRanking.size(), 5);
@@ -526,4 +530,62 @@ TEST_F(LedgerOfTheStore, KeptLedgerFollowsTheStoreAndItsOpeningAgain)
     StartUp::shutdown();
     EXPECT_FALSE(kept.ensureFollowing()) << "no store open: nothing followed";
     EXPECT_EQ(kept.recordCount(), 0u);
+}
+
+// A day is summed again from what the boxes hold: records read from their bytes at the
+// start (never decoded whole here: the figures wanted are those of the records put), then
+// edited, moved to other days, deleted and put again as another kind through the boxes
+// (bills and other expenses among them), while the other records of their days are read
+// from their bytes again.
+TEST_F(LedgerOfTheStore, DaysSummedAgainFromTheBoxesAfterEditsAndDeletes)
+{
+    RandomStore random(31);
+    Store put; // what was put, as the boxes hold it
+    std::vector<yurn::Key> keys;
+    const auto putAny = [&](const yurn::Key &key, int kind) {
+        switch (kind) {
+        case 0: YurnBoxes::getOrders().put(key, put.orders[key] = random.order()); break;
+        case 1: YurnBoxes::getBills().put(key, put.bills[key] = random.bill()); break;
+        default: YurnBoxes::getExpenses().put(key, put.expenses[key] = random.expense()); break;
+        }
+    };
+    for (int i = 0; i < 360; ++i) {
+        keys.push_back(keyOf(i));
+        putAny(keys.back(), i % 3);
+    }
+    testing_store::drainEvents();
+    StartUp::shutdown();
+    StartUp again;
+    again.setAdapterRegistration(&testing_store::registerAdapters);
+    ASSERT_TRUE(again.run());
+
+    AnalyticsLedger ledger;
+    ASSERT_TRUE(ledger.followStore());
+    expectSameOverPeriods(ledger, put, false);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int n = 0; n < 40; ++n) {
+            const yurn::Key &key = keys[std::size_t(random.pick(int(keys.size())))];
+            const bool drop = random.pick(4) == 0;
+            const int kind = put.orders.count(key) ? 0 : put.bills.count(key) ? 1 : put.expenses.count(key) ? 2 : -1;
+            if (kind < 0) {
+                putAny(key, random.pick(3)); // gone before: back, maybe as another kind
+            } else if (!drop) {
+                putAny(key, kind);
+            } else if (kind == 0) {
+                put.orders.erase(key);
+                YurnBoxes::getOrders().deleteKey(key);
+            } else if (kind == 1) {
+                put.bills.erase(key);
+                YurnBoxes::getBills().deleteKey(key);
+            } else {
+                put.expenses.erase(key);
+                YurnBoxes::getExpenses().deleteKey(key);
+            }
+        }
+        testing_store::drainEvents();
+        expectSameOverPeriods(ledger, put, false);
+    }
+    // Most records were never decoded whole: their days were summed from their bytes.
+    EXPECT_GT(encoded(YurnBoxes::getBills()) + encoded(YurnBoxes::getExpenses()), 100u);
 }

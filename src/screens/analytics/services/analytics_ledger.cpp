@@ -101,6 +101,9 @@ struct Creator {
     bool before(const Creator &o) const;
 };
 
+// The box an entry's record is in.
+enum Kind : std::uint8_t { orderKind, billKind, expenseKind };
+
 struct RankLine {
     int rank;
     int line;
@@ -108,7 +111,8 @@ struct RankLine {
     double amount;
 };
 
-// What one record adds.
+// What one record adds. Not kept for each record: made from the record (its box's digest
+// of it, its stored bytes or the record itself) when its day is summed again.
 struct Contribution {
     int day = 0;
     std::int64_t at = 0;    // its own date
@@ -138,30 +142,56 @@ struct RankPart {
     Creator creator;
 };
 
+// A day's sale of a ranking entry (orders and sale bills), with its first line: one for
+// every entry sold on every day, so kept small.
+struct DayRank {
+    const Entry *entry; // the first line's record
+    double quantity;
+    double amount;
+    int rank;
+    std::uint32_t lineAndTier; // the first line's place << 1 | its record's tier (order or sale)
+
+    Creator creator() const { return {int(lineAndTier & 1), int(lineAndTier >> 1), entry}; }
+};
+
+// A day's returns of a ranking entry (returned sale bills).
+struct DayReturn {
+    int rank;
+    double quantity;
+    double amount;
+};
+
 struct Day {
-    explicit Day(std::pmr::memory_resource *memory) : members(memory), users(memory), ranks(memory) {}
+    explicit Day(std::pmr::memory_resource *memory) : members(memory), users(memory), ranks(memory), returns(memory) {}
 
     std::pmr::vector<Entry *> members;
-    std::size_t lines = 0; // the members' lines
     bool dirty = true;
     Figures figures{};
     bool hasSales = false;
     double sales = 0;
     bool hasReceipts = false;
     double receipts = 0;
+    bool hasDates = false;
+    std::int64_t first = 0; // the members' earliest and latest dates, for "all time"
+    std::int64_t last = 0;
     std::pmr::vector<std::pair<int, UserPart>> users; // by user number
-    std::pmr::vector<std::pair<int, RankPart>> ranks; // by ranking number
+    std::pmr::vector<DayRank> ranks;                   // by ranking number
+    std::pmr::vector<DayReturn> returns;
 };
 
+constexpr std::uint32_t kNotLoaded = ~std::uint32_t(0);
+
+// A record held: its key, its place in key order and its day. What it adds is made
+// from the record again when its day is summed (see Contribution).
 struct Entry {
     yurn::Key key;
-    // The record; none for one read from its stored bytes until it is asked for (it is
-    // then read from the box).
-    mutable std::shared_ptr<const void> record;
     // Its place among its box's entries: greater for a greater key, so that entries are
     // put in key order by comparing two numbers.
     std::uint64_t place = 0;
-    Contribution c;
+    int day = 0;
+    // While the boxes are first read: its contribution's place among those read.
+    std::uint32_t loaded = kNotLoaded;
+    Kind kind = orderKind;
 };
 
 // A box's entries in key order. They are kept in blocks made a box's length at a time,
@@ -169,7 +199,7 @@ struct Entry {
 // out leaves its entry to the next new key.
 class Records {
 public:
-    explicit Records(std::pmr::memory_resource *memory) : byKey_(memory), blocks_(memory), spare_(memory) {}
+    Records(Kind kind, std::pmr::memory_resource *memory) : kind_(kind), byKey_(memory), blocks_(memory), spare_(memory) {}
     Records(const Records &) = delete;
     Records &operator=(const Records &) = delete;
 
@@ -244,6 +274,7 @@ public:
         if (it != byKey_.end() && *it == e)
             byKey_.erase(it);
         *e = Entry{};
+        e->kind = kind_;
         spare_.push_back(e);
     }
 
@@ -276,6 +307,7 @@ private:
             e = &block[used_++];
         }
         e->key = key;
+        e->kind = kind_;
         return e;
     }
 
@@ -328,6 +360,7 @@ private:
         std::vector<QFuture<void>> making_;
     };
 
+    Kind kind_;
     std::pmr::vector<Entry *> byKey_;
     std::pmr::list<Block> blocks_;
     std::size_t used_ = 0; // of the last block
@@ -519,6 +552,8 @@ bool isSaleBill(const Bill &bill) { return bill.type.value_or(QString()) == QLat
 template <class Parts, class Merge>
 void mergeInto(Parts &parts, std::vector<qsizetype> &places, int id, Merge merge)
 {
+    if (std::size_t(id) >= places.size())
+        places.resize(std::size_t(id) + 1, -1);
     qsizetype &slot = places[std::size_t(id)];
     if (slot < 0) {
         slot = qsizetype(parts.size());
@@ -532,8 +567,16 @@ void mergeInto(Parts &parts, std::vector<qsizetype> &places, int id, Merge merge
 struct AnalyticsLedger::Impl {
     // Where the entries and the days' sums are kept (made first, gone last).
     mutable BulkMemory memory;
-    Records orders{&memory}, bills{&memory}, expenses{&memory};
-    mutable std::map<int, Day> days;
+    Records orders{orderKind, &memory}, bills{billKind, &memory}, expenses{expenseKind, &memory};
+    std::map<int, Day> days;
+    // Records put with no box to read them from again (putOrder and the others, not the
+    // boxes' changes), by their entries.
+    QHash<const Entry *, std::shared_ptr<const void>> kept;
+    // While the boxes are first read: the contributions of the records read, by
+    // Entry::loaded, so that each day is summed without making them again.
+    std::pmr::vector<Contribution> *loading = nullptr;
+    // Where the first reading keeps what it needs only meanwhile.
+    std::pmr::memory_resource *readingMemory = nullptr;
     QHash<QString, int> userIds;
     QStringList userNames;
     QHash<QString, int> rankIds;
@@ -563,6 +606,7 @@ struct AnalyticsLedger::Impl {
         }
     };
     mutable BackingAhead backing;
+    std::vector<std::uint8_t> bytesScratch; // of contributionOf()
     mutable std::vector<qsizetype> userSlots; // scratch of sum(): a day's part of each number, or -1
     mutable std::vector<qsizetype> rankSlots;
     mutable std::vector<std::pair<int, UserPart>> userScratch; // scratch of sum(): the day's parts
@@ -572,7 +616,7 @@ struct AnalyticsLedger::Impl {
     // threads while this thread goes on: the first touch of memory fresh from the system
     // is most of what a ledger's first reading and summing of a large store costs. Only
     // when it is much.
-    void prepareMemory(std::size_t bytes) const
+    static void prepareMemory(std::size_t bytes, BulkMemory &memory, BackingAhead &backing)
     {
         if (bytes < 4 * BulkMemory::kChunk)
             return;
@@ -581,6 +625,7 @@ struct AnalyticsLedger::Impl {
             backing.calls.push_back(QtConcurrent::run([at = at, length = length] { BulkMemory::backAhead(at, length); }));
         }
     }
+    void prepareMemory(std::size_t bytes) const { prepareMemory(bytes, memory, backing); }
 
     // The local day of a moment, and the moment of a local day's noon. The offset from UTC
     // is looked up once per UTC day (a day that changes its offset is worked out moment by
@@ -806,14 +851,11 @@ struct AnalyticsLedger::Impl {
 
     void leave(Entry &e)
     {
-        auto it = days.find(e.c.day);
+        auto it = days.find(e.day);
         if (it == days.end())
             return;
         auto &members = it->second.members;
-        const auto gone = std::remove(members.begin(), members.end(), &e);
-        if (gone != members.end())
-            it->second.lines -= std::size_t(e.c.lines.size());
-        members.erase(gone, members.end());
+        members.erase(std::remove(members.begin(), members.end(), &e), members.end());
         it->second.dirty = true;
         if (members.empty())
             days.erase(it);
@@ -828,6 +870,7 @@ struct AnalyticsLedger::Impl {
             leave(*e);
             if (keep)
                 return e;
+            kept.remove(e);
             records.erase(e);
             return nullptr;
         }
@@ -836,23 +879,34 @@ struct AnalyticsLedger::Impl {
         return atEnd ? records.append(key) : records.insert(key);
     }
 
-    void settle(Entry &e)
+    // The entry in its day, with the contribution just made of its record: kept while
+    // the boxes are first read, else only its day.
+    void settle(Entry &e, Contribution &&c)
     {
-        Day &day = days.try_emplace(e.c.day, &memory).first->second;
+        e.day = c.day;
+        e.loaded = kNotLoaded;
+        if (loading) {
+            e.loaded = std::uint32_t(loading->size());
+            loading->push_back(std::move(c));
+        }
+        Day &day = days.try_emplace(e.day, &memory).first->second;
         day.members.push_back(&e);
-        day.lines += std::size_t(e.c.lines.size());
         day.dirty = true;
     }
 
+    // `keep`: the record is kept, as no box will give it again (else its box is read
+    // when its day is summed again).
     template <class R>
-    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool last = false)
+    void put(Records &records, const yurn::Key &key, std::shared_ptr<const R> record, bool keep, bool last = false)
     {
         Entry *e = enter(records, key, record != nullptr, last);
         if (!e)
             return;
-        e->c = of(*record);
-        e->record = std::move(record);
-        settle(*e);
+        if (keep)
+            kept.insert(e, record);
+        else
+            kept.remove(e);
+        settle(*e, of(*record));
     }
 
     // A record read from its stored bytes, in box order.
@@ -860,51 +914,112 @@ struct AnalyticsLedger::Impl {
     void putRead(Records &records, const yurn::Key &key, const Read &read)
     {
         Entry *e = enter(records, key, true, true);
-        e->c = of(read);
-        e->record.reset();
-        settle(*e);
+        kept.remove(e);
+        settle(*e, of(read));
     }
 
-    // An entry's record, read from its box when the entry was made from its bytes. None
-    // when the box no longer holds the key or cannot read it.
+    // An entry's record: the one kept, else read from its box. None when the box no
+    // longer holds the key or cannot read it.
     template <class R>
-    static const R *recordOf(const Entry &e, const yurn::Box<R> &box)
+    std::shared_ptr<const R> recordOf(const Entry &e, const yurn::Box<R> &box) const
     {
-        if (!e.record && box && box.isOpen()) {
+        if (auto it = kept.constFind(&e); it != kept.constEnd())
+            return std::static_pointer_cast<const R>(*it);
+        if (box && box.isOpen()) {
             try {
-                e.record = box.get(e.key);
+                return box.get(e.key);
             } catch (const std::exception &) {
             }
         }
-        return static_cast<const R *>(e.record.get());
+        return nullptr;
     }
-    const Order *orderOf(const Entry &e) const { return recordOf(e, orderBox); }
-    const Bill *billOf(const Entry &e) const { return recordOf(e, billBox); }
+    std::shared_ptr<const Order> orderOf(const Entry &e) const { return recordOf(e, orderBox); }
+    std::shared_ptr<const Bill> billOf(const Entry &e) const { return recordOf(e, billBox); }
+    std::shared_ptr<const Payment> expenseOf(const Entry &e) const { return recordOf(e, expenseBox); }
 
-    // `parts` in the day's vector. Its room is made for them alone the first time, and when
-    // they would use less than half of it; a day whose parts grow beyond it gets half as
-    // much again, so that the day being traded in is not made again at every change.
-    // (Made to the number of parts, the days of a large store take half the memory of
-    // vectors grown a part at a time, all of it fresh from the system on the first sum.)
-    template <class Part>
-    static void keepParts(std::pmr::vector<Part> &to, const std::vector<Part> &parts)
+    // What an entry's record adds: the one made while the boxes are first read, else made
+    // now into `scratch` from the record kept, the order box's digest of it, its stored
+    // bytes or the record read from its box. None when its box no longer holds it (its
+    // change is on its way).
+    const Contribution *contributionOf(const Entry &e, Contribution &scratch)
     {
-        const std::size_t n = parts.size();
-        if (to.capacity() >= n && to.capacity() / 2 <= n) {
-            to.assign(parts.begin(), parts.end());
-            return;
+        if (loading && e.loaded != kNotLoaded)
+            return &(*loading)[e.loaded];
+        if (!kept.contains(&e)) {
+            yurn::HeldValue held;
+            switch (e.kind) {
+            case orderKind:
+                if (orderBox && orderBox.isOpen()) {
+                    try {
+                        const std::shared_ptr<const void> digest = orderBox.raw().digest(e.key);
+                        if (const auto *d = static_cast<const OrderDigest *>(digest.get()); d && d->totals) {
+                            OrderPart<HashedBytes> part;
+                            partOf(part, *d->totals);
+                            scratch = of(part);
+                            return &scratch;
+                        }
+                    } catch (const std::exception &) {
+                    }
+                }
+                if (heldBytes(orderBox, e, held, bytesScratch)) {
+                    EncodedOrder order;
+                    if (order.read(held.encoded, held.size, held.registry)) {
+                        OrderPart<HashedBytes> part;
+                        sumOrder(part, order);
+                        scratch = of(part);
+                        return &scratch;
+                    }
+                }
+                break;
+            case billKind:
+                if (heldBytes(billBox, e, held, bytesScratch)) {
+                    EncodedBill bill;
+                    if (bill.read(held.encoded, held.size, held.registry)) {
+                        scratch = of(bill);
+                        return &scratch;
+                    }
+                }
+                break;
+            case expenseKind:
+                if (heldBytes(expenseBox, e, held, bytesScratch)) {
+                    EncodedPayment expense;
+                    if (expense.read(held.encoded, held.size, held.registry)) {
+                        scratch = of(expense);
+                        return &scratch;
+                    }
+                }
+                break;
+            }
         }
-        std::pmr::vector<Part> made(to.get_allocator());
-        made.reserve(to.capacity() < n && to.capacity() > 0 ? std::max(n, to.capacity() + to.capacity() / 2) : n);
-        made.assign(parts.begin(), parts.end());
-        to = std::move(made);
+        switch (e.kind) {
+        case orderKind:
+            if (const auto order = orderOf(e)) {
+                scratch = of(*order);
+                return &scratch;
+            }
+            break;
+        case billKind:
+            if (const auto bill = billOf(e)) {
+                scratch = of(*bill);
+                return &scratch;
+            }
+            break;
+        case expenseKind:
+            if (const auto expense = expenseOf(e)) {
+                scratch = of(*expense);
+                return &scratch;
+            }
+            break;
+        }
+        return nullptr;
     }
 
-    // Sums one day's members again.
-    void sum(Day &day) const
+    // Sums one day's members again, each one's contribution made anew (or taken from those
+    // made while the boxes are first read).
+    void sum(Day &day)
     {
         day.figures.fill(0);
-        day.hasSales = day.hasReceipts = false;
+        day.hasSales = day.hasReceipts = day.hasDates = false;
         day.sales = day.receipts = 0;
         auto &users = userScratch;
         auto &ranks = rankScratch;
@@ -912,15 +1027,19 @@ struct AnalyticsLedger::Impl {
         ranks.clear();
         userSlots.assign(std::size_t(userNames.size()), -1);
         rankSlots.resize(std::size_t(rankIds.size()), -1);
-        // Room for every entry the day can have (the scratch keeps it for the next day).
-        std::size_t lines = 0;
-        for (const Entry *e : day.members)
-            lines += std::size_t(e->c.lines.size());
-        ranks.reserve(std::min(lines, rankSlots.size()));
+        // Room for the entries a day usually has (the scratch keeps it for the next day).
+        ranks.reserve(std::min(day.members.size() * 4, rankSlots.size()));
         users.reserve(std::min(day.members.size(), userSlots.size()));
+        Contribution scratch;
         for (const Entry *e : day.members) {
-            const Contribution &c = e->c;
+            const Contribution *made = contributionOf(*e, scratch);
+            if (!made)
+                continue;
+            const Contribution &c = *made;
             c.figures.addTo(day.figures);
+            day.first = day.hasDates ? std::min(day.first, c.first) : c.first;
+            day.last = day.hasDates ? std::max(day.last, c.last) : c.last;
+            day.hasDates = true;
             if (c.salesPoint) {
                 day.hasSales = true;
                 day.sales += c.sales;
@@ -954,11 +1073,39 @@ struct AnalyticsLedger::Impl {
                 });
             }
         }
-        for (const auto &[id, part] : ranks)
+        std::size_t sold = 0, returned = 0;
+        for (const auto &[id, part] : ranks) {
             rankSlots[std::size_t(id)] = -1;
-        keepParts(day.users, users);
-        keepParts(day.ranks, ranks);
+            sold += part.created;
+            returned += part.returnedQuantity != 0 || part.returnedAmount != 0;
+        }
+        // Each made to its length: the days of a large store hold many of them.
+        std::pmr::vector<DayRank> dayRanks(day.ranks.get_allocator());
+        dayRanks.reserve(sold);
+        std::pmr::vector<DayReturn> dayReturns(day.returns.get_allocator());
+        dayReturns.reserve(returned);
+        for (const auto &[id, part] : ranks) {
+            if (part.created) {
+                dayRanks.push_back({part.creator.entry, part.quantity, part.amount, id,
+                                    std::uint32_t(part.creator.line) << 1 | std::uint32_t(part.creator.tier)});
+            }
+            if (part.returnedQuantity != 0 || part.returnedAmount != 0)
+                dayReturns.push_back({id, part.returnedQuantity, part.returnedAmount});
+        }
+        day.ranks = std::move(dayRanks);
+        day.returns = std::move(dayReturns);
+        std::pmr::vector<std::pair<int, UserPart>> dayUsers(day.users.get_allocator());
+        dayUsers.assign(users.begin(), users.end());
+        day.users = std::move(dayUsers);
         day.dirty = false;
+    }
+
+    // Sums again every day not summed since its members changed.
+    void sumDirty(std::map<int, Day>::iterator from, std::map<int, Day>::iterator to)
+    {
+        for (auto it = from; it != to; ++it)
+            if (it->second.dirty)
+                sum(it->second);
     }
 
     // The records in box order, for a period that is not made of whole days.
@@ -968,15 +1115,15 @@ struct AnalyticsLedger::Impl {
         std::vector<std::shared_ptr<R>> out;
         out.reserve(records.size());
         for (const Entry *each : records) {
-            const Entry &e = *each;
+            std::shared_ptr<const R> record;
             if constexpr (std::is_same_v<R, Order>)
-                orderOf(e);
+                record = orderOf(*each);
             else if constexpr (std::is_same_v<R, Bill>)
-                billOf(e);
+                record = billOf(*each);
             else
-                recordOf(e, expenseBox);
-            if (e.record)
-                out.push_back(std::const_pointer_cast<R>(std::static_pointer_cast<const R>(e.record)));
+                record = expenseOf(*each);
+            if (record)
+                out.push_back(std::const_pointer_cast<R>(std::move(record)));
         }
         return out;
     }
@@ -987,7 +1134,7 @@ struct AnalyticsLedger::Impl {
     static bool heldBytes(const yurn::Box<R> &box, const Entry &e, yurn::HeldValue &held,
                           std::vector<std::uint8_t> &scratch)
     {
-        if (e.record || !box || !box.isOpen())
+        if (!box || !box.isOpen())
             return false;
         try {
             yurn::HeldValue inBox;
@@ -1009,7 +1156,8 @@ struct AnalyticsLedger::Impl {
         ItemSaleRank entry;
         yurn::HeldValue held;
         std::vector<std::uint8_t> scratch;
-        if (creator.tier == orderTier && heldBytes(orderBox, *creator.entry, held, scratch)) {
+        const bool isKept = kept.contains(creator.entry);
+        if (creator.tier == orderTier && !isKept && heldBytes(orderBox, *creator.entry, held, scratch)) {
             EncodedOrder::LineTexts t;
             if (EncodedOrder::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
                 entry.name = text(t.itemName);
@@ -1018,7 +1166,7 @@ struct AnalyticsLedger::Impl {
                 entry.isMenuItem = true;
                 return entry;
             }
-        } else if (creator.tier != orderTier && heldBytes(billBox, *creator.entry, held, scratch)) {
+        } else if (creator.tier != orderTier && !isKept && heldBytes(billBox, *creator.entry, held, scratch)) {
             EncodedBill::LineTexts t;
             if (EncodedBill::lineTexts(held.encoded, held.size, held.registry, creator.line, t)) {
                 entry.name = text(t.wareName);
@@ -1029,7 +1177,7 @@ struct AnalyticsLedger::Impl {
             }
         }
         if (creator.tier == orderTier) {
-            const Order *order = orderOf(*creator.entry);
+            const std::shared_ptr<const Order> order = orderOf(*creator.entry);
             entry.isMenuItem = true;
             if (!order || creator.line >= order->items.size()) { // taken out of the box meanwhile
                 entry.category = QStringLiteral("بدون دسته‌بندی");
@@ -1042,7 +1190,7 @@ struct AnalyticsLedger::Impl {
             entry.unit = line.unit.isEmpty() ? QStringLiteral("عدد") : line.unit;
             entry.isMenuItem = true;
         } else {
-            const Bill *bill = billOf(*creator.entry);
+            const std::shared_ptr<const Bill> bill = billOf(*creator.entry);
             entry.category = QStringLiteral("کالا/فروش");
             entry.isMenuItem = false;
             if (!bill || creator.line >= bill->purchases.size()) { // taken out of the box meanwhile
@@ -1058,40 +1206,34 @@ struct AnalyticsLedger::Impl {
         return entry;
     }
 
-    AnalyticsSummary summary(int firstDay, int lastDay) const
+    AnalyticsSummary summary(int firstDay, int lastDay)
     {
         AnalyticsSummary s;
         Figures f{};
+        const auto from = days.lower_bound(firstDay);
+        const auto to = days.upper_bound(lastDay);
+        sumDirty(from, to);
         std::vector<UserPart> users(std::size_t(userNames.size()));
         std::vector<bool> userSeen(users.size(), false);
         std::vector<int> userOrder;
         std::vector<RankPart> ranks(std::size_t(rankIds.size()));
         std::vector<bool> rankSeen(ranks.size(), false);
         std::vector<int> rankOrder;
-        // The parts of the days summed again, at most one per line, user and ranking entry.
-        std::size_t dirtyDays = 0, memberCount = 0, lineCount = 0;
-        for (auto it = days.lower_bound(firstDay); it != days.end() && it->first <= lastDay; ++it) {
-            if (it->second.dirty) {
-                ++dirtyDays;
-                memberCount += it->second.members.size();
-                lineCount += it->second.lines;
-            }
-        }
-        prepareMemory(std::min(lineCount, dirtyDays * ranks.size()) * sizeof(std::pair<int, RankPart>)
-                      + std::min(memberCount, dirtyDays * users.size()) * sizeof(std::pair<int, UserPart>));
-        for (auto it = days.lower_bound(firstDay); it != days.end() && it->first <= lastDay; ++it) {
+        Contribution scratch;
+        for (auto it = from; it != to; ++it) {
             Day &day = it->second;
-            if (day.dirty)
-                sum(day);
             add(f, day.figures);
             if (lastDay - firstDay < kDaysOfRecordPoints) {
                 // A few days: a point per record, at its own time.
                 for (const Entry *e : day.members) {
-                    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(e->c.at / 1000 - (e->c.at % 1000 < 0 ? 1 : 0), Qt::UTC);
-                    if (e->c.salesPoint)
-                        s.salesPoints.append({e->c.sales, moment});
-                    if (e->c.receipts > 0)
-                        s.receiptPoints.append({e->c.receipts, moment});
+                    const Contribution *c = contributionOf(*e, scratch);
+                    if (!c)
+                        continue;
+                    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(c->at / 1000 - (c->at % 1000 < 0 ? 1 : 0), Qt::UTC);
+                    if (c->salesPoint)
+                        s.salesPoints.append({c->sales, moment});
+                    if (c->receipts > 0)
+                        s.receiptPoints.append({c->receipts, moment});
                 }
             } else {
                 const QDateTime noon = noonOf(it->first);
@@ -1110,20 +1252,24 @@ struct AnalyticsLedger::Impl {
                 if (part.creator.before(u.creator))
                     u.creator = part.creator;
             }
-            for (const auto &[id, part] : day.ranks) {
-                RankPart &r = ranks[std::size_t(id)];
-                if (!rankSeen[std::size_t(id)]) {
-                    rankSeen[std::size_t(id)] = true;
-                    rankOrder.push_back(id);
+            for (const DayRank &part : day.ranks) {
+                RankPart &r = ranks[std::size_t(part.rank)];
+                if (!rankSeen[std::size_t(part.rank)]) {
+                    rankSeen[std::size_t(part.rank)] = true;
+                    rankOrder.push_back(part.rank);
                 }
                 r.quantity += part.quantity;
                 r.amount += part.amount;
-                r.returnedQuantity += part.returnedQuantity;
-                r.returnedAmount += part.returnedAmount;
-                if (part.created && (!r.created || part.creator.before(r.creator))) {
+                const Creator by = part.creator();
+                if (!r.created || by.before(r.creator)) {
                     r.created = true;
-                    r.creator = part.creator;
+                    r.creator = by;
                 }
+            }
+            for (const DayReturn &part : day.returns) {
+                RankPart &r = ranks[std::size_t(part.rank)];
+                r.returnedQuantity += part.quantity;
+                r.returnedAmount += part.amount;
             }
         }
 
@@ -1193,7 +1339,7 @@ struct AnalyticsLedger::Impl {
     // box's index, in the same key order).
     std::pmr::vector<Held> heldOf(const yurn::BoxImpl &box, bool digests)
     {
-        std::pmr::vector<Held> held(&memory);
+        std::pmr::vector<Held> held(readingMemory);
         held.reserve(box.length());
         yurn::forEachHeld(box, [&](const yurn::Key &key, const yurn::HeldValue &value) {
             held.push_back({&key, value, nullptr});
@@ -1305,8 +1451,17 @@ struct AnalyticsLedger::Impl {
         constexpr std::size_t kBlock = 1024;
         static_assert(kBlock % kSlice == 0);
         // Two blocks' room: the one being read and the one being taken in.
-        std::pmr::vector<Slot> reads(std::min(2 * kBlock, held.size()), &memory);
+        std::pmr::vector<Slot> reads(std::min(2 * kBlock, held.size()), readingMemory);
         std::vector<SliceBytes> slices(2 * kBlock / kSlice);
+        // Their room is made here, by this thread, more than a slice takes (the reads of
+        // a small box file take much of it at once): made by a pool's thread, it stays
+        // with that thread's heap once given back, megabytes of it for the rest of the run.
+        constexpr std::size_t kSliceRoom = std::size_t(2) << 20;
+        for (SliceBytes &slice : slices) {
+            slice.bytes.reserve(kSliceRoom);
+            slice.stored.reserve(kSlice);
+            slice.loaded.reserve(kSlice);
+        }
         const auto readBlock = [&held, &reads, &slices, readOne, fromDigest](std::size_t from, std::size_t to) {
             // Taken from their digests where they have what is needed; the others read
             // from the box file into the slice's bytes with as few reads as their places
@@ -1360,7 +1515,8 @@ struct AnalyticsLedger::Impl {
                 const Held &h = held[i];
                 const Slot &slot = reads[i % (2 * kBlock)];
                 if (h.value.decoded)
-                    put(records, *h.key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(*h.value.decoded)), true);
+                    put(records, *h.key, std::shared_ptr<const R>(yurn::Box<R>::Traits::fromValue(*h.value.decoded)), false,
+                        true);
                 else if (slot.read)
                     putRead(records, *h.key, slot.value);
                 else
@@ -1368,7 +1524,7 @@ struct AnalyticsLedger::Impl {
             }
         }
         for (const yurn::Key &key : decode)
-            put(records, key, std::shared_ptr<const R>(box.get(key)));
+            put(records, key, std::shared_ptr<const R>(box.get(key)), false);
     }
 
 };
@@ -1379,17 +1535,17 @@ AnalyticsLedger::~AnalyticsLedger() = default;
 
 void AnalyticsLedger::putOrder(const yurn::Key &key, std::shared_ptr<const Order> order)
 {
-    d->put(d->orders, key, std::move(order));
+    d->put(d->orders, key, std::move(order), true);
 }
 
 void AnalyticsLedger::putBill(const yurn::Key &key, std::shared_ptr<const Bill> bill)
 {
-    d->put(d->bills, key, std::move(bill));
+    d->put(d->bills, key, std::move(bill), true);
 }
 
 void AnalyticsLedger::putExpense(const yurn::Key &key, std::shared_ptr<const Payment> expense)
 {
-    d->put(d->expenses, key, std::move(expense));
+    d->put(d->expenses, key, std::move(expense), true);
 }
 
 void AnalyticsLedger::clear()
@@ -1399,6 +1555,7 @@ void AnalyticsLedger::clear()
     d->billBox = {};
     d->expenseBox = {};
     d->days.clear();
+    d->kept.clear();
     d->orders.clear();
     d->bills.clear();
     d->expenses.clear();
@@ -1414,26 +1571,54 @@ bool AnalyticsLedger::followStore()
     yurn::Box<Payment> expenses = YurnBoxes::getExpenses();
     if (!orders || !bills || !expenses || !orders.isOpen() || !bills.isOpen() || !expenses.isOpen())
         return false;
-    const auto watch = [this](auto box, auto put) {
-        d->subscriptions.push_back(box.watch([this, box, put](const yurn::BoxEvent &event) {
+    const auto watch = [this](auto box, Records &records) {
+        d->subscriptions.push_back(box.watch([this, box, &records](const yurn::BoxEvent &event) {
             // The box's current record of the key: an event may come after later changes.
+            // It is not kept: the box gives it again when its day is summed.
+            using Record = typename decltype(box.get(event.key))::element_type;
+            std::shared_ptr<const Record> record;
             try {
-                (this->*put)(event.key, box.isOpen() ? box.get(event.key) : nullptr);
+                if (box.isOpen())
+                    record = box.get(event.key);
             } catch (const std::exception &) {
-                (this->*put)(event.key, nullptr);
             }
+            d->put(records, event.key, std::move(record), false);
             emit changed();
         }));
     };
-    watch(orders, &AnalyticsLedger::putOrder);
-    watch(bills, &AnalyticsLedger::putBill);
-    watch(expenses, &AnalyticsLedger::putExpense);
+    watch(orders, d->orders);
+    watch(bills, d->bills);
+    watch(expenses, d->expenses);
     d->orderBox = orders;
     d->billBox = bills;
     d->expenseBox = expenses;
-    // The entries, and the walk of the orders' index (given back before the bills are read).
-    d->prepareMemory((orders.length() + bills.length() + expenses.length()) * sizeof(Entry)
-                     + orders.length() * sizeof(Impl::Held));
+    // What the first reading needs only meanwhile (the walks of the boxes' indexes, the
+    // records' contributions until every day is summed) is in memory of its own, given
+    // back to the system at once when it is done.
+    struct Reading {
+        BulkMemory memory;
+        Impl::BackingAhead backing; // ends before the memory goes
+        std::pmr::vector<Contribution> contributions{&memory};
+        Impl *d;
+        explicit Reading(Impl *impl) : d(impl)
+        {
+            d->loading = &contributions;
+            d->readingMemory = &memory;
+        }
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+        ~Reading()
+        {
+            d->loading = nullptr;
+            d->readingMemory = nullptr;
+        }
+    } reading(d.get());
+    const std::size_t count = orders.length() + bills.length() + expenses.length();
+    Impl::prepareMemory(count * sizeof(Contribution) + orders.length() * sizeof(Impl::Held), reading.memory,
+                        reading.backing);
+    reading.contributions.reserve(count);
+    // The entries.
+    d->prepareMemory(count * sizeof(Entry));
     // The numbers of the user and the lines' entries known when the block was started.
     const auto lookUp = [known = d.get()](OrderPart<HashedBytes> &part) {
         for (auto &line : part.lines)
@@ -1466,6 +1651,11 @@ bool AnalyticsLedger::followStore()
         expenses, d->expenses,
         [](EncodedPayment &expense, const yurn::HeldValue &v) { return expense.read(v.encoded, v.size, v.registry); },
         nullptr);
+    // Every day summed while the contributions are at hand; then only the sums are kept.
+    d->sumDirty(d->days.begin(), d->days.end());
+    for (const Records *records : {&d->orders, &d->bills, &d->expenses})
+        for (Entry *e : *records)
+            e->loaded = kNotLoaded;
     return true;
 }
 
@@ -1509,13 +1699,13 @@ ReportPeriod AnalyticsLedger::allTime(const QDateTime &now) const
     bool any = false;
     std::int64_t first = 0;
     std::int64_t last = 0;
-    for (const Records *records : {&d->orders, &d->bills, &d->expenses}) {
-        for (const Entry *each : *records) {
-            const Entry &e = *each;
-            first = any ? std::min(first, e.c.first) : e.c.first;
-            last = any ? std::max(last, e.c.last) : e.c.last;
-            any = true;
-        }
+    d->sumDirty(d->days.begin(), d->days.end());
+    for (const auto &[number, day] : d->days) {
+        if (!day.hasDates)
+            continue;
+        first = any ? std::min(first, day.first) : day.first;
+        last = any ? std::max(last, day.last) : day.last;
+        any = true;
     }
     return any ? AnalyticsPeriod::allTimeBetween(first, last, now) : AnalyticsPeriod::forPreset(DatePreset::last30Days, now);
 }

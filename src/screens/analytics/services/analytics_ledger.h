@@ -14,10 +14,9 @@ class Box;
 }
 
 // The analytics figures kept up to date as records change. For each order, bill and
-// other expense or income it keeps the record's last contribution (its day and what it
-// adds to every figure), and for each day the sums of that day's contributions. A put or
-// a delete takes the record's old contribution out and puts the new one in, and only the
-// days touched are summed again; a period's figures are then a sum over its days.
+// other expense or income it keeps the record's key and day, and for each day the sums of
+// that day's records. A put or a delete moves the record between days, and only the days
+// touched are summed again; a period's figures are then a sum over its days.
 //
 //   AnalyticsLedger ledger;
 //   ledger.followStore();                        // reads the three boxes, then follows them
@@ -32,17 +31,17 @@ class Box;
 // record is put. A period that does not run over whole days is calculated record by
 // record.
 //
-// followStore() takes what it needs of each order still held in its stored bytes from
-// the box's digest of it (OrderDigest::totals, made when the box was opened), and of each
-// bill and other expense from its bytes (EncodedBill, EncodedPayment; an order whose
-// digest has no totals from its bytes too, EncodedOrder), on the thread pool, without
-// decoding the record; such a record is read whole from the box only when a
-// record-by-record period asks for it.
+// What a record adds to its day is not kept: a day is summed again from its records as
+// the boxes hold them, an order from the box's digest of it (OrderDigest::totals), a bill
+// or other expense from its stored bytes (EncodedBill, EncodedPayment) or decoded when
+// the box holds it so. followStore() takes each order still held in its stored bytes
+// from the box's digest of it (made when the box was opened), and each bill and other
+// expense from its bytes, on the thread pool, without decoding the record, and sums
+// every day at once; what it needs only meanwhile is given back when it is done. A
+// record given to putOrder() and the others is kept, as no box gives it again.
 //
-// The entries and the days' sums are kept in BulkMemory. A large store's are tens of
-// megabytes, whose first touch (memory fresh from the system) cost more than the
-// reading and summing: the memory is taken ahead, before the boxes are read and before
-// many days are summed again, and backed by the pool's threads meanwhile.
+// The entries and the days' sums are kept in BulkMemory, taken from the system in large
+// blocks ahead of the first reading and backed by the pool's threads meanwhile.
 class AnalyticsLedger : public QObject {
     Q_OBJECT
 public:
