@@ -15,6 +15,7 @@
 #include "providers/user_provider.h"
 #include "screens/analytics/services/analytics_ledger.h"
 #include "screens/bill_screen/services/bill_list_index.h"
+#include "screens/other_expenses_screen/services/expense_list_index.h"
 #include "screens/orders_screen/order_screen.h"
 #include "screens/splash_screen/splash_tools.h"
 
@@ -93,13 +94,21 @@ void SplashScreen::start()
             ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - order lists error")});
         }
     });
-    // So are the bill list's index and the analytics figures' ledger, each in a turn of
-    // its own, so that the bills and the report open without reading every record.
+    // So are the bill and expense lists' indexes and the analytics figures' ledger, each in
+    // a turn of its own, so that the bills, the expenses and the report open without
+    // reading every record.
     QTimer::singleShot(0, this, [this] {
         try {
             BillListIndex::shared().refresh();
         } catch (const std::exception &e) {
             ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - bill list error")});
+        }
+    });
+    QTimer::singleShot(0, this, [this] {
+        try {
+            ExpenseListIndex::shared().refresh();
+        } catch (const std::exception &e) {
+            ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - expense list error")});
         }
     });
     QTimer::singleShot(0, this, [this] {
