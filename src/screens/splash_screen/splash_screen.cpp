@@ -17,6 +17,7 @@
 #include "screens/bill_screen/services/bill_list_index.h"
 #include "screens/other_expenses_screen/services/expense_list_index.h"
 #include "screens/orders_screen/order_screen.h"
+#include "screens/items_screen/widgets/list_pictures.h"
 #include "screens/splash_screen/splash_tools.h"
 
 namespace {
@@ -84,6 +85,7 @@ void SplashScreen::start()
     }
     m_version->setText(QCoreApplication::applicationName() + QLatin1Char(' ') + AppProviders::user().appVersion);
     SplashTools::startOnlineWork(this);
+    ListPictures::loadReaderAhead();
     emit startDataLoaded();
     // While the splash waits, the order lists' index is made, so that the history (the
     // home screen's first panel) and the board open without a pass over every order.
