@@ -41,6 +41,24 @@
 
 namespace {
 
+// The white rounded ground of the section shown beside the cards, painted by itself:
+// a style sheet here would be the style sheet of every screen the panel shows, and each
+// of them would be styled again when it is put in and drawn through it.
+class SectionPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()), 14, 14);
+    }
+};
+
 const QString kNoAccess = QStringLiteral("شما اجازه دسترسی به این بخش را ندارید");
 
 // The frosted layer over a section the active user may not open.
@@ -163,10 +181,8 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     scroll->setWidget(column);
     body->addWidget(scroll, 2);
 
-    m_panel = new QWidget;
+    m_panel = new SectionPanel;
     m_panel->setObjectName(QStringLiteral("sectionPanel"));
-    m_panel->setStyleSheet(QStringLiteral("#sectionPanel { background: white; border-radius: 14px; }"));
-    m_panel->setAttribute(Qt::WA_StyledBackground, true);
     m_panelStack = new QStackedLayout(m_panel);
     m_panelStack->setStackingMode(QStackedLayout::StackAll);
     m_noAccess = new NoAccessNotice;

@@ -17,6 +17,7 @@
 #include "screens/bill_screen/widgets/card_list.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/other_expenses_screen/panels/expense_panels.h"
+#include "screens/other_expenses_screen/services/expense_list_index.h"
 #include "screens/other_expenses_screen/services/expense_tools.h"
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
@@ -97,7 +98,9 @@ void OtherExpensesScreen::setSort(const QString &sort)
 
 void OtherExpensesScreen::rebuild()
 {
-    m_shown = ExpenseTools::filterList(ExpenseTools::storedExpenses(), m_search, m_sort);
+    // The program's one expense index, kept between openings: it reads again only the
+    // records stored since.
+    m_shown = ExpenseListIndex::shown(ExpenseListIndex::shared().refresh(), m_search, m_sort);
     if (AppProviders::value().invertSort())
         std::reverse(m_shown.begin(), m_shown.end());
     // Each card is made when the list first draws it; every card is as high as the others.
@@ -106,7 +109,14 @@ void OtherExpensesScreen::rebuild()
     m_list->setVisible(!m_shown.empty());
     m_empty->setVisible(m_shown.empty());
 
-    refreshPanel(m_selected ? ExpenseTools::storedExpenses() : std::vector<std::shared_ptr<Payment>>());
+    std::vector<std::shared_ptr<Payment>> entries;
+    if (m_selected)
+        for (const auto &row : ExpenseListIndex::shared().rows())
+            if (row->record->paymentId == *m_selected) {
+                entries.push_back(row->record);
+                break;
+            }
+    refreshPanel(entries);
 }
 
 CardRow OtherExpensesScreen::cardRow(const Payment &p) const

@@ -15,7 +15,9 @@
 #include "providers/user_provider.h"
 #include "screens/analytics/services/analytics_ledger.h"
 #include "screens/bill_screen/services/bill_list_index.h"
+#include "screens/other_expenses_screen/services/expense_list_index.h"
 #include "screens/orders_screen/order_screen.h"
+#include "screens/items_screen/widgets/list_pictures.h"
 #include "screens/splash_screen/splash_tools.h"
 
 namespace {
@@ -83,6 +85,7 @@ void SplashScreen::start()
     }
     m_version->setText(QCoreApplication::applicationName() + QLatin1Char(' ') + AppProviders::user().appVersion);
     SplashTools::startOnlineWork(this);
+    ListPictures::loadReaderAhead();
     emit startDataLoaded();
     // While the splash waits, the order lists' index is made, so that the history (the
     // home screen's first panel) and the board open without a pass over every order.
@@ -93,13 +96,21 @@ void SplashScreen::start()
             ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - order lists error")});
         }
     });
-    // So are the bill list's index and the analytics figures' ledger, each in a turn of
-    // its own, so that the bills and the report open without reading every record.
+    // So are the bill and expense lists' indexes and the analytics figures' ledger, each in
+    // a turn of its own, so that the bills, the expenses and the report open without
+    // reading every record.
     QTimer::singleShot(0, this, [this] {
         try {
             BillListIndex::shared().refresh();
         } catch (const std::exception &e) {
             ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - bill list error")});
+        }
+    });
+    QTimer::singleShot(0, this, [this] {
+        try {
+            ExpenseListIndex::shared().refresh();
+        } catch (const std::exception &e) {
+            ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - expense list error")});
         }
     });
     QTimer::singleShot(0, this, [this] {

@@ -519,6 +519,63 @@ TEST_F(BillsScreenTest, ExpensesAddSearchAndDeleteAfterAQuestion)
     EXPECT_TRUE(screen->shown().empty());
 }
 
+// The list opened on a store whose records lie in their stored bytes (as after a start)
+// shows them without leaving a decoded copy of every one in the box, searches them as a
+// person types, and shows a record stored meanwhile.
+TEST_F(BillsScreenTest, ExpenseListOpensWithoutDecodingEveryRecordAndFollowsChanges)
+{
+    for (int n = 1; n <= 40; ++n) {
+        Payment p;
+        p.paymentId = QStringLiteral("exp-%1").arg(n, 3, 10, QLatin1Char('0'));
+        p.type = n % 4 ? QStringLiteral("cost") : QStringLiteral("sale");
+        p.amount = 1000 * n;
+        p.method = PayMethod::other;
+        p.description = n % 4 ? QStringLiteral("اجاره %1").arg(n) : QStringLiteral("فروش ضایعات %1").arg(n);
+        p.deliveryDate = DateTimes::local(2026, 3, 1, 8, n);
+        ExpenseTools::save(p);
+    }
+    testing_store::drainEvents();
+    YurnBoxes::getExpenses().close();
+    yurn::Yurn::openBox<Payment>(YurnBoxes::expenseDb, storeFolder().toStdString());
+    const auto decoded = [] {
+        int n = 0;
+        yurn::forEachHeld(YurnBoxes::getExpenses().raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
+            n += held.decoded ? 1 : 0;
+            return true;
+        });
+        return n;
+    };
+
+    auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"), {}, QSize(1100, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    testing_store::drainEvents();
+    EXPECT_EQ(decoded(), 0) << "the list keeps its own rows";
+    CardList *list = screen->list();
+    ASSERT_EQ(list->cardModel()->rowCount(), 40);
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("اجاره 1"));
+
+    // Typed into the search field: the incomes by their kind word.
+    auto *field = screen->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    walk::typeInto(field, QStringLiteral("درآمد"));
+    ASSERT_TRUE(walk::waitFor([&] { return list->cardModel()->rowCount() == 10; }));
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش ضایعات 4"));
+    EXPECT_EQ(decoded(), 0);
+
+    // An income stored meanwhile is listed too.
+    Payment fresh;
+    fresh.paymentId = QStringLiteral("exp-041");
+    fresh.type = QStringLiteral("sale");
+    fresh.amount = 500;
+    fresh.method = PayMethod::other;
+    fresh.description = QStringLiteral("فروش کارتن");
+    ExpenseTools::save(fresh);
+    testing_store::drainEvents();
+    ASSERT_TRUE(walk::waitFor([&] { return list->cardModel()->rowCount() == 11; }));
+    EXPECT_EQ(list->cardModel()->index(10, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش کارتن"));
+}
+
 TEST_F(BillsScreenTest, DeniedDeleteExpenseChangesNothing)
 {
     ExpenseDraft d;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -44,6 +45,14 @@ int RecordListView::rowWidth() const
     // never resizes the cells.
     return width() - 2 * frameWidth()
            - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+}
+
+void RecordListView::paintEvent(QPaintEvent *event)
+{
+    // The pictures of the cells to paint are read together first, not one after another.
+    if (const auto *cards = qobject_cast<const RecordDelegate *>(itemDelegate()))
+        cards->preparePictures(this, event->rect());
+    BandListView::paintEvent(event);
 }
 
 namespace {

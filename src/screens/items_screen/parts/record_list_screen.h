@@ -32,6 +32,9 @@ public:
     static constexpr int bottomBand = 100;
     explicit RecordListView(QWidget *parent = nullptr) : BandListView(bottomBand, parent) {}
     int rowWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The screen shared by the menu-item list and the raw-ware list: the app bar (title,

@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QAbstractItemView>
 #include <QPainterPath>
+#include <QSet>
 
 #include "common/category/list_icons.h"
 #include "constants/utils.h"
@@ -107,6 +109,40 @@ QRect RecordDelegate::markRect(const QRect &itemRect, bool grid)
     return QRectF(pic.right() - 18, pic.top() - 5, 20, 20).toRect();
 }
 
+QRectF RecordDelegate::pictureBox(const QRect &itemRect, bool grid)
+{
+    if (grid) {
+        const QRectF r(itemRect.adjusted(5, 5, -5, -5));
+        constexpr double footer = 56;
+        return QRectF(r.left() + 1, r.top() + 1, r.width() - 2, r.height() - footer - 1);
+    }
+    const QRectF r(itemRect.adjusted(8, 3, -8, -3));
+    return QRectF(r.right() - 8 - 42, r.top() + (r.height() - 40) / 2, 42, 40);
+}
+
+void RecordDelegate::preparePictures(const QAbstractItemView *view, const QRect &area) const
+{
+    if (!view || !view->model() || area.isEmpty())
+        return;
+    // The cells are found by looking at points closer together than any cell is wide or high.
+    const int stepX = qMax(20, (m_grid ? m_cell.width() : area.width()) / 2);
+    const int stepY = qMax(20, (m_grid ? m_cell.height() : 64) / 2);
+    QSet<int> rows;
+    std::vector<std::pair<QString, QSize>> wanted;
+    for (int y = area.top(); y <= area.bottom() + stepY - 1; y += stepY)
+        for (int x = area.left(); x <= area.right() + stepX - 1; x += stepX) {
+            const QModelIndex index = view->indexAt(QPoint(qMin(x, area.right()), qMin(y, area.bottom())));
+            if (!index.isValid() || rows.contains(index.row()))
+                continue;
+            rows.insert(index.row());
+            const CardData d = m_source(index.row());
+            const auto path = ListPictures::resolve(d.imagePath);
+            if (path)
+                wanted.emplace_back(*path, pictureBox(view->visualRect(index), m_grid).size().toSize());
+        }
+    ListPictures::preload(wanted);
+}
+
 RecordDelegate::RecordDelegate(Source source, QObject *parent) : QStyledItemDelegate(parent), m_source(std::move(source)) {}
 
 QSize RecordDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -141,8 +177,7 @@ void RecordDelegate::paintCard(QPainter &p, const QRect &rect, const CardData &d
 {
     const QRectF r(rect);
     frame(p, r, 12, selected, highlighted, focused, true);
-    const double footer = 56;
-    const QRectF pic(r.left() + 1, r.top() + 1, r.width() - 2, r.height() - footer - 1);
+    const QRectF pic = pictureBox(rect.adjusted(-5, -5, 5, 5), true);
     QPainterPath clip;
     clip.addRoundedRect(pic.adjusted(0, 0, 0, 12), 11, 11);
     QPainterPath cut;
@@ -181,7 +216,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
 {
     const QRectF r(rect);
     frame(p, r, 10, selected, highlighted, focused, false);
-    const QRectF pic(r.right() - 8 - 42, r.top() + (r.height() - 40) / 2, 42, 40);
+    const QRectF pic = pictureBox(rect.adjusted(-8, -3, 8, 3), false);
     QPainterPath clip;
     clip.addRoundedRect(pic, 8, 8);
     drawPicture(p, pic, d, clip);

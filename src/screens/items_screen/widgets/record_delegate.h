@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+
 #include <functional>
 #include <optional>
 
@@ -40,10 +42,16 @@ public:
     // press, marks or unmarks the record. Empty ring when unmarked, a tick when marked.
     static QRect markRect(const QRect &itemRect, bool grid);
 
+    // Reads at once the pictures of the cells of `view` that `area` (of its viewport)
+    // shows, so that painting them finds them ready.
+    void preparePictures(const QAbstractItemView *view, const QRect &area) const;
+
     // Rows narrower than this put the price under the name.
     static constexpr int widePriceRow = 360;
 
 private:
+    // Where a card's (grid) or a row's picture is drawn, in the item's rect.
+    static QRectF pictureBox(const QRect &itemRect, bool grid);
     void paintCard(QPainter &p, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
     void paintRow(QPainter &p, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
     Source m_source;

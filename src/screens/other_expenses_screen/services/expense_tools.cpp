@@ -9,16 +9,17 @@
 #include "services/user_permission.h"
 #include "services/yurn_boxes.h"
 
-namespace {
-
-QString folded(const QString &text)
+QString ExpenseTools::folded(const QString &text)
 {
     QString out = text.toLower();
     out.remove(QLatin1Char(' '));
     return out;
 }
 
-} // namespace
+QString ExpenseTools::kindWord(bool income)
+{
+    return income ? QStringLiteral("درآمدفروش") : QStringLiteral("هزینهخرید");
+}
 
 QStringList ExpenseTools::sortLabels()
 {
@@ -54,9 +55,8 @@ std::vector<std::shared_ptr<Payment>> ExpenseTools::filterList(std::vector<std::
         const QString key = folded(*search);
         std::vector<std::shared_ptr<Payment>> kept;
         for (const auto &p : list) {
-            const QString kind = p->isSalePayment() ? QStringLiteral("درآمدفروش") : QStringLiteral("هزینهخرید");
             if (folded(amountText(p->amount)).contains(key) ||
-                folded(p->description.value_or(QString())).contains(key) || kind.contains(key))
+                folded(p->description.value_or(QString())).contains(key) || kindWord(p->isSalePayment()).contains(key))
                 kept.push_back(p);
         }
         list = std::move(kept);

@@ -29,6 +29,10 @@ public:
                                                             const QString &sort);
     // The amount as the search reads it: 12000 → "12000.0", 112000.5 → "112000.5".
     static QString amountText(double amount);
+    // A text as the search compares it: lower-cased, blanks removed.
+    static QString folded(const QString &text);
+    // The kind word the search finds a record by: "درآمدفروش" for an income, "هزینهخرید" else.
+    static QString kindWord(bool income);
 
     // The records of "expense_db" in key order; none while it is not open.
     static std::vector<std::shared_ptr<Payment>> storedExpenses();
