@@ -10,14 +10,12 @@
 #include "models/payment.h"
 #include "models/user.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "services/kept_rows_impl.h"
 #include "services/yurn_boxes.h"
 
 namespace {
 
 using namespace EncodedReading;
-
-// Records whose bytes are read from the box file together.
-constexpr std::size_t kReadTogether = 256;
 
 QString textOf(std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); }
 
@@ -142,19 +140,6 @@ std::shared_ptr<const BillListRow> rowOf(const yurn::Key &key, const yurn::HeldV
     }
 }
 
-// Bills left out because their bytes could not be read: read through the box, which
-// tells the engine's error hook of each one (once), after the walk, as the hook may
-// write to a box.
-void reportUnreadable(const yurn::BoxImpl &box, const std::vector<yurn::Key> &keys)
-{
-    for (const yurn::Key &key : keys) {
-        try {
-            box.get(key);
-        } catch (const std::exception &) {
-        }
-    }
-}
-
 } // namespace
 
 BillListRow BillListRow::of(const yurn::Key &key, const Bill &bill)
@@ -178,7 +163,10 @@ BillListRow BillListRow::of(const yurn::Key &key, const Bill &bill)
     return r;
 }
 
-BillListIndex::BillListIndex() = default;
+BillListIndex::BillListIndex()
+    : kept_([](const yurn::BoxImpl &, const yurn::Key &key, const yurn::HeldValue &v) { return rowOf(key, v); })
+{
+}
 BillListIndex::~BillListIndex() = default;
 
 BillListIndex &BillListIndex::shared()
@@ -187,114 +175,9 @@ BillListIndex &BillListIndex::shared()
     return index;
 }
 
-void BillListIndex::clear()
-{
-    if (!rows_.empty())
-        ++generation_;
-    rows_.clear();
-    heard_.stop();
-}
-
 const BillListIndex::Rows &BillListIndex::refresh()
 {
-    lastRead_ = 0;
-    lastWalked_ = false;
-    if (!YurnBoxes::isOpen(YurnBoxes::billDb)) {
-        clear();
-        return rows_;
-    }
-    const std::shared_ptr<yurn::BoxImpl> box = YurnBoxes::getBills().impl();
-    if (heard_.heardAll(box)) {
-        applyHeard(box);
-        return rows_;
-    }
-    if (heard_.follows(box))
-        heard_.forget();
-    else
-        heard_.follow(box);
-    walk(box);
-    return rows_;
-}
-
-void BillListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
-{
-    std::vector<yurn::Key> keys = heard_.take();
-    if (keys.empty())
-        return;
-    std::sort(keys.begin(), keys.end(), yurn::KeyLess());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    std::vector<std::uint8_t> scratch;
-    std::vector<yurn::Key> unreadable;
-    for (const yurn::Key &key : keys) {
-        const auto at = std::lower_bound(rows_.begin(), rows_.end(), key, [](const auto &row, const yurn::Key &k) {
-            return yurn::compareKeys(row->key, k) < 0;
-        });
-        const bool here = at != rows_.end() && (*at)->key == key;
-        std::shared_ptr<const BillListRow> row;
-        yurn::HeldValue held;
-        if (yurn::heldValue(*box, key, held)) {
-            try {
-                row = rowOf(key, yurn::loadHeld(held, scratch));
-            } catch (const std::exception &) {
-                row = nullptr;
-            }
-            if (!row)
-                unreadable.push_back(key);
-        }
-        ++generation_;
-        ++lastRead_;
-        if (row && here)
-            *at = std::move(row);
-        else if (row)
-            rows_.insert(at, std::move(row));
-        else if (here)
-            rows_.erase(at);
-    }
-    reportUnreadable(*box, unreadable);
-}
-
-void BillListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
-{
-    lastWalked_ = true;
-    ++generation_;
-    std::vector<std::pair<const yurn::Key *, yurn::HeldValue>> held;
-    held.reserve(box->length());
-    yurn::forEachHeld(*box, [&](const yurn::Key &key, const yurn::HeldValue &value) {
-        held.emplace_back(&key, value);
-        return true;
-    });
-    Rows next;
-    next.reserve(held.size());
-    std::vector<yurn::Key> unreadable;
-    std::vector<yurn::HeldValue> stored, loaded;
-    std::vector<std::uint8_t> bytes, scratch;
-    for (std::size_t from = 0; from < held.size(); from += kReadTogether) {
-        const std::size_t to = std::min(held.size(), from + kReadTogether);
-        stored.clear();
-        for (std::size_t i = from; i < to; ++i)
-            stored.push_back(held[i].second);
-        yurn::loadHeldMany(stored, bytes, loaded);
-        for (std::size_t i = from; i < to; ++i) {
-            const yurn::HeldValue &v = loaded[i - from];
-            std::shared_ptr<const BillListRow> row;
-            if (v.inFile) {
-                // its bytes are not in the file as written: read as the box reads it
-                try {
-                    row = rowOf(*held[i].first, yurn::loadHeld(v, scratch));
-                } catch (const std::exception &) {
-                }
-            } else {
-                row = rowOf(*held[i].first, v);
-            }
-            ++lastRead_;
-            if (row)
-                next.push_back(std::move(row));
-            else
-                unreadable.push_back(*held[i].first);
-        }
-    }
-    rows_ = std::move(next);
-    reportUnreadable(*box, unreadable);
+    return kept_.refresh(YurnBoxes::isOpen(YurnBoxes::billDb) ? YurnBoxes::getBills().impl() : nullptr);
 }
 
 std::shared_ptr<Bill> BillListIndex::billOf(const yurn::Key &key)
@@ -310,7 +193,7 @@ std::shared_ptr<Bill> BillListIndex::billOf(const yurn::Key &key)
             return box.get(key);
         return yurn::decodeHeldAs<Bill>(held);
     } catch (const std::exception &) {
-        reportUnreadable(box.raw(), {key});
+        kept_rows::reportUnreadable(box.raw(), {key});
         return nullptr;
     }
 }

@@ -11,9 +11,7 @@
 // row from the decoded bill. The bill itself is read only for what the row does not hold
 // (the details panel, an unfolded card, its actions): billOf().
 //
-// The index hears of the box's changes from its first refresh on: while it has heard of
-// every change the box raised, a refresh reads again only the keys those changes named;
-// otherwise (changes not delivered yet, too many of them, another box) it walks the box.
+// The rows are kept and followed as KeptRows keeps them.
 
 #include <QString>
 
@@ -23,7 +21,7 @@
 #include <vector>
 
 #include "models/bill.h"
-#include "services/heard_keys.h"
+#include "services/kept_rows.h"
 #include "util/key.h"
 
 namespace yurn {
@@ -60,10 +58,10 @@ public:
     // The index the bill list shares, kept for the whole run.
     static BillListIndex &shared();
 
-    using Rows = std::vector<std::shared_ptr<const BillListRow>>;
+    using Rows = KeptRows<BillListRow>::Rows;
     // Brings the rows up to date with "bill_db" (none while it is not open), in key order.
     const Rows &refresh();
-    const Rows &rows() const { return rows_; }
+    const Rows &rows() const { return kept_.rows(); }
 
     // The bill stored under the key, read for showing or changing it: the box's own
     // record when it holds it decoded, else decoded from its bytes without binding it to
@@ -72,19 +70,11 @@ public:
     static std::shared_ptr<Bill> billOf(const yurn::Key &key);
 
     // How many rows the last refresh() read (for tests), and whether it walked the box.
-    std::size_t lastReadCount() const { return lastRead_; }
-    bool lastRefreshWalked() const { return lastWalked_; }
+    std::size_t lastReadCount() const { return kept_.lastReadCount(); }
+    bool lastRefreshWalked() const { return kept_.lastRefreshWalked(); }
     // Counts every change of the rows.
-    std::uint64_t generation() const { return generation_; }
+    std::uint64_t generation() const { return kept_.generation(); }
 
 private:
-    void applyHeard(const std::shared_ptr<yurn::BoxImpl> &box);
-    void walk(const std::shared_ptr<yurn::BoxImpl> &box);
-    void clear();
-
-    Rows rows_;
-    std::size_t lastRead_ = 0;
-    bool lastWalked_ = false;
-    std::uint64_t generation_ = 0;
-    HeardKeys heard_; // the keys named by the box's change events since the last refresh
+    KeptRows<BillListRow> kept_;
 };

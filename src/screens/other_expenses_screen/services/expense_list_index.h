@@ -5,11 +5,8 @@
 // the list, searching and sorting read no record from the box file again.
 //
 // Each row holds its record decoded apart from the box (the box goes on holding the bytes
-// only), with the texts its search compares, folded once. The index hears of the box's
-// changes from its first refresh on: while it has heard of every change the box raised, a
-// refresh reads again only the keys those changes named; otherwise (changes not delivered
-// yet, too many of them, another box) it walks the box, reading the records' bytes from
-// the file a few hundred at a time.
+// only), with the texts its search compares, folded once. The rows are kept and followed
+// as KeptRows keeps them.
 
 #include <QString>
 
@@ -19,7 +16,7 @@
 #include <vector>
 
 #include "models/payment.h"
-#include "services/heard_keys.h"
+#include "services/kept_rows.h"
 #include "util/key.h"
 
 namespace yurn {
@@ -47,10 +44,10 @@ public:
     // The index the list shares, kept for the whole run.
     static ExpenseListIndex &shared();
 
-    using Rows = std::vector<std::shared_ptr<const ExpenseListRow>>;
+    using Rows = KeptRows<ExpenseListRow>::Rows;
     // Brings the rows up to date with "expense_db" (none while it is not open), in key order.
     const Rows &refresh();
-    const Rows &rows() const { return rows_; }
+    const Rows &rows() const { return kept_.rows(); }
 
     // The records the list shows for a search and a sort label, by the rules of
     // ExpenseTools::filterList.
@@ -58,16 +55,9 @@ public:
                                                        const QString &sort);
 
     // How many records the last refresh() read (for tests), and whether it walked the box.
-    std::size_t lastReadCount() const { return lastRead_; }
-    bool lastRefreshWalked() const { return lastWalked_; }
+    std::size_t lastReadCount() const { return kept_.lastReadCount(); }
+    bool lastRefreshWalked() const { return kept_.lastRefreshWalked(); }
 
 private:
-    void applyHeard(const std::shared_ptr<yurn::BoxImpl> &box);
-    void walk(const std::shared_ptr<yurn::BoxImpl> &box);
-    void clear();
-
-    Rows rows_;
-    std::size_t lastRead_ = 0;
-    bool lastWalked_ = false;
-    HeardKeys heard_; // the keys named by the box's change events since the last refresh
+    KeptRows<ExpenseListRow> kept_;
 };
