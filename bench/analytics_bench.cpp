@@ -50,23 +50,6 @@ constexpr int kExpenses = 5000;
 using Clock = std::chrono::steady_clock;
 double firstLedgerCold = 0, firstLedger = 0, firstLedgerDecoded = 0, firstRecords = 0, firstRecordsCold = 0, recomputeLedger = 0, recomputeRecords = 0;
 
-// A line of /proc/self/status in KB ("RssAnon").
-long statusKb(const char *field)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kb = 0;
-    const std::size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
-            std::sscanf(line + n + 1, "%ld", &kb);
-            break;
-        }
-    std::fclose(f);
-    return kb;
-}
 
 double ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 double best(double sofar, double now) { return sofar == 0 ? now : std::min(sofar, now); }
@@ -269,17 +252,17 @@ int main(int argc, char **argv)
         return 1;
     if (memoryOnly) {
         // The ledger kept as the program keeps it: read, then asked for today, then all time.
-        const long before = statusKb("RssAnon");
+        const long before = BenchStore::statusKb("RssAnon");
         auto t = Clock::now();
         AnalyticsLedger kept;
         kept.followStore();
         benchmark::DoNotOptimize(kept.summary(AnalyticsPeriod::forPreset(DatePreset::today, now())).netProfit);
         const double readMs = ms(t);
-        const long read = statusKb("RssAnon");
+        const long read = BenchStore::statusKb("RssAnon");
         t = Clock::now();
         benchmark::DoNotOptimize(kept.summary(kept.allTime(now())).netProfit);
         const double allMs = ms(t);
-        const long all = statusKb("RssAnon");
+        const long all = BenchStore::statusKb("RssAnon");
         std::printf("own memory (RssAnon) before the ledger: %.1f MB\n", before / 1024.0);
         std::printf("read and today summed:   %8.2f ms, %.1f MB (+%.1f MB)\n", readMs, read / 1024.0,
                     (read - before) / 1024.0);

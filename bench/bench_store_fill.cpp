@@ -234,3 +234,20 @@ QString optionFromArguments(int &argc, char **argv, const char *name, const char
 }
 
 } // namespace BenchStore
+
+long BenchStore::statusKb(const char *field)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kb = 0;
+    const std::size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            std::sscanf(line + n + 1, "%ld", &kb);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}

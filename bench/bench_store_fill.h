@@ -64,4 +64,8 @@ QString openedFill();
 // when absent.
 QString optionFromArguments(int &argc, char **argv, const char *name, const char *alone = "");
 
+// A line of this process's /proc/self/status in KB ("VmRSS", "RssAnon", "RssFile",
+// "RssShmem"); 0 when it cannot be read.
+long statusKb(const char *field);
+
 } // namespace BenchStore

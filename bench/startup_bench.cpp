@@ -90,25 +90,8 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// A line of /proc/self/status in KB ("VmRSS", "RssAnon", "RssFile", "RssShmem").
-long statusKb(const char *field)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kb = 0;
-    const std::size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
-            std::sscanf(line + n + 1, "%ld", &kb);
-            break;
-        }
-    std::fclose(f);
-    return kb;
-}
 
-long rssKb() { return statusKb("VmRSS"); }
+long rssKb() { return BenchStore::statusKb("VmRSS"); }
 
 // The resident KB of the mappings of files whose names end with `suffix` (the box files).
 long mappedKb(const char *suffix)
@@ -337,8 +320,8 @@ int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
             tHome = msSince(exec);
             if (auto *home = qobject_cast<HomeScreen *>(page->screen()))
                 panel = home->isPanelShown();
-            ownKb = statusKb("RssAnon");
-            fileKb = statusKb("RssFile") + statusKb("RssShmem");
+            ownKb = BenchStore::statusKb("RssAnon");
+            fileKb = BenchStore::statusKb("RssFile") + BenchStore::statusKb("RssShmem");
             boxKb = mappedKb(".yurn");
             QCoreApplication::exit(0); // quit() would ask the window, which confirms closing
         }
