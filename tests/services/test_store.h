@@ -13,6 +13,7 @@
 #include "constants/start_up.h"
 #include "models/register_adapters.h"
 #include "providers/app_providers.h"
+#include "box/held_values.h"
 #include "registry/yurn.h"
 #include "services/address.h"
 
@@ -53,8 +54,28 @@ protected:
 
     QString storeFolder() const { return *Address::yurnDirectory(); }
 
+    // The box `name` closed and opened again: its records lie in their stored bytes.
+    template <class R>
+    void reopenBox(yurn::Box<R> box, const std::string &name)
+    {
+        const QString folder = storeFolder();
+        box.close();
+        yurn::Yurn::openBox<R>(name, folder.toStdString());
+    }
+
     QTemporaryDir dir;
     StartUp startUp;
 };
+
+// How many of the box's records it holds decoded.
+inline int decodedIn(const yurn::BoxImpl &box)
+{
+    int decoded = 0;
+    yurn::forEachHeld(box, [&](const yurn::Key &, const yurn::HeldValue &held) {
+        decoded += held.decoded ? 1 : 0;
+        return true;
+    });
+    return decoded;
+}
 
 } // namespace testing_store

@@ -19,13 +19,7 @@ namespace {
 
 class BillListIndexTest : public testing_store::StoreTest {
 protected:
-    // The box closed and opened again: its bills lie in their stored bytes.
-    void reopenBills()
-    {
-        const QString folder = storeFolder();
-        YurnBoxes::getBills().close();
-        yurn::Yurn::openBox<Bill>(YurnBoxes::billDb, folder.toStdString());
-    }
+    void reopenBills() { reopenBox(YurnBoxes::getBills(), YurnBoxes::billDb); }
 };
 
 Payment paid(double amount, const QString &method)
@@ -102,15 +96,7 @@ void expectSameAsDecoded(const BillListIndex &index)
     }
 }
 
-int decodedInBox()
-{
-    int decoded = 0;
-    yurn::forEachHeld(YurnBoxes::getBills().raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
-        decoded += held.decoded ? 1 : 0;
-        return true;
-    });
-    return decoded;
-}
+int decodedInBox() { return testing_store::decodedIn(YurnBoxes::getBills().raw()); }
 
 } // namespace
 

@@ -17,13 +17,7 @@ namespace {
 
 class ExpenseListIndexTest : public testing_store::StoreTest {
 protected:
-    // The box closed and opened again: its records lie in their stored bytes.
-    void reopenExpenses()
-    {
-        const QString folder = storeFolder();
-        YurnBoxes::getExpenses().close();
-        yurn::Yurn::openBox<Payment>(YurnBoxes::expenseDb, folder.toStdString());
-    }
+    void reopenExpenses() { reopenBox(YurnBoxes::getExpenses(), YurnBoxes::expenseDb); }
 };
 
 // Expenses and incomes of every shape the list shows: with and without description and
@@ -54,15 +48,7 @@ void putExpenses(const std::vector<std::shared_ptr<Payment>> &records)
     YurnBoxes::getExpenses().putAll(batch);
 }
 
-int decodedInBox()
-{
-    int decoded = 0;
-    yurn::forEachHeld(YurnBoxes::getExpenses().raw(), [&](const yurn::Key &, const yurn::HeldValue &held) {
-        decoded += held.decoded ? 1 : 0;
-        return true;
-    });
-    return decoded;
-}
+int decodedInBox() { return testing_store::decodedIn(YurnBoxes::getExpenses().raw()); }
 
 // The stored records, each decoded afresh apart from the box, in key order.
 std::vector<std::shared_ptr<Payment>> decodedAfresh()
