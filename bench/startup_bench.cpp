@@ -23,7 +23,7 @@
 // --phases instead starts the program's parts in this process, offscreen, and times the
 // phases of the start (record types, each box opened, the rest), the opening of order_db
 // against one thread reading its file into a buffer used before and zlib's crc32, and the
-// memory after the first screen.
+// memory after the first screen (with what malloc holds of it).
 //
 // A store folder without an "order_db" box (or a temporary one) is filled first, with the
 // shop record (main edition, no staff users, so the first screen is the home screen) and:
@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -305,6 +306,7 @@ int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
     double tScreen = -1;
     double tHome = -1;
     long ownKb = 0, fileKb = 0, boxKb = 0;
+    struct mallinfo2 heap {};
     QString route;
     bool panel = false;
     QTimer poll;
@@ -323,6 +325,7 @@ int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
             ownKb = BenchStore::statusKb("RssAnon");
             fileKb = BenchStore::statusKb("RssFile") + BenchStore::statusKb("RssShmem");
             boxKb = mappedKb(".yurn");
+            heap = mallinfo2();
             QCoreApplication::exit(0); // quit() would ask the window, which confirms closing
         }
     });
@@ -374,6 +377,8 @@ int startOnce(int argc, char **argv, const QString &folder, std::int64_t execNs)
                 int(panel));
     std::printf("mem:own-MB %.3f\nmem:box-file-MB %.3f\nmem:other-file-MB %.3f\n", ownKb / 1024.0, boxKb / 1024.0,
                 (fileKb - boxKb) / 1024.0);
+    std::printf("mem:heap-in-use-MB %.3f\nmem:heap-free-held-MB %.3f\n",
+                (heap.uordblks + heap.hblkhd) / 1048576.0, heap.fordblks / 1048576.0);
 
     StartUp::shutdown();
     return 0;
@@ -805,6 +810,8 @@ int main(int argc, char **argv)
                     "MB; target at most 1.5x -> %s); besides, pages of the libraries and fonts %.1f MB\n",
                     own, file, (own + file) / fileMb, fileMb, (own + file) / fileMb <= 1.5 ? "met" : "not met",
                     median(phases["mem:other-file-MB"]));
+        std::printf("of the own memory, held by malloc for live blocks %.1f MB and for freed ones %.1f MB\n",
+                    median(phases["mem:heap-in-use-MB"]), median(phases["mem:heap-free-held-MB"]));
         const double after = median(phases["after-splash"]);
         std::printf("first screen %s (panels shown: %s), offscreen: %.1f ms from exec, %.1f ms of it the splash's "
                     "wait; %.1f ms besides\n",
