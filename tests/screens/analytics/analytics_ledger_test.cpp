@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "../../models/older_order_adapter.h"
@@ -297,6 +298,59 @@ TEST(AnalyticsLedger, KeysPutBeforeAllOthersKeepTheOrderOfTheBox)
         put(keyAt(150 * 1000 + i));
     EXPECT_EQ(ledger.recordCount(), store.orders.size() + store.bills.size() + store.expenses.size());
     expectSameOverPeriods(ledger, store);
+}
+
+// The ledger keeps each key in a compact form of its own: integers of every size and
+// sign, texts short and long, and both in one box must keep the box's order (who is met
+// first) and be found again to be edited and taken out.
+TEST(AnalyticsLedger, KeysOfEveryFormKeepTheOrderOfTheBoxAndAreFoundAgain)
+{
+    constexpr std::int64_t wordLimit = std::int64_t(1) << 60; // around where a key leaves the entry's word
+    std::vector<yurn::Key> keys;
+    for (const std::int64_t i : {std::numeric_limits<std::int64_t>::min(), -wordLimit - 1, -wordLimit, -wordLimit + 1,
+                                 std::int64_t(-1), std::int64_t(0), std::int64_t(1), wordLimit - 1, wordLimit,
+                                 wordLimit + 1, std::numeric_limits<std::int64_t>::max()})
+        keys.emplace_back(i);
+    for (const std::string &text : {std::string(), std::string("9"), std::string("10"), std::string(255, 'z'),
+                                    std::string(16, 'a'), QStringLiteral("سفارش-۱۲").toStdString()})
+        keys.emplace_back(text);
+    for (int i = 0; i < 120; ++i) {
+        keys.emplace_back(std::int64_t(i * 37 % 101) * (wordLimit / 50) - wordLimit * 2 + i);
+        keys.push_back(keyOf(i));
+    }
+    RandomStore random(41);
+    Store store;
+    AnalyticsLedger ledger;
+    const auto put = [&](const yurn::Key &key) {
+        switch (random.pick(3)) {
+        case 0: ledger.putOrder(key, store.orders[key] = random.order()); break;
+        case 1: ledger.putBill(key, store.bills[key] = random.bill()); break;
+        default: ledger.putExpense(key, store.expenses[key] = random.expense()); break;
+        }
+    };
+    const auto drop = [&](const yurn::Key &key) {
+        store.orders.erase(key);
+        store.bills.erase(key);
+        store.expenses.erase(key);
+        ledger.putOrder(key, nullptr);
+        ledger.putBill(key, nullptr);
+        ledger.putExpense(key, nullptr);
+    };
+    // In no order, so that most keys go between others.
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        put(keys[(i * 97) % keys.size()]);
+    ASSERT_EQ(ledger.recordCount(), keys.size());
+    expectSameOverPeriods(ledger, store);
+    // Every third taken out, every fifth put again (maybe as another kind).
+    for (std::size_t i = 0; i < keys.size(); i += 3)
+        drop(keys[i]);
+    for (std::size_t i = 0; i < keys.size(); i += 5)
+        put(keys[i]);
+    EXPECT_EQ(ledger.recordCount(), store.orders.size() + store.bills.size() + store.expenses.size());
+    expectSameOverPeriods(ledger, store);
+    for (const yurn::Key &key : keys)
+        drop(key);
+    EXPECT_EQ(ledger.recordCount(), 0u);
 }
 
 TEST(AnalyticsLedger, EmptyLedgerGivesZerosAndTheLast30Days)

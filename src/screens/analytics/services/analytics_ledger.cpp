@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <list>
 #include <map>
@@ -181,27 +182,85 @@ struct Day {
 
 constexpr std::uint32_t kNotLoaded = ~std::uint32_t(0);
 
-// A record held: its key, its place in key order and its day. What it adds is made
-// from the record again when its day is summed (see Contribution).
+// A record held: its box and its key, its place in key order and its day. What it adds
+// is made from the record again when its day is summed (see Contribution). Kept small, as
+// there is one for every record: the box and the key share one word. Its two low bits are
+// the box, the next one tells where the key is: an integer in the word's other bits, or a
+// text (or an integer too large for them) in a block of its own the word points at,
+// made and given back by its Records.
 struct Entry {
-    yurn::Key key;
+    std::uint64_t word = 0;
     // Its place among its box's entries: greater for a greater key, so that entries are
     // put in key order by comparing two numbers.
     std::uint64_t place = 0;
     int day = 0;
     // While the boxes are first read: its contribution's place among those read.
     std::uint32_t loaded = kNotLoaded;
-    Kind kind = orderKind;
+
+    static constexpr std::uint64_t kKindBits = 3;
+    static constexpr std::uint64_t kInBlock = 4;
+    static constexpr std::uint64_t kTagBits = kKindBits | kInBlock;
+    // Integers from -2^60 up to 2^60 are held in the word.
+    static constexpr std::int64_t kWordIntegers = std::int64_t(1) << 60;
+
+    // A key's block: this, then the text's bytes or the integer.
+    struct BlockHead {
+        std::uint32_t length; // of what follows
+        std::uint32_t integer; // 1 for an integer, 0 for a text
+    };
+
+    Kind kind() const { return Kind(word & kKindBits); }
+    bool inBlock() const { return word & kInBlock; }
+    const char *block() const { return reinterpret_cast<const char *>(word & ~kTagBits); }
+    BlockHead head() const
+    {
+        BlockHead h{0, 0};
+        std::memcpy(&h, block(), sizeof h);
+        return h;
+    }
+    bool isText() const { return inBlock() && head().integer == 0; }
+    std::int64_t integer() const
+    {
+        if (!inBlock())
+            return std::int64_t(word & ~kTagBits) >> 3;
+        std::int64_t value = 0;
+        std::memcpy(&value, block() + sizeof(BlockHead), sizeof value);
+        return value;
+    }
+    std::string_view textBytes() const { return {block() + sizeof(BlockHead), head().length}; }
+    yurn::Key key() const { return isText() ? yurn::Key(textBytes()) : yurn::Key(integer()); }
+    // As yurn::compareKeys(key(), k).
+    int compare(const yurn::Key &k) const
+    {
+        if (!isText()) {
+            if (!k.isInt())
+                return -1;
+            const std::int64_t x = integer(), y = k.asInt();
+            return x > y ? 1 : (x < y ? -1 : 0);
+        }
+        if (k.isInt())
+            return 1;
+        return yurn::compareUtf16Order(textBytes(), k.asString());
+    }
+    bool is(const yurn::Key &k) const
+    {
+        return isText() ? k.isString() && textBytes() == k.asString() : k.isInt() && integer() == k.asInt();
+    }
 };
+static_assert(sizeof(Entry) == 24);
 
 // A box's entries in key order. They are kept in blocks made a box's length at a time,
 // where they stay while they are held (days and rankings point at them); a key taken
 // out leaves its entry to the next new key.
 class Records {
 public:
-    Records(Kind kind, std::pmr::memory_resource *memory) : kind_(kind), byKey_(memory), blocks_(memory), spare_(memory) {}
+    Records(Kind kind, std::pmr::memory_resource *memory)
+        : kind_(kind), memory_(memory), byKey_(memory), blocks_(memory), spare_(memory)
+    {
+    }
     Records(const Records &) = delete;
     Records &operator=(const Records &) = delete;
+    ~Records() { clear(); }
 
     std::size_t size() const { return byKey_.size(); }
     bool empty() const { return byKey_.empty(); }
@@ -226,6 +285,8 @@ public:
 
     void clear()
     {
+        for (Entry *e : byKey_)
+            dropKey(*e);
         byKey_.clear();
         spare_.clear();
         blocks_.clear();
@@ -236,13 +297,13 @@ public:
     Entry *find(const yurn::Key &key) const
     {
         const auto it = lowerBound(key);
-        return it != byKey_.end() && (*it)->key == key ? *it : nullptr;
+        return it != byKey_.end() && (*it)->is(key) ? *it : nullptr;
     }
 
     // A new entry of a key that is absent.
     Entry *insert(const yurn::Key &key)
     {
-        if (byKey_.empty() || yurn::compareKeys(byKey_.back()->key, key) < 0)
+        if (byKey_.empty() || byKey_.back()->compare(key) < 0)
             return append(key);
         const auto at = lowerBound(key);
         const std::uint64_t before = at == byKey_.begin() ? 0 : (*std::prev(at))->place;
@@ -270,11 +331,11 @@ public:
 
     void erase(Entry *e)
     {
-        const auto it = lowerBound(e->key);
+        const auto it = lowerBound(e->key());
         if (it != byKey_.end() && *it == e)
             byKey_.erase(it);
+        dropKey(*e);
         *e = Entry{};
-        e->kind = kind_;
         spare_.push_back(e);
     }
 
@@ -282,22 +343,30 @@ private:
     // Places a step apart at the end, halfway between neighbours inside; all are
     // numbered again when two neighbours leave no room.
     static constexpr std::uint64_t kPlaceStep = std::uint64_t(1) << 32;
+    static constexpr std::size_t kKeyAlignment = Entry::kTagBits + 1;
 
     std::pmr::vector<Entry *>::const_iterator lowerBound(const yurn::Key &key) const
     {
         return std::lower_bound(byKey_.begin(), byKey_.end(), key,
-                                [](const Entry *e, const yurn::Key &k) { return yurn::compareKeys(e->key, k) < 0; });
+                                [](const Entry *e, const yurn::Key &k) { return e->compare(k) < 0; });
     }
 
     Entry *make(const yurn::Key &key)
     {
+        Entry made;
+        made.word = wordOf(key);
         Entry *e = nullptr;
         if (!spare_.empty()) {
             e = spare_.back();
             spare_.pop_back();
         } else {
             if (blocks_.empty() || used_ == blocks_.back().length()) {
-                blocks_.emplace_back(std::max<std::size_t>(nextBlock_, 64), blocks_.get_allocator(), false);
+                try {
+                    blocks_.emplace_back(std::max<std::size_t>(nextBlock_, 64), blocks_.get_allocator(), false);
+                } catch (...) {
+                    dropKey(made);
+                    throw;
+                }
                 used_ = 0;
                 nextBlock_ = 0;
             }
@@ -306,9 +375,36 @@ private:
                 block.wait();
             e = &block[used_++];
         }
-        e->key = key;
-        e->kind = kind_;
+        *e = made;
         return e;
+    }
+
+    // The entry's word for its box and key: a text or a large integer is copied into a
+    // block of its own, from the ledger's memory (aligned so that the word's low bits are
+    // free).
+    std::uint64_t wordOf(const yurn::Key &key) const
+    {
+        if (key.isInt() && key.asInt() >= -Entry::kWordIntegers && key.asInt() < Entry::kWordIntegers)
+            return std::uint64_t(key.asInt()) << 3 | std::uint64_t(kind_);
+        const std::int64_t integer = key.isInt() ? key.asInt() : 0;
+        const std::string_view bytes = key.isInt() ? std::string_view(reinterpret_cast<const char *>(&integer), sizeof integer)
+                                                   : std::string_view(key.asString());
+        const Entry::BlockHead head{std::uint32_t(bytes.size()), key.isInt() ? 1u : 0u};
+        auto *at = static_cast<char *>(memory_->allocate(sizeof head + bytes.size(), kKeyAlignment));
+        if (reinterpret_cast<std::uintptr_t>(at) & Entry::kTagBits) {
+            memory_->deallocate(at, sizeof head + bytes.size(), kKeyAlignment);
+            throw std::logic_error("the ledger's memory gave a key's block out of its alignment");
+        }
+        std::memcpy(at, &head, sizeof head);
+        std::memcpy(at + sizeof head, bytes.data(), bytes.size());
+        return reinterpret_cast<std::uint64_t>(at) | Entry::kInBlock | std::uint64_t(kind_);
+    }
+
+    void dropKey(Entry &e)
+    {
+        if (e.inBlock())
+            memory_->deallocate(const_cast<char *>(e.block()), sizeof(Entry::BlockHead) + e.head().length, kKeyAlignment);
+        e.word = std::uint64_t(kind_);
     }
 
     // Entries made together, from the ledger's memory. With `onPool`, made by the pool's
@@ -361,6 +457,7 @@ private:
     };
 
     Kind kind_;
+    std::pmr::memory_resource *memory_;
     std::pmr::vector<Entry *> byKey_;
     std::pmr::list<Block> blocks_;
     std::size_t used_ = 0; // of the last block
@@ -865,7 +962,7 @@ struct AnalyticsLedger::Impl {
     // key is then taken out). `last`: keys read in box order go to the end, without a search.
     Entry *enter(Records &records, const yurn::Key &key, bool keep, bool last)
     {
-        const bool atEnd = last && (records.empty() || yurn::compareKeys(records.back().key, key) < 0);
+        const bool atEnd = last && (records.empty() || records.back().compare(key) < 0);
         if (Entry *e = atEnd ? nullptr : records.find(key)) {
             leave(*e);
             if (keep)
@@ -927,7 +1024,7 @@ struct AnalyticsLedger::Impl {
             return std::static_pointer_cast<const R>(*it);
         if (box && box.isOpen()) {
             try {
-                return box.get(e.key);
+                return box.get(e.key());
             } catch (const std::exception &) {
             }
         }
@@ -947,11 +1044,11 @@ struct AnalyticsLedger::Impl {
             return &(*loading)[e.loaded];
         if (!kept.contains(&e)) {
             yurn::HeldValue held;
-            switch (e.kind) {
+            switch (e.kind()) {
             case orderKind:
                 if (orderBox && orderBox.isOpen()) {
                     try {
-                        const std::shared_ptr<const void> digest = orderBox.raw().digest(e.key);
+                        const std::shared_ptr<const void> digest = orderBox.raw().digest(e.key());
                         if (const auto *d = static_cast<const OrderDigest *>(digest.get()); d && d->totals) {
                             OrderPart<HashedBytes> part;
                             partOf(part, *d->totals);
@@ -991,7 +1088,7 @@ struct AnalyticsLedger::Impl {
                 break;
             }
         }
-        switch (e.kind) {
+        switch (e.kind()) {
         case orderKind:
             if (const auto order = orderOf(e)) {
                 scratch = of(*order);
@@ -1138,7 +1235,7 @@ struct AnalyticsLedger::Impl {
             return false;
         try {
             yurn::HeldValue inBox;
-            if (!yurn::heldValue(box.raw(), e.key, inBox) || !inBox.isStored())
+            if (!yurn::heldValue(box.raw(), e.key(), inBox) || !inBox.isStored())
                 return false;
             held = yurn::loadHeld(inBox, scratch);
             return true;
