@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -301,22 +302,31 @@ TEST(AnalyticsLedger, KeysPutBeforeAllOthersKeepTheOrderOfTheBox)
 }
 
 // The ledger keeps each key in a compact form of its own: integers of every size and
-// sign, texts short and long, and both in one box must keep the box's order (who is met
-// first) and be found again to be edited and taken out.
+// sign, texts short and long, the program's identifiers (UUIDs in lowercase) and texts
+// that only look like them, all in one box, must keep the box's order (who is met first)
+// and be found again to be edited and taken out.
 TEST(AnalyticsLedger, KeysOfEveryFormKeepTheOrderOfTheBoxAndAreFoundAgain)
 {
-    constexpr std::int64_t wordLimit = std::int64_t(1) << 60; // around where a key leaves the entry's word
     std::vector<yurn::Key> keys;
-    for (const std::int64_t i : {std::numeric_limits<std::int64_t>::min(), -wordLimit - 1, -wordLimit, -wordLimit + 1,
-                                 std::int64_t(-1), std::int64_t(0), std::int64_t(1), wordLimit - 1, wordLimit,
-                                 wordLimit + 1, std::numeric_limits<std::int64_t>::max()})
+    for (const std::int64_t i : {std::numeric_limits<std::int64_t>::min(), std::int64_t(-1) << 40, std::int64_t(-1),
+                                 std::int64_t(0), std::int64_t(1), std::int64_t(1) << 40,
+                                 std::numeric_limits<std::int64_t>::max()})
         keys.emplace_back(i);
-    for (const std::string &text : {std::string(), std::string("9"), std::string("10"), std::string(255, 'z'),
-                                    std::string(16, 'a'), QStringLiteral("سفارش-۱۲").toStdString()})
-        keys.emplace_back(text);
+    for (const char *text : {"", "9", "10", "fifteen-bytes-x", "sixteen-bytes-xy", "0033d200-ad02-11ee-a5c6-020000000006",
+                             "0033d200-ad02-11ee-a5c6-02000000000", "0033D200-AD02-11EE-A5C6-020000000006",
+                             "0033d200-ad02-11ee-a5c6-02000000000g", "0033d200xad02-11ee-a5c6-020000000006",
+                             "ffffffff-ffff-ffff-ffff-ffffffffffff", "00000000-0000-0000-0000-000000000000",
+                             "0033d200-ad02-11ee-a5c6-0200000000060"})
+        keys.emplace_back(std::string(text));
+    keys.emplace_back(std::string(255, 'z'));
+    keys.emplace_back(QStringLiteral("سفارش-۱۲").toStdString());
     for (int i = 0; i < 120; ++i) {
-        keys.emplace_back(std::int64_t(i * 37 % 101) * (wordLimit / 50) - wordLimit * 2 + i);
+        keys.emplace_back(std::int64_t(i * 37 % 101) * (std::int64_t(1) << 55) - (std::int64_t(1) << 61) + i);
         keys.push_back(keyOf(i));
+        char uuid[37];
+        std::snprintf(uuid, sizeof uuid, "%08x-%04x-11ee-a5c6-%012x", unsigned(i * 2654435761u), unsigned(i * 40503 % 65536),
+                      unsigned(i % 7));
+        keys.emplace_back(std::string(uuid));
     }
     RandomStore random(41);
     Store store;

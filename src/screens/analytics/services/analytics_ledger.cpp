@@ -180,59 +180,75 @@ struct Day {
     std::pmr::vector<DayReturn> returns;
 };
 
-constexpr std::uint32_t kNotLoaded = ~std::uint32_t(0);
+// None of the contributions (an entry keeps 24 bits of their places).
+constexpr std::uint32_t kNotLoaded = (std::uint32_t(1) << 24) - 1;
 
 // A record held: its box and its key, its place in key order and its day. What it adds
 // is made from the record again when its day is summed (see Contribution). Kept small, as
-// there is one for every record: the box and the key share one word. Its two low bits are
-// the box, the next one tells where the key is: an integer in the word's other bits, or a
-// text (or an integer too large for them) in a block of its own the word points at,
-// made and given back by its Records.
+// there is one for every record: the key is held in 16 bytes, an integer, a text of up
+// to 15 bytes, or the text of an identifier in the form the program makes them (a UUID
+// in lowercase) by its 16 bytes; only a longer text of another form is kept in a block
+// of its own, made and given back by its Records.
 struct Entry {
-    std::uint64_t word = 0;
+    enum Form : std::uint8_t { integerKey = 0, shortText = 1, uuidText = 2, longText = 3 };
+    static constexpr std::size_t kUuidLength = 36;
+    static constexpr std::size_t kShortest = 15; // the longest short text
+
+    alignas(8) std::array<unsigned char, 16> key{};
     // Its place among its box's entries: greater for a greater key, so that entries are
     // put in key order by comparing two numbers.
     std::uint64_t place = 0;
     int day = 0;
     // While the boxes are first read: its contribution's place among those read.
-    std::uint32_t loaded = kNotLoaded;
+    std::uint32_t loaded : 24 = kNotLoaded;
+    // The box (two bits), the key's form (two) and a short text's length (four).
+    std::uint32_t tag : 8 = 0;
 
-    static constexpr std::uint64_t kKindBits = 3;
-    static constexpr std::uint64_t kInBlock = 4;
-    static constexpr std::uint64_t kTagBits = kKindBits | kInBlock;
-    // Integers from -2^60 up to 2^60 are held in the word.
-    static constexpr std::int64_t kWordIntegers = std::int64_t(1) << 60;
+    Kind kind() const { return Kind(tag & 3); }
+    Form form() const { return Form((tag >> 2) & 3); }
 
-    // A key's block: this, then the text's bytes or the integer.
-    struct BlockHead {
-        std::uint32_t length; // of what follows
-        std::uint32_t integer; // 1 for an integer, 0 for a text
-    };
-
-    Kind kind() const { return Kind(word & kKindBits); }
-    bool inBlock() const { return word & kInBlock; }
-    const char *block() const { return reinterpret_cast<const char *>(word & ~kTagBits); }
-    BlockHead head() const
-    {
-        BlockHead h{0, 0};
-        std::memcpy(&h, block(), sizeof h);
-        return h;
-    }
-    bool isText() const { return inBlock() && head().integer == 0; }
     std::int64_t integer() const
     {
-        if (!inBlock())
-            return std::int64_t(word & ~kTagBits) >> 3;
         std::int64_t value = 0;
-        std::memcpy(&value, block() + sizeof(BlockHead), sizeof value);
+        std::memcpy(&value, key.data(), sizeof value);
         return value;
     }
-    std::string_view textBytes() const { return {block() + sizeof(BlockHead), head().length}; }
-    yurn::Key key() const { return isText() ? yurn::Key(textBytes()) : yurn::Key(integer()); }
-    // As yurn::compareKeys(key(), k).
+    // The key's text; a UUID's is spelled out into `buffer`.
+    std::string_view text(std::array<char, kUuidLength> &buffer) const
+    {
+        switch (form()) {
+        case shortText: return {reinterpret_cast<const char *>(key.data()), std::size_t(tag >> 4)};
+        case uuidText: {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < key.size(); ++i) {
+                if (at == 8 || at == 13 || at == 18 || at == 23)
+                    buffer[at++] = '-';
+                buffer[at++] = kDigits[key[i] >> 4];
+                buffer[at++] = kDigits[key[i] & 15];
+            }
+            return {buffer.data(), buffer.size()};
+        }
+        case longText: {
+            const char *at = nullptr;
+            std::uint32_t length = 0;
+            std::memcpy(&at, key.data(), sizeof at);
+            std::memcpy(&length, key.data() + sizeof at, sizeof length);
+            return {at, length};
+        }
+        case integerKey: break;
+        }
+        return {};
+    }
+    yurn::Key keyOf() const
+    {
+        std::array<char, kUuidLength> buffer;
+        return form() == integerKey ? yurn::Key(integer()) : yurn::Key(text(buffer));
+    }
+    // As yurn::compareKeys(keyOf(), k).
     int compare(const yurn::Key &k) const
     {
-        if (!isText()) {
+        if (form() == integerKey) {
             if (!k.isInt())
                 return -1;
             const std::int64_t x = integer(), y = k.asInt();
@@ -240,14 +256,40 @@ struct Entry {
         }
         if (k.isInt())
             return 1;
-        return yurn::compareUtf16Order(textBytes(), k.asString());
+        std::array<char, kUuidLength> buffer;
+        return yurn::compareUtf16Order(text(buffer), k.asString());
     }
     bool is(const yurn::Key &k) const
     {
-        return isText() ? k.isString() && textBytes() == k.asString() : k.isInt() && integer() == k.asInt();
+        if (form() == integerKey)
+            return k.isInt() && integer() == k.asInt();
+        std::array<char, kUuidLength> buffer;
+        return k.isString() && text(buffer) == k.asString();
+    }
+
+    // The 16 bytes of a UUID's text in lowercase; false for any other text.
+    static bool packUuid(std::string_view text, std::array<unsigned char, 16> &out)
+    {
+        if (text.size() != kUuidLength)
+            return false;
+        std::size_t nibble = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (i == 8 || i == 13 || i == 18 || i == 23) {
+                if (c != '-')
+                    return false;
+                continue;
+            }
+            const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (value < 0)
+                return false;
+            out[nibble / 2] = nibble % 2 == 0 ? std::uint8_t(value << 4) : std::uint8_t(out[nibble / 2] | value);
+            ++nibble;
+        }
+        return true;
     }
 };
-static_assert(sizeof(Entry) == 24);
+static_assert(sizeof(Entry) == 32);
 
 // A box's entries in key order. They are kept in blocks made a box's length at a time,
 // where they stay while they are held (days and rankings point at them); a key taken
@@ -331,7 +373,7 @@ public:
 
     void erase(Entry *e)
     {
-        const auto it = lowerBound(e->key());
+        const auto it = lowerBound(e->keyOf());
         if (it != byKey_.end() && *it == e)
             byKey_.erase(it);
         dropKey(*e);
@@ -343,8 +385,7 @@ private:
     // Places a step apart at the end, halfway between neighbours inside; all are
     // numbered again when two neighbours leave no room.
     static constexpr std::uint64_t kPlaceStep = std::uint64_t(1) << 32;
-    static constexpr std::size_t kKeyAlignment = Entry::kTagBits + 1;
-
+    
     std::pmr::vector<Entry *>::const_iterator lowerBound(const yurn::Key &key) const
     {
         return std::lower_bound(byKey_.begin(), byKey_.end(), key,
@@ -354,7 +395,7 @@ private:
     Entry *make(const yurn::Key &key)
     {
         Entry made;
-        made.word = wordOf(key);
+        setKey(made, key);
         Entry *e = nullptr;
         if (!spare_.empty()) {
             e = spare_.back();
@@ -379,32 +420,44 @@ private:
         return e;
     }
 
-    // The entry's word for its box and key: a text or a large integer is copied into a
-    // block of its own, from the ledger's memory (aligned so that the word's low bits are
-    // free).
-    std::uint64_t wordOf(const yurn::Key &key) const
+    // The entry's key and tag for a key of this box: a long text of no UUID's form is
+    // copied into a block of its own, from the ledger's memory.
+    void setKey(Entry &e, const yurn::Key &key) const
     {
-        if (key.isInt() && key.asInt() >= -Entry::kWordIntegers && key.asInt() < Entry::kWordIntegers)
-            return std::uint64_t(key.asInt()) << 3 | std::uint64_t(kind_);
-        const std::int64_t integer = key.isInt() ? key.asInt() : 0;
-        const std::string_view bytes = key.isInt() ? std::string_view(reinterpret_cast<const char *>(&integer), sizeof integer)
-                                                   : std::string_view(key.asString());
-        const Entry::BlockHead head{std::uint32_t(bytes.size()), key.isInt() ? 1u : 0u};
-        auto *at = static_cast<char *>(memory_->allocate(sizeof head + bytes.size(), kKeyAlignment));
-        if (reinterpret_cast<std::uintptr_t>(at) & Entry::kTagBits) {
-            memory_->deallocate(at, sizeof head + bytes.size(), kKeyAlignment);
-            throw std::logic_error("the ledger's memory gave a key's block out of its alignment");
+        e.key.fill(0);
+        e.tag = kind_;
+        if (key.isInt()) {
+            const std::int64_t value = key.asInt();
+            std::memcpy(e.key.data(), &value, sizeof value);
+            return;
         }
-        std::memcpy(at, &head, sizeof head);
-        std::memcpy(at + sizeof head, bytes.data(), bytes.size());
-        return reinterpret_cast<std::uint64_t>(at) | Entry::kInBlock | std::uint64_t(kind_);
+        const std::string &text = key.asString();
+        std::array<unsigned char, 16> uuid;
+        if (text.size() <= Entry::kShortest) {
+            std::memcpy(e.key.data(), text.data(), text.size());
+            e.tag = kind_ | Entry::shortText << 2 | std::uint32_t(text.size()) << 4;
+        } else if (Entry::packUuid(text, uuid)) {
+            e.key = uuid;
+            e.tag = kind_ | Entry::uuidText << 2;
+        } else {
+            const auto length = std::uint32_t(text.size());
+            auto *at = static_cast<char *>(memory_->allocate(length, 1));
+            std::memcpy(at, text.data(), length);
+            std::memcpy(e.key.data(), &at, sizeof at);
+            std::memcpy(e.key.data() + sizeof at, &length, sizeof length);
+            e.tag = kind_ | Entry::longText << 2;
+        }
     }
 
     void dropKey(Entry &e)
     {
-        if (e.inBlock())
-            memory_->deallocate(const_cast<char *>(e.block()), sizeof(Entry::BlockHead) + e.head().length, kKeyAlignment);
-        e.word = std::uint64_t(kind_);
+        if (e.form() == Entry::longText) {
+            std::array<char, Entry::kUuidLength> unused;
+            const std::string_view text = e.text(unused);
+            memory_->deallocate(const_cast<char *>(text.data()), text.size(), 1);
+        }
+        e.key.fill(0);
+        e.tag = kind_;
     }
 
     // Entries made together, from the ledger's memory. With `onPool`, made by the pool's
@@ -982,7 +1035,7 @@ struct AnalyticsLedger::Impl {
     {
         e.day = c.day;
         e.loaded = kNotLoaded;
-        if (loading) {
+        if (loading && loading->size() < kNotLoaded) {
             e.loaded = std::uint32_t(loading->size());
             loading->push_back(std::move(c));
         }
@@ -1024,7 +1077,7 @@ struct AnalyticsLedger::Impl {
             return std::static_pointer_cast<const R>(*it);
         if (box && box.isOpen()) {
             try {
-                return box.get(e.key());
+                return box.get(e.keyOf());
             } catch (const std::exception &) {
             }
         }
@@ -1048,7 +1101,7 @@ struct AnalyticsLedger::Impl {
             case orderKind:
                 if (orderBox && orderBox.isOpen()) {
                     try {
-                        const std::shared_ptr<const void> digest = orderBox.raw().digest(e.key());
+                        const std::shared_ptr<const void> digest = orderBox.raw().digest(e.keyOf());
                         if (const auto *d = static_cast<const OrderDigest *>(digest.get()); d && d->totals) {
                             OrderPart<HashedBytes> part;
                             partOf(part, *d->totals);
@@ -1235,7 +1288,7 @@ struct AnalyticsLedger::Impl {
             return false;
         try {
             yurn::HeldValue inBox;
-            if (!yurn::heldValue(box.raw(), e.key(), inBox) || !inBox.isStored())
+            if (!yurn::heldValue(box.raw(), e.keyOf(), inBox) || !inBox.isStored())
                 return false;
             held = yurn::loadHeld(inBox, scratch);
             return true;
