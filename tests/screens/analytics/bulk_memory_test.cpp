@@ -148,6 +148,32 @@ TEST(BulkMemoryTest, MemoryPreparedAheadIsTakenNext)
 }
 #endif
 
+// Asked to pool only small blocks, the others are cut to their length (rounded up to
+// kGrain) one after another: blocks of many lengths kept together fill the chunks they
+// take, where pools would round each up to its size class and take room ahead.
+TEST(BulkMemoryTest, BlocksAboveThePooledLengthAreCutToTheirLength)
+{
+    BulkMemory memory(BulkMemory::kGrain);
+    // Small blocks are still pooled.
+    void *small = memory.allocate(BulkMemory::kGrain, 8);
+    std::vector<Block> blocks;
+    std::size_t cut = 0;
+    for (std::size_t i = 0; cut + 16 * 1024 <= 2 * BulkMemory::kChunk; ++i) {
+        const std::size_t bytes = BulkMemory::kGrain + 1 + (i * 733) % 3500;
+        auto *at = static_cast<std::byte *>(memory.allocate(bytes, 8));
+        std::memset(at, int(i & 0xff), bytes);
+        blocks.push_back({at, bytes, 8});
+        cut += (bytes + BulkMemory::kGrain - 1) / BulkMemory::kGrain * BulkMemory::kGrain;
+    }
+    EXPECT_EQ(memory.held(), 2 * BulkMemory::kChunk);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].at[0], std::byte(i & 0xff));
+        EXPECT_EQ(blocks[i].at[blocks[i].bytes - 1], std::byte(i & 0xff));
+        memory.deallocate(blocks[i].at, blocks[i].bytes, 8);
+    }
+    memory.deallocate(small, BulkMemory::kGrain, 8);
+}
+
 // Containers of the ledger kind growing and made again over it, as a day's sums are: the
 // new block is taken while the old one is held, so a day holds two at most; past the
 // first rounds the memory held stays the same.

@@ -715,8 +715,9 @@ void mergeInto(Parts &parts, std::vector<qsizetype> &places, int id, Merge merge
 } // namespace
 
 struct AnalyticsLedger::Impl {
-    // Where the entries and the days' sums are kept (made first, gone last).
-    mutable BulkMemory memory;
+    // Where the entries and the days' sums are kept (made first, gone last): blocks from
+    // kGrain bytes on (the days' members and sums) are cut to their length.
+    mutable BulkMemory memory{BulkMemory::kGrain};
     Records orders{orderKind, &memory}, bills{billKind, &memory}, expenses{expenseKind, &memory};
     std::map<int, Day> days;
     // Records put with no box to read them from again (putOrder and the others, not the
@@ -1039,7 +1040,9 @@ struct AnalyticsLedger::Impl {
             e.loaded = std::uint32_t(loading->size());
             loading->push_back(std::move(c));
         }
-        Day &day = days.try_emplace(e.day, &memory).first->second;
+        // While the boxes are first read the days' members grow in the reading's memory;
+        // they are then copied to their length (keepDays).
+        Day &day = days.try_emplace(e.day, loading ? readingMemory : &memory).first->second;
         day.members.push_back(&e);
         day.dirty = true;
     }
@@ -1248,6 +1251,18 @@ struct AnalyticsLedger::Impl {
         dayUsers.assign(users.begin(), users.end());
         day.users = std::move(dayUsers);
         day.dirty = false;
+    }
+
+    // The days made while the boxes are first read, made again in the ledger's memory, each
+    // with room for its members only, before they are summed.
+    void keepDays()
+    {
+        std::map<int, Day> kept;
+        for (const auto &[number, day] : days) {
+            Day &made = kept.try_emplace(kept.end(), number, &memory)->second;
+            made.members.assign(day.members.begin(), day.members.end());
+        }
+        days.swap(kept);
     }
 
     // Sums again every day not summed since its members changed.
@@ -1776,31 +1791,37 @@ bool AnalyticsLedger::followStore()
         if (part.user)
             part.user->id = known->knownUsers.find(*part.user);
     };
-    d->loadRead(
-        orders, d->orders,
-        [lookUp](OrderPart<HashedBytes> &part, const yurn::HeldValue &v) {
-            EncodedOrder order;
-            if (!order.read(v.encoded, v.size, v.registry))
-                return false;
-            sumOrder(part, order);
-            lookUp(part);
-            return true;
-        },
-        [lookUp](OrderPart<HashedBytes> &part, const void *digest) {
-            const auto &totals = static_cast<const OrderDigest *>(digest)->totals;
-            if (!totals)
-                return false;
-            partOf(part, *totals);
-            lookUp(part);
-            return true;
-        });
-    d->loadRead(
-        bills, d->bills,
-        [](EncodedBill &bill, const yurn::HeldValue &v) { return bill.read(v.encoded, v.size, v.registry); }, nullptr);
-    d->loadRead(
-        expenses, d->expenses,
-        [](EncodedPayment &expense, const yurn::HeldValue &v) { return expense.read(v.encoded, v.size, v.registry); },
-        nullptr);
+    try {
+        d->loadRead(
+            orders, d->orders,
+            [lookUp](OrderPart<HashedBytes> &part, const yurn::HeldValue &v) {
+                EncodedOrder order;
+                if (!order.read(v.encoded, v.size, v.registry))
+                    return false;
+                sumOrder(part, order);
+                lookUp(part);
+                return true;
+            },
+            [lookUp](OrderPart<HashedBytes> &part, const void *digest) {
+                const auto &totals = static_cast<const OrderDigest *>(digest)->totals;
+                if (!totals)
+                    return false;
+                partOf(part, *totals);
+                lookUp(part);
+                return true;
+            });
+        d->loadRead(
+            bills, d->bills,
+            [](EncodedBill &bill, const yurn::HeldValue &v) { return bill.read(v.encoded, v.size, v.registry); }, nullptr);
+        d->loadRead(
+            expenses, d->expenses,
+            [](EncodedPayment &expense, const yurn::HeldValue &v) { return expense.read(v.encoded, v.size, v.registry); },
+            nullptr);
+        d->keepDays();
+    } catch (...) {
+        clear(); // nothing is kept of the reading's memory
+        throw;
+    }
     // Every day summed while the contributions are at hand; then only the sums are kept.
     d->sumDirty(d->days.begin(), d->days.end());
     for (const Records *records : {&d->orders, &d->bills, &d->expenses})

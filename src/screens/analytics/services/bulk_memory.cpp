@@ -45,10 +45,10 @@ constexpr bool kKeepsGivenBack = true;
 constexpr bool kKeepsGivenBack = false;
 #endif
 
-std::pmr::pool_options poolOptions()
+std::pmr::pool_options poolOptions(std::size_t largestPooled)
 {
     std::pmr::pool_options options;
-    options.largest_required_pool_block = BulkMemory::kSmall;
+    options.largest_required_pool_block = largestPooled;
     return options;
 }
 
@@ -166,20 +166,23 @@ void BulkMemory::Source::do_deallocate(void *p, std::size_t bytes, std::size_t)
     }
 }
 
-BulkMemory::BulkMemory() : pools_(poolOptions(), &source_) {}
+BulkMemory::BulkMemory(std::size_t largestPooled)
+    : largestPooled_(std::min(largestPooled, kSmall)), pools_(poolOptions(largestPooled_), &source_)
+{
+}
 
 BulkMemory::~BulkMemory() = default;
 
 void *BulkMemory::do_allocate(std::size_t bytes, std::size_t alignment)
 {
-    if (bytes > kSmall)
+    if (bytes > largestPooled_)
         return source_.allocate(bytes, alignment);
     return pools_.allocate(bytes, alignment);
 }
 
 void BulkMemory::do_deallocate(void *p, std::size_t bytes, std::size_t alignment)
 {
-    if (bytes > kSmall)
+    if (bytes > largestPooled_)
         source_.deallocate(p, bytes, alignment);
     else
         pools_.deallocate(p, bytes, alignment);

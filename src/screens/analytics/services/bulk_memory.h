@@ -11,9 +11,11 @@
 // from the system otherwise costs a fault per 4 KiB page touched; the ledger of a large
 // store touches tens of megabytes of it at once when it first reads its boxes).
 //
-// Small blocks (up to kSmall bytes) are kept in pools by size; blocks up to kPooled bytes
-// are cut from the chunks to their length rounded up to kGrain, and kept by that length
-// for the next block of it once given back; larger ones are mapped each apart, and once
+// Small blocks (up to kSmall bytes, or less when asked) are kept in pools by size (a pool
+// rounds a block up to its size class and takes its memory in ever larger parts: memory
+// kept for long in blocks of many lengths is better cut to its length); blocks up to
+// kPooled bytes are cut from the chunks to their length rounded up to kGrain, and kept by
+// that length for the next block of it once given back; larger ones are mapped each apart, and once
 // given back kept (on Linux) for the next large blocks and chunks, cut from them.
 // Everything is returned when the resource is destroyed: what was taken from it must be
 // given back or dropped before then. One thread at a time.
@@ -29,7 +31,8 @@ public:
     // The length of the blocks the pools are cut from, and the alignment of own mappings.
     static constexpr std::size_t kChunk = std::size_t(2) << 20;
 
-    BulkMemory();
+    // Blocks up to `largestPooled` bytes (at most kSmall) are pooled.
+    explicit BulkMemory(std::size_t largestPooled = kSmall);
     ~BulkMemory() override;
     BulkMemory(const BulkMemory &) = delete;
     BulkMemory &operator=(const BulkMemory &) = delete;
@@ -82,6 +85,7 @@ private:
     void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
 
+    std::size_t largestPooled_;
     Source source_;
     std::pmr::unsynchronized_pool_resource pools_;
 };
