@@ -460,28 +460,35 @@ private:
         e.tag = kind_;
     }
 
-    // Entries made together, from the ledger's memory. With `onPool`, made by the pool's
-    // threads, a part each (making an entry takes no memory: it does not fail); wait()
-    // before the first use.
+    // Entries made together, from the ledger's memory, in parts short enough to be cut
+    // from its chunks (a block mapped alone would hold the rest of its last large page).
+    // With `onPool` and more than a chunk's worth, the parts are made by the pool's
+    // threads (making an entry takes no memory: it does not fail); wait() before the
+    // first use.
     class Block {
     public:
+        static constexpr std::size_t kPartShift = 14;
+        static constexpr std::size_t kPartLength = std::size_t(1) << kPartShift;
+        static_assert(kPartLength * sizeof(Entry) < BulkMemory::kPooled);
+
         Block(std::size_t length, std::pmr::polymorphic_allocator<Entry> memory, bool onPool)
-            : memory_(memory), entries_(memory_.allocate(length)), length_(length)
+            : memory_(memory), length_(length)
         {
-            constexpr std::size_t kPart = BulkMemory::kChunk / sizeof(Entry);
-            if (!onPool || length_ <= kPart) {
-                std::uninitialized_default_construct_n(entries_, length_);
-                return;
-            }
+            const bool ahead = onPool && length_ > BulkMemory::kChunk / sizeof(Entry);
+            parts_.reserve((length_ + kPartLength - 1) / kPartLength);
             try {
-                for (std::size_t from = 0; from < length_; from += kPart) {
-                    making_.push_back(QtConcurrent::run([at = entries_ + from, n = std::min(kPart, length_ - from)] {
-                        std::uninitialized_default_construct_n(at, n);
-                    }));
+                for (std::size_t from = 0; from < length_; from += kPartLength) {
+                    const std::size_t n = std::min(kPartLength, length_ - from);
+                    Entry *part = memory_.allocate(n);
+                    parts_.push_back(part);
+                    if (ahead)
+                        making_.push_back(QtConcurrent::run([part, n] { std::uninitialized_default_construct_n(part, n); }));
+                    else
+                        std::uninitialized_default_construct_n(part, n);
                 }
             } catch (...) {
                 wait();
-                memory_.deallocate(entries_, length_); // what is made there holds nothing
+                release(); // what is made there holds nothing
                 throw;
             }
         }
@@ -490,8 +497,7 @@ private:
         ~Block()
         {
             wait();
-            std::destroy_n(entries_, length_);
-            memory_.deallocate(entries_, length_);
+            release();
         }
         void wait()
         {
@@ -500,12 +506,20 @@ private:
             making_.clear();
         }
         std::size_t length() const { return length_; }
-        Entry &operator[](std::size_t i) { return entries_[i]; }
+        Entry &operator[](std::size_t i) { return parts_[i >> kPartShift][i & (kPartLength - 1)]; }
 
     private:
+        static_assert(std::is_trivially_destructible_v<Entry>);
+        void release()
+        {
+            for (std::size_t i = 0; i < parts_.size(); ++i)
+                memory_.deallocate(parts_[i], std::min(kPartLength, length_ - i * kPartLength));
+            parts_.clear();
+        }
+
         std::pmr::polymorphic_allocator<Entry> memory_;
-        Entry *entries_;
         std::size_t length_;
+        std::vector<Entry *> parts_;
         std::vector<QFuture<void>> making_;
     };
 
