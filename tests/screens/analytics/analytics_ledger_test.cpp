@@ -363,6 +363,42 @@ TEST(AnalyticsLedger, KeysOfEveryFormKeepTheOrderOfTheBoxAndAreFoundAgain)
     EXPECT_EQ(ledger.recordCount(), 0u);
 }
 
+// A ranking entry's first line of a day is kept in few bits: one far into a long order,
+// or in a record put after tens of thousands of others that day, must still name the entry
+// and place it among those of equal amounts.
+TEST(AnalyticsLedger, FirstLinesFarIntoALongOrderOrABusyDayKeepTheirNames)
+{
+    Store store;
+    AnalyticsLedger ledger;
+    const DateTime day = at(2024, 3, 5, 10);
+    // Many lines of one item, then two items of equal amounts: the one met first leads.
+    QList<Item> lines;
+    for (int i = 0; i < 70000; ++i)
+        lines << line(QStringLiteral("filler"), QStringLiteral("پرکننده"), 10, 1);
+    lines << line(QStringLiteral("far-b"), QStringLiteral("دوری ب"), 5000, 1)
+          << line(QStringLiteral("far-a"), QStringLiteral("دوری الف"), 5000, 1);
+    const yurn::Key long_("long");
+    ledger.putOrder(long_, store.orders[long_] = order(day, lines, {pay(PayMethod::cash, 1000)}));
+    // A busy day: its last record's lines come after 65,540 others.
+    for (int i = 0; i < 65540; ++i) {
+        const yurn::Key key(std::int64_t(1000 + i));
+        ledger.putExpense(key, store.expenses[key] = expense(at(2024, 3, 6, 9), QStringLiteral("cost"), 10, PayMethod::cash));
+    }
+    const yurn::Key late("late");
+    ledger.putOrder(late, store.orders[late] = order(at(2024, 3, 6, 20),
+                                                     {line(QStringLiteral("late-item"), QStringLiteral("دیرهنگام"), 5000, 1),
+                                                      line(QStringLiteral("far-a"), QStringLiteral("دوری الف دیگر"), 5000, 1)},
+                                                     {}));
+    for (const ReportPeriod &p : {AnalyticsPeriod::custom(QDate(2024, 3, 5), QDate(2024, 3, 6)),
+                                  AnalyticsPeriod::custom(QDate(2024, 3, 6), QDate(2024, 3, 6)),
+                                  AnalyticsPeriod::custom(QDate(2024, 3, 1), QDate(2024, 3, 10))}) {
+        SCOPED_TRACE(AnalyticsPeriod::text(p).toStdString());
+        const AnalyticsSummary got = ledger.summary(p);
+        expectSame(got, store.calculate(p), p.start.daysTo(p.end) >= 3);
+        EXPECT_GE(got.itemRanking.size(), 2);
+    }
+}
+
 TEST(AnalyticsLedger, EmptyLedgerGivesZerosAndTheLast30Days)
 {
     AnalyticsLedger ledger;

@@ -141,19 +141,23 @@ struct RankPart {
     double returnedAmount = 0;
     bool created = false;
     Creator creator;
+    std::size_t member = 0; // the creator's place among its day's members, while a day is summed
 };
 
 // A day's sale of a ranking entry (orders and sale bills), with its first line: one for
-// every entry sold on every day, so kept small.
+// every entry sold on every day, so kept small. The first line is told by its record's
+// place among the day's members and its own place in that record, 16 bits each; one
+// further away is kept apart, in the day's farFirsts.
 struct DayRank {
-    const Entry *entry; // the first line's record
     double quantity;
     double amount;
     int rank;
-    std::uint32_t lineAndTier; // the first line's place << 1 | its record's tier (order or sale)
+    std::uint32_t first; // member << 16 | line, or kFar
 
-    Creator creator() const { return {int(lineAndTier & 1), int(lineAndTier >> 1), entry}; }
+    static constexpr std::uint32_t kFar = ~std::uint32_t(0);
+    static constexpr std::size_t kNear = 0xffff; // members and lines before this place are near
 };
+static_assert(sizeof(DayRank) == 24);
 
 // A day's returns of a ranking entry (returned sale bills).
 struct DayReturn {
@@ -163,7 +167,10 @@ struct DayReturn {
 };
 
 struct Day {
-    explicit Day(std::pmr::memory_resource *memory) : members(memory), users(memory), ranks(memory), returns(memory) {}
+    explicit Day(std::pmr::memory_resource *memory)
+        : members(memory), users(memory), ranks(memory), returns(memory), farFirsts(memory)
+    {
+    }
 
     std::pmr::vector<Entry *> members;
     bool dirty = true;
@@ -178,6 +185,11 @@ struct Day {
     std::pmr::vector<std::pair<int, UserPart>> users; // by user number
     std::pmr::vector<DayRank> ranks;                   // by ranking number
     std::pmr::vector<DayReturn> returns;
+    std::pmr::vector<std::pair<int, Creator>> farFirsts; // by ranking number
+
+    // Who made a ranking entry's sale of the day: its first line (the day summed since its
+    // members last changed).
+    Creator firstOf(const DayRank &rank) const;
 };
 
 // None of the contributions (an entry keeps 24 bits of their places).
@@ -290,6 +302,19 @@ struct Entry {
     }
 };
 static_assert(sizeof(Entry) == 32);
+
+// The first line's record is an order or a sale bill (returns make no sale).
+Creator Day::firstOf(const DayRank &rank) const
+{
+    if (rank.first == DayRank::kFar) {
+        for (const auto &[number, creator] : farFirsts)
+            if (number == rank.rank)
+                return creator;
+        return {};
+    }
+    const Entry *e = members[rank.first >> 16];
+    return {e->kind() == orderKind ? orderTier : saleTier, int(rank.first & 0xffff), e};
+}
 
 // A box's entries in key order. They are kept in blocks made a box's length at a time,
 // where they stay while they are held (days and rankings point at them); a key taken
@@ -1198,7 +1223,8 @@ struct AnalyticsLedger::Impl {
         ranks.reserve(std::min(day.members.size() * 4, rankSlots.size()));
         users.reserve(std::min(day.members.size(), userSlots.size()));
         Contribution scratch;
-        for (const Entry *e : day.members) {
+        for (std::size_t member = 0; member < day.members.size(); ++member) {
+            const Entry *e = day.members[member];
             const Contribution *made = contributionOf(*e, scratch);
             if (!made)
                 continue;
@@ -1236,31 +1262,39 @@ struct AnalyticsLedger::Impl {
                     if (!r.created || by.before(r.creator)) {
                         r.created = true;
                         r.creator = by;
+                        r.member = member;
                     }
                 });
             }
         }
-        std::size_t sold = 0, returned = 0;
+        std::size_t sold = 0, returned = 0, far = 0;
         for (const auto &[id, part] : ranks) {
             rankSlots[std::size_t(id)] = -1;
             sold += part.created;
             returned += part.returnedQuantity != 0 || part.returnedAmount != 0;
+            far += part.created && (part.member >= DayRank::kNear || std::size_t(part.creator.line) >= DayRank::kNear);
         }
         // Each made to its length: the days of a large store hold many of them.
         std::pmr::vector<DayRank> dayRanks(day.ranks.get_allocator());
         dayRanks.reserve(sold);
         std::pmr::vector<DayReturn> dayReturns(day.returns.get_allocator());
         dayReturns.reserve(returned);
+        std::pmr::vector<std::pair<int, Creator>> farFirsts(day.farFirsts.get_allocator());
+        farFirsts.reserve(far);
         for (const auto &[id, part] : ranks) {
             if (part.created) {
-                dayRanks.push_back({part.creator.entry, part.quantity, part.amount, id,
-                                    std::uint32_t(part.creator.line) << 1 | std::uint32_t(part.creator.tier)});
+                const bool near = part.member < DayRank::kNear && std::size_t(part.creator.line) < DayRank::kNear;
+                dayRanks.push_back({part.quantity, part.amount, id,
+                                    near ? std::uint32_t(part.member) << 16 | std::uint32_t(part.creator.line) : DayRank::kFar});
+                if (!near)
+                    farFirsts.push_back({id, part.creator});
             }
             if (part.returnedQuantity != 0 || part.returnedAmount != 0)
                 dayReturns.push_back({id, part.returnedQuantity, part.returnedAmount});
         }
         day.ranks = std::move(dayRanks);
         day.returns = std::move(dayReturns);
+        day.farFirsts = std::move(farFirsts);
         std::pmr::vector<std::pair<int, UserPart>> dayUsers(day.users.get_allocator());
         dayUsers.assign(users.begin(), users.end());
         day.users = std::move(dayUsers);
@@ -1439,7 +1473,7 @@ struct AnalyticsLedger::Impl {
                 }
                 r.quantity += part.quantity;
                 r.amount += part.amount;
-                const Creator by = part.creator();
+                const Creator by = day.firstOf(part);
                 if (!r.created || by.before(r.creator)) {
                     r.created = true;
                     r.creator = by;
