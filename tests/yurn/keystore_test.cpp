@@ -69,6 +69,48 @@ TEST(IndexableSkipList, DeletingTheOnlyTopNodeLowersHeight)
     GTEST_SKIP() << "no list with a single top node was drawn";
 }
 
+// An opened box holds one node per key, nearly all of them with the value left in the
+// file: such a node must stay small (the whole store has tens of thousands of them).
+TEST(IndexableSkipList, AKeyWhoseValueLiesInTheFileTakesLittleRoom)
+{
+    EXPECT_LE(sizeof(Frame), 112u);
+    EXPECT_LE(sizeof(IndexableSkipList::Node), 120u);
+}
+
+TEST(IndexableSkipList, FrameValueIsHeldOnlyWhenNotNullAndKeepsItsPlace)
+{
+    Frame none;
+    EXPECT_TRUE(none.value.isNull());
+    EXPECT_EQ(none.value.get(), Value());
+    Frame deletion = Frame::deletion(Key(1));
+    EXPECT_TRUE(deletion.value.isNull());
+    EXPECT_TRUE(Frame(Key(1), Value()).value.isNull());
+
+    Frame a(Key(1), Value("x"));
+    ASSERT_FALSE(a.value.isNull());
+    const Value *held = &a.value.get();
+    // A read gives a reference into the frame (Keystore::valueOf): a new value keeps it.
+    a.value = Value("y");
+    EXPECT_EQ(&a.value.get(), held);
+    EXPECT_EQ(a.value.get(), Value("y"));
+
+    Frame copy = a;
+    EXPECT_EQ(copy, a);
+    EXPECT_NE(&copy.value.get(), held);
+    a.value = Value(); // the value gives up its room; the copy keeps its own
+    EXPECT_TRUE(a.value.isNull());
+    EXPECT_EQ(a.value.get(), Value());
+    EXPECT_EQ(copy.value.get(), Value("y"));
+    EXPECT_FALSE(copy == a);
+
+    Frame moved = std::move(copy);
+    EXPECT_EQ(moved.value.get(), Value("y"));
+    copy = moved;
+    EXPECT_EQ(copy.value.get(), Value("y"));
+    copy = none;
+    EXPECT_TRUE(copy.value.isNull());
+}
+
 namespace {
 struct KeystoreFixture : ::testing::Test {
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();

@@ -112,21 +112,22 @@ void OtherExpensesScreen::rebuild()
     std::vector<std::shared_ptr<Payment>> entries;
     if (m_selected)
         for (const auto &row : ExpenseListIndex::shared().rows())
-            if (row->record->paymentId == *m_selected) {
-                entries.push_back(row->record);
+            if (row->paymentId == *m_selected) {
+                if (auto record = ExpenseListIndex::recordOf(row->key))
+                    entries.push_back(std::move(record));
                 break;
             }
     refreshPanel(entries);
 }
 
-CardRow OtherExpensesScreen::cardRow(const Payment &p) const
+CardRow OtherExpensesScreen::cardRow(const ExpenseListRow &p) const
 {
-    const bool income = p.isSalePayment();
+    const bool income = p.income;
     const QColor colour = income ? QColor(0x43, 0xA0, 0x47) : QColor(0xE5, 0x39, 0x35);
     CardRow r;
     r.badge = income ? QStringLiteral("↓") : QStringLiteral("↑");
     r.chips = {income ? QStringLiteral("فروش") : QStringLiteral("خرید")};
-    const QString d = p.description.value_or(QString());
+    const QString &d = p.description;
     r.title = d.isEmpty() ? (income ? QStringLiteral("درآمد متفرقه") : QStringLiteral("هزینه متفرقه")) : d;
     const QDateTime when = DateTimes::toQDateTime(p.deliveryDate);
     r.subtitle = JalaliTools::formatDateTime(when);
@@ -164,18 +165,19 @@ void OtherExpensesScreen::tapRow(int row)
 {
     if (row < 0 || row >= int(m_shown.size()))
         return;
-    const Payment expense = *m_shown[row];
+    const std::shared_ptr<const ExpenseListRow> shownRow = m_shown[std::size_t(row)];
     const std::optional<QString> before = m_selected;
-    m_selected = expense.paymentId;
+    m_selected = shownRow->paymentId;
     // Only the rows whose mark changes are drawn again, and the details follow.
     for (int i = 0; i < int(m_shown.size()); ++i) {
         const QString &at = m_shown[std::size_t(i)]->paymentId;
-        if (at == expense.paymentId || (before && at == *before))
+        if (at == shownRow->paymentId || (before && at == *before))
             m_list->setRow(i, cardRow(*m_shown[std::size_t(i)]));
     }
-    refreshPanel(m_shown);
-    if (utils::screenType(this) == ScreenType::mobile || !showsSidePanel()) {
-        auto *panel = new ExpenseInfoPanel(expense, window());
+    const std::shared_ptr<Payment> expense = ExpenseListIndex::recordOf(shownRow->key);
+    refreshPanel(expense ? std::vector<std::shared_ptr<Payment>>{expense} : std::vector<std::shared_ptr<Payment>>{});
+    if (expense && (utils::screenType(this) == ScreenType::mobile || !showsSidePanel())) {
+        auto *panel = new ExpenseInfoPanel(*expense, window());
         panel->showOver();
     }
 }
@@ -184,8 +186,11 @@ void OtherExpensesScreen::deleteRow(int row)
 {
     if (row < 0 || row >= int(m_shown.size()))
         return;
-    const QString id = m_shown[row]->paymentId;
-    ExpenseDeletion::run(this, *m_shown[row], [this, id] {
+    const QString id = m_shown[std::size_t(row)]->paymentId;
+    const std::shared_ptr<Payment> expense = ExpenseListIndex::recordOf(m_shown[std::size_t(row)]->key);
+    if (!expense)
+        return;
+    ExpenseDeletion::run(this, *expense, [this, id] {
         if (m_selected && *m_selected == id)
             m_selected.reset();
     });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "models/payment.h"
+#include "screens/other_expenses_screen/services/expense_list_index.h"
 
 class BoxWatcher;
 class CardList;
@@ -29,7 +30,7 @@ public:
 
     void setSearch(const QString &text);
     void setSort(const QString &sort);
-    const std::vector<std::shared_ptr<Payment>> &shown() const { return m_shown; }
+    const ExpenseListIndex::Rows &shown() const { return m_shown; }
     CardList *list() const { return m_list; }
     ExpenseInfoPanelDesktop *sidePanel() const { return m_panel; }
     std::optional<QString> selectedId() const { return m_selected; }
@@ -45,14 +46,14 @@ protected:
 
 private:
     void rebuild();
-    CardRow cardRow(const Payment &expense) const;
+    CardRow cardRow(const ExpenseListRow &expense) const;
     // The details beside the list (wide windows) of the selected entry, found in `entries`.
     void refreshPanel(const std::vector<std::shared_ptr<Payment>> &entries);
 
     std::optional<QString> m_search;
     QString m_sort;
     std::optional<QString> m_selected;
-    std::vector<std::shared_ptr<Payment>> m_shown;
+    ExpenseListIndex::Rows m_shown;
     CustomSearchBar *m_searchBar;
     CardList *m_list;
     EmptyHolder *m_empty;

@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "common/widgets/card_button.h"
 #include "common/widgets/kit_style.h"
 #include "constants/error_handler.h"
@@ -119,6 +123,13 @@ void SplashScreen::start()
         } catch (const std::exception &e) {
             ErrorHandler::errorManger(this, e, {.title = QStringLiteral("SplashScreen - analytics error")});
         }
+    });
+    // Opening the boxes and making the indexes above free much room on the way, which the
+    // allocator would keep for the whole run: its pages go back once they are made.
+    QTimer::singleShot(0, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     });
     QTimer::singleShot(delay(), this, [this] {
         const QString route = SplashTools::chooseFirstRoute();

@@ -104,26 +104,26 @@ Journal decodeJournal(const std::vector<std::uint8_t> &bytes)
                 }
                 const std::string &k = frame->key.asString();
                 if (k == kEnd) {
-                    if (frame->deleted || frame->value.asInt() != count) {
+                    if (frame->deleted || frame->value->asInt() != count) {
                         journal.torn = true;
                         return journal;
                     }
                     ended = true;
                 } else if (k == kBox) {
-                    intent.box = frame->value.asString();
+                    intent.box = frame->value->asString();
                     haveBox = true;
                 } else if (k == kKey) {
-                    intent.key = frame->value.asString();
+                    intent.key = frame->value->asString();
                     haveKey = true;
                 } else if (k == kAfter) {
                     intent.deletion = frame->deleted;
                     if (!frame->deleted)
-                        intent.after = frame->value;
+                        intent.after = frame->value.get();
                     haveAfter = true;
                 } else if (k == kBefore) {
-                    intent.before = frame->value;
+                    intent.before = frame->value.get();
                 } else if (k.starts_with(kWarePrefix)) {
-                    const auto &pair = frame->value.asDoubleList();
+                    const auto &pair = frame->value->asDoubleList();
                     if (pair.size() != 2) {
                         journal.torn = true;
                         return journal;

@@ -3,6 +3,7 @@
 // leaves the box holding the bills' bytes (no decoded copy of every bill).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "../../services/test_store.h"
@@ -137,6 +138,33 @@ TEST_F(BillListIndexTest, RowsReadFromStoredBytesAgreeWithTheDecodedBillsAndDeco
                 got << r->billId;
             EXPECT_EQ(got, expected);
         }
+}
+
+// The shop's bills come from a few counterparties: rows of the same type and counterparty
+// hold one copy of those texts, read from the bytes or from a bill the box holds decoded.
+TEST_F(BillListIndexTest, RowsOfOneCounterpartyShareItsTexts)
+{
+    auto bills = variedBills(12);
+    for (std::size_t i = 0; i < bills.size(); ++i) {
+        bills[i]->type = QStringLiteral("cost");
+        bills[i]->user = customer(QStringLiteral("Reza"), i % 2 ? QStringLiteral("Karimi") : QString());
+    }
+    putBills(bills);
+    reopenBills();
+    (void)YurnBoxes::getBills().get(yurn::Key(bills[0]->billId.toStdString())); // held decoded from now on
+    BillListIndex index;
+    index.refresh();
+    expectSameAsDecoded(index);
+    const auto &rows = index.rows();
+    ASSERT_EQ(rows.size(), bills.size());
+    for (const auto &r : rows) {
+        const BillListRow &like = **std::find_if(rows.begin(), rows.end(),
+                                                 [&](const auto &o) { return o->customerName == r->customerName; });
+        SCOPED_TRACE(r->billId.toStdString());
+        EXPECT_TRUE(r->type.isSharedWith(rows[0]->type));
+        EXPECT_TRUE(r->customerName.isSharedWith(like.customerName));
+        EXPECT_TRUE(r->searchName.isSharedWith(like.searchName));
+    }
 }
 
 TEST_F(BillListIndexTest, KeptIndexFollowsTheBoxByItsChanges)

@@ -72,19 +72,20 @@ void expectSameAsDecoded(const ExpenseListIndex &index)
         SCOPED_TRACE(want.paymentId.toStdString());
         const ExpenseListRow &row = *index.rows()[i];
         EXPECT_EQ(row.key, yurn::Key(want.paymentId.toStdString()));
-        EXPECT_EQ(row.record->paymentId, want.paymentId);
-        EXPECT_EQ(row.record->amount, want.amount);
-        EXPECT_EQ(row.record->type, want.type);
-        EXPECT_EQ(row.record->description, want.description);
-        EXPECT_EQ(DateTimes::micros(row.record->deliveryDate), DateTimes::micros(want.deliveryDate));
-        EXPECT_EQ(row.deliveryMicros, DateTimes::micros(want.deliveryDate));
+        EXPECT_EQ(row.paymentId, want.paymentId);
+        EXPECT_EQ(row.amount, want.amount);
+        EXPECT_EQ(row.income, want.isSalePayment());
+        EXPECT_EQ(row.description, want.description.value_or(QString()));
+        EXPECT_EQ(row.deliveryDate, want.deliveryDate);
+        EXPECT_EQ(row, ExpenseListRow::of(row.key, want));
     }
 }
 
-QStringList idsOf(const std::vector<std::shared_ptr<Payment>> &records)
+template <class Shown>
+QStringList idsOf(const Shown &shown)
 {
     QStringList ids;
-    for (const auto &p : records)
+    for (const auto &p : shown)
         ids << p->paymentId;
     return ids;
 }
@@ -115,6 +116,33 @@ TEST_F(ExpenseListIndexTest, RowsAgreeWithTheStoredRecordsAndSearchAndSortAsTheL
             EXPECT_EQ(idsOf(ExpenseListIndex::shown(index.rows(), search, sort)), expected);
         }
     EXPECT_EQ(decodedInBox(), 0);
+}
+
+// The rows hold only what the list shows; the details and a deletion read the record
+// itself, which leaves the box holding its bytes.
+TEST_F(ExpenseListIndexTest, ARecordReadForShowingIsTheStoredOneAndLeavesTheBoxHoldingItsBytes)
+{
+    const auto stored = variedExpenses(8);
+    putExpenses(stored);
+    reopenExpenses();
+    ExpenseListIndex index;
+    index.refresh();
+    const auto afresh = decodedAfresh();
+    ASSERT_EQ(index.rows().size(), afresh.size());
+    for (std::size_t i = 0; i < afresh.size(); ++i) {
+        const std::shared_ptr<Payment> read = ExpenseListIndex::recordOf(index.rows()[i]->key);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(*read, *afresh[i]);
+    }
+    EXPECT_EQ(decodedInBox(), 0) << "reading a record for the details leaves it in its bytes";
+
+    // A record the box holds decoded is its own; a key no longer stored gives none.
+    const yurn::Key first(stored[0]->paymentId.toStdString());
+    const auto own = YurnBoxes::getExpenses().get(first);
+    EXPECT_EQ(ExpenseListIndex::recordOf(first), own);
+    YurnBoxes::getExpenses().deleteKey(first);
+    EXPECT_EQ(ExpenseListIndex::recordOf(first), nullptr);
+    EXPECT_EQ(ExpenseListIndex::recordOf(yurn::Key("no such record")), nullptr);
 }
 
 TEST_F(ExpenseListIndexTest, KeptIndexFollowsTheBoxByItsChanges)

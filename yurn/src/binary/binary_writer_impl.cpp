@@ -323,7 +323,7 @@ std::int64_t BinaryWriterImpl::writeFrame(const Frame &frame, std::size_t *value
     } else if (frame.encoded) {
         addBytes(frame.encoded, frame.encodedLength);
     } else {
-        write(frame.value);
+        write(frame.value.get());
     }
     const std::size_t length = offset_ - start + 4;
     if (length > 0xFFFFFFFFULL)

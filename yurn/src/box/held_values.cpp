@@ -25,7 +25,7 @@ HeldValue heldOf(const Frame &f, const Keystore &keystore)
         held.registry = keystore.registry();
         held.owner = keystore.heldBytes();
     } else {
-        held.decoded = &f.value;
+        held.decoded = &f.value.get();
     }
     return held;
 }

@@ -38,21 +38,24 @@ inline bool IndexableSkipList::pendingLess(const Pending &a, const Pending &b)
     return compareKeys(a.node->key(), b.node->key()) < 0;
 }
 
-IndexableSkipList::IndexableSkipList() : random_(std::random_device{}())
+IndexableSkipList::IndexableSkipList()
+    : head_(makeNode(Frame(), kMaxHeight - 1)), random_(std::random_device{}())
 {
-    head_.level = kMaxHeight - 1;
-    head_.links = headLinks_;
     table_.resize(16);
     mask_ = 15;
 }
 
-IndexableSkipList::~IndexableSkipList() { freeAll(); }
+IndexableSkipList::~IndexableSkipList()
+{
+    freeAll();
+    destroyNode(head_);
+}
 
 void IndexableSkipList::freeAll()
 {
-    Node *n = head_.links[0].next;
+    Node *n = head_->links()[0].next;
     while (n) {
-        Node *nx = n->links[0].next;
+        Node *nx = n->links()[0].next;
         destroyNode(n);
         n = nx;
     }
@@ -65,7 +68,7 @@ void IndexableSkipList::clear()
 {
     freeAll();
     for (int i = 0; i < kMaxHeight; ++i)
-        head_.links[i].next = nullptr;
+        head_->links()[i].next = nullptr;
     height_ = 1;
     length_ = 0;
     table_.assign(16, Slot{});
@@ -108,7 +111,7 @@ IndexableSkipList::Slot *IndexableSkipList::findSlot(const Key &key, std::uint64
 
 void IndexableSkipList::hashErase(Node *node)
 {
-    std::size_t i = node->hash & mask_;
+    std::size_t i = hashOf(node->key()) & mask_;
     while (table_[i].node != node)
         i = (i + 1) & mask_;
     // Backward-shift deletion keeps every probe sequence unbroken.
@@ -158,12 +161,12 @@ IndexableSkipList::Node *IndexableSkipList::getNodeAt(std::size_t index) const
     if (index >= length_)
         throw std::out_of_range("RangeError (index): Index out of range: index should be less than " +
                                 std::to_string(length_) + ": " + std::to_string(index));
-    const Node *x = &head_;
+    const Node *x = head_;
     std::size_t remaining = index + 1;
     for (int l = height_ - 1; l >= 0; --l) {
-        while (x->links[l].next && x->links[l].next->links[l].width <= remaining) {
-            remaining -= x->links[l].next->links[l].width;
-            x = x->links[l].next;
+        while (x->links()[l].next && x->links()[l].next->links()[l].width <= remaining) {
+            remaining -= x->links()[l].next->links()[l].width;
+            x = x->links()[l].next;
         }
     }
     return const_cast<Node *>(x);
@@ -171,12 +174,13 @@ IndexableSkipList::Node *IndexableSkipList::getNodeAt(std::size_t index) const
 
 // ---------------------------------------------------------------- changes
 
-IndexableSkipList::Node *IndexableSkipList::makeNode(Frame &&frame, std::uint64_t hash, int level)
+IndexableSkipList::Node *IndexableSkipList::makeNode(Frame &&frame, int level)
 {
-    static_assert(alignof(Node) >= alignof(Link));
+    static_assert(alignof(Node) >= alignof(Link) && sizeof(Node) % alignof(Link) == 0);
+    static_assert(kMaxHeight <= INT16_MAX);
     void *memory = ::operator new(sizeof(Node) + sizeof(Link) * (static_cast<std::size_t>(level) + 1));
-    auto *node = new (memory) Node{std::move(frame), hash, level};
-    node->links = new (static_cast<char *>(memory) + sizeof(Node)) Link[static_cast<std::size_t>(level) + 1];
+    auto *node = new (memory) Node{std::move(frame), 0, static_cast<std::int16_t>(level)};
+    new (static_cast<char *>(memory) + sizeof(Node)) Link[static_cast<std::size_t>(level) + 1];
     return node;
 }
 
@@ -213,12 +217,12 @@ std::optional<Frame> IndexableSkipList::insert(Frame frame, Frame **stored, std:
     int level = randomLevel();
     Node *node;
     if (bulk_) {
-        node = makeNode(std::move(frame), hash, level);
+        node = makeNode(std::move(frame), level);
         pending_.push_back(pendingOf(node));
     } else {
         if (level >= height_)
             level = height_;
-        node = makeNode(std::move(frame), hash, level);
+        node = makeNode(std::move(frame), level);
         linkNode(node);
     }
     node->mark = mark;
@@ -235,31 +239,31 @@ void IndexableSkipList::linkNode(Node *node)
     Node *update[kMaxHeight];
     std::size_t rank[kMaxHeight];
     if (node->level >= height_) {
-        update[height_] = &head_;
+        update[height_] = head_;
         rank[height_] = 0;
         ++height_;
     }
-    Node *x = &head_;
+    Node *x = head_;
     for (int l = height_ - 1; l >= 0; --l) {
         rank[l] = l == height_ - 1 ? 0 : rank[l + 1];
-        while (x->links[l].next && compareKeys(node->key(), x->links[l].next->key()) > 0) {
-            rank[l] += x->links[l].next->links[l].width;
-            x = x->links[l].next;
+        while (x->links()[l].next && compareKeys(node->key(), x->links()[l].next->key()) > 0) {
+            rank[l] += x->links()[l].next->links()[l].width;
+            x = x->links()[l].next;
         }
         update[l] = x;
     }
     const std::size_t position = rank[0] + 1; // 1-based rank of the new node
     for (int l = 0; l <= node->level; ++l) {
-        Link &prev = update[l]->links[l];
-        node->links[l].next = prev.next;
-        node->links[l].width = position - rank[l];
+        Link &prev = update[l]->links()[l];
+        node->links()[l].next = prev.next;
+        node->links()[l].width = position - rank[l];
         if (prev.next)
-            prev.next->links[l].width = prev.next->links[l].width + 1 - node->links[l].width;
+            prev.next->links()[l].width = prev.next->links()[l].width + 1 - node->links()[l].width;
         prev.next = node;
     }
     for (int l = node->level + 1; l < height_; ++l) {
-        if (update[l]->links[l].next)
-            update[l]->links[l].next->links[l].width += 1;
+        if (update[l]->links()[l].next)
+            update[l]->links()[l].next->links()[l].width += 1;
     }
     node->linked = true;
 }
@@ -267,23 +271,23 @@ void IndexableSkipList::linkNode(Node *node)
 void IndexableSkipList::unlinkNode(Node *node)
 {
     Node *update[kMaxHeight];
-    Node *x = &head_;
+    Node *x = head_;
     for (int l = height_ - 1; l >= 0; --l) {
-        while (x->links[l].next && compareKeys(node->key(), x->links[l].next->key()) > 0)
-            x = x->links[l].next;
+        while (x->links()[l].next && compareKeys(node->key(), x->links()[l].next->key()) > 0)
+            x = x->links()[l].next;
         update[l] = x;
     }
     for (int l = 0; l < height_; ++l) {
         if (l <= node->level) {
-            Link &prev = update[l]->links[l];
-            prev.next = node->links[l].next;
+            Link &prev = update[l]->links()[l];
+            prev.next = node->links()[l].next;
             if (prev.next)
-                prev.next->links[l].width += node->links[l].width - 1;
-        } else if (update[l]->links[l].next) {
-            update[l]->links[l].next->links[l].width -= 1;
+                prev.next->links()[l].width += node->links()[l].width - 1;
+        } else if (update[l]->links()[l].next) {
+            update[l]->links()[l].next->links()[l].width -= 1;
         }
     }
-    if (node->level == height_ - 1 && height_ > 1 && !head_.links[height_ - 1].next)
+    if (node->level == height_ - 1 && height_ > 1 && !head_->links()[height_ - 1].next)
         --height_;
     node->linked = false;
 }
@@ -339,7 +343,7 @@ void IndexableSkipList::endBulk()
     std::vector<Node *> all;
     all.reserve(length_);
     std::size_t i = 0;
-    for (Node *n = head_.links[0].next; n; n = n->links[0].next) {
+    for (Node *n = head_->links()[0].next; n; n = n->links()[0].next) {
         while (i < fresh.size() && compareKeys(fresh[i].node->key(), n->key()) < 0)
             all.push_back(fresh[i++].node);
         all.push_back(n);
@@ -356,7 +360,7 @@ void IndexableSkipList::relinkAll(std::vector<Node *> &sorted)
     Node *prev[kMaxHeight];
     std::size_t prevRank[kMaxHeight];
     for (int l = 0; l < kMaxHeight; ++l) {
-        prev[l] = &head_;
+        prev[l] = head_;
         prevRank[l] = 0;
     }
     int top = 0;
@@ -372,15 +376,15 @@ void IndexableSkipList::relinkAll(std::vector<Node *> &sorted)
         const int level = n->level;
         top = std::max(top, level);
         for (int l = 0; l <= level; ++l) {
-            prev[l]->links[l].next = n;
-            n->links[l].width = rank - prevRank[l];
+            prev[l]->links()[l].next = n;
+            n->links()[l].width = rank - prevRank[l];
             prev[l] = n;
             prevRank[l] = rank;
         }
         n->linked = true;
     }
     for (int l = 0; l < kMaxHeight; ++l)
-        prev[l]->links[l].next = nullptr;
+        prev[l]->links()[l].next = nullptr;
     height_ = top + 1;
 }
 
@@ -389,10 +393,10 @@ bool IndexableSkipList::checkInvariants() const
     if (height_ < 1 || height_ > kMaxHeight || bulk_)
         return false;
     std::size_t count = 0;
-    for (const Node *n = head_.links[0].next; n; n = n->links[0].next) {
-        if (n->links[0].width != 1)
+    for (const Node *n = head_->links()[0].next; n; n = n->links()[0].next) {
+        if (n->links()[0].width != 1)
             return false;
-        if (n->links[0].next && compareKeys(n->key(), n->links[0].next->key()) >= 0)
+        if (n->links()[0].next && compareKeys(n->key(), n->links()[0].next->key()) >= 0)
             return false;
         if (n->level >= height_ || getNode(n->key()) != n)
             return false;
@@ -401,23 +405,23 @@ bool IndexableSkipList::checkInvariants() const
     if (count != length_ || used_ != length_)
         return false;
     for (int l = 1; l < height_; ++l) {
-        const Node *prev = &head_;
-        for (const Node *n = head_.links[l].next; n; n = n->links[l].next) {
+        const Node *prev = head_;
+        for (const Node *n = head_->links()[l].next; n; n = n->links()[l].next) {
             std::size_t steps = 0;
             const Node *w = prev;
             while (w != n) {
-                w = w->links[0].next;
+                w = w->links()[0].next;
                 if (!w)
                     return false;
                 ++steps;
             }
-            if (steps != n->links[l].width)
+            if (steps != n->links()[l].width)
                 return false;
             prev = n;
         }
     }
     for (int l = height_; l < kMaxHeight; ++l)
-        if (head_.links[l].next)
+        if (head_->links()[l].next)
             return false;
     return true;
 }

@@ -29,14 +29,18 @@ public:
         Node *next = nullptr;
         std::size_t width = 0;
     };
+    // One key's node: its level + 1 links lie right behind it, in the same block.
     struct Node {
         Frame frame;
-        std::uint64_t hash = 0;
-        int level = 0;
         std::uint32_t mark = 0; // the batch that last wrote this node
+        std::int16_t level = 0; // -1: removed in bulk mode, freed by endBulk
         bool linked = false;
-        Link *links = nullptr; // level + 1 links, stored right behind the node
         const Key &key() const { return frame.key; }
+        Link *links() { return reinterpret_cast<Link *>(reinterpret_cast<char *>(this) + sizeof(Node)); }
+        const Link *links() const
+        {
+            return reinterpret_cast<const Link *>(reinterpret_cast<const char *>(this) + sizeof(Node));
+        }
     };
 
     IndexableSkipList();
@@ -71,8 +75,8 @@ public:
 
     std::size_t length() const { return length_; }
     int height() const { return height_; }
-    Node *first() const { return head_.links[0].next; }
-    static Node *next(const Node *n) { return n->links[0].next; }
+    Node *first() const { return head_->links()[0].next; }
+    static Node *next(const Node *n) { return n->links()[0].next; }
 
     // Checks every invariant (tests).
     bool checkInvariants() const;
@@ -104,7 +108,7 @@ private:
 
     int randomLevel();
     void freeAll();
-    Node *makeNode(Frame &&frame, std::uint64_t hash, int level);
+    static Node *makeNode(Frame &&frame, int level);
     static void destroyNode(Node *node);
     void linkNode(Node *node);
     void unlinkNode(Node *node);
@@ -125,8 +129,7 @@ private:
     void growTable();
     void rehash(std::size_t size);
 
-    Node head_;
-    Link headLinks_[kMaxHeight];
+    Node *head_; // no key; links at every level
     int height_ = 1;
     std::size_t length_ = 0;
     std::mt19937_64 random_;

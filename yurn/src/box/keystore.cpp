@@ -46,9 +46,9 @@ Keystore::Keystore(BoxImpl *box, ChangeNotifier *notifier) : box_(box), notifier
 
 YurnObject *Keystore::storedObject(const Frame &f) const
 {
-    if (f.deleted || !f.value.isObject())
+    if (f.deleted || !f.value->isObject())
         return nullptr;
-    return f.value.asObjectValue().object.get();
+    return f.value->asObjectValue().object.get();
 }
 
 namespace {
@@ -97,7 +97,7 @@ const Value &Keystore::valueOf(Frame &stored) const
 {
     if (stored.inFile)
         decode(stored);
-    return stored.value;
+    return stored.value.get();
 }
 
 std::span<const std::uint8_t> Keystore::inFileBytes(const Frame &stored, std::vector<std::uint8_t> &scratch) const
@@ -216,10 +216,10 @@ std::optional<Frame> Keystore::apply(Frame &&frame, bool notify, Frame **stored,
     if (frame.key.isInt() && frame.key.asInt() > lastIntKey_)
         lastIntKey_ = frame.key.asInt();
     YurnObject *incoming = storedObject(frame);
-    if (!frame.inFile && frame.value.isObject() && registry_) {
-        const ResolvedAdapter *r = registry_->findAdapterForValue(frame.value);
+    if (!frame.inFile && frame.value->isObject() && registry_) {
+        const ResolvedAdapter *r = registry_->findAdapterForValue(frame.value.get());
         if (r && r->adapter->makesDigests())
-            frame.digest = r->adapter->digest(frame.value);
+            frame.digest = r->adapter->digest(frame.value.get());
     }
     if (incoming) {
         if (bulkBox_)
@@ -228,7 +228,7 @@ std::optional<Frame> Keystore::apply(Frame &&frame, bool notify, Frame **stored,
             incoming->init(frame.key, box_->shared_from_this());
     }
     if (notify && notifier_)
-        notifier_->notify(frame.key, frame.value);
+        notifier_->notify(frame.key, frame.value.get());
     superseded = store_.insert(std::move(frame), stored, mark, previousMark);
     if (superseded) {
         ++deletedEntries_;

@@ -119,13 +119,13 @@ bool readRow(const yurn::Key &key, const yurn::HeldValue &v, BillListRow &row)
 }
 
 // The row of the held value: from its bytes (loaded), or from the decoded bill.
-std::shared_ptr<const BillListRow> rowOf(const yurn::Key &key, const yurn::HeldValue &v)
+std::shared_ptr<BillListRow> freshRowOf(const yurn::Key &key, const yurn::HeldValue &v)
 {
     if (v.decoded) {
         if (!v.decoded->isObjectOf<Bill>())
             return nullptr;
         const auto bill = v.decoded->asObject<Bill>();
-        return bill ? std::make_shared<const BillListRow>(BillListRow::of(key, *bill)) : nullptr;
+        return bill ? std::make_shared<BillListRow>(BillListRow::of(key, *bill)) : nullptr;
     }
     if (!v.isStored() || v.inFile)
         return nullptr;
@@ -134,13 +134,37 @@ std::shared_ptr<const BillListRow> rowOf(const yurn::Key &key, const yurn::HeldV
         return row;
     try {
         const auto bill = yurn::decodeHeldAs<Bill>(v);
-        return bill ? std::make_shared<const BillListRow>(BillListRow::of(key, *bill)) : nullptr;
+        return bill ? std::make_shared<BillListRow>(BillListRow::of(key, *bill)) : nullptr;
     } catch (const std::exception &) {
         return nullptr;
     }
 }
 
 } // namespace
+
+QString BillListIndex::TextPool::shared(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const auto at = texts_.constFind(text);
+    if (at != texts_.constEnd())
+        return *at;
+    texts_.insert(text);
+    return text;
+}
+
+std::shared_ptr<const BillListRow> BillListIndex::rowOf(const yurn::Key &key, const yurn::HeldValue &v)
+{
+    std::shared_ptr<BillListRow> row = freshRowOf(key, v);
+    if (row) {
+        // Many bills have the same type and counterparty: their rows share one copy of
+        // each of these texts (kept while the index is, a few per counterparty).
+        row->type = texts_.shared(row->type);
+        row->customerName = texts_.shared(row->customerName);
+        row->searchName = texts_.shared(row->searchName);
+    }
+    return row;
+}
 
 BillListRow BillListRow::of(const yurn::Key &key, const Bill &bill)
 {
@@ -164,7 +188,7 @@ BillListRow BillListRow::of(const yurn::Key &key, const Bill &bill)
 }
 
 BillListIndex::BillListIndex()
-    : kept_([](const yurn::BoxImpl &, const yurn::Key &key, const yurn::HeldValue &v) { return rowOf(key, v); })
+    : kept_([this](const yurn::BoxImpl &, const yurn::Key &key, const yurn::HeldValue &v) { return rowOf(key, v); })
 {
 }
 BillListIndex::~BillListIndex() = default;

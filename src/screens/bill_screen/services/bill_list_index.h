@@ -13,6 +13,7 @@
 //
 // The rows are kept and followed as KeptRows keeps them.
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 
 namespace yurn {
 class BoxImpl;
+struct HeldValue;
 }
 
 struct BillListRow {
@@ -76,5 +78,17 @@ public:
     std::uint64_t generation() const { return kept_.generation(); }
 
 private:
+    // One copy of each text the rows hold, shared by every row that holds it.
+    class TextPool {
+    public:
+        QString shared(const QString &text);
+
+    private:
+        QSet<QString> texts_;
+    };
+
+    std::shared_ptr<const BillListRow> rowOf(const yurn::Key &key, const yurn::HeldValue &v);
+
+    TextPool texts_;
     KeptRows<BillListRow> kept_;
 };

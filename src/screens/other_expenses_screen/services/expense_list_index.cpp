@@ -27,21 +27,41 @@ std::shared_ptr<Payment> recordOf(const yurn::BoxImpl &box, const yurn::Key &key
 
 std::shared_ptr<const ExpenseListRow> rowOf(const yurn::BoxImpl &box, const yurn::Key &key, const yurn::HeldValue &v)
 {
-    std::shared_ptr<Payment> record = recordOf(box, key, v);
-    return record ? std::make_shared<const ExpenseListRow>(ExpenseListRow::of(key, std::move(record))) : nullptr;
+    const std::shared_ptr<Payment> record = recordOf(box, key, v);
+    return record ? std::make_shared<const ExpenseListRow>(ExpenseListRow::of(key, *record)) : nullptr;
 }
 
 } // namespace
 
-ExpenseListRow ExpenseListRow::of(const yurn::Key &key, std::shared_ptr<Payment> record)
+ExpenseListRow ExpenseListRow::of(const yurn::Key &key, const Payment &record)
 {
     ExpenseListRow r;
     r.key = key;
-    r.foldedAmount = ExpenseTools::folded(ExpenseTools::amountText(record->amount));
-    r.foldedDescription = ExpenseTools::folded(record->description.value_or(QString()));
-    r.deliveryMicros = DateTimes::micros(record->deliveryDate);
-    r.record = std::move(record);
+    r.paymentId = record.paymentId;
+    r.description = record.description.value_or(QString());
+    r.foldedAmount = ExpenseTools::folded(ExpenseTools::amountText(record.amount));
+    r.foldedDescription = ExpenseTools::folded(r.description);
+    if (r.foldedDescription == r.description)
+        r.foldedDescription = r.description; // one copy when folding changes nothing
+    r.amount = record.amount;
+    r.deliveryDate = record.deliveryDate;
+    r.income = record.isSalePayment();
     return r;
+}
+
+std::shared_ptr<Payment> ExpenseListIndex::recordOf(const yurn::Key &key)
+{
+    if (!YurnBoxes::isOpen(YurnBoxes::expenseDb))
+        return nullptr;
+    const auto box = YurnBoxes::getExpenses();
+    yurn::HeldValue held;
+    try {
+        if (!yurn::heldValue(box.raw(), key, held))
+            return nullptr;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    return ::recordOf(box.raw(), key, held);
 }
 
 ExpenseListIndex::ExpenseListIndex() : kept_(rowOf) {}
@@ -58,32 +78,28 @@ const ExpenseListIndex::Rows &ExpenseListIndex::refresh()
     return kept_.refresh(YurnBoxes::isOpen(YurnBoxes::expenseDb) ? YurnBoxes::getExpenses().impl() : nullptr);
 }
 
-std::vector<std::shared_ptr<Payment>> ExpenseListIndex::shown(const Rows &rows, const std::optional<QString> &search,
-                                                              const QString &sort)
+ExpenseListIndex::Rows ExpenseListIndex::shown(const Rows &rows, const std::optional<QString> &search,
+                                               const QString &sort)
 {
     const bool searched = search && !search->isEmpty();
     const QString key = searched ? ExpenseTools::folded(*search) : QString();
     const bool incomeKind = searched && ExpenseTools::kindWord(true).contains(key);
     const bool expenseKind = searched && ExpenseTools::kindWord(false).contains(key);
-    std::vector<const ExpenseListRow *> kept;
+    Rows kept;
     kept.reserve(rows.size());
     for (const auto &r : rows) {
-        if (!r || !r->record)
+        if (!r)
             continue;
         if (searched) {
-            const bool kind = r->record->isSalePayment() ? incomeKind : expenseKind;
+            const bool kind = r->income ? incomeKind : expenseKind;
             if (!kind && !r->foldedAmount.contains(key) && !r->foldedDescription.contains(key))
                 continue;
         }
-        kept.push_back(r.get());
+        kept.push_back(r);
     }
     if (sort == QStringLiteral("تاریخ ثبت"))
-        std::stable_sort(kept.begin(), kept.end(), [](const ExpenseListRow *a, const ExpenseListRow *b) {
-            return a->deliveryMicros > b->deliveryMicros;
+        std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) {
+            return DateTimes::micros(a->deliveryDate) > DateTimes::micros(b->deliveryDate);
         });
-    std::vector<std::shared_ptr<Payment>> out;
-    out.reserve(kept.size());
-    for (const ExpenseListRow *r : kept)
-        out.push_back(r->record);
-    return out;
+    return kept;
 }

@@ -4,9 +4,10 @@
 // whole run and brought up to date from the expense box's change events, so that opening
 // the list, searching and sorting read no record from the box file again.
 //
-// Each row holds its record decoded apart from the box (the box goes on holding the bytes
-// only), with the texts its search compares, folded once. The rows are kept and followed
-// as KeptRows keeps them.
+// Each row holds what the list shows, searches and sorts of its record, read apart from
+// the box (the box goes on holding the bytes only), with the texts its search compares
+// folded once; the record itself is read again for what the row does not hold (the
+// details, a deletion): recordOf(). The rows are kept and followed as KeptRows keeps them.
 
 #include <QString>
 
@@ -25,13 +26,17 @@ class BoxImpl;
 
 struct ExpenseListRow {
     yurn::Key key;
-    std::shared_ptr<Payment> record;
+    QString paymentId;
+    QString description;       // empty when the record has none
     QString foldedAmount;      // ExpenseTools::amountText, folded as the search folds
     QString foldedDescription; // the description, folded as the search folds
-    std::int64_t deliveryMicros = 0;
+    double amount = 0;
+    DateTime deliveryDate;
+    bool income = false; // Payment::isSalePayment
 
     // The row of a record under `key`.
-    static ExpenseListRow of(const yurn::Key &key, std::shared_ptr<Payment> record);
+    static ExpenseListRow of(const yurn::Key &key, const Payment &record);
+    bool operator==(const ExpenseListRow &) const = default;
 };
 
 class ExpenseListIndex {
@@ -51,8 +56,13 @@ public:
 
     // The records the list shows for a search and a sort label, by the rules of
     // ExpenseTools::filterList.
-    static std::vector<std::shared_ptr<Payment>> shown(const Rows &rows, const std::optional<QString> &search,
-                                                       const QString &sort);
+    static Rows shown(const Rows &rows, const std::optional<QString> &search, const QString &sort);
+
+    // The record stored under the key, read for showing or deleting it: the box's own
+    // record when it holds it decoded, else decoded from its bytes without binding it to
+    // the box. nullptr when the box is closed, no longer holds it or it does not read as
+    // an expense.
+    static std::shared_ptr<Payment> recordOf(const yurn::Key &key);
 
     // How many records the last refresh() read (for tests), and whether it walked the box.
     std::size_t lastReadCount() const { return kept_.lastReadCount(); }
