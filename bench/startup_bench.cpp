@@ -23,7 +23,7 @@
 // --phases instead starts the program's parts in this process, offscreen, and times the
 // phases of the start (record types, each box opened, the rest), the opening of order_db
 // against one thread reading its file into a buffer used before and zlib's crc32, and the
-// memory after the first screen (with what malloc holds of it).
+// memory after the first screen (with malloc's live blocks and free lists).
 //
 // A store folder without an "order_db" box (or a temporary one) is filled first, with the
 // shop record (main edition, no staff users, so the first screen is the home screen) and:
@@ -810,7 +810,8 @@ int main(int argc, char **argv)
                     "MB; target at most 1.5x -> %s); besides, pages of the libraries and fonts %.1f MB\n",
                     own, file, (own + file) / fileMb, fileMb, (own + file) / fileMb <= 1.5 ? "met" : "not met",
                     median(phases["mem:other-file-MB"]));
-        std::printf("of the own memory, held by malloc for live blocks %.1f MB and for freed ones %.1f MB\n",
+        std::printf("malloc's live blocks %.1f MB of the own memory; its free lists %.1f MB (their pages may have "
+                    "been given back)\n",
                     median(phases["mem:heap-in-use-MB"]), median(phases["mem:heap-free-held-MB"]));
         const double after = median(phases["after-splash"]);
         std::printf("first screen %s (panels shown: %s), offscreen: %.1f ms from exec, %.1f ms of it the splash's "
