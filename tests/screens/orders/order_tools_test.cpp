@@ -411,7 +411,7 @@ TEST_F(OrderToolsTest, KeptIndexFollowsTheBoxByItsChanges)
     auto listed = [](const std::vector<ListedOrder> &rows) {
         std::vector<std::pair<std::string, double>> out;
         for (const ListedOrder &r : rows)
-            out.emplace_back(r.key.toString(), r.payable);
+            out.emplace_back(r.key().toString(), r.payable);
         return out;
     };
     auto sameAsFresh = [&](const char *when) {
