@@ -264,6 +264,8 @@ TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
     for (int i = 0; i < 40; ++i) {
         auto o = order({line(i % 3 ? QStringLiteral("لاته") : QStringLiteral("Tea 12"), 1 + i % 4, 1000 * (i % 7))},
                        i % 5 ? std::optional<std::int64_t>(100 + i % 11) : std::nullopt);
+        if (i % 4 == 1) // two lines: a query may span their names
+            o->items.append(line(QStringLiteral("Cake"), 1, 500));
         o->tableNumber = i % 6 ? std::optional<std::int64_t>(i % 13) : std::nullopt;
         o->orderDate = DateTimes::local(2026, 3, 1 + i % 9, i % 24, i % 60);
         o->modifiedDate = DateTimes::local(2026, 4, 1 + i % 5, 7);
@@ -288,7 +290,9 @@ TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
     QStringList labels = OrderTools::sortLabels();
     labels << QStringLiteral("تاریخ تسویه") << QStringLiteral("other");
     for (const QString &label : labels)
-        for (const QString &query : {QString(), QStringLiteral("۱ ۲"), QStringLiteral("لاته"), QStringLiteral("tea")}) {
+        for (const QString &query : {QString(), QStringLiteral("۱ ۲"), QStringLiteral("لاته"), QStringLiteral("tea"),
+                                     QStringLiteral("cake"), QStringLiteral("ته,c"), QStringLiteral("12, Ca"),
+                                     QStringLiteral("e,"), QStringLiteral(",")}) {
             SCOPED_TRACE((label + QStringLiteral(" / ") + query).toStdString());
             const auto expected = OrderTools::filterList(OrderTools::storedOrders(), query, label);
             const auto got = index.search(query, label);
