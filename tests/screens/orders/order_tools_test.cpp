@@ -711,3 +711,27 @@ TEST_F(OrderToolsTest, FilterBoundsFromRowsAgreeWithTheOrders)
         EXPECT_EQ(fromRows.dueLast, fromOrders.dueLast);
     }
 }
+
+// The lists keep each order's key as a pooled id: it gives the key back, and compares
+// with any key as the box orders them (integers first, texts by UTF-16 code units).
+TEST(OrderKeys, GiveTheKeyBackAndCompareAsTheBoxDoes)
+{
+    const std::vector<yurn::Key> keys = {
+        yurn::Key(-5), yurn::Key(0), yurn::Key(7), yurn::Key(std::int64_t(1) << 40), yurn::Key(""), yurn::Key("10"),
+        yurn::Key("9"), yurn::Key("B"), yurn::Key("a"), yurn::Key("order-000001"),
+        yurn::Key("0b6ff1a4-3c1e-11ef-9a55-0242ac120002"), yurn::Key("\xf0\x9f\x98\x80"), yurn::Key("\xef\xbf\xbd"),
+        yurn::Key("سفارش"),
+    };
+    for (const yurn::Key &a : keys) {
+        const TextPool::Id id = OrderKeys::idOf(a);
+        EXPECT_EQ(OrderKeys::idOf(a), id) << a.toString();
+        EXPECT_TRUE(OrderKeys::keyOf(id) == a) << a.toString();
+        EXPECT_EQ(OrderKeys::keyOf(id).isInt(), a.isInt()) << a.toString();
+        for (const yurn::Key &b : keys) {
+            const int want = yurn::compareKeys(a, b);
+            const int got = OrderKeys::compare(id, b);
+            EXPECT_EQ(got < 0, want < 0) << a.toString() << " against " << b.toString();
+            EXPECT_EQ(got == 0, want == 0) << a.toString() << " against " << b.toString();
+        }
+    }
+}
