@@ -3,7 +3,6 @@
 
 #include <QVarLengthArray>
 
-#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -322,27 +321,6 @@ std::optional<std::int64_t> integerOf(const yurn::EncodedFields &f)
     return f.value().asInt();
 }
 
-// A staff user's text kept in the pool: the orders of a box are taken by a few users, so
-// the last few met on this thread are found without the pool's lock.
-TextPool::Id pooled(std::string_view text)
-{
-    struct Seen {
-        std::string bytes;
-        TextPool::Id id = 0;
-        bool used = false;
-    };
-    thread_local std::array<Seen, 8> seen;
-    thread_local std::size_t next = 0;
-    for (Seen &s : seen)
-        if (s.used && s.bytes == text)
-            return s.id;
-    Seen &s = seen[next++ % seen.size()];
-    s.id = TextPool::shared().intern(text);
-    s.bytes.assign(text);
-    s.used = true;
-    return s.id;
-}
-
 void readOrderDate(yurn::EncodedFields &f, OrderDigest::Fields &d)
 {
     const yurn::Value v = f.value();
@@ -374,7 +352,7 @@ void readDigestField(yurn::EncodedFields &f, OrderDigest::Fields &d)
         f.visitRecord([&](yurn::EncodedFields &user) {
             while (user.next())
                 if (user.number() == 13)
-                    d.userId = pooled(user.text());
+                    d.userId = TextPool::shared().intern(user.text());
         });
         break;
     default: break;
@@ -422,7 +400,7 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
             OrderTotals &t = d.totals.emplace();
             if (read.userName) {
                 t.hasUser = true;
-                t.userName = pooled(*read.userName);
+                t.userName = pool.intern(*read.userName);
             }
             OrderSumming::sum(t, read.orderMicros, read.items, read.payments,
                               [&](const EncodedOrder::Line &line, double quantity, double amount) {

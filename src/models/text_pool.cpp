@@ -4,7 +4,26 @@
 #include <functional>
 #include <stdexcept>
 
-TextPool::TextPool() { empty_ = intern({}); }
+namespace {
+
+std::atomic<std::uint64_t> poolSerials{0};
+
+// What this thread last met of each pool, by the texts' hashes: the texts a thread meets
+// again and again (a box's item names) are found without taking a lock. The views are
+// the pool's own bytes; a pool's serial tells its entries from a gone pool's.
+struct Met {
+    std::uint64_t serial;
+    std::uint64_t hash;
+    const char *data;
+    std::uint32_t size;
+    TextPool::Id id;
+};
+constexpr std::size_t kMet = 1024;
+thread_local Met met[kMet];
+
+} // namespace
+
+TextPool::TextPool() : serial_(++poolSerials) { empty_ = intern({}); }
 
 TextPool::~TextPool()
 {
@@ -23,6 +42,17 @@ TextPool &TextPool::shared()
 TextPool::Id TextPool::intern(std::string_view text)
 {
     const std::uint64_t hash = std::hash<std::string_view>()(text);
+    Met &seen = met[(hash >> 20) & (kMet - 1)];
+    if (seen.serial == serial_ && seen.hash == hash && std::string_view(seen.data, seen.size) == text)
+        return seen.id;
+    const Id id = internHashed(text, hash);
+    const std::string_view kept = this->text(id);
+    seen = {serial_, hash, kept.data(), std::uint32_t(kept.size()), id};
+    return id;
+}
+
+TextPool::Id TextPool::internHashed(std::string_view text, std::uint64_t hash)
+{
     const std::uint32_t shard = std::uint32_t(hash) & (kShards - 1);
     const std::uint64_t tag = hash & 0xffffffff00000000ull;
     Shard &s = shards_[shard];

@@ -10,7 +10,7 @@
 //
 // intern() may be called from any number of threads at once: the texts are spread over
 // shards, each with its own lock, so threads interning different texts rarely wait on
-// each other. text() takes no lock; it may be asked only for an id handed out before
+// each other, and each thread finds the texts it met lately without a lock. text() takes no lock; it may be asked only for an id handed out before
 // (on this thread, or passed over from the interning thread the usual way: through a
 // lock, a queue or a shared pointer published after it was interned).
 
@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
 
     // The id of the text, the same for equal bytes for the pool's whole life.
     Id intern(std::string_view text);
+    // The same for a text this thread is not likely to meet again soon (a key of its
+    // own): it is not remembered among the texts the thread met lately.
+    Id internOnce(std::string_view text) { return internHashed(text, std::hash<std::string_view>()(text)); }
     // The bytes of an id handed out by intern().
     std::string_view text(Id id) const
     {
@@ -80,9 +84,11 @@ private:
         std::size_t nextChunk = 1024;
         std::size_t bytes = 0;
     };
+    Id internHashed(std::string_view text, std::uint64_t hash);
     Id add(Shard &s, std::uint32_t shard, std::string_view text, std::uint64_t hash, std::size_t slot);
     void grow(Shard &s);
 
     Shard shards_[kShards];
+    const std::uint64_t serial_; // tells this pool from any other of the run
     Id empty_ = 0;
 };

@@ -154,17 +154,19 @@ TextPool &pool()
 
 TextPool::Id idOf(const yurn::Key &key)
 {
-    thread_local std::string bytes;
-    bytes.clear();
+    char bytes[1 + 256];
     if (key.isInt()) {
         const std::int64_t i = key.asInt();
-        bytes.push_back(kIntTag);
-        bytes.append(reinterpret_cast<const char *>(&i), sizeof i);
-    } else {
-        bytes.push_back(kTextTag);
-        bytes.append(key.asString());
+        bytes[0] = kIntTag;
+        std::memcpy(bytes + 1, &i, sizeof i);
+        return pool().internOnce(std::string_view(bytes, 1 + sizeof i));
     }
-    return pool().intern(bytes);
+    const std::string &text = key.asString();
+    if (text.size() >= sizeof bytes)
+        return pool().internOnce(kTextTag + text); // longer than a box's keys are
+    bytes[0] = kTextTag;
+    std::memcpy(bytes + 1, text.data(), text.size());
+    return pool().internOnce(std::string_view(bytes, 1 + text.size()));
 }
 
 yurn::Key keyOf(TextPool::Id id)
@@ -378,7 +380,8 @@ void OrderListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
         std::size_t i = 0;
         box->forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
             OrderRow &row = rows_[i];
-            if (!digest || OrderKeys::compare(row.key_, key) != 0) {
+            // A digest belongs to one key: the same digest, the same key.
+            if (!digest || (row.digest_.get() != digest.get() && OrderKeys::compare(row.key_, key) != 0)) {
                 sameKeys = false;
                 return false;
             }
@@ -408,6 +411,10 @@ void OrderListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
     box->forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
         if (!digest)
             return true;
+        if (cursor < rows_.size() && rows_[cursor].digest_.get() == digest.get()) {
+            next.push_back(std::move(rows_[cursor++])); // the same digest, the same key
+            return true;
+        }
         int order = 1;
         while (cursor < rows_.size() && (order = OrderKeys::compare(rows_[cursor].key_, key)) < 0)
             ++cursor;
