@@ -329,6 +329,38 @@ void BM_RebuildHistory50kAfterOpening(benchmark::State &state)
 }
 BENCHMARK(BM_RebuildHistory50kAfterOpening)->Unit(benchmark::kMillisecond);
 
+// Searching the history as a person types into its search field: an item name letter by
+// letter, then an order number. Arg 0: the index searched before (the rows' search state
+// warm); arg 1: the first search of an index just built.
+void BM_SearchHistory50k(benchmark::State &state)
+{
+    openStore();
+    fillHistory();
+    const QStringList typed = {QStringLiteral("آ"), QStringLiteral("آی"), QStringLiteral("آیت"),
+                               QStringLiteral("آیتم ۳"), QStringLiteral("12")};
+    const bool cold = state.range(0) == 1;
+    OrderListIndex index;
+    index.refresh();
+    std::size_t found = 0;
+    for (const QString &q : typed)
+        found += index.search(q, QStringLiteral("تاریخ ویرایش")).size();
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            index = OrderListIndex();
+            index.refresh();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(index.search(typed.front(), QStringLiteral("تاریخ ویرایش")).size());
+            continue;
+        }
+        for (const QString &q : typed)
+            benchmark::DoNotOptimize(index.search(q, QStringLiteral("تاریخ ویرایش")).size());
+    }
+    state.counters["found"] = double(found);
+    state.SetLabel(cold ? "first search of a new index" : "five searches typed in turn");
+}
+BENCHMARK(BM_SearchHistory50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // What PresentOrderScreen::rebuild does: the rows of its index grouped by day, searched
 // and filtered; its cards read their orders as they come into view.
 std::size_t rebuildBoard(OrderListIndex &index, const FilterProvider &filter)

@@ -3,6 +3,9 @@
 
 #include <QVarLengthArray>
 
+#include <memory>
+#include <stdexcept>
+
 #include "binary/encoded_fields.h"
 
 using namespace JsonFields;
@@ -148,9 +151,127 @@ Bill Order::toBill() const
     return bill;
 }
 
-OrderDigest OrderDigest::of(const Order &order)
+namespace {
+
+// The digest's block: the shared pointer's own counts and the digest, then its lines.
+// Stateless (what to add lies in thread-locals set just before the one allocation), so
+// that the shared pointer keeps no copy of it.
+thread_local std::size_t tailBytes = 0;
+thread_local OrderDigest::Line *tailAt = nullptr;
+
+template <class T>
+struct WithTail {
+    using value_type = T;
+    WithTail() = default;
+    template <class U>
+    WithTail(const WithTail<U> &) noexcept
+    {
+    }
+    T *allocate(std::size_t n)
+    {
+        constexpr std::size_t align = alignof(OrderDigest::Line);
+        const std::size_t head = (n * sizeof(T) + align - 1) / align * align;
+        char *block = static_cast<char *>(::operator new(head + tailBytes));
+        tailAt = reinterpret_cast<OrderDigest::Line *>(block + head);
+        tailBytes = 0;
+        return reinterpret_cast<T *>(block);
+    }
+    void deallocate(T *p, std::size_t) noexcept { ::operator delete(p); }
+    template <class U>
+    bool operator==(const WithTail<U> &) const noexcept
+    {
+        return true;
+    }
+};
+
+TextPool::Id interned(const QString &text)
 {
-    OrderDigest d;
+    const QByteArray bytes = text.toUtf8();
+    return TextPool::shared().intern(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+} // namespace
+
+OrderDigest::OrderDigest(MadeHere, const Fields &f, std::span<const Line> lines, Line *tail)
+    : payable_(f.payable), orderMicros_(f.orderMicros), modifiedMicros_(f.modifiedMicros),
+      dueMicros_(f.dueMicros.value_or(0)), billNumber_(f.billNumber.value_or(0)), tableNumber_(f.tableNumber.value_or(0)),
+      first_(0), last_(0), gross_(0), discounts_(0), tax_(0), cash_(0), pos_(0), card_(0), cheque_(0), userId_(f.userId),
+      userName_(0), lineCount_(std::uint32_t(lines.size())), flags_(0), lines_(tail)
+{
+    flags_ = std::uint16_t((f.dueMicros ? kHasDue : 0) | (f.billNumber ? kHasBill : 0) | (f.tableNumber ? kHasTable : 0)
+                           | (f.isDone ? kDone : 0) | (f.orderUtc ? kOrderUtc : 0) | (f.dueUtc ? kDueUtc : 0));
+    // The totals are kept with the order date as theirs: totals of another date (bytes
+    // read in two ways that disagree) are left out, and the order is decoded instead.
+    if (const auto &t = f.totals; t && t->at == f.orderMicros) {
+        flags_ |= kHasTotals | (t->hasUser ? kHasUser : 0);
+        first_ = t->first;
+        last_ = t->last;
+        gross_ = t->gross;
+        discounts_ = t->discounts;
+        tax_ = t->tax;
+        cash_ = t->cash;
+        pos_ = t->pos;
+        card_ = t->card;
+        cheque_ = t->cheque;
+        userName_ = t->hasUser ? t->userName : 0;
+    }
+    std::uninitialized_copy(lines.begin(), lines.end(), tail);
+}
+
+std::shared_ptr<const OrderDigest> OrderDigest::make(const Fields &fields, std::span<const Line> lines)
+{
+    if (lines.size() > 0xffffffffu)
+        throw std::length_error("too many lines");
+    tailBytes = lines.size() * sizeof(Line);
+    tailAt = nullptr;
+    // The tail is where the allocator put it; the constructor runs after it allocated.
+    struct Made : OrderDigest {
+        Made(const Fields &f, std::span<const Line> l) : OrderDigest(MadeHere(), f, l, tailAt) {}
+    };
+    return std::allocate_shared<const Made>(WithTail<Made>(), fields, lines);
+}
+
+std::optional<OrderTotals> OrderDigest::totals() const
+{
+    if (!(flags_ & kHasTotals))
+        return std::nullopt;
+    OrderTotals t;
+    t.at = orderMicros_;
+    t.first = first_;
+    t.last = last_;
+    t.gross = gross_;
+    t.discounts = discounts_;
+    t.tax = tax_;
+    t.cash = cash_;
+    t.pos = pos_;
+    t.card = card_;
+    t.cheque = cheque_;
+    t.hasUser = flags_ & kHasUser;
+    t.userName = userName_;
+    t.lines = lines();
+    return t;
+}
+
+QString OrderDigest::userId() const
+{
+    const std::string_view t = userIdBytes();
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+QString OrderDigest::itemNames() const
+{
+    std::string names;
+    for (std::size_t i = 0; i < lineCount_; ++i) {
+        if (i > 0)
+            names += ',';
+        names += itemName(i);
+    }
+    return QString::fromUtf8(names.data(), qsizetype(names.size()));
+}
+
+std::shared_ptr<const OrderDigest> OrderDigest::of(const Order &order)
+{
+    Fields d;
     d.payable = order.payable();
     d.orderMicros = DateTimes::micros(order.orderDate);
     d.orderUtc = DateTimes::isUtc(order.orderDate);
@@ -162,21 +283,25 @@ OrderDigest OrderDigest::of(const Order &order)
     d.billNumber = order.billNumber;
     d.tableNumber = order.tableNumber;
     if (order.user)
-        d.userId = order.user->userId;
+        d.userId = interned(order.user->userId);
     d.isDone = order.isDone;
-    QStringList names;
-    names.reserve(order.items.size());
-    for (const Item &line : order.items)
-        names.append(line.itemName);
-    d.lineCount = int(order.items.size());
-    d.itemNames = names.join(QLatin1Char(','));
-    d.totals = OrderTotals::of(order);
-    return d;
+    QVarLengthArray<Line, 16> lines;
+    OrderTotals &t = d.totals.emplace();
+    if (order.user) {
+        t.hasUser = true;
+        t.userName = interned(order.user->name);
+    }
+    OrderSumming::sum(t, DateTimes::micros(order.orderDate), order.items, order.payments,
+                      [&lines](const Item &line, double quantity, double amount) {
+                          const QString &key = line.itemId.isEmpty() ? line.itemName : line.itemId;
+                          lines.append({quantity, amount, interned(key), interned(line.itemName)});
+                      });
+    return make(d, lines);
 }
 
 std::shared_ptr<const void> OrderAdapter::digest(const yurn::Value &value) const
 {
-    return std::make_shared<const OrderDigest>(OrderDigest::of(*value.asObject<Order>()));
+    return OrderDigest::of(*value.asObject<Order>());
 }
 
 namespace {
@@ -196,27 +321,7 @@ std::optional<std::int64_t> integerOf(const yurn::EncodedFields &f)
     return f.value().asInt();
 }
 
-QString textOf(const yurn::EncodedFields &f)
-{
-    const std::string_view t = f.text();
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-}
-
-// A staff user's id: the orders of a box are taken by a few users, so the text of the
-// last one read on this thread is shared rather than made again.
-QString userIdOf(const yurn::EncodedFields &f)
-{
-    thread_local std::string lastBytes;
-    thread_local QString last;
-    const std::string_view t = f.text();
-    if (t != lastBytes || last.isNull()) {
-        last = QString::fromUtf8(t.data(), qsizetype(t.size()));
-        lastBytes.assign(t);
-    }
-    return last;
-}
-
-void readOrderDate(yurn::EncodedFields &f, OrderDigest &d)
+void readOrderDate(yurn::EncodedFields &f, OrderDigest::Fields &d)
 {
     const yurn::Value v = f.value();
     if (v.isDateTime()) {
@@ -227,7 +332,7 @@ void readOrderDate(yurn::EncodedFields &f, OrderDigest &d)
 
 // The digest's own fields of an order, as the order's bytes hold them (fields 1, 5, 7,
 // 8, 10, 11 and 13); the rest are passed over.
-void readDigestField(yurn::EncodedFields &f, OrderDigest &d)
+void readDigestField(yurn::EncodedFields &f, OrderDigest::Fields &d)
 {
     switch (f.number()) {
     case 1: d.tableNumber = integerOf(f); break;
@@ -247,7 +352,7 @@ void readDigestField(yurn::EncodedFields &f, OrderDigest &d)
         f.visitRecord([&](yurn::EncodedFields &user) {
             while (user.next())
                 if (user.number() == 13)
-                    d.userId = userIdOf(user);
+                    d.userId = TextPool::shared().intern(user.text());
         });
         break;
     default: break;
@@ -277,40 +382,39 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
     struct Line {
         double sale = 0, quantity = 0, discount = 0, tax = 0;
     };
-    auto d = std::make_shared<OrderDigest>();
+    TextPool &pool = TextPool::shared();
+    QVarLengthArray<OrderDigest::Line, 16> kept;
     {
         // One pass in the usual case: the sums' fields as the analytics figures read
         // them, the digest's own fields handed over on the way.
         EncodedOrder read;
-        OrderDigest &digest = *d;
-        if (read.readFields(data, size, registry, [&digest](yurn::EncodedFields &f) { readDigestField(f, digest); })) {
+        OrderDigest::Fields d;
+        if (read.readFields(data, size, registry, [&d](yurn::EncodedFields &f) { readDigestField(f, d); })) {
             QVarLengthArray<Line, 16> lines;
-            std::string names;
-            std::size_t room = 0;
             for (const EncodedOrder::Line &l : read.items)
-                room += l.itemName.size() + 1;
-            names.reserve(room);
-            for (const EncodedOrder::Line &l : read.items) {
                 lines.append({l.sale, l.quantity, l.discount.value_or(0), l.tax.value_or(0)});
-                if (lines.size() > 1)
-                    names += ',';
-                names += l.itemName;
-            }
             double paid = 0;
             for (const EncodedOrder::Payment &p : read.payments)
                 paid += p.amount;
-            d->payable = payableOf(lines, paid);
-            d->lineCount = int(lines.size());
-            d->itemNames = QString::fromUtf8(names.data(), qsizetype(names.size()));
-            d->totals = OrderTotals::of(read);
-            return d;
+            d.payable = payableOf(lines, paid);
+            OrderTotals &t = d.totals.emplace();
+            if (read.userName) {
+                t.hasUser = true;
+                t.userName = pool.intern(*read.userName);
+            }
+            OrderSumming::sum(t, read.orderMicros, read.items, read.payments,
+                              [&](const EncodedOrder::Line &line, double quantity, double amount) {
+                                  const TextPool::Id name = pool.intern(line.itemName);
+                                  kept.append({quantity, amount, line.itemId.empty() ? name : pool.intern(line.itemId), name});
+                              });
+            return OrderDigest::make(d, kept);
         }
     }
     // Bytes in a form the sums' reading refuses: every field read as it comes, and no
     // totals (the analytics figures decode such an order whole).
-    d = std::make_shared<OrderDigest>();
+    OrderDigest::Fields d;
+    kept.clear();
     QVarLengthArray<Line, 16> lines;
-    QStringList names;
     double paid = 0;
     yurn::EncodedFields f(data, size, registry);
     while (f.next()) {
@@ -318,10 +422,10 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
         case 0:
             f.forEachRecord([&](yurn::EncodedFields &item) {
                 Line line;
-                QString name;
+                TextPool::Id name = pool.emptyId();
                 while (item.next()) {
                     switch (item.number()) {
-                    case 0: name = textOf(item); break;
+                    case 0: name = pool.intern(item.text()); break;
                     case 4: line.sale = item.numberValue(); break;
                     case 12: line.quantity = item.numberValue(); break;
                     case 13: line.discount = item.numberValue(); break;
@@ -330,7 +434,7 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
                     }
                 }
                 lines.append(line);
-                names.append(name);
+                kept.append({0, 0, name, name});
             });
             break;
         case 2:
@@ -340,13 +444,11 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
                         paid += payment.numberValue();
             });
             break;
-        default: readDigestField(f, *d); break;
+        default: readDigestField(f, d); break;
         }
     }
-    d->payable = payableOf(lines, paid);
-    d->lineCount = int(lines.size());
-    d->itemNames = names.join(QLatin1Char(','));
-    return d;
+    d.payable = payableOf(lines, paid);
+    return OrderDigest::make(d, kept);
 }
 
 using FieldValues::of;

@@ -2,7 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "models/bill.h"
 #include "models/date_time.h"
@@ -64,25 +67,78 @@ private:
 
 // What lists of orders need of an order, kept beside the box's index (the box's digest
 // of each order) so that walking tens of thousands of orders decodes none of them.
-struct OrderDigest
+// Texts are kept in the run's text pool (TextPool::shared) and the lines after the
+// digest's own fields in one block: a digest is made by OrderDigest::of or by the box's
+// adapter only, and handed out shared.
+class OrderDigest
 {
-    double payable = 0; // Order::payable, unrounded
-    std::int64_t orderMicros = 0;
-    std::int64_t modifiedMicros = 0;
-    std::optional<std::int64_t> dueMicros;
-    std::optional<std::int64_t> billNumber;
-    std::optional<std::int64_t> tableNumber;
-    QString userId; // the staff user's id; empty when none
-    bool isDone = false;
-    bool orderUtc = false; // the order date is meant in UTC (its calendar day is UTC's)
-    bool dueUtc = false;   // the same of the due date
-    int lineCount = 0;
-    QString itemNames; // the lines' names joined by commas
-    // What the analytics figures take of the order; none when its stored bytes hold a
-    // field in a form that only decoding the order reads (it is then decoded).
-    std::optional<OrderTotals> totals;
+public:
+    using Line = OrderTotals::Line; // a line's quantity and amount count only with totals()
 
-    static OrderDigest of(const Order &order);
+    double payable() const { return payable_; } // Order::payable, unrounded
+    std::int64_t orderMicros() const { return orderMicros_; }
+    std::int64_t modifiedMicros() const { return modifiedMicros_; }
+    std::optional<std::int64_t> dueMicros() const { return optional(kHasDue, dueMicros_); }
+    std::optional<std::int64_t> billNumber() const { return optional(kHasBill, billNumber_); }
+    std::optional<std::int64_t> tableNumber() const { return optional(kHasTable, tableNumber_); }
+    // The staff user's id; empty when none.
+    std::string_view userIdBytes() const { return TextPool::shared().text(userId_); }
+    QString userId() const;
+    bool isDone() const { return flags_ & kDone; }
+    bool orderUtc() const { return flags_ & kOrderUtc; } // the order date is meant in UTC (its calendar day is UTC's)
+    bool dueUtc() const { return flags_ & kDueUtc; }     // the same of the due date
+    int lineCount() const { return int(lineCount_); }
+    std::span<const Line> lines() const { return {lines_, lineCount_}; }
+    std::string_view itemName(std::size_t line) const { return TextPool::shared().text(lines_[line].name); }
+    QString itemNames() const; // the lines' names joined by commas
+    // What the analytics figures take of the order; none when its stored bytes hold a
+    // field in a form that only decoding the order reads (it is then decoded). Valid
+    // while the digest lives.
+    std::optional<OrderTotals> totals() const;
+
+    static std::shared_ptr<const OrderDigest> of(const Order &order);
+
+    // What a digest is made of: its own fields, then its lines.
+    struct Fields {
+        double payable = 0;
+        std::int64_t orderMicros = 0;
+        std::int64_t modifiedMicros = 0;
+        std::optional<std::int64_t> dueMicros;
+        std::optional<std::int64_t> billNumber;
+        std::optional<std::int64_t> tableNumber;
+        TextPool::Id userId = TextPool::shared().emptyId(); // the staff user's id, empty when none
+        bool isDone = false;
+        bool orderUtc = false;
+        bool dueUtc = false;
+        std::optional<OrderTotals> totals; // its lines are not read: the lines are made apart
+    };
+    static std::shared_ptr<const OrderDigest> make(const Fields &fields, std::span<const Line> lines);
+
+    // Made by make() only (public for the shared pointer's making).
+    struct MadeHere {
+        explicit MadeHere() = default;
+    };
+    OrderDigest(MadeHere, const Fields &fields, std::span<const Line> lines, Line *tail);
+
+private:
+    enum : std::uint16_t {
+        kHasDue = 1, kHasBill = 2, kHasTable = 4, kDone = 8, kOrderUtc = 16, kDueUtc = 32, kHasTotals = 64,
+        kHasUser = 128,
+    };
+    std::optional<std::int64_t> optional(std::uint16_t flag, std::int64_t value) const
+    {
+        return flags_ & flag ? std::optional<std::int64_t>(value) : std::nullopt;
+    }
+
+    double payable_;
+    std::int64_t orderMicros_, modifiedMicros_, dueMicros_, billNumber_, tableNumber_;
+    // The totals' own (at is orderMicros_).
+    std::int64_t first_, last_;
+    double gross_, discounts_, tax_, cash_, pos_, card_, cheque_;
+    TextPool::Id userId_, userName_;
+    std::uint32_t lineCount_;
+    std::uint16_t flags_;
+    const Line *lines_;
 };
 
 #include "models/record_adapter.h"

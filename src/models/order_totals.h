@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "models/date_time.h"
 #include "models/encoded_order.h"
 #include "models/payment.h"
+#include "models/text_pool.h"
 
 class Order;
 
@@ -19,8 +21,10 @@ class Order;
 // latest of it and its payments' dates, the lines' gross, discounts and tax, the
 // payments by method, the staff user's name, and for each line its ranking key (the
 // item id, or the name when there is none), quantity and amount after its discount.
-// The order's digest keeps one, so that the figures of a box just opened are taken
-// without reading any order's bytes again. Texts are kept as UTF-8.
+// The order's digest keeps them (OrderDigest::totals), so that the figures of a box just
+// opened are taken without reading any order's bytes again. Texts are UTF-8, kept in
+// the run's text pool (TextPool::shared); the lines are the digest's own, valid while
+// the digest lives.
 //
 // Made from an Order and from an order read from its stored bytes (EncodedOrder) by
 // the same sums (OrderSumming::sum) in the same order, so both give the same bits.
@@ -28,7 +32,8 @@ struct OrderTotals {
     struct Line {
         double quantity = 0;
         double amount = 0; // quantity × sale less the line's discount
-        std::uint32_t keyEnd = 0; // where its key ends in `texts`
+        TextPool::Id key = 0;  // its ranking key
+        TextPool::Id name = 0; // the item name
     };
 
     std::int64_t at = 0; // the order date
@@ -36,34 +41,26 @@ struct OrderTotals {
     std::int64_t last = 0;
     double gross = 0, discounts = 0, tax = 0, cash = 0, pos = 0, card = 0, cheque = 0;
     bool hasUser = false;
-    std::uint32_t userEnd = 0; // the user's name is texts[0, userEnd)
-    std::vector<Line> lines;
-    std::string texts; // the user's name, then every line's key
+    TextPool::Id userName = 0; // with hasUser
+    std::span<const Line> lines;
 
     // The staff user's name; none without a user.
     std::optional<std::string_view> user() const
     {
         if (!hasUser)
             return std::nullopt;
-        return std::string_view(texts).substr(0, userEnd);
+        return TextPool::shared().text(userName);
     }
-    std::string_view key(std::size_t line) const
-    {
-        const std::uint32_t from = line == 0 ? userEnd : lines[line - 1].keyEnd;
-        return std::string_view(texts).substr(from, lines[line].keyEnd - from);
-    }
-
-    static OrderTotals of(const Order &order);
-    static OrderTotals of(const EncodedOrder &order);
+    std::string_view key(std::size_t line) const { return TextPool::shared().text(lines[line].key); }
 
     bool operator==(const OrderTotals &o) const
     {
         const auto lineEq = [](const Line &a, const Line &b) {
-            return a.quantity == b.quantity && a.amount == b.amount && a.keyEnd == b.keyEnd;
+            return a.quantity == b.quantity && a.amount == b.amount && a.key == b.key;
         };
         return at == o.at && first == o.first && last == o.last && gross == o.gross && discounts == o.discounts
                && tax == o.tax && cash == o.cash && pos == o.pos && card == o.card && cheque == o.cheque
-               && hasUser == o.hasUser && userEnd == o.userEnd && texts == o.texts
+               && hasUser == o.hasUser && (!hasUser || userName == o.userName)
                && std::equal(lines.begin(), lines.end(), o.lines.begin(), o.lines.end(), lineEq);
     }
 };

@@ -49,21 +49,21 @@ void expectSame(const OrderTotals &a, const OrderTotals &b, const char *name);
 
 void expectSame(const OrderDigest &a, const OrderDigest &b, const char *name)
 {
-    EXPECT_EQ(a.payable, b.payable) << name;
-    EXPECT_EQ(a.orderMicros, b.orderMicros) << name;
-    EXPECT_EQ(a.orderUtc, b.orderUtc) << name;
-    EXPECT_EQ(a.modifiedMicros, b.modifiedMicros) << name;
-    EXPECT_EQ(a.dueMicros, b.dueMicros) << name;
-    EXPECT_EQ(a.dueUtc, b.dueUtc) << name;
-    EXPECT_EQ(a.billNumber, b.billNumber) << name;
-    EXPECT_EQ(a.tableNumber, b.tableNumber) << name;
-    EXPECT_EQ(a.userId, b.userId) << name;
-    EXPECT_EQ(a.isDone, b.isDone) << name;
-    EXPECT_EQ(a.lineCount, b.lineCount) << name;
-    EXPECT_EQ(a.itemNames, b.itemNames) << name;
-    ASSERT_TRUE(a.totals) << name;
-    ASSERT_TRUE(b.totals) << name;
-    expectSame(*a.totals, *b.totals, name);
+    EXPECT_EQ(a.payable(), b.payable()) << name;
+    EXPECT_EQ(a.orderMicros(), b.orderMicros()) << name;
+    EXPECT_EQ(a.orderUtc(), b.orderUtc()) << name;
+    EXPECT_EQ(a.modifiedMicros(), b.modifiedMicros()) << name;
+    EXPECT_EQ(a.dueMicros(), b.dueMicros()) << name;
+    EXPECT_EQ(a.dueUtc(), b.dueUtc()) << name;
+    EXPECT_EQ(a.billNumber(), b.billNumber()) << name;
+    EXPECT_EQ(a.tableNumber(), b.tableNumber()) << name;
+    EXPECT_EQ(a.userId(), b.userId()) << name;
+    EXPECT_EQ(a.isDone(), b.isDone()) << name;
+    EXPECT_EQ(a.lineCount(), b.lineCount()) << name;
+    EXPECT_EQ(a.itemNames(), b.itemNames()) << name;
+    ASSERT_TRUE(a.totals()) << name;
+    ASSERT_TRUE(b.totals()) << name;
+    expectSame(*a.totals(), *b.totals(), name);
 }
 
 // Every bit: the analytics figures add them up as they are.
@@ -177,30 +177,30 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
         o.user->name.clear();
         cases.push_back({"half paid, a staff user without a name", o});
     }
-    std::map<std::string, OrderDigest> madeAtPut;
+    std::map<std::string, std::shared_ptr<const OrderDigest>> madeAtPut;
     {
         auto box = open();
         for (const Case &c : cases) {
             box.put(c.name, std::make_shared<Order>(c.order));
             const auto d = std::static_pointer_cast<const OrderDigest>(box.raw().digest(c.name));
             ASSERT_TRUE(d) << c.name;
-            expectSame(*d, OrderDigest::of(*box.get(c.name)), c.name);
-            expectSame(*d->totals, OrderTotals::of(c.order), c.name);
-            madeAtPut[c.name] = *d;
+            expectSame(*d, *OrderDigest::of(*box.get(c.name)), c.name);
+            expectSame(*d->totals(), *OrderDigest::of(c.order)->totals(), c.name);
+            madeAtPut[c.name] = d;
         }
     }
     // The board takes an order's calendar day from the digest: a UTC order date stays UTC.
-    EXPECT_TRUE(madeAtPut["an order date meant in UTC"].orderUtc);
-    EXPECT_FALSE(madeAtPut["the sample"].orderUtc);
+    EXPECT_TRUE(madeAtPut["an order date meant in UTC"]->orderUtc());
+    EXPECT_FALSE(madeAtPut["the sample"]->orderUtc());
     // The filter dialog takes the due dates' calendar days from it too.
-    EXPECT_TRUE(madeAtPut["a due date meant in UTC"].dueUtc);
-    EXPECT_FALSE(madeAtPut["an order date meant in UTC"].dueUtc);
+    EXPECT_TRUE(madeAtPut["a due date meant in UTC"]->dueUtc());
+    EXPECT_FALSE(madeAtPut["an order date meant in UTC"]->dueUtc());
     start();
     auto box = open();
     for (const Case &c : cases) {
         const auto d = std::static_pointer_cast<const OrderDigest>(box.raw().digest(c.name));
         ASSERT_TRUE(d) << c.name;
-        expectSame(*d, madeAtPut[c.name], c.name);
+        expectSame(*d, *madeAtPut[c.name], c.name);
     }
     // The digests were read without decoding a single order.
     std::size_t encoded = 0;

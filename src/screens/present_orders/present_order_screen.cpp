@@ -231,7 +231,7 @@ void PresentOrderScreen::rebuild()
     std::vector<OrderListModel::LazyRow> shown;
     for (const OrderRow *row : OrderListIndex::search(groups.of(m_tab), m_query, m_sortLabel))
         if (OrderListIndex::passes(filter, *row))
-            shown.push_back({row->key(), row->sharedDigest(), row->payable});
+            shown.emplace_back(row->keyId(), row->sharedDigest(), row->payable);
     if (AppProviders::value().invertSort())
         std::reverse(shown.begin(), shown.end());
     const bool none = shown.empty();

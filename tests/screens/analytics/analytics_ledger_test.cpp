@@ -574,7 +574,7 @@ TEST_F(LedgerOfTheStore, OrdersEditedBeforeTheStartGiveTheFiguresOfTheirLastForm
     // Every order's digest holds what the figures take, and none is decoded.
     std::size_t withTotals = 0;
     YurnBoxes::getOrders().raw().forEachDigest([&](const yurn::Key &, const std::shared_ptr<const void> &d) {
-        withTotals += d && static_cast<const OrderDigest *>(d.get())->totals;
+        withTotals += d && static_cast<const OrderDigest *>(d.get())->totals();
         return true;
     });
     EXPECT_EQ(withTotals, YurnBoxes::getOrders().length());

@@ -264,6 +264,8 @@ TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
     for (int i = 0; i < 40; ++i) {
         auto o = order({line(i % 3 ? QStringLiteral("لاته") : QStringLiteral("Tea 12"), 1 + i % 4, 1000 * (i % 7))},
                        i % 5 ? std::optional<std::int64_t>(100 + i % 11) : std::nullopt);
+        if (i % 4 == 1) // two lines: a query may span their names
+            o->items.append(line(QStringLiteral("Cake"), 1, 500));
         o->tableNumber = i % 6 ? std::optional<std::int64_t>(i % 13) : std::nullopt;
         o->orderDate = DateTimes::local(2026, 3, 1 + i % 9, i % 24, i % 60);
         o->modifiedDate = DateTimes::local(2026, 4, 1 + i % 5, 7);
@@ -288,7 +290,9 @@ TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
     QStringList labels = OrderTools::sortLabels();
     labels << QStringLiteral("تاریخ تسویه") << QStringLiteral("other");
     for (const QString &label : labels)
-        for (const QString &query : {QString(), QStringLiteral("۱ ۲"), QStringLiteral("لاته"), QStringLiteral("tea")}) {
+        for (const QString &query : {QString(), QStringLiteral("۱ ۲"), QStringLiteral("لاته"), QStringLiteral("tea"),
+                                     QStringLiteral("cake"), QStringLiteral("ته,c"), QStringLiteral("12, Ca"),
+                                     QStringLiteral("e,"), QStringLiteral(",")}) {
             SCOPED_TRACE((label + QStringLiteral(" / ") + query).toStdString());
             const auto expected = OrderTools::filterList(OrderTools::storedOrders(), query, label);
             const auto got = index.search(query, label);
@@ -411,7 +415,7 @@ TEST_F(OrderToolsTest, KeptIndexFollowsTheBoxByItsChanges)
     auto listed = [](const std::vector<ListedOrder> &rows) {
         std::vector<std::pair<std::string, double>> out;
         for (const ListedOrder &r : rows)
-            out.emplace_back(r.key.toString(), r.payable);
+            out.emplace_back(r.key().toString(), r.payable);
         return out;
     };
     auto sameAsFresh = [&](const char *when) {
@@ -705,5 +709,29 @@ TEST_F(OrderToolsTest, FilterBoundsFromRowsAgreeWithTheOrders)
         EXPECT_EQ(fromRows.createdLast, fromOrders.createdLast);
         EXPECT_EQ(fromRows.dueFirst, fromOrders.dueFirst);
         EXPECT_EQ(fromRows.dueLast, fromOrders.dueLast);
+    }
+}
+
+// The lists keep each order's key as a pooled id: it gives the key back, and compares
+// with any key as the box orders them (integers first, texts by UTF-16 code units).
+TEST(OrderKeys, GiveTheKeyBackAndCompareAsTheBoxDoes)
+{
+    const std::vector<yurn::Key> keys = {
+        yurn::Key(-5), yurn::Key(0), yurn::Key(7), yurn::Key(std::int64_t(1) << 40), yurn::Key(""), yurn::Key("10"),
+        yurn::Key("9"), yurn::Key("B"), yurn::Key("a"), yurn::Key("order-000001"),
+        yurn::Key("0b6ff1a4-3c1e-11ef-9a55-0242ac120002"), yurn::Key("\xf0\x9f\x98\x80"), yurn::Key("\xef\xbf\xbd"),
+        yurn::Key("سفارش"),
+    };
+    for (const yurn::Key &a : keys) {
+        const TextPool::Id id = OrderKeys::idOf(a);
+        EXPECT_EQ(OrderKeys::idOf(a), id) << a.toString();
+        EXPECT_TRUE(OrderKeys::keyOf(id) == a) << a.toString();
+        EXPECT_EQ(OrderKeys::keyOf(id).isInt(), a.isInt()) << a.toString();
+        for (const yurn::Key &b : keys) {
+            const int want = yurn::compareKeys(a, b);
+            const int got = OrderKeys::compare(id, b);
+            EXPECT_EQ(got < 0, want < 0) << a.toString() << " against " << b.toString();
+            EXPECT_EQ(got == 0, want == 0) << a.toString() << " against " << b.toString();
+        }
     }
 }

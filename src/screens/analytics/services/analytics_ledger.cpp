@@ -1144,9 +1144,10 @@ struct AnalyticsLedger::Impl {
                 if (orderBox && orderBox.isOpen()) {
                     try {
                         const std::shared_ptr<const void> digest = orderBox.raw().digest(e.keyOf());
-                        if (const auto *d = static_cast<const OrderDigest *>(digest.get()); d && d->totals) {
+                        const auto *d = static_cast<const OrderDigest *>(digest.get());
+                        if (const auto totals = d ? d->totals() : std::nullopt) {
                             OrderPart<HashedBytes> part;
-                            partOf(part, *d->totals);
+                            partOf(part, *totals);
                             scratch = of(part);
                             return &scratch;
                         }
@@ -1851,7 +1852,7 @@ bool AnalyticsLedger::followStore()
                 return true;
             },
             [lookUp](OrderPart<HashedBytes> &part, const void *digest) {
-                const auto &totals = static_cast<const OrderDigest *>(digest)->totals;
+                const auto totals = static_cast<const OrderDigest *>(digest)->totals();
                 if (!totals)
                     return false;
                 partOf(part, *totals);

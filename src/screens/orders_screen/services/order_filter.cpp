@@ -113,9 +113,11 @@ void FilterDraft::gather(const std::vector<std::shared_ptr<Order>> &orders, cons
 void FilterDraft::gather(const std::vector<OrderRow> &rows, const QDateTime &now)
 {
     Bounds b;
-    for (const OrderRow &row : rows)
+    for (const OrderRow &row : rows) {
+        const std::optional<std::int64_t> due = row.dueMicros();
         b.add(row.payable, Moment::of(row.orderMicros, row.orderUtc),
-              row.dueMicros ? std::optional<Moment>(Moment::of(*row.dueMicros, row.digest().dueUtc)) : std::nullopt);
+              due ? std::optional<Moment>(Moment::of(*due, row.digest().dueUtc())) : std::nullopt);
+    }
     gather(b, now);
 }
 

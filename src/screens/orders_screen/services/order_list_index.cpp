@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "box/held_values.h"
 #include "constants/utils.h"
@@ -136,32 +137,119 @@ bool readShown(const std::uint8_t *data, std::size_t size, const yurn::TypeRegis
 
 } // namespace
 
-OrderRow::OrderRow(MadeByIndex, const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision)
-    : orderMicros(digest->orderMicros), modifiedMicros(digest->modifiedMicros), dueMicros(digest->dueMicros),
-      lineCount(digest->lineCount),
-      orderUtc(digest->orderUtc), key_(key), digest_(std::move(digest))
+namespace OrderKeys {
+
+namespace {
+
+// Every key as one text: a tag byte, then the integer's 8 bytes or the text's bytes.
+constexpr char kIntTag = 'i', kTextTag = 't';
+
+TextPool &pool()
+{
+    static TextPool *keys = new TextPool; // never destroyed: rows may outlive statics
+    return *keys;
+}
+
+} // namespace
+
+TextPool::Id idOf(const yurn::Key &key)
+{
+    char bytes[1 + 256];
+    if (key.isInt()) {
+        const std::int64_t i = key.asInt();
+        bytes[0] = kIntTag;
+        std::memcpy(bytes + 1, &i, sizeof i);
+        return pool().internOnce(std::string_view(bytes, 1 + sizeof i));
+    }
+    const std::string &text = key.asString();
+    if (text.size() >= sizeof bytes)
+        return pool().internOnce(kTextTag + text); // longer than a box's keys are
+    bytes[0] = kTextTag;
+    std::memcpy(bytes + 1, text.data(), text.size());
+    return pool().internOnce(std::string_view(bytes, 1 + text.size()));
+}
+
+yurn::Key keyOf(TextPool::Id id)
+{
+    const std::string_view t = pool().text(id);
+    if (t.front() == kIntTag) {
+        std::int64_t i;
+        std::memcpy(&i, t.data() + 1, sizeof i);
+        return yurn::Key(i);
+    }
+    return yurn::Key(t.substr(1));
+}
+
+int compare(TextPool::Id id, const yurn::Key &key)
+{
+    const std::string_view t = pool().text(id);
+    if (t.front() == kIntTag) {
+        if (!key.isInt())
+            return -1; // integers sort before texts
+        std::int64_t i;
+        std::memcpy(&i, t.data() + 1, sizeof i);
+        return i < key.asInt() ? -1 : i > key.asInt() ? 1 : 0;
+    }
+    if (key.isInt())
+        return 1;
+    const std::string_view text = t.substr(1);
+    if (text == key.asString())
+        return 0;
+    return yurn::compareUtf16Order(text, key.asString());
+}
+
+} // namespace OrderKeys
+
+OrderRow::OrderRow(MadeByIndex, TextPool::Id key, std::shared_ptr<const OrderDigest> digest, double precision)
+    : orderMicros(digest->orderMicros()), modifiedMicros(digest->modifiedMicros()), orderUtc(digest->orderUtc()),
+      digest_(std::move(digest)), key_(key)
 {
     // OrderTools::roundToCurrency with the currency's scale looked up once per refresh.
-    const double r = std::round(digest_->payable * precision) / precision;
+    const double r = std::round(digest_->payable() * precision) / precision;
     payable = r == 0 ? 0.0 : r; // no "-0"
 }
 
-bool OrderRow::matches(const QString &q) const
+OrderRow::Query::Query(QString prepared) : text_(std::move(prepared)), hasComma_(text_.contains(QLatin1Char(','))) {}
+
+bool OrderRow::Query::inName(TextPool::Id name) const
 {
+    if (name >= found_.size())
+        found_.resize(std::max<std::size_t>(std::size_t(name) + 1, TextPool::shared().idBound()), 0);
+    std::uint8_t &found = found_[name];
+    if (found == 0) {
+        const std::string_view t = TextPool::shared().text(name);
+        found = prepared(QString::fromUtf8(t.data(), qsizetype(t.size()))).contains(text_) ? 1 : 2;
+    }
+    return found == 1;
+}
+
+bool OrderRow::Query::inNames(const OrderDigest &digest) const
+{
+    // Without a comma the query lies inside one name or none: every name's answer is
+    // kept. With one it may span names: the joined names are searched.
+    if (hasComma_)
+        return prepared(digest.itemNames()).contains(text_);
+    for (const OrderDigest::Line &line : digest.lines())
+        if (inName(line.name))
+            return true;
+    return false;
+}
+
+bool OrderRow::matches(const Query &query) const
+{
+    const QString &q = query.text();
     if (q.isEmpty())
         return true;
-    if (const auto &table = tableNumber(); table && QString::number(*table).contains(q))
+    if (const auto table = tableNumber(); table && QString::number(*table).contains(q))
         return true;
-    if (const auto &number = billNumber(); number && QString::number(*number).contains(q))
+    if (const auto number = billNumber(); number && QString::number(*number).contains(q))
         return true;
-    if (names_.isNull())
-        names_ = prepared(digest_->itemNames);
-    return names_.contains(q);
+    return query.inNames(*digest_);
 }
 
 QDate OrderRow::orderDay() const { return DateTimes::toQDateTime(DateTimes::fromMicros(orderMicros, orderUtc)).date(); }
 
-std::shared_ptr<Order> OrderRow::order() const { return OrderListIndex::orderOf(key_); }
+std::shared_ptr<Order> OrderRow::order() const { return OrderListIndex::orderOf(key()); }
 
 std::shared_ptr<Order> OrderListIndex::orderOf(const yurn::Key &key)
 {
@@ -252,19 +340,19 @@ void OrderListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
     for (const yurn::Key &key : keys) {
         const std::shared_ptr<const void> digest = box->digest(key);
         const auto at = std::lower_bound(rows_.begin(), rows_.end(), key, [](const OrderRow &row, const yurn::Key &k) {
-            return yurn::compareKeys(row.key_, k) < 0;
+            return OrderKeys::compare(row.key_, k) < 0;
         });
-        const bool here = at != rows_.end() && at->key_ == key;
+        const bool here = at != rows_.end() && OrderKeys::compare(at->key_, key) == 0;
         if (digest) {
             if (here && at->digest_.get() == digest.get())
                 continue; // heard twice, or told already by a walk
             ++lastRead_;
             ++generation_;
             if (here) {
-                *at = OrderRow(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
+                *at = OrderRow(OrderRow::MadeByIndex(), at->key_, digestOf(digest), precision_);
                 changed_.push_back(std::size_t(at - rows_.begin()));
             } else {
-                rows_.insert(at, OrderRow(OrderRow::MadeByIndex(), key, digestOf(digest), precision_));
+                rows_.insert(at, OrderRow(OrderRow::MadeByIndex(), OrderKeys::idOf(key), digestOf(digest), precision_));
                 moved = true;
             }
         } else if (here) {
@@ -292,13 +380,14 @@ void OrderListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
         std::size_t i = 0;
         box->forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
             OrderRow &row = rows_[i];
-            if (!(row.key_ == key) || !digest) {
+            // A digest belongs to one key: the same digest, the same key.
+            if (!digest || (row.digest_.get() != digest.get() && OrderKeys::compare(row.key_, key) != 0)) {
                 sameKeys = false;
                 return false;
             }
             if (row.digest_.get() != digest.get()) {
                 ++lastRead_;
-                row = OrderRow(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
+                row = OrderRow(OrderRow::MadeByIndex(), row.key_, digestOf(digest), precision_);
                 changed_.push_back(i);
             }
             ++i;
@@ -322,14 +411,20 @@ void OrderListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
     box->forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
         if (!digest)
             return true;
-        while (cursor < rows_.size() && yurn::compareKeys(rows_[cursor].key_, key) < 0)
+        if (cursor < rows_.size() && rows_[cursor].digest_.get() == digest.get()) {
+            next.push_back(std::move(rows_[cursor++])); // the same digest, the same key
+            return true;
+        }
+        int order = 1;
+        while (cursor < rows_.size() && (order = OrderKeys::compare(rows_[cursor].key_, key)) < 0)
             ++cursor;
-        if (cursor < rows_.size() && rows_[cursor].key_ == key && rows_[cursor].digest_.get() == digest.get()) {
+        if (cursor < rows_.size() && order == 0 && rows_[cursor].digest_.get() == digest.get()) {
             next.push_back(std::move(rows_[cursor++]));
             return true;
         }
         ++lastRead_;
-        next.emplace_back(OrderRow::MadeByIndex(), key, digestOf(digest), precision_);
+        next.emplace_back(OrderRow::MadeByIndex(), cursor < rows_.size() && order == 0 ? rows_[cursor].key_ : OrderKeys::idOf(key),
+                          digestOf(digest), precision_);
         return true;
     });
     rows_ = std::move(next);
@@ -353,7 +448,7 @@ const OrderListIndex::Shown &OrderListIndex::shown(const QString &query, const Q
     double sum = 0;
     for (const OrderRow *row : searched)
         if (passes(filter, *row)) {
-            rows->push_back({row->key(), row->sharedDigest(), row->payable});
+            rows->emplace_back(row->keyId(), row->sharedDigest(), row->payable);
             sum += row->payable;
         }
     if (reversed)
@@ -376,7 +471,7 @@ std::int64_t OrderListIndex::sortKey(SortBy by, const OrderRow &r)
     case SortBy::table:
         return r.tableNumber().value_or(0);
     case SortBy::due:
-        return r.dueMicros.value_or(floor);
+        return r.dueMicros().value_or(floor);
     case SortBy::keyOrder:
         break;
     }
@@ -463,8 +558,8 @@ void OrderListIndex::radixSort(std::vector<SortKey> &keyed)
 std::vector<const OrderRow *> OrderListIndex::search(std::vector<const OrderRow *> rows, const QString &query,
                                                      const QString &sortLabel)
 {
-    const QString q = prepared(query);
-    if (!q.isEmpty())
+    const OrderRow::Query q(prepared(query));
+    if (!q.text().isEmpty())
         std::erase_if(rows, [&](const OrderRow *row) { return !row->matches(q); });
     std::vector<SortKey> keyed;
     sort(rows, sortByOf(sortLabel), keyed);
@@ -473,7 +568,7 @@ std::vector<const OrderRow *> OrderListIndex::search(std::vector<const OrderRow 
 
 const std::vector<const OrderRow *> &OrderListIndex::search(const QString &query, const QString &sortLabel) const
 {
-    const QString q = prepared(query);
+    const OrderRow::Query q(prepared(query));
     const SortBy by = sortByOf(sortLabel);
 
     // Newest or highest first; equal keys keep the box's key order (a row's place in rows_).
@@ -485,7 +580,7 @@ const std::vector<const OrderRow *> &OrderListIndex::search(const QString &query
 
     // The same search as last time with a few orders stored anew: those rows are taken
     // out and put back at their new places.
-    if (lastSearch_ && lastSearch_->query == q && lastSearch_->by == by && changed_.size() <= 64) {
+    if (lastSearch_ && lastSearch_->query == q.text() && lastSearch_->by == by && changed_.size() <= 64) {
         for (const std::size_t i : changed_) {
             const OrderRow *row = &rows_[i];
             if (auto it = std::find(out.begin(), out.end(), row); it != out.end())
@@ -503,7 +598,7 @@ const std::vector<const OrderRow *> &OrderListIndex::search(const QString &query
         if (row.matches(q))
             out.push_back(&row);
     sort(out, by, sortBuffer_);
-    lastSearch_ = LastSearch{q, by};
+    lastSearch_ = LastSearch{q.text(), by};
     changed_.clear();
     return out;
 }
@@ -514,11 +609,15 @@ bool OrderListIndex::passes(const FilterProvider &f, const OrderRow &row)
         return false;
     if (f.startDate && !inRange(row.orderMicros, *f.startDate, f.endDate))
         return false;
-    if (!row.dueMicros) {
-        if (f.useDueDate)
+    if (f.useDueDate || f.dueStartDate) {
+        // The due date lies in the digest: read only when a filter asks for it.
+        const std::optional<std::int64_t> due = row.dueMicros();
+        if (!due) {
+            if (f.useDueDate)
+                return false;
+        } else if (f.dueStartDate && !inRange(*due, *f.dueStartDate, f.dueEndDate)) {
             return false;
-    } else if (f.dueStartDate && !inRange(*row.dueMicros, *f.dueStartDate, f.dueEndDate)) {
-        return false;
+        }
     }
     if (f.minAmount) {
         const double tenth = row.payable / 10;

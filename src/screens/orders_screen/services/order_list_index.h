@@ -38,12 +38,31 @@ namespace yurn {
 class BoxImpl;
 }
 
+// The keys of the orders listed, each kept once for the run (TextPool) and named by its
+// id, so that a row and a shown list's entry hold four bytes of it.
+namespace OrderKeys {
+TextPool::Id idOf(const yurn::Key &key);
+yurn::Key keyOf(TextPool::Id id);
+// compareKeys(keyOf(id), key), without making the key.
+int compare(TextPool::Id id, const yurn::Key &key);
+} // namespace OrderKeys
+
 // What a list keeps of an order it shows: its key, the box's digest of it and its
 // payable rounded to the currency (OrderRow::payable).
 struct ListedOrder {
-    yurn::Key key;
+    ListedOrder(const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double payable)
+        : digest(std::move(digest)), payable(payable), keyId(OrderKeys::idOf(key))
+    {
+    }
+    ListedOrder(TextPool::Id key, std::shared_ptr<const OrderDigest> digest, double payable)
+        : digest(std::move(digest)), payable(payable), keyId(key)
+    {
+    }
+    yurn::Key key() const { return OrderKeys::keyOf(keyId); }
+
     std::shared_ptr<const OrderDigest> digest;
     double payable = 0;
+    TextPool::Id keyId = 0;
 };
 
 struct OrderRow {
@@ -52,21 +71,40 @@ struct OrderRow {
     double payable = 0; // OrderTools::roundedPayable
     std::int64_t orderMicros = 0;
     std::int64_t modifiedMicros = 0;
-    std::optional<std::int64_t> dueMicros;
-    int lineCount = 0;
     bool orderUtc = false; // orderMicros is meant in UTC
-    // Asked for only by searches and some sorts: read from the digest.
-    const std::optional<std::int64_t> &billNumber() const { return digest_->billNumber; }
-    const std::optional<std::int64_t> &tableNumber() const { return digest_->tableNumber; }
+    // Asked for only by searches, filters and some sorts: read from the digest.
+    std::optional<std::int64_t> dueMicros() const { return digest_->dueMicros(); }
+    std::optional<std::int64_t> billNumber() const { return digest_->billNumber(); }
+    std::optional<std::int64_t> tableNumber() const { return digest_->tableNumber(); }
+    int lineCount() const { return digest_->lineCount(); }
 
-    // Whether the query (already prepared: Latin digits, lower case, no spaces) is in
-    // the table number, the order number or the comma-joined item names.
-    bool matches(const QString &preparedQuery) const;
+    // A query already prepared (Latin digits, lower case, no spaces), with what it found
+    // in the item names asked of it so far: rows that sell the same items ask once.
+    class Query {
+    public:
+        explicit Query(QString prepared);
+        const QString &text() const { return text_; }
+        // Whether the query is in the item name of that id.
+        bool inName(TextPool::Id name) const;
+        // Whether the query is in the item names joined by commas.
+        bool inNames(const OrderDigest &digest) const;
+
+    private:
+        QString text_;
+        bool hasComma_ = false;
+        mutable std::vector<std::uint8_t> found_; // by name id: 0 not asked, 1 in it, 2 not
+    };
+
+    // Whether the query is in the table number, the order number or the comma-joined
+    // item names.
+    bool matches(const Query &query) const;
+    bool matches(const QString &preparedQuery) const { return matches(Query(preparedQuery)); }
 
     // The calendar day of the order date, as the order itself gives it.
     QDate orderDay() const;
 
-    const yurn::Key &key() const { return key_; }
+    yurn::Key key() const { return OrderKeys::keyOf(key_); }
+    TextPool::Id keyId() const { return key_; }
     // The order stored under the row's key, read from "order_db" (nullptr when the box is
     // closed or no longer holds it). The box keeps what it has decoded.
     std::shared_ptr<Order> order() const;
@@ -79,14 +117,13 @@ struct OrderRow {
         friend class OrderListIndex;
         MadeByIndex() = default;
     };
-    OrderRow(MadeByIndex, const yurn::Key &key, std::shared_ptr<const OrderDigest> digest, double precision);
+    OrderRow(MadeByIndex, TextPool::Id key, std::shared_ptr<const OrderDigest> digest, double precision);
 
 private:
     friend class OrderListIndex;
 
-    mutable QString names_; // prepared item names, built at the first search (null until then)
-    yurn::Key key_;
     std::shared_ptr<const OrderDigest> digest_;
+    TextPool::Id key_ = 0;
 };
 
 class OrderListIndex {

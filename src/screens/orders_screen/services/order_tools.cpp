@@ -37,7 +37,7 @@ void forEachNumber(Visit visit)
     auto box = YurnBoxes::getOrders();
     box.raw().forEachDigest([&](const yurn::Key &key, const std::shared_ptr<const void> &digest) {
         if (const auto *d = static_cast<const OrderDigest *>(digest.get())) {
-            visit(key, d->billNumber);
+            visit(key, d->billNumber());
         } else if (auto order = box.get(key)) {
             visit(key, order->billNumber);
         }

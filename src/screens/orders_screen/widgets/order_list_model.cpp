@@ -64,7 +64,7 @@ OrderListModel::Kept &OrderListModel::kept(std::size_t row) const
                 std::rotate(std::prev(it.base()), it.base(), m_kept.end());
             return m_kept.back();
         }
-    auto order = m_show ? m_show(lazy()[row].key) : nullptr;
+    auto order = m_show ? m_show(lazy()[row].key()) : nullptr;
     ++m_reads;
     if (m_kept.size() >= keptLimit)
         m_kept.erase(m_kept.begin());
@@ -92,7 +92,7 @@ std::shared_ptr<Order> OrderListModel::storedOrderAt(int row) const
         return std::size_t(row) < m_orders.size() ? m_orders[std::size_t(row)] : nullptr;
     if (std::size_t(row) >= lazy().size() || !m_stored)
         return nullptr;
-    return m_stored(lazy()[std::size_t(row)].key);
+    return m_stored(lazy()[std::size_t(row)].key());
 }
 
 void OrderListModel::setSelectedId(const QString &orderId)
@@ -210,11 +210,11 @@ QVariant OrderListModel::lazyData(std::size_t row, int role) const
     case Qt::AccessibleTextRole:
     case CardRoles::Title:
         if (r.digest)
-            return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(r.digest->billNumber.value_or(0)));
+            return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(r.digest->billNumber().value_or(0)));
         break;
     case CardRoles::Subtitle:
         if (r.digest && m_look == Look::historyTile) {
-            const QDateTime date = DateTimes::toQDateTime(DateTimes::fromMicros(r.digest->orderMicros, r.digest->orderUtc));
+            const QDateTime date = DateTimes::toQDateTime(DateTimes::fromMicros(r.digest->orderMicros(), r.digest->orderUtc()));
             return JalaliTools::formatDigits(date.date()) + QStringLiteral(" - ") + TimeTools::showHour(date);
         }
         break;
@@ -225,7 +225,7 @@ QVariant OrderListModel::lazyData(std::size_t row, int role) const
             return v;
         break;
     case CardRoles::Selected:
-        return !m_selectedKey.empty() && r.key.toString() == m_selectedKey;
+        return !m_selectedKey.empty() && r.key().toString() == m_selectedKey;
     default:
         break;
     }
