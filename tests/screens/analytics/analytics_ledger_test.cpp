@@ -42,6 +42,16 @@ struct Store {
     {
         return AnalyticsCalculator::calculate(list(orders), list(bills), list(expenses), p);
     }
+    // The key taken out of every box, here and in the ledger.
+    void takeOut(AnalyticsLedger &ledger, const yurn::Key &key)
+    {
+        orders.erase(key);
+        bills.erase(key);
+        expenses.erase(key);
+        ledger.putOrder(key, nullptr);
+        ledger.putBill(key, nullptr);
+        ledger.putExpense(key, nullptr);
+    }
 };
 
 class RandomStore {
@@ -287,13 +297,7 @@ TEST(AnalyticsLedger, KeysPutBeforeAllOthersKeepTheOrderOfTheBox)
     expectSameOverPeriods(ledger, store);
     // Taken out, then made again in the gaps, each before the ones made just before it.
     for (int n = 2; n <= 300; n += 3) {
-        const yurn::Key key = keyAt(n * 1000);
-        store.orders.erase(key);
-        store.bills.erase(key);
-        store.expenses.erase(key);
-        ledger.putOrder(key, nullptr);
-        ledger.putBill(key, nullptr);
-        ledger.putExpense(key, nullptr);
+        store.takeOut(ledger, keyAt(n * 1000));
     }
     for (int i = 40; i > 0; --i)
         put(keyAt(150 * 1000 + i));
@@ -338,14 +342,7 @@ TEST(AnalyticsLedger, KeysOfEveryFormKeepTheOrderOfTheBoxAndAreFoundAgain)
         default: ledger.putExpense(key, store.expenses[key] = random.expense()); break;
         }
     };
-    const auto drop = [&](const yurn::Key &key) {
-        store.orders.erase(key);
-        store.bills.erase(key);
-        store.expenses.erase(key);
-        ledger.putOrder(key, nullptr);
-        ledger.putBill(key, nullptr);
-        ledger.putExpense(key, nullptr);
-    };
+    const auto drop = [&](const yurn::Key &key) { store.takeOut(ledger, key); };
     // In no order, so that most keys go between others.
     for (std::size_t i = 0; i < keys.size(); ++i)
         put(keys[(i * 97) % keys.size()]);
