@@ -10,9 +10,10 @@
 //
 // intern() may be called from any number of threads at once: the texts are spread over
 // shards, each with its own lock, so threads interning different texts rarely wait on
-// each other, and each thread finds the texts it met lately without a lock. text() takes no lock; it may be asked only for an id handed out before
-// (on this thread, or passed over from the interning thread the usual way: through a
-// lock, a queue or a shared pointer published after it was interned).
+// each other, and each thread finds the texts it met lately without a lock. text()
+// takes no lock; it may be asked only for an id handed out before (on this thread, or
+// passed over from the interning thread the usual way: through a lock, a queue or a
+// shared pointer published after it was interned).
 
 #include <atomic>
 #include <bit>
