@@ -6,9 +6,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "common/widgets/card_button.h"
 #include "common/widgets/kit_style.h"
@@ -23,6 +20,7 @@
 #include "screens/orders_screen/order_screen.h"
 #include "screens/items_screen/widgets/list_pictures.h"
 #include "screens/splash_screen/splash_tools.h"
+#include "services/freed_pages.h"
 
 namespace {
 
@@ -126,11 +124,7 @@ void SplashScreen::start()
     });
     // Opening the boxes and making the indexes above free much room on the way, which the
     // allocator would keep for the whole run: its pages go back once they are made.
-    QTimer::singleShot(0, this, [] {
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-    });
+    QTimer::singleShot(0, this, [] { FreedPages::giveBack(); });
     QTimer::singleShot(delay(), this, [this] {
         const QString route = SplashTools::chooseFirstRoute();
         if (RouteNavigator *nav = RouteNavigator::instance())

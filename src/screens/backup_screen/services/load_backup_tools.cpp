@@ -9,9 +9,6 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +25,7 @@
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
+#include "services/freed_pages.h"
 #include "services/large_write/large_write.h"
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
@@ -629,7 +627,7 @@ public:
         if (m_since < 3000)
             return;
         m_since = 0;
-        LoadBackupTools::givePagesBack();
+        FreedPages::giveBack(); // records built on the reader's workers are freed here
     }
 
 private:
@@ -920,13 +918,6 @@ LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, 
         }
         return report;
     });
-}
-
-void LoadBackupTools::givePagesBack()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 QString LoadBackupTools::idOf(const RawWare &r) { return r.wareId; }

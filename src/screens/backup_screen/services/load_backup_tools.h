@@ -244,11 +244,6 @@ public:
     static RestoreReport finishRestore(QObject *context, const Source &source, const Choose &choose,
                                        UnpackReport images, const Limits &limits = Limits());
 
-    // Gives the allocator's free pages back to the system. Records built on the reader's
-    // workers are freed on another thread, and the pages they leave would otherwise stay
-    // with the process after a read of a large backup.
-    static void givePagesBack();
-
     // The id a record is stored under ("" for a note without one).
     static QString idOf(const RawWare &r);
     static QString idOf(const Item &r);

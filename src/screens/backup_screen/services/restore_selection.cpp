@@ -3,6 +3,7 @@
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
 #include "constants/utils.h"
+#include "services/freed_pages.h"
 #include "services/yurn_boxes.h"
 
 #include <QHash>
@@ -287,7 +288,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
     }
     for (Rows &rows : preview->rows)
         rows.squeeze();
-    LoadBackupTools::givePagesBack();
+    FreedPages::giveBack();
     preview->source = scanned.source;
     return preview;
 }
