@@ -122,6 +122,22 @@ void MainWindow::destroyWindow()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The open editors ask their own leave question first; once each was stored or let
+    // go, the close goes on as asked (the exit question where it is asked, the backup).
+    if (!m_destroying) {
+        QPointer<MainWindow> self(this);
+        const bool nobodyAsks = m_navigator->askBeforeClose([self](bool go) {
+            if (go && self)
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        self->close();
+                });
+        });
+        if (!nobodyAsks) {
+            event->ignore();
+            return;
+        }
+    }
     // Without a listener nobody would ever answer: the window closes as usual.
     if (m_destroying || !m_preventClose || m_listeners.isEmpty()) {
         // The pages keep what they hold and say so while the window is still whole.

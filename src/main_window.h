@@ -15,7 +15,8 @@ public:
 };
 
 // The program's one window. Screens are shown inside it, one stack of them, through
-// its navigator. While closing is intercepted (set by the main program's screens) a close
+// its navigator. A close request first asks the pages that ask on leaving (an editor with
+// unsaved changes), top first; a page that stays stops the close. While closing is intercepted (set by the main program's screens) a close
 // request goes to the listeners instead, and the window stays until one of them calls
 // destroyWindow(); the window's own exit flow (ProgramExit) is always one of them.
 class MainWindow : public QMainWindow {

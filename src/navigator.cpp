@@ -5,6 +5,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 RouteNavigator *&currentNavigator()
 {
@@ -43,6 +46,35 @@ private:
     QWidget *m_screen;
     std::function<void()> m_work;
     QPointer<RoutePage> m_page;
+};
+
+// One close request's walk over the pages, the top one first: each page is asked once,
+// and the walk goes on from an answer (which holds the walk) until every page was asked.
+struct CloseWalk : std::enable_shared_from_this<CloseWalk> {
+    std::function<std::vector<QPointer<RoutePage>>()> pages;
+    std::function<void(bool go)> done;
+    QList<QPointer<RoutePage>> asked;
+
+    // True when every page not asked yet may go as it stands; otherwise one asks now.
+    bool next()
+    {
+        // Taken again after each answer: an answer pops pages.
+        for (const QPointer<RoutePage> &page : pages()) {
+            if (!page || asked.contains(page))
+                continue;
+            asked.append(page);
+            auto walk = shared_from_this();
+            const bool goes = page->askBeforeClose([walk](bool left) {
+                if (!left)
+                    walk->done(false);
+                else if (walk->next())
+                    walk->done(true);
+            });
+            if (!goes)
+                return false;
+        }
+        return true;
+    }
 };
 } // namespace
 
@@ -150,6 +182,27 @@ void RouteNavigator::leaveAll()
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (it->page)
             it->page->leave();
+}
+
+bool RouteNavigator::askBeforeClose(std::function<void(bool go)> done)
+{
+    auto walk = std::make_shared<CloseWalk>();
+    walk->pages = [self = QPointer<RouteNavigator>(this)] {
+        std::vector<QPointer<RoutePage>> pages;
+        if (self)
+            for (auto it = self->m_entries.rbegin(); it != self->m_entries.rend(); ++it)
+                pages.push_back(it->page);
+        return pages;
+    };
+    walk->done = std::move(done);
+    return walk->next();
+}
+
+void RouteNavigator::popAbove(const RoutePage *page)
+{
+    const bool held = std::any_of(m_entries.begin(), m_entries.end(), [page](const Entry &e) { return page && e.page == page; });
+    while (held && canPop() && m_entries.back().page != page)
+        pop();
 }
 
 void RouteNavigator::pushNamed(const QString &route, const QVariant &arguments, ResultCallback onResult)

@@ -34,6 +34,18 @@ public:
     void setWillPop(std::function<bool()> willPop) { m_willPop = std::move(willPop); }
     bool willPop() const { return m_willPop ? m_willPop() : true; }
 
+    // Asked when the window is asked to close, before anything else of the close: true
+    // when the page may go as it stands; otherwise the page's own leave question is open
+    // (the page brought to the top first) and `answered` is called once it is answered:
+    // true when the page was left (stored, or let go), false when it stays (the question
+    // cancelled, a save refused). A question already open takes the new `answered`.
+    using CloseQuestion = std::function<bool(std::function<void(bool left)> answered)>;
+    void setCloseQuestion(CloseQuestion question) { m_closeQuestion = std::move(question); }
+    bool askBeforeClose(std::function<void(bool left)> answered) const
+    {
+        return m_closeQuestion ? m_closeQuestion(std::move(answered)) : true;
+    }
+
     // Takes the page off: emits leaving() once, whatever way it is left.
     void leave();
 
@@ -63,6 +75,7 @@ private:
     RouteSettings m_settings;
     QWidget *m_screen;
     std::function<bool()> m_willPop;
+    CloseQuestion m_closeQuestion;
     bool m_left = false;
 };
 
@@ -97,6 +110,14 @@ public:
     // one, rootPopped() is emitted instead of popping: the first page is never popped.
     // True when a page was popped.
     bool maybePop();
+
+    // The window is asked to close: every page that asks on leaving is asked, the top
+    // one first, each brought to the top as it asks. True when no page had to ask;
+    // otherwise a question is open and `done` is called once it is over: true when every
+    // page that asked was left, false as soon as one stays.
+    bool askBeforeClose(std::function<void(bool go)> done);
+    // Pops the pages above `page`, the top one first, each with no result.
+    void popAbove(const RoutePage *page);
 
     // The window closes: every page is left, the top one first, while all are whole.
     void leaveAll();

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -306,6 +308,77 @@ TEST(ImageEditorWidget, EditedPictureIsWrittenBesideTheSource)
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
     EXPECT_EQ(reader.size(), QSize(100, 200));
     EXPECT_EQ(fileDigest(source), before);
+}
+
+// Escape on the editor, opened as the program opens it (a window of its own over the page
+// that asked): it leaves at once when nothing was changed; after a change it asks first,
+// the question closed with no answer keeps the editor, "OK" leaves with nothing written.
+TEST(ImageEditorWidget, EscapeLeavesAndAsksWhereThereAreChanges)
+{
+    struct Case {
+        const char *name;
+        bool draw; // a stroke drawn with the mouse before Escape
+    };
+    for (const Case c : {Case{"unchanged", false}, Case{"a stroke drawn", true}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString source = writePicture(dir, QStringLiteral("item.png"), {400, 300});
+        QWidget page;
+        page.resize(600, 500);
+        page.show();
+        std::optional<std::optional<QString>> result;
+        QPointer<ImageEditorScreen> editor =
+            ImageEditorScreen::open(&page, source, [&](const std::optional<QString> &p) { result = p; });
+        ASSERT_FALSE(editor.isNull());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        if (c.draw) {
+            auto *canvas = editor->findChild<ImageCanvas *>();
+            ASSERT_NE(canvas, nullptr);
+            editor->setPaintMode(ImageOperations::PaintMode::line);
+            dragOn(canvas, canvas->toWidget({100, 150}), canvas->toWidget({200, 150}));
+            ASSERT_EQ(editor->document().layers().size(), 1);
+        }
+        auto question = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+                    return box;
+            return static_cast<QMessageBox *>(nullptr);
+        };
+
+        QTest::keyClick(editor->windowHandle(), Qt::Key_Escape);
+        if (!c.draw) {
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); })) << "Escape leaves an unchanged editor";
+            EXPECT_FALSE(result->has_value());
+            EXPECT_EQ(question(), nullptr);
+            EXPECT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return question() != nullptr; })) << "Escape after a change asks";
+        EXPECT_EQ(question()->text(),
+                  QStringLiteral("Are you sure you want to close the Image Editor? Your changes will not be saved."));
+        EXPECT_FALSE(result.has_value());
+
+        // Closed with no answer: the editor stays, its stroke with it.
+        QTest::keyClick(question()->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+        EXPECT_FALSE(result.has_value());
+        ASSERT_TRUE(editor && editor->isVisible());
+        EXPECT_EQ(editor->document().layers().size(), 1);
+
+        // Asked again, and "OK": left with nothing written.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        QTest::keyClick(editor->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+        QAbstractButton *ok = nullptr;
+        for (QAbstractButton *b : question()->buttons())
+            if (b->text() == QStringLiteral("OK"))
+                ok = b;
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->has_value());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("item.png")});
+    }
 }
 
 TEST(ImageEditorWidget, LeavingReturnsNothing)

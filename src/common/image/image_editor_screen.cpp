@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -132,20 +133,7 @@ ImageEditorScreen::ImageEditorScreen(const QString &sourcePath, QWidget *parent)
     connect(m_undo, &QToolButton::clicked, this, [this] { m_doc.undo(); refresh(); });
     connect(m_redo, &QToolButton::clicked, this, [this] { m_doc.redo(); refresh(); });
     connect(done, &QToolButton::clicked, this, &ImageEditorScreen::finish);
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (!m_doc.isModified()) {
-            leave();
-            return;
-        }
-        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Close Image Editor?"),
-                                    QStringLiteral("Are you sure you want to close the Image Editor? Your changes will not be saved."),
-                                    QMessageBox::NoButton, this);
-        box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::accepted, this, &ImageEditorScreen::leave);
-        box->open();
-    });
+    connect(close, &QToolButton::clicked, this, &ImageEditorScreen::askToLeave);
     barRow->addWidget(back);
     barRow->addWidget(title);
     barRow->addStretch(1);
@@ -580,6 +568,38 @@ void ImageEditorScreen::finish()
 }
 
 void ImageEditorScreen::leave() { end(std::nullopt); }
+
+void ImageEditorScreen::askToLeave()
+{
+    if (m_saving || m_ended)
+        return;
+    if (!m_doc.isModified()) {
+        leave();
+        return;
+    }
+    if (m_closeQuestion)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Close Image Editor?"),
+                                QStringLiteral("Are you sure you want to close the Image Editor? Your changes will not be saved."),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("imageEditorCloseQuestion"));
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::accepted, this, &ImageEditorScreen::leave);
+    m_closeQuestion = box;
+    box->open();
+}
+
+void ImageEditorScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the editor as on every other page, asking where there are changes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        askToLeave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void ImageEditorScreen::end(const std::optional<QString> &path)
 {

@@ -2,6 +2,7 @@
 
 #include "common/image/image_edit_document.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -57,12 +58,16 @@ public:
     void finish();
     // Leaves without writing anything.
     void leave();
+    // The close mark and Escape: leaves at once when nothing was changed, otherwise asks
+    // "Close Image Editor?" first.
+    void askToLeave();
 
 signals:
     void finished(const std::optional<QString> &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildPaintPanel();
@@ -94,4 +99,5 @@ private:
     bool m_saving = false;
     bool m_ended = false;
     int m_transformLayer = -1;
+    QPointer<QWidget> m_closeQuestion;
 };

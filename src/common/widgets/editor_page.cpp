@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/kit_style.h"
@@ -100,23 +101,46 @@ void EditorPage::goBack()
         closeEditor(false);
 }
 
-bool EditorPage::willPop()
+bool EditorPage::willPop() { return askToLeave({}); }
+
+bool EditorPage::askToLeave(std::function<void(bool left)> answered)
 {
     if (m_closing || !hasUnsavedChanges())
         return true;
+    // The one question, whoever asked for it; the last asker hears its answer.
+    m_leaveAnswer = std::move(answered);
+    if (m_leaveQuestion)
+        return false;
+    // Shown over the editor itself, not over a page opened from it.
+    if (RouteNavigator *nav = RouteNavigator::instance())
+        nav->popAbove(RoutePage::pageOf(this));
     QPointer<EditorPage> self(this);
-    CustomAlert::askSaveBeforeLeaving(
+    CustomAlert *alert = CustomAlert::askSaveBeforeLeaving(
         window(),
         [self] {
             // The save button's own save; a refusal keeps the page open with its reason.
             if (self && self->saveByButton() && self && !self->m_closing)
                 self->closeEditor(true);
+            if (self)
+                self->tellLeaveAnswer(self->m_closing);
         },
         [self] {
             if (self)
                 self->closeEditor(false);
         });
+    m_leaveQuestion = alert;
+    connect(alert, &CustomAlert::answered, this, [self](const QVariant &answer) {
+        // Closed with no answer (its close mark, Escape): the editor stays.
+        if (self && !answer.isValid())
+            self->tellLeaveAnswer(false);
+    });
     return false;
+}
+
+void EditorPage::tellLeaveAnswer(bool left)
+{
+    if (auto answer = std::exchange(m_leaveAnswer, {}))
+        answer(left);
 }
 
 void EditorPage::askNumberTaken(const QString &question, std::function<void()> saveAnyway)
@@ -144,6 +168,8 @@ void EditorPage::closeEditor(bool saved)
     emit closed(saved);
     if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
         nav->pop(popResult(saved));
+    // Whoever waits on the leave question hears the editor is gone, however it closed.
+    tellLeaveAnswer(true);
 }
 
 void EditorPage::placeFloatingButton(QWidget *button)
@@ -159,6 +185,8 @@ void EditorPage::placeFloatingButton(QWidget *button)
 void EditorPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
+    if (RoutePage *page = RoutePage::pageOf(this)) {
         page->setWillPop([this] { return willPop(); });
+        page->setCloseQuestion([this](std::function<void(bool)> answered) { return askToLeave(std::move(answered)); });
+    }
 }

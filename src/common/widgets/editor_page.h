@@ -7,6 +7,7 @@
 // question's "بله" runs that very save, every check of it included, and leaves only once
 // it stored: a refused save keeps the editor open with its reason.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,12 @@ public:
     // The back action of the page: true when it may close at once; otherwise the leave
     // question "تغییرات داده شده ذخیره شود؟" is open and answers later.
     bool willPop();
+    // The same question where the window is asked to close: true when the page may go at
+    // once; otherwise the page is brought to the top, the question is open (or already
+    // was) and `answered` hears true once the editor closed (stored, or let go) and false
+    // when it stays (the question cancelled, the save refused or waiting on a question
+    // of its own).
+    bool askToLeave(std::function<void(bool left)> answered);
 
     // The head's back arrow ("برگشت"): it leaves the page as Escape does, through willPop.
     QToolButton *backButton() const { return m_back; }
@@ -66,6 +73,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Tells whoever waits on the open leave question how it ended, once.
+    void tellLeaveAnswer(bool left);
+
     QToolButton *m_back = nullptr;
     bool m_closing = false;
+    QPointer<QWidget> m_leaveQuestion;
+    std::function<void(bool left)> m_leaveAnswer;
 };

@@ -1,0 +1,276 @@
+// The window closed (its title bar's close button) while an editor holds unsaved changes:
+// the editor's own leave question "تغییرات داده شده ذخیره شود؟" comes first. "بله" runs the
+// save button's save, every check of it included: the record is stored and the close goes
+// on (the exit question), or the save is refused and the window stays with its reason.
+// "خیر" lets the changes go and the close goes on; the question closed with no answer
+// keeps the window and the editor. Every editor that asks on leaving, in both editions.
+// Driven through the program's real window with real keys and clicks only.
+#include <QApplication>
+#include <QScrollArea>
+#include <QWindow>
+
+#include <cctype>
+#include <ostream>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "common/widgets/custom_alert.h"
+#include "common/widgets/price_text_field.h"
+#include "constants/user_messages.h"
+#include "constants/utils_ui.h"
+#include "main_window.h"
+#include "models/item.h"
+#include "models/user.h"
+#include "navigator.h"
+#include "registry/yurn.h"
+#include "screens/home_screen/services/program_exit.h"
+#include "screens/items_screen/parts/record_editor.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "services/yurn_boxes.h"
+#include "program_walk.h"
+#include "window_input.h"
+
+namespace {
+
+const QString kLeaveQuestion = QStringLiteral("تغییرات داده شده ذخیره شود؟");
+const QString kExitQuestion = QStringLiteral("آیا از بستن برنامه مطمئن هستید؟");
+
+// Scrolls the page that holds `w` until w shows, as a person does before clicking it.
+QWidget *reveal(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(w, 8, 8);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+// A tea on the menu, for the order editors' tiles.
+void seedTea()
+{
+    auto tea = std::make_shared<Item>();
+    tea->itemId = QStringLiteral("tea");
+    tea->itemName = QStringLiteral("چای");
+    tea->sale = 40000;
+    YurnBoxes::getItem().put(yurn::Key("tea"), tea);
+}
+
+// The first tile of the editor's menu grid, clicked.
+void tapTheFirstTile(QWidget *editor)
+{
+    auto *grid = editor->findChild<ItemSelectionPart *>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(walk::waitFor([&] { return grid->model()->rowCount() > 0; }));
+    const QModelIndex first = grid->model()->index(0, 0);
+    grid->view()->scrollTo(first);
+    walk::click(grid->view()->viewport(), Qt::LeftButton, grid->view()->visualRect(first).center());
+}
+
+// The takeaway switch, clicked: a change the order's save refuses while it has no line.
+void tickTakeaway(QWidget *editor) { walk::clickText(QStringLiteral("بیرون‌بر"), editor); }
+
+// A payment of 5,000 through the editor's "پرداخت جدید" dialog, with the keys a person uses.
+void addAPayment(QWidget *editor)
+{
+    walk::clickText(QStringLiteral("پرداخت جدید"), editor);
+    PaymentToBill *payment = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (auto *p : top->findChildren<PaymentToBill *>())
+                if (p->dialog() && p->dialog()->isVisible())
+                    payment = p;
+        return payment != nullptr;
+    }));
+    QLineEdit *amount = payment->amountField();
+    walk::click(amount);
+    walk::key(amount, Qt::Key_A, Qt::ControlModifier);
+    walk::typeKeys(amount, QStringLiteral("5000"));
+    walk::key(amount, Qt::Key_Return);
+    ASSERT_TRUE(walk::waitFor([&] { return !payment->dialog() || !payment->dialog()->isVisible(); }));
+}
+
+void typeName(QWidget *editor, const QString &name)
+{
+    walk::typeText(reveal(static_cast<RecordEditor *>(editor)->nameEdit()), name);
+}
+
+void typePrice(QWidget *editor)
+{
+    walk::typeText(reveal(static_cast<RecordEditor *>(editor)->priceField(0)->lineEdit()), QStringLiteral("12000"));
+}
+
+struct Editor {
+    const char *name;
+    QString edition; // the first start's card: "برنامه اصلی" or the order-taker's
+    QString home;
+    QString route;
+    std::function<QVariant()> argument;      // what the editor is opened on
+    std::function<void(QWidget *)> change;   // a change the save stores
+    std::function<void(QWidget *)> refused;  // a change the save refuses
+    QString reason;                          // what the refusal says
+    std::function<std::size_t()> stored;     // how many records the editor's box holds
+};
+
+// What the person answers the editor's question with.
+enum class Answer { yesStores, yesRefused, no };
+
+struct Case {
+    Editor editor;
+    Answer answer;
+};
+
+std::ostream &operator<<(std::ostream &out, const Case &c)
+{
+    static const char *answers[] = {"yes, stored", "yes, refused", "no"};
+    return out << c.editor.name << ", " << answers[int(c.answer)];
+}
+
+QVariant none() { return {}; }
+
+const QList<Editor> &editors()
+{
+    static const QList<Editor> list = {
+        {"order", QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen"), QStringLiteral("/AddOrderScreen"), &none,
+         &tapTheFirstTile, &tickTakeaway, QStringLiteral("لیست آیتم‌ها خالی است!"),
+         [] { return std::size_t(YurnBoxes::getOrders().length()); }},
+        {"bill", QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen"), QStringLiteral("/AddBill"),
+         [] {
+             // A bill for a stored supplier, as the customer's page opens it.
+             User supplier;
+             supplier.userId = QStringLiteral("supplier");
+             supplier.name = QStringLiteral("پخش البرز");
+             YurnBoxes::getCustomers().put(yurn::Key("supplier"), std::make_shared<User>(supplier));
+             return QVariant(QVariantMap{{QStringLiteral("oldCustomer"), QVariant::fromValue(supplier)}});
+         },
+         &addAPayment,
+         [](QWidget *editor) {
+             // Without its supplier.
+             walk::clickText(QStringLiteral("removeCustomer"), editor);
+             addAPayment(editor);
+         },
+         QStringLiteral("طرف حساب مشخص نشده است"), [] { return std::size_t(YurnBoxes::getBills().length()); }},
+        {"menu item", QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen"), QStringLiteral("/add-item-screen"), &none,
+         [](QWidget *editor) { typeName(editor, QStringLiteral("لاته")); }, &typePrice,
+         QStringLiteral("نام آیتم وارد نشده است!"), [] { return std::size_t(YurnBoxes::getItem().length()); }},
+        {"raw ware", QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen"), QStringLiteral("/add-ware-screen"), &none,
+         [](QWidget *editor) { typeName(editor, QStringLiteral("شیر")); }, &typePrice,
+         QStringLiteral("نام کالا وارد نشده است!"), [] { return std::size_t(YurnBoxes::getRawWare().length()); }},
+        {"order-taker's order", QStringLiteral("waiterCard"), QStringLiteral("/waiter-home-screen"),
+         QStringLiteral("/WaiterAddOrderScreen"), &none, &tapTheFirstTile, &tickTakeaway,
+         QStringLiteral("لیست آیتم‌ها خالی است!"), [] { return std::size_t(YurnBoxes::getPack().length()); }},
+    };
+    return list;
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (const Editor &e : editors())
+        for (Answer a : {Answer::yesStores, Answer::yesRefused, Answer::no})
+            all.push_back({e, a});
+    return all;
+}
+
+class WindowCloseWalk : public ProgramWalk, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
+        UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
+            told << message;
+            utils::showSnackBar(context, message, type);
+        });
+        ASSERT_TRUE(startProgram());
+        const Editor &e = GetParam().editor;
+        ASSERT_TRUE(chooseEdition(e.edition, e.home));
+        seedTea();
+        QObject::connect(window->programExit(), &ProgramExit::programLeft, [this] { left = true; });
+    }
+
+    // The window's close button, as the platform sends it.
+    void closeTheWindow() { window->windowHandle()->close(); }
+
+    bool windowStays() const { return window && window->isVisible() && !left; }
+
+    QStringList told;
+    bool left = false;
+};
+
+TEST_P(WindowCloseWalk, TheEditorsQuestionComesBeforeTheClose)
+{
+    const Editor &e = GetParam().editor;
+    const Answer answer = GetParam().answer;
+    window->navigator()->open(e.route, e.argument());
+    ASSERT_TRUE(walk::waitFor([&] { return route() == e.route && screen() && screen()->isVisible(); }))
+        << route().toStdString();
+    QWidget *editor = screen();
+    const std::size_t before = e.stored();
+    if (answer == Answer::yesRefused)
+        ASSERT_NO_FATAL_FAILURE(e.refused(editor));
+    else
+        ASSERT_NO_FATAL_FAILURE(e.change(editor));
+    QTest::qWait(30);
+
+    closeTheWindow();
+    CustomAlert *question = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kLeaveQuestion)) != nullptr; }))
+        << "the editor asks before the window closes";
+    EXPECT_EQ(shownQuestion(kExitQuestion), nullptr) << "the editor's question comes first";
+    EXPECT_TRUE(windowStays());
+
+    switch (answer) {
+    case Answer::yesStores:
+        told.clear();
+        walk::click(question->yesButton());
+        ASSERT_TRUE(walk::waitFor([&] { return e.stored() == before + 1; }))
+            << "told: " << told.join(QStringLiteral(" | ")).toStdString();
+        break;
+    case Answer::yesRefused: {
+        told.clear();
+        walk::click(question->yesButton());
+        ASSERT_TRUE(walk::waitFor([&] { return told.contains(e.reason); }))
+            << "told: " << told.join(QStringLiteral(" | ")).toStdString();
+        QTest::qWait(100);
+        EXPECT_TRUE(windowStays()) << "a refused save keeps the window";
+        EXPECT_EQ(route(), e.route) << "and the editor";
+        EXPECT_EQ(shownQuestion(kExitQuestion), nullptr) << "the close stopped";
+        EXPECT_EQ(e.stored(), before);
+
+        // Asked again, and the question closed with no answer (Escape): all stays.
+        closeTheWindow();
+        ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kLeaveQuestion)) != nullptr; }));
+        walk::key(question, Qt::Key_Escape);
+        ASSERT_TRUE(walk::waitFor([&] { return !shownQuestion(kLeaveQuestion); }));
+        QTest::qWait(100);
+        EXPECT_TRUE(windowStays());
+        EXPECT_EQ(route(), e.route);
+        EXPECT_EQ(shownQuestion(kExitQuestion), nullptr);
+        return;
+    }
+    case Answer::no:
+        walk::click(question->noButton());
+        break;
+    }
+
+    // The close goes on as it does from any page: the exit question, then the window goes.
+    CustomAlert *exit = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (exit = shownQuestion(kExitQuestion)) != nullptr; }))
+        << "on " << route().toStdString();
+    EXPECT_NE(route(), e.route) << "the editor is gone";
+    EXPECT_EQ(e.stored(), answer == Answer::yesStores ? before + 1 : before);
+    walk::click(exit->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(left) << "through the exit flow";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, WindowCloseWalk, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.editor.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             static const char *answers[] = {"YesStores", "YesRefused", "No"};
+                             return name + "_" + answers[int(info.param.answer)];
+                         });
+
+} // namespace
