@@ -11,6 +11,7 @@
 #include "constants/utils_ui.h"
 #include "main_window.h"
 #include "navigator.h"
+#include "screens/side_bar/notification_screen/start_notices_view.h"
 #include "screens/splash_screen/splash_screen.h"
 
 int main(int argc, char *argv[])
@@ -41,10 +42,10 @@ int main(int argc, char *argv[])
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { StartUp::shutdown(); });
         // Boxes that had to be started anew are named once the start is over.
         const auto recovered = startUp.recoveredBoxes();
-        const QString journalMessage = startUp.journalMessage();
-        QTimer::singleShot(0, &window, [recovered, journalMessage] {
-            if (!journalMessage.isEmpty())
-                UserMessages::showSnack(nullptr, journalMessage, SnackType::warning);
+        const QStringList told = startUp.told();
+        QTimer::singleShot(0, &window, [recovered, told, &window] {
+            // Stays until the person closes it; a kept one is read again among the notices.
+            StartNoticesView::show(&window, told);
             for (const auto &box : recovered) {
                 // The kept copy's path is shown as it is, digits and direction included.
                 QString message = StartUp::recoveryMessage(box);

@@ -38,6 +38,7 @@
 #include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 #include "services/address.h"
 #include "services/large_write/large_write.h"
+#include "services/start_notices.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 #include "qt_executor.h"
@@ -266,6 +267,7 @@ bool StartUp::prepare()
     stopPersian_.clear();
     stopEnglish_.clear();
     journalMessage_.clear();
+    told_.clear();
     UnwrittenBoxes::clear();
     starting_ = true;
     activeStartUp() = this;
@@ -365,9 +367,19 @@ bool StartUp::finishStart()
     kinds.merge(StorageTools::largeWriteKinds());
     kinds.merge(SortItemState::largeWriteKinds());
     kinds.merge(LoadBackupTools::largeWriteKinds());
-    QStringList told = LargeWrite::finishLeftBehind(kinds);
+    // What is told of them is kept as a notice first, shown until the person closes it.
+    QStringList told = LargeWrite::finishLeftBehind(kinds, &StartNotices::keep);
+    // What an earlier start told and the person never closed (it ended first): again.
+    QStringList earlier;
+    for (const Notice &notice : StartNotices::unseen()) {
+        const QString text = notice.content.value_or(QString());
+        if (!text.isEmpty() && !told.contains(text) && !earlier.contains(text))
+            earlier << text;
+    }
+    told = earlier + told;
     if (!journalMessage_.isEmpty())
         told.prepend(journalMessage_);
+    told_ = told;
     journalMessage_ = told.join(QLatin1Char('\n'));
     AppProviders::createAll();
     AppProviders::user().setFontFromYurn();

@@ -89,6 +89,9 @@ public:
     // record, a custom order) it or a full disk cut part way: finished now, or how to
     // finish them (empty when nothing), in Persian.
     QString journalMessage() const { return journalMessage_; }
+    // The same, one message each: what this start told, and what an earlier start told
+    // that the person has not closed yet (StartNotices). Shown until closed.
+    const QStringList &told() const { return told_; }
 
     static QString initialRoute() { return QStringLiteral("/splash-screen"); }
 
@@ -138,6 +141,7 @@ private:
     // one error record each.
     QStringList unreadableBoxes_;
     QString journalMessage_;
+    QStringList told_;
     QString stopPersian_;
     QString stopEnglish_;
 };

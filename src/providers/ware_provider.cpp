@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "constants/bidi_text.h"
+#include "constants/error_handler.h"
 #include "constants/utils.h"
 #include "models/item.h"
 #include "models/raw_ware.h"
@@ -228,7 +229,8 @@ struct CategoryChange {
     }
 
     // The whole change, its intention recorded first. A failure before anything was
-    // written passes on as it is (and the intention goes); after that, it is PartlyDone.
+    // written passes on as it is (and this attempt's intention goes, an earlier one's
+    // stays); after that, it is PartlyDone.
     void run() const
     {
         LargeWrite intent(kind(), target(), args());
@@ -236,18 +238,20 @@ struct CategoryChange {
         try {
             records = writeRecords();
         } catch (const yurn::PartialWriteError &e) {
+            intent.partlyWritten();
             throw partly(e.written(), e.total(), false, e);
         } catch (...) {
-            intent.finish(); // the first batch failed: nothing was written
+            intent.nothingWritten(); // the first batch failed: an earlier attempt's intention stays
             throw;
         }
         try {
             writeEntries();
         } catch (const std::exception &e) {
             if (records == 0 && categoryBox(isRaw).containsKey(key(oldKey))) {
-                intent.finish(); // nothing was written
+                intent.nothingWritten();
                 throw;
             }
+            intent.partlyWritten();
             throw partly(records, records, true, e);
         }
         intent.finish();
@@ -441,7 +445,14 @@ bool WareProvider::saveCategory(Category category, bool isRaw, const std::option
             try {
                 change.run();
             } catch (const LargeWrite::PartlyDone &) {
-                emit changed(); // part of it shows already
+                // Part of it is stored already: the lists show the group the records that
+                // moved now name, so the rename can be run again onto it or back.
+                try {
+                    loadCategories();
+                } catch (const std::exception &e) {
+                    ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("WareProvider - cut rename list error")});
+                }
+                emit changed();
                 throw;
             }
             if (!old->isTag) {

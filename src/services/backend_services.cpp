@@ -17,6 +17,7 @@
 #include "models/json_fields.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "services/start_notices.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -252,10 +253,6 @@ namespace NoticeTools {
 
 void mirrorNotices(yurn::Box<Notice> box, const QList<Notice> &downloaded)
 {
-    if (downloaded.isEmpty()) {
-        box.clear();
-        return;
-    }
     const auto snapshot = box.values();
     QSet<QString> storedIds;
     for (const auto &n : snapshot)
@@ -263,14 +260,17 @@ void mirrorNotices(yurn::Box<Notice> box, const QList<Notice> &downloaded)
             storedIds.insert(n->noticeId);
     QSet<QString> downloadedIds;
     for (const Notice &notice : downloaded) {
+        if (StartNotices::isOwn(notice.noticeId))
+            continue; // never put over the program's own
         downloadedIds.insert(notice.noticeId);
         // A notice already stored keeps its copy, and so its read mark.
         if (!storedIds.contains(notice.noticeId))
             box.put(yurn::Key(notice.noticeId.toStdString()), std::make_shared<Notice>(notice));
     }
     std::vector<yurn::Key> gone;
+    // The program's own notices (what a start told) are not the service's to remove.
     for (const auto &n : snapshot)
-        if (n && !downloadedIds.contains(n->noticeId))
+        if (n && !downloadedIds.contains(n->noticeId) && !StartNotices::isOwn(n->noticeId))
             gone.emplace_back(n->noticeId.toStdString());
     if (!gone.empty())
         box.deleteAll(gone);

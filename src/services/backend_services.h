@@ -86,7 +86,8 @@ namespace NoticeTools {
 
 // Mirrors a download into the box: new notices are added unread, stored ones keep
 // their read mark, notices no longer listed are removed. A successful empty list
-// clears the box; a failed or refused download (none) leaves it as it was.
+// removes every downloaded notice; a failed or refused download (none) leaves the box as
+// it was. The program's own notices (StartNotices) stay whatever the service lists.
 void mirrorNotices(yurn::Box<Notice> box, const QList<Notice> &downloaded);
 
 // Downloads the notices (10 s unless told otherwise) and mirrors them into the box;

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include "screens/side_bar/notification_screen/notice_detail_panel.h"
 #include "screens/side_bar/notification_screen/notice_tile.h"
 #include "screens/side_bar/notification_screen/notice_screen.h"
+#include "screens/side_bar/notification_screen/start_notices_view.h"
 #include "services/backend_services.h"
+#include "services/start_notices.h"
 #include "services/yurn_boxes.h"
 #include "shell_fixture.h"
 
@@ -148,6 +151,47 @@ TEST_F(NoticeTest, ClosingTheDetailsMarksTheNoticeRead)
     testing_store::drainEvents();
     EXPECT_EQ(screen->tileCount(), 0);
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("noNotices")), nullptr);
+}
+
+// What a start told of a change it finished stays over the window until the person
+// closes it, then stays read in the notices list, whatever the maker's service lists;
+// a message that could not be kept stays over the window all the same.
+TEST_F(NoticeTest, WhatAStartToldStaysUntilClosedAndIsReadAgainAmongTheNotices)
+{
+    const QString finished = QStringLiteral("تغییر نام دسته «الف» به «ب» که پیش‌تر نیمه‌کاره مانده بود، اکنون کامل شد.");
+    const QString unkept = QStringLiteral("پیامی که نگه داشته نشد");
+    StartNotices::keep("large_write_1_1.json", finished);
+    store(QStringLiteral("a"), true);
+    host.resize(1280, 800);
+    host.show();
+    const auto panels = StartNoticesView::show(&host, {finished, unkept});
+    ASSERT_EQ(panels.size(), 2);
+    QPointer<NoticeDetailPanel> kept = panels[0], other = panels[1];
+    testing_store::drainEvents();
+    ASSERT_TRUE(kept->isVisible());
+    ASSERT_TRUE(other->isVisible());
+    EXPECT_EQ(kept->findChild<QLabel *>(QStringLiteral("noticeContent"))->text(), finished);
+    EXPECT_EQ(StartNotices::unseen().size(), 1);
+
+    QTest::mouseClick(kept->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(kept.isNull(), 15000);
+    EXPECT_TRUE(StartNotices::unseen().isEmpty());
+    EXPECT_TRUE(other && other->isVisible()) << "the other message stays until it is closed";
+    QTest::mouseClick(other->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(other.isNull(), 15000);
+
+    // The service lists nothing, then another notice: the start's notice stays, read.
+    const Row startRow{QStringLiteral("start:large_write_1_1.json"), QStringLiteral("کار بزرگی که پیش‌تر نیمه‌کاره مانده بود"),
+                       true};
+    server.answer(kNoticePath, {200, reply({})});
+    download();
+    EXPECT_EQ(stored(), (QList<Row>{startRow}));
+    server.answer(kNoticePath, {200, reply({"b"})});
+    download();
+    EXPECT_EQ(stored(), (QList<Row>{{"b", "notice b", false}, startRow}));
+    auto *screen = open<NoticeScreen>(QStringLiteral("/notification-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->tileCount(), 2);
 }
 
 TEST(NoticeDetailPanelTest, PictureAndLinkRules)

@@ -12,11 +12,12 @@ void run(Change change, const std::function<void()> &batches)
         batches();
     } catch (const yurn::PartialWriteError &e) {
         // The batches before the failure stay written: said as it is, never "not done".
+        intent.partlyWritten();
         throw LargeWrite::PartlyDone(change.what + QStringLiteral(" نیمه‌کاره ماند"),
                                      change.told(qint64(e.written()), change.total) + LargeWrite::howToFinish(),
                                      e.what());
     } catch (...) {
-        intent.finish(); // the first batch failed: nothing was written
+        intent.nothingWritten(); // the first batch failed: an earlier attempt's intention stays
         throw;
     }
     intent.finish();

@@ -139,12 +139,11 @@ std::string LargeWrite::folder() { return yurn::parentFolder(YurnBoxes::getItem(
 LargeWrite::LargeWrite(std::string kind, std::string target, JsonMap args, qint64 total)
     : target_(std::move(target))
 {
-    const std::string where = folder();
-    // What an earlier run of the same change left behind: replaced once this one is durable.
-    std::vector<std::string> earlier;
+    // What an earlier run of the same change left behind: replaced once this one has
+    // written something, kept as it was when this one writes nothing.
     for (const Intent &intent : recorded())
         if (intent.target == target_)
-            earlier.push_back(intent.file);
+            earlier_.push_back(intent.file);
     record_ = JsonMap::object();
     record_["kind"] = std::move(kind);
     record_["target"] = target_;
@@ -152,17 +151,24 @@ LargeWrite::LargeWrite(std::string kind, std::string target, JsonMap args, qint6
     record_["total"] = total;
     record_["args"] = std::move(args);
     file_ = newFileName();
-    writeWhole(where, file_, record_.dump());
-    for (const std::string &name : earlier) {
-        try {
-            removeDurably(where, name);
-        } catch (const std::exception &e) {
-            keepError(QStringLiteral("LargeWrite - replace error"), e);
-        }
-    }
+    writeWhole(folder(), file_, record_.dump());
 }
 
 LargeWrite::~LargeWrite() = default;
+
+void LargeWrite::replaceEarlier() noexcept
+{
+    if (earlier_.empty())
+        return;
+    try {
+        const std::string where = folder();
+        for (const std::string &name : earlier_)
+            removeDurably(where, name);
+        earlier_.clear();
+    } catch (const std::exception &e) {
+        keepError(QStringLiteral("LargeWrite - replace error"), e);
+    }
+}
 
 void LargeWrite::progress(qint64 done) noexcept
 {
@@ -173,6 +179,26 @@ void LargeWrite::progress(qint64 done) noexcept
         writeWhole(folder(), file_, record_.dump());
     } catch (const std::exception &e) {
         keepError(QStringLiteral("LargeWrite - progress error"), e);
+        return; // the earlier intention still says what this one could not
+    }
+    replaceEarlier();
+}
+
+void LargeWrite::partlyWritten() noexcept
+{
+    if (!finished_)
+        replaceEarlier();
+}
+
+void LargeWrite::nothingWritten() noexcept
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    try {
+        removeDurably(folder(), file_);
+    } catch (const std::exception &e) {
+        keepError(QStringLiteral("LargeWrite - finish error"), e);
     }
 }
 
@@ -184,10 +210,11 @@ void LargeWrite::finish() noexcept
     try {
         const std::string where = folder();
         removeDurably(where, file_);
-        // An earlier run of the same change whose file could not be replaced.
+        // An earlier run of the same change, also one whose file could not be replaced.
         for (const Intent &intent : recorded())
             if (intent.target == target_)
                 removeDurably(where, intent.file);
+        earlier_.clear();
     } catch (const std::exception &e) {
         keepError(QStringLiteral("LargeWrite - finish error"), e);
     }
@@ -209,7 +236,45 @@ bool LargeWrite::isRecorded(const std::string &kind, const std::string &target)
     return std::any_of(all.begin(), all.end(), [&](const Intent &i) { return i.kind == kind && i.target == target; });
 }
 
-QStringList LargeWrite::finishLeftBehind(const std::map<std::string, Kind> &kinds)
+const JsonMap &LargeWrite::listArgument(const Intent &intent, const char *name)
+{
+    const auto found = intent.args.find(name);
+    if (found == intent.args.end() || !found->is_array())
+        throw Damaged(std::string("the argument \"") + name + "\" of an intention of \"" + intent.kind + "\" is not a list");
+    return *found;
+}
+
+std::string LargeWrite::textArgument(const Intent &intent, const char *name)
+{
+    const auto found = intent.args.find(name);
+    if (found == intent.args.end() || !found->is_string())
+        throw Damaged(std::string("the argument \"") + name + "\" of an intention of \"" + intent.kind + "\" is not a text");
+    return found->get<std::string>();
+}
+
+namespace {
+
+const QString &damagedTold()
+{
+    static const QString text =
+        QStringLiteral("یادداشت یک کار بزرگ نیمه‌کاره (بازگردانی پشتیبان، حذف بازه‌ای، تغییر نام دسته یا تگ، "
+                       "یا ترتیب دلخواه) آسیب دیده بود و کنار گذاشته شد؛ آخرین کار بزرگی را که انجام دادید "
+                       "بررسی کنید و در صورت نیاز دوباره انجام دهید.");
+    return text;
+}
+
+const QString &unknownKindTold()
+{
+    static const QString text =
+        QStringLiteral("یادداشت یک کار بزرگ نیمه‌کاره از نوعی است که این نسخهٔ برنامه نمی‌شناسد (شاید نسخهٔ "
+                       "تازه‌تری از برنامه آن را نوشته است) و کنار گذاشته شد؛ آن کار را با همان نسخه یا نسخهٔ "
+                       "تازه‌تر بررسی کنید و در صورت نیاز دوباره انجام دهید.");
+    return text;
+}
+
+} // namespace
+
+QStringList LargeWrite::finishLeftBehind(const std::map<std::string, Kind> &kinds, const Keep &keep)
 {
     QStringList messages;
     std::string where;
@@ -226,43 +291,76 @@ QStringList LargeWrite::finishLeftBehind(const std::map<std::string, Kind> &kind
         keepError(QStringLiteral("LargeWrite - start error"), e);
         return messages;
     }
+    // What is told is kept before the intention goes: a crash in between tells it again.
+    auto kept = [&keep](const std::string &name, const QString &told) {
+        if (!keep)
+            return true;
+        try {
+            keep(name, told);
+            return true;
+        } catch (const std::exception &e) {
+            keepError(QStringLiteral("LargeWrite - keep told error"), e);
+            return false;
+        }
+    };
+    // Told, then renamed out of the way: never carried out, never told again.
+    auto setAside = [&](const std::string &name, const QString &told, const std::exception &why) {
+        keepError(QStringLiteral("LargeWrite - intention set aside"), why);
+        messages << told;
+        if (!kept(name, told))
+            return;
+        try {
+            env().renameFile(yurn::joinPath(where, name), yurn::joinPath(where, name + ".damaged"));
+            env().syncDirectory(where);
+        } catch (const std::exception &e) {
+            keepError(QStringLiteral("LargeWrite - damaged intention"), e);
+        }
+    };
     for (const std::string &name : names) {
         const auto intent = readIntent(where, name);
         if (!intent) {
             // Renamed into place only once whole and synced: damaged from outside.
-            messages << QStringLiteral("یادداشت یک کار بزرگ نیمه‌کاره (بازگردانی پشتیبان، حذف بازه‌ای، تغییر نام دسته یا تگ، "
-                                       "یا ترتیب دلخواه) آسیب دیده بود و کنار گذاشته شد؛ آخرین کار بزرگی را که انجام دادید "
-                                       "بررسی کنید و در صورت نیاز دوباره انجام دهید.");
-            try {
-                env().renameFile(yurn::joinPath(where, name), yurn::joinPath(where, name + ".damaged"));
-            } catch (const std::exception &e) {
-                keepError(QStringLiteral("LargeWrite - damaged intention"), e);
-            }
+            setAside(name, damagedTold(), std::runtime_error("the intention " + name + " cannot be read"));
             continue;
         }
         const auto kind = kinds.find(intent->kind);
         if (kind == kinds.end()) {
-            keepError(QStringLiteral("LargeWrite - unknown kind"), std::runtime_error("an intention of the unknown kind \""
-                                                                                      + intent->kind + "\" is kept in " + name));
+            setAside(name, unknownKindTold(),
+                     std::runtime_error("an intention of the unknown kind \"" + intent->kind + "\" in " + name));
             continue;
         }
         QString described;
+        QString told;
         try {
             described = kind->second.describe(*intent);
-            QString told = kind->second.finish(*intent);
+            told = kind->second.finish(*intent);
             if (told.isEmpty())
                 told = described + QStringLiteral(" که پیش‌تر نیمه‌کاره مانده بود، اکنون کامل شد.");
-            removeDurably(where, name);
-            messages << told;
+        } catch (const Damaged &e) {
+            setAside(name, damagedTold(), e);
+            continue;
+        } catch (const JsonMap::exception &e) {
+            setAside(name, damagedTold(), e);
+            continue;
         } catch (const std::exception &e) {
             keepError(QStringLiteral("LargeWrite - finish at start error"), e);
-            QString told = (described.isEmpty() ? QStringLiteral("کاری بزرگ") : described)
-                           + QStringLiteral(" که پیش‌تر نیمه‌کاره مانده بود، اکنون هم کامل نشد. ")
-                           + QStringLiteral("در شروع بعدی برنامه دوباره کامل می‌شود؛ یا پس از رفع مشکل همان کار را دوباره انجام دهید.");
+            told = (described.isEmpty() ? QStringLiteral("کاری بزرگ") : described)
+                   + QStringLiteral(" که پیش‌تر نیمه‌کاره مانده بود، اکنون هم کامل نشد. ")
+                   + QStringLiteral("در شروع بعدی برنامه دوباره کامل می‌شود؛ یا پس از رفع مشکل همان کار را دوباره انجام دهید.");
             const QString reason = ErrorReasons::of(e);
             if (!reason.isEmpty())
                 told += QLatin1Char('\n') + reason;
             messages << told;
+            kept(name, told);
+            continue;
+        }
+        messages << told;
+        if (!kept(name, told))
+            continue; // finished; told now, and again at the next start
+        try {
+            removeDurably(where, name);
+        } catch (const std::exception &e) {
+            keepError(QStringLiteral("LargeWrite - finish at start error"), e);
         }
     }
     return messages;

@@ -19,15 +19,25 @@
 // change again from the file alone (each kind's work is absolute: done twice it changes
 // nothing more), or, where the program does not hold what finishing needs (a restore
 // reads the archive), tells the person what was cut and how to finish it. Either way
-// the person is told at that start. Recording the same target again (the person runs
-// the change again) replaces the file left behind, once the new one is durable.
+// the person is told at that start: what is told is kept as a notice (which stays shown
+// until the person closes it, and stays in the notices list) before the file goes, so a
+// crash in the start's own finishing tells it again at the next start, never not at all.
+// A file of a kind this version does not know (a newer version wrote it) or whose
+// arguments cannot be read is told as damaged and set aside ("<file>.damaged").
+//
+// Recording the same target again (the person runs the change again) keeps the file left
+// behind until the new attempt has written something: an attempt whose first batch fails
+// (the disk still full) removes only its own file, so the earlier one is still finished
+// at the next start; once the new attempt wrote a batch, its file replaces the earlier.
 //
 // A failure after the first batch throws PartlyDone: what was done, what was not, and
 // how it is finished; the intention stays recorded, so the next start finishes it when
 // the person does not run it again first.
 //
 //   LargeWrite intent("range-delete", "range-delete:orders:...", args, keys.size());
-//   try { box.deleteAllInBatches(keys); } catch (...) { throw LargeWrite::partly(...); }
+//   try { box.deleteAllInBatches(keys); }
+//   catch (const yurn::PartialWriteError &) { intent.partlyWritten(); throw ...PartlyDone; }
+//   catch (...) { intent.nothingWritten(); throw; }
 //   intent.finish();
 
 #include <QString>
@@ -66,18 +76,27 @@ public:
     static constexpr const char *filePrefix = "large_write_";
 
     // Records the intention durably. Throws when it cannot be written (nothing of the
-    // change is written then). Replaces an intention of the same target left behind.
+    // change is written then). An intention of the same target left behind stays until
+    // this attempt writes something (progress, partlyWritten) or ends whole (finish).
     LargeWrite(std::string kind, std::string target, JsonMap args, qint64 total = 0);
-    // Without finish(), the intention stays recorded: the next start finishes it.
+    // Without finish() or nothingWritten(), the intention stays recorded: the next start
+    // finishes it.
     ~LargeWrite();
     LargeWrite(const LargeWrite &) = delete;
     LargeWrite &operator=(const LargeWrite &) = delete;
 
     // Counts `done` as written, durably; a failure is kept in the error list only (the
-    // count recorded lags behind then).
+    // count recorded lags behind then). This attempt replaces an earlier one of its target.
     void progress(qint64 done) noexcept;
-    // The change is whole: the intention is removed. A failure goes to the error list
-    // (the next start then finishes a change that is whole, which changes nothing).
+    // Part of the change is written and the rest failed: this intention stays for the
+    // next start and replaces an earlier one of its target.
+    void partlyWritten() noexcept;
+    // The first batch failed and nothing of this attempt was written: only this attempt's
+    // intention goes; one an earlier attempt left stays as it was, for the next start.
+    void nothingWritten() noexcept;
+    // The change is whole: the intention (and an earlier one of its target) is removed.
+    // A failure goes to the error list (the next start then finishes a change that is
+    // whole, which changes nothing).
     void finish() noexcept;
 
     // The intentions recorded now, oldest first. A file that cannot be read is left out.
@@ -85,10 +104,28 @@ public:
     // Whether an intention of this kind and target is recorded now.
     static bool isRecorded(const std::string &kind, const std::string &target);
 
+    // Keeps what the start tells of one intention where the person reads it again, under
+    // a name made from the intention's file (told again, it replaces what was kept).
+    // Throws when it cannot be kept: the intention then stays for the next start.
+    using Keep = std::function<void(const std::string &name, const QString &told)>;
+
     // At start, once the boxes are open: every intention left behind, oldest first, is
-    // finished by its kind (or told) and removed; one whose finishing fails stays. The
-    // messages for the person, in Persian (empty when none was left). Never throws.
-    static QStringList finishLeftBehind(const std::map<std::string, Kind> &kinds);
+    // finished by its kind (or told), what is told of it kept (`keep`), then it is
+    // removed; one whose finishing fails stays. One that cannot be read, of a kind not in
+    // `kinds`, or whose arguments its kind cannot read (Damaged, a JSON error) is told as
+    // damaged and set aside. The messages for the person, in Persian (empty when none was
+    // left). Never throws.
+    static QStringList finishLeftBehind(const std::map<std::string, Kind> &kinds, const Keep &keep = {});
+
+    // Thrown by a kind's describe or finish for arguments it cannot read.
+    class Damaged : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // The argument `name` of the intention as a list, or Damaged.
+    static const JsonMap &listArgument(const Intent &intent, const char *name);
+    // The argument `name` of the intention as a text, or Damaged.
+    static std::string textArgument(const Intent &intent, const char *name);
 
     // The store folder, where the intentions are kept (beside the boxes).
     static std::string folder();
@@ -113,8 +150,11 @@ public:
     static QString howToFinish();
 
 private:
+    void replaceEarlier() noexcept;
+
     std::string file_;
     std::string target_;
     JsonMap record_;
+    std::vector<std::string> earlier_; // left behind by an earlier attempt of the target
     bool finished_ = false;
 };

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -33,12 +35,14 @@
 #include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 #include "services/address.h"
 #include "services/large_write/large_write.h"
+#include "services/start_notices.h"
 #include "services/yurn_boxes.h"
 
 namespace {
 
 constexpr int kRecords = 3500; // four batches of the engine's large writes
 constexpr int kOutside = 10;   // records the change must not touch
+constexpr int kKinds = 5;      // the changes below
 
 QString itemId(int i) { return QStringLiteral("item-%1").arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -191,6 +195,7 @@ std::vector<Change> changes()
                               && everyItem([&](const Item &i) { return i.sortIndex == places->value(i.itemId, -1); });
                    },
                    QStringLiteral("ترتیب دلخواه"), "item_db"});
+    assert(out.size() == std::size_t(kKinds));
     return out;
 }
 
@@ -209,6 +214,7 @@ protected:
     {
         env->beforeWrite = nullptr;
         env->beforeSync = nullptr;
+        env->beforeRename = nullptr;
         stop();
         Address::setBaseFolders(std::nullopt);
         yurn::Yurn::instance().setEnv(yurn::Env::posix());
@@ -220,10 +226,13 @@ protected:
         startUp->setAdapterRegistration(&testing_store::registerAdapters);
         return startUp->run();
     }
+    // The program closed, the person having closed what its start told.
     void stop()
     {
         if (!startUp)
             return;
+        for (const Notice &n : StartNotices::unseen())
+            StartNotices::markSeen(n.noticeId);
         testing_store::drainEvents();
         StartUp::shutdown();
         AppProviders::reset();
@@ -302,74 +311,137 @@ protected:
         return WIFSIGNALED(status);
     }
 
+    // Box writes into `box` fail for want of room after the first `room` of them.
+    void fillDiskAfter(const char *box, int room)
+    {
+        env->beforeWrite = [writes = std::make_shared<int>(0), box = std::string(box), room](const std::string &path) {
+            if (path.find(box) != std::string::npos && ++*writes > room)
+                throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+        };
+    }
+
+    // Starts the program in a child process and kills it at the `at`-th file write, sync
+    // or rename of its start, or, when its start makes fewer calls, as soon as the start
+    // is over (before the person could close what it told). True when it was killed
+    // before its start was over.
+    bool killedInStartAt(int at)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            auto calls = std::make_shared<int>(0);
+            auto call = [calls, at](const std::string &) {
+                if (++*calls == at)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            env->beforeWrite = call;
+            env->beforeSync = call;
+            env->beforeRename = call;
+            if (!start())
+                ::_exit(2);
+            yurn::test::report(fds[1], 1);
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::close(fds[1]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        bool over = false;
+        for (std::int64_t i; ::read(fds[0], &i, sizeof i) == sizeof i;)
+            over = over || i == 1;
+        ::close(fds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the child failed on its own: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return !over;
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<yurn::test::FaultyEnv> env = std::make_shared<yurn::test::FaultyEnv>();
     std::unique_ptr<StartUp> startUp;
     QList<std::pair<QString, QByteArray>> kept;
 };
 
+// One kind of change a test is run for: each its own test, so no test runs long.
+class CutChangeTest : public CutWriteTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        CutWriteTest::SetUp();
+        all = changes();
+    }
+    const Change &change() const { return all.at(std::size_t(GetParam())); }
+
+    std::vector<Change> all;
+};
+
+std::string changeName(const ::testing::TestParamInfo<int> &info)
+{
+    std::string name = changes().at(std::size_t(info.param)).name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, CutChangeTest, ::testing::Range(0, kKinds), changeName);
 
 // Each change killed at every file write and sync it makes, one after the other: the
 // next start finds it whole, before or after, never half; once a batch of it began, the
 // start has finished it and says so; no intention is left behind.
-TEST_F(CutWriteTest, AChangeKilledAtAnyFileCallIsWholeAtTheNextStartAndTold)
+TEST_P(CutChangeTest, AChangeKilledAtAnyFileCallIsWholeAtTheNextStartAndTold)
 {
-    for (const Change &c : changes()) {
-        SCOPED_TRACE(c.name);
+    const Change &c = change();
+    ASSERT_TRUE(start());
+    c.fill();
+    ASSERT_TRUE(c.before());
+    stop();
+    keepStore();
+    int rounds = 0;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE("killed at call " + std::to_string(at));
+        layBackStore();
+        int boxWrites = 0;
+        bool returned = false;
+        const bool killed = killedAt(at, c.run, boxWrites, returned);
         ASSERT_TRUE(start());
-        c.fill();
-        ASSERT_TRUE(c.before());
+        const bool before = c.before(), after = c.after();
+        EXPECT_TRUE(before || after) << "half a change is left";
+        if (boxWrites > 0)
+            EXPECT_TRUE(after) << "a batch began: the start finishes the change";
+        if (before)
+            EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+        if (after && !returned)
+            EXPECT_TRUE(told().contains(c.says)) << told().toStdString();
+        EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
         stop();
-        keepStore();
-        int rounds = 0;
-        for (int at = 1;; ++at) {
-            SCOPED_TRACE("killed at call " + std::to_string(at));
-            layBackStore();
-            int boxWrites = 0;
-            bool returned = false;
-            const bool killed = killedAt(at, c.run, boxWrites, returned);
-            ASSERT_TRUE(start());
-            const bool before = c.before(), after = c.after();
-            EXPECT_TRUE(before || after) << "half a change is left";
-            if (boxWrites > 0)
-                EXPECT_TRUE(after) << "a batch began: the start finishes the change";
-            if (before)
-                EXPECT_TRUE(told().isEmpty()) << told().toStdString();
-            if (after && !returned)
-                EXPECT_TRUE(told().contains(c.says)) << told().toStdString();
-            EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
-            stop();
-            ++rounds;
-            if (!killed)
-                break;
-            ASSERT_LT(at, 200);
-        }
-        EXPECT_GT(rounds, 8) << "the change makes several file calls";
-        std::cout << c.name << ": killed at " << rounds - 1 << " file calls\n";
+        ++rounds;
+        if (!killed)
+            break;
+        ASSERT_LT(at, 200);
     }
+    EXPECT_GT(rounds, 8) << "the change makes several file calls";
+    std::cout << c.name << ": killed at " << rounds - 1 << " file calls\n";
 }
 
 // A disk that fills after the first batch: the person is told what was done and what
 // not (never "not done"); running the change again finishes it, and so does the next
-// start when the person does not.
-TEST_F(CutWriteTest, AChangeCutByAFullDiskSaysWhatItDidAndIsFinishedAgainOrAtTheNextStart)
+// start when the person does not. Run again at once while the disk is still full (its
+// first batch fails), it writes nothing and the cut change's intention stays as it was,
+// so either way of finishing it still does.
+TEST_P(CutChangeTest, AChangeCutByAFullDiskSaysWhatItDidAndIsFinishedAgainOrAtTheNextStart)
 {
-    for (const Change &c : changes()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(start());
-        c.fill();
-        stop();
-        keepStore();
+    const Change &c = change();
+    ASSERT_TRUE(start());
+    c.fill();
+    stop();
+    keepStore();
+    for (const bool stillFullFirst : {false, true})
         for (const bool runAgain : {true, false}) {
-            SCOPED_TRACE(runAgain ? "run again" : "started again");
+            SCOPED_TRACE(std::string(stillFullFirst ? "pressed again on a full disk, " : "") + (runAgain ? "run again" : "started again"));
             layBackStore();
             ASSERT_TRUE(start());
-            int writes = 0;
-            env->beforeWrite = [&writes, box = std::string(c.box)](const std::string &path) {
-                if (path.find(box) != std::string::npos && ++writes > 1)
-                    throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
-            };
+            fillDiskAfter(c.box, 1);
             try {
                 c.run();
                 ADD_FAILURE() << "the change went through on a full disk";
@@ -381,6 +453,19 @@ TEST_F(CutWriteTest, AChangeCutByAFullDiskSaysWhatItDidAndIsFinishedAgainOrAtThe
                 EXPECT_TRUE(e.told().contains(QStringLiteral("دوباره"))) << "the way to finish: " << e.told().toStdString();
             } catch (const std::exception &e) {
                 ADD_FAILURE() << "not told as done in part: " << e.what();
+            }
+            if (stillFullFirst) {
+                const QStringList cut = intentionFiles();
+                EXPECT_EQ(cut.size(), 1);
+                fillDiskAfter(c.box, 0);
+                try {
+                    c.run();
+                    ADD_FAILURE() << "the change went through on a full disk";
+                } catch (const LargeWrite::PartlyDone &e) {
+                    ADD_FAILURE() << "its first batch failed, nothing was written: " << e.what();
+                } catch (const std::exception &) {
+                }
+                EXPECT_EQ(intentionFiles(), cut) << "the cut change's intention stays as it was";
             }
             env->beforeWrite = nullptr;
             EXPECT_FALSE(c.before());
@@ -395,44 +480,44 @@ TEST_F(CutWriteTest, AChangeCutByAFullDiskSaysWhatItDidAndIsFinishedAgainOrAtThe
             EXPECT_TRUE(c.after());
             EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
             stop();
+            if (runAgain) {
+                // Finished by running it again: nothing is left for the next start to tell.
+                ASSERT_TRUE(start());
+                EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+                stop();
+            }
         }
-    }
 }
 
 // A failure of the first batch writes nothing: it is said as not done and leaves no
 // intention for the next start to carry out behind the person's back.
-TEST_F(CutWriteTest, AChangeRefusedAtItsFirstBatchLeavesNothingBehind)
+TEST_P(CutChangeTest, AChangeRefusedAtItsFirstBatchLeavesNothingBehind)
 {
-    for (const Change &c : changes()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(start());
-        c.fill();
-        env->beforeWrite = [box = std::string(c.box)](const std::string &path) {
-            if (path.find(box) != std::string::npos)
-                throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
-        };
-        EXPECT_THROW(
-            {
-                try {
-                    c.run();
-                } catch (const LargeWrite::PartlyDone &) {
-                    ADD_FAILURE() << "nothing was done";
-                    throw;
-                }
-            },
-            std::exception);
-        env->beforeWrite = nullptr;
-        EXPECT_TRUE(c.before());
-        EXPECT_TRUE(intentionFiles().isEmpty());
-        stop();
-        ASSERT_TRUE(start());
-        EXPECT_TRUE(c.before());
-        EXPECT_TRUE(told().isEmpty()) << told().toStdString();
-        YurnBoxes::getItem().clear();
-        YurnBoxes::getOrders().clear();
-        YurnBoxes::getItemCategoriesBox().clear();
-        stop();
-    }
+    const Change &c = change();
+    ASSERT_TRUE(start());
+    c.fill();
+    fillDiskAfter(c.box, 0);
+    EXPECT_THROW(
+        {
+            try {
+                c.run();
+            } catch (const LargeWrite::PartlyDone &) {
+                ADD_FAILURE() << "nothing was done";
+                throw;
+            }
+        },
+        std::exception);
+    env->beforeWrite = nullptr;
+    EXPECT_TRUE(c.before());
+    EXPECT_TRUE(intentionFiles().isEmpty());
+    stop();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(c.before());
+    EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+    YurnBoxes::getItem().clear();
+    YurnBoxes::getOrders().clear();
+    YurnBoxes::getItemCategoriesBox().clear();
+    stop();
 }
 
 // A rename a full disk cut, whose new group the records brought into the category list:
@@ -442,14 +527,11 @@ TEST_F(CutWriteTest, ARenameOntoTheGroupACutRenameMadeMergesAndRenamingBackWorks
 {
     WareProvider *ware = nullptr;
     auto cut = [&](const QString &from, const QString &to) {
-        int writes = 0;
-        env->beforeWrite = [&writes](const std::string &path) {
-            if (path.find("item_db") != std::string::npos && ++writes > 1)
-                throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
-        };
+        fillDiskAfter("item_db", 1);
         EXPECT_THROW(ware->saveCategory(Category(to), false, QStringLiteral("group:") + from), LargeWrite::PartlyDone);
         env->beforeWrite = nullptr;
-        ware->loadCategories(); // the new name shows in the list, as at the next start
+        // The group the moved records name shows in the lists at once.
+        EXPECT_TRUE(ware->itemCategories().contains(to)) << ware->itemCategories().join(u',').toStdString();
         EXPECT_TRUE(hasCategory(QStringLiteral("group:") + to));
         EXPECT_TRUE(hasCategory(QStringLiteral("group:") + from));
     };
@@ -561,60 +643,84 @@ TEST_F(CutWriteTest, IntentionsLeftBehindAreFinishedToldOrKeptAndNeverPileUp)
 
 // A restore killed at any file call: the next start names the archive and how much of it
 // was merged (never more than was), once; restoring it again finishes it.
-TEST_F(CutWriteTest, ARestoreKilledAtAnyFileCallIsToldWithTheArchiveAndWhatWasMerged)
+namespace {
+
+constexpr int kOrders = 2600; // three batches of a restore
+
+void fillOrders(const QString &label)
 {
-    constexpr int kOrders = 2600;
-    auto fillOrders = [](const QString &label) {
-        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
-        for (int i = 0; i < kOrders; ++i) {
-            auto o = std::make_shared<Order>();
-            o->orderId = QStringLiteral("order-%1").arg(i);
-            o->description = label;
-            orders.emplace_back(o->orderId.toStdString(), o);
-        }
-        YurnBoxes::getOrders().putAll(orders);
-    };
-    auto backedUp = [] {
-        int n = 0;
-        for (const auto &o : YurnBoxes::getOrders().values())
-            n += o->description == QLatin1String("backed-up");
-        return n;
-    };
-    auto restore = [](const QString &archive) {
-        const auto scan = LoadBackupTools::scan(archive, [](BackupJsonReader::Batch &) {});
-        if (!scan.ok)
-            throw std::runtime_error("the archive could not be read");
-        const auto report = LoadBackupTools::mergeFromSource(
-            scan.source, [](BackupJsonReader::Section, const QString &) { return true; }, *Address::itemsImage(),
-            *Address::customersImage());
-        if (!report.ok)
-            throw std::runtime_error(report.error.toStdString());
-    };
-    // The count a message names ("دست‌کم ۱٬۰۰۰ رکورد").
-    auto countIn = [](const QString &text) {
-        const QString mark = QStringLiteral("دست‌کم ");
-        const qsizetype at = text.indexOf(mark);
-        if (at < 0)
-            return qint64(-1);
-        QString digits;
-        for (qsizetype i = at + mark.size(); i < text.size() && text.at(i) != QLatin1Char(' '); ++i)
-            if (text.at(i).isDigit())
-                digits += QChar(u'0' + text.at(i).digitValue());
-        return digits.toLongLong();
-    };
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
+    for (int i = 0; i < kOrders; ++i) {
+        auto o = std::make_shared<Order>();
+        o->orderId = QStringLiteral("order-%1").arg(i);
+        o->description = label;
+        orders.emplace_back(o->orderId.toStdString(), o);
+    }
+    YurnBoxes::getOrders().putAll(orders);
+}
 
-    ASSERT_TRUE(start());
-    fillOrders(QStringLiteral("backed-up"));
-    const QString folder = dir.filePath(QStringLiteral("backups"));
-    QDir().mkpath(folder);
-    const auto written = BackupTools(true, QStringLiteral("cafe"), false)
-                             .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
-    ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
-    const QString archive = *written.path;
-    fillOrders(QStringLiteral("current"));
-    stop();
-    keepStore();
+int backedUp()
+{
+    int n = 0;
+    for (const auto &o : YurnBoxes::getOrders().values())
+        n += o->description == QLatin1String("backed-up");
+    return n;
+}
 
+// The restore as the backup screen runs it: the archive read, then merged by id.
+void restore(const QString &archive)
+{
+    const auto scan = LoadBackupTools::scan(archive, [](BackupJsonReader::Batch &) {});
+    if (!scan.ok)
+        throw std::runtime_error("the archive could not be read");
+    const auto report = LoadBackupTools::mergeFromSource(
+        scan.source, [](BackupJsonReader::Section, const QString &) { return true; }, *Address::itemsImage(),
+        *Address::customersImage());
+    if (!report.ok)
+        throw std::runtime_error(report.error.toStdString());
+}
+
+// The count a message names ("دست‌کم ۱٬۰۰۰ رکورد").
+qint64 countIn(const QString &text)
+{
+    const QString mark = QStringLiteral("دست‌کم ");
+    const qsizetype at = text.indexOf(mark);
+    if (at < 0)
+        return qint64(-1);
+    QString digits;
+    for (qsizetype i = at + mark.size(); i < text.size() && text.at(i) != QLatin1Char(' '); ++i)
+        if (text.at(i).isDigit())
+            digits += QChar(u'0' + text.at(i).digitValue());
+    return digits.toLongLong();
+}
+
+// A store whose orders are all in an archive, then all changed: a restore brings back
+// kOrders records.
+class CutRestoreTest : public CutWriteTest {
+protected:
+    void SetUp() override
+    {
+        CutWriteTest::SetUp();
+        ASSERT_TRUE(start());
+        fillOrders(QStringLiteral("backed-up"));
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        QDir().mkpath(folder);
+        const auto written = BackupTools(true, QStringLiteral("cafe"), false)
+                                 .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
+        ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+        archive = *written.path;
+        fillOrders(QStringLiteral("current"));
+        stop();
+        keepStore();
+    }
+
+    QString archive;
+};
+
+} // namespace
+
+TEST_F(CutRestoreTest, ARestoreKilledAtAnyFileCallIsToldWithTheArchiveAndWhatWasMerged)
+{
     int rounds = 0;
     for (int at = 1;; ++at) {
         SCOPED_TRACE("killed at call " + std::to_string(at));
@@ -651,4 +757,121 @@ TEST_F(CutWriteTest, ARestoreKilledAtAnyFileCallIsToldWithTheArchiveAndWhatWasMe
     }
     EXPECT_GT(rounds, 5);
     std::cout << "restore: killed at " << rounds - 1 << " file calls\n";
+}
+
+// A cut restore run again while the disk is still full: the second attempt merges nothing
+// and leaves the first one's intention as it was, so the next start still names the
+// archive and what was merged.
+TEST_F(CutRestoreTest, ARestoreRunAgainOnAStillFullDiskLeavesTheCutOnesIntention)
+{
+    layBackStore();
+    ASSERT_TRUE(start());
+    fillDiskAfter("order_db", 1);
+    EXPECT_ANY_THROW(restore(archive));
+    const QStringList cut = intentionFiles();
+    ASSERT_EQ(cut.size(), 1);
+    fillDiskAfter("order_db", 0);
+    EXPECT_ANY_THROW(restore(archive));
+    env->beforeWrite = nullptr;
+    EXPECT_EQ(intentionFiles(), cut) << "the cut restore's intention stays as it was";
+    stop();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(BidiText::withoutShownMarks(told()).contains(QFileInfo(archive).fileName())) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("دوباره بازگردانی"))) << told().toStdString();
+    EXPECT_EQ(countIn(told()), 1000) << told().toStdString();
+    EXPECT_TRUE(intentionFiles().isEmpty());
+    EXPECT_NO_THROW(restore(archive));
+    EXPECT_EQ(backedUp(), kOrders);
+}
+
+// A change a full disk cut, finished by the next start, that start killed at each of its
+// file writes, syncs and renames, or just after it, before the person closed what it told:
+// the start after it finds the change whole and tells it, until the person closes it, and
+// the notices list holds it once.
+TEST_P(CutChangeTest, AStartKilledWhileFinishingACutChangeLeavesItWholeAndTold)
+{
+    const Change &c = change();
+    ASSERT_TRUE(start());
+    c.fill();
+    fillDiskAfter(c.box, 1);
+    EXPECT_THROW(c.run(), LargeWrite::PartlyDone);
+    env->beforeWrite = nullptr;
+    stop();
+    keepStore();
+    const auto keptOnce = [&c] {
+        int n = 0;
+        for (const auto &notice : YurnBoxes::getNotice().values())
+            n += StartNotices::isOwn(notice->noticeId) && notice->content.value_or(QString()).contains(c.says);
+        return n;
+    };
+    int rounds = 0;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE("killed at call " + std::to_string(at));
+        layBackStore();
+        const bool killed = killedInStartAt(at);
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(c.after());
+        EXPECT_TRUE(told().contains(c.says)) << told().toStdString();
+        EXPECT_EQ(told().indexOf(c.says), told().lastIndexOf(c.says)) << "told once: " << told().toStdString();
+        EXPECT_EQ(keptOnce(), 1);
+        EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
+        stop(); // the person closed it
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+        EXPECT_EQ(keptOnce(), 1) << "read again among the notices";
+        stop();
+        ++rounds;
+        if (!killed)
+            break;
+        ASSERT_LT(at, 400);
+    }
+    EXPECT_GT(rounds, 3) << "the start makes several file calls";
+    std::cout << c.name << ": start killed at " << rounds << " points\n";
+}
+
+// An intention this version cannot carry out (of a kind a newer version wrote, or with
+// arguments its kind cannot read) is told, as damaged, and set aside: never carried out
+// in part, never told "completed", never kept silently for the next start.
+TEST_F(CutWriteTest, AnIntentionOfAnUnknownKindOrWithUnreadableArgumentsIsToldAndSetAside)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"a newer version's kind", R"({"kind":"menu-merge","target":"m","done":0,"total":4,"args":{}})", "نمی‌شناسد"},
+        {"range keys not a list", R"({"kind":"range-delete","target":"r","done":0,"total":1,"args":{"kind":2,"range":"x","keys":"keep-1"}})",
+         "آسیب دیده"},
+        {"range of no kind", R"({"kind":"range-delete","target":"r","done":0,"total":1,"args":{"kind":99,"range":"x","keys":["keep-1"]}})",
+         "آسیب دیده"},
+        {"order places not a list", R"({"kind":"item-order","target":"o","done":0,"total":1,"args":{"places":{"a":1}}})",
+         "آسیب دیده"},
+        {"rename without names", R"({"kind":"category-rename","target":"c","done":0,"total":0,"args":{}})", "آسیب دیده"},
+        {"restore of no archive", R"({"kind":"restore","target":"b","done":3,"total":0,"args":{"archive":5}})", "آسیب دیده"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(start());
+        auto o = std::make_shared<Order>();
+        o->orderId = QStringLiteral("keep-1");
+        YurnBoxes::getOrders().put(yurn::Key("keep-1"), o);
+        stop();
+        const QString name = QStringLiteral("large_write_5_1.json");
+        QFile file(QDir(*Address::yurnDirectory()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(k.text);
+        file.close();
+
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(told().contains(QString::fromUtf8(k.says))) << told().toStdString();
+        EXPECT_FALSE(told().contains(QStringLiteral("کامل شد"))) << told().toStdString();
+        EXPECT_EQ(intentionFiles(), QStringList{name + QStringLiteral(".damaged")});
+        EXPECT_TRUE(YurnBoxes::getOrders().containsKey(yurn::Key("keep-1")));
+        stop();
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(told().isEmpty()) << "told once: " << told().toStdString();
+        stop();
+        QDir(*Address::yurnDirectory()).remove(name + QStringLiteral(".damaged"));
+    }
 }

@@ -180,7 +180,8 @@ constexpr const char *kRestore = "restore";
 // file it reads) is recorded before its first batch, the records merged are counted in
 // it after each batch, and it is cleared when the merge ends whole (LargeWrite). A start
 // after a crash part way names the file, says how much of it was merged and how to finish
-// it. A merge that fails before anything was merged clears it too: nothing to tell then.
+// it. A merge that fails before anything was merged clears this attempt's intention: an
+// earlier restore of the same file that a crash or a full disk cut is still told.
 class RestoreIntent {
 public:
     explicit RestoreIntent(QString archive) : m_archive(std::move(archive)) {}
@@ -200,10 +201,20 @@ public:
         if (m_intent)
             m_intent->progress(records);
     }
+    // The merge stopped with `records` merged: with none, this attempt's intention goes
+    // (one an earlier restore of the file left stays as it was); otherwise it stays with
+    // its count, in place of the earlier one.
     void failed(qint64 records)
     {
-        if (records == 0)
-            finish();
+        if (!m_intent || m_finished)
+            return;
+        if (records == 0) {
+            m_finished = true;
+            m_intent->nothingWritten();
+            return;
+        }
+        m_intent->progress(records);
+        m_intent->partlyWritten();
     }
     void finish()
     {
@@ -241,6 +252,7 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
         box.putAllKeepEncodedInBatches(entries);
     } catch (const yurn::PartialWriteError &e) {
         report.records += int(e.written()); // the batches before the failure are stored
+        intent.failed(report.records);
         throw;
     } catch (...) {
         intent.failed(report.records);
@@ -682,6 +694,7 @@ public:
             m_box.putAllKeepEncodedInBatches(m_entries);
         } catch (const yurn::PartialWriteError &e) {
             report.records += int(e.written());
+            m_intent.failed(report.records);
             throw WriteFailure{e.what()};
         } catch (const std::exception &e) {
             m_intent.failed(report.records);
@@ -978,7 +991,9 @@ QString LoadBackupTools::cutRestore(const QString &archive, qint64 records)
 
 std::map<std::string, LargeWrite::Kind> LoadBackupTools::largeWriteKinds()
 {
-    const auto archiveOf = [](const LargeWrite::Intent &i) { return QString::fromStdString(i.args.value("archive", std::string())); };
+    const auto archiveOf = [](const LargeWrite::Intent &i) {
+        return QString::fromStdString(LargeWrite::textArgument(i, "archive"));
+    };
     return {{kRestore,
              {[archiveOf](const LargeWrite::Intent &i) {
                   return QStringLiteral("بازگردانی فایل پشتیبان «%1»").arg(BidiText::path(archiveOf(i)));

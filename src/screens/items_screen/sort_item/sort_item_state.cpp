@@ -220,7 +220,7 @@ std::map<std::string, LargeWrite::Kind> SortItemState::largeWriteKinds()
               [](const LargeWrite::Intent &i) {
                   auto box = YurnBoxes::getItem();
                   std::vector<std::pair<yurn::Key, ItemRef>> entries;
-                  for (const JsonMap &place : i.args.at("places")) {
+                  for (const JsonMap &place : LargeWrite::listArgument(i, "places")) {
                       const yurn::Key key(place.at(0).get<std::string>());
                       const auto stored = box.get(key);
                       const auto sortIndex = index(place.at(1)), groupIndex = index(place.at(2));

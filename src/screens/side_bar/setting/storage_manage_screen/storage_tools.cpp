@@ -137,16 +137,16 @@ std::map<std::string, LargeWrite::Kind> largeWriteKinds()
     auto kindOf = [](const LargeWrite::Intent &i) {
         const int k = i.args.at("kind").get<int>();
         if (k < 0 || k > int(Kind::bills))
-            throw std::runtime_error("a range deletion of an unknown kind");
+            throw LargeWrite::Damaged("a range deletion of an unknown kind");
         return Kind(k);
     };
     return {{kRangeDelete,
              {[kindOf](const LargeWrite::Intent &i) {
-                  return describe(kindOf(i), i.total, QString::fromStdString(i.args.at("range").get<std::string>()));
+                  return describe(kindOf(i), i.total, QString::fromStdString(LargeWrite::textArgument(i, "range")));
               },
               [kindOf](const LargeWrite::Intent &i) {
                   std::vector<yurn::Key> keys;
-                  for (const JsonMap &k : i.args.at("keys"))
+                  for (const JsonMap &k : LargeWrite::listArgument(i, "keys"))
                       keys.push_back(k.is_number_integer() ? yurn::Key(k.get<std::int64_t>()) : yurn::Key(k.get<std::string>()));
                   deleteKeys(kindOf(i), keys);
                   return QString();

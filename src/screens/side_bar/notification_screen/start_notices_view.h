@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+class NoticeDetailPanel;
+class QWidget;
+
+// What the start told (StartUp::told()), each message in a panel over the window that
+// stays until the person closes it. A message kept as a notice (StartNotices) is shown as
+// that notice, and closing its panel marks it read; it stays in the notices list.
+namespace StartNoticesView {
+
+// Opens the panels, the first message on top. The panels opened.
+QList<NoticeDetailPanel *> show(QWidget *window, const QStringList &told);
+
+} // namespace StartNoticesView
