@@ -177,9 +177,11 @@ std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds)
 // later one when two are kept within a millisecond), never over a file; returns that name.
 std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile);
 // Copies that hold records the box did not hold when they were kept have a note beside
-// them, "<found copy>.records" (foundRecordsNote), and are never removed by the pruning.
+// them, "<box>.yurn.records-in-found_<ms>.txt" (foundRecordsNote; foundCopyOfNote goes
+// back), and are never removed by the pruning.
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
                                           std::size_t keep = kKeptDamagedCopies);
 std::string foundRecordsNote(const std::string &foundCopy);
+std::string foundCopyOfNote(const std::string &note); // empty when `note` is no such note
 
 } // namespace yurn

@@ -709,7 +709,29 @@ std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, c
     return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep, true);
 }
 
-std::string foundRecordsNote(const std::string &foundCopy) { return foundCopy + ".records"; }
+namespace {
+constexpr const char *kFoundPart = ".found_";
+constexpr const char *kNotePart = ".records-in-found_";
+} // namespace
+
+std::string foundRecordsNote(const std::string &foundCopy)
+{
+    const std::size_t at = foundCopy.rfind(kFoundPart);
+    if (at == std::string::npos || !foundCopy.ends_with(".bak"))
+        return foundCopy + ".records.txt";
+    return foundCopy.substr(0, at) + kNotePart +
+           foundCopy.substr(at + std::strlen(kFoundPart), foundCopy.size() - 4 - at - std::strlen(kFoundPart)) +
+           ".txt";
+}
+
+std::string foundCopyOfNote(const std::string &note)
+{
+    const std::size_t at = note.rfind(kNotePart);
+    if (at == std::string::npos || !note.ends_with(".txt"))
+        return {};
+    return note.substr(0, at) + kFoundPart +
+           note.substr(at + std::strlen(kNotePart), note.size() - 4 - at - std::strlen(kNotePart)) + ".bak";
+}
 
 std::shared_ptr<Env> Env::posix()
 {

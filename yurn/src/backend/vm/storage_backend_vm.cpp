@@ -378,10 +378,11 @@ void StorageBackendVm::tellFoundFiles()
     }
     bool removed = false;
     for (const std::string &name : names) {
-        if (!name.starts_with(prefix) || !name.ends_with(".bak.records"))
+        const std::string foundName = foundCopyOfNote(name);
+        if (foundName.empty() || !foundName.starts_with(prefix))
             continue;
         const std::string note = joinPath(folder, name);
-        const std::string found = note.substr(0, note.size() - 8);
+        const std::string found = joinPath(folder, foundName);
         try {
             if (!env_->fileExists(found)) {
                 env_->removeFile(note); // the person removed the file: nothing left to tell
