@@ -61,6 +61,8 @@ public:
     // 'c': look at every open box's file (the program came back to the front); answers
     //      the boxes written back.
     // 'h': answers the file-change reports so far.
+    // 'n': answers the records the file kept by the last write-back holds that the box
+    //      does not.
     std::int64_t ask(char command)
     {
         std::int64_t answer = kFailed;
@@ -84,8 +86,11 @@ private:
     static void serve(const std::string &folder, int in, int out)
     {
         YurnImpl engine;
-        std::int64_t changes = 0;
-        engine.setFileChangeHook([&](const FileChangeReport &) { ++changes; });
+        std::int64_t changes = 0, foundNotHeld = 0;
+        engine.setFileChangeHook([&](const FileChangeReport &r) {
+            ++changes;
+            foundNotHeld = static_cast<std::int64_t>(r.foundRecordsNotHeld);
+        });
         auto box = engine.openBox("orders", folder);
         std::int64_t next = 0;
         for (char c; ::read(in, &c, 1) == 1;) {
@@ -106,6 +111,7 @@ private:
                     break;
                 case 'c': answer = static_cast<std::int64_t>(engine.checkBoxFiles()); break;
                 case 'h': answer = changes; break;
+                case 'n': answer = foundNotHeld; break;
                 default: break;
                 }
             } catch (...) {
@@ -582,9 +588,10 @@ TEST(OneWriterTest, ASecondCopyNeverOpensABoxWhoseLockFileWentFromOutside)
     }
 }
 
-// The whole folder is removed while the program runs, and a second copy starts on the
-// folder made anew: it holds the box now. The first copy then refuses its writes with the
-// reason instead of writing its file back over the second copy's.
+// The whole folder is removed while the program runs, and with it the store's lock file
+// beside it (a cleaning tool), and a second copy starts on the folder made anew: it holds
+// the box now. The first copy then refuses its writes with the reason instead of writing
+// its file back over the second copy's.
 TEST(OneWriterTest, ABoxAnotherCopyHoldsNowIsNeverWrittenAgain)
 {
     TempDir dir;
@@ -592,6 +599,7 @@ TEST(OneWriterTest, ABoxAnotherCopyHoldsNowIsNeverWrittenAgain)
     RunningStore store(folder);
     ASSERT_EQ(store.ask('f'), 1000);
     std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::remove(storeLockPath(folder)));
     {
         YurnImpl second;
         auto box = second.openBox("orders", folder);
@@ -609,6 +617,126 @@ TEST(OneWriterTest, ABoxAnotherCopyHoldsNowIsNeverWrittenAgain)
     auto box = restarted.openBox("orders", folder);
     EXPECT_EQ(box.length(), 2u) << "only the second copy's records";
     box.close();
+}
+
+namespace {
+
+// A sync tool puts the store's folder back from a copy of itself, as `cp -a` without the
+// lock files and two renames do: every other file copied into a new folder, the old
+// folder moved away, the copy moved in. `change`, when given, changes the copy first.
+void replaceFolderByCopy(const std::string &folder, const std::function<void(const std::string &copy)> &change = {})
+{
+    const std::string copy = folder + ".copy", away = folder + ".moved";
+    std::filesystem::create_directory(copy);
+    for (const auto &e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() != ".lock")
+            std::filesystem::copy_file(e.path(), std::filesystem::path(copy) / e.path().filename());
+    if (change)
+        change(copy);
+    std::filesystem::rename(folder, away);
+    std::filesystem::rename(copy, folder);
+}
+
+} // namespace
+
+// The store's folder is replaced by a copy of itself while the program is idle; a second
+// copy of the program is started then. It opens no box of the store, however new the
+// folder is; the first copy's saves go on, and every acknowledged save is found at the
+// next start. Once the last box closes, the store's lock file goes.
+TEST(OneWriterTest, ASecondCopyIsRefusedWhenTheFolderIsReplacedByACopyOfItselfOrMadeAnew)
+{
+    for (const bool madeAnew : {false, true}) {
+        SCOPED_TRACE(madeAnew ? "the folder removed and made anew" : "the folder replaced by a copy of itself");
+        TempDir dir;
+        const std::string folder = dir.path() + "/db";
+        RunningStore store(folder);
+        ASSERT_EQ(store.ask('f'), 1000);
+        if (madeAnew) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+        } else {
+            replaceFolderByCopy(folder);
+        }
+        EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "the second copy opened the box the first one holds";
+        EXPECT_FALSE(secondCopyOpens(folder, "bills")) << "the second copy opened a box of the store the first one holds";
+        EXPECT_TRUE(filesStarting(folder, "bills").empty()) << "the second copy created a box";
+        EXPECT_EQ(store.ask('p'), 1001);
+        EXPECT_EQ(store.ask('p'), 1002);
+        EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "the second copy opened the box once the first wrote it back";
+        store.kill();
+
+        YurnImpl restarted;
+        auto box = restarted.openBox("orders", folder);
+        EXPECT_EQ(box.length(), 1002u);
+        EXPECT_FALSE(box.containsKey(std::string("second copy")));
+        std::int64_t right = 0;
+        for (std::int64_t k = 0; k < 1002; ++k)
+            right += box.containsKey(k) && box.get(k) == valueOf(k);
+        EXPECT_EQ(right, 1002);
+        EXPECT_TRUE(std::filesystem::exists(storeLockPath(folder)));
+        box.close();
+        EXPECT_FALSE(std::filesystem::exists(storeLockPath(folder))) << "the store's lock file stayed";
+    }
+}
+
+// The store's folder is replaced by a copy in which another copy of the program saved 300
+// orders (on another machine, its folder brought over by a sync tool). The running
+// program writes its box back at its next save and keeps the file it found beside it;
+// that file holds 300 records the box does not, which is told then and at every start
+// after, naming the file, until the person removes it. The file holds them all.
+TEST(OneWriterTest, AFoundFileWithRecordsTheBoxDoesNotHoldIsToldAtEveryStartUntilRemoved)
+{
+    TempDir dir;
+    const std::string folder = dir.path() + "/db";
+    RunningStore store(folder);
+    ASSERT_EQ(store.ask('f'), 1000);
+    replaceFolderByCopy(folder, [](const std::string &copy) {
+        YurnImpl other;
+        auto box = other.openBox("orders", copy);
+        for (std::int64_t k = 5000; k < 5300; ++k)
+            box.put(k, valueOf(k, 7));
+        box.close();
+    });
+    EXPECT_EQ(store.ask('p'), 1001);
+    EXPECT_EQ(store.ask('h'), 1) << "the write-back was not told";
+    EXPECT_EQ(store.ask('n'), 300) << "the write-back did not tell the records it kept aside";
+    store.kill();
+    std::vector<std::string> kept = filesStarting(folder, "orders.yurn.found_");
+    std::erase_if(kept, [](const std::string &p) { return !p.ends_with(".bak"); });
+    ASSERT_EQ(kept.size(), 1u);
+
+    const auto start = [&](std::vector<FoundFileNotice> &told) {
+        YurnImpl restarted;
+        restarted.setFoundFileHook([&](const FoundFileNotice &n) { told.push_back(n); });
+        auto box = restarted.openBox("orders", folder);
+        EXPECT_EQ(box.length(), 1001u);
+        box.close();
+    };
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE("start " + std::to_string(again + 1));
+        std::vector<FoundFileNotice> told;
+        start(told);
+        ASSERT_EQ(told.size(), 1u) << "the found file was not told at the start";
+        EXPECT_EQ(told[0].boxName, "orders");
+        EXPECT_EQ(told[0].foundPath, kept[0]);
+        EXPECT_EQ(told[0].recordsNotHeld, 300u);
+        EXPECT_NE(told[0].message().find(kept[0]), std::string::npos) << told[0].message();
+    }
+    {
+        // The way out the notice gives: the file opened as the box of a store of its own.
+        TempDir own;
+        std::filesystem::copy_file(kept[0], own.file("orders.yurn"));
+        YurnImpl reader;
+        auto box = reader.openBox("orders", own.path());
+        EXPECT_EQ(box.length(), 1300u);
+        EXPECT_EQ(box.get(5299), valueOf(5299, 7));
+        box.close();
+    }
+    std::filesystem::remove(kept[0]);
+    std::vector<FoundFileNotice> told;
+    start(told);
+    EXPECT_TRUE(told.empty()) << "told after the file was removed";
+    EXPECT_TRUE(filesStarting(folder, "orders.yurn.found_").empty()) << "its note stayed";
 }
 
 // ---------------------------------------------------------------- the file written over in place

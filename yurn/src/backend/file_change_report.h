@@ -22,6 +22,10 @@ struct FileChangeReport {
     std::string path;             // the box file
     Change change = Change::replaced;
     std::string foundPath;        // where the file found at the path was kept (empty when none)
+    // Records the kept file holds that the box does not: under keys the box does not
+    // hold, and with another value than the box's (another writer's, or older ones).
+    std::size_t foundRecordsNotHeld = 0;
+    std::size_t foundRecordsDiffering = 0;
     std::size_t recordsWritten = 0;
     std::size_t recordsLost = 0;  // records held only in the cut part of the file
     // When the box could not write its file back: why (the box then refuses its writes
@@ -53,6 +57,9 @@ struct FileChangeReport {
             m += ", " + std::to_string(recordsLost) + " record(s) held only in the cut part of the file were lost";
         if (!foundPath.empty())
             m += "; the file found there was kept as " + foundPath;
+        if (foundRecordsNotHeld || foundRecordsDiffering)
+            m += ", holding " + std::to_string(foundRecordsNotHeld) + " record(s) the box does not hold and " +
+                 std::to_string(foundRecordsDiffering) + " with another value (told at every start until it is removed)";
         if (lockTakenAgain)
             m += "; its lock file was gone and was taken again";
         if (!lockError.empty())
@@ -62,5 +69,34 @@ struct FileChangeReport {
 };
 
 using FileChangeHook = std::function<void(const FileChangeReport &)>;
+
+// A file that a write-back found at a box's place and kept beside it holds records the
+// box did not hold then: another writer's (a copy of the program on another machine
+// whose folder a sync tool brought over), or older ones the box had deleted or changed
+// since. Only the person can tell whether they are wanted, so the opening of the box
+// tells it every time until the file is removed. The way out: open the file as the box
+// of a store of its own (copied into an empty folder under the box file's name) to see
+// or take its records, then remove it.
+struct FoundFileNotice {
+    std::string boxName;   // the box (set by the engine)
+    std::string path;      // the box file
+    std::string foundPath; // the file kept
+    std::size_t recordsNotHeld = 0;
+    std::size_t recordsDiffering = 0;
+
+    std::string title() const { return "Box \"" + boxName + "\": a file kept beside it holds records the box does not"; }
+    std::string message() const
+    {
+        return "The file " + foundPath + ", found at the place of " + path +
+               " and kept beside it when the box wrote its file back, holds " + std::to_string(recordsNotHeld) +
+               " record(s) the box does not hold and " + std::to_string(recordsDiffering) +
+               " with another value than the box's. To see or take them, copy the file into an empty folder as " +
+               path.substr(path.find_last_of('/') + 1) +
+               " and open that folder as a store of its own; once done, remove the file. This is told at every start "
+               "until then.";
+    }
+};
+
+using FoundFileHook = std::function<void(const FoundFileNotice &)>;
 
 } // namespace yurn

@@ -63,6 +63,10 @@ public:
         // A file found at the box's path that was not the box's own (put there from
         // outside): kept under this name; empty when there was none.
         std::string foundPath;
+        // Records the found file holds that the box does not (FileChangeReport); a note
+        // beside it says so at every opening while both are there.
+        std::size_t foundRecordsNotHeld = 0;
+        std::size_t foundRecordsDiffering = 0;
         // Frames held in the file (Frame::inFile) whose bytes it no longer holds, left
         // out (only when asked to salvage).
         std::vector<Frame *> lost;

@@ -475,6 +475,8 @@ void BoxImpl::compactInternal(bool)
         report.boxName = name_;
         report.path = backend_->path();
         report.foundPath = done.foundPath;
+        report.foundRecordsNotHeld = done.foundRecordsNotHeld;
+        report.foundRecordsDiffering = done.foundRecordsDiffering;
         report.recordsWritten = done.written;
         engine_->reportFileChange(report);
     }
@@ -536,6 +538,8 @@ bool BoxImpl::keepFileInPlace(bool writing)
     if (state == State::cut && done.contentsDiffer)
         report.change = FileChangeReport::Change::replaced;
     report.foundPath = done.foundPath;
+    report.foundRecordsNotHeld = done.foundRecordsNotHeld;
+    report.foundRecordsDiffering = done.foundRecordsDiffering;
     report.recordsLost = done.lost.size();
     report.recordsWritten = done.written;
     // Records whose bytes only the cut part of the file held are not in the new file:

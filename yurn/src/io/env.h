@@ -128,9 +128,10 @@ public:
     virtual std::vector<std::string> listFolder(const std::string &path);
     // Exclusive lock on the file (created, emptied), without waiting. A lock held
     // elsewhere, also by another open in this process, fails with
-    // "lock failed: <path>: ...". The POSIX layer also locks the file's folder (shared by
-    // the locks of one process in that folder): a lock file removed from outside, or the
-    // folder emptied, never lets a second process take the box.
+    // "lock failed: <path>: ...". The POSIX layer also locks the file's folder and the
+    // store's path (storeLockPath; both shared by the locks of one process there): a
+    // lock file removed from outside, the folder emptied, or the folder replaced by a
+    // copy of itself or made anew, never lets a second process take the box.
     virtual std::unique_ptr<FileLock> lockFile(const std::string &path) = 0;
     virtual std::int64_t nowMilliseconds() = 0;
     // The room left for this process's files on the disk that holds `folder`; none when
@@ -143,6 +144,14 @@ public:
 
     static std::shared_ptr<Env> posix();
 };
+
+// The lock file of the store in `folder` that the POSIX layer holds while any box of
+// the store is open: beside the folder, in its parent, named by the folder's name
+// (".<name>.yurn-lock"), so that no change to the folder itself frees it. When the
+// parent may not be written, a file named by the store's path in a folder of the user's
+// own (under XDG_RUNTIME_DIR, else /tmp) is locked instead. Empty for a folder without a
+// name (the root).
+std::string storeLockPath(const std::string &folder);
 
 // Joins a folder and a file name with the platform's separator.
 std::string joinPath(const std::string &folder, const std::string &name);
@@ -167,7 +176,12 @@ std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds)
 // Renames `from` to a found copy's name of `boxFile` that no file has (the time, or a
 // later one when two are kept within a millisecond), never over a file; returns that name.
 std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile);
+// Copies that hold records the box did not hold when they were kept have a note beside
+// them, "<box>.yurn.records-in-found_<ms>.txt" (foundRecordsNote; foundCopyOfNote goes
+// back), and are never removed by the pruning.
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
                                           std::size_t keep = kKeptDamagedCopies);
+std::string foundRecordsNote(const std::string &foundCopy);
+std::string foundCopyOfNote(const std::string &note); // empty when `note` is no such note
 
 } // namespace yurn

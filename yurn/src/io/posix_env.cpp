@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/uio.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -173,23 +174,183 @@ private:
     std::string path_;
 };
 
+// Opens the file at `path` (created, emptied) and locks it exclusively without waiting;
+// returns the descriptor, or -1 with `err` set (EWOULDBLOCK: another holder has it).
+// The lock is taken on the file the name points to afterwards: a holder before us may
+// have removed it after we opened it. With `readOnlyServes`, a file that exists in a
+// folder this program may not write is locked as it is.
+int lockNamedFile(const std::string &path, int &err, FileIdentity &identity, bool readOnlyServes = false)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 && readOnlyServes && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            // A folder this program may not write: a lock file made there before still serves.
+            const int denied = errno;
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                err = errno == ENOENT ? denied : errno;
+                return -1;
+            }
+        }
+        if (fd < 0) {
+            err = errno;
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            err = errno;
+            ::close(fd);
+            return -1;
+        }
+        struct stat held {}, current {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino &&
+            held.st_dev == current.st_dev) {
+            identity = {static_cast<std::uint64_t>(held.st_dev), static_cast<std::uint64_t>(held.st_ino)};
+            return fd;
+        }
+        ::close(fd);
+    }
+    err = EAGAIN;
+    return -1;
+}
+
+// The store's folder as one absolute path, its links followed where they exist.
+std::string storePath(const std::string &folder)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(folder, ec);
+    if (ec)
+        p = std::filesystem::absolute(folder, ec).lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+// Where the lock of a store whose folder's parent may not be written lies: a folder of
+// this user's own, the lock file named by the store's path.
+std::string pathKeyedLockFile(const std::string &store, std::string &folderUsed)
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string base = runtime && *runtime ? std::string(runtime) : std::string("/tmp");
+    folderUsed = joinPath(base, "yurn-store-locks-" + std::to_string(::getuid()));
+    if (::mkdir(folderUsed.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st {};
+    if (::lstat(folderUsed.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return {}; // not this user's own folder: no lock is trusted there
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a of the path
+    for (const unsigned char c : store) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(hash));
+    return joinPath(folderUsed, name);
+}
+
+} // namespace
+
+std::string storeLockPath(const std::string &folder)
+{
+    const std::string store = storePath(folder);
+    const std::string name = store.substr(store.find_last_of('/') + 1);
+    if (name.empty())
+        return {};
+    return joinPath(parentFolder(store), "." + name + ".yurn-lock");
+}
+
+namespace {
+
+// The lock on a store's path, held while any box of this process in the store is locked:
+// a lock file beside the folder, in its parent, named by the folder's name. Whatever
+// happens to the folder (replaced by a copy of itself, as a sync tool restoring it does;
+// removed and made again), a second copy of the program finds this lock held and opens
+// nothing of the store. When the parent may not be written, the lock file is kept in a
+// folder of this user's own, named by the store's path. One per store path and process;
+// its file goes when it is let go.
+class StoreLock {
+public:
+    StoreLock(int fd, std::string path, FileIdentity identity)
+        : fd_(fd), path_(std::move(path)), identity_(identity)
+    {
+    }
+    ~StoreLock()
+    {
+        // Removed while still held, when its name still points to it; then let go.
+        struct stat current {};
+        if (::stat(path_.c_str(), &current) == 0 && identity_.inode == static_cast<std::uint64_t>(current.st_ino) &&
+            identity_.device == static_cast<std::uint64_t>(current.st_dev))
+            ::unlink(path_.c_str());
+        ::close(fd_);
+    }
+
+private:
+    int fd_;
+    std::string path_;
+    FileIdentity identity_;
+};
+
+std::shared_ptr<StoreLock> lockStore(const std::string &folder, const std::string &lockPath)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<StoreLock>> held;
+    const std::string store = storePath(folder);
+    std::lock_guard<std::mutex> guard(mutex);
+    auto &slot = held[store];
+    if (auto mine = slot.lock())
+        return mine;
+    const std::string beside = storeLockPath(folder);
+    int err = EACCES;
+    FileIdentity identity;
+    int fd = beside.empty() ? -1 : lockNamedFile(beside, err, identity, true);
+    std::string where = beside;
+    if (fd < 0 && (err == EACCES || err == EROFS || err == EPERM)) {
+        std::string keyedFolder;
+        const std::string keyed = pathKeyedLockFile(store, keyedFolder);
+        int keyedErr = EACCES;
+        fd = keyed.empty() ? -1 : lockNamedFile(keyed, keyedErr, identity, true);
+        if (fd < 0 && keyedErr != EWOULDBLOCK)
+            fail("lock failed",
+                 lockPath + " (the store's lock can be made neither beside its folder, in " + parentFolder(store) +
+                     ": " + std::strerror(err) + ", nor in " + keyedFolder + ")",
+                 keyedErr);
+        err = keyedErr;
+        where = keyed;
+    }
+    if (fd < 0) {
+        if (err == EWOULDBLOCK)
+            fail("lock failed", lockPath + " (the store " + store + " is held by another program: " + where + ")", err);
+        fail("lock failed", lockPath + " (the store's lock " + where + ")", err);
+    }
+    auto lock = std::make_shared<StoreLock>(fd, where, identity);
+    slot = lock;
+    return lock;
+}
+
 // The lock on a store's folder, held while any box of this process in that folder is
 // locked: removing or replacing the box's lock file from outside (a cleaning or sync
 // tool, every file of the folder deleted) leaves it held, so a second copy of the
-// program never opens a box this one holds. One per folder and process.
+// program never opens a box this one holds. One per folder and process. It holds the
+// store's lock too, which stays when the folder itself is replaced.
 class FolderLock {
 public:
-    FolderLock(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
+    FolderLock(int fd, FileIdentity identity, std::shared_ptr<StoreLock> store)
+        : fd_(fd), identity_(identity), store_(std::move(store))
+    {
+    }
     ~FolderLock() { ::close(fd_); }
     const FileIdentity &identity() const { return identity_; }
 
 private:
     int fd_;
     FileIdentity identity_;
+    std::shared_ptr<StoreLock> store_;
 };
 
 std::shared_ptr<FolderLock> lockFolder(const std::string &folder, const std::string &lockPath)
 {
+    // The store's path first: while another program holds it, nothing of the store is touched.
+    std::shared_ptr<StoreLock> store = lockStore(folder, lockPath);
     static std::mutex mutex;
     static std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<FolderLock>> held;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -214,7 +375,7 @@ std::shared_ptr<FolderLock> lockFolder(const std::string &folder, const std::str
         // Named as the box's lock: the same conflict, another copy of the program.
         fail("lock failed", lockPath + " (its folder is held by another program)", err);
     }
-    auto lock = std::make_shared<FolderLock>(fd, identity);
+    auto lock = std::make_shared<FolderLock>(fd, identity, std::move(store));
     slot = lock;
     return lock;
 }
@@ -349,27 +510,12 @@ public:
     {
         // The folder first: while another program holds it, nothing of the box is touched.
         std::shared_ptr<FolderLock> folder = lockFolder(parentFolder(path), path);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0)
-                fail("lock failed", path, errno);
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const int err = errno;
-                ::close(fd);
-                fail("lock failed", path, err);
-            }
-            // The holder before us may have deleted the file after we opened it:
-            // then our lock is on a file nobody else will see. Take the current one.
-            struct stat held {}, current {};
-            if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino &&
-                held.st_dev == current.st_dev)
-                return std::make_unique<PosixLock>(
-                    fd, path,
-                    FileIdentity{static_cast<std::uint64_t>(held.st_dev), static_cast<std::uint64_t>(held.st_ino)},
-                    std::move(folder));
-            ::close(fd);
-        }
-        fail("lock failed", path, EAGAIN);
+        int err = 0;
+        FileIdentity identity;
+        const int fd = lockNamedFile(path, err, identity);
+        if (fd < 0)
+            fail("lock failed", path, err);
+        return std::make_unique<PosixLock>(fd, path, identity, std::move(folder));
     }
 
     std::optional<std::uint64_t> freeSpace(const std::string &folder) override
@@ -495,11 +641,14 @@ namespace {
 // Removes all but the `keep` newest files of `folder` named a prefix of `prefixes`, a
 // time in milliseconds and ".bak".
 std::vector<std::string> pruneCopies(Env &env, const std::string &folder, const std::vector<std::string> &prefixes,
-                                     std::size_t keep)
+                                     std::size_t keep, bool keepNoted = false)
 {
     // (milliseconds, file name) of every copy of this box.
     std::vector<std::pair<std::uint64_t, std::string>> copies;
-    for (const std::string &name : env.listFolder(folder)) {
+    const std::vector<std::string> names = env.listFolder(folder);
+    for (const std::string &name : names) {
+        if (keepNoted && std::find(names.begin(), names.end(), foundRecordsNote(name)) != names.end())
+            continue; // holds records the box did not: only the person lets it go
         for (const std::string &prefix : prefixes) {
             if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
                 !name.ends_with(".bak"))
@@ -557,7 +706,31 @@ std::string renameToFoundCopy(Env &env, const std::string &from, const std::stri
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
                                           std::size_t keep)
 {
-    return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep);
+    return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep, true);
+}
+
+namespace {
+constexpr const char *kFoundPart = ".found_";
+constexpr const char *kNotePart = ".records-in-found_";
+} // namespace
+
+std::string foundRecordsNote(const std::string &foundCopy)
+{
+    const std::size_t at = foundCopy.rfind(kFoundPart);
+    if (at == std::string::npos || !foundCopy.ends_with(".bak"))
+        return foundCopy + ".records.txt";
+    return foundCopy.substr(0, at) + kNotePart +
+           foundCopy.substr(at + std::strlen(kFoundPart), foundCopy.size() - 4 - at - std::strlen(kFoundPart)) +
+           ".txt";
+}
+
+std::string foundCopyOfNote(const std::string &note)
+{
+    const std::size_t at = note.rfind(kNotePart);
+    if (at == std::string::npos || !note.ends_with(".txt"))
+        return {};
+    return note.substr(0, at) + kFoundPart +
+           note.substr(at + std::strlen(kNotePart), note.size() - 4 - at - std::strlen(kNotePart)) + ".bak";
 }
 
 std::shared_ptr<Env> Env::posix()

@@ -92,6 +92,14 @@ std::shared_ptr<BoxImpl> YurnImpl::openBoxInternal(const std::string &rawName, c
             damageHook_(named);
         }
     });
+    backend->setFoundFileHook([this, name](const FoundFileNotice &notice) {
+        FoundFileNotice named = notice;
+        named.boxName = name;
+        if (foundFileHook_)
+            foundFileHook_(named);
+        else
+            reportError(named.title(), named.message());
+    });
     auto box = std::make_shared<BoxImpl>(this, name, std::move(backend), valueType, typeName);
     try {
         box->initialize();

@@ -53,6 +53,10 @@ public:
     // wrote what it holds back to it, or could not (FileChangeReport). Without a hook the
     // report goes to the error hook.
     void setFileChangeHook(FileChangeHook hook) { fileChangeHook_ = std::move(hook); }
+    // Told at each opening of a box beside which an earlier write-back kept a file found
+    // at its place that holds records the box did not hold (FoundFileNotice), as long as
+    // that file is there. Without a hook the notice goes to the error hook.
+    void setFoundFileHook(FoundFileHook hook) { foundFileHook_ = std::move(hook); }
     void reportError(const std::string &title, const std::string &message) const;
     void reportFileChange(const FileChangeReport &report) const;
     // Looks at every open box's file and lock (BoxImpl::checkFile, checkLock): for when
@@ -102,6 +106,7 @@ private:
     ErrorHook errorHook_;
     DamageHook damageHook_;
     FileChangeHook fileChangeHook_;
+    FoundFileHook foundFileHook_;
     std::unordered_map<std::string, std::shared_ptr<BoxImpl>> boxes_;
 };
 
@@ -138,6 +143,7 @@ public:
     static void setErrorHook(ErrorHook hook) { instance().setErrorHook(std::move(hook)); }
     static void setDamageHook(DamageHook hook) { instance().setDamageHook(std::move(hook)); }
     static void setFileChangeHook(FileChangeHook hook) { instance().setFileChangeHook(std::move(hook)); }
+    static void setFoundFileHook(FoundFileHook hook) { instance().setFoundFileHook(std::move(hook)); }
     static std::size_t checkBoxFiles() { return instance().checkBoxFiles(); }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <span>
@@ -111,6 +112,7 @@ void StorageBackendVm::initialize(const TypeRegistry *registry, Keystore &keysto
     const FrameHelper::Replay replay = FrameHelper::replayFile(file(), &keystore, registry, path_);
     const std::uint64_t fileSize = replay.fileSize;
     keystore.holdSource(file_);
+    tellFoundFiles();
     if (replay.cut.empty())
         return;
     std::cout << "Recovering corrupted box." << std::endl;
@@ -333,6 +335,87 @@ std::string StorageBackendVm::keepFoundFile()
     return renameToFoundCopy(*env_, path_, path_);
 }
 
+void StorageBackendVm::noteFoundRecords(Compaction &result)
+{
+    if (result.foundPath.empty() || !keystore_)
+        return;
+    try {
+        auto found = env_->open(result.foundPath, Env::Mode::Read);
+        Keystore theirs(nullptr, nullptr);
+        FrameHelper::replayFile(*found, &theirs, registry_, result.foundPath);
+        for (auto *n = theirs.store().first(); n; n = IndexableSkipList::next(n)) {
+            const Frame *mine = keystore_->store().find(n->frame.key);
+            if (!mine)
+                ++result.foundRecordsNotHeld;
+            else if (mine->crc != 0 && n->frame.crc != 0 && mine->crc != n->frame.crc)
+                ++result.foundRecordsDiffering;
+        }
+    } catch (const std::exception &) {
+        // Not a box file this engine can read (another program's file): no records to tell.
+        result.foundRecordsNotHeld = result.foundRecordsDiffering = 0;
+        return;
+    }
+    if (!result.foundRecordsNotHeld && !result.foundRecordsDiffering)
+        return;
+    // Durable with the folder's sync that follows, before the write-back counts.
+    const std::string text =
+        std::to_string(result.foundRecordsNotHeld) + " " + std::to_string(result.foundRecordsDiffering) + "\n";
+    auto note = env_->open(foundRecordsNote(result.foundPath), Env::Mode::WriteTruncate);
+    note->writeAt(0, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    note->sync();
+    note->close();
+}
+
+void StorageBackendVm::tellFoundFiles()
+{
+    const std::string folder = parentFolder(path_);
+    const std::string prefix = path_.substr(folder.size() + 1) + ".found_";
+    std::vector<std::string> names;
+    try {
+        names = env_->listFolder(folder);
+    } catch (const std::exception &) {
+        return; // the opening reads the box all the same
+    }
+    bool removed = false;
+    for (const std::string &name : names) {
+        const std::string foundName = foundCopyOfNote(name);
+        if (foundName.empty() || !foundName.starts_with(prefix))
+            continue;
+        const std::string note = joinPath(folder, name);
+        const std::string found = joinPath(folder, foundName);
+        try {
+            if (!env_->fileExists(found)) {
+                env_->removeFile(note); // the person removed the file: nothing left to tell
+                removed = true;
+                continue;
+            }
+            FoundFileNotice notice;
+            notice.path = path_;
+            notice.foundPath = found;
+            const std::vector<std::uint8_t> bytes = env_->readFile(note);
+            const std::string text(bytes.begin(), bytes.end());
+            unsigned long long notHeld = 0, differing = 0;
+            if (std::sscanf(text.c_str(), "%llu %llu", &notHeld, &differing) < 1)
+                notHeld = 1; // a note cut short still says the file holds records
+            notice.recordsNotHeld = static_cast<std::size_t>(notHeld);
+            notice.recordsDiffering = static_cast<std::size_t>(differing);
+            if (foundFileHook_)
+                foundFileHook_(notice);
+            else if (reporter_)
+                reporter_(notice.title(), notice.message());
+        } catch (const std::exception &e) {
+            if (reporter_)
+                reporter_("A file kept beside a box could not be looked at.", e.what());
+        }
+    }
+    if (removed) {
+        try {
+            env_->syncDirectory(folder);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
 std::string StorageBackendVm::placeCompacted(const std::string &cpath, bool ownFileKept)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -544,6 +627,13 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
             }
         }
         throw;
+    }
+    try {
+        noteFoundRecords(result);
+    } catch (const std::exception &e) {
+        if (reporter_)
+            reporter_("A file kept beside a box holds records the box does not; its note could not be written.",
+                      result.foundPath + ": " + e.what());
     }
     releaseFile(); // closed once no held value reads it any more
     env_->syncDirectory(parentFolder(path_));

@@ -28,7 +28,10 @@
 // "<file>.found_<ms>.bak" (the five newest of a box are kept), and the final step swaps
 // the names, so a file put there meanwhile is kept the same way. A compaction asked to
 // salvage leaves out frames held only in the file whose bytes it no longer holds, and
-// lists them, instead of failing.
+// lists them, instead of failing. A found file holding records the box does not hold
+// (under other keys, or other values) gets a note beside it, "<found>.records", synced
+// with the folder before the write-back counts; each opening tells of it while the file
+// is there (FoundFileNotice), and the pruning of found files leaves it.
 //
 // The file is read into memory for the replay and that memory goes right after: values
 // stay in the file (Frame::inFile) and are read again, checked, when first read. The
@@ -41,6 +44,7 @@
 #include <string>
 
 #include "backend/damage_report.h"
+#include "backend/file_change_report.h"
 #include "backend/storage_backend.h"
 #include "io/env.h"
 
@@ -61,6 +65,9 @@ public:
     void adoptLock(std::unique_ptr<FileLock> lock) { lock_ = std::move(lock); }
     // Told, at opening, what was done about a damaged file.
     void setDamageHook(DamageHook hook) { damageHook_ = std::move(hook); }
+    // Told, at opening, of each file kept beside the box by an earlier write-back that
+    // held records the box did not hold then (while the file and its note are there).
+    void setFoundFileHook(FoundFileHook hook) { foundFileHook_ = std::move(hook); }
 
     std::string path() const override { return path_; }
     bool supportsCompaction() const override { return true; }
@@ -87,6 +94,10 @@ private:
     File &file();
     void addFiller(BinaryWriterImpl &writer, std::size_t gap);
     std::string keepFoundFile();
+    // Counts what the found file holds that the box does not, and notes it beside it.
+    void noteFoundRecords(Compaction &result);
+    // Tells of every found file of this box with a note; a note whose file is gone goes.
+    void tellFoundFiles();
     // Puts the compaction file at the box's path; returns where a file found there went.
     std::string placeCompacted(const std::string &cpath, bool ownFileKept);
     // Remembers the file as this backend leaves it: its status, and the last bytes written.
@@ -98,6 +109,7 @@ private:
     std::string lockPath_;
     BackendReporter reporter_;
     DamageHook damageHook_;
+    FoundFileHook foundFileHook_;
     std::shared_ptr<File> file_; // shared with the keystore and held values
     std::optional<FileIdentity> identity_; // of file_, when the file layer tells it
     std::optional<FileStatus> seen_;       // of file_ after the backend's last change of it
