@@ -9,6 +9,7 @@
 
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/kit_style.h"
+#include "common/widgets/stored_change_question.h"
 #include "constants/global_task.h"
 #include "navigator.h"
 
@@ -160,6 +161,22 @@ void EditorPage::askNumberTaken(const QString &question, std::function<void()> s
     alert->setObjectName(QStringLiteral("numberQuestion"));
     connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
     alert->open();
+}
+
+void EditorPage::askStoredChange(const QString &record, const QStringList &changes, bool deleted,
+                                 std::function<void()> takeStored, std::function<void()> saveOver)
+{
+    QPointer<EditorPage> self(this);
+    StoredChangeQuestion::ask(window(), record, changes, deleted,
+                              [self, takeStored = std::move(takeStored), saveOver = std::move(saveOver)](
+                                  StoredChangeQuestion::Answer answer) {
+                                  if (!self || self->m_closing)
+                                      return;
+                                  if (answer == StoredChangeQuestion::Answer::takeStored && takeStored)
+                                      takeStored();
+                                  else if (answer == StoredChangeQuestion::Answer::saveOver && saveOver)
+                                      saveOver();
+                              });
 }
 
 void EditorPage::closeEditor(bool saved)

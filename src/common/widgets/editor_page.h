@@ -8,6 +8,7 @@
 // it stored: a refused save keeps the editor open with its reason.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -61,6 +62,12 @@ protected:
     QToolButton *makeBackButton(QWidget *parent);
     // Asks `question` (the number is already used): "بله" runs saveAnyway.
     void askNumberTaken(const QString &question, std::function<void()> saveAnyway);
+    // The record was changed in the store since the editor opened it (`deleted`: it is
+    // gone): shows what the other change was and asks (StoredChangeQuestion). The
+    // stored record taken runs takeStored, saving over it runs saveOver; staying runs
+    // nothing. Neither runs once the page is gone.
+    void askStoredChange(const QString &record, const QStringList &changes, bool deleted,
+                         std::function<void()> takeStored, std::function<void()> saveOver);
     // Marks the editor done, tells the listeners and leaves the page.
     void closeEditor(bool saved);
     // Keeps the floating save button at the bottom start corner.

@@ -558,6 +558,16 @@ bool AddBill::saveBill()
     case BillEditorState::SaveResult::noCustomer:
         UserMessages::showSnack(this, BillEditorState::noCustomerMessage(), SnackType::warning);
         break;
+    case BillEditorState::SaveResult::storedChanged: {
+        QPointer<AddBill> self(this);
+        askStoredChange(QStringLiteral("این فاکتور"), m_state->storedChangeLines(), !m_state->storedNow(),
+                        [self] { self->takeStoredBill(); },
+                        [self] {
+                            self->m_state->saveOverStored();
+                            self->saveBill();
+                        });
+        break;
+    }
     case BillEditorState::SaveResult::failed:
         UserMessages::showSnack(this, QStringLiteral("ذخیره فاکتور انجام نشد: ") + m_state->lastError(), SnackType::error);
         break;
@@ -579,6 +589,20 @@ bool AddBill::saveBill()
     }
     }
     return false;
+}
+
+void AddBill::takeStoredBill()
+{
+    if (!m_state->takeStored()) {
+        // Deleted meanwhile: there is nothing stored to show.
+        closeEditor(false);
+        return;
+    }
+    m_preBill->setChecked(m_state->preBill());
+    m_returned->setChecked(m_state->isReturned());
+    m_description->setText(m_state->description());
+    refresh();
+    UserMessages::showSnack(this, QStringLiteral("فاکتور همان‌طور که ذخیره شده است نشان داده شد"), SnackType::normal);
 }
 
 bool AddBill::hasUnsavedChanges() const { return m_state->didUpdateData(); }

@@ -73,6 +73,8 @@ private:
     void placeHeader();
     void layoutIslands();
     void refresh();
+    // The person chose the stored bill over their unsaved edits.
+    void takeStoredBill();
 
     BillEditorState *m_state;
     ScreenType m_class = ScreenType::desktop;

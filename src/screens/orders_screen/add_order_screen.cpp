@@ -367,6 +367,16 @@ bool AddOrderScreen::saveBillOnLocalStorage()
     case OrderEditorState::SaveResult::noLines:
         UserMessages::showSnack(this, OrderEditorState::noLinesMessage(), SnackType::error);
         break;
+    case OrderEditorState::SaveResult::storedChanged: {
+        QPointer<AddOrderScreen> self(this);
+        askStoredChange(QStringLiteral("این سفارش"), m_state->storedChangeLines(), !m_state->storedNow(),
+                        [self] { self->takeStoredOrder(); },
+                        [self] {
+                            self->m_state->saveOverStored();
+                            self->saveBillOnLocalStorage();
+                        });
+        break;
+    }
     case OrderEditorState::SaveResult::failed:
         ErrorHandler::errorManger(this, m_state->lastError(), {.title = QStringLiteral("ذخیره سفارش ناموفق بود")});
         UserMessages::showSnack(this, QStringLiteral("ذخیره سفارش ناموفق بود: ") + m_state->lastError(), SnackType::error);
@@ -375,6 +385,20 @@ bool AddOrderScreen::saveBillOnLocalStorage()
         break;
     }
     return false;
+}
+
+void AddOrderScreen::takeStoredOrder()
+{
+    if (!m_state->takeStored()) {
+        // Deleted meanwhile: there is nothing stored to show.
+        closeEditor(false);
+        return;
+    }
+    m_table->setText(m_state->tableText());
+    m_description->setText(m_state->description());
+    m_description->setOpen(m_state->showDescription());
+    refreshHeader();
+    UserMessages::showSnack(this, QStringLiteral("سفارش همان‌طور که ذخیره شده است نشان داده شد"), SnackType::normal);
 }
 
 bool AddOrderScreen::hasUnsavedChanges() const { return m_state->didUpdateData(); }

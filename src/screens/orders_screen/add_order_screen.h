@@ -70,6 +70,8 @@ private:
     void placeHeader();
     void layoutIslands();
     void refreshHeader();
+    // The person chose the stored order over their unsaved edits.
+    void takeStoredOrder();
 
     OrderEditorState *m_state;
     ScreenType m_class = ScreenType::desktop;

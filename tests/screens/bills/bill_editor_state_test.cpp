@@ -335,3 +335,39 @@ TEST_F(BillEditorTest, PickerCountsAddsAndTakesAway)
     EXPECT_EQ(typed.size(), 1);
     EXPECT_DOUBLE_EQ(typed[0].quantity, 3);
 }
+
+// A save built on the bill opened never replaces another version silently: it stores
+// nothing and names the other change; the stock follows whatever is stored.
+TEST_F(BillEditorTest, SaveOverABillChangedMeanwhileAsksFirst)
+{
+    auto w = storeWare(QStringLiteral("شیر"), 10);
+    BillEditorState first(std::nullopt, customer(QStringLiteral("Ali")));
+    first.setLines({line(QStringLiteral("شیر"), 5)});
+    ASSERT_EQ(first.save(), BillEditorState::SaveResult::saved);
+    const QString id = first.bill().billId;
+
+    BillEditorState mine(*stored(id));
+    mine.lines()[0].quantity = 8;
+    Bill other = *stored(id);
+    other.purchases[0].quantity = 6;
+    BillTools::saveBill(other);
+    ASSERT_DOUBLE_EQ(stock(w), 16);
+
+    ASSERT_EQ(mine.save(), BillEditorState::SaveResult::storedChanged);
+    EXPECT_DOUBLE_EQ(stored(id)->purchases[0].quantity, 6);
+    EXPECT_EQ(mine.storedChangeLines(), QStringList{QStringLiteral("شیر: تعداد از ۵ به ۶")});
+    mine.saveOverStored();
+    ASSERT_EQ(mine.save(), BillEditorState::SaveResult::saved);
+    EXPECT_DOUBLE_EQ(stored(id)->purchases[0].quantity, 8);
+    EXPECT_DOUBLE_EQ(stock(w), 18);
+
+    BillEditorState taken(*stored(id));
+    taken.setDescription(QStringLiteral("x"));
+    BillTools::saveBill(other);
+    ASSERT_EQ(taken.save(), BillEditorState::SaveResult::storedChanged);
+    ASSERT_TRUE(taken.takeStored());
+    EXPECT_FALSE(taken.didUpdateData());
+    EXPECT_DOUBLE_EQ(taken.lines()[0].quantity, 6);
+    EXPECT_EQ(taken.description(), QString());
+    EXPECT_EQ(taken.save(), BillEditorState::SaveResult::saved);
+}

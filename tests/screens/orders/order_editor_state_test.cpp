@@ -377,3 +377,66 @@ TEST_F(OrderEditorTest, PaymentDraftKeepsOtherAndId)
     d.amountText.clear();
     EXPECT_FALSE(d.build());
 }
+
+// A save built on the order opened never replaces another version silently: it stores
+// nothing and names the other change; the person takes the stored order or saves over it,
+// and the stock follows whatever is stored.
+TEST_F(OrderEditorTest, SaveOverAnOrderChangedMeanwhileAsksFirst)
+{
+    storeWare("A", 10);
+    auto opened = order({line("x", 2, 100, {ingredient("A", 0.25)})}, 3);
+    StockedSave::saveOrder(opened);
+    OrderEditorState s(YurnBoxes::getOrders().get(opened->orderId.toStdString()));
+    Item mine = s.lines()[0];
+    mine.quantity = 3;
+    s.replaceLine(0, mine);
+
+    // Another hand: x 4 and a new line.
+    auto other = std::make_shared<Order>(*opened);
+    other->items[0].quantity = 4;
+    Item y = line("y", 1, 50);
+    y.description = QStringLiteral("بدون شکر");
+    other->items.append(y);
+    other->modifiedDate = DateTimes::now();
+    StockedSave::saveOrder(other);
+    ASSERT_DOUBLE_EQ(stock("A"), 9);
+
+    ASSERT_EQ(s.save(), OrderEditorState::SaveResult::storedChanged);
+    EXPECT_EQ(YurnBoxes::getOrders().get(opened->orderId.toStdString())->items.size(), 2);
+    ASSERT_TRUE(s.storedNow());
+    EXPECT_EQ(s.storedChangeLines(),
+              (QStringList{QStringLiteral("x: تعداد از ۲ به ۴"), QStringLiteral("افزوده شد: y («بدون شکر») × ۱"),
+                           QStringLiteral("مبلغ قابل پرداخت: از ۲۰۰ به ۴۵۰")}));
+    EXPECT_EQ(s.save(), OrderEditorState::SaveResult::storedChanged) << "asked again until answered";
+
+    // Saved over it: the editor's order, with the stock of the stored one given back.
+    s.saveOverStored();
+    ASSERT_EQ(s.save(), OrderEditorState::SaveResult::saved);
+    auto now = YurnBoxes::getOrders().get(opened->orderId.toStdString());
+    ASSERT_EQ(now->items.size(), 1);
+    EXPECT_EQ(now->items[0].quantity, 3);
+    EXPECT_DOUBLE_EQ(stock("A"), 9.25);
+
+    // Taken: the editor shows the stored order, with nothing unsaved, and saves on it.
+    OrderEditorState t(YurnBoxes::getOrders().get(opened->orderId.toStdString()));
+    t.removeLine(0);
+    t.appendLine(line("z", 1, 10));
+    StockedSave::saveOrder(other);
+    ASSERT_EQ(t.save(), OrderEditorState::SaveResult::storedChanged);
+    ASSERT_TRUE(t.takeStored());
+    EXPECT_FALSE(t.didUpdateData());
+    ASSERT_EQ(t.lines().size(), 2);
+    EXPECT_EQ(t.lines()[0].quantity, 4);
+    EXPECT_EQ(t.save(), OrderEditorState::SaveResult::saved);
+
+    // Deleted meanwhile: nothing to take; saving over it stores it again.
+    OrderEditorState d(YurnBoxes::getOrders().get(opened->orderId.toStdString()));
+    StockedSave::deleteOrder(opened->orderId, true);
+    ASSERT_EQ(d.save(), OrderEditorState::SaveResult::storedChanged);
+    EXPECT_FALSE(d.storedNow());
+    EXPECT_EQ(d.storedChangeLines(), QStringList{QStringLiteral("این سفارش حذف شده است")});
+    EXPECT_FALSE(d.takeStored());
+    d.saveOverStored();
+    EXPECT_EQ(d.save(), OrderEditorState::SaveResult::saved);
+    EXPECT_TRUE(YurnBoxes::getOrders().get(opened->orderId.toStdString()));
+}

@@ -9,6 +9,7 @@
 #include "models/record_id.h"
 #include "screens/bill_screen/services/bill_lines.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "services/yurn_boxes.h"
 
 namespace {
 
@@ -30,27 +31,61 @@ BillEditorState::BillEditorState(const std::optional<Bill> &oldBill, const std::
         customer_ = oldCustomer;
         return;
     }
+    load(*oldBill);
+}
+
+void BillEditorState::load(const Bill &stored)
+{
     // Value copies: a record's copy carries its fields only, and its lists are values, so
     // nothing here is shared with the stored bill.
-    oldBill_ = Bill(*oldBill);
-    const Bill working(*oldBill);
+    oldBill_ = Bill(stored);
+    base_ = oldBill_->toJson();
+    const Bill working(stored);
     billType_ = working.type.value_or(QStringLiteral("cost"));
     lines_ = working.purchases;
     payments_ = working.payments;
     services_ = working.services;
-    billNumber_ = oldBill->billNumber.value_or(1);
+    billNumber_ = stored.billNumber.value_or(1);
     numberTyped_ = true; // a stored number is kept as it is
     customer_ = working.user ? *working.user : User();
     billDate_ = toQ(working.billDate);
+    modifiedDate_ = deliveryDate_ = Clock::now();
     if (working.modifiedDate)
         modifiedDate_ = toQ(*working.modifiedDate);
     if (working.deliveryDate)
         deliveryDate_ = toQ(*working.deliveryDate);
+    deliveryChosen_ = false;
+    dueDate_.reset();
     if (working.dueDate)
         dueDate_ = toQ(*working.dueDate);
     preBill_ = working.preBill.value_or(false);
     returned_ = working.isReturned.value_or(false);
     description_ = working.description;
+}
+
+QStringList BillEditorState::storedChangeLines() const
+{
+    if (!oldBill_)
+        return {};
+    if (!storedNow_)
+        return {QStringLiteral("این فاکتور حذف شده است")};
+    return BillTools::storedChange(*oldBill_, *storedNow_);
+}
+
+bool BillEditorState::takeStored()
+{
+    if (!storedNow_)
+        return false;
+    const Bill stored = *storedNow_;
+    storedNow_.reset();
+    load(stored);
+    touch();
+    return true;
+}
+
+void BillEditorState::saveOverStored()
+{
+    base_ = storedNow_ ? std::optional<QString>(storedNow_->toJson()) : std::nullopt;
 }
 
 void BillEditorState::setBillType(const QString &type)
@@ -254,6 +289,25 @@ BillEditorState::SaveResult BillEditorState::save(bool acceptTakenNumber)
     if (!customer_)
         return SaveResult::noCustomer;
     const QString id = oldBill_ ? oldBill_->billId : newId_;
+    if (oldBill_) {
+        // Built on the bill opened: a save over another version asks first.
+        std::optional<QString> now;
+        std::shared_ptr<const Bill> stored;
+        try {
+            stored = YurnBoxes::getBills().get(id.toStdString());
+        } catch (const std::exception &e) {
+            lastError_ = QString::fromUtf8(e.what());
+            return SaveResult::failed;
+        }
+        if (stored)
+            now = stored->toJson();
+        if (now != base_) {
+            storedNow_.reset();
+            if (stored)
+                storedNow_ = Bill(*stored);
+            return SaveResult::storedChanged;
+        }
+    }
     const bool keepsStoredNumber = oldBill_ && billNumber_ == oldBill_->billNumber.value_or(1);
     if (!keepsStoredNumber && BillTools::isNumberTaken(billNumber_, id)) {
         if (!numberTyped_) {

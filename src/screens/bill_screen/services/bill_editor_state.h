@@ -86,6 +86,8 @@ public:
     enum class SaveResult {
         saved,
         noCustomer,  // "طرف حساب مشخص نشده است"
+        storedChanged, // the stored bill is no longer the one opened: see storedNow(),
+                       // then takeStored(), or saveOverStored() and save again
         numberTaken, // a typed number another bill has: ask, then save(true)
         failed,      // a write failed: nothing changed, see lastError()
     };
@@ -97,6 +99,21 @@ public:
     // name, as a message, or the empty text.
     QString stockWarning() const { return stockWarning_; }
 
+    // ---- the stored bill changed behind the editor
+    // A save replaces only the stored bill it was built on: the one opened, or the one the
+    // person chose to save over. When the store holds another (or none: it was deleted),
+    // save() stores nothing and answers storedChanged.
+    // The stored bill the last such save() found; none when it had been deleted.
+    const std::optional<Bill> &storedNow() const { return storedNow_; }
+    // What it differs in from the bill opened, worded (BillTools::storedChange).
+    QStringList storedChangeLines() const;
+    // The person chose to lose their edits: the editor holds the stored bill, as if it had
+    // been opened now. False (nothing changed) when it was deleted.
+    bool takeStored();
+    // The person chose to save over the stored bill as it is now: the next save()
+    // replaces it (it asks again only if the bill changes once more).
+    void saveOverStored();
+
     static QString noCustomerMessage() { return QStringLiteral("طرف حساب مشخص نشده است"); }
 
 signals:
@@ -104,6 +121,7 @@ signals:
 
 private:
     void touch() { emit changed(); }
+    void load(const Bill &bill);
 
     std::optional<Bill> oldBill_;
     QString billType_ = QStringLiteral("cost");
@@ -123,4 +141,7 @@ private:
     QString newId_;
     QString lastError_;
     QString stockWarning_;
+    // The stored form of the bill the save may replace (none: absent from the store).
+    std::optional<QString> base_;
+    std::optional<Bill> storedNow_;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "screens/orders_screen/services/order_tools.h"
+#include "constants/utils.h"
 #include "services/stocked_save/stocked_save.h"
+#include "services/stored_change/stored_change.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -92,6 +94,31 @@ bool BillTools::isNumberTaken(std::int64_t number, const QString &exceptBillId)
         if (b->billId != exceptBillId && b->billNumber.value_or(0) == number)
             return true;
     return false;
+}
+
+QStringList BillTools::storedChange(const Bill &opened, const Bill &stored)
+{
+    auto lines = [](const Bill &b) {
+        QList<StoredChange::Line> out;
+        for (const Purchase &line : b.purchases)
+            out.append({line.wareName, line.description, line.quantity});
+        for (const ExpenseItem &charge : b.services)
+            out.append({charge.title, QString(), 1});
+        return out;
+    };
+    auto counterparty = [](const Bill &b) { return b.customer().fullName().trimmed(); };
+    QStringList out = StoredChange::describe(
+        lines(opened), lines(stored),
+        {{QStringLiteral("طرف حساب"), counterparty(opened), counterparty(stored)},
+         {QStringLiteral("شماره فاکتور"), utils::showCount(opened.billNumber.value_or(1)),
+          utils::showCount(stored.billNumber.value_or(1))},
+         {QStringLiteral("پرداخت‌ها"), utils::addSeparator(opened.paymentsSum() + opened.billDiscount()),
+          utils::addSeparator(stored.paymentsSum() + stored.billDiscount())},
+         {QStringLiteral("مبلغ قابل پرداخت"), utils::addSeparator(opened.payable()), utils::addSeparator(stored.payable())},
+         {QStringLiteral("توضیحات"), opened.description.trimmed(), stored.description.trimmed()}});
+    if (out.isEmpty())
+        out << StoredChange::otherDetails();
+    return out;
 }
 
 std::optional<Bill> BillTools::copyToNewBill(const std::optional<Bill> &bill)

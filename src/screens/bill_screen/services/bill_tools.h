@@ -28,6 +28,12 @@ public:
     // Whether a stored bill other than `exceptBillId` carries this number.
     static bool isNumberTaken(std::int64_t number, const QString &exceptBillId);
 
+    // What the stored bill differs in from the copy an editor opened (`opened`), worded for
+    // the person about to save over it: lines added, taken away or changed in count, then
+    // the counterparty, the number, the payments, the payable and the description.
+    // StoredChange::otherDetails() when it differs in nothing of these.
+    static QStringList storedChange(const Bill &opened, const Bill &stored);
+
     // A deep copy through the JSON form; none gives none.
     static std::optional<Bill> copyToNewBill(const std::optional<Bill> &bill);
 

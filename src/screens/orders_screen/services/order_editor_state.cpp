@@ -9,6 +9,7 @@
 #include "providers/user_provider.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/stocked_save/stocked_save.h"
+#include "services/yurn_boxes.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ OrderEditorState::OrderEditorState(std::shared_ptr<const Order> oldOrder, QObjec
     dueDate_ = now;
     if (oldOrder_) {
         load(*oldOrder_);
+        base_ = oldOrder_->toJson();
     } else {
         orderId_ = newRecordId();
         orderNumber_ = OrderTools::getOrderNumber();
@@ -312,12 +314,55 @@ QString OrderEditorState::movedMessage(std::int64_t shown, std::int64_t given)
            utils::toPersianDigits(QString::number(given)) + QStringLiteral(" ذخیره شد.");
 }
 
+QStringList OrderEditorState::storedChangeLines() const
+{
+    if (!oldOrder_)
+        return {};
+    if (!storedNow_)
+        return {QStringLiteral("این سفارش حذف شده است")};
+    return OrderTools::storedChange(*oldOrder_, *storedNow_);
+}
+
+bool OrderEditorState::takeStored()
+{
+    if (!storedNow_)
+        return false;
+    oldOrder_ = storedNow_;
+    base_ = oldOrder_->toJson();
+    load(*oldOrder_);
+    numberTyped_ = false;
+    paymentsTouched_ = false;
+    storedNow_.reset();
+    emit changed();
+    return true;
+}
+
+void OrderEditorState::saveOverStored()
+{
+    base_ = storedNow_ ? std::optional<QString>(storedNow_->toJson()) : std::nullopt;
+}
+
 OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
 {
     lastError_.clear();
     movedFrom_.reset();
     if (lines_.isEmpty())
         return SaveResult::noLines;
+    if (oldOrder_) {
+        // Built on the order opened: a save over another version asks first.
+        std::shared_ptr<const Order> stored;
+        try {
+            stored = YurnBoxes::getOrders().get(orderId_.toStdString());
+        } catch (const std::exception &e) {
+            lastError_ = QString::fromUtf8(e.what());
+            return SaveResult::failed;
+        }
+        const std::optional<QString> now = stored ? std::optional<QString>(stored->toJson()) : std::nullopt;
+        if (now != base_) {
+            storedNow_ = stored;
+            return SaveResult::storedChanged;
+        }
+    }
     const bool ownNumber = oldOrder_ && oldOrder_->billNumber.value_or(0) == orderNumber_;
     if (!ownNumber && OrderTools::isNumberTaken(orderNumber_, orderId_)) {
         if (!numberTyped_) {

@@ -93,6 +93,8 @@ public:
     enum class SaveResult {
         saved,
         noLines,         // "لیست آیتم‌ها خالی است!"
+        storedChanged,   // the stored order is no longer the one opened: see storedNow(),
+                         // then takeStored(), or saveOverStored() and save again
         numberTaken,     // a typed number another order has: ask, then save(true)
         failed,          // a write failed: nothing changed, see lastError()
     };
@@ -106,6 +108,22 @@ public:
     static QString movedMessage(std::int64_t shown, std::int64_t given);
     QString orderId() const { return orderId_; }
     std::shared_ptr<Order> savedOrder() const { return saved_; }
+
+    // ---- the stored order changed behind the editor
+    // A save replaces only the stored order it was built on: the one opened, or the one
+    // the person chose to save over. When the store holds another (a waiter's edit came
+    // in, or the order was deleted), save() stores nothing and answers storedChanged.
+    // The stored order found by the last save() that answered storedChanged; null when
+    // it had been deleted.
+    const std::shared_ptr<const Order> &storedNow() const { return storedNow_; }
+    // What it differs in from the order opened, worded (OrderTools::storedChange).
+    QStringList storedChangeLines() const;
+    // The person chose to lose their edits: the editor holds the stored order, as if it
+    // had been opened now. False (nothing changed) when it was deleted.
+    bool takeStored();
+    // The person chose to save over the stored order as it is now: the next save()
+    // replaces it (it asks again only if the order changes once more).
+    void saveOverStored();
 
     static QString noLinesMessage() { return QStringLiteral("لیست آیتم‌ها خالی است!"); }
 
@@ -134,4 +152,7 @@ private:
     QString orderId_;
     QString lastError_;
     std::shared_ptr<Order> saved_;
+    // The stored form of the order the save may replace (none: absent from the store).
+    std::optional<QString> base_;
+    std::shared_ptr<const Order> storedNow_;
 };

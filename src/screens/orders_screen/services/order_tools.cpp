@@ -6,6 +6,7 @@
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "services/stored_change/stored_change.h"
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
 
@@ -149,6 +150,31 @@ QList<OrderTools::TotalRow> OrderTools::totalRows(const Order &order, bool byMet
     add(QStringLiteral("تخفیف:"), discount);
     add(QStringLiteral("مالیات:"), order.itemsTax());
     return rows;
+}
+
+QStringList OrderTools::storedChange(const Order &opened, const Order &stored)
+{
+    auto lines = [](const Order &o) {
+        QList<StoredChange::Line> out;
+        for (const Item &line : o.items)
+            out.append({line.itemName, line.description, line.quantity});
+        return out;
+    };
+    auto table = [](const Order &o) { return isTakeaway(o) ? QStringLiteral("بیرون‌بر") : utils::showCount(o.tableNumber.value_or(1)); };
+    auto staff = [](const Order &o) { return o.user ? o.user->name.trimmed() : QString(); };
+    QStringList out = StoredChange::describe(
+        lines(opened), lines(stored),
+        {{QStringLiteral("شماره میز"), table(opened), table(stored)},
+         {QStringLiteral("شماره فاکتور"), utils::showCount(opened.billNumber.value_or(0)),
+          utils::showCount(stored.billNumber.value_or(0))},
+         {QStringLiteral("پرداخت‌ها"), utils::addSeparator(opened.paymentSum()), utils::addSeparator(stored.paymentSum())},
+         {QStringLiteral("مبلغ قابل پرداخت"), utils::addSeparator(opened.payable()), utils::addSeparator(stored.payable())},
+         {QStringLiteral("توضیحات"), opened.description.value_or(QString()).trimmed(),
+          stored.description.value_or(QString()).trimmed()},
+         {QStringLiteral("کاربر"), staff(opened), staff(stored)}});
+    if (out.isEmpty())
+        out << StoredChange::otherDetails();
+    return out;
 }
 
 QString OrderTools::count(double value)

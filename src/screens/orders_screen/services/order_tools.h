@@ -74,6 +74,12 @@ public:
     };
     static QList<TotalRow> totalRows(const Order &order, bool byMethod);
 
+    // What the stored order differs in from the copy an editor opened (`opened`), worded
+    // for the person about to save over it: lines added, taken away or changed in count,
+    // then the table, the number, the payments, the payable, the description and the
+    // staff user. StoredChange::otherDetails() when it differs in nothing of these.
+    static QStringList storedChange(const Order &opened, const Order &stored);
+
     // The sort labels offered by the order lists, in their order; the first is the default.
     static QStringList sortLabels();
 
