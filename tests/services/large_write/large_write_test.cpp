@@ -206,6 +206,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // A killed process leaves what it wrote in the system's cache, so its syncs are
+        // kill points here, not flushed to the disk (a power cut is the engine tests').
+        env->skipSync = true;
         yurn::Yurn::instance().setEnv(env);
         Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
                                                      dir.filePath(QStringLiteral("downloads"))});
