@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -743,50 +744,100 @@ TEST(OneWriterTest, AFoundFileWithRecordsTheBoxDoesNotHoldIsToldAtEveryStartUnti
 
 namespace {
 
-// The box file of `records` puts under keys 0.. of generation `generation`, written
-// in `folder` (the same layout for every generation).
-Bytes8 boxFileOf(const std::string &folder, std::int64_t records, int generation)
+// The box file of `records` puts under keys 0.. of generation `generation` (key `other`,
+// when given, of generation `otherGeneration`), written in `folder` (the same layout for
+// every generation).
+Bytes8 boxFileOf(const std::string &folder, std::int64_t records, int generation, std::int64_t other = -1,
+                 int otherGeneration = 0)
 {
     std::filesystem::remove(folder + "/orders.yurn");
     YurnImpl engine;
     auto box = engine.openBox("orders", folder);
     for (std::int64_t k = 0; k < records; ++k)
-        box.put(k, valueOf(k, generation));
+        box.put(k, valueOf(k, k == other ? otherGeneration : generation));
     box.close();
     return readBytes(folder + "/orders.yurn");
 }
 
+// The box file's change time, in nanoseconds.
+std::int64_t changeTimeOf(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
 } // namespace
 
-// A person copies an older box file onto the open box (the same file, written over as a
-// backup put back by hand is), of the same size, longer or shorter. The next save
-// notices it before it is acknowledged: what the box holds is written back, the copied
-// file is kept beside it as it was, and none of its records joins the box.
+// A person copies another copy of the box file onto the open box (the same file, written
+// over as a backup put back by hand is). The next save notices it before it is
+// acknowledged: what the box holds is written back, the copied file is kept beside it as
+// it was, and none of its records joins the box. Each of the three looks at the file
+// (its size, its change time, its last bytes) is the only one that tells some copy:
+//  - of the same size, within one tick of the change time, only its last bytes differ;
+//  - longer, its last bytes where the box's were the same (records added behind the
+//    box's own), within one tick;
+//  - of the same size and the same last bytes, differing in the middle, written a tick
+//    later.
 TEST_F(BoxFileCutTest, AnOlderCopyWrittenOverTheOpenBoxIsNoticedAndKept)
 {
     constexpr std::int64_t kRecords = 200;
     struct Case {
         const char *name;
-        std::int64_t olderRecords;
+        std::function<Bytes8(const std::string &folder, const Bytes8 &box)> copy;
+        bool sameSize;
+        bool withinOneTick; // a file system whose change time does not move meanwhile
     };
-    for (const Case &c : {Case{"of the same size", kRecords}, Case{"longer", kRecords + 50},
-                          Case{"shorter", kRecords - 50}}) {
+    const std::vector<Case> cases = {
+        {"older, of the same size", [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords, 1); },
+         true, false},
+        {"older, longer", [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords + 50, 1); }, false,
+         false},
+        {"older, shorter", [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords - 50, 1); }, false,
+         false},
+        {"of the same size within one tick: only the last bytes differ",
+         [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords, 1); }, true, true},
+        {"with records added behind the box's own within one tick: only the size differs",
+         [](const std::string &, const Bytes8 &box) {
+             Bytes8 longer = box;
+             const Bytes8 more = orderFrames(50);
+             longer.insert(longer.end(), more.begin(), more.end());
+             return longer;
+         },
+         false, true},
+        {"of the same size and last bytes, differing in the middle: only the change time differs",
+         [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords, 2, kRecords / 2, 1); }, true,
+         false},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir elsewhere;
-        const Bytes8 older = boxFileOf(elsewhere.path(), c.olderRecords, 1);
         std::filesystem::remove(file());
         fresh();
+        auto env = std::make_shared<FaultyEnv>();
+        env->stillChangeTime = c.withinOneTick;
+        engine->setEnv(env);
         auto box = open();
         for (std::int64_t k = 0; k < kRecords; ++k)
             box.put(k, Value(valueOf(k, 2))); // acknowledged, the same layout as the older copy
-        ASSERT_EQ(std::filesystem::file_size(file()) == older.size(), c.olderRecords == kRecords);
+        const Bytes8 own = readBytes(file());
+        TempDir elsewhere;
+        const Bytes8 older = c.copy(elsewhere.path(), own);
+        ASSERT_NE(older, own);
+        ASSERT_EQ(own.size() == older.size(), c.sameSize);
+        const std::int64_t before = changeTimeOf(file());
         inChild([&] { writeBytes(file(), older); });
+        // A change time that must move is waited for: written again until it has.
+        for (int again = 0; !c.withinOneTick && changeTimeOf(file()) == before && again < 1000; ++again) {
+            ::usleep(1000);
+            inChild([&] { writeBytes(file(), older); });
+        }
 
         box.put(5000, valueOf(5000));
         ASSERT_EQ(changes.size(), 1u) << "not noticed";
         EXPECT_EQ(changes[0].change, FileChangeReport::Change::replaced);
         EXPECT_TRUE(changes[0].error.empty()) << changes[0].error;
-        const std::vector<std::string> found = filesStarting(dir.path(), "box.yurn.found_");
+        std::vector<std::string> found = filesStarting(dir.path(), "box.yurn.found_");
         ASSERT_EQ(found.size(), 1u) << "the copied file is kept";
         EXPECT_EQ(changes[0].foundPath, found[0]);
         EXPECT_EQ(readBytes(found[0]), older) << "kept as it was";
