@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include "backend/frame_helper.h"
 #include "engine_test_support.h"
+#include "power_cut_env.h"
 
 using namespace yurn;
 using namespace yurn::test;
@@ -917,6 +919,73 @@ TEST_F(BoxFileCutTest, ACutRacingASaveIsWrittenBackBeforeTheSaveCounts)
         EXPECT_EQ(right, kStored) << "records the box held";
         again.close();
     }
+}
+
+// ---------------------------------------------------------------- a power cut during a write-back
+
+// The box file is deleted from outside while the box holds 300 records; the next save
+// writes them back to its place as a fresh file first. The power is cut at each step of
+// that save in turn (each sync of a file or a folder, rename and removal; a cut loses
+// every byte not synced and every name whose folder's sync did not follow): the next
+// opening finds either no box file (as the deletion left it) or, once the file is back
+// at its name, every record the box held; once the save has returned, nothing of it is
+// lost.
+TEST(PowerCutTest, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAcknowledged)
+{
+    constexpr std::int64_t kHeld = 300;
+    int steps = 0, backInPlace = 0;
+    for (int cutAt = 1;; ++cutAt) {
+        SCOPED_TRACE("cut at step " + std::to_string(cutAt));
+        TempDir dir;
+        const std::string file = dir.file("orders.yurn");
+        auto env = std::make_shared<PowerCutEnv>();
+        std::optional<PowerCutEnv::Picture> picture;
+        {
+            YurnImpl engine;
+            engine.setEnv(env);
+            engine.setErrorHook([](const std::string &, const std::string &) {});
+            engine.setFileChangeHook([](const FileChangeReport &) {});
+            auto box = engine.openBox("orders", dir.path());
+            for (std::int64_t k = 0; k < kHeld; ++k)
+                box.put(k, valueOf(k));
+            env->outsideRemove(file);
+            steps = 0;
+            env->onStep = [&] {
+                if (++steps == cutAt)
+                    picture = env->cut();
+            };
+            box.put(5000, valueOf(5000));
+            env->onStep = nullptr;
+        } // whatever the closing writes is lost with the power
+        const bool done = !picture;
+        if (done)
+            picture = env->cut(); // right after the save returned
+        const bool fileBack = picture->contains(file);
+        env->restore(*picture);
+
+        YurnImpl after;
+        std::vector<DamageReport> damages;
+        after.setDamageHook([&](const DamageReport &r) { damages.push_back(r); });
+        auto box = after.openBox("orders", dir.path());
+        std::int64_t right = 0;
+        for (std::int64_t k = 0; k < kHeld; ++k)
+            right += box.containsKey(k) && box.get(k) == valueOf(k);
+        if (done) {
+            EXPECT_EQ(right, kHeld) << "records the box held are lost after the save returned";
+            EXPECT_TRUE(box.containsKey(5000)) << "the acknowledged save is lost";
+        } else if (fileBack) {
+            ++backInPlace;
+            EXPECT_EQ(right, kHeld) << "the box file was back at its name without every record the box held";
+        } else {
+            EXPECT_EQ(box.length(), 0u);
+        }
+        EXPECT_TRUE(damages.empty()) << "the box file was torn";
+        box.close();
+        if (done || HasFailure())
+            break;
+    }
+    EXPECT_GT(steps, 3) << "the write-back was not cut";
+    EXPECT_GT(backInPlace, 0) << "no cut fell after the box file was back at its name";
 }
 
 // ---------------------------------------------------------------- found files are never replaced
