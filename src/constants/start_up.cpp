@@ -193,6 +193,28 @@ void StartUp::onDamage(const yurn::DamageReport &report)
     recovered_.append(box);
 }
 
+void StartUp::onFoundFile(const yurn::FoundFileNotice &notice)
+{
+    onEngineError(QString::fromStdString(notice.title()), QString::fromStdString(notice.message()));
+    foundFiles_.append(foundFileMessage(notice));
+}
+
+QString StartUp::foundFileMessage(const yurn::FoundFileNotice &notice)
+{
+    QString text = QStringLiteral("فایلی که جای فایل داده «") + QString::fromStdString(notice.boxName)
+                   + QStringLiteral("» گذاشته شده بود، کنار آن با این نام نگه داشته شده است: ")
+                   + utils::verbatim(QString::fromStdString(notice.foundPath)) + QStringLiteral(". این فایل ");
+    if (notice.recordsNotHeld > 0)
+        text += utils::showCount(qint64(notice.recordsNotHeld)) + QStringLiteral(" رکورد دارد که در داده‌های برنامه نیست");
+    if (notice.recordsNotHeld > 0 && notice.recordsDiffering > 0)
+        text += QStringLiteral(" و ");
+    if (notice.recordsDiffering > 0)
+        text += utils::showCount(qint64(notice.recordsDiffering))
+                + QStringLiteral(" رکورد با مقداری جز آنچه در داده‌های برنامه است");
+    return text + QStringLiteral(". برای بازگرداندن آن‌ها فایل را نگه دارید و از پشتیبانی برنامه کمک بگیرید؛ اگر به آن‌ها "
+                                 "نیازی نیست، فایل را پاک کنید. تا آن زمان این پیام در هر بار آغاز برنامه می‌آید.");
+}
+
 void StartUp::onEngineError(const QString &title, const QString &message)
 {
     if (starting_ && !YurnBoxes::isOpen(YurnBoxes::bugDb)) {
@@ -254,6 +276,10 @@ QString StartUp::fileChangeMessage(const yurn::FileChangeReport &report)
     if (!report.foundPath.empty())
         text += QStringLiteral(" فایلی که جای آن گذاشته شده بود با این نام کنار آن نگه داشته شد: ")
                 + utils::verbatim(QString::fromStdString(report.foundPath));
+    if (report.foundRecordsNotHeld + report.foundRecordsDiffering > 0)
+        text += QStringLiteral(". در آن فایل ")
+                + utils::showCount(qint64(report.foundRecordsNotHeld + report.foundRecordsDiffering))
+                + QStringLiteral(" رکورد هست که در داده‌های برنامه نیست؛ تا آن فایل پاک نشود، در هر بار آغاز برنامه از آن گفته می‌شود.");
     if (!report.lockError.empty())
         text += QStringLiteral(" برنامه دیگری اکنون قفل این فایل را در دست دارد.");
     return text;
@@ -268,6 +294,7 @@ bool StartUp::prepare()
     stopEnglish_.clear();
     journalMessage_.clear();
     told_.clear();
+    foundFiles_.clear();
     UnwrittenBoxes::clear();
     starting_ = true;
     activeStartUp() = this;
@@ -291,6 +318,16 @@ bool StartUp::prepare()
     yurn::Yurn::setDamageHook([](const yurn::DamageReport &report) {
         if (StartUp *s = activeStartUp())
             s->onDamage(report);
+    });
+    // A file kept beside a box by an earlier write-back, holding records the box does not.
+    yurn::Yurn::setFoundFileHook([](const yurn::FoundFileNotice &notice) {
+        if (StartUp *s = activeStartUp()) {
+            s->onFoundFile(notice);
+        } else {
+            ErrorHandler::errorManger(nullptr, QString::fromStdString(notice.message()),
+                                      {.title = QString::fromStdString(notice.title())});
+            UserMessages::showSnack(nullptr, foundFileMessage(notice), SnackType::warning);
+        }
     });
     // A box whose file was replaced, deleted or cut from outside, and what it did.
     yurn::Yurn::setFileChangeHook([](const yurn::FileChangeReport &report) { tellFileChange(report); });
@@ -379,6 +416,7 @@ bool StartUp::finishStart()
     told = earlier + told;
     if (!journalMessage_.isEmpty())
         told.prepend(journalMessage_);
+    told.append(foundFiles_);
     told_ = told;
     journalMessage_ = told.join(QLatin1Char('\n'));
     AppProviders::createAll();

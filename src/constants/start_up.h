@@ -14,6 +14,7 @@ namespace yurn {
 class Executor;
 struct DamageReport;
 struct FileChangeReport;
+struct FoundFileNotice;
 }
 
 // The program's start: sets the storage engine up in the store folder, registers the
@@ -83,6 +84,9 @@ public:
     // What the person is told about a box whose file was changed from outside, in
     // Persian: which box, what happened, what was kept or lost, where a found file lies.
     static QString fileChangeMessage(const yurn::FileChangeReport &report);
+    // What the person is told, at every start, about a file kept beside a box that holds
+    // records the box does not (and the way out), in Persian.
+    static QString foundFileMessage(const yurn::FoundFileNotice &notice);
 
     // What the user must hear about the saves an abrupt end of the last run left half
     // done, and about the large writes (a restore, a range deletion, a rename in every
@@ -120,6 +124,7 @@ private:
     void completeBegin();
     void endBegin(bool ok);
     void onDamage(const yurn::DamageReport &report);
+    void onFoundFile(const yurn::FoundFileNotice &notice);
     void onEngineError(const QString &title, const QString &message);
     void fail(const QString &persian, const QString &english);
 
@@ -142,6 +147,7 @@ private:
     QStringList unreadableBoxes_;
     QString journalMessage_;
     QStringList told_;
+    QStringList foundFiles_; // files kept beside a box holding records it does not: told at the start's end
     QString stopPersian_;
     QString stopEnglish_;
 };

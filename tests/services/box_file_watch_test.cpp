@@ -158,6 +158,49 @@ TEST_F(BoxFileWatchTest, BoxFilesReplacedOrDeletedWhileAwayAreWrittenBackAndTold
     EXPECT_EQ(YurnBoxes::getNotes().get("n1")->title, QStringLiteral("یادداشت"));
 }
 
+// A sync tool puts at the item box's place a copy in which another copy of the program
+// saved an item this one does not hold. Back at the front the box is written back and the
+// file kept beside it; the message says it holds a record the store does not. Every
+// start after tells it again, naming the file and the way out, and keeps it in the error
+// list, until the person removes the file.
+TEST_F(BoxFileWatchTest, AKeptFileWithRecordsTheStoreDoesNotHoldIsToldAtEveryStartUntilRemoved)
+{
+    putItem(0);
+    putItem(1);
+    yurn::test::TempDir elsewhere;
+    ASSERT_TRUE(QFile::copy(boxFile(QStringLiteral("item_db")), QString::fromStdString(elsewhere.file("item_db.yurn"))));
+    {
+        yurn::YurnImpl other;
+        auto box = other.openBox("item_db", elsewhere.path());
+        box.put(std::string("item-9"), yurn::Value("saved by another copy of the program"));
+        box.close();
+    }
+    ASSERT_EQ(std::rename(elsewhere.file("item_db.yurn").c_str(), boxFile(QStringLiteral("item_db")).toLocal8Bit().constData()), 0);
+    backToTheFront();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().message.contains(QStringLiteral("۱ رکورد هست که در داده‌های برنامه نیست")))
+        << shown.first().message.toStdString();
+    const QStringList found = foundFiles(QStringLiteral("item_db"));
+    ASSERT_EQ(found.size(), 1);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        restart();
+        EXPECT_EQ(YurnBoxes::getItem().length(), 2u);
+        const QString told = BidiText::withoutShownMarks(startUp.journalMessage());
+        EXPECT_TRUE(told.contains(found.first())) << "the kept file is not named: " << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("«item_db»"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("۱ رکورد دارد که در داده‌های برنامه نیست"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("فایل را پاک کنید"))) << "no way out: " << told.toStdString();
+        EXPECT_TRUE(bugTitles().contains(QStringLiteral("Box \"item_db\": a file kept beside it holds records the box does not")))
+            << bugTitles().join(u'|').toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(QDir(storeFolder()).filePath(found.first())));
+    restart();
+    EXPECT_FALSE(BidiText::withoutShownMarks(startUp.journalMessage()).contains(QStringLiteral("item_db")))
+        << startUp.journalMessage().toStdString();
+}
+
 // A box file deleted before the program ends, with no write since: the end of the run
 // writes it back, so the next start has its records.
 TEST_F(BoxFileWatchTest, ABoxFileDeletedBeforeTheProgramEndsIsWrittenBackAtTheEnd)

@@ -8,13 +8,16 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "backend/frame_helper.h"
 #include "engine_test_support.h"
+#include "power_cut_env.h"
 
 using namespace yurn;
 using namespace yurn::test;
@@ -743,50 +746,100 @@ TEST(OneWriterTest, AFoundFileWithRecordsTheBoxDoesNotHoldIsToldAtEveryStartUnti
 
 namespace {
 
-// The box file of `records` puts under keys 0.. of generation `generation`, written
-// in `folder` (the same layout for every generation).
-Bytes8 boxFileOf(const std::string &folder, std::int64_t records, int generation)
+// The box file of `records` puts under keys 0.. of generation `generation` (key `other`,
+// when given, of generation `otherGeneration`), written in `folder` (the same layout for
+// every generation).
+Bytes8 boxFileOf(const std::string &folder, std::int64_t records, int generation, std::int64_t other = -1,
+                 int otherGeneration = 0)
 {
     std::filesystem::remove(folder + "/orders.yurn");
     YurnImpl engine;
     auto box = engine.openBox("orders", folder);
     for (std::int64_t k = 0; k < records; ++k)
-        box.put(k, valueOf(k, generation));
+        box.put(k, valueOf(k, k == other ? otherGeneration : generation));
     box.close();
     return readBytes(folder + "/orders.yurn");
 }
 
+// The box file's change time, in nanoseconds.
+std::int64_t changeTimeOf(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
 } // namespace
 
-// A person copies an older box file onto the open box (the same file, written over as a
-// backup put back by hand is), of the same size, longer or shorter. The next save
-// notices it before it is acknowledged: what the box holds is written back, the copied
-// file is kept beside it as it was, and none of its records joins the box.
+// A person copies another copy of the box file onto the open box (the same file, written
+// over as a backup put back by hand is). The next save notices it before it is
+// acknowledged: what the box holds is written back, the copied file is kept beside it as
+// it was, and none of its records joins the box. Each of the three looks at the file
+// (its size, its change time, its last bytes) is the only one that tells some copy:
+//  - of the same size, within one tick of the change time, only its last bytes differ;
+//  - longer, its last bytes where the box's were the same (records added behind the
+//    box's own), within one tick;
+//  - of the same size and the same last bytes, differing in the middle, written a tick
+//    later.
 TEST_F(BoxFileCutTest, AnOlderCopyWrittenOverTheOpenBoxIsNoticedAndKept)
 {
     constexpr std::int64_t kRecords = 200;
     struct Case {
         const char *name;
-        std::int64_t olderRecords;
+        std::function<Bytes8(const std::string &folder, const Bytes8 &box)> copy;
+        bool sameSize;
+        bool withinOneTick; // a file system whose change time does not move meanwhile
     };
-    for (const Case &c : {Case{"of the same size", kRecords}, Case{"longer", kRecords + 50},
-                          Case{"shorter", kRecords - 50}}) {
+    const std::vector<Case> cases = {
+        {"older, of the same size", [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords, 1); },
+         true, false},
+        {"older, longer", [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords + 50, 1); }, false,
+         false},
+        {"older, shorter", [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords - 50, 1); }, false,
+         false},
+        {"of the same size within one tick: only the last bytes differ",
+         [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords, 1); }, true, true},
+        {"with records added behind the box's own within one tick: only the size differs",
+         [](const std::string &, const Bytes8 &box) {
+             Bytes8 longer = box;
+             const Bytes8 more = orderFrames(50);
+             longer.insert(longer.end(), more.begin(), more.end());
+             return longer;
+         },
+         false, true},
+        {"of the same size and last bytes, differing in the middle: only the change time differs",
+         [](const std::string &f, const Bytes8 &) { return boxFileOf(f, kRecords, 2, kRecords / 2, 1); }, true,
+         false},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir elsewhere;
-        const Bytes8 older = boxFileOf(elsewhere.path(), c.olderRecords, 1);
         std::filesystem::remove(file());
         fresh();
+        auto env = std::make_shared<FaultyEnv>();
+        env->stillChangeTime = c.withinOneTick;
+        engine->setEnv(env);
         auto box = open();
         for (std::int64_t k = 0; k < kRecords; ++k)
             box.put(k, Value(valueOf(k, 2))); // acknowledged, the same layout as the older copy
-        ASSERT_EQ(std::filesystem::file_size(file()) == older.size(), c.olderRecords == kRecords);
+        const Bytes8 own = readBytes(file());
+        TempDir elsewhere;
+        const Bytes8 older = c.copy(elsewhere.path(), own);
+        ASSERT_NE(older, own);
+        ASSERT_EQ(own.size() == older.size(), c.sameSize);
+        const std::int64_t before = changeTimeOf(file());
         inChild([&] { writeBytes(file(), older); });
+        // A change time that must move is waited for: written again until it has.
+        for (int again = 0; !c.withinOneTick && changeTimeOf(file()) == before && again < 1000; ++again) {
+            ::usleep(1000);
+            inChild([&] { writeBytes(file(), older); });
+        }
 
         box.put(5000, valueOf(5000));
         ASSERT_EQ(changes.size(), 1u) << "not noticed";
         EXPECT_EQ(changes[0].change, FileChangeReport::Change::replaced);
         EXPECT_TRUE(changes[0].error.empty()) << changes[0].error;
-        const std::vector<std::string> found = filesStarting(dir.path(), "box.yurn.found_");
+        std::vector<std::string> found = filesStarting(dir.path(), "box.yurn.found_");
         ASSERT_EQ(found.size(), 1u) << "the copied file is kept";
         EXPECT_EQ(changes[0].foundPath, found[0]);
         EXPECT_EQ(readBytes(found[0]), older) << "kept as it was";
@@ -866,6 +919,73 @@ TEST_F(BoxFileCutTest, ACutRacingASaveIsWrittenBackBeforeTheSaveCounts)
         EXPECT_EQ(right, kStored) << "records the box held";
         again.close();
     }
+}
+
+// ---------------------------------------------------------------- a power cut during a write-back
+
+// The box file is deleted from outside while the box holds 300 records; the next save
+// writes them back to its place as a fresh file first. The power is cut at each step of
+// that save in turn (each sync of a file or a folder, rename and removal; a cut loses
+// every byte not synced and every name whose folder's sync did not follow): the next
+// opening finds either no box file (as the deletion left it) or, once the file is back
+// at its name, every record the box held; once the save has returned, nothing of it is
+// lost.
+TEST(PowerCutTest, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAcknowledged)
+{
+    constexpr std::int64_t kHeld = 300;
+    int steps = 0, backInPlace = 0;
+    for (int cutAt = 1;; ++cutAt) {
+        SCOPED_TRACE("cut at step " + std::to_string(cutAt));
+        TempDir dir;
+        const std::string file = dir.file("orders.yurn");
+        auto env = std::make_shared<PowerCutEnv>();
+        std::optional<PowerCutEnv::Picture> picture;
+        {
+            YurnImpl engine;
+            engine.setEnv(env);
+            engine.setErrorHook([](const std::string &, const std::string &) {});
+            engine.setFileChangeHook([](const FileChangeReport &) {});
+            auto box = engine.openBox("orders", dir.path());
+            for (std::int64_t k = 0; k < kHeld; ++k)
+                box.put(k, valueOf(k));
+            env->outsideRemove(file);
+            steps = 0;
+            env->onStep = [&] {
+                if (++steps == cutAt)
+                    picture = env->cut();
+            };
+            box.put(5000, valueOf(5000));
+            env->onStep = nullptr;
+        } // whatever the closing writes is lost with the power
+        const bool done = !picture;
+        if (done)
+            picture = env->cut(); // right after the save returned
+        const bool fileBack = picture->contains(file);
+        env->restore(*picture);
+
+        YurnImpl after;
+        std::vector<DamageReport> damages;
+        after.setDamageHook([&](const DamageReport &r) { damages.push_back(r); });
+        auto box = after.openBox("orders", dir.path());
+        std::int64_t right = 0;
+        for (std::int64_t k = 0; k < kHeld; ++k)
+            right += box.containsKey(k) && box.get(k) == valueOf(k);
+        if (done) {
+            EXPECT_EQ(right, kHeld) << "records the box held are lost after the save returned";
+            EXPECT_TRUE(box.containsKey(5000)) << "the acknowledged save is lost";
+        } else if (fileBack) {
+            ++backInPlace;
+            EXPECT_EQ(right, kHeld) << "the box file was back at its name without every record the box held";
+        } else {
+            EXPECT_EQ(box.length(), 0u);
+        }
+        EXPECT_TRUE(damages.empty()) << "the box file was torn";
+        box.close();
+        if (done || HasFailure())
+            break;
+    }
+    EXPECT_GT(steps, 3) << "the write-back was not cut";
+    EXPECT_GT(backInPlace, 0) << "no cut fell after the box file was back at its name";
 }
 
 // ---------------------------------------------------------------- found files are never replaced

@@ -138,6 +138,9 @@ public:
         beforeOpen;
     int writes = 0, syncs = 0;
     bool skipSync = false; // for speed where durability is not under test
+    // A file system whose change time moves once a coarse tick: every change within the
+    // test falls in one tick (statusOf and File::status tell the same time throughout).
+    bool stillChangeTime = false;
 
     std::unique_ptr<File> open(const std::string &path, Mode mode) override
     {
@@ -166,7 +169,7 @@ public:
             beforeRename(a);
         real_->exchangeFiles(a, b);
     }
-    std::optional<FileStatus> statusOf(const std::string &p) override { return real_->statusOf(p); }
+    std::optional<FileStatus> statusOf(const std::string &p) override { return told(real_->statusOf(p)); }
     void syncDirectory(const std::string &p) override
     {
         if (!skipSync)
@@ -190,6 +193,13 @@ public:
     }
 
 private:
+    std::optional<FileStatus> told(std::optional<FileStatus> status) const
+    {
+        if (status && stillChangeTime)
+            status->changeTime = 1;
+        return status;
+    }
+
     class FaultyFile : public File {
     public:
         FaultyFile(FaultyEnv *env, std::unique_ptr<File> real, std::string path)
@@ -228,7 +238,7 @@ private:
         std::uint64_t size() override { return real_->size(); }
         void close() override { real_->close(); }
         std::optional<FileIdentity> identity() override { return real_->identity(); }
-        std::optional<FileStatus> status() override { return real_->status(); }
+        std::optional<FileStatus> status() override { return env_->told(real_->status()); }
 
     private:
         FaultyEnv *env_;

@@ -19,7 +19,7 @@
 #include "backend/deferred_sync.h"
 #include "models/register_adapters.h"
 #include "models/server_models/db.h"
-#include "power_cut_env.h"
+#include "../../yurn/power_cut_env.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
@@ -506,9 +506,11 @@ TEST(StockedSaveCrash, ReportedWritesAreWholeAfterSigkill)
 // The order box's file is deleted from outside while the program runs; the next write to
 // it (a restore's merge) first writes the box back to its place, every record it holds
 // as a fresh file. The power is cut at each step of that write in turn (each sync,
-// rename and removal): the store opens whole, either as the deletion left it (the box
-// holds nothing: its records were only in memory) or with every record back, the merge
-// whole or not at all; and once the write has returned, a cut loses nothing.
+// rename, removal and folder sync; a cut loses every byte not synced and every name its
+// folder's sync did not make durable): the store opens whole, either as the deletion left
+// it (no box file: its records were only in memory) or, once the box file is back at its
+// name, with every record back, the merge whole or not at all; and once the write has
+// returned, a cut loses nothing.
 TEST(StockedSavePowerCut, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAcknowledged)
 {
     QTemporaryDir tmp;
@@ -536,7 +538,8 @@ TEST(StockedSavePowerCut, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAc
             applyOp(i);
         StockedSave::checkpointNow(); // nothing left to the journal: every box durable
         const Model before = held();
-        env->outsideRemove(YurnBoxes::getOrders().raw().path());
+        const std::string ordersFile = YurnBoxes::getOrders().raw().path();
+        env->outsideRemove(ordersFile);
         std::optional<PowerCutEnv::Picture> picture;
         steps = 0;
         env->onStep = [&] {
@@ -558,8 +561,10 @@ TEST(StockedSavePowerCut, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAc
         const std::string whole = after.differences(), unmerged = before.differences();
         if (done) {
             EXPECT_EQ(whole, "") << "a write acknowledged after the box was written back";
-        } else if (!now.orders.empty()) {
+        } else if (picture->contains(ordersFile) || !now.orders.empty()) {
+            // Once the box file is back at its name it holds every record it held.
             ++backInPlace;
+            EXPECT_FALSE(now.orders.empty()) << "the box file was back at its place without its records";
             EXPECT_TRUE(whole.empty() || unmerged.empty()) << whole << " / " << unmerged;
         } else {
             EXPECT_EQ(now.a, before.a);
