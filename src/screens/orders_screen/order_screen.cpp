@@ -142,8 +142,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     // list is made again once, when it is seen, not after every batch.
     m_watcher->holdWhile([this] { return window()->isVisible() && !isVisible(); });
     connect(m_watcher, &BoxWatcher::changed, this, &OrderScreen::rebuild);
-    connect(&AppProviders::filter(), &FilterProvider::changed, this, &OrderScreen::rebuild);
-    connect(&AppProviders::value(), &ValueProvider::changed, this, &OrderScreen::rebuild);
+    connect(&AppProviders::filter(), &FilterProvider::changed, m_watcher, &BoxWatcher::note);
+    connect(&AppProviders::value(), &ValueProvider::changed, m_watcher, &BoxWatcher::note);
     rebuild();
 }
 

@@ -12,6 +12,7 @@
 #include "backup_test_support.h"
 #include "window_input.h"
 #include <QProgressBar>
+#include <QScrollArea>
 #include "constants/utils.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/orders_screen/order_screen.h"
@@ -347,7 +348,7 @@ TEST_F(BackupScreensTest, ReadingAChosenArchiveShowsWhatIsReadAndHowFar)
         bool previewShown;
     };
     QList<Seen> seen;
-    connect(screen, &LoadBackupScreen::readProgress, screen, [&](const QString &text) {
+    QObject::connect(screen, &LoadBackupScreen::readProgress, screen, [&](const QString &text) {
         seen.append({text, screen->readProgressBar()->isVisible() && screen->readProgressText()->isVisible(),
                      screen->previewCard()->isVisible()});
     });
@@ -403,7 +404,15 @@ TEST_F(BackupScreensTest, TheHistoryBehindARestoreIsNotRebuiltPerBatch)
     ASSERT_TRUE(read.wait(30000));
     QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
     SplashScreen::setDelayMs(0);
-    walk::click(screen->findChild<QWidget *>(QStringLiteral("confirmRestore")));
+    // The button sits under the preview: scrolled to, as a person does.
+    auto *confirm = screen->findChild<QWidget *>(QStringLiteral("confirmRestore"));
+    for (QWidget *w = confirm; w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(confirm);
+            break;
+        }
+    testing_store::drainEvents();
+    walk::click(confirm);
     ASSERT_TRUE(done.wait(60000));
     EXPECT_EQ(YurnBoxes::getOrders().length(), std::size_t(restored + 1));
     testing_store::drainEvents();
@@ -448,7 +457,8 @@ TEST_F(BackupScreensTest, TheHistoryCatchesUpOnceWhenShownAgain)
     }
     EXPECT_EQ(rebuilt.count(), 1) << "rebuilt while out of sight";
 
-    QTest::keyClick(host.window()->windowHandle(), Qt::Key_Escape);
+    // Back to the history.
+    EXPECT_TRUE(nav->maybePop());
     testing_store::drainEvents();
     ASSERT_EQ(nav->currentPage()->screen(), history);
     EXPECT_EQ(rebuilt.count(), 2) << "not made once on being shown again";

@@ -14,11 +14,11 @@ void BoxWatcher::add(yurn::BoxListenable listenable)
     auto &entry = m_listeners.emplace_back(std::move(listenable), 0);
     entry.second = entry.first.addListener([self] {
         if (self)
-            self->boxChanged();
+            self->note();
     });
 }
 
-void BoxWatcher::boxChanged()
+void BoxWatcher::note()
 {
     if (m_hidden && m_hidden()) {
         m_held = true;

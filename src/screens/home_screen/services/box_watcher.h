@@ -26,6 +26,9 @@ public:
     void holdWhile(std::function<bool()> hidden) { m_hidden = std::move(hidden); }
     // Tells the changes held, once.
     void release();
+    // A change the view shows from elsewhere (a setting it lists by): told, or held, as
+    // a box's change is.
+    void note();
 
     template <class E>
     void watch(yurn::Box<E> box)
@@ -39,7 +42,6 @@ signals:
 
 private:
     void add(yurn::BoxListenable listenable);
-    void boxChanged();
     std::function<bool()> m_hidden;
     bool m_held = false; // a change waits for release
     // A list keeps each listenable at one address while it is subscribed.
