@@ -354,8 +354,10 @@ TEST_F(FieldsTest, ATextFieldAtItsLimitRefusesMoreWithItsReasonAndKeepsWhatWasTy
         QObject::connect(field, &CustomTextField::textChanged, [&](const QString &t) { reported << t; });
         QTest::keyClicks(edit, QStringLiteral("abababababXYZ"));
         EXPECT_EQ(field->text(), QStringLiteral("ababababab"));
-        const int caret = field->textEdit() ? field->textEdit()->textCursor().position() : field->lineEdit()->cursorPosition();
-        EXPECT_EQ(caret, 10) << "the caret stays after what was typed";
+        const auto caret = [field] {
+            return field->textEdit() ? field->textEdit()->textCursor().position() : field->lineEdit()->cursorPosition();
+        };
+        EXPECT_EQ(caret(), 10) << "the caret stays after what was typed";
         EXPECT_EQ(reported.last(), QStringLiteral("ababababab"));
         QCoreApplication::processEvents();
         auto *reason = form.findChild<QLabel *>(QStringLiteral("limitNote"));
@@ -365,6 +367,35 @@ TEST_F(FieldsTest, ATextFieldAtItsLimitRefusesMoreWithItsReasonAndKeepsWhatWasTy
         EXPECT_GE(reason->mapTo(&form, QPoint(0, 0)).y(), edit->mapTo(&form, QPoint(0, edit->height())).y())
             << "under the field";
 
+        // Room for one: the reason goes; the last letter fills the field again.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_FALSE(reason->isVisible());
+        QTest::keyClicks(edit, QStringLiteral("b"));
+        EXPECT_EQ(field->text(), QStringLiteral("ababababab"));
+        EXPECT_FALSE(reason->isVisible()) << "a letter that fits is no refusal";
+        // Keys typed in the middle of the full field are refused there: what was typed
+        // stays whole, its last letter too, and the caret stays.
+        const auto caretTo = [&](int position) {
+            QTest::keyClick(edit, Qt::Key_Home);
+            // Latin letters in a right-to-left field: the arrow that moves on is found by trying.
+            Qt::Key onward = Qt::Key_Right;
+            QTest::keyClick(edit, onward);
+            if (caret() == 0) {
+                onward = Qt::Key_Left;
+                QTest::keyClick(edit, onward);
+            }
+            while (caret() < position && caret() > 0)
+                QTest::keyClick(edit, onward);
+            ASSERT_EQ(caret(), position);
+        };
+        caretTo(3);
+        QTest::keyClicks(edit, QStringLiteral("XYZ"));
+        EXPECT_EQ(field->text(), QStringLiteral("ababababab"));
+        EXPECT_EQ(caret(), 3) << "the caret stays where the keys were refused";
+        EXPECT_EQ(reported.last(), QStringLiteral("ababababab"));
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), TextLimit::fullMessage(10));
+
         // A paste over the whole text keeps what fits, in its order.
         QApplication::clipboard()->setText(QStringLiteral("0123456789ABCDEF"));
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -372,6 +403,21 @@ TEST_F(FieldsTest, ATextFieldAtItsLimitRefusesMoreWithItsReasonAndKeepsWhatWasTy
         EXPECT_EQ(field->text(), QStringLiteral("0123456789"));
         EXPECT_EQ(reason->text(), TextLimit::cutMessage(10, 10));
         EXPECT_TRUE(reason->isVisible());
+
+        // A paste in the middle, with room for three: its first three letters come in at
+        // the caret, what was there before and after it stays, and it says so.
+        caretTo(5);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), QStringLiteral("0156789"));
+        EXPECT_FALSE(reason->isVisible());
+        QApplication::clipboard()->setText(QStringLiteral("ABCDEF"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), QStringLiteral("01ABC56789"));
+        EXPECT_EQ(caret(), 5) << "the caret after what came in";
+        EXPECT_EQ(reported.last(), QStringLiteral("01ABC56789"));
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), TextLimit::cutMessage(10, 3));
         // A text set by the program is kept to the limit too.
         field->setText(QStringLiteral("abcdefghijklmnop"));
         EXPECT_EQ(field->text(), QStringLiteral("abcdefghij"));

@@ -248,7 +248,9 @@ TEST_P(MonkeyReplay, SameSeedSameWalk)
 }
 
 // The replay check itself: two walks that both end at the same early step, with the same
-// steps up to there, are refused as a replay.
+// steps up to there, are refused as a replay, whether the early end is told as a failure
+// (an exit code) or comes quietly (the program's loop left, the walk exiting as if all
+// went well, short of its length).
 TEST(MonkeyReplayCheck, TwoWalksEndingAtTheSameEarlyStepAreNoReplay)
 {
     monkey::WalkPlan plan;
@@ -265,8 +267,23 @@ TEST(MonkeyReplayCheck, TwoWalksEndingAtTheSameEarlyStepAreNoReplay)
     const QString fault = replayFault(plan, first, second);
     EXPECT_TRUE(fault.contains(QStringLiteral("a failure planted at action 24"))) << fault.toStdString();
 
-    // The same plan without the planted failure is a replay.
+    // A quiet early end (early, to keep the check short): both walks exit 0 and say how far
+    // they held.
     plan.failAt = 0;
+    plan.quitAt = 8;
+    const ChildWalk quietFirst = runChild(plan);
+    const ChildWalk quietSecond = runChild(plan);
+    ASSERT_TRUE(quietFirst.finished && quietSecond.finished);
+    EXPECT_TRUE(quietFirst.ok() && quietSecond.ok()) << quietFirst.how().toStdString() << "\n"
+                                                     << tail(quietFirst.other, 20).toStdString();
+    EXPECT_EQ(quietFirst.actions, quietSecond.actions) << "the planted quit ends both at the same step";
+    EXPECT_EQ(quietFirst.held, 7);
+    const QString quietFault = replayFault(plan, quietFirst, quietSecond);
+    EXPECT_TRUE(quietFault.contains(QStringLiteral("the first walk held through 7 of its 150 actions")))
+        << quietFault.toStdString();
+    plan.quitAt = 0;
+
+    // The same plan without the planted end is a replay.
     plan.actions = 30;
     EXPECT_EQ(replayFault(plan, runChild(plan), runChild(plan)), QString());
 }

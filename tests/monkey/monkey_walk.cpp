@@ -89,6 +89,8 @@ QStringList walkArguments(const WalkPlan &plan)
                        QStringLiteral("--actions=") + QString::number(plan.actions)};
     if (plan.failAt > 0)
         out << QStringLiteral("--fail-at=") + QString::number(plan.failAt);
+    if (plan.quitAt > 0)
+        out << QStringLiteral("--quit-at=") + QString::number(plan.quitAt);
     return out;
 }
 
@@ -106,6 +108,8 @@ bool planFromArguments(const QStringList &arguments, WalkPlan &plan)
             plan.actions = value.toInt();
         else if (a.startsWith(QLatin1String("--fail-at=")))
             plan.failAt = value.toInt();
+        else if (a.startsWith(QLatin1String("--quit-at=")))
+            plan.quitAt = value.toInt();
         else if (a.startsWith(QLatin1String("--size=")))
             plan.size = QSize(value.section(QLatin1Char('x'), 0, 0).toInt(), value.section(QLatin1Char('x'), 1).toInt());
     }
@@ -224,7 +228,7 @@ public:
     // `startAgain` opens the program's window anew on its home with the route over it,
     // as a person starts the program again after leaving it.
     Walker(const WalkPlan &plan, std::function<void()> startAgain)
-        : m_rng(plan.seed), m_total(plan.actions), m_failAt(plan.failAt), m_startAgain(std::move(startAgain))
+        : m_rng(plan.seed), m_total(plan.actions), m_failAt(plan.failAt), m_quitAt(plan.quitAt), m_startAgain(std::move(startAgain))
     {
     }
 
@@ -289,6 +293,12 @@ private:
         }
         if (m_failAt > 0 && m_done + 1 == m_failAt)
             return fail(QStringLiteral("a failure planted at action %1").arg(m_failAt));
+        if (m_quitAt > 0 && m_done + 1 == m_quitAt) {
+            log(QStringLiteral("a quit planted at action %1").arg(m_quitAt));
+            m_finished = true;
+            QCoreApplication::exit(0);
+            return;
+        }
         QWidget *top = front();
         if (!top) {
             windowGone();
@@ -696,6 +706,7 @@ private:
     QEventLoop *m_loop = nullptr;
     int m_total;
     int m_failAt;
+    int m_quitAt;
     int m_done = 0;
     int m_depth = 0;
     int m_closing = 0;

@@ -19,6 +19,10 @@ struct WalkPlan {
     // The crash hunt's own check: the walk fails on purpose at this action (0: never),
     // as a fault of the program would end it there.
     int failAt = 0;
+    // The same check for a quiet early end: at this action (0: never) the program's loop
+    // is left as a stray quit in the program would leave it, and the walk exits as if all
+    // went well, having held through fewer actions than its plan.
+    int quitAt = 0;
 };
 
 // "waiter" for the routes of the order-taker edition, else "main".

@@ -32,9 +32,6 @@ public:
         int status = 200;
         QByteArray body;
         bool silent = false; // never answer (a time-out)
-        // More than zero: after the headers (no length given), this many bytes of "x" are
-        // streamed as fast as the peer takes them, until the peer goes.
-        qint64 stream = 0;
     };
 
     LocalHttpServer()
@@ -52,8 +49,6 @@ public:
     void answer(const QByteArray &path, const Reply &reply) { replies[path] = reply; }
 
     QList<Request> requests;
-    // The bytes of streamed replies the sockets took so far.
-    qint64 streamed = 0;
 
 private:
     void onData(QTcpSocket *socket)
@@ -86,38 +81,11 @@ private:
         const Reply reply = replies.value(request.path, Reply{404, "not found"});
         if (reply.silent)
             return;
-        if (reply.stream > 0) {
-            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: application/json\r\n"
-                          "Connection: close\r\n\r\n");
-            streamOn(socket, reply.stream);
-            return;
-        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
         out += "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
                + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
         socket->write(out);
         socket->disconnectFromHost();
-    }
-
-    // Keeps a few chunks queued on the socket while it is open and the bytes last.
-    void streamOn(QTcpSocket *socket, qint64 total)
-    {
-        auto left = std::make_shared<qint64>(total);
-        const QByteArray chunk(64 * 1024, 'x');
-        auto fill = [this, socket, left, chunk] {
-            while (*left > 0 && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size()) {
-                const qint64 n = std::min<qint64>(*left, chunk.size());
-                socket->write(chunk.constData(), n);
-                *left -= n;
-            }
-            if (*left == 0)
-                socket->disconnectFromHost();
-        };
-        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, fill](qint64 written) {
-            streamed += written;
-            fill();
-        });
-        fill();
     }
 
     QTcpServer server;

@@ -189,8 +189,13 @@ void SmsGateway::sentMessage(QObject *context, const QString &phone, const QStri
     // the cap (the connection waits while it is full), each part is taken out into the
     // body as it comes, and a reply that says (or turns out) to be longer than any real
     // one is cut off there.
-    reply->setReadBufferSize(maxReplyBytes + 1);
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] { reply->setReadBufferSize(maxReplyBytes + 1); });
+    const auto holdToCap = [reply] { reply->setReadBufferSize(maxReplyBytes + 1); };
+    holdToCap();
+    // The request starts on the next turn of the loop, and the network thread hears of the
+    // bound only from a request that has started: it is said again then, and with the headers.
+    QMetaObject::invokeMethod(reply, holdToCap, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::socketStartedConnecting, reply, holdToCap);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, holdToCap);
     auto tooLarge = std::make_shared<bool>(false);
     auto body = std::make_shared<QByteArray>();
     const auto takeArrived = [reply, tooLarge, body] {

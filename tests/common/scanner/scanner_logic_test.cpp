@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -147,14 +147,12 @@ TEST(FrameDecoderTest, OneFrameAtATimeAndOneCode)
     EXPECT_TRUE(decoder.offer(empty));
     EXPECT_FALSE(decoder.offer(coded)); // busy: dropped
     release = true;
-    QElapsedTimer t;
-    t.start();
-    while (decoder.isBusy() && t.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    // The waits bound a hang only: a busy machine may take its time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !decoder.isBusy(); }, 120000));
     EXPECT_EQ(found.count(), 0); // nothing readable: scanning goes on
 
     EXPECT_TRUE(decoder.offer(coded));
-    EXPECT_TRUE(found.wait(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return found.count() > 0; }, 120000));
     EXPECT_EQ(found.first().first().toString(), QStringLiteral("code2"));
     EXPECT_FALSE(decoder.offer(QImage(3, 3, QImage::Format_RGB888))); // done: no second code
     EXPECT_EQ(decoded.load(), 2);

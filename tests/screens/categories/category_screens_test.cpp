@@ -26,6 +26,7 @@
 #include "constants/utils.h"
 #include "common/category/modern_category_selector.h"
 #include "common/scanner/barcode_scanner_screen.h"
+#include "common/scanner/frame_decoder.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/check_button.h"
 #include "common/widgets/custom_alert.h"
@@ -388,16 +389,25 @@ TEST_F(CategoryScreensTest, ScannerReadsAFrameOnce)
     QTest::mouseClick(screen.torchButton(), Qt::LeftButton);
     EXPECT_TRUE(screen.torchOn()); // no torch here: only the icon follows
 
+    // Each frame is waited for until it has been read, however long the machine takes:
+    // the waits only bound a hang. A frame offered while one is being read is dropped.
+    const auto readThrough = [&screen] {
+        return QTest::qWaitFor([&screen] { return !screen.decoder()->isBusy(); }, 120000);
+    };
     QImage blank(200, 200, QImage::Format_RGB888);
     blank.fill(Qt::white);
     screen.feedFrame(blank);
-    QTest::qWait(300);
+    ASSERT_TRUE(readThrough());
+    testing_store::drainEvents();
     EXPECT_EQ(finished.count(), 0);
     screen.feedFrame(qrPicture("ABC123"));
-    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(screen.decoder()->isBusy()) << "the frame was taken";
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished.count() > 0; }, 120000));
     EXPECT_EQ(finished.first().first().value<std::optional<QString>>(), QStringLiteral("ABC123"));
     screen.feedFrame(qrPicture("LATER"));
-    QTest::qWait(200);
+    EXPECT_FALSE(screen.decoder()->isBusy()) << "nothing is read after the first code";
+    ASSERT_TRUE(readThrough());
+    testing_store::drainEvents();
     EXPECT_EQ(finished.count(), 1);
 }
 

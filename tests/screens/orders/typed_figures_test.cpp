@@ -350,6 +350,25 @@ TEST_F(TypedFiguresTest, ADescriptionAtItsLimitKeepsWhatWasTypedAndSaysSo)
             EXPECT_EQ(screen->state()->description(), typed) << "kept as shown";
         }
 
+        // Room for one, filled again; then keys typed a line up, in the middle of the full
+        // box, are refused there: the box keeps every letter, its last one too.
+        walk::key(edit, Qt::Key_Backspace);
+        walk::typeKeys(edit, typed.right(1));
+        testing_store::drainEvents();
+        EXPECT_TRUE(labelsShowing(TextLimit::fullMessage(c.limit)).isEmpty()) << "the reason goes with an edit that fits";
+        walk::key(edit, Qt::Key_Up);
+        const int middle = edit->textCursor().position();
+        ASSERT_GT(middle, 0);
+        ASSERT_LT(middle, c.limit);
+        walk::typeKeys(edit, QStringLiteral("XYZ"));
+        testing_store::drainEvents();
+        EXPECT_EQ(edit->toPlainText(), typed) << edit->toPlainText().right(20).toStdString();
+        EXPECT_EQ(edit->textCursor().position(), middle) << "the caret stays where the keys were refused";
+        EXPECT_FALSE(labelsShowing(TextLimit::fullMessage(c.limit)).isEmpty()) << "no reason shows";
+        if (c.box == Box::order) {
+            EXPECT_EQ(screen->state()->description(), typed) << "kept as shown";
+        }
+
         // Everything replaced by a long paste: what fits stays, in its order, and it says so.
         QApplication::clipboard()->setText(pasted);
         walk::key(edit, Qt::Key_A, Qt::ControlModifier);
@@ -360,6 +379,25 @@ TEST_F(TypedFiguresTest, ADescriptionAtItsLimitKeepsWhatWasTypedAndSaysSo)
         EXPECT_FALSE(labelsShowing(TextLimit::cutMessage(c.limit, c.limit)).isEmpty()) << "no reason shows";
         if (c.box == Box::order) {
             EXPECT_EQ(screen->state()->description(), pasted.left(c.limit));
+        }
+
+        // A paste in the middle with room for five: its first five letters come in at the
+        // caret, the text around it stays, and it says so.
+        walk::key(edit, Qt::Key_Up);
+        const int at = edit->textCursor().position();
+        ASSERT_GT(at, 5);
+        for (int i = 0; i < 5; ++i)
+            walk::key(edit, Qt::Key_Backspace);
+        const QString before = pasted.left(c.limit);
+        const QString expected = before.left(at - 5) + pasted.left(5) + before.mid(at);
+        QApplication::clipboard()->setText(pasted);
+        walk::key(edit, Qt::Key_V, Qt::ControlModifier);
+        testing_store::drainEvents();
+        EXPECT_EQ(edit->toPlainText(), expected) << edit->toPlainText().right(30).toStdString();
+        EXPECT_EQ(edit->textCursor().position(), at) << "the caret after what came in";
+        EXPECT_FALSE(labelsShowing(TextLimit::cutMessage(c.limit, 5)).isEmpty()) << "no reason shows";
+        if (c.box == Box::order) {
+            EXPECT_EQ(screen->state()->description(), expected) << "kept as shown";
         }
 
         // Room again: the reason goes with the next edit that fits.

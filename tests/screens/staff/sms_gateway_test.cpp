@@ -3,7 +3,19 @@
 #include <QDirIterator>
 #include <QNetworkReply>
 
+#include <QRegularExpression>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <iostream>
+#include <thread>
 #include <QFileInfo>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -187,49 +199,175 @@ TEST_F(SmsGatewayTest, AHugeOrDeepReplyIsRefusedWithAClearError)
     EXPECT_TRUE(send());
 }
 
-// The network as the gateway sees it, noting the most bytes its reply ever held: the
-// bytes the reply took from the connection and the bytes waiting in its buffer.
-class MeasuredNetwork : public QNetworkAccessManager {
+// A gateway stand-in on a thread of its own, so that it streams as fast as the connection
+// takes the bytes however slow the program's event loop is: after the headers (no length
+// given) it sends `total` bytes of "x" and notes how many went before the client closed
+// the connection.
+class StreamingPeer {
+public:
+    explicit StreamingPeer(qint64 total) : m_total(total)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~StreamingPeer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+    // The client closed the connection before everything was sent.
+    bool closedByClient() const { return m_closed; }
+
+private:
+    // Waits for `events` on `fd` while the peer is not being stopped.
+    bool ready(int fd, short events)
+    {
+        pollfd p{fd, events, 0};
+        while (!m_stop) {
+            const int n = ::poll(&p, 1, 100);
+            if (n > 0)
+                return true;
+            if (n < 0 && errno != EINTR)
+                return false;
+        }
+        return false;
+    }
+
+    void serve()
+    {
+        if (!ready(m_listener, POLLIN))
+            return;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        // The request: its headers and the body its length names.
+        QByteArray request;
+        char buffer[4096];
+        qsizetype needed = -1;
+        while (needed < 0 || request.size() < needed) {
+            if (!ready(client, POLLIN))
+                break;
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+            const qsizetype end = request.indexOf("\r\n\r\n");
+            if (needed < 0 && end >= 0) {
+                static const QRegularExpression lengthLine(QStringLiteral("(?i)\r\ncontent-length:\\s*(\\d+)"));
+                const auto m = lengthLine.match(QString::fromLatin1(request.left(end)));
+                needed = end + 4 + (m.hasMatch() ? m.captured(1).toLongLong() : 0);
+            }
+        }
+        QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+        const QByteArray chunk(64 * 1024, 'x');
+        qint64 left = m_total;
+        qsizetype at = 0;
+        while (!m_stop) {
+            if (at == out.size()) {
+                if (left == 0)
+                    break;
+                out = chunk.left(qsizetype(std::min<qint64>(left, chunk.size())));
+                left -= out.size();
+                at = 0;
+            }
+            if (!ready(client, POLLOUT))
+                break;
+            const ssize_t n = ::send(client, out.constData() + at, size_t(out.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            if (n <= 0) {
+                m_closed = true; // the client reset or closed the connection
+                break;
+            }
+            at += n;
+            m_sent += n;
+        }
+        ::close(client);
+    }
+
+    qint64 m_total;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closed{false};
+    std::atomic<qint64> m_sent{0};
+    std::thread m_thread;
+};
+
+// The network as the gateway sees it, with the program's event loop slow: each part of
+// the reply waits a while before it is handled, as on a busy machine, while the network's
+// own thread goes on reading. It notes the most bytes the reply ever held in its buffer.
+// The transfer timeout is stretched: only the gateway's own cut ends the request here.
+class SlowLoopNetwork : public QNetworkAccessManager {
 public:
     qint64 mostReceived = 0;
     qint64 mostBuffered = 0;
+    int parts = 0;
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
-        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkRequest stretched(request);
+        stretched.setTransferTimeout(10 * 60 * 1000);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, stretched, data);
         // Before the gateway's own handlers: each part is measured as it arrives, before it
-        // is taken out.
+        // is taken out, and then the loop is held up.
         connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
             mostReceived = std::max(mostReceived, received);
             mostBuffered = std::max(mostBuffered, reply->bytesAvailable());
         });
-        connect(reply, &QIODevice::readyRead, this, [this, reply] { mostBuffered = std::max(mostBuffered, reply->bytesAvailable()); });
+        connect(reply, &QIODevice::readyRead, this, [this, reply] {
+            mostBuffered = std::max(mostBuffered, reply->bytesAvailable());
+            ++parts;
+            QThread::msleep(20);
+        });
         return reply;
     }
 };
 
-// A gateway that streams a reply without end (no length given, 1 GB of it) is cut off
-// at the cap as the bytes arrive: the reply never takes more than a few times the cap
-// from the connection, however fast the stream comes.
+// A gateway that streams a reply without end (no length given, 1 GB of it) is cut off at
+// the cap as the bytes arrive, however slow the program's loop: the reply's buffer never
+// holds more than the cap, and the request is ended there, so the stand-in sees the
+// connection closed long before it sent everything.
 TEST_F(SmsGatewayTest, AStreamedHugeReplyIsCutAsItArrives)
 {
-    MeasuredNetwork measured;
-    server.answer(SmsGateway::sendPath, {200, {}, false, qint64(1) << 30});
-    SmsGateway gateway(config, &measured);
+    const qint64 total = qint64(1) << 30;
+    StreamingPeer peer(total);
+    config.baseUrl = peer.baseUrl();
+    SlowLoopNetwork slow;
+    SmsGateway gateway(config, &slow);
     bool finished = false;
     SmsGateway::Result result;
     gateway.sentMessage(nullptr, QStringLiteral("9123456789"), QStringLiteral("789888"), [&](const SmsGateway::Result &r) {
         result = r;
         finished = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000)) << server.streamed << " bytes streamed";
+    // Bounds a hang only: the cut comes within a few parts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000))
+        << "the request was not ended at the cap; the stand-in sent " << peer.sent() << " bytes";
     EXPECT_EQ(result, std::nullopt);
-    std::cout << "the reply took at most " << measured.mostReceived << " bytes, held at most " << measured.mostBuffered
-              << "; the server's socket took " << server.streamed << std::endl;
-    EXPECT_GT(measured.mostReceived, SmsGateway::maxReplyBytes) << "the stream reached the client";
-    EXPECT_LE(measured.mostReceived, 4 * SmsGateway::maxReplyBytes);
-    EXPECT_LE(measured.mostBuffered, SmsGateway::maxReplyBytes + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.closedByClient(); }, 60000))
+        << "the connection stayed open after the cut; the stand-in sent " << peer.sent() << " bytes";
+    std::cout << "the reply took at most " << slow.mostReceived << " bytes in " << slow.parts << " parts, held at most "
+              << slow.mostBuffered << "; the stand-in sent " << peer.sent() << std::endl;
+    EXPECT_GT(slow.mostReceived, SmsGateway::maxReplyBytes) << "the stream reached the client";
+    EXPECT_LE(slow.mostBuffered, SmsGateway::maxReplyBytes + 1);
+    // What the two sockets' buffers hold, at most, and the cap; nowhere near the whole.
+    EXPECT_LT(peer.sent(), total / 16);
     testing_store::drainEvents();
     bool told = false;
     for (const auto &bug : YurnBoxes::getBugs().values())
