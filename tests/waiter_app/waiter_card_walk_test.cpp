@@ -4,6 +4,7 @@
 #include "waiter_walk_fixture.h"
 
 #include <QAbstractButton>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
@@ -546,7 +547,20 @@ TEST_F(WaiterCardWalkTest, NarrowNetworkPageKeepsTheSearchButtonsText)
     ASSERT_NE(search, nullptr);
     testing_store::drainEvents();
     EXPECT_TRUE(search->text().contains(QStringLiteral("جست و جو")));
-    EXPECT_GE(search->width(), search->sizeHint().width()) << "the button is narrower than its text";
-    const QRect shown(search->mapTo(search->window(), QPoint(0, 0)), search->size());
-    EXPECT_TRUE(search->window()->rect().contains(shown)) << "the button runs out of the window";
+    auto keepsItsText = [&] {
+        EXPECT_GE(search->width(), search->sizeHint().width()) << "the button is narrower than its text";
+        const QRect shown(search->mapTo(search->window(), QPoint(0, 0)), search->size());
+        EXPECT_TRUE(search->window()->rect().contains(shown)) << "the button runs out of the window";
+    };
+    keepsItsText();
+    // While a search runs, its cancel button and progress show (as the page shows them;
+    // a search of this machine's subnet would end before it could be looked at).
+    auto *page = child<QWidget>("waiterNetworkScreen");
+    ASSERT_NE(page, nullptr);
+    child<QWidget>("cancelSearch")->show();
+    for (QProgressBar *bar : page->findChildren<QProgressBar *>())
+        bar->show();
+    testing_store::drainEvents();
+    SCOPED_TRACE("searching");
+    keepsItsText();
 }
