@@ -233,7 +233,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             auto packs = YurnBoxes::getPack();
             const std::string key = pack.packId.toStdString();
             const auto kept = packs.get(key);
-            if (kept && kept->type == QStringLiteral("order")) {
+            // Only the device whose edit it answers takes it.
+            if (kept && kept->type == QStringLiteral("order") && awaiting_.contains(pack.packId)) {
                 if (!records.order)
                     throw std::runtime_error(records.error.isEmpty() ? std::string("the stored order does not read")
                                                                      : records.error.toStdString());

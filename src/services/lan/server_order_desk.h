@@ -17,7 +17,8 @@
 // text carries "baseModifiedDate", the modifiedDate of the copy it edited. When the stored
 // order's modifiedDate differs (someone changed it since: the cashier, another device),
 // putting the edit over it would silently undo that change: the edit is refused and the
-// answer (PackTools::outdatedNotice) carries the stored order, which the device takes, so
+// answer (PackTools::outdatedNotice, to the sending device only) carries the stored order,
+// which that device takes, so
 // the waiter adds the change again on the current order. An edit that leaves the stored
 // order's lines, table, description and dates as they are undoes nothing and is taken
 // (a device resending, unchanged, an edit whose confirmation it never heard). A

@@ -413,9 +413,13 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         handleMessage(outcome.reply);
         appendLog(LanLogLine::now(outcome.logged));
     } else if (outcome.verdict == ServerOrderDesk::Verdict::outdated) {
-        // The edit was made on an older copy: nothing stored; the device gets the order as
-        // stored, with the reason.
-        handleMessage(outcome.reply);
+        // The edit was made on an older copy: nothing stored; the device that sent it gets
+        // the order as stored, with the reason (the others' copies are not in question).
+        if (connection != 0 && services_)
+            services_->sendTo(connection, outcome.reply.toJson());
+        else
+            handleMessage(outcome.reply);
+        emit changed();
         appendLog(LanLogLine::now(outcome.logged, PackTools::outdatedText()));
     } else {
         // The rejection names the refused order by its packId, so the device that sent it
