@@ -61,7 +61,8 @@ bool ServerOrderDesk::sameEdits(const Order &incoming, const Order &stored)
     const auto sameOptional = [](const std::optional<DateTime> &a, const std::optional<DateTime> &b) {
         return a.has_value() == b.has_value() && (!a || PackTools::sameMoment(*a, *b));
     };
-    return incoming.tableNumber == stored.tableNumber && incoming.description == stored.description
+    return incoming.tableNumber == stored.tableNumber
+           && incoming.description.value_or(QString()) == stored.description.value_or(QString())
            && PackTools::sameMoment(incoming.orderDate, stored.orderDate) && sameOptional(incoming.dueDate, stored.dueDate);
 }
 
