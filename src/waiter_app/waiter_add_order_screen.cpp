@@ -252,7 +252,8 @@ bool WaiterAddOrderScreen::saveBillOnLocalStorage()
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("ذخیره سفارش ناموفق بود")});
         return false;
     case WaiterOrderSaver::Result::sent:
-        UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
+        // The server's answer is the message: its confirmation or its refusal, or, when
+        // it is late, that the order went out and waits (the home tells each).
         break;
     case WaiterOrderSaver::Result::notConnected:
         UserMessages::showSnack(window(), WaiterOrderSaver::notConnectedText(), SnackType::error);
@@ -297,7 +298,9 @@ std::optional<std::int64_t> WaiterAddOrderScreen::confirmedNumber() const
     if (!YurnBoxes::isOpen(YurnBoxes::packDb))
         return std::nullopt;
     const auto kept = YurnBoxes::getPack().get(m_state->orderId().toStdString());
-    if (!kept || PackTools::orderState(*kept) != PackTools::OrderState::confirmed)
+    // The server's own copy brought back after a refused edit carries it too.
+    const PackTools::OrderState state = kept ? PackTools::orderState(*kept) : PackTools::OrderState::pending;
+    if (state != PackTools::OrderState::confirmed && state != PackTools::OrderState::outdated)
         return std::nullopt;
     const std::optional<Order> order = PackTools::packToOrder(*kept);
     return order ? order->billNumber : std::nullopt;

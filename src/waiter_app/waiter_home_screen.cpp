@@ -33,6 +33,7 @@
 #include "services/yurn_boxes.h"
 #include "waiter_app/panels/waiter_order_info_panel.h"
 #include "waiter_app/panels/waiter_side_bar_panel.h"
+#include "waiter_app/services/waiter_order_saver.h"
 
 WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(PackTools::sortLabels().first())
 {
@@ -128,6 +129,9 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
                             QStringLiteral("سفارش ") + PackTools::orderName(order) + QStringLiteral(" تایید شد: فاکتور #") +
                                 utils::toPersianDigits(QString::number(order.billNumber.value_or(0))),
                             SnackType::success);
+    });
+    connect(&client, &ClientProvider::orderStillAwaited, this, [this](const QString &) {
+        UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
     });
     connect(&client, &ClientProvider::lost, this, [this] {
         UserMessages::showSnack(window(), QStringLiteral("ارتباط با سرور قطع شد"), SnackType::error);

@@ -67,12 +67,17 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     m_found = new QLabel;
     m_found->setObjectName(QStringLiteral("foundAddress"));
     m_found->setStyleSheet(QStringLiteral("color:#2E7D32;"));
+    // The button keeps its whole text in a narrow window; the search's progress and the
+    // address it found read on a row of their own under it.
+    searchButton->setMinimumWidth(searchButton->sizeHint().width());
     row1->addWidget(m_subnet, 1);
     row1->addWidget(searchButton);
     row1->addWidget(m_cancelSearch);
-    row1->addWidget(m_searchBar);
-    row1->addWidget(m_found);
     fcol->addLayout(row1);
+    auto *searchState = new QHBoxLayout;
+    searchState->addWidget(m_searchBar);
+    searchState->addWidget(m_found, 1);
+    fcol->addLayout(searchState);
 
     // Port and address. The port is a number field of the port range: anything else is
     // refused with its reason, never replaced by another port.

@@ -256,11 +256,25 @@ TEST_F(WaiterWalkTest, AnOrderSentWithoutAPasswordAsksForItAndEndsConfirmed)
     ASSERT_EQ(YurnBoxes::getPack().length(), 1u);
     walk::typeText(login->passwordField()->lineEdit(), QStringLiteral("1234"));
     walk::click(login->findChild<QWidget *>(QStringLiteral("loginConfirm")));
-    ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(WaiterOrderSaver::sentText()); }));
+    // Answered at once: the confirmation is the message (the sent notice only comes for
+    // an order whose answer is late).
+    ASSERT_TRUE(waitUntil([&] { return snackHas(QStringLiteral("تایید شد: فاکتور #۱")); }, 5000))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید شده")); }, 5000)) << cardText(0).toStdString();
     EXPECT_TRUE(cardText(0).startsWith(QStringLiteral("فاکتور #۱")));
     EXPECT_EQ(home()->model()->data(home()->model()->index(0), Qt::ToolTipRole).toString(), QStringLiteral("ویرایش"));
+
+    // The waiter's log reads the server's confirmation with its number apart, in Persian
+    // digits; the wire text is as the server sent it.
+    ASSERT_EQ(PackTools::storedOrderPacks().size(), 1u);
+    EXPECT_EQ(PackTools::storedOrderPacks().front().message, QStringLiteral("سفارش 1دریافت شد"));
+    walk::click(child<QWidget>("waiterNetwork"));
+    QStringList rows;
+    for (QListView *view : current()->findChildren<QListView *>())
+        for (int r = 0; view->isVisible() && r < view->model()->rowCount(); ++r)
+            rows << view->model()->index(r, 0).data().toString();
+    EXPECT_TRUE(rows.join(QLatin1Char('|')).contains(QStringLiteral("سفارش ۱ دریافت شد"))) << rows.join(QLatin1Char('|')).toStdString();
 }
 
 // A refused order is told to the waiter by name and reason, its card says so and shows no

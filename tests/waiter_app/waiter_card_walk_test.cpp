@@ -4,6 +4,7 @@
 #include "waiter_walk_fixture.h"
 
 #include <QAbstractButton>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
@@ -100,7 +101,9 @@ TEST_F(WaiterCardWalkTest, ACancelledPasswordPromptReadsNotSent)
 // sent again, it keeps the number the server gave it and is not doubled.
 TEST_F(WaiterCardWalkTest, AnOrderCutOffByAServerStopReadsNotConfirmedAndIsSafeToSendAgain)
 {
-    // The server holds what it receives for 1.5 s before reading it.
+    // The server holds what it receives for 1.5 s before reading it; the waiter hears
+    // that the order went out and waits long before that.
+    LanTimings::current().answerGrace = 300;
     auto server = std::make_unique<ServerProcess>(QStringList{QStringLiteral("examine=1500")});
     ASSERT_NE(server->port, 0);
     const QString folder = server->folder;
@@ -443,4 +446,121 @@ TEST_F(WaiterCardWalkTest, AnOrderArrivingWhileTheListIsScrolledIsBroughtIntoVie
             row = r;
     ASSERT_GE(row, 0);
     EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(screen->model()->index(row))));
+}
+
+// A wrong password: the waiter is told the refusal, never first that the order was sent.
+TEST_F(WaiterCardWalkTest, AWrongPasswordIsToldAsTheRefusalOnly)
+{
+    // However slow the server's check, its answer comes before the device would say that
+    // the order went out and waits.
+    LanTimings::current().answerGrace = 60000;
+    ServerProcess server;
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("9999"));
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return snackHas(QStringLiteral("پذیرفته نشد: کاربر احراز نشد")); }, 8000))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(PackTools::refusedText()); }));
+    EXPECT_FALSE(snackHas(QStringLiteral("ارسال شد"))) << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(snackTexts().size(), 1) << snackTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// At 400 px every card says where its order stands in the mark under its amount (where a
+// confirmed one shows "✓ تایید شده"), and its title is not cut: the number and the table
+// are read whole.
+TEST_F(WaiterCardWalkTest, NarrowCardsTellTheirStateAndKeepTheirTitleWhole)
+{
+    struct Case {
+        const char *id;
+        bool confirmed;
+        QString message;
+        QString mark;
+    };
+    const QList<Case> cases = {
+        {"confirmed", true, QStringLiteral("سفارش 1دریافت شد"), PackTools::confirmedText()},
+        {"outdated", true, PackTools::outdatedText(), PackTools::outdatedChipText()},
+        {"unconfirmed", false, QStringLiteral("سفارش ارسال شد"), PackTools::unconfirmedText()},
+        {"notSent", false, PackTools::notSentText(), PackTools::notSentText()},
+        {"refused", false, PackTools::rejectionText(), PackTools::refusedText()},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        Order o;
+        o.orderId = QLatin1String(c.id);
+        o.tableNumber = 14;
+        o.billNumber = ++n;
+        o.isChecked = c.confirmed;
+        o.items = {line(QStringLiteral("چای"), 3, 136800)};
+        o.modifiedDate = DateTimes::local(2024, 3, 10 - n);
+        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        p.message = c.message;
+        YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(p));
+    }
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"), {}, QSize(400, 800)), nullptr);
+    QListView *list = child<QListView>("waiterOrderList");
+    ASSERT_NE(list, nullptr);
+    auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), cases.size());
+    QFont bold = list->viewport()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QFont smallFont = list->viewport()->font();
+    smallFont.setPointSizeF(smallFont.pointSizeF() * 0.9);
+    const QFontMetrics small(smallFont);
+    for (int row = 0; row < cases.size(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString id = home()->shownPacks()[size_t(row)].packId;
+        SCOPED_TRACE(id.toStdString());
+        const auto it = std::find_if(cases.begin(), cases.end(), [&](const Case &c) { return id == QLatin1String(c.id); });
+        ASSERT_NE(it, cases.end());
+        EXPECT_EQ(index.data(CardRoles::Status).toString(), it->mark);
+        // The title line as the card writes it, against the room the card gives it; the
+        // table is read in it or at the start of the line under it.
+        QString title = index.data(CardRoles::Title).toString();
+        const QStringList chips = index.data(CardRoles::Chips).toStringList();
+        if (!chips.isEmpty())
+            title += QStringLiteral("   ") + chips.join(utils::listSeparator());
+        list->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(index);
+        option.font = list->viewport()->font();
+        option.direction = list->layoutDirection();
+        const int room = delegate->textRect(option, index).width();
+        EXPECT_GE(room, metrics.horizontalAdvance(title)) << title.toStdString();
+        const QString under = small.elidedText(index.data(CardRoles::Subtitle).toString(), Qt::ElideRight, room);
+        EXPECT_TRUE(title.contains(QStringLiteral("میز ۱۴")) || under.contains(QStringLiteral("میز ۱۴")))
+            << title.toStdString() << " / " << under.toStdString();
+        if (it->confirmed)
+            EXPECT_TRUE(title.startsWith(QStringLiteral("فاکتور #"))) << title.toStdString();
+    }
+}
+
+// At 400 px the network page's search button keeps its text whole, inside the window.
+TEST_F(WaiterCardWalkTest, NarrowNetworkPageKeepsTheSearchButtonsText)
+{
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"), {}, QSize(400, 800)), nullptr);
+    walk::click(child<QWidget>("waiterNetwork"));
+    auto *search = child<QPushButton>("searchServer");
+    ASSERT_NE(search, nullptr);
+    testing_store::drainEvents();
+    EXPECT_TRUE(search->text().contains(QStringLiteral("جست و جو")));
+    auto keepsItsText = [&] {
+        EXPECT_GE(search->width(), search->sizeHint().width()) << "the button is narrower than its text";
+        const QRect shown(search->mapTo(search->window(), QPoint(0, 0)), search->size());
+        EXPECT_TRUE(search->window()->rect().contains(shown)) << "the button runs out of the window";
+    };
+    keepsItsText();
+    // While a search runs, its cancel button and progress show (as the page shows them;
+    // a search of this machine's subnet would end before it could be looked at).
+    auto *page = child<QWidget>("waiterNetworkScreen");
+    ASSERT_NE(page, nullptr);
+    child<QWidget>("cancelSearch")->show();
+    for (QProgressBar *bar : page->findChildren<QProgressBar *>())
+        bar->show();
+    testing_store::drainEvents();
+    SCOPED_TRACE("searching");
+    keepsItsText();
 }

@@ -1,6 +1,7 @@
 #include "services/lan/client_provider.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "models/order.h"
 #include "models/raw_ware.h"
 #include "services/lan/lan_messages.h"
+#include "services/lan/lan_timings.h"
 #include "services/lan/pack_tools.h"
 #include "services/yurn_boxes.h"
 
@@ -120,6 +122,13 @@ bool ClientProvider::sendPack(const Pack &pack)
     if (pack.type == QStringLiteral("order")) {
         awaiting_.insert(pack.packId);
         checkWaits_.remove(pack.packId);
+        const quint64 send = ++sendCount_;
+        sends_.insert(pack.packId, send);
+        // Told only when no answer came first: a refusal is its own message.
+        QTimer::singleShot(LanTimings::current().answerGrace, this, [this, id = pack.packId, send] {
+            if (awaiting_.contains(id) && sends_.value(id) == send)
+                emit orderStillAwaited(id);
+        });
         emit ordersChanged();
     }
     appendLog(LanLogLine::now(pack));
@@ -131,6 +140,7 @@ void ClientProvider::forgetAwaited()
     if (awaiting_.isEmpty() && checkWaits_.isEmpty())
         return;
     awaiting_.clear();
+    sends_.clear();
     checkWaits_.clear();
     emit ordersChanged();
 }
@@ -168,7 +178,7 @@ ClientProvider::Records ClientProvider::readRecords(const Pack &pack)
         } else if (pack.type == QStringLiteral("wareList")) {
             for (const QVariant &element : *pack.object)
                 out.wares.append(RawWare::fromJson(element.toString()));
-        } else if (pack.type == QStringLiteral("order") && !pack.object->isEmpty()) {
+        } else if ((pack.type == QStringLiteral("order") || pack.type == PackTools::outdatedType()) && !pack.object->isEmpty()) {
             out.order = Order::fromJson(pack.object->first().toString());
         }
     } catch (const std::exception &e) {
@@ -216,6 +226,28 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                 packs.put(key, kept);
                 confirmed = order;
             }
+        } else if (pack.type == PackTools::outdatedType() && pack.object && !pack.object->isEmpty()) {
+            // An edit of this device made on an older copy than the server's: the device
+            // keeps the order as the server holds it, with the reason, so the waiter adds
+            // the change again on it.
+            auto packs = YurnBoxes::getPack();
+            const std::string key = pack.packId.toStdString();
+            const auto kept = packs.get(key);
+            // Only the device whose edit it answers takes it.
+            if (kept && kept->type == QStringLiteral("order") && awaiting_.contains(pack.packId)) {
+                if (!records.order)
+                    throw std::runtime_error(records.error.isEmpty() ? std::string("the stored order does not read")
+                                                                     : records.error.toStdString());
+                Order order = *records.order;
+                order.isChecked = true;
+                auto taken = std::make_shared<Pack>(pack);
+                taken->type = QStringLiteral("order");
+                taken->message = PackTools::outdatedText();
+                taken->object = QVariantList{order.toJson()};
+                packs.put(key, taken);
+                refusal = PackTools::outdatedText();
+                refused = PackTools::packToOrder(*kept);
+            }
         } else if (pack.type == PackTools::waitType()) {
             // The server's password check of an order sent from here waits.
             if (const auto wait = PackTools::waitMillis(pack); wait && awaiting_.contains(pack.packId))
@@ -243,6 +275,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     if (refused && refusal == PackTools::rejectionText())
         staffPassword_.clear();
     const bool answered = (confirmed || refused) && awaiting_.remove(pack.packId);
+    if (answered)
+        sends_.remove(pack.packId);
     if (answered || pack.type == PackTools::waitType()) {
         checkWaits_.remove(answered ? pack.packId : QString());
         emit ordersChanged();

@@ -9,7 +9,10 @@
 // the kept envelope confirmed with the server's number (orderConfirmed); a rejection that
 // names one of the kept orders by its packId leaves it unconfirmed, keeps the reason as
 // the envelope's message and forgets the typed password when the user was not
-// recognised (orderRefused). The server ending the connection is reported as lost().
+// recognised (orderRefused). An edit refused because the server's copy changed since the
+// one it was made on brings the server's copy: the device keeps it, confirmed, with the
+// reason as the envelope's message (orderRefused too). The server ending the connection
+// is reported as lost().
 //
 // Where each order sent on the current connection stands is kept in memory only: sent and
 // not yet answered (awaiting), and, when the server said its password check waits, until
@@ -111,6 +114,9 @@ signals:
     void lost();
     // What is known of the kept orders changed (sent, answered, delayed, cut off).
     void ordersChanged();
+    // An order sent on this connection is still not answered LanTimings::answerGrace
+    // after it went out: it left the device and waits for the server.
+    void orderStillAwaited(const QString &packId);
 
 private:
     void appendLog(const LanLogLine &line);
@@ -127,6 +133,8 @@ private:
     QString staffPassword_;
     QString linkProblem_;
     QSet<QString> awaiting_;
+    QHash<QString, quint64> sends_; // the latest send of each awaited order
+    quint64 sendCount_ = 0;
     QHash<QString, QDeadlineTimer> checkWaits_;
     int searchFirst_ = 1;
     int searchLast_ = 255;

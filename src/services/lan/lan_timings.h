@@ -10,6 +10,10 @@ struct LanTimings {
     int stopWait = 1000;      // from "server closed" to closing the device connections
     int connectTimeout = 5000; // an order-taker's connect attempt
     int probeTimeout = 400;   // one host of the subnet search
+    // How long an order-taker waits for the server's answer to an order before it tells
+    // the waiter that the order went out and waits (a refusal or confirmation heard
+    // sooner is told instead).
+    int answerGrace = 2500;
 
     // The largest message each end takes (lan_message_bench --sizes measures the real
     // ones). The server hears from devices it does not know yet (an order, a notice, free

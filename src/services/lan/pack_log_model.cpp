@@ -1,6 +1,7 @@
 #include "services/lan/pack_log_model.h"
 
 #include <QColor>
+#include <QRegularExpression>
 
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
@@ -53,9 +54,19 @@ QString PackLogModel::dateText(const LanLogLine &line)
     return utils::toPersianDigits(JalaliTools::formatDigits(d.date()) + QLatin1Char(' ') + d.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
+QString PackLogModel::readable(const QString &message)
+{
+    // The confirmation's wire text runs the number into its words ("سفارش 9دریافت شد").
+    static const QRegularExpression confirmation(QStringLiteral("^سفارش (\\d+)دریافت شد$"));
+    const QRegularExpressionMatch m = confirmation.match(message);
+    if (!m.hasMatch())
+        return message;
+    return QStringLiteral("سفارش ") + utils::toPersianDigits(m.captured(1)) + QStringLiteral(" دریافت شد");
+}
+
 QString PackLogModel::messageText(const LanLogLine &line)
 {
-    const QString message = line.pack.message.value_or(QString());
+    const QString message = readable(line.pack.message.value_or(QString()));
     if (!line.refused())
         return message;
     return message + QStringLiteral("  ✕ رد شد: ") + line.refusal;
@@ -66,7 +77,8 @@ QList<LanLogLine> PackLogModel::shown(const QList<LanLogLine> &log, const QStrin
     const QString f = filter.trimmed().toLower();
     QList<LanLogLine> out;
     for (auto it = log.crbegin(); it != log.crend(); ++it) {
-        if (!f.isEmpty() && !it->pack.device.value_or(QString()).toLower().contains(f) && !messageText(*it).toLower().contains(f))
+        if (!f.isEmpty() && !it->pack.device.value_or(QString()).toLower().contains(f) && !messageText(*it).toLower().contains(f)
+            && !it->pack.message.value_or(QString()).toLower().contains(f))
             continue;
         out.append(*it);
     }

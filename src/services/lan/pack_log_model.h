@@ -47,6 +47,9 @@ public:
     static QString deviceText(const Pack &pack);
     // The line's moment with hours, minutes and seconds, Jalali, Persian digits.
     static QString dateText(const LanLogLine &line);
+    // A message as a row shows it: the server's confirmation "سفارش 9دریافت شد" reads
+    // "سفارش ۹ دریافت شد"; any other text as it came.
+    static QString readable(const QString &message);
     // The message a row shows, with "رد شد: <reason>" after a refused order's.
     static QString messageText(const LanLogLine &line);
 

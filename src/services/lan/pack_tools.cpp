@@ -116,13 +116,20 @@ std::vector<Pack> PackTools::storedOrderPacks()
 
 std::int64_t PackTools::getOrderNumber() { return nextNumber(storedOrderPacks()); }
 
-Pack PackTools::submission(const Order &order, const QString &device, const DateTime &date)
+Pack PackTools::submission(const Order &order, const QString &device, const DateTime &date,
+                           const std::optional<DateTime> &base)
 {
     Pack pack;
     pack.type = QStringLiteral("order");
     pack.message = QStringLiteral("سفارش ارسال شد");
     pack.device = device;
-    pack.object = QVariantList{order.toJson()};
+    if (base) {
+        JsonMap map = order.toMap();
+        map[baseKey] = JsonFields::date(*base);
+        pack.object = QVariantList{JsonFields::dump(map)};
+    } else {
+        pack.object = QVariantList{order.toJson()};
+    }
     pack.packId = order.orderId;
     pack.date = date;
     return pack;
@@ -146,9 +153,53 @@ QString PackTools::wireText(const Pack &pack, const QString &typedPassword)
     return JsonFields::dump(map);
 }
 
+std::optional<DateTime> PackTools::baseOf(const Pack &pack)
+{
+    if (!pack.object || pack.object->isEmpty() || pack.object->first().typeId() != QMetaType::QString)
+        return std::nullopt;
+    try {
+        return JsonFields::optDateLenient(JsonFields::parseObject(pack.object->first().toString()), baseKey);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DateTime> PackTools::nextBase(const std::optional<Pack> &kept)
+{
+    if (!kept)
+        return std::nullopt;
+    const std::optional<Order> order = packToOrder(*kept);
+    if (!order)
+        return std::nullopt;
+    if (order->isChecked)
+        return order->modifiedDate;
+    if (const std::optional<DateTime> carried = baseOf(*kept))
+        return carried;
+    const OrderState state = orderState(*kept);
+    if (state == OrderState::refused || state == OrderState::notSent)
+        return std::nullopt;
+    return order->modifiedDate;
+}
+
+bool PackTools::sameMoment(const DateTime &a, const DateTime &b)
+{
+    return DateTimes::micros(DateTimes::toMillis(a)) == DateTimes::micros(DateTimes::toMillis(b));
+}
+
+Pack PackTools::outdatedNotice(const Pack &submission, const Order &stored)
+{
+    Pack pack = submission;
+    pack.type = outdatedType();
+    pack.message = outdatedText();
+    pack.object = QVariantList{stored.toJson()};
+    return pack;
+}
+
 PackTools::OrderState PackTools::orderState(const Pack &pack)
 {
     const std::optional<Order> order = packToOrder(pack);
+    if (order && order->isChecked && pack.message && *pack.message == outdatedText())
+        return OrderState::outdated;
     if (order && order->isChecked)
         return OrderState::confirmed;
     if (pack.message && *pack.message == rejectionText())

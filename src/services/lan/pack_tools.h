@@ -35,12 +35,27 @@ public:
 
     // The submission envelope of an order: type "order", message "سفارش ارسال شد",
     // packId the orderId, one element (the order's JSON text, without any credential).
-    static Pack submission(const Order &order, const QString &device, const DateTime &date);
+    // With a base, the order's text also carries "baseModifiedDate": the modifiedDate of
+    // the copy the edit was made on, so the server can tell an edit of an older copy.
+    static Pack submission(const Order &order, const QString &device, const DateTime &date,
+                           const std::optional<DateTime> &base = std::nullopt);
+    static constexpr const char *baseKey = "baseModifiedDate";
+    // The base a submission's order text carries, if any.
+    static std::optional<DateTime> baseOf(const Pack &pack);
+    // The base of the next submission of an order this device keeps as `kept`: the
+    // server's copy as its last confirmation carried it; else the base the kept
+    // submission itself was built on; else, for one that left the device and was not
+    // refused (the server may hold it), its own modifiedDate; none for a new order.
+    static std::optional<DateTime> nextBase(const std::optional<Pack> &kept);
+    // Whether two order moments are the same as a box keeps them (whole milliseconds).
+    static bool sameMoment(const DateTime &a, const DateTime &b);
 
     // Where an order kept on this device stands, from its envelope: never sent (no
     // envelope left the device: the message is notSentText()), sent (pending), confirmed
     // (with the server's number) or refused (the message holds the reason).
-    enum class OrderState { pending, confirmed, refused, notSent, unconfirmed };
+    // outdated: the server refused an edit made on an older copy and sent the order as it
+    // holds it, which the device now keeps (with the reason as the envelope's message).
+    enum class OrderState { pending, confirmed, refused, notSent, unconfirmed, outdated };
     static OrderState orderState(const Pack &pack);
     // The same, knowing whether the order waits for an answer on the current connection:
     // a sent order that does not was cut off (its connection ended, or the program
@@ -52,6 +67,17 @@ public:
     static QString refusedText() { return QStringLiteral("رد شد"); }
     static QString notSentText() { return QStringLiteral("ارسال نشد"); }
     static QString unconfirmedText() { return QStringLiteral("تایید نشد"); }
+    static QString outdatedChipText() { return QStringLiteral("تغییر کرد"); }
+    // The server's answer to an edit made on an older copy of an order than the one it
+    // holds: type outdatedType(), message outdatedText(), packId the order's, one element
+    // (the order as the server holds it). Order-takers that do not know the type only log it.
+    static QString outdatedType() { return QStringLiteral("outdated"); }
+    static QString outdatedText()
+    {
+        return QStringLiteral("این سفارش در صندوق تغییر کرده است؛ سفارش کنونی صندوق به دستگاه آورده شد، "
+                              "تغییر خود را دوباره روی آن وارد کنید");
+    }
+    static Pack outdatedNotice(const Pack &submission, const Order &stored);
     // What the waiter may do about an order in each of the last two states.
     static QString resendSafeText() { return QStringLiteral("ارسال دوباره بی‌خطر است: شماره و سفارش تکرار نمی‌شود"); }
     static QString notSentNote() { return QStringLiteral("از دستگاه بیرون نرفته؛ «ویرایش» و «ذخیره» آن را می‌فرستد"); }

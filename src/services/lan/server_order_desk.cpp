@@ -3,8 +3,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "models/json_fields.h"
 #include "registry/yurn.h"
 #include "screens/orders_screen/services/order_tools.h"
+#include "services/lan/pack_tools.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 
@@ -35,17 +37,33 @@ std::optional<User> ServerOrderDesk::authenticate(const std::optional<User> &cop
     return std::nullopt;
 }
 
-Order ServerOrderDesk::parse(const Pack &submission)
+ServerOrderDesk::Submission ServerOrderDesk::parse(const Pack &submission)
 {
     if (!submission.object || submission.object->size() != 1)
         throw std::runtime_error("an order envelope must carry exactly one order");
     const QVariant &element = submission.object->first();
     if (element.typeId() != QMetaType::QString)
         throw std::runtime_error("the order of an envelope must be a JSON text");
-    Order incoming = Order::fromJson(element.toString());
-    if (incoming.orderId.trimmed().isEmpty())
+    const JsonMap map = JsonFields::parseObject(element.toString());
+    Submission incoming{Order::fromMap(map), JsonFields::optDateStrict(map, PackTools::baseKey)};
+    if (incoming.order.orderId.trimmed().isEmpty())
         throw std::runtime_error("the order carries no orderId");
     return incoming;
+}
+
+bool ServerOrderDesk::sameEdits(const Order &incoming, const Order &stored)
+{
+    if (incoming.items.size() != stored.items.size())
+        return false;
+    for (qsizetype i = 0; i < incoming.items.size(); ++i)
+        if (incoming.items[i].asOrderLine().toMap() != stored.items[i].asOrderLine().toMap())
+            return false;
+    const auto sameOptional = [](const std::optional<DateTime> &a, const std::optional<DateTime> &b) {
+        return a.has_value() == b.has_value() && (!a || PackTools::sameMoment(*a, *b));
+    };
+    return incoming.tableNumber == stored.tableNumber
+           && incoming.description.value_or(QString()) == stored.description.value_or(QString())
+           && PackTools::sameMoment(incoming.orderDate, stored.orderDate) && sameOptional(incoming.dueDate, stored.dueDate);
 }
 
 namespace {
@@ -63,12 +81,13 @@ bool ownedBy(const Order &stored, const User &staff)
 
 ServerOrderDesk::Outcome ServerOrderDesk::receive(const Pack &submission)
 {
-    const Order incoming = parse(submission);
-    return settle(submission, incoming, authenticate(incoming.user));
+    const Submission incoming = parse(submission);
+    return settle(submission, incoming, authenticate(incoming.order.user));
 }
 
-ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const Order &incoming, const std::optional<User> &staff)
+ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const Submission &sent, const std::optional<User> &staff)
 {
+    const Order &incoming = sent.order;
     Outcome out;
     // The log keeps the envelope without its payload (and so without the password the
     // order's user copy carried).
@@ -86,6 +105,16 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const O
     if (stored) {
         if (!ownedBy(*stored, *staff)) {
             out.verdict = Verdict::otherUser;
+            return out;
+        }
+        // Made on an older copy than the stored one: putting it over would undo what
+        // changed since. The device gets the stored order instead.
+        if (sent.base && !PackTools::sameMoment(*sent.base, stored->modifiedDate) && !sameEdits(incoming, *stored)) {
+            out.verdict = Verdict::outdated;
+            out.number = stored->billNumber.value_or(0);
+            out.reply = PackTools::outdatedNotice(submission, *stored);
+            out.logged = out.reply;
+            out.logged.object.reset();
             return out;
         }
         *order = *stored;

@@ -13,6 +13,18 @@
 // description, dates) is replaced. The order and its stock move are saved together
 // (StockedSave). The password never reaches the store, a log or a broadcast.
 //
+// An order-taker that edits an order it holds a copy of names that copy: the order's
+// text carries "baseModifiedDate", the modifiedDate of the copy it edited. When the stored
+// order's modifiedDate differs (someone changed it since: the cashier, another device),
+// putting the edit over it would silently undo that change: the edit is refused and the
+// answer (PackTools::outdatedNotice, to the sending device only) carries the stored order,
+// which that device takes, so
+// the waiter adds the change again on the current order. An edit that leaves the stored
+// order's lines, table, description and dates as they are undoes nothing and is taken
+// (a device resending, unchanged, an edit whose confirmation it never heard). A
+// submission without a base (a new order, a device that does not name its copy) is
+// taken as before. The base is read from the submission only and never stored.
+//
 // The check is slow on purpose (a salted key stretch), so the server runs it away from
 // the window's thread: authenticate() works on a copy of the staff records, and settle()
 // then numbers and stores on the window's thread without yielding.
@@ -28,11 +40,18 @@
 
 class ServerOrderDesk {
 public:
-    enum class Verdict { accepted, unknownUser, otherUser };
+    enum class Verdict { accepted, unknownUser, otherUser, outdated };
+
+    // What a submission carries: the order, and the modifiedDate of the copy it was
+    // edited on (none: not named).
+    struct Submission {
+        Order order;
+        std::optional<DateTime> base;
+    };
 
     struct Outcome {
         Verdict verdict = Verdict::unknownUser;
-        Pack reply;        // accepted: the confirmation to broadcast
+        Pack reply;        // accepted: the confirmation to broadcast; outdated: the refusal with the stored order
         Pack logged;       // the envelope as the log keeps it (without its payload)
         std::int64_t number = 0;
     };
@@ -41,8 +60,8 @@ public:
     // text is not an order; nothing is stored then.
     static Outcome receive(const Pack &submission);
 
-    // The order an envelope carries; throws as receive() does.
-    static Order parse(const Pack &submission);
+    // The order an envelope carries, with its base; throws as receive() does.
+    static Submission parse(const Pack &submission);
     // The staff records of "user_db", copied for a check on another thread.
     static std::vector<User> staffSnapshot();
     // The staff record (with its credential) the order's user copy proves to be, if any.
@@ -52,7 +71,9 @@ public:
     // Numbers, stores and confirms `incoming` (parsed from `submission`) for the staff
     // record the check found, or rejects it when there is none or another staff user
     // owns the stored order. Throws when the store refuses the write.
-    static Outcome settle(const Pack &submission, const Order &incoming, const std::optional<User> &staff);
+    static Outcome settle(const Pack &submission, const Submission &incoming, const std::optional<User> &staff);
+    // Whether putting `incoming` over `stored` leaves what an order-taker edits as it is.
+    static bool sameEdits(const Order &incoming, const Order &stored);
 
     // "سفارش <n>دریافت شد"
     static QString confirmationText(std::int64_t number);

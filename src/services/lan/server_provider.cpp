@@ -254,7 +254,7 @@ int ServerProvider::pendingCount() const
 
 void ServerProvider::receive(const Pack &pack, const QString &source, quint64 connection, const std::any &payload)
 {
-    const Order *read = std::any_cast<Order>(&payload);
+    const auto *read = std::any_cast<ServerOrderDesk::Submission>(&payload);
     // Waiting envelopes count against the same bound as the bytes of unfinished ones.
     const qsizetype bytes = weight(pack, read != nullptr);
     if (waitingBytes_ + bytes > LanTimings::current().maxTotalBuffer) {
@@ -264,7 +264,7 @@ void ServerProvider::receive(const Pack &pack, const QString &source, quint64 co
     waitingBytes_ += bytes;
     Link &l = links_[connection];
     l.address = source;
-    l.queue.push_back({pack, read ? std::optional<Order>(*read) : std::nullopt, bytes});
+    l.queue.push_back({pack, read ? std::optional<ServerOrderDesk::Submission>(*read) : std::nullopt, bytes});
     if (!l.busy)
         drain(connection);
 }
@@ -321,7 +321,7 @@ void ServerProvider::drain(quint64 connection)
             appendLog(LanLogLine::now(pack));
             continue;
         }
-        Order incoming;
+        ServerOrderDesk::Submission incoming;
         if (waiting.order) {
             incoming = std::move(*waiting.order);
         } else {
@@ -362,7 +362,8 @@ void ServerProvider::drain(quint64 connection)
     }
 }
 
-void ServerProvider::check(quint64 connection, const QString &source, const Pack &pack, const Order &incoming)
+void ServerProvider::check(quint64 connection, const QString &source, const Pack &pack,
+                           const ServerOrderDesk::Submission &incoming)
 {
     // The key stretch runs on a worker thread over a copy of the staff records; the
     // answer comes back to this thread.
@@ -383,18 +384,19 @@ void ServerProvider::check(quint64 connection, const QString &source, const Pack
     });
     promise->start();
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, copy = incoming.user, staff = std::move(staff)] {
+    QThreadPool::globalInstance()->start([promise, copy = incoming.order.user, staff = std::move(staff)] {
         promise->addResult(ServerOrderDesk::authenticate(copy, staff));
         promise->finish();
     });
 }
 
-void ServerProvider::settle(quint64 connection, const QString &source, const Pack &pack, const Order &incoming,
-                            const std::optional<User> &staff)
+void ServerProvider::settle(quint64 connection, const QString &source, const Pack &pack,
+                            const ServerOrderDesk::Submission &incoming, const std::optional<User> &staff)
 {
+    const std::optional<User> &copy = incoming.order.user;
     if (staff) {
         guards_.remove(source);
-    } else if (incoming.user && incoming.user->userName && !incoming.user->userName->isEmpty()) {
+    } else if (copy && copy->userName && !copy->userName->isEmpty()) {
         Guard &g = guards_[source];
         ++g.failures;
         g.lastFailure.start();
@@ -410,6 +412,15 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
     if (outcome.verdict == ServerOrderDesk::Verdict::accepted) {
         handleMessage(outcome.reply);
         appendLog(LanLogLine::now(outcome.logged));
+    } else if (outcome.verdict == ServerOrderDesk::Verdict::outdated) {
+        // The edit was made on an older copy: nothing stored; the device that sent it gets
+        // the order as stored, with the reason (the others' copies are not in question).
+        if (connection != 0 && services_)
+            services_->sendTo(connection, outcome.reply.toJson());
+        else
+            handleMessage(outcome.reply);
+        emit changed();
+        appendLog(LanLogLine::now(outcome.logged, PackTools::outdatedText()));
     } else {
         // The rejection names the refused order by its packId, so the device that sent it
         // can tell the waiter; every other device only logs it.

@@ -36,6 +36,7 @@
 #include "models/server_models/pack.h"
 #include "models/user.h"
 #include "services/lan/pack_log_model.h"
+#include "services/lan/server_order_desk.h"
 #include "services/lan/server_services.h"
 
 class ServerProvider : public QObject {
@@ -114,7 +115,7 @@ private:
     // What waits from one device connection.
     struct Waiting {
         Pack pack;
-        std::optional<Order> order; // read ahead
+        std::optional<ServerOrderDesk::Submission> order; // read ahead
         qsizetype weight = 0;
     };
     struct Link {
@@ -130,8 +131,8 @@ private:
     void drain(quint64 connection);
     bool linkOpen(quint64 connection) const;
     void connectionEnded(quint64 connection);
-    void check(quint64 connection, const QString &source, const Pack &pack, const Order &incoming);
-    void settle(quint64 connection, const QString &source, const Pack &pack, const Order &incoming,
+    void check(quint64 connection, const QString &source, const Pack &pack, const ServerOrderDesk::Submission &incoming);
+    void settle(quint64 connection, const QString &source, const Pack &pack, const ServerOrderDesk::Submission &incoming,
                 const std::optional<User> &staff);
     int guessDelay(const Guard &g) const;
     void appendLog(const LanLogLine &line);

@@ -68,7 +68,18 @@ WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, Q
         held = Result::noUser;
     else if (!client.hasStaffPassword())
         held = Result::noPassword;
-    Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()));
+    // An edit names the copy it was made on, so the server never puts it over a change
+    // made since.
+    std::optional<Pack> kept;
+    try {
+        if (const auto stored = YurnBoxes::getPack().get(order->orderId.toStdString()))
+            kept = *stored;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return Result::failed;
+    }
+    Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()), PackTools::nextBase(kept));
     // The kept envelope says whether it left the device; the one on the wire always
     // carries the submission's own message.
     auto keep = [&](bool sent) {

@@ -8,6 +8,8 @@
 // and its password typed since the program started; otherwise the order is kept and the
 // editor asks for what is missing before sending. An order kept without being sent says
 // so in its envelope's message (PackTools::notSentText()), so its card tells the waiter.
+// An order the device kept before goes out naming the copy it was edited on
+// (PackTools::nextBase), so the server refuses it instead of undoing a change made since.
 
 #include <QString>
 
@@ -23,7 +25,7 @@ class WaiterOrderSaver {
 public:
     enum class Result {
         noLines,      // "لیست آیتم‌ها خالی است!": nothing stored
-        sent,         // stored and sent: "سفارش ارسال شد !"
+        sent,         // stored and sent: the server's answer is the message (sentText() when late)
         notConnected, // stored, not sent: "ارتباط با سرور برقرار نیست!"
         noUser,       // stored, not sent: no waiter's user name on this device
         noPassword,   // stored, not sent: the waiter's password was not typed
@@ -41,7 +43,8 @@ public:
     static void setWaiterName(const QString &userName);
 
     static QString noLinesText() { return QStringLiteral("لیست آیتم‌ها خالی است!"); }
-    static QString sentText() { return QStringLiteral("سفارش ارسال شد !"); }
+    // Said of an order that went out and whose answer has not come yet.
+    static QString sentText() { return QStringLiteral("سفارش ارسال شد؛ در انتظار تایید صندوق"); }
     static QString notConnectedText() { return QStringLiteral("ارتباط با سرور برقرار نیست!"); }
     static QString notSentText() { return QStringLiteral("سفارش روی دستگاه ذخیره شد ولی ارسال نشد"); }
 };

@@ -32,7 +32,7 @@ PackTools::OrderState WaiterOrderListModel::stateAt(int row) const
 
 QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderState state)
 {
-    if (state == PackTools::OrderState::confirmed)
+    if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated)
         return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(order.billNumber.value_or(0)));
     return QStringLiteral("سفارش ") + placeText(order, Look::boardCard);
 }
@@ -48,17 +48,26 @@ QString WaiterOrderListModel::stateChip(const Pack &pack, PackTools::OrderState 
         return PackTools::notSentText();
     case PackTools::OrderState::unconfirmed:
         return PackTools::unconfirmedText();
+    case PackTools::OrderState::outdated:
+        return PackTools::outdatedChipText();
     case PackTools::OrderState::pending:
         break;
     }
     return PackTools::pendingText();
 }
 
+QString WaiterOrderListModel::statusMark(PackTools::OrderState state)
+{
+    return state == PackTools::OrderState::refused ? PackTools::refusedText() : stateChip(Pack(), state);
+}
+
 QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
 {
     switch (state) {
     case PackTools::OrderState::refused:
-        return pack.message == PackTools::rejectionText() ? PackTools::wrongCredentialText() : QString();
+        return pack.message == PackTools::rejectionText() ? PackTools::wrongCredentialText() : pack.message.value_or(QString());
+    case PackTools::OrderState::outdated:
+        return PackTools::outdatedText();
     case PackTools::OrderState::notSent:
         return PackTools::notSentNote();
     case PackTools::OrderState::unconfirmed:
@@ -93,6 +102,7 @@ StateColours colours(PackTools::OrderState state)
         return {QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xEB, 0xEE)};
     case PackTools::OrderState::notSent:
     case PackTools::OrderState::unconfirmed:
+    case PackTools::OrderState::outdated:
         return {QColor(0xEF, 0x6C, 0x00), QColor(0xFF, 0xF3, 0xE0)};
     case PackTools::OrderState::pending:
         break;
@@ -116,9 +126,17 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
     case CardRoles::Title:
         return titleText(*order, state);
     case CardRoles::Chips:
-        if (state == PackTools::OrderState::confirmed)
-            return QStringList{placeText(*order, Look::boardCard), stateChip(pack, state)};
-        return QStringList{stateChip(pack, state)};
+        // A narrow card's title has room for the number alone: the table opens the line
+        // under it, and the state is the mark under the amount.
+        return QStringList();
+    case CardRoles::Subtitle:
+        if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated)
+            return placeText(*order, Look::boardCard) + utils::listSeparator() + OrderListModel::data(index, role).toString();
+        return OrderListModel::data(index, role);
+    case CardRoles::Status:
+        return statusMark(state);
+    case CardRoles::StatusColor:
+        return state == PackTools::OrderState::confirmed ? QVariant() : QVariant(colours(state).strip.darker(125));
     case CardRoles::Pills: {
         const QString note = stateNote(pack, state, wait);
         return note.isEmpty() ? QStringList() : QStringList{note};

@@ -5,7 +5,11 @@
 // is only provisional) and say where they stand: "در انتظار تایید" while the answer is
 // awaited on the current connection (with the password check's wait when the server
 // announced one), "ارسال نشد" when it never left the device, "تایید نشد" (sending it again
-// is safe) when its connection ended first, and a refused one is red with the reason.
+// is safe) when its connection ended first, and a refused one is red with the reason. An
+// edit the server refused because its copy had changed shows the server's copy, with
+// "تغییر کرد" and the reason. The state is the mark under the amount, where a
+// confirmed order shows "✓ تایید شده"; a confirmed card's table opens the line under its
+// title, so neither is cut in a narrow window.
 // Each card's action opens the editor ("ویرایش").
 
 #include <optional>
@@ -29,6 +33,8 @@ public:
     // under the card, empty when nothing needs saying); both together as one text.
     static QString titleText(const Order &order, PackTools::OrderState state);
     static QString stateChip(const Pack &pack, PackTools::OrderState state);
+    // The short state under the card's amount ("✓ تایید شده" for a confirmed order).
+    static QString statusMark(PackTools::OrderState state);
     static QString stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait);
     static QString stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait = std::nullopt);
 

@@ -260,6 +260,46 @@ TEST_F(LanClientTest, ARejectionThatNamesAKeptOrderIsToldAndKept)
     EXPECT_TRUE(told.endsWith(PackTools::wrongCredentialText()));
 }
 
+// The server's answer to an edit of an older copy carries the order as it stores it: the
+// device that sent the edit keeps that order with the reason; a device that did not send
+// it (one holding the same order) keeps its own copy.
+TEST_F(LanClientTest, AnOlderCopyAnswerIsTakenOnlyByTheDeviceWhoseEditItAnswers)
+{
+    StandIn standIn;
+    ClientProvider &client = ClientProvider::instance();
+    ASSERT_NO_FATAL_FAILURE(keepTwoAndConnect(standIn));
+    QStringList refused;
+    QObject::connect(&client, &ClientProvider::orderRefused,
+                     [&](const Order &order, const QString &reason) { refused << order.orderId + QLatin1Char(':') + reason; });
+    const Pack a = *YurnBoxes::getPack().get("A");
+    Order stored = *PackTools::packToOrder(a);
+    stored.billNumber = 7;
+    stored.items.append(line(QStringLiteral("کیک"), 1, 100000));
+    stored.modifiedDate = DateTimes::local(2026, 3, 1, 11, 0);
+
+    const qsizetype logBefore = client.log().size();
+    standIn.send(PackTools::outdatedNotice(a, stored));
+    ASSERT_TRUE(waitUntil([&] { return client.log().size() == logBefore + 1; }));
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get("A"))->items.size(), 1);
+    EXPECT_EQ(PackTools::orderState(*YurnBoxes::getPack().get("A")), PackTools::OrderState::pending);
+
+    ASSERT_TRUE(client.sendPack(a));
+    standIn.send(PackTools::outdatedNotice(a, stored));
+    ASSERT_TRUE(waitUntil([&] { return !refused.isEmpty(); }));
+    EXPECT_EQ(refused, QStringList{QStringLiteral("A:") + PackTools::outdatedText()});
+    EXPECT_FALSE(client.isAwaiting(QStringLiteral("A")));
+    const Pack taken = *YurnBoxes::getPack().get("A");
+    EXPECT_EQ(PackTools::orderState(taken), PackTools::OrderState::outdated);
+    EXPECT_EQ(taken.type, QStringLiteral("order"));
+    EXPECT_EQ(PackTools::packToOrder(taken)->items.size(), 2);
+    EXPECT_EQ(PackTools::packToOrder(taken)->billNumber, 7);
+    // The next edit names the server's copy.
+    ASSERT_TRUE(PackTools::nextBase(taken));
+    EXPECT_TRUE(PackTools::sameMoment(*PackTools::nextBase(taken), stored.modifiedDate));
+    EXPECT_EQ(PackTools::orderState(*YurnBoxes::getPack().get("B")), PackTools::OrderState::pending);
+}
+
 // What the device knows of its sent orders: awaited while the connection lives, with the
 // wait the server announced for the password check; cut off when the connection ends.
 TEST_F(LanClientTest, SentOrdersAreAwaitedUntilAnsweredOrCutOff)

@@ -133,6 +133,7 @@ struct CardRowDelegate::Card {
           trailingTop(index.data(CardRoles::TrailingTop).toString()), badge(index.data(CardRoles::Badge).toString()),
           icon(index.data(CardRoles::Icon).toString()), footer(index.data(CardRoles::Footer).toString()),
           status(index.data(CardRoles::Status).toString()),
+          statusColor(index.data(CardRoles::StatusColor).value<QColor>()),
           trailingColor(index.data(CardRoles::TrailingColor).value<QColor>()),
           strip(index.data(CardRoles::Strip).value<QColor>()),
           highlight(index.data(CardRoles::Highlight).value<QColor>()),
@@ -144,11 +145,19 @@ struct CardRowDelegate::Card {
     {
     }
     QString title, subtitle, detail, trailing, trailingTop, badge, icon, footer, status;
-    QColor trailingColor, strip, highlight;
+    QColor statusColor, trailingColor, strip, highlight;
     QStringList chips, actions, pills, actionLabels, inlineLabels;
     QVariantList colours;
     bool selected = false;
 };
+
+namespace {
+// The status a card shows under its amount: a confirmed order's with its check.
+QString statusMark(const QString &status, const QColor &colour)
+{
+    return colour.isValid() ? status : QStringLiteral("✓ ") + status;
+}
+} // namespace
 
 struct CardRowDelegate::Fonts {
     enum Kind { plain, bold, small, pill, kinds };
@@ -173,6 +182,14 @@ struct CardRowDelegate::Fonts {
     }
     // The start square of a badge: 30 wide, or as wide as its text needs with room at its sides.
     int badgeWidth(const QString &badge) { return std::max(30, advance(plain, badge) + 10); }
+    // The column of the trailing amount, the line over it and the status mark under it.
+    int trailingWidth(const Card &c)
+    {
+        if (c.trailing.isEmpty() && c.trailingTop.isEmpty())
+            return 0;
+        const int mark = c.status.isEmpty() ? 0 : advance(small, statusMark(c.status, c.statusColor)) - 20;
+        return std::max({advance(bold, c.trailing), advance(bold, c.trailingTop), mark}) + 12;
+    }
     // `text` cut with an ellipsis to fit `width`; a text that fits is kept as it is.
     QString elided(Kind kind, const QString &text, int width)
     {
@@ -331,10 +348,7 @@ QRect CardRowDelegate::textRect(const QStyleOptionViewItem &option, const Card &
         const QRect r = actionRect(option, c, card, i);
         actionsWidth = std::max(actionsWidth, rtl ? r.right() - card.left() + 8 : card.right() - r.left() + 8);
     }
-    // The trailing amount and the line over it.
-    const int trailingWidth = c.trailing.isEmpty() && c.trailingTop.isEmpty()
-        ? 0
-        : std::max(f.advance(Fonts::bold, c.trailing), f.advance(Fonts::bold, c.trailingTop)) + 12;
+    const int trailingWidth = f.trailingWidth(c);
     const int width = std::max(40, card.width() - used - actionsWidth - trailingWidth - 10);
     return rtl ? QRect(card.right() - used - width + 1, card.top(), width, card.height())
                : QRect(card.left() + used, card.top(), width, card.height());
@@ -550,9 +564,7 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
     const QString &trailing = d.trailing;
     const QString &trailingTop = d.trailingTop;
     const QFont &bold = f.font[Fonts::bold];
-    const int trailingWidth = trailing.isEmpty() && trailingTop.isEmpty()
-        ? 0
-        : std::max(f.advance(Fonts::bold, trailing), f.advance(Fonts::bold, trailingTop)) + 12;
+    const int trailingWidth = f.trailingWidth(d);
     const int textWidth = textRect(option, d, card).width();
 
     const bool three = !d.detail.isEmpty();
@@ -585,11 +597,12 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
         if (!status.isEmpty()) {
             const QRect trailingBox(edge, card.top(), trailingWidth, card.height() / 2 + 6);
             p->drawText(trailingBox, Qt::AlignHCenter | Qt::AlignBottom, trailing);
-            // The mark of a confirmed order, teal with its check.
+            // The mark of a confirmed order, teal with its check; any other state in its
+            // own colour.
             p->setFont(small);
-            p->setPen(KitStyle::teal());
+            p->setPen(d.statusColor.isValid() ? d.statusColor : KitStyle::teal());
             const QRect statusBox(edge - 20, card.center().y() + 8, trailingWidth + 20, lineH);
-            p->drawText(statusBox, Qt::AlignCenter, QStringLiteral("✓ ") + status);
+            p->drawText(statusBox, Qt::AlignCenter, statusMark(d.status, d.statusColor));
         } else if (trailingTop.isEmpty()) {
             p->drawText(QRect(edge, card.top(), trailingWidth, card.height()), Qt::AlignCenter, trailing);
         } else {

@@ -40,6 +40,7 @@ enum : int {
     InlineActionLabels,       // QStringList: texts written beside the action icons, in the card's row
     Status,                   // QString: a small mark under the trailing text ("تایید شده")
     PictureKey,               // qulonglong: the same for a card as long as nothing it shows changes
+    StatusColor,              // QColor of the Status mark; invalid: teal with a check (a confirmed order)
 };
 }
 

@@ -1,0 +1,250 @@
+// Two hands on one order over the real link on 127.0.0.1: the server of this process and
+// the order-taker's own saving code (WaiterOrderSaver, ClientProvider). An edit made on an
+// older copy than the stored order never silently undoes the change made since: it is
+// refused, the device is given the stored order, and nothing of the other change is
+// lost. A resend of what the server may already hold still lands exactly once.
+//
+// Two order-takers are the one device's saving code with two boxes of its own: the
+// second device's copy is put into "pack_db" before it saves (as that device's box would
+// hold it), then the answer is read from there.
+#include <gtest/gtest.h>
+
+#include "constants/error_handler.h"
+#include "lan_fixture.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "waiter_app/services/waiter_order_saver.h"
+
+using namespace lan_fixture;
+using namespace order_fixture;
+
+namespace {
+
+class LanTwoHandsTest : public LanTest {
+protected:
+    void SetUp() override
+    {
+        LanTest::SetUp();
+        ErrorHandler::setLineSink([](const QString &) {});
+        staff = storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+        AppProviders::user().setUser(deviceCopy(*staff));
+        port = startServer();
+        ASSERT_TRUE(link());
+        ClientProvider::instance().setStaffPassword(QStringLiteral("1234"));
+        QObject::connect(&ClientProvider::instance(), &ClientProvider::orderRefused,
+                         [this](const Order &, const QString &reason) { refusals << reason; });
+    }
+    void TearDown() override
+    {
+        LanTest::TearDown();
+        ErrorHandler::setLineSink(nullptr);
+    }
+    bool link()
+    {
+        bool done = false;
+        ClientProvider::instance().connectOrDisconnectClient(QStringLiteral("127.0.0.1"), port, [&] { done = true; });
+        return waitUntil([&] { return done; }) && ClientProvider::instance().isConnected();
+    }
+    void disconnect()
+    {
+        ClientProvider::instance().connectOrDisconnectClient(QString(), 0);
+        ASSERT_FALSE(ClientProvider::instance().isConnected());
+    }
+
+    // The device's kept envelope of the order.
+    std::optional<Pack> kept(const QString &id)
+    {
+        const auto p = YurnBoxes::getPack().get(id.toStdString());
+        return p ? std::optional<Pack>(*p) : std::nullopt;
+    }
+    std::optional<Order> copyOnDevice(const QString &id)
+    {
+        const auto p = kept(id);
+        return p ? PackTools::packToOrder(*p) : std::nullopt;
+    }
+    std::shared_ptr<Order> stored(const QString &id) { return YurnBoxes::getOrders().get(id.toStdString()); }
+    bool answered(const QString &id) { return !ClientProvider::instance().isAwaiting(id); }
+
+    // The order-taker's editor on its copy of the order (a new one without), changed by
+    // `edit`, then saved as its save button does; the server's answer is awaited.
+    QString saveOnDevice(const QString &id, const std::function<void(OrderEditorState &)> &edit)
+    {
+        std::shared_ptr<const Order> copy;
+        if (const auto o = copyOnDevice(id))
+            copy = std::make_shared<Order>(*o);
+        OrderEditorState state(copy);
+        edit(state);
+        EXPECT_EQ(WaiterOrderSaver::save(state), WaiterOrderSaver::Result::sent);
+        const QString sent = state.orderId();
+        EXPECT_TRUE(waitUntil([&] { return answered(sent); }, 8000)) << "no answer";
+        pump(5); // the next save's moment differs from this one's
+        return sent;
+    }
+    // The cashier's order editor on the stored order, changed by `edit` and saved.
+    void saveAtTheTill(const QString &id, const std::function<void(OrderEditorState &)> &edit)
+    {
+        OrderEditorState state(stored(id));
+        edit(state);
+        ASSERT_EQ(state.save(), OrderEditorState::SaveResult::saved) << state.lastError().toStdString();
+        pump(5);
+    }
+    // What the device's copy and the stored order say of what either side edits.
+    static QString edits(const Order &o)
+    {
+        QStringList lines;
+        for (const Item &i : o.items)
+            lines << i.itemName + QLatin1Char('x') + QString::number(i.quantity);
+        return lines.join(QLatin1Char(',')) + QStringLiteral(" | ") + o.description.value_or(QString()) +
+               QStringLiteral(" | #") + QString::number(o.billNumber.value_or(0)) + QStringLiteral(" @") +
+               DateTimes::toIso(DateTimes::toMillis(o.modifiedDate));
+    }
+    void expectCopyEqualsStored(const QString &id)
+    {
+        const auto copy = copyOnDevice(id);
+        ASSERT_TRUE(copy);
+        ASSERT_TRUE(stored(id));
+        EXPECT_EQ(edits(*copy), edits(*stored(id)));
+    }
+
+    std::shared_ptr<User> staff;
+    quint16 port = 0;
+    QStringList refusals;
+};
+
+void addTea(OrderEditorState &s) { s.appendLine(line(QStringLiteral("چای"), 2, 30000)); }
+
+} // namespace
+
+// Device A and device B hold the same confirmed order. A adds a line; B, on the copy it
+// held before, changes the description: B's save is refused with the reason, A's line
+// stays stored, and B's copy becomes the stored order; saved again on that copy, B's
+// change lands beside A's.
+TEST_F(LanTwoHandsTest, AnEditOfAnOlderCopyFromAnotherDeviceIsRefusedAndTheStoredOrderBroughtToIt)
+{
+    const QString id = saveOnDevice(QString(), [](OrderEditorState &s) {
+        s.appendLine(line(QStringLiteral("کیک"), 1, 100000));
+    });
+    ASSERT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    const Pack deviceB = *kept(id); // B holds the same confirmed order
+
+    saveOnDevice(id, addTea); // device A
+    ASSERT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    ASSERT_EQ(stored(id)->items.size(), 2);
+    const std::int64_t number = *stored(id)->billNumber;
+
+    // Device B's box.
+    YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(deviceB));
+    saveOnDevice(id, [](OrderEditorState &s) { s.setDescription(QStringLiteral("بدون شکر")); });
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_EQ(refusals.first(), PackTools::outdatedText());
+    EXPECT_TRUE(PackTools::outdatedText().startsWith(QStringLiteral("این سفارش در صندوق تغییر کرده است؛")));
+    EXPECT_EQ(stored(id)->items.size(), 2) << "device A's line was undone";
+    EXPECT_EQ(stored(id)->description.value_or(QString()), QString());
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::outdated);
+    expectCopyEqualsStored(id);
+
+    // The waiter adds the change again, now on the current order.
+    saveOnDevice(id, [](OrderEditorState &s) { s.setDescription(QStringLiteral("بدون شکر")); });
+    EXPECT_EQ(refusals.size(), 1);
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    EXPECT_EQ(stored(id)->items.size(), 2);
+    EXPECT_EQ(stored(id)->description, QStringLiteral("بدون شکر"));
+    EXPECT_EQ(stored(id)->billNumber, number);
+    expectCopyEqualsStored(id);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+}
+
+// The cashier adds a line to a waiter's confirmed order; the waiter, on the copy the
+// server last confirmed, changes only the description: the cashier's line survives and
+// the device's copy ends equal to the stored order, cashier's line included.
+TEST_F(LanTwoHandsTest, AWaitersEditNeverUndoesALineTheCashierAdded)
+{
+    const QString id = saveOnDevice(QString(), [](OrderEditorState &s) {
+        s.appendLine(line(QStringLiteral("اسپرسو"), 5, 78200));
+    });
+    ASSERT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    expectCopyEqualsStored(id);
+
+    saveAtTheTill(id, addTea);
+    ASSERT_EQ(stored(id)->items.size(), 2);
+
+    saveOnDevice(id, [](OrderEditorState &s) { s.setDescription(QStringLiteral("کنار پنجره")); });
+    EXPECT_EQ(refusals, QStringList{PackTools::outdatedText()});
+    ASSERT_EQ(stored(id)->items.size(), 2) << "the cashier's line was undone";
+    EXPECT_EQ(stored(id)->items.last().itemName, QStringLiteral("چای"));
+    expectCopyEqualsStored(id);
+    EXPECT_EQ(copyOnDevice(id)->items.size(), 2);
+
+    // On the current order, the waiter's description goes in beside the cashier's line.
+    saveOnDevice(id, [](OrderEditorState &s) { s.setDescription(QStringLiteral("کنار پنجره")); });
+    EXPECT_EQ(stored(id)->items.size(), 2);
+    EXPECT_EQ(stored(id)->description, QStringLiteral("کنار پنجره"));
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    expectCopyEqualsStored(id);
+}
+
+// The link drops after the order went out and before its answer came, while the server
+// took it: sent again unchanged from its card, it lands once with its number, a new order
+// and an edit of a confirmed one alike.
+TEST_F(LanTwoHandsTest, AnUnchangedResendAfterALostAnswerLandsOnceWithItsNumber)
+{
+    // A new order: the answer is lost.
+    OrderEditorState fresh;
+    addTea(fresh);
+    ASSERT_EQ(WaiterOrderSaver::save(fresh), WaiterOrderSaver::Result::sent);
+    const QString id = fresh.orderId();
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    ASSERT_TRUE(waitUntil([&] { return stored(id) != nullptr; }, 8000));
+    EXPECT_EQ(PackTools::liveState(*kept(id), false), PackTools::OrderState::unconfirmed);
+    ASSERT_TRUE(link());
+    saveOnDevice(id, [](OrderEditorState &) {});
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+    EXPECT_EQ(stored(id)->billNumber, 1);
+    expectCopyEqualsStored(id);
+
+    // An edit of the confirmed order: its answer is lost too.
+    OrderEditorState edit(std::make_shared<Order>(*copyOnDevice(id)));
+    edit.appendLine(line(QStringLiteral("کیک"), 1, 100000));
+    pump(5);
+    ASSERT_EQ(WaiterOrderSaver::save(edit), WaiterOrderSaver::Result::sent);
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    ASSERT_TRUE(waitUntil([&] { return stored(id)->items.size() == 2; }, 8000));
+    ASSERT_TRUE(link());
+    saveOnDevice(id, [](OrderEditorState &) {});
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+    EXPECT_EQ(stored(id)->billNumber, 1);
+    EXPECT_EQ(stored(id)->items.size(), 2);
+    expectCopyEqualsStored(id);
+}
+
+// The base rides in the order's text only: the stored order and the confirmation carry
+// none, and a submission without one (a device that does not name its copy) is taken.
+TEST_F(LanTwoHandsTest, TheBaseIsReadFromTheSubmissionOnlyAndNeverStored)
+{
+    const QString id = saveOnDevice(QString(), addTea);
+    saveOnDevice(id, [](OrderEditorState &s) { s.setDescription(QStringLiteral("داغ")); });
+    ASSERT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    EXPECT_FALSE(PackTools::baseOf(*kept(id)));
+    EXPECT_FALSE(stored(id)->toJson().contains(QLatin1String(PackTools::baseKey)));
+
+    // What went out on the wire last named the copy it was made on.
+    OrderEditorState state(std::make_shared<Order>(*copyOnDevice(id)));
+    state.setDescription(QStringLiteral("سرد"));
+    const Pack withBase = PackTools::submission(*WaiterOrderSaver::build(state), QStringLiteral("T1"), DateTimes::now(),
+                                                PackTools::nextBase(kept(id)));
+    ASSERT_TRUE(PackTools::baseOf(withBase));
+    EXPECT_TRUE(PackTools::sameMoment(*PackTools::baseOf(withBase), stored(id)->modifiedDate));
+
+    // The cashier changes it; a device that names no copy is taken as before.
+    saveAtTheTill(id, addTea);
+    auto other = peer(port);
+    Order plain = *copyOnDevice(id);
+    plain.description = QStringLiteral("بی‌نام");
+    other->send(orderWire(plain, QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return stored(id)->description == QStringLiteral("بی‌نام"); }, 8000));
+}
