@@ -71,13 +71,21 @@ std::optional<QString> Address::customersDirectory() { return underApp(QStringLi
 std::optional<QString> Address::customersImage() { return underApp(QStringLiteral("customers/images")); }
 std::optional<QString> Address::profileDirectory() { return underApp(QStringLiteral("users/profiles")); }
 
-std::optional<QString> Address::backupDirectory()
+std::optional<QString> Address::backupDirectoryPath()
 {
     const std::optional<QString> downloads = downloadsFolder();
     if (!downloads)
         return std::nullopt;
-    return ensureFolder(QDir::fromNativeSeparators(*downloads) + QLatin1Char('/')
-                        + QLatin1String(appFolderName) + QStringLiteral("-backup"));
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(*downloads) + QLatin1Char('/')
+                                                    + QLatin1String(appFolderName) + QStringLiteral("-backup")));
+}
+
+std::optional<QString> Address::backupDirectory()
+{
+    const std::optional<QString> path = backupDirectoryPath();
+    if (!path)
+        return std::nullopt;
+    return ensureFolder(QDir::fromNativeSeparators(*path));
 }
 
 std::optional<QString> Address::privateTempDirectory()

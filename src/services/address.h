@@ -21,6 +21,9 @@ public:
     static std::optional<QString> profileDirectory();
     // None also when the system has no downloads folder (nothing is created then).
     static std::optional<QString> backupDirectory();
+    // The default backup folder's path, whether or not it exists or can be made; none
+    // only when the system has no downloads folder.
+    static std::optional<QString> backupDirectoryPath();
 
     // The user's own folder for passing files (a picture being edited, a social post before
     // it is opened): under the user's cache folder, readable by its owner only. None when

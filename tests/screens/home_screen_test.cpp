@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -7,6 +9,8 @@
 #include <QWindow>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "common/widgets/action_button.h"
 #include "common/widgets/bar_button.h"
@@ -21,6 +25,11 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "common/widgets/small_card_button.h"
+#include "constants/bidi_text.h"
+#include "constants/error_reasons.h"
+#include "screens/backup_screen/backup_screen.h"
+#include "screens/side_bar/services/shop_record.h"
+#include "services/address.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/home_screen/services/program_exit.h"
 #include "screens/side_bar/side_bar_panel.h"
@@ -248,16 +257,90 @@ TEST_F(CloseTest, NoKeepsTheWindowAndFlagOffWritesNothing)
     EXPECT_TRUE(archives().isEmpty());
 }
 
-TEST_F(CloseTest, MissingFolderWarnsAndStillCloses)
+// A record with the exit backup on and no folder stored (one restored from elsewhere has
+// none): the backup screen shows the default folder, and the exit writes into it.
+TEST_F(CloseTest, WithNoFolderStoredTheExitWritesWhereTheBackupScreenShows)
 {
     setBackupOnExit(true, std::nullopt);
     MainWindow window;
-    HomeScreen *home = closeWindow(window);
-    ASSERT_NE(home, nullptr);
-    QTest::mouseClick(home->closeAlert()->yesButton(), Qt::LeftButton);
+    window.resize(1280, 800);
+    window.show();
+    window.navigator()->open(QStringLiteral("backup-screen"));
+    testing_store::drainEvents();
+    auto *screen = qobject_cast<BackupScreen *>(window.navigator()->currentPage()->screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->findChild<QCheckBox *>(QStringLiteral("backupOnExit"))->isChecked());
+    const std::optional<QString> shown = screen->backupFolder();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(*shown, Address::backupDirectoryPath());
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("backupFolder"))->text(), BidiText::path(*shown));
+    // Looking at the screen stores nothing: the record still names no folder.
+    ASSERT_FALSE(ShopRecord::loadOrDefault().backupDirectory.has_value());
+
+    closeWindow(window);
+    ProgramExit *exit = window.programExit();
+    ASSERT_NE(exit->closeAlert(), nullptr);
+    QTest::mouseClick(exit->closeAlert()->yesButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
+    const QStringList written = QDir(*shown).entryList({QStringLiteral("*-database.vcqsv")}, QDir::Files);
+    EXPECT_EQ(written.size(), 1) << "no exit backup in the folder the backup screen shows";
+    ASSERT_TRUE(exit->lastBackupPath().has_value());
+    EXPECT_EQ(QFileInfo(*exit->lastBackupPath()).absolutePath(), QFileInfo(*shown).absoluteFilePath());
+    EXPECT_FALSE(snackTexts().contains(QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!")));
+}
+
+// The default folder cannot be made (its parent read-only; for the superuser, whom
+// permissions do not bind, a file stands where the parent should be): the window stays,
+// says which folder and why, and the person may still leave without the backup.
+TEST_F(CloseTest, ADefaultFolderThatCannotBeWrittenKeepsTheWindowAndSaysWhy)
+{
+    const QString downloads = dir.filePath(QStringLiteral("locked-downloads"));
+    if (::geteuid() == 0) {
+        QFile blocker(downloads);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(downloads));
+        ASSERT_TRUE(QFile::setPermissions(downloads, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")), downloads});
+    setBackupOnExit(true, std::nullopt);
+    const std::optional<QString> folder = Address::backupDirectoryPath();
+    ASSERT_TRUE(folder.has_value());
+
+    MainWindow window;
+    closeWindow(window);
+    ProgramExit *exit = window.programExit();
+    ASSERT_NE(exit->closeAlert(), nullptr);
+    QTest::mouseClick(exit->closeAlert()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exit->exitFailureAlert() != nullptr; }, 20000)) << "not told";
+    testing_store::drainEvents();
+    QFile::setPermissions(downloads, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(window.isVisible()) << "the window went with the backup unwritten";
+    CustomAlert *told = exit->exitFailureAlert();
+    EXPECT_TRUE(told->isVisible());
+    QString text;
+    for (const QLabel *label : told->findChildren<QLabel *>())
+        text += label->text();
+    EXPECT_TRUE(text.contains(BidiText::path(*folder))) << text.toStdString();
+    bool reason = false;
+    for (const auto cause : {ErrorReasons::Cause::noPermission, ErrorReasons::Cause::folderMissing,
+                             ErrorReasons::Cause::readOnly})
+        reason = reason || text.contains(ErrorReasons::text(cause));
+    EXPECT_TRUE(reason) << text.toStdString();
+    EXPECT_FALSE(snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !")));
+
+    // "خیر" stays; leaving again and "بله" to the question ends the program without it.
+    QTest::mouseClick(told->noButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    window.close();
+    testing_store::drainEvents();
+    ASSERT_NE(exit->closeAlert(), nullptr);
+    QTest::mouseClick(exit->closeAlert()->yesButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exit->exitFailureAlert() != nullptr; }, 20000));
+    QTest::mouseClick(exit->exitFailureAlert()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(snackTexts().contains(QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!")));
 }
 
 TEST_F(CloseTest, BackAtHomeAsksAsClosingDoesAndOneExitWritesOneBackup)

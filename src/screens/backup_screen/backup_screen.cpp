@@ -264,10 +264,8 @@ void BackupScreen::getData()
 {
     // Without a stored shop record the defaults of a new one hold.
     const auto shop = ShopRecord::load();
-    if (shop)
-        m_backupFolder = shop->backupDirectory;
-    if (!m_backupFolder || m_backupFolder->isEmpty())
-        m_backupFolder = Address::backupDirectory();
+    // The folder the exit backup writes into, the default one when none is stored.
+    m_backupFolder = BackupTools::folderFor(shop ? shop->backupDirectory : std::nullopt);
     m_backupOnExit = shop && shop->backupOnExit.value_or(false);
 }
 

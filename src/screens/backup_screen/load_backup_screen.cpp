@@ -245,6 +245,17 @@ LoadBackupScreen::LoadBackupScreen(const std::optional<QString> &filePath, QWidg
     auto *pick = new CustomButton(QStringLiteral("انتخاب فایل"), [this] { pickFile(); }, b);
     pick->setObjectName(QStringLiteral("pickFile"));
     fileColumn->addWidget(pick, 0, Qt::AlignLeading);
+    // How far the reading of a chosen file is (a store of years reads for many seconds).
+    m_readText = new QLabel;
+    m_readText->setObjectName(QStringLiteral("readProgressText"));
+    m_readText->setWordWrap(true);
+    fileColumn->addWidget(m_readText);
+    m_readBar = new QProgressBar;
+    m_readBar->setObjectName(QStringLiteral("readProgress"));
+    m_readBar->setRange(0, 1000);
+    m_readBar->setTextVisible(false);
+    m_readBar->setLayoutDirection(Qt::RightToLeft);
+    fileColumn->addWidget(m_readBar);
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(QStringLiteral("readError"));
     m_errorLabel->setWordWrap(true);
@@ -340,9 +351,15 @@ void LoadBackupScreen::loadFile(const QString &path)
     m_filePath = path;
     m_readError.clear();
     m_selection.clear();
-    refresh();
     auto *job = new PreviewBackupJob(this);
     m_reader = job;
+    refresh();
+    m_readText->clear();
+    showReading(std::nullopt, 0, 0);
+    connect(job, &JobBase::partProgress, this, [this](int kind, qint64 done, qint64 total) {
+        showReading(kind < 0 ? std::nullopt : std::optional<RestoreSelection::Kind>(RestoreSelection::Kind(kind)), done,
+                    total);
+    });
     connect(job, &PreviewBackupJob::finished, this, [this, job](std::shared_ptr<RestoreSelection::Preview> p) {
         job->deleteLater();
         m_reader = nullptr;
@@ -360,6 +377,24 @@ void LoadBackupScreen::loadFile(const QString &path)
         emit fileRead(m_selection.hasBackup());
     });
     job->start(path);
+}
+
+void LoadBackupScreen::showReading(std::optional<RestoreSelection::Kind> kind, qint64 done, qint64 total)
+{
+    const QString text = readingText(kind, done, total);
+    m_readBar->setValue(total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0);
+    if (m_readText->text() == text)
+        return;
+    m_readText->setText(text);
+    emit readProgress(text);
+}
+
+QString LoadBackupScreen::readingText(std::optional<RestoreSelection::Kind> kind, qint64 done, qint64 total)
+{
+    const qint64 percent = total > 0 ? std::clamp<qint64>(done * 100 / total, 0, 100) : 0;
+    return QStringLiteral("خواندن ")
+           + (kind ? RestoreSelection::kindLabel(*kind) : QStringLiteral("فایل پشتیبان")) + QStringLiteral(" … ")
+           + utils::showCount(percent) + QStringLiteral("٪");
 }
 
 void LoadBackupScreen::showKind(RestoreSelection::Kind kind)
@@ -418,6 +453,8 @@ void LoadBackupScreen::refresh()
         m_fileLabel->setText(reading ? name + QStringLiteral(" (در حال خواندن...)") : name);
         m_fileLabel->setToolTip(name);
     }
+    m_readText->setVisible(reading);
+    m_readBar->setVisible(reading);
     m_errorLabel->setText(m_readError.isEmpty() ? QString() : QStringLiteral("فایل خوانده نشد: ") + m_readError);
     m_errorLabel->setVisible(!m_readError.isEmpty());
 

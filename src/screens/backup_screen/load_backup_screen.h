@@ -15,6 +15,7 @@
 class QCheckBox;
 class QLabel;
 class QListView;
+class QProgressBar;
 class QProgressDialog;
 class QTabBar;
 class QWidget;
@@ -79,15 +80,23 @@ public:
     static inline const QString restoreRunning = QStringLiteral("بازیابی در جریان است؛ تا پایان آن صبر کنید");
     // The progress text of a restore's merge: "در حال بازیابی… ۱۲,۰۰۰ از ۵۰,۰۰۰ رکورد".
     static QString mergingText(qint64 done, qint64 total);
+    // The progress text while a file is read for the preview: what is read and how far,
+    // "خواندن سفارشات … ۴۵٪" (the file, before its first records).
+    static QString readingText(std::optional<RestoreSelection::Kind> kind, qint64 done, qint64 total);
 
     QTabBar *tabs() const { return m_tabs; }
     QListView *preview() const { return m_list; }
     RestorePreviewModel *model() const { return m_model; }
     QLabel *fileLabel() const { return m_fileLabel; }
     QWidget *previewCard() const { return m_previewCard; }
+    // Shown while the chosen file is read: the text and the bar.
+    QLabel *readProgressText() const { return m_readText; }
+    QProgressBar *readProgressBar() const { return m_readBar; }
     QCheckBox *selectAllBox() const { return m_selectAll; }
 
 signals:
+    // The reading of the chosen file shows `text` (readingText).
+    void readProgress(const QString &text);
     void fileRead(bool ok);
     void restoreFinished(const LoadBackupTools::RestoreReport &report);
 
@@ -97,6 +106,7 @@ protected:
 private:
     void refresh();
     void applyFilter();
+    void showReading(std::optional<RestoreSelection::Kind> kind, qint64 done, qint64 total);
 
     std::optional<QString> m_filePath;
     QString m_readError;
@@ -106,6 +116,8 @@ private:
     QTabBar *m_tabs = nullptr;
     QLabel *m_fileLabel = nullptr;
     QLabel *m_errorLabel = nullptr;
+    QLabel *m_readText = nullptr;
+    QProgressBar *m_readBar = nullptr;
     QCheckBox *m_filter = nullptr;
     QCheckBox *m_onlyNew = nullptr;
     QCheckBox *m_onlyNewer = nullptr;

@@ -138,9 +138,12 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     m_watcher = new BoxWatcher(this);
     if (YurnBoxes::isOpen(YurnBoxes::orderDb))
         m_watcher->watch(YurnBoxes::getOrders());
+    // A restore behind another page merges thousands of orders a batch at a time: the
+    // list is made again once, when it is seen, not after every batch.
+    m_watcher->holdWhile([this] { return window()->isVisible() && !isVisible(); });
     connect(m_watcher, &BoxWatcher::changed, this, &OrderScreen::rebuild);
-    connect(&AppProviders::filter(), &FilterProvider::changed, this, &OrderScreen::rebuild);
-    connect(&AppProviders::value(), &ValueProvider::changed, this, &OrderScreen::rebuild);
+    connect(&AppProviders::filter(), &FilterProvider::changed, m_watcher, &BoxWatcher::note);
+    connect(&AppProviders::value(), &ValueProvider::changed, m_watcher, &BoxWatcher::note);
     rebuild();
 }
 
@@ -189,6 +192,7 @@ void OrderScreen::rebuild()
     m_list->setVisible(!none && !allHidden);
     m_header->setVisible(!none);
     showSide();
+    emit rebuilt();
 }
 
 void OrderScreen::selectRow(int row, bool openDialog)
@@ -258,6 +262,13 @@ bool OrderScreen::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress)
         m_actionClicked = false;
     return QWidget::eventFilter(watched, event);
+}
+
+void OrderScreen::showEvent(QShowEvent *event)
+{
+    // Orders stored while the history was out of sight: the list is made once, now.
+    m_watcher->release();
+    QWidget::showEvent(event);
 }
 
 void OrderScreen::resizeEvent(QResizeEvent *event)

@@ -43,10 +43,17 @@ public:
     void setSortLabel(const QString &label);
     void selectRow(int row, bool openDialog);
     void openFilter();
+    // Makes the list again from the order index (sorting every order: costly on a store of
+    // years). Stored changes made while the history is out of sight wait until it is seen.
     void rebuild();
+
+signals:
+    // The list was made again.
+    void rebuilt();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

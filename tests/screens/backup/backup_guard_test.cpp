@@ -342,7 +342,7 @@ TEST_F(BackupGuardTest, AnArchiveIsDurableBeforeItIsNamedAndOldOnesGoOnlyAfter)
     }
     ExitBackup exit;
     std::optional<QString> exitPath = QStringLiteral("unset");
-    QObject::connect(&exit, &ExitBackup::finished, [&](const std::optional<QString> &p) { exitPath = p; });
+    QObject::connect(&exit, &ExitBackup::finished, [&](const BackupTools::ArchiveResult &r) { exitPath = r.path; });
     ASSERT_TRUE(exit.start(folder, QDateTime(QDate(2025, 2, 1), QTime(9, 0))));
     exit.waitForFinished();
     ASSERT_TRUE(walk::waitFor([&] { return exitPath != QStringLiteral("unset"); }));

@@ -10,11 +10,20 @@
 
 #include "../shell_fixture.h"
 #include "backup_test_support.h"
+#include "window_input.h"
+#include <QProgressBar>
+#include <QScrollArea>
+#include "constants/utils.h"
+#include "screens/backup_screen/services/backup_tools.h"
+#include "screens/orders_screen/order_screen.h"
+#include "screens/splash_screen/splash_screen.h"
+#include "screens/splash_screen/splash_tools.h"
 #include <QToolButton>
 #include "common/widgets/custom_text_field.h"
 #include "models/shop.h"
 #include "screens/backup_screen/backup_screen.h"
 #include "screens/backup_screen/load_backup_screen.h"
+#include "screens/backup_screen/widgets/backup_tiles.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -56,6 +65,43 @@ protected:
         for (int i = 0; i < 400 && !done(); ++i)
             QTest::qWait(25);
         return done();
+    }
+
+    // A data-only archive of `orders` orders (several merge batches) and a few wares.
+    QString ordersArchive(int orders)
+    {
+        DB db;
+        for (int i = 0; i < orders; ++i) {
+            Order o;
+            o.orderId = QStringLiteral("restored-%1").arg(i);
+            o.billNumber = i + 1;
+            db.orders.append(o);
+        }
+        for (int i = 0; i < 3; ++i) {
+            RawWare w;
+            w.wareId = QStringLiteral("ware-%1").arg(i);
+            w.wareName = QStringLiteral("کالا %1").arg(i);
+            db.wares.append(w);
+        }
+        const QString folder = dir.filePath(QStringLiteral("archives"));
+        QDir().mkpath(folder);
+        const auto written = BackupTools(true, QStringLiteral("orders")).writeArchive(db.toJson().toUtf8(), folder);
+        EXPECT_TRUE(written.path.has_value()) << written.error.toStdString();
+        return written.path.value_or(QString());
+    }
+
+    // The restore screen opened from the backup screen's tile, as a person does.
+    LoadBackupScreen *openRestoreByItsTile()
+    {
+        auto *backup = open<BackupScreen>(QStringLiteral("backup-screen"));
+        if (!backup)
+            return nullptr;
+        auto *tile = backup->findChild<FancyButtonTile *>(QStringLiteral("openRestore"));
+        if (!tile)
+            return nullptr;
+        walk::click(tile->button());
+        testing_store::drainEvents();
+        return qobject_cast<LoadBackupScreen *>(nav->currentPage()->screen());
     }
 };
 
@@ -285,4 +331,136 @@ TEST_F(BackupScreensTest, BackUpDeleteAnOrderRestoreAndStartOver)
     ASSERT_TRUE(YurnBoxes::getOrders().get("o2"));
     EXPECT_EQ(YurnBoxes::getOrders().get("o2")->billNumber, 2);
     EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+}
+
+// Reading a chosen file for the preview shows at once what is read and how far, before
+// the preview appears: a store of years reads for many seconds.
+TEST_F(BackupScreensTest, ReadingAChosenArchiveShowsWhatIsReadAndHowFar)
+{
+    const QString archive = ordersArchive(2500);
+    auto *screen = openRestoreByItsTile();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->readProgressBar()->isVisible());
+
+    struct Seen {
+        QString text;
+        bool barShown;
+        bool previewShown;
+    };
+    QList<Seen> seen;
+    QObject::connect(screen, &LoadBackupScreen::readProgress, screen, [&](const QString &text) {
+        seen.append({text, screen->readProgressBar()->isVisible() && screen->readProgressText()->isVisible(),
+                     screen->previewCard()->isVisible()});
+    });
+    QSignalSpy read(screen, &LoadBackupScreen::fileRead);
+    LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
+    walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
+
+    // As the archive is chosen, before any of it is read.
+    EXPECT_TRUE(screen->readProgressBar()->isVisible()) << "no sign of work";
+    EXPECT_EQ(screen->readProgressText()->text(), LoadBackupScreen::readingText(std::nullopt, 0, 0));
+    EXPECT_FALSE(screen->previewCard()->isVisible());
+
+    ASSERT_TRUE(read.wait(30000));
+    ASSERT_EQ(read.at(0).at(0).toBool(), true);
+    // The orders were named while they were read, with how far the reading was.
+    const QString orders = QStringLiteral("خواندن ") + RestoreSelection::kindLabel(RestoreSelection::orders)
+                           + QStringLiteral(" … ");
+    bool named = false;
+    for (const Seen &s : seen) {
+        EXPECT_TRUE(s.barShown) << s.text.toStdString();
+        EXPECT_FALSE(s.previewShown) << s.text.toStdString();
+        named = named || (s.text.startsWith(orders) && s.text.endsWith(QStringLiteral("٪")));
+    }
+    EXPECT_TRUE(named) << "the orders were never named while they were read";
+    EXPECT_FALSE(screen->readProgressBar()->isVisible());
+    EXPECT_TRUE(screen->previewCard()->isVisible());
+}
+
+// The progress texts: Persian figures, the kind named once its records are read.
+TEST(RestoreReadingText, NamesTheKindAndThePercent)
+{
+    EXPECT_EQ(LoadBackupScreen::readingText(std::nullopt, 0, 0), QStringLiteral("خواندن فایل پشتیبان … ۰٪"));
+    EXPECT_EQ(LoadBackupScreen::readingText(RestoreSelection::orders, 45, 100), QStringLiteral("خواندن سفارشات … ۴۵٪"));
+    EXPECT_EQ(LoadBackupScreen::readingText(RestoreSelection::bills, 300, 200), QStringLiteral("خواندن فاکتورها … ۱۰۰٪"));
+}
+
+// The history behind the restore screen is not sorted again after every merged batch:
+// it is made once, when it is seen, and then holds the merged orders.
+TEST_F(BackupScreensTest, TheHistoryBehindARestoreIsNotRebuiltPerBatch)
+{
+    putOrder(QStringLiteral("stored"), 1);
+    const int restored = 2500; // three batches of at most a thousand
+    const QString archive = ordersArchive(restored);
+    auto *history = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(history, nullptr);
+    QSignalSpy rebuilt(history, &OrderScreen::rebuilt);
+
+    auto *screen = openRestoreByItsTile();
+    ASSERT_NE(screen, nullptr);
+    QSignalSpy read(screen, &LoadBackupScreen::fileRead);
+    LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
+    walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
+    ASSERT_TRUE(read.wait(30000));
+    QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
+    SplashScreen::setDelayMs(0);
+    // The button sits under the preview: scrolled to, as a person does.
+    auto *confirm = screen->findChild<QWidget *>(QStringLiteral("confirmRestore"));
+    for (QWidget *w = confirm; w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(confirm);
+            break;
+        }
+    testing_store::drainEvents();
+    walk::click(confirm);
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_EQ(YurnBoxes::getOrders().length(), std::size_t(restored + 1));
+    testing_store::drainEvents();
+    EXPECT_EQ(rebuilt.count(), 0) << "the hidden history was sorted again after merged batches";
+
+    // After the restore the program starts over; the history then shows every order.
+    ASSERT_TRUE(waitFor([&] {
+        const QString r = currentRoute();
+        return !r.isEmpty() && r != QStringLiteral("/splash-screen") && r != QStringLiteral("load-backup-screen");
+    }));
+    SplashScreen::setDelayMs(SplashTools::splashDelayMs);
+    auto *again = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->countLabel()->text(), QStringLiteral("تعداد سفارشات: ") + utils::showCount(restored + 1));
+}
+
+// Orders stored while the history is behind another page wait: one rebuild when it is
+// shown again, holding them all.
+TEST_F(BackupScreensTest, TheHistoryCatchesUpOnceWhenShownAgain)
+{
+    putOrder(QStringLiteral("first"), 1);
+    auto *history = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(history, nullptr);
+    QSignalSpy rebuilt(history, &OrderScreen::rebuilt);
+    // While it is shown, a change is there at once.
+    putOrder(QStringLiteral("second"), 2);
+    testing_store::drainEvents();
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(history->countLabel()->text(), QStringLiteral("تعداد سفارشات: ") + utils::showCount(2));
+
+    ASSERT_NE(open<BackupScreen>(QStringLiteral("backup-screen")), nullptr);
+    for (int batch = 0; batch < 4; ++batch) {
+        std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
+        for (int i = 0; i < 10; ++i) {
+            auto o = std::make_shared<Order>();
+            o->orderId = QStringLiteral("b%1-%2").arg(batch).arg(i);
+            o->billNumber = 100 + batch * 10 + i;
+            orders.emplace_back(o->orderId.toStdString(), o);
+        }
+        YurnBoxes::getOrders().putAll(orders);
+        testing_store::drainEvents();
+    }
+    EXPECT_EQ(rebuilt.count(), 1) << "rebuilt while out of sight";
+
+    // Back to the history.
+    EXPECT_TRUE(nav->maybePop());
+    testing_store::drainEvents();
+    ASSERT_EQ(nav->currentPage()->screen(), history);
+    EXPECT_EQ(rebuilt.count(), 2) << "not made once on being shown again";
+    EXPECT_EQ(history->countLabel()->text(), QStringLiteral("تعداد سفارشات: ") + utils::showCount(42));
 }

@@ -1,5 +1,6 @@
 #include "screens/backup_screen/services/backup_jobs.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,10 +16,8 @@
 
 namespace {
 
-const QString kSuccess = QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !");
 const QString kNoFolder = QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!");
 const QString kCreateBackupError = QStringLiteral("BackupTools - createBackup error");
-const QString kCreateZipError = QStringLiteral("BackupTools - createZipFile error");
 
 // Runs `work` on the pool and hands its result to `done` on the owner's thread.
 template <class T, class Work, class Done>
@@ -42,10 +41,31 @@ LoadBackupTools::Progress JobProgress::reporter()
     };
 }
 
+void JobProgress::tellNow(const std::shared_ptr<JobProgress> &progress, int part, qint64 done, qint64 total)
+{
+    // Posted to the application, which outlives every job; the job is looked for there.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [progress, part, done, total] {
+            if (JobBase *job = progress->job.data(); job && job->isRunning())
+                job->tell(part, done, total);
+        },
+        Qt::QueuedConnection);
+}
+
 JobBase::JobBase(QObject *parent) : QObject(parent)
 {
+    m_progress->job = this;
     m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, [this] { emit progress(m_progress->done.load(), m_progress->total.load()); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { tell(); });
+}
+
+void JobBase::tell() { tell(m_progress->part.load(), m_progress->done.load(), m_progress->total.load()); }
+
+void JobBase::tell(int part, qint64 done, qint64 total)
+{
+    emit progress(done, total);
+    emit partProgress(part, done, total);
 }
 
 void JobBase::begin()
@@ -58,7 +78,7 @@ void JobBase::end()
 {
     m_timer.stop();
     m_running = false;
-    emit progress(m_progress->total.load(), m_progress->total.load());
+    tell(m_progress->part.load(), m_progress->total.load(), m_progress->total.load());
 }
 
 bool BackupJob::start(BackupTools tools, const std::optional<QString> &folder,
@@ -86,13 +106,7 @@ bool BackupJob::start(BackupTools tools, const std::optional<QString> &folder,
         },
         [this](const BackupTools::ArchiveResult &r) {
             end();
-            if (!r.path) {
-                ErrorHandler::errorManger(this, r.error,
-                                          {.showSnackbar = true, .title = r.textFailed ? kCreateBackupError : kCreateZipError});
-            } else {
-                UserMessages::showSnack(this, kSuccess, SnackType::success);
-            }
-            emit finished(r.path);
+            emit finished(BackupTools::report(r, this));
         });
     return true;
 }
@@ -117,8 +131,19 @@ void ReadBackupJob::start(const QString &path)
 void PreviewBackupJob::start(const QString &path)
 {
     begin();
+    auto state = m_progress;
     runOffThread<std::shared_ptr<RestoreSelection::Preview>>(
-        this, [path]() { return RestoreSelection::readPreview(path); },
+        this,
+        [path, state]() {
+            return RestoreSelection::readPreview(
+                path, LoadBackupTools::Limits(), [state](std::optional<RestoreSelection::Kind> kind, qint64 done, qint64 total) {
+                    state->total.store(total);
+                    state->done.store(done);
+                    const int part = kind ? int(*kind) : -1;
+                    if (state->part.exchange(part) != part)
+                        JobProgress::tellNow(state, part, done, total);
+                });
+        },
         [this](std::shared_ptr<RestoreSelection::Preview> p) {
             end();
             if (!p->ok) {

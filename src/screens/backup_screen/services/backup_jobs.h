@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -24,11 +25,19 @@
 //   connect(job, &BackupJob::finished, this, [job](auto path) { job->deleteLater(); ... });
 //   job->start(BackupTools(false, name, true), folder, options);
 
+class JobBase;
+
 // Shared by a job and its worker: how far the work is.
 struct JobProgress {
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
+    // The part of the work under way, in the job's own numbering; -1 before any.
+    std::atomic<int> part{-1};
     LoadBackupTools::Progress reporter();
+    // From the worker, as a new part begins: the job tells it at once (with how far the
+    // work was then) rather than at its next tick. Harmless once the job is gone.
+    static void tellNow(const std::shared_ptr<JobProgress> &progress, int part, qint64 done, qint64 total);
+    QPointer<JobBase> job; // read on the window's thread only
 };
 
 class JobBase : public QObject {
@@ -36,10 +45,17 @@ class JobBase : public QObject {
 public:
     explicit JobBase(QObject *parent = nullptr);
     bool isRunning() const { return m_running; }
+    // The part of the work under way (JobProgress::part).
+    int part() const { return m_progress->part.load(); }
+    // Emits the progress now.
+    void tell();
+    void tell(int part, qint64 done, qint64 total);
 
 signals:
     // (done, total); total 0 while not known.
     void progress(qint64 done, qint64 total);
+    // The same with the part under way.
+    void partProgress(int part, qint64 done, qint64 total);
 
 protected:
     void begin();
@@ -77,7 +93,9 @@ signals:
 };
 
 // Reads a backup file for the restore preview, holding no record; a failure is reported
-// (error list and message).
+// (error list and message). Its progress counts the bytes of the backup's text read; its
+// part is the RestoreSelection::Kind of the records read last (-1 before the first),
+// told at once as each kind begins.
 class PreviewBackupJob : public JobBase {
     Q_OBJECT
 public:

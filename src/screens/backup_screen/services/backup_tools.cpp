@@ -325,6 +325,15 @@ void BackupTools::setImageFolders(const QString &itemsFolder, const QString &cus
     m_customersFolder = customersFolder;
 }
 
+std::optional<QString> BackupTools::folderFor(const std::optional<QString> &stored)
+{
+    if (stored && !stored->isEmpty())
+        return stored;
+    if (std::optional<QString> made = Address::backupDirectory())
+        return made;
+    return Address::backupDirectoryPath();
+}
+
 std::optional<QString> BackupTools::createBackup(QObject *context, const std::optional<QString> &folder,
                                                 const std::optional<BackupFilterOptions> &filterOptions)
 {

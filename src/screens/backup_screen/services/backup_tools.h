@@ -84,6 +84,13 @@ public:
     std::optional<QString> createZipFile(std::shared_ptr<const BackupSnapshot> records, QObject *context,
                                          const QString &folder);
 
+    // The folder backups go into when the shop record stores `stored`: that folder, or
+    // else the default one in the downloads folder (made when missing, and named even when
+    // it cannot be made, so that a backup there says why it failed). None only without a
+    // stored folder and without a downloads folder. The backup screen shows this folder
+    // and the exit backup writes into it.
+    static std::optional<QString> folderFor(const std::optional<QString> &stored);
+
     // The records of the chosen sections, filtered, as the boxes hold them (no copies).
     static BackupSnapshot snapshot(const BackupFilterOptions &options);
     // The same as a container of copies.
@@ -135,11 +142,14 @@ public:
     // set.
     void prepareImageFolders();
 
+    // Tells the outcome of a write: an error (error list and message) or the success
+    // message. Returns the archive's path, or none after a failure. Main thread.
+    static std::optional<QString> report(const ArchiveResult &result, QObject *context);
+
 private:
     ArchiveResult writeArchive(const QString &folder, const Progress &progress,
                                const std::function<zip_source *(zip *)> &makeData,
                                const std::function<std::string()> &textError) const;
-    static std::optional<QString> report(const ArchiveResult &result, QObject *context);
 
     bool m_quickBackup;
     std::optional<QString> m_backupFileName;

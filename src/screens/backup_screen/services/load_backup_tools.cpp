@@ -105,10 +105,13 @@ struct PullFailure {};
 // archive or the whole plain file. Keeps the CRC-32 of what it gave.
 class TextPull {
 public:
-    // False when the text cannot be reached (the thorough read says why).
-    bool open(const QString &path, bool archive, const BackupReadLimits &limits)
+    // False when the text cannot be reached (the thorough read says why). `progress`
+    // gets the bytes of the text read and its size (as the archive states it).
+    bool open(const QString &path, bool archive, const BackupReadLimits &limits,
+              LoadBackupTools::Progress progress = {})
     {
         m_limit = limits.maxStreamedData;
+        m_progress = std::move(progress);
         if (archive) {
             QString detail;
             m_zip = openArchive(path, detail);
@@ -117,10 +120,15 @@ public:
             const zip_int64_t found = dataEntryIndex(m_zip.get());
             if (found < 0)
                 return false;
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(m_zip.get(), zip_uint64_t(found), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+                m_size = qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(m_limit)));
             m_entry.reset(zip_fopen_index(m_zip.get(), zip_uint64_t(found), 0));
             return m_entry != nullptr;
         }
         m_file.setFileName(path);
+        m_size = m_file.size();
         return m_file.open(QIODevice::ReadOnly) && m_file.size() <= m_limit;
     }
 
@@ -131,6 +139,8 @@ public:
         if (n < 0 || (m_total += n) > m_limit)
             throw PullFailure();
         m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(buffer), std::size_t(n));
+        if (m_progress)
+            m_progress(m_total, std::max(m_size, m_total));
         return n;
     }
 
@@ -142,6 +152,8 @@ private:
     QFile m_file;
     qint64 m_total = 0;
     qint64 m_limit = 0;
+    qint64 m_size = 0;
+    LoadBackupTools::Progress m_progress;
     uLong m_crc = crc32_z(0, nullptr, 0);
 };
 
@@ -405,7 +417,7 @@ LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Lim
 }
 
 LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const BackupJsonReader::BatchSink &visit,
-                                                  const Limits &limits)
+                                                  const Limits &limits, const Progress &progress)
 {
     ScanResult result;
     ReadResult checked;
@@ -423,7 +435,7 @@ LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const Bac
     bool streamed = false;
     try {
         TextPull text;
-        if (text.open(path, result.isArchive, limits)) {
+        if (text.open(path, result.isArchive, limits, progress)) {
             streamed = BackupJsonReader::readBatches([&](char *buffer, qint64 size) { return text(buffer, size); }, visit);
             result.source.checksum = text.checksum();
         }
@@ -694,11 +706,12 @@ private:
 
 // Whether the container's text still has the checksum of the scan: read through once,
 // unparsed, before anything is written, so a file changed in place is refused whole.
-bool hasChecksum(const LoadBackupTools::Source &source, const BackupReadLimits &limits)
+bool hasChecksum(const LoadBackupTools::Source &source, const BackupReadLimits &limits,
+                 const LoadBackupTools::Progress &progress)
 {
     try {
         TextPull text;
-        if (!text.open(source.path, source.isArchive, limits))
+        if (!text.open(source.path, source.isArchive, limits, progress))
             return false;
         std::vector<char> buffer(256 * 1024);
         while (text(buffer.data(), qint64(buffer.size())) > 0) {
@@ -745,11 +758,11 @@ LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &i
 
 LoadBackupTools::SourceMerge::~SourceMerge() = default;
 
-bool LoadBackupTools::SourceMerge::unchanged(const Source &source, const Limits &limits)
+bool LoadBackupTools::SourceMerge::unchanged(const Source &source, const Limits &limits, const Progress &progress)
 {
     const QFileInfo info(source.path);
     return info.isFile() && info.size() == source.size && info.lastModified() == source.modified
-           && hasChecksum(source, limits);
+           && hasChecksum(source, limits, progress);
 }
 
 bool LoadBackupTools::SourceMerge::readAgain(const Source &source, const BackupJsonReader::BatchSink &visit,

@@ -140,9 +140,10 @@ public:
 
     // Reads a backup file record batch by record batch, handing each batch to `visit`
     // (on the calling thread) and keeping none: the refusals and messages are those of
-    // read. Safe on any thread; shows nothing.
+    // read. `progress` gets the bytes of the container's text read and its whole size,
+    // on the calling thread. Safe on any thread; shows nothing.
     static ScanResult scan(const QString &path, const BackupJsonReader::BatchSink &visit,
-                           const Limits &limits = Limits());
+                           const Limits &limits = Limits(), const Progress &progress = {});
 
     // Reads the file of a scan again and merges its chosen records into the boxes, a
     // batch of a box at a time, holding no more than a few batches; the image paths of
@@ -170,8 +171,8 @@ public:
         SourceMerge &operator=(const SourceMerge &) = delete;
 
         // Whether the file is still the one scanned: its size, time and checksum (its
-        // text read through once, unparsed). Any thread.
-        static bool unchanged(const Source &source, const Limits &limits = Limits());
+        // text read through once, unparsed; `progress` as scan's). Any thread.
+        static bool unchanged(const Source &source, const Limits &limits = Limits(), const Progress &progress = {});
         // Reads the file's records again, a batch at a time, to `visit`; false when the
         // text is no longer the one scanned. Any thread; what `visit` throws comes through.
         static bool readAgain(const Source &source, const BackupJsonReader::BatchSink &visit,

@@ -256,12 +256,27 @@ RestoreSelection::Kind kindOf(BackupJsonReader::Section section)
 } // namespace
 
 std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const QString &path,
-                                                                         const LoadBackupTools::Limits &limits)
+                                                                         const LoadBackupTools::Limits &limits,
+                                                                         const ReadProgress &progress)
 {
     auto preview = std::make_shared<Preview>();
     for (int k = 0; k < kindCount; ++k)
         preview->rows[k] = Rows(Kind(k));
+    std::optional<Kind> reading;
+    qint64 done = 0;
+    qint64 total = 0;
+    const auto read = [&](qint64 d, qint64 t) {
+        done = d;
+        total = t;
+        if (progress)
+            progress(reading, done, total);
+    };
     const auto visit = [&](BackupJsonReader::Batch &b) {
+        if (reading != kindOf(b.section)) {
+            reading = kindOf(b.section);
+            if (progress)
+                progress(reading, done, total);
+        }
         Rows &rows = preview->rows[kindOf(b.section)];
         preview->skipped += b.skipped;
         appendRows(rows, b.orders);
@@ -272,7 +287,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
         appendRows(rows, b.notes);
         appendRows(rows, b.expenses);
     };
-    LoadBackupTools::ScanResult scanned = LoadBackupTools::scan(path, visit, limits);
+    LoadBackupTools::ScanResult scanned = LoadBackupTools::scan(path, visit, limits, read);
     preview->ok = scanned.ok;
     preview->error = scanned.error;
     preview->detail = scanned.detail;

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -144,9 +145,14 @@ public:
         std::optional<DB> held;
         int skipped = 0; // records too large for any real cafe's, left out
     };
-    // Reads a backup file for the preview, record batch by record batch. Any thread.
+    // How far the reading of a preview is: the kind of the records read last (none before
+    // the first), and the bytes of the backup's text read of its whole size.
+    using ReadProgress = std::function<void(std::optional<Kind> kind, qint64 done, qint64 total)>;
+    // Reads a backup file for the preview, record batch by record batch, telling
+    // `progress` (on the reading thread) as it goes. Any thread.
     static std::shared_ptr<Preview> readPreview(const QString &path,
-                                                const LoadBackupTools::Limits &limits = LoadBackupTools::Limits());
+                                                const LoadBackupTools::Limits &limits = LoadBackupTools::Limits(),
+                                                const ReadProgress &progress = {});
     void setPreview(Preview preview);
 
     void setBackup(const DB &db);

@@ -14,6 +14,24 @@ void BoxWatcher::add(yurn::BoxListenable listenable)
     auto &entry = m_listeners.emplace_back(std::move(listenable), 0);
     entry.second = entry.first.addListener([self] {
         if (self)
-            emit self->changed();
+            self->note();
     });
+}
+
+void BoxWatcher::note()
+{
+    if (m_hidden && m_hidden()) {
+        m_held = true;
+        return;
+    }
+    m_held = false;
+    emit changed();
+}
+
+void BoxWatcher::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    emit changed();
 }

@@ -2,9 +2,6 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "constants/error_handler.h"
-#include "screens/backup_screen/services/backup_tools.h"
-
 ExitBackup::ExitBackup(QObject *parent) : QObject(parent)
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] { emit finished(m_watcher.result()); });
@@ -17,19 +14,20 @@ bool ExitBackup::start(const QString &folder, const QDateTime &now)
     if (m_watcher.isRunning())
         return false;
     std::shared_ptr<const BackupSnapshot> records;
+    BackupTools::ArchiveResult notTaken;
     try {
         records = std::make_shared<const BackupSnapshot>(BackupTools::snapshot(BackupFilterOptions{}));
     } catch (const std::exception &e) {
-        ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("BackupTools - createBackup error")});
+        notTaken.error = QString::fromUtf8(e.what());
+        notTaken.textFailed = true;
     }
-    m_watcher.setFuture(QtConcurrent::run([records, folder, now]() -> std::optional<QString> {
+    m_watcher.setFuture(QtConcurrent::run([records, folder, now, notTaken]() -> BackupTools::ArchiveResult {
         if (!records)
-            return std::nullopt;
-        // Failures and the success message are handed to the window's thread.
-        const std::optional<QString> path = BackupTools::exitBackup(now).createZipFile(records, nullptr, folder);
-        if (path)
+            return notTaken;
+        BackupTools::ArchiveResult result = BackupTools::exitBackup(now).writeArchive(records, folder);
+        if (result.path)
             BackupTools::pruneExitBackups(folder);
-        return path;
+        return result;
     }));
     return true;
 }

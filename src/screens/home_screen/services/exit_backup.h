@@ -7,12 +7,14 @@
 
 #include <optional>
 
+#include "screens/backup_screen/services/backup_tools.h"
+
 // The data-only backup written when the program is left. The records are taken from the
 // boxes on the window's thread (pointers to them, quickly); their text is written straight
 // into the archive on a worker thread, so the window keeps drawing (a progress dialog)
 // while a large shop is archived. After a written backup the folder keeps only the ten
-// newest exit backups. finished() tells the outcome on the window's thread; a failure has
-// already gone through the error path.
+// newest exit backups. finished() tells the outcome on the window's thread, where the
+// caller reports it (BackupTools::report).
 class ExitBackup : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +28,9 @@ public:
     void waitForFinished();
 
 signals:
-    // The archive's path, or none when the backup failed.
-    void finished(const std::optional<QString> &path);
+    // The archive's path, or why it was not written.
+    void finished(const BackupTools::ArchiveResult &result);
 
 private:
-    QFutureWatcher<std::optional<QString>> m_watcher;
+    QFutureWatcher<BackupTools::ArchiveResult> m_watcher;
 };

@@ -4,6 +4,7 @@
 
 #include "common/time/clock.h"
 #include "common/widgets/custom_alert.h"
+#include "constants/bidi_text.h"
 #include "constants/error_reasons.h"
 #include "constants/unwritten_boxes.h"
 #include "constants/user_messages.h"
@@ -99,13 +100,15 @@ void ProgramExit::leave()
         closeProgram();
         return;
     }
-    const QString folder = u.backupDirectory.value_or(QString());
-    if (folder.isEmpty()) {
-        // Nothing to write into: the user is told, and the program ends as asked.
-        UserMessages::showSnack(m_window, QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!"), SnackType::warning);
-        closeProgram();
+    // The folder the backup screen shows: the stored one, or the default one.
+    const std::optional<QString> folder = BackupTools::folderFor(u.backupDirectory);
+    if (!folder) {
+        askToLeaveWithoutBackup(QStringLiteral("فایل پشتیبان ذخیره نشد: پوشه‌ای برای پشتیبان انتخاب نشده است و این سیستم "
+                                               "پوشه دانلودها (جای پیش‌فرض پشتیبان) ندارد. "
+                                               "پوشه پشتیبان را در صفحه پشتیبان‌گیری انتخاب کنید."));
         return;
     }
+    m_backupFolder = *folder;
     auto *progress = new QProgressDialog(QStringLiteral("در حال ذخیره فایل پشتیبان..."), QString(), 0, 0, m_window);
     progress->setObjectName(QStringLiteral("exitBackupProgress"));
     progress->setWindowTitle(QStringLiteral("پشتیبان‌گیری"));
@@ -116,22 +119,30 @@ void ProgramExit::leave()
     progress->setAttribute(Qt::WA_DeleteOnClose);
     m_progress = progress;
     progress->show();
-    m_exitBackup.start(folder, Clock::now());
+    m_exitBackup.start(*folder, Clock::now());
 }
 
-void ProgramExit::onExitBackupFinished(const std::optional<QString> &path)
+void ProgramExit::onExitBackupFinished(const BackupTools::ArchiveResult &result)
 {
     if (m_progress)
         m_progress->close();
-    if (path) {
+    if (const std::optional<QString> path = BackupTools::report(result, m_window)) {
         m_lastBackup = path;
         closeProgram();
         return;
     }
     // The archive could not be written (a read-only folder, a full disk): the window
-    // stays, the user is told, and may still leave without it.
-    UserMessages::showSnack(m_window, QStringLiteral("ذخیره فایل پشتیبان انجام نشد"), SnackType::error);
-    ask(QStringLiteral("فایل پشتیبان ذخیره نشد. آیا بدون پشتیبان از برنامه خارج می‌شوید؟"), QStringLiteral("exitBackupFailed"),
+    // stays, the person is told where and why, and may still leave without it.
+    const QString reason = ErrorReasons::of(result.error);
+    askToLeaveWithoutBackup(QStringLiteral("فایل پشتیبان در پوشه ") + BidiText::path(m_backupFolder)
+                            + QStringLiteral(" ذخیره نشد. ")
+                            + (reason.isEmpty() ? ErrorReasons::seeErrorList() : reason)
+                            + QStringLiteral(" پوشه پشتیبان در صفحه پشتیبان‌گیری عوض می‌شود."));
+}
+
+void ProgramExit::askToLeaveWithoutBackup(const QString &why)
+{
+    ask(why + QStringLiteral("\nآیا بدون پشتیبان از برنامه خارج می‌شوید؟"), QStringLiteral("exitBackupFailed"),
         &ProgramExit::m_failureAlert, &ProgramExit::closeProgram);
 }
 

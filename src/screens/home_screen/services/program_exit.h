@@ -12,8 +12,9 @@
 
 // How the main program is left, whatever screen shows (the home screen, the log-in
 // screen, a section): the question "آیا از بستن برنامه مطمئن هستید؟", then, as the shop
-// record says, the data-only exit backup under a progress dialog (a failed one keeps the
-// window and offers to leave without it), then the window goes. A box whose file went
+// record says, the data-only exit backup under a progress dialog into the folder the
+// backup screen shows (BackupTools::folderFor); one that cannot be written keeps the
+// window, says where and why, and offers to leave without it; then the window goes. A box whose file went
 // from outside and whose records could not be written back (a full disk) would lose them
 // with the program: then the window stays, the person is told which box and why, and is
 // asked to try again once it can be written. It lives with the window and answers every
@@ -53,7 +54,10 @@ private:
     // runs `onYes`.
     void ask(const QString &question, const QString &name, QPointer<CustomAlert> ProgramExit::*held,
              void (ProgramExit::*onYes)());
-    void onExitBackupFinished(const std::optional<QString> &path);
+    void onExitBackupFinished(const BackupTools::ArchiveResult &result);
+    // The exit backup was not written (`why`, with the way out): the window stays, and
+    // the person is asked whether to leave without it.
+    void askToLeaveWithoutBackup(const QString &why);
     void closeProgram();
 
     MainWindow *m_window;
@@ -62,5 +66,6 @@ private:
     QPointer<CustomAlert> m_unwrittenAlert;
     QPointer<QWidget> m_progress;
     ExitBackup m_exitBackup;
+    QString m_backupFolder;
     std::optional<QString> m_lastBackup;
 };
