@@ -250,6 +250,14 @@ protected:
             });
         return q;
     }
+    // The answer's button clicked, and the question gone.
+    static void answer(StoredChangeQuestion *q, StoredChangeQuestion::Answer a)
+    {
+        walk::click(a == StoredChangeQuestion::Answer::stay         ? q->stayButton()
+                    : a == StoredChangeQuestion::Answer::takeStored ? q->takeButton()
+                                                                    : q->saveOverButton());
+        ASSERT_TRUE(walk::waitFor([] { return storedChangeQuestion() == nullptr; }));
+    }
     static QString shownChange(StoredChangeQuestion *q)
     {
         auto *lines = q->findChild<QLabel *>(QStringLiteral("storedChangeLines"));
@@ -303,8 +311,11 @@ TEST_F(StoredChangeWalk, OrderEditedByAWaiterMeanwhileAsksAndEachAnswerDoesWhatI
         ASSERT_TRUE(openFromHistory(number));
         ASSERT_NE(orderEditor(), nullptr);
 
+        EXPECT_EQ(walk::find(QStringLiteral("storedChangeNotice"), screen()), nullptr);
         const Order waiters = waiterAddsTea(sent);
         ASSERT_EQ(stored(sent.orderId)->items.size(), 4);
+        // The editor tells at once that the order changed behind it.
+        EXPECT_TRUE(walk::waitFor([this] { return walk::find(QStringLiteral("storedChangeNotice"), screen()) != nullptr; }));
         ASSERT_NO_FATAL_FAILURE(tap(kEspresso));
         ASSERT_EQ(countOf(orderEditor()->state()->lines(), kEspresso), 2);
 
@@ -316,18 +327,7 @@ TEST_F(StoredChangeWalk, OrderEditedByAWaiterMeanwhileAsksAndEachAnswerDoesWhatI
             << shownChange(question).toStdString();
         EXPECT_EQ(stored(sent.orderId)->items.size(), 4) << "nothing is stored while it asks";
 
-        switch (row.answer) {
-        case StoredChangeQuestion::Answer::stay:
-            walk::click(question->stayButton());
-            break;
-        case StoredChangeQuestion::Answer::takeStored:
-            walk::click(question->takeButton());
-            break;
-        case StoredChangeQuestion::Answer::saveOver:
-            walk::click(question->saveOverButton());
-            break;
-        }
-        ASSERT_TRUE(walk::waitFor([] { return storedChangeQuestion() == nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(answer(question, row.answer));
 
         const auto now = stored(sent.orderId);
         ASSERT_TRUE(now);
@@ -360,6 +360,7 @@ TEST_F(StoredChangeWalk, OrderEditedByAWaiterMeanwhileAsksAndEachAnswerDoesWhatI
         // again on it, is saved beside the waiter's tea without a question.
         EXPECT_EQ(countOf(editor->state()->lines(), kEspresso), 1);
         EXPECT_EQ(countOf(editor->state()->lines(), kTea, kTeaNote), 4);
+        EXPECT_EQ(walk::find(QStringLiteral("storedChangeNotice"), screen()), nullptr) << "the editor is on the stored order now";
         ASSERT_NO_FATAL_FAILURE(tap(kEspresso));
         walk::clickText(QStringLiteral("ذخیره فاکتور"), screen());
         ASSERT_TRUE(reaches(QStringLiteral("/home-screen")));
@@ -460,18 +461,7 @@ TEST_F(StoredChangeWalk, BillChangedInTheStoreBehindItsEditorAsks)
         StoredChangeQuestion *question = waitForQuestion();
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(shownChange(question).contains(QStringLiteral("شیر: تعداد از ۲ به ۵"))) << shownChange(question).toStdString();
-        switch (*row.answer) {
-        case StoredChangeQuestion::Answer::stay:
-            walk::click(question->stayButton());
-            break;
-        case StoredChangeQuestion::Answer::takeStored:
-            walk::click(question->takeButton());
-            break;
-        case StoredChangeQuestion::Answer::saveOver:
-            walk::click(question->saveOverButton());
-            break;
-        }
-        ASSERT_TRUE(walk::waitFor([] { return storedChangeQuestion() == nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(answer(question, *row.answer));
         if (*row.answer == StoredChangeQuestion::Answer::saveOver) {
             ASSERT_TRUE(walk::waitFor([&] { return route() != QStringLiteral("/AddBill"); }));
             EXPECT_EQ(storedBill()->purchases[0].quantity, 2);

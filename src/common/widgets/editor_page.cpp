@@ -1,5 +1,6 @@
 #include "common/widgets/editor_page.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QShowEvent>
 #include <QToolButton>
@@ -177,6 +178,24 @@ void EditorPage::askStoredChange(const QString &record, const QStringList &chang
                                   else if (answer == StoredChangeQuestion::Answer::saveOver && saveOver)
                                       saveOver();
                               });
+}
+
+QLabel *EditorPage::makeStoredChangeNotice(const QString &record)
+{
+    m_storedNotice = new QLabel(record + QStringLiteral(" از وقتی باز شد، جای دیگری تغییر کرده است؛ "
+                                                        "پیش از ذخیره، آن تغییر نشان داده و پرسیده می‌شود."),
+                                this);
+    m_storedNotice->setObjectName(QStringLiteral("storedChangeNotice"));
+    m_storedNotice->setWordWrap(true);
+    m_storedNotice->setStyleSheet(QStringLiteral("background:#FFF3E0;color:#BF360C;padding:6px 12px;"));
+    m_storedNotice->hide();
+    return m_storedNotice;
+}
+
+void EditorPage::showStoredChangeNotice(bool changed)
+{
+    if (m_storedNotice && !m_closing)
+        m_storedNotice->setVisible(changed);
 }
 
 void EditorPage::closeEditor(bool saved)

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QLabel;
 class QToolButton;
 
 // The back arrow of a screen's head ("برگشت"): white, pointing the way back in right to
@@ -68,6 +69,12 @@ protected:
     // nothing. Neither runs once the page is gone.
     void askStoredChange(const QString &record, const QStringList &changes, bool deleted,
                          std::function<void()> takeStored, std::function<void()> saveOver);
+    // The band that says the record was changed in the store since the editor opened it
+    // (`record`: "این سفارش"), hidden until then; the page places it under its head.
+    QLabel *makeStoredChangeNotice(const QString &record);
+    // Shows or hides that band: on each change of the record's box, and once a question
+    // about it was answered.
+    void showStoredChangeNotice(bool changed);
     // Marks the editor done, tells the listeners and leaves the page.
     void closeEditor(bool saved);
     // Keeps the floating save button at the bottom start corner.
@@ -84,6 +91,7 @@ private:
     void tellLeaveAnswer(bool left);
 
     QToolButton *m_back = nullptr;
+    QLabel *m_storedNotice = nullptr;
     bool m_closing = false;
     QPointer<QWidget> m_leaveQuestion;
     std::function<void(bool left)> m_leaveAnswer;

@@ -28,6 +28,8 @@
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
+#include "screens/home_screen/services/box_watcher.h"
+#include "services/yurn_boxes.h"
 #include "screens/bill_screen/panels/bill_dialogs.h"
 #include "screens/bill_screen/panels/bill_panels.h"
 #include "screens/bill_screen/parts/bill_parts.h"
@@ -117,6 +119,12 @@ AddBill::AddBill(const std::optional<Bill> &oldBill, const std::optional<User> &
     bar->addWidget(actionButton(QStringLiteral("چاپ و نمایش"), QStringLiteral("share"), KitStyle::teal(),
                                 [this] { openPrintPanel(); }, m_appBar));
     root->addWidget(m_appBar);
+    // Told as soon as the stored record changes behind the editor (a waiter's edit, say).
+    root->addWidget(makeStoredChangeNotice(QStringLiteral("این فاکتور")));
+    auto *storedWatcher = new BoxWatcher(this);
+    if (YurnBoxes::isOpen(YurnBoxes::billDb))
+        storedWatcher->watch(YurnBoxes::getBills());
+    connect(storedWatcher, &BoxWatcher::changed, this, [this] { showStoredChangeNotice(m_state->storedDiffers()); });
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -564,6 +572,7 @@ bool AddBill::saveBill()
                         [self] { self->takeStoredBill(); },
                         [self] {
                             self->m_state->saveOverStored();
+                            self->showStoredChangeNotice(false);
                             self->saveBill();
                         });
         break;
@@ -593,7 +602,9 @@ bool AddBill::saveBill()
 
 void AddBill::takeStoredBill()
 {
-    if (!m_state->takeStored()) {
+    const bool taken = m_state->takeStored();
+    showStoredChangeNotice(m_state->storedDiffers());
+    if (!taken) {
         // Deleted meanwhile: there is nothing stored to show.
         closeEditor(false);
         return;

@@ -29,6 +29,8 @@
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
+#include "screens/home_screen/services/box_watcher.h"
+#include "services/yurn_boxes.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/print_panel.h"
 #include "screens/orders_screen/parts/order_parts.h"
@@ -66,6 +68,12 @@ AddOrderScreen::AddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent)
     auto *appBar = new CustomAppBar(oldOrder ? QStringLiteral("ویرایش فاکتور سفارش") : QStringLiteral("ثبت فاکتور سفارش"),
                                     {print}, {makeBackButton(this)}, 100, this);
     root->addWidget(appBar);
+    // Told as soon as the stored record changes behind the editor (a waiter's edit, say).
+    root->addWidget(makeStoredChangeNotice(QStringLiteral("این سفارش")));
+    auto *storedWatcher = new BoxWatcher(this);
+    if (YurnBoxes::isOpen(YurnBoxes::orderDb))
+        storedWatcher->watch(YurnBoxes::getOrders());
+    connect(storedWatcher, &BoxWatcher::changed, this, [this] { showStoredChangeNotice(m_state->storedDiffers()); });
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -373,6 +381,7 @@ bool AddOrderScreen::saveBillOnLocalStorage()
                         [self] { self->takeStoredOrder(); },
                         [self] {
                             self->m_state->saveOverStored();
+                            self->showStoredChangeNotice(false);
                             self->saveBillOnLocalStorage();
                         });
         break;
@@ -389,7 +398,9 @@ bool AddOrderScreen::saveBillOnLocalStorage()
 
 void AddOrderScreen::takeStoredOrder()
 {
-    if (!m_state->takeStored()) {
+    const bool taken = m_state->takeStored();
+    showStoredChangeNotice(m_state->storedDiffers());
+    if (!taken) {
         // Deleted meanwhile: there is nothing stored to show.
         closeEditor(false);
         return;

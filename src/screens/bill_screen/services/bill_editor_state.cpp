@@ -72,6 +72,18 @@ QStringList BillEditorState::storedChangeLines() const
     return BillTools::storedChange(*oldBill_, *storedNow_);
 }
 
+bool BillEditorState::storedDiffers() const
+{
+    if (!oldBill_)
+        return false;
+    try {
+        const auto stored = YurnBoxes::getBills().get(oldBill_->billId.toStdString());
+        return (stored ? std::optional<QString>(stored->toJson()) : std::nullopt) != base_;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 bool BillEditorState::takeStored()
 {
     if (!storedNow_)

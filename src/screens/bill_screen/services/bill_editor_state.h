@@ -105,6 +105,9 @@ public:
     // save() stores nothing and answers storedChanged.
     // The stored bill the last such save() found; none when it had been deleted.
     const std::optional<Bill> &storedNow() const { return storedNow_; }
+    // Whether the store now holds another version than the one a save would replace
+    // (false when the bill is new, or the box cannot be read: the save tells then).
+    bool storedDiffers() const;
     // What it differs in from the bill opened, worded (BillTools::storedChange).
     QStringList storedChangeLines() const;
     // The person chose to lose their edits: the editor holds the stored bill, as if it had

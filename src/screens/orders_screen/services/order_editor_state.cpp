@@ -323,6 +323,18 @@ QStringList OrderEditorState::storedChangeLines() const
     return OrderTools::storedChange(*oldOrder_, *storedNow_);
 }
 
+bool OrderEditorState::storedDiffers() const
+{
+    if (!oldOrder_)
+        return false;
+    try {
+        const auto stored = YurnBoxes::getOrders().get(orderId_.toStdString());
+        return (stored ? std::optional<QString>(stored->toJson()) : std::nullopt) != base_;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 bool OrderEditorState::takeStored()
 {
     if (!storedNow_)

@@ -116,6 +116,9 @@ public:
     // The stored order found by the last save() that answered storedChanged; null when
     // it had been deleted.
     const std::shared_ptr<const Order> &storedNow() const { return storedNow_; }
+    // Whether the store now holds another version than the one a save would replace
+    // (false when the order is new, or the box cannot be read: the save tells then).
+    bool storedDiffers() const;
     // What it differs in from the order opened, worded (OrderTools::storedChange).
     QStringList storedChangeLines() const;
     // The person chose to lose their edits: the editor holds the stored order, as if it
