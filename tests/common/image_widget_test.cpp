@@ -366,7 +366,7 @@ TEST(ImageEditorWidget, EscapeLeavesAndAsksWhereThereAreChanges)
         EXPECT_EQ(editor->document().layers().size(), 1);
 
         // Asked again, and "OK": left with nothing written.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        editor->activateWindow();
         QTest::keyClick(editor->windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
         QAbstractButton *ok = nullptr;

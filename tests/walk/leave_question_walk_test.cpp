@@ -27,8 +27,12 @@
 #include "services/yurn_boxes.h"
 #include "program_walk.h"
 #include "window_input.h"
+#include "editor_input.h"
 
 namespace {
+
+using editor_input::addAPayment;
+using editor_input::reveal;
 
 const QString kLeaveQuestion = QStringLiteral("تغییرات داده شده ذخیره شود؟");
 
@@ -85,36 +89,6 @@ protected:
 
     QStringList told;
 };
-
-// Scrolls the page that holds `w` until w shows, as a person does before clicking it.
-QWidget *reveal(QWidget *w)
-{
-    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
-            area->ensureWidgetVisible(w, 8, 8);
-    QCoreApplication::processEvents();
-    return w;
-}
-
-// Adds a payment of 5,000 through the editor's "پرداخت جدید" dialog, with the keys a person uses.
-void addAPayment(QWidget *editor)
-{
-    walk::clickText(QStringLiteral("پرداخت جدید"), editor);
-    PaymentToBill *payment = nullptr;
-    ASSERT_TRUE(walk::waitFor([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            for (auto *p : top->findChildren<PaymentToBill *>())
-                if (p->dialog() && p->dialog()->isVisible())
-                    payment = p;
-        return payment != nullptr;
-    }));
-    QLineEdit *amount = payment->amountField();
-    walk::click(amount);
-    walk::key(amount, Qt::Key_A, Qt::ControlModifier);
-    walk::typeKeys(amount, QStringLiteral("5000"));
-    walk::key(amount, Qt::Key_Return);
-    QTest::qWait(30);
-}
 
 } // namespace
 

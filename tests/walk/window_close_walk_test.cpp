@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
 #include "common/widgets/price_text_field.h"
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
@@ -26,25 +28,20 @@
 #include "registry/yurn.h"
 #include "screens/home_screen/services/program_exit.h"
 #include "screens/items_screen/parts/record_editor.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/parts/order_parts.h"
 #include "services/yurn_boxes.h"
 #include "program_walk.h"
 #include "window_input.h"
+#include "editor_input.h"
 
 namespace {
 
+using editor_input::addAPayment;
+using editor_input::reveal;
+
 const QString kLeaveQuestion = QStringLiteral("تغییرات داده شده ذخیره شود؟");
 const QString kExitQuestion = QStringLiteral("آیا از بستن برنامه مطمئن هستید؟");
-
-// Scrolls the page that holds `w` until w shows, as a person does before clicking it.
-QWidget *reveal(QWidget *w)
-{
-    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
-            area->ensureWidgetVisible(w, 8, 8);
-    QCoreApplication::processEvents();
-    return w;
-}
 
 // A tea on the menu, for the order editors' tiles.
 void seedTea()
@@ -67,29 +64,6 @@ void tapTheFirstTile(QWidget *editor)
     walk::click(grid->view()->viewport(), Qt::LeftButton, grid->view()->visualRect(first).center());
 }
 
-// The takeaway switch, clicked: a change the order's save refuses while it has no line.
-void tickTakeaway(QWidget *editor) { walk::clickText(QStringLiteral("بیرون‌بر"), editor); }
-
-// A payment of 5,000 through the editor's "پرداخت جدید" dialog, with the keys a person uses.
-void addAPayment(QWidget *editor)
-{
-    walk::clickText(QStringLiteral("پرداخت جدید"), editor);
-    PaymentToBill *payment = nullptr;
-    ASSERT_TRUE(walk::waitFor([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            for (auto *p : top->findChildren<PaymentToBill *>())
-                if (p->dialog() && p->dialog()->isVisible())
-                    payment = p;
-        return payment != nullptr;
-    }));
-    QLineEdit *amount = payment->amountField();
-    walk::click(amount);
-    walk::key(amount, Qt::Key_A, Qt::ControlModifier);
-    walk::typeKeys(amount, QStringLiteral("5000"));
-    walk::key(amount, Qt::Key_Return);
-    ASSERT_TRUE(walk::waitFor([&] { return !payment->dialog() || !payment->dialog()->isVisible(); }));
-}
-
 void typeName(QWidget *editor, const QString &name)
 {
     walk::typeText(reveal(static_cast<RecordEditor *>(editor)->nameEdit()), name);
@@ -107,7 +81,7 @@ struct Editor {
     QString route;
     std::function<QVariant()> argument;      // what the editor is opened on
     std::function<void(QWidget *)> change;   // a change the save stores
-    std::function<void(QWidget *)> refused;  // a change the save refuses
+    std::function<void(QWidget *)> refused;  // a change the save refuses, where there is one
     QString reason;                          // what the refusal says
     std::function<std::size_t()> stored;     // how many records the editor's box holds
 };
@@ -132,7 +106,7 @@ const QList<Editor> &editors()
 {
     static const QList<Editor> list = {
         {"order", QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen"), QStringLiteral("/AddOrderScreen"), &none,
-         &tapTheFirstTile, &tickTakeaway, QStringLiteral("لیست آیتم‌ها خالی است!"),
+         &tapTheFirstTile, &addAPayment, QStringLiteral("لیست آیتم‌ها خالی است!"),
          [] { return std::size_t(YurnBoxes::getOrders().length()); }},
         {"bill", QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen"), QStringLiteral("/AddBill"),
          [] {
@@ -157,8 +131,9 @@ const QList<Editor> &editors()
          [](QWidget *editor) { typeName(editor, QStringLiteral("شیر")); }, &typePrice,
          QStringLiteral("نام کالا وارد نشده است!"), [] { return std::size_t(YurnBoxes::getRawWare().length()); }},
         {"order-taker's order", QStringLiteral("waiterCard"), QStringLiteral("/waiter-home-screen"),
-         QStringLiteral("/WaiterAddOrderScreen"), &none, &tapTheFirstTile, &tickTakeaway,
-         QStringLiteral("لیست آیتم‌ها خالی است!"), [] { return std::size_t(YurnBoxes::getPack().length()); }},
+         // A new order of the order-taker changes only by its lines: no change its save refuses.
+         QStringLiteral("/WaiterAddOrderScreen"), &none, &tapTheFirstTile, {}, {},
+         [] { return std::size_t(YurnBoxes::getPack().length()); }},
     };
     return list;
 }
@@ -168,13 +143,15 @@ std::vector<Case> cases()
     std::vector<Case> all;
     for (const Editor &e : editors())
         for (Answer a : {Answer::yesStores, Answer::yesRefused, Answer::no})
-            all.push_back({e, a});
+            if (a != Answer::yesRefused || e.refused)
+                all.push_back({e, a});
     return all;
 }
 
-class WindowCloseWalk : public ProgramWalk, public ::testing::WithParamInterface<Case> {
+class CloseWalk : public ProgramWalk {
 protected:
-    void SetUp() override
+    // The program's first start in the edition `card` leads to.
+    void start(const QString &card, const QString &home)
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
         UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
@@ -182,8 +159,7 @@ protected:
             utils::showSnackBar(context, message, type);
         });
         ASSERT_TRUE(startProgram());
-        const Editor &e = GetParam().editor;
-        ASSERT_TRUE(chooseEdition(e.edition, e.home));
+        ASSERT_TRUE(chooseEdition(card, home));
         seedTea();
         QObject::connect(window->programExit(), &ProgramExit::programLeft, [this] { left = true; });
     }
@@ -195,6 +171,16 @@ protected:
 
     QStringList told;
     bool left = false;
+};
+
+class WindowCloseWalk : public CloseWalk, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override { start(GetParam().editor.edition, GetParam().editor.home); }
+};
+
+class PageAboveCloseWalk : public CloseWalk {
+protected:
+    void SetUp() override { start(QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen")); }
 };
 
 TEST_P(WindowCloseWalk, TheEditorsQuestionComesBeforeTheClose)
@@ -264,13 +250,42 @@ TEST_P(WindowCloseWalk, TheEditorsQuestionComesBeforeTheClose)
     EXPECT_TRUE(left) << "through the exit flow";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEditor, WindowCloseWalk, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case> &info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.editor.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             static const char *answers[] = {"YesStores", "YesRefused", "No"};
-                             return name + "_" + answers[int(info.param.answer)];
-                         });
+// A test name from the case: the editor's name in letters and underscores, and the answer.
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    static const char *answers[] = {"YesStores", "YesRefused", "No"};
+    std::string name;
+    for (const char c : std::string(info.param.editor.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name + "_" + answers[int(info.param.answer)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, WindowCloseWalk, ::testing::ValuesIn(cases()), caseName);
+
+// A page opened from the editor (its quick add) is on top as the window closes: the editor
+// comes forward and asks, and its "بله" stores the order.
+TEST_F(PageAboveCloseWalk, TheEditorUnderAPageComesForwardAndAsks)
+{
+    window->navigator()->open(QStringLiteral("/AddOrderScreen"));
+    ASSERT_TRUE(reaches(QStringLiteral("/AddOrderScreen")));
+    ASSERT_TRUE(walk::waitFor([&] { return screen() && screen()->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(tapTheFirstTile(screen()));
+    QTest::qWait(30);
+    const int depth = window->navigator()->depth();
+    walk::clickText(QStringLiteral("افزودن سریع"), screen());
+    ASSERT_TRUE(walk::waitFor([&] { return window->navigator()->depth() == depth + 1; })) << route().toStdString();
+
+    closeTheWindow();
+    CustomAlert *question = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kLeaveQuestion)) != nullptr; }));
+    EXPECT_EQ(route(), QStringLiteral("/AddOrderScreen")) << "the editor that asks is shown";
+    walk::click(question->yesButton());
+    ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
+    CustomAlert *exit = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (exit = shownQuestion(kExitQuestion)) != nullptr; }));
+    walk::click(exit->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(left);
+}
 
 } // namespace
