@@ -2,7 +2,11 @@
 // dialogs, leave question and save; quick add; the list with its figures, details and
 // deletion; the other expenses.
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QLabel>
+#include <QMenu>
+#include <random>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -21,6 +25,8 @@
 #include "common/widgets/custom_alert.h"
 #include "constants/utils.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/drop_list_model.h"
+#include "models/record_id.h"
 #include "models/shop.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -191,6 +197,28 @@ TEST_F(BillsScreenTest, TypeChangeAsksFirst)
     testing_store::drainEvents();
     EXPECT_EQ(editor->state()->billType(), QStringLiteral("sale"));
     EXPECT_EQ(editor->titleText(), QStringLiteral("فاکتور فروش"));
+
+    // The title follows the switches as they are ticked through the window.
+    auto *title = editor->findChild<QLabel *>(QStringLiteral("billTitle"));
+    ASSERT_NE(title, nullptr);
+    const std::vector<std::pair<QString, QString>> steps{
+        {QStringLiteral("returnSwitch"), QStringLiteral("فاکتور فروش برگشتی")},
+        {QStringLiteral("preBillSwitch"), QStringLiteral("پیش‌فاکتور فروش برگشتی")},
+        {QStringLiteral("returnSwitch"), QStringLiteral("پیش‌فاکتور فروش")},
+    };
+    for (const auto &[name, shown] : steps) {
+        auto *box = editor->findChild<QCheckBox *>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        const bool was = box->isChecked();
+        // the switch itself: a click on its box
+        QStyleOptionButton option;
+        option.initFrom(box);
+        walk::click(box, Qt::LeftButton,
+                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+        testing_store::drainEvents();
+        ASSERT_NE(box->isChecked(), was) << "the click did not reach " << name.toStdString();
+        EXPECT_EQ(title->text(), shown) << name.toStdString();
+    }
 }
 
 TEST_F(BillsScreenTest, QuickAddCountsAndHandsTheLinesToTheEditor)
@@ -613,7 +641,9 @@ TEST_F(BillsScreenTest, NarrowWindowUnfoldsATileWithItsLabelledActions)
               (QStringList{QStringLiteral("ویرایش"), QStringLiteral("پی دی اف"), QStringLiteral("حذف")}));
     const QStringList pills = open.data(CardRoles::Pills).toStringList();
     ASSERT_EQ(pills.size(), 4) << "creation, change, goods and payments, each a pill of its own";
-    EXPECT_TRUE(pills[2].contains(utils::addSeparator(10000)));
+    EXPECT_EQ(pills[2], QStringLiteral("۱ کالا، فروش ") + utils::addSeparator(10000)) << "the bill's own kind";
+    EXPECT_EQ(open.data(CardRoles::TrailingTop).toString(), QStringLiteral("مانده: ") + utils::addSeparator(10000))
+        << "the amount still owed says what it is";
     const QRect tile = list->visualRect(open);
     EXPECT_GT(tile.height(), 86 + 40) << "the unfolded tile grows to show its pills and buttons";
 
