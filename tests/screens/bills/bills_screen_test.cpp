@@ -581,17 +581,18 @@ TEST_F(BillsScreenTest, ExpenseListOpensWithoutDecodingEveryRecordAndFollowsChan
     EXPECT_EQ(decoded(), 0) << "the list keeps its own rows";
     CardList *list = screen->list();
     ASSERT_EQ(list->cardModel()->rowCount(), 40);
-    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("اجاره 1"));
+    // newest first: none was edited, so by the moment each was added
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش ضایعات 40"));
 
     // Typed into the search field: the incomes by their kind word.
     auto *field = screen->findChild<QLineEdit *>();
     ASSERT_NE(field, nullptr);
     walk::typeInto(field, QStringLiteral("درآمد"));
     ASSERT_TRUE(walk::waitFor([&] { return list->cardModel()->rowCount() == 10; }));
-    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش ضایعات 4"));
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش ضایعات 40"));
     EXPECT_EQ(decoded(), 0);
 
-    // An income stored meanwhile is listed too.
+    // An income stored meanwhile is listed too, first as the newest.
     Payment fresh;
     fresh.paymentId = QStringLiteral("exp-041");
     fresh.type = QStringLiteral("sale");
@@ -601,7 +602,90 @@ TEST_F(BillsScreenTest, ExpenseListOpensWithoutDecodingEveryRecordAndFollowsChan
     ExpenseTools::save(fresh);
     testing_store::drainEvents();
     ASSERT_TRUE(walk::waitFor([&] { return list->cardModel()->rowCount() == 11; }));
-    EXPECT_EQ(list->cardModel()->index(10, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش کارتن"));
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش کارتن"));
+}
+
+// Many records under random keys (the box orders them by key, which says nothing of
+// their dates): the list opens newest first, and each sort label chosen from the bar's
+// menu with the mouse orders it by what it names; a record added now comes first.
+TEST_F(BillsScreenTest, ExpenseListSortsByEachLabelChosenFromItsMenu)
+{
+    struct Figures {
+        QString title;
+        std::int64_t added;
+        double amount;
+    };
+    std::vector<Figures> figures;
+    std::mt19937 rng(20260316);
+    std::vector<int> addedOrder(60), amountOrder(60);
+    for (int i = 0; i < 60; ++i)
+        addedOrder[std::size_t(i)] = amountOrder[std::size_t(i)] = i;
+    std::shuffle(addedOrder.begin(), addedOrder.end(), rng);
+    std::shuffle(amountOrder.begin(), amountOrder.end(), rng);
+    for (int i = 0; i < 60; ++i) {
+        Payment p;
+        p.paymentId = newRecordId();
+        p.type = i % 3 ? QStringLiteral("cost") : QStringLiteral("sale");
+        p.amount = 1000.0 * (amountOrder[std::size_t(i)] + 1);
+        p.method = PayMethod::other;
+        p.description = QStringLiteral("ردیف %1").arg(i);
+        p.deliveryDate = DateTimes::local(2023, 1, 1 + addedOrder[std::size_t(i)] % 28, addedOrder[std::size_t(i)] / 28);
+        figures.push_back({*p.description, DateTimes::micros(p.deliveryDate), p.amount});
+        ExpenseTools::save(p);
+    }
+    testing_store::drainEvents();
+    auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"), {}, QSize(1100, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    CardList *list = screen->list();
+    const auto shownTitles = [&] {
+        QStringList titles;
+        for (int r = 0; r < list->cardModel()->rowCount(); ++r)
+            titles << list->cardModel()->index(r, 0).data(CardRoles::Title).toString();
+        return titles;
+    };
+    const auto expected = [&](auto key) {
+        std::vector<Figures> sorted = figures;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Figures &a, const Figures &b) { return key(a) > key(b); });
+        QStringList titles;
+        for (const Figures &f : sorted)
+            titles << f.title;
+        return titles;
+    };
+    const QStringList byDate = expected([](const Figures &f) { return f.added; });
+    EXPECT_EQ(shownTitles(), byDate) << "the list is not newest first";
+
+    auto *sortList = screen->findChild<DropListModel *>();
+    ASSERT_NE(sortList, nullptr);
+    const auto choose = [&](const QString &label) {
+        walk::click(sortList->button());
+        ASSERT_TRUE(walk::waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (QAction *a : menu->actions())
+            if (a->text() == label) {
+                walk::click(menu, Qt::LeftButton, menu->actionGeometry(a).center());
+                testing_store::drainEvents();
+                return;
+            }
+        FAIL() << "no sort \"" << label.toStdString() << "\"";
+    };
+    const std::vector<std::pair<QString, QStringList>> cases{
+        {QStringLiteral("مبلغ"), expected([](const Figures &f) { return f.amount; })},
+        {QStringLiteral("تاریخ ثبت"), byDate},
+        {QStringLiteral("مبلغ"), expected([](const Figures &f) { return f.amount; })},
+        {QStringLiteral("تاریخ ویرایش"), byDate},
+    };
+    for (const auto &[label, titles] : cases) {
+        choose(label);
+        EXPECT_TRUE(walk::waitFor([&] { return shownTitles() == titles; })) << label.toStdString();
+    }
+
+    // One added now lands on top, not among the others.
+    ExpenseDraft draft;
+    draft.amountText = QStringLiteral("500");
+    draft.descriptionText = QStringLiteral("تازه");
+    ExpenseTools::save(*draft.build());
+    EXPECT_TRUE(walk::waitFor([&] { return !shownTitles().isEmpty() && shownTitles().first() == QStringLiteral("تازه"); }));
 }
 
 TEST_F(BillsScreenTest, DeniedDeleteExpenseChangesNothing)
