@@ -11,6 +11,7 @@
 
 #include "constants/error_handler.h"
 #include "constants/error_reasons.h"
+#include "services/box_names.h"
 #include "services/yurn_boxes.h"
 #include "io/env.h"
 #include "util/errors.h"
@@ -55,7 +56,7 @@ namespace {
 std::optional<StartUpError> stopWithoutRecovery(const QString &name, const std::exception &error)
 {
     const QString what = textOf(error);
-    const QString opened = QStringLiteral("فایل داده «") + name + QStringLiteral("» باز نشد. ");
+    const QString opened = QStringLiteral("فایل ") + BoxNames::shownName(name) + QStringLiteral(" باز نشد. ");
     const QString untouched = QStringLiteral(" برای حفظ داده‌ها هیچ چیز تغییر داده نشد.");
     if (const auto *frame = dynamic_cast<const yurn::UndecodableFrameError *>(&error)) {
         // Its frames passed their checksums: the data is whole, only unreadable to this
@@ -136,8 +137,8 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
 
     if (lockConflict) {
         throw StartUpError(
-            QStringLiteral("برنامه هم‌اکنون در حال اجراست. نسخه دیگر برنامه را ببندید و دوباره امتحان کنید. (فایل «")
-                + name + QStringLiteral("» در اختیار برنامه دیگری است.)"),
+            QStringLiteral("برنامه هم‌اکنون در حال اجراست. نسخه دیگر برنامه را ببندید و دوباره امتحان کنید. (فایل ")
+                + BoxNames::shownName(name) + QStringLiteral(" در اختیار برنامه دیگری است.)"),
             QStringLiteral("The program is already running: box '") + name
                 + QStringLiteral("' is in use by another process. Close the other copy and start again."));
     }
@@ -162,8 +163,8 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
         if (!why.isEmpty()) {
             print(QStringLiteral("Failed to copy corrupted box '") + name + QStringLiteral("': ") + why);
             throw StartUpError(
-                QStringLiteral("فایل داده «") + name
-                    + QStringLiteral("» باز نشد و نمی‌توان از آن نسخه پشتیبان گرفت. برای جلوگیری از از دست رفتن داده‌ها چیزی حذف نشد. فایل: ")
+                QStringLiteral("فایل ") + BoxNames::shownName(name)
+                    + QStringLiteral(" باز نشد و نمی‌توان از آن نسخه پشتیبان گرفت. برای جلوگیری از از دست رفتن داده‌ها چیزی حذف نشد. فایل: ")
                     + QDir::toNativeSeparators(boxFile),
                 QStringLiteral("Box '") + name + QStringLiteral("' could not be opened (") + firstError
                     + QStringLiteral(") and its file could not be copied aside (") + why
@@ -199,7 +200,7 @@ void openWith(const QString &name, const QString &folder, const std::function<vo
     } catch (const std::exception &e) {
         print(QStringLiteral("Critical recovery error for box '") + name + QStringLiteral("': ") + textOf(e));
         const QString reason = ErrorReasons::of(e);
-        throw StartUpError(QStringLiteral("فایل داده «") + name + QStringLiteral("» بازیابی نشد. ")
+        throw StartUpError(QStringLiteral("فایل ") + BoxNames::shownName(name) + QStringLiteral(" بازیابی نشد. ")
                                + (reason.isEmpty() ? QStringLiteral("جزئیات به انگلیسی در زیر آمده است.") : reason),
                            QStringLiteral("Box '") + name + QStringLiteral("' could not be recovered: ")
                                + textOf(e));

@@ -40,6 +40,7 @@
 #include "services/large_write/large_write.h"
 #include "services/start_notices.h"
 #include "services/stocked_save/stocked_save.h"
+#include "services/box_names.h"
 #include "services/yurn_boxes.h"
 #include "qt_executor.h"
 #include "util/executor.h"
@@ -262,8 +263,8 @@ QString StartUp::fileChangeMessage(const yurn::FileChangeReport &report)
     case Change::deleted: what = QStringLiteral("پاک شد"); break;
     case Change::cut: what = QStringLiteral("کوتاه شد"); break;
     }
-    QString text = QStringLiteral("فایل داده «") + QString::fromStdString(report.boxName)
-                   + QStringLiteral("» هنگام کار برنامه از بیرون ") + what;
+    QString text = QStringLiteral("فایل ") + BoxNames::shownName(QString::fromStdString(report.boxName))
+                   + QStringLiteral(" هنگام کار برنامه از بیرون ") + what;
     if (!report.error.empty())
         return text + QStringLiteral(" و برنامه نتوانست داده‌های آن را دوباره در جای خود بنویسد؛ تا این کار انجام نشود، "
                                      "ذخیره در این بخش انجام نمی‌شود.");
@@ -532,7 +533,7 @@ void StartUp::whenStarted(QObject *context, std::function<void()> then)
 
 QString StartUp::recoveryMessage(const RecoveredBox &box)
 {
-    QString text = QStringLiteral("فایل داده «") + box.boxName + QStringLiteral("» آسیب دیده بود و بازیابی شد.");
+    QString text = QStringLiteral("فایل ") + BoxNames::shownName(box.boxName) + QStringLiteral(" آسیب دیده بود و بازیابی شد.");
     if (box.recordsKept >= 0 && box.recordsCut >= 0)
         text += QStringLiteral(" ") + utils::toPersianDigits(utils::groupThousands(QString::number(box.recordsKept))) + QStringLiteral(" رکورد سالم ماند و ")
               + utils::toPersianDigits(utils::groupThousands(QString::number(box.recordsCut))) + QStringLiteral(" رکورد خوانده نشد.");

@@ -181,7 +181,7 @@ TEST(ErrorReasons, StartUpRefusalsSayTheirOwnCauseInPersian)
             ADD_FAILURE() << "start-up went on";
         } catch (const StartUpError &e) {
             EXPECT_TRUE(e.persian().contains(ErrorReasons::text(c.cause))) << e.persian().toStdString();
-            EXPECT_TRUE(e.persian().contains(QStringLiteral("«item_db»")));
+            EXPECT_TRUE(e.persian().contains(QStringLiteral("داده‌های «آیتم‌ها» (item_db)")));
             EXPECT_FALSE(e.persian().contains(QLatin1String("/d/"))) << e.persian().toStdString();
             EXPECT_FALSE(e.persian().contains(QLatin1String("Frame"))) << e.persian().toStdString();
             EXPECT_FALSE(e.english().isEmpty());

@@ -448,6 +448,7 @@ TEST_F(CloseTest, ABoxThatCannotBeWrittenBackKeepsTheWindowUntilItIs)
     for (const QLabel *label : unwritten->findChildren<QLabel *>())
         text += label->text();
     EXPECT_TRUE(text.contains(QStringLiteral("note_db"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("«یادداشت‌ها»"))) << "the data's own name: " << text.toStdString();
 
     // "خیر": the window stays, nothing is lost.
     QTest::mouseClick(unwritten->noButton(), Qt::LeftButton);

@@ -83,7 +83,16 @@ TEST(ToDoToolsTest, WareRowTexts)
         EXPECT_EQ(ToDoTools::decimalText(value), text);
     const auto milk = ware(QStringLiteral("شیر"), 2, 5.0);
     EXPECT_EQ(ToDoTools::wareTitle(*milk), QStringLiteral("کمبود موجودی کالا شیر"));
-    EXPECT_EQ(ToDoTools::wareSubtitle(*milk), QStringLiteral("تعداد کالا حاضر 2.0"));
+    // the stock as every figure is shown: Persian digits, grouped, no needless ".0", a
+    // minus sign kept in front of the digits
+    const std::vector<std::pair<double, QString>> stocks{{2, QStringLiteral("۲")},
+                                                         {-1, QStringLiteral("\u200E\u2212۱")},
+                                                         {-1250.5, QStringLiteral("\u200E\u2212۱,۲۵۰.۵")},
+                                                         {12000, QStringLiteral("۱۲,۰۰۰")}};
+    for (const auto &[quantity, shown] : stocks) {
+        const auto w = ware(QStringLiteral("شیر"), quantity, 5.0);
+        EXPECT_EQ(ToDoTools::wareSubtitle(*w), QStringLiteral("تعداد کالا حاضر ") + shown) << quantity;
+    }
 }
 
 using NotesTest = shell_test::ShellTest;

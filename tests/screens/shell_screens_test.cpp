@@ -171,6 +171,37 @@ TEST(SettingValuesTest, ReadAndWriteTheShopRecord)
     EXPECT_EQ(SettingValues::printerLabel(std::nullopt), QStringLiteral("انتخاب نشده"));
 }
 
+// The reason a typed discount was refused takes the row's whole width, wrapped, every
+// line of it inside the row, in a wide and in a narrow window.
+TEST_F(ShellTest, DiscountRefusalIsShownWholeUnderItsRow)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(size.width());
+        navigator().open(QStringLiteral("/home-screen"));
+        auto *screen = open<SettingScreen>(QStringLiteral("/SettingScreen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        InputItem *row = screen->discountRow();
+        QLineEdit *discount = row->control()->lineEdit();
+        walk::click(discount);
+        walk::key(discount, Qt::Key_A, Qt::ControlModifier);
+        walk::typeKeys(discount, QStringLiteral("150"));
+        QLabel *line = row->messageLine();
+        ASSERT_TRUE(walk::waitFor([&] { return line->isVisible(); }));
+        testing_store::drainEvents();
+        EXPECT_EQ(row->control()->errorText(), QStringLiteral("بیشترین مقدار ۱۰۰ است؛ ۱۵ نگه داشته شد"));
+        EXPECT_GT(line->width(), row->control()->width()) << "squeezed into the field's column";
+        EXPECT_GE(line->width(), row->width() - 40);
+        EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "a line of the reason is cut";
+        const QRect inRow(line->mapTo(row, QPoint(0, 0)), line->size());
+        EXPECT_TRUE(row->rect().contains(inRow)) << "the reason reaches out of its row";
+        EXPECT_FALSE(inRow.intersects(QRect(row->control()->mapTo(row, QPoint(0, 0)), row->control()->size())))
+            << "the reason lies under the field";
+        nav->pop();
+        testing_store::drainEvents();
+    }
+}
+
 TEST_F(ShellTest, SettingsAreWrittenWhenTheScreenCloses)
 {
     navigator().open(QStringLiteral("/home-screen"));

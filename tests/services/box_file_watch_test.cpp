@@ -131,8 +131,8 @@ TEST_F(BoxFileWatchTest, BoxFilesReplacedOrDeletedWhileAwayAreWrittenBackAndTold
     ASSERT_EQ(shown.size(), 1) << "told once for both boxes";
     const Shown &s = shown.first();
     EXPECT_EQ(s.type, SnackType::warning);
-    EXPECT_TRUE(s.message.contains(QStringLiteral("«item_db»"))) << s.message.toStdString();
-    EXPECT_TRUE(s.message.contains(QStringLiteral("«note_db»"))) << s.message.toStdString();
+    EXPECT_TRUE(s.message.contains(QStringLiteral("داده‌های «آیتم‌ها» (item_db)"))) << s.message.toStdString();
+    EXPECT_TRUE(s.message.contains(QStringLiteral("داده‌های «یادداشت‌ها» (note_db)"))) << s.message.toStdString();
     EXPECT_TRUE(s.message.contains(QStringLiteral("جایگزین"))) << s.message.toStdString();
     EXPECT_TRUE(s.message.contains(QStringLiteral("پاک شد"))) << s.message.toStdString();
     EXPECT_TRUE(s.message.contains(QStringLiteral("چیزی از دست نرفت"))) << s.message.toStdString();
@@ -223,7 +223,7 @@ TEST_F(BoxFileWatchTest, ABoxThatCannotBeWrittenBackSaysWhyAndTriesAgain)
     backToTheFront();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].type, SnackType::error);
-    EXPECT_TRUE(shown[0].message.contains(QStringLiteral("«item_db»"))) << shown[0].message.toStdString();
+    EXPECT_TRUE(shown[0].message.contains(QStringLiteral("داده‌های «آیتم‌ها» (item_db)"))) << shown[0].message.toStdString();
     EXPECT_TRUE(shown[0].message.contains(QStringLiteral("نتوانست"))) << shown[0].message.toStdString();
     EXPECT_TRUE(shown[0].detail.contains(ErrorReasons::text(ErrorReasons::Cause::diskFull))) << shown[0].detail.toStdString();
     // A save meanwhile is refused with its reason, not acknowledged into a nameless file.
@@ -272,7 +272,7 @@ TEST(BoxFileWatchMessages, EachChangeSaysWhatHappenedAndWhatWasKept)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString text = StartUp::fileChangeMessage(c.report);
-        EXPECT_TRUE(text.contains(QStringLiteral("«order_db»"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("داده‌های «سفارش‌ها» (order_db)"))) << text.toStdString();
         for (const QString &part : c.says)
             EXPECT_TRUE(BidiText::withoutShownMarks(text).contains(part)) << part.toStdString() << " in " << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("No space"))) << "the system's text stays in the error list";

@@ -1,4 +1,5 @@
 #include "common/category/category_slider.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -146,7 +147,7 @@ void CategorySlider::rebuild()
     while (QLayoutItem *item = m_chipRow->takeAt(0))
         delete item;
     for (const CategoryEntry &e : m_entries) {
-        auto *chip = new QPushButton(e.name, m_chipHost);
+        auto *chip = new QPushButton(PlainTexts::buttonText(e.name), m_chipHost);
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setProperty("entryKey", e.key());
         chip->setCursor(Qt::PointingHandCursor);

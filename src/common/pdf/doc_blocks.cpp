@@ -303,7 +303,12 @@ QSizeF Text::layout(double maxWidth)
                                                                    : metrics.elidedText(last, Qt::ElideRight, room);
         if (!last.endsWith(ellipsis))
             last += ellipsis;
-        lay(BidiText::forDisplay(text_.left(lastStart) + last));
+        // The ellipsis must stand on the last line shown: where the shortened line still
+        // wraps (the measure and the layout differ), it would go with the line cut off,
+        // and the text would stop with no mark. Shorten it until it fits.
+        QString kept = last.chopped(ellipsis.size());
+        while (lay(BidiText::forDisplay(text_.left(lastStart) + kept + ellipsis)) && !kept.isEmpty())
+            kept.chop(std::max<qsizetype>(1, kept.size() / 8));
     }
     laidWidth_ = width;
     size_ = QSizeF(width, text_.isEmpty() ? QFontMetricsF(fontOf(style_), layoutDevice()).height() : y);

@@ -26,7 +26,7 @@ const QColor black(Qt::black);
 // A cell of the lines table shows at most this many lines (a longer text ends in an
 // ellipsis); the invoice's description at most kDescriptionLines.
 constexpr int kCellLines = 3;
-constexpr int kDescriptionLines = 6;
+constexpr int kDescriptionLines = 12; // 300 letters stand whole on a 57 mm roll
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
 

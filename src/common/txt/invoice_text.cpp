@@ -1,5 +1,7 @@
 #include "common/txt/invoice_text.h"
 
+#include "common/pdf/font_service.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -41,6 +43,20 @@ QString InvoiceTextPage::generateInvoiceText() const
     return InvoiceTextBuilder::generate(bill_, shop_, options_, Clock::now());
 }
 
+QFont InvoiceTextPage::viewFont()
+{
+    // Monospace first; the receipt's marks and Persian letters the system's monospace
+    // font may lack come from the fonts shipped with the program.
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(14);
+    QStringList families{QStringLiteral("monospace")};
+    if (const QString shipped = DocumentFonts::fallbackFamily(); !shipped.isEmpty()) // DejaVu Sans
+        families << shipped;
+    mono.setFamilies(families);
+    return mono;
+}
+
 void InvoiceTextPage::build()
 {
     setObjectName(QStringLiteral("InvoiceTextPage"));
@@ -51,10 +67,7 @@ void InvoiceTextPage::build()
     view_ = new QPlainTextEdit;
     view_->setReadOnly(true);
     view_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(14);
-    view_->setFont(mono);
+    view_->setFont(viewFont());
     QTextOption rtl(Qt::AlignRight);
     rtl.setTextDirection(Qt::RightToLeft);
     view_->document()->setDefaultTextOption(rtl);

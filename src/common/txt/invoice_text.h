@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 #include <functional>
 
@@ -28,6 +29,10 @@ public:
     CustomDialog *openFilter();
     // Replaces how the text is handed on (the mail program by default).
     void setShareHandler(std::function<void(const QString &subject, const QString &body)> handler) { share_ = std::move(handler); }
+    // The text as the page shows it.
+    QPlainTextEdit *view() const { return view_; }
+    // The font the text is shown in: monospace, then the shipped fonts for what it lacks.
+    static QFont viewFont();
 
 signals:
     void copied();

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The marks that open the lines (⌂ ☺ ☎ № ▦ ◷ ¤ ✂ ⊕ ✔ ◆) are all in the font the program
+// ships and the receipt's page falls back to (DejaVu Sans): no machine draws them as empty boxes, and
+// the text copied out carries the same marks.
+
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
 
 // What a user typed, as an isolated run among the receipt's own words and figures.
@@ -40,20 +44,20 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     QStringList lines;
     lines << doubleRule << pad(title(bill), 8) << doubleRule << QString();
     if (o.withShopInfo && !o.finalAmountOnly) {
-        lines << QStringLiteral("📍 ") + typed(shop.shopName);
+        lines << QStringLiteral("⌂ ") + typed(shop.shopName);
         if (!shop.shopCode.isEmpty()) lines << QStringLiteral("کد: ") + typed(shop.shopCode);
         if (!shop.description.isEmpty()) lines << typed(shop.description);
         lines << QString();
     }
     if (o.withCustomerInfo && !o.finalAmountOnly) {
         const User u = bill.customer();
-        lines << QStringLiteral("👤 مشتری: ") + InvoiceRules::customerName(u);
+        lines << QStringLiteral("☺ مشتری: ") + InvoiceRules::customerName(u);
         if (!u.phone.value_or(QString()).trimmed().isEmpty())
-            lines << QStringLiteral("📞 تماس: ") + utils::showPhones({*u.phone});
-        lines << fa(QStringLiteral("🔢 شماره فاکتور: ") + QString::number(bill.billNumber.value_or(0)));
-        lines << QStringLiteral("📅 تاریخ: ") + dateWithTime(DateTimes::toQDateTime(bill.billDate).toLocalTime());
+            lines << QStringLiteral("☎ تماس: ") + utils::showPhones({*u.phone});
+        lines << fa(QStringLiteral("№ شماره فاکتور: ") + QString::number(bill.billNumber.value_or(0)));
+        lines << QStringLiteral("▦ تاریخ: ") + dateWithTime(DateTimes::toQDateTime(bill.billDate).toLocalTime());
         if (bill.dueDate)
-            lines << QStringLiteral("⏰ سررسید: ") + JalaliTools::formatDigits(DateTimes::toQDateTime(*bill.dueDate).toLocalTime().date());
+            lines << QStringLiteral("◷ سررسید: ") + JalaliTools::formatDigits(DateTimes::toQDateTime(*bill.dueDate).toLocalTime().date());
         lines << QString();
     }
     if (o.withItems && !o.finalAmountOnly) {
@@ -72,18 +76,18 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     }
     lines << doubleRule;
     if (o.withPaymentInfo && !o.finalAmountOnly) {
-        lines << QStringLiteral("💰 جمع خرید: ") + amount(bill.purchasesSum());
-        if (bill.discountSum() > 0) lines << QStringLiteral("🎫 تخفیف: ") + amount(bill.discountSum());
-        if (bill.taxSum() > 0) lines << QStringLiteral("📊 مالیات: ") + amount(bill.taxSum());
-        if (bill.paymentsSum() > 0) lines << QStringLiteral("✅ پرداخت شده: ") + amount(bill.paymentsSum());
+        lines << QStringLiteral("¤ جمع خرید: ") + amount(bill.purchasesSum());
+        if (bill.discountSum() > 0) lines << QStringLiteral("✂ تخفیف: ") + amount(bill.discountSum());
+        if (bill.taxSum() > 0) lines << QStringLiteral("⊕ مالیات: ") + amount(bill.taxSum());
+        if (bill.paymentsSum() > 0) lines << QStringLiteral("✔ پرداخت شده: ") + amount(bill.paymentsSum());
         lines << singleRule;
     }
-    lines << QStringLiteral("💳 قابل پرداخت: ") + amount(bill.payable());
+    lines << QStringLiteral("◆ قابل پرداخت: ") + amount(bill.payable());
     lines << QStringLiteral("به حروف: ") + PersianWords::fromAmount(bill.payable()) + QLatin1Char(' ') + cur;
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
-        lines << QString() << QStringLiteral("📍 آدرس: ") + typed(shop.address);
-        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("📞 ") + utils::showPhones({shop.phoneNumber});
+        lines << QString() << QStringLiteral("⌂ آدرس: ") + typed(shop.address);
+        if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("☎ ") + utils::showPhones({shop.phoneNumber});
     }
     lines << QString();
     lines << QStringLiteral("تاریخ صدور: ") + dateWithTime(now);

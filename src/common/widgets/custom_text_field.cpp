@@ -197,9 +197,11 @@ void CustomTextField::recheck()
 
 QString CustomTextField::errorText() const
 {
-    if (m_error->isHidden())
+    // A number field's reason may be shown by a line its owner gave it (a row's width).
+    const QLabel *shown = m_number && m_number->messageLabel() ? m_number->messageLabel() : m_error;
+    if (shown->isHidden())
         return {};
-    QString text = m_error->text();
+    QString text = shown->text();
     if (text.startsWith(QChar(0x200F))) // the mark that keeps a reason right to left
         text.remove(0, 1);
     return text;

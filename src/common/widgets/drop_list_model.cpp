@@ -1,4 +1,5 @@
 #include "common/widgets/drop_list_model.h"
+#include "common/widgets/plain_texts.h"
 
 #include "common/widgets/check_button.h"
 #include "common/widgets/drop_list_logic.h"
@@ -87,7 +88,7 @@ void DropListModel::refreshFace()
         m_button->setStyleSheet(m_button->styleSheet() + QStringLiteral("QPushButton{color:#9E9E9E;}"));
         return;
     }
-    m_button->setText(DropListLogic::displayText(m_items, m_options.translatedList, i) + arrow);
+    m_button->setText(PlainTexts::buttonText(DropListLogic::displayText(m_items, m_options.translatedList, i)) + arrow);
 }
 
 void DropListModel::rebuildMenu()
@@ -112,7 +113,7 @@ void DropListModel::rebuildMenu()
         if (!(m_options.subWidget && m_items.at(i) == m_options.valueSubWidget)) {
             // A plain entry: the menu's own arrows, Enter and typed letters reach it, and
             // the chosen key carries a mark.
-            auto *action = m_menu->addAction(shown);
+            auto *action = m_menu->addAction(PlainTexts::buttonText(shown));
             action->setCheckable(true);
             action->setChecked(i == current);
             connect(action, &QAction::triggered, this, [this, i] { choose(i); });

@@ -67,4 +67,11 @@ QString tooltipMarkup(const QString &text)
     return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+QString buttonText(const QString &typed)
+{
+    QString shown = typed;
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return shown;
+}
+
 } // namespace PlainTexts

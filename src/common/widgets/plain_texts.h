@@ -19,4 +19,11 @@ void install(QApplication &app);
 // The markup that makes a tooltip show `text` as it is.
 QString tooltipMarkup(const QString &text);
 
+// A typed text as a button, a chip, an action, a menu entry or a tab shows it as it is:
+// Qt reads '&' there as the mark of a shortcut letter ("Tea &amp; Cake" would show
+// "Tea amp; Cake" with its "a" underlined), so every '&' is doubled. The button's own
+// text() then holds the doubled form; its accessible name and what it draws are the
+// typed text.
+QString buttonText(const QString &typed);
+
 } // namespace PlainTexts

@@ -1,4 +1,5 @@
 #include "screens/backup_screen/backup_screen.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,7 +99,7 @@ private:
 QToolButton *chip(const QString &label, bool selected, std::function<void()> onTap)
 {
     auto *b = new QToolButton;
-    b->setText(label);
+    b->setText(PlainTexts::buttonText(label));
     b->setCheckable(true);
     b->setChecked(selected);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -309,8 +309,10 @@ void AddBill::buildHeader()
 
 QString AddBill::titleText() const
 {
-    return (m_state->preBill() ? QStringLiteral("پیش") : QString()) + QStringLiteral("فاکتور ") +
-           translators::billTypeTranslate(this, m_state->billType());
+    // the kind as the list names it: "فاکتور فروش برگشتی" while the return switch is on
+    return (m_state->preBill() ? QStringLiteral("پیش‌") : QString()) + QStringLiteral("فاکتور ") +
+           translators::billTypeTranslate(this, m_state->billType()) +
+           (m_state->isReturned() ? QStringLiteral(" برگشتی") : QString());
 }
 
 QList<std::pair<QString, QString>> AddBill::summaryRows() const { return m_summaryTexts; }

@@ -277,12 +277,13 @@ CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
     r.subtitle = bill.description.trimmed();
     r.icon = bill.preBill ? QStringLiteral("sort") : QStringLiteral("receipt");
     r.trailing = QStringLiteral("#") + utils::toPersianDigits(QString::number(bill.billNumber.value_or(0)));
-    r.trailingTop = utils::addSeparator(bill.payable);
+    r.trailingTop = QStringLiteral("مانده: ") + utils::addSeparator(bill.payable);
     r.trailingColor = accent;
     r.strip = accent;
     if (bill.preBill)
         r.chips << QStringLiteral("پیش‌فاکتور");
-    r.chips << translators::billTypeTranslate(this, bill.type) + (bill.returned ? QStringLiteral(" برگشتی") : QString());
+    const QString kind = translators::billTypeTranslate(this, bill.type) + (bill.returned ? QStringLiteral(" برگشتی") : QString());
+    r.chips << kind;
     r.selected = m_selected && *m_selected == bill.billId;
     if (!wide) {
         const bool open = m_unfolded && *m_unfolded == bill.billId;
@@ -292,8 +293,8 @@ CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
             const Bill &b = *whole;
             r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b.billDate)),
                        QStringLiteral("اصلاح: ") + BillTexts::date(b.modifiedDate),
-                       utils::showCount(b.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + QStringLiteral("خرید ")
-                           + utils::addSeparator(b.purchasesSum()),
+                       utils::showCount(b.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + kind
+                           + QLatin1Char(' ') + utils::addSeparator(b.purchasesSum()),
                        QStringLiteral("پرداخت: ") + utils::addSeparator(b.paymentsSum())};
             if (b.dueDate)
                 r.pills << BillTexts::date(b.dueDate);

@@ -29,6 +29,7 @@
 #include "screens/category_management_screen/category_rows_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "constants/utils.h"
+#include <memory>
 
 namespace {
 
@@ -460,10 +461,16 @@ void CategoryEditor::remove(bool confirmed)
         return;
     if (!confirmed) {
         QPointer<CategoryEditor> self(this);
-        auto *alert = new CustomAlert(m_manager.removeQuestion(*m_category), [self] {
+        auto alertRef = std::make_shared<QPointer<CustomAlert>>();
+        // "بله" closes the question first: what comes of the deletion (a refusal, a
+        // failure) is told over the editor, never under a question left open.
+        auto *alert = new CustomAlert(m_manager.removeQuestion(*m_category), [self, alertRef] {
+            if (*alertRef)
+                (*alertRef)->closeWith(QVariant(true));
             if (self)
                 self->remove(true);
         }, {}, nullptr, this);
+        *alertRef = alert;
         alert->setObjectName(QStringLiteral("removeQuestion"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();
@@ -480,6 +487,8 @@ void CategoryEditor::remove(bool confirmed)
     } else if (outcome == CategoryManager::Outcome::PartlyDone) {
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = m_manager.partlyDone().title,
                                                 .reason = m_manager.partlyDone().text});
+    } else if (outcome == CategoryManager::Outcome::InUse) {
+        UserMessages::showSnack(this, m_manager.inUseMessage(*m_category), SnackType::error);
     } else {
         UserMessages::showSnack(this, CategoryManager::message(outcome), SnackType::error);
     }

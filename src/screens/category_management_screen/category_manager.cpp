@@ -75,6 +75,15 @@ QString CategoryManager::removeQuestion(const Category &category) const
     return QStringLiteral("دسته «%1» حذف شود؟").arg(BidiText::isolate(category.name));
 }
 
+QString CategoryManager::inUseMessage(const Category &category) const
+{
+    const int users = m_provider.groupUsers(category.name, m_isRaw);
+    if (users <= 0)
+        return message(Outcome::InUse);
+    return message(Outcome::InUse) + QStringLiteral(" %1 %2 از این گروه استفاده می‌کنند.")
+                                         .arg(utils::showCount(users), m_isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"));
+}
+
 CategoryManager::Outcome CategoryManager::move(bool showTags, int from, int qtDestination, QString *error)
 {
     try {

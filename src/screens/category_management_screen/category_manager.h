@@ -59,6 +59,9 @@ public:
 
     // The messages the screen shows.
     static QString message(Outcome outcome);
+    // The refusal of deleting a group still in use, with how many records use it:
+    // "ابتدا این مورد را از موارد مرتبط حذف کنید. ۹۷۸ آیتم از این گروه استفاده می‌کنند."
+    QString inUseMessage(const Category &category) const;
 
     // Qt's destination row (counted with the moved row in place) as the place in the
     // list without the moved row.

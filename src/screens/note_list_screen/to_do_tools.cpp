@@ -1,5 +1,7 @@
 #include "screens/note_list_screen/to_do_tools.h"
 
+#include "constants/utils.h"
+
 #include <charconv>
 
 #include "models/record_id.h"
@@ -51,7 +53,17 @@ QString decimalText(double value)
 
 QString wareTitle(const RawWare &ware) { return QStringLiteral("کمبود موجودی کالا ") + ware.wareName; }
 
-QString wareSubtitle(const RawWare &ware) { return QStringLiteral("تعداد کالا حاضر ") + decimalText(ware.quantity); }
+QString wareSubtitle(const RawWare &ware)
+{
+    // As every figure is shown (Persian digits, grouped, no needless ".0"); a stock below
+    // zero keeps its minus sign (U+2212) in front of its digits inside the Persian line
+    // by a left-to-right mark, as Persian figures are written: a bare hyphen would be
+    // drawn on the digits' other side.
+    QString shown = utils::showNumber(ware.quantity);
+    if (shown.startsWith(QLatin1Char('-')))
+        shown = QStringLiteral("\u200E\u2212") + shown.mid(1);
+    return QStringLiteral("تعداد کالا حاضر ") + shown;
+}
 
 Note makeNote(const QString &title, const QString &subTitle, const QDateTime &deadline, const QDateTime &registered)
 {

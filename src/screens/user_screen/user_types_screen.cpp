@@ -1,4 +1,5 @@
 #include "screens/user_screen/user_types_screen.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ std::shared_ptr<Shop> storedShop()
 // A role's chip: white name on the brand orange when selected, grey otherwise.
 QPushButton *ruleLabel(const QString &name, bool selected, std::function<void()> onTap)
 {
-    auto *chip = new QPushButton(name);
+    auto *chip = new QPushButton(PlainTexts::buttonText(name));
     chip->setObjectName(QStringLiteral("ruleLabel"));
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border-radius:12px;padding:6px 14px;}"

@@ -3,6 +3,7 @@
 // emoji that no font has are left out instead of printing as boxes.
 #include <QFontDatabase>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,56 @@ TEST_F(UserTextTest, ALongTextIsCutWithAnEllipsisAtItsLineLimit)
         EXPECT_EQ(t->lineCount(), c.lines) << c.maxLines;
         EXPECT_EQ(t->shownText().endsWith(QChar(0x2026)), c.cut) << c.maxLines;
         EXPECT_EQ(t->text().size(), c.text.size()); // the text itself is kept whole
+    }
+}
+
+// An order's description of 300 letters is printed whole on every paper, the page
+// growing for it; one far past what a page holds ends where it is cut with "…". Read
+// from the real file by each reader a person copies text with.
+TEST_F(UserTextTest, ALongDescriptionIsPrintedWholeOrEndsInAnEllipsis)
+{
+    const QStringList words{QStringLiteral("سفارش"), QStringLiteral("ویژه"), QStringLiteral("برای"), QStringLiteral("جشن"),
+                            QStringLiteral("تولد"), QStringLiteral("با"), QStringLiteral("شمع"), QStringLiteral("و"),
+                            QStringLiteral("کارت"), QStringLiteral("تبریک"), QStringLiteral("ساعت"), QStringLiteral("هفت")};
+    const auto description = [&](int letters) {
+        QString d;
+        for (int i = 0; d.size() < letters; ++i)
+            d += (d.isEmpty() ? QString() : QStringLiteral(" ")) + words[i % words.size()];
+        return d;
+    };
+    const auto squeezed = [](QString t) {
+        static const QRegularExpression blank(QStringLiteral("\\s+"));
+        return t.remove(blank);
+    };
+    const QString whole = description(300);
+    const QString huge = description(6000);
+    for (const char *paper : {"pA4", "pA5", "p80mm", "p72mm", "p57mm"}) {
+        for (const QString &typed : {whole, huge}) {
+            SCOPED_TRACE(std::string(paper) + (typed == whole ? " 300 letters" : " 6000 letters"));
+            Bill b = billWith(QStringLiteral("کیک"), QStringLiteral("علی"));
+            b.description = typed;
+            PdfInvoiceApi a(b, shop());
+            InvoicePrintModel settings;
+            settings.pageSize = QString::fromLatin1(paper);
+            a.setSettingsLoader([settings] { return settings; });
+            a.setSettings(settings);
+            QTemporaryDir dir;
+            const QString path = pdf_test::writeTemp(dir, a.generateConfiguredPdf());
+            for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path)) {
+                const QString text = squeezed(read.text);
+                if (typed == whole) {
+                    EXPECT_TRUE(text.contains(squeezed(whole))) << read.reader << " does not read it whole";
+                    continue;
+                }
+                // The cut one: its start is printed, then the mark where it stops.
+                EXPECT_TRUE(text.contains(squeezed(huge.left(200)))) << read.reader;
+                // "…" reads "..." once folded for search
+                const qsizetype mark = text.indexOf(QStringLiteral("..."));
+                ASSERT_GE(mark, 20) << read.reader << " reads no \"…\" after the cut";
+                EXPECT_TRUE(squeezed(huge).contains(text.mid(mark - 20, 20)))
+                    << read.reader << ": the mark does not follow the description's last letters";
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 #include "../../services/test_store.h"
@@ -66,6 +67,67 @@ TEST(InvoiceTextPageTest, FilterSwitchesAndCopyAndShare)
     page->shareText();
     EXPECT_EQ(subject, QStringLiteral("فاکتور شماره 128"));
     EXPECT_EQ(body, page->generateInvoiceText());
+}
+
+// Every character of the text receipt, its marks included, is in a font the receipt's
+// page shows it with: none is drawn as an empty box on a machine without an emoji font,
+// and the text copied out is the text shown.
+TEST(InvoiceTextPageTest, EveryCharacterOfTheReceiptHasAFontOfThePage)
+{
+    Bill full = bill();
+    full.purchases[0].discount = 10;
+    full.purchases[0].tax = 9;
+    full.purchases[0].unit = QStringLiteral("piece");
+    full.dueDate = DateTimes::local(2024, 4, 1);
+    User customer;
+    customer.name = QStringLiteral("علی");
+    customer.nickName = QStringLiteral("Ali & Co");
+    customer.phone = QStringLiteral("0912 000 1111");
+    full.user = customer;
+    Payment cash;
+    cash.amount = 300;
+    cash.method = PayMethod::cash;
+    full.payments = {cash};
+    const InvoiceTextShop shop{QStringLiteral("کافه گل"), QStringLiteral("12"), QStringLiteral("قهوه تازه"),
+                               QStringLiteral("تهران، خیابان ولیعصر"), QStringLiteral("021-1234"), QStringLiteral("ریال")};
+    InvoiceTextOptions all;
+    all.withShopInfo = all.withCustomerInfo = all.withItems = all.withPaymentInfo = all.withAddress = true;
+    all.withQuantity = all.withUnitPrice = all.withLineTotal = true;
+    all.finalAmountOnly = false;
+
+    QWidget window;
+    window.resize(400, 800);
+    auto *page = new InvoiceTextPage(full, &window);
+    window.show();
+    const QFont shown = page->view()->font();
+    EXPECT_EQ(shown.families(), InvoiceTextPage::viewFont().families());
+    std::vector<QRawFont> fonts;
+    for (const QString &family : shown.families()) {
+        QFont f(family);
+        f.setPixelSize(14);
+        fonts.push_back(QRawFont::fromFont(f));
+    }
+    const auto drawable = [&](char32_t c) {
+        for (const QRawFont &f : fonts)
+            if (f.isValid() && f.supportsCharacter(c))
+                return true;
+        return false;
+    };
+    const QString receipt = InvoiceTextBuilder::generate(full, shop, all, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    for (const QString &mark : {QStringLiteral("⌂"), QStringLiteral("☺"), QStringLiteral("☎"), QStringLiteral("№"),
+                                QStringLiteral("▦"), QStringLiteral("◷"), QStringLiteral("¤"), QStringLiteral("✂"),
+                                QStringLiteral("⊕"), QStringLiteral("✔"), QStringLiteral("◆")})
+        EXPECT_TRUE(receipt.contains(mark)) << "the receipt lost its mark " << mark.toStdString();
+    for (const QString &text : {receipt, page->view()->toPlainText()}) {
+        for (char32_t c : text.toUcs4()) {
+            const QChar::Category kind = QChar::category(c);
+            if (c == U'\n' || c == U' ' || kind == QChar::Other_Format || kind == QChar::Separator_Paragraph)
+                continue;
+            EXPECT_TRUE(drawable(c)) << "no font of the page draws U+" << std::hex << std::uint32_t(c);
+        }
+    }
+    page->copyText();
+    EXPECT_EQ(QApplication::clipboard()->text(), page->generateInvoiceText()) << "the copied text keeps its marks";
 }
 
 class InvoicePageTest : public testing_store::StoreTest {};

@@ -43,7 +43,7 @@ TEST(InvoiceText, FinalAmountOnlyIsTenLines)
     EXPECT_EQ(lines[1], QStringLiteral("        فاکتور فروش        "));
     EXPECT_EQ(lines[1].size(), 27);
     EXPECT_EQ(lines[3], QString());
-    EXPECT_EQ(lines[5], QStringLiteral("💳 قابل پرداخت: ۲,۰۰۰ ریال"));
+    EXPECT_EQ(lines[5], QStringLiteral("◆ قابل پرداخت: ۲,۰۰۰ ریال"));
     EXPECT_EQ(lines[6], QStringLiteral("به حروف: دو هزار ریال"));
     EXPECT_TRUE(lines[9].startsWith(QStringLiteral("تاریخ صدور: ")));
     EXPECT_TRUE(lines[9].endsWith(QStringLiteral("۱۴:۰۷")));
@@ -53,12 +53,12 @@ TEST(InvoiceText, DefaultSwitches)
 {
     const QString text = InvoiceTextBuilder::generate(bill(), shop(), InvoiceTextOptions(), now);
     struct Case { const char *part; bool present; };
-    for (const Case &c : {Case{"📍 \u2068کافه\u2069\n", true}, Case{"کد: ", false}, Case{"👤 مشتری: ", true}, Case{"()", false},
-                          Case{"📞 تماس", false}, Case{"🔢 شماره فاکتور: ۱۲\n", true}, Case{"⏰", false}, Case{"🎫", false},
-                          Case{"📊", false}, Case{"✅", false}, Case{"💰 جمع خرید: ۲,۰۰۰ ریال\n", true},
+    for (const Case &c : {Case{"⌂ \u2068کافه\u2069\n", true}, Case{"کد: ", false}, Case{"☺ مشتری: ", true}, Case{"()", false},
+                          Case{"☎ تماس", false}, Case{"№ شماره فاکتور: ۱۲\n", true}, Case{"◷", false}, Case{"✂", false},
+                          Case{"⊕", false}, Case{"✔", false}, Case{"¤ جمع خرید: ۲,۰۰۰ ریال\n", true},
                           Case{"۱. \u2068قهوه\u2069\n", true}, Case{"   تعداد: ۲ عدد\n", true}, Case{"piece", false},
                           Case{"   قیمت واحد: ۱,۰۰۰ ریال\n", true}, Case{"   جمع: ۲,۰۰۰ ریال\n", true},
-                          Case{"📍 آدرس: \u2068تهران\u2069\n📞 \u2066۰۲۱\u2069\n", true},
+                          Case{"⌂ آدرس: \u2068تهران\u2069\n☎ \u2066۰۲۱\u2069\n", true},
                           Case{"           اقلام           \n", true}})
         EXPECT_EQ(text.contains(QString::fromUtf8(c.part)), c.present) << c.part;
 }
@@ -84,9 +84,9 @@ TEST(InvoiceText, SwitchesRemoveBlocks)
     InvoiceTextShop s = shop();
     QString text = InvoiceTextBuilder::generate(bill(), s, o, now);
     EXPECT_FALSE(text.contains(QStringLiteral("اقلام")));
-    EXPECT_FALSE(text.contains(QStringLiteral("📍 آدرس")));
+    EXPECT_FALSE(text.contains(QStringLiteral("⌂ آدرس")));
     s.address.clear();
     text = InvoiceTextBuilder::generate(bill(), s, InvoiceTextOptions(), now);
-    EXPECT_FALSE(text.contains(QStringLiteral("📞 ۰۲۱")));
+    EXPECT_FALSE(text.contains(QStringLiteral("☎ ۰۲۱")));
     EXPECT_EQ(InvoiceTextBuilder::plainNumber(1.5), QStringLiteral("۱.۵"));
 }

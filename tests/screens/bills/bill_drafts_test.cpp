@@ -291,27 +291,42 @@ TEST(ExpenseSearch, AmountsDescriptionsAndKindWords)
     EXPECT_EQ(ExpenseTools::filterList(all, std::nullopt, QString()).size(), 4u);
 }
 
-TEST(ExpenseSearch, OnlyTheRegistrationDateSorts)
+// Each sort label sorts by what it names: the edit date (a record keeps none of its own:
+// the date it was added) and the date added newest first, the amount without its sign
+// largest first; any other label keeps the order.
+TEST(ExpenseSearch, EachLabelSortsByWhatItNames)
 {
+    struct Record {
+        QString id;
+        int addedDay;
+        double amount;
+    };
+    const std::vector<Record> records{{QStringLiteral("a"), 3, 100},
+                                      {QStringLiteral("b"), 1, -700},
+                                      {QStringLiteral("c"), 2, 300},
+                                      {QStringLiteral("d"), 5, 50}};
     std::vector<std::shared_ptr<Payment>> all;
-    for (int day : {3, 1, 2}) {
+    for (const Record &r : records) {
         auto p = std::make_shared<Payment>();
-        p->deliveryDate = DateTimes::local(2024, 1, day);
-        p->amount = day;
+        p->paymentId = r.id;
+        p->deliveryDate = DateTimes::local(2024, 1, r.addedDay);
+        p->amount = r.amount;
         all.push_back(p);
     }
-    auto order = [](const std::vector<std::shared_ptr<Payment>> &list) {
-        std::vector<double> out;
-        for (const auto &p : list)
-            out.push_back(p->amount);
-        return out;
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("تاریخ ویرایش"), QStringLiteral("dacb")},
+        {QStringLiteral("تاریخ ثبت"), QStringLiteral("dacb")},
+        {QStringLiteral("مبلغ"), QStringLiteral("bcad")},
+        {QStringLiteral("شماره فاکتور"), QStringLiteral("abcd")},
     };
-    EXPECT_EQ(order(ExpenseTools::filterList(all, std::nullopt, QStringLiteral("تاریخ ثبت"))),
-              (std::vector<double>{3, 2, 1}));
-    EXPECT_EQ(order(ExpenseTools::filterList(all, std::nullopt, QStringLiteral("تاریخ ویرایش"))),
-              (std::vector<double>{3, 1, 2}));
-    EXPECT_EQ(order(ExpenseTools::filterList(all, std::nullopt, QStringLiteral("شماره فاکتور"))),
-              (std::vector<double>{3, 1, 2}));
+    EXPECT_EQ(ExpenseTools::sortLabels(),
+              (QStringList{QStringLiteral("تاریخ ویرایش"), QStringLiteral("تاریخ ثبت"), QStringLiteral("مبلغ")}));
+    for (const auto &[sort, expected] : cases) {
+        QString order;
+        for (const auto &p : ExpenseTools::filterList(all, std::nullopt, sort))
+            order += p->paymentId;
+        EXPECT_EQ(order, expected) << sort.toStdString();
+    }
 }
 
 TEST_F(DraftTest, ExpenseFormStoresAndEditKeepsIdAndDate)

@@ -2,7 +2,11 @@
 // dialogs, leave question and save; quick add; the list with its figures, details and
 // deletion; the other expenses.
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QLabel>
+#include <QMenu>
+#include <random>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -21,6 +25,8 @@
 #include "common/widgets/custom_alert.h"
 #include "constants/utils.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/drop_list_model.h"
+#include "models/record_id.h"
 #include "models/shop.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -191,6 +197,28 @@ TEST_F(BillsScreenTest, TypeChangeAsksFirst)
     testing_store::drainEvents();
     EXPECT_EQ(editor->state()->billType(), QStringLiteral("sale"));
     EXPECT_EQ(editor->titleText(), QStringLiteral("فاکتور فروش"));
+
+    // The title follows the switches as they are ticked through the window.
+    auto *title = editor->findChild<QLabel *>(QStringLiteral("billTitle"));
+    ASSERT_NE(title, nullptr);
+    const std::vector<std::pair<QString, QString>> steps{
+        {QStringLiteral("returnSwitch"), QStringLiteral("فاکتور فروش برگشتی")},
+        {QStringLiteral("preBillSwitch"), QStringLiteral("پیش‌فاکتور فروش برگشتی")},
+        {QStringLiteral("returnSwitch"), QStringLiteral("پیش‌فاکتور فروش")},
+    };
+    for (const auto &[name, shown] : steps) {
+        auto *box = editor->findChild<QCheckBox *>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        const bool was = box->isChecked();
+        // the switch itself: a click on its box
+        QStyleOptionButton option;
+        option.initFrom(box);
+        walk::click(box, Qt::LeftButton,
+                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+        testing_store::drainEvents();
+        ASSERT_NE(box->isChecked(), was) << "the click did not reach " << name.toStdString();
+        EXPECT_EQ(title->text(), shown) << name.toStdString();
+    }
 }
 
 TEST_F(BillsScreenTest, QuickAddCountsAndHandsTheLinesToTheEditor)
@@ -553,17 +581,18 @@ TEST_F(BillsScreenTest, ExpenseListOpensWithoutDecodingEveryRecordAndFollowsChan
     EXPECT_EQ(decoded(), 0) << "the list keeps its own rows";
     CardList *list = screen->list();
     ASSERT_EQ(list->cardModel()->rowCount(), 40);
-    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("اجاره 1"));
+    // newest first: none was edited, so by the moment each was added
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش ضایعات 40"));
 
     // Typed into the search field: the incomes by their kind word.
     auto *field = screen->findChild<QLineEdit *>();
     ASSERT_NE(field, nullptr);
     walk::typeInto(field, QStringLiteral("درآمد"));
     ASSERT_TRUE(walk::waitFor([&] { return list->cardModel()->rowCount() == 10; }));
-    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش ضایعات 4"));
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش ضایعات 40"));
     EXPECT_EQ(decoded(), 0);
 
-    // An income stored meanwhile is listed too.
+    // An income stored meanwhile is listed too, first as the newest.
     Payment fresh;
     fresh.paymentId = QStringLiteral("exp-041");
     fresh.type = QStringLiteral("sale");
@@ -573,7 +602,90 @@ TEST_F(BillsScreenTest, ExpenseListOpensWithoutDecodingEveryRecordAndFollowsChan
     ExpenseTools::save(fresh);
     testing_store::drainEvents();
     ASSERT_TRUE(walk::waitFor([&] { return list->cardModel()->rowCount() == 11; }));
-    EXPECT_EQ(list->cardModel()->index(10, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش کارتن"));
+    EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Title).toString(), QStringLiteral("فروش کارتن"));
+}
+
+// Many records under random keys (the box orders them by key, which says nothing of
+// their dates): the list opens newest first, and each sort label chosen from the bar's
+// menu with the mouse orders it by what it names; a record added now comes first.
+TEST_F(BillsScreenTest, ExpenseListSortsByEachLabelChosenFromItsMenu)
+{
+    struct Figures {
+        QString title;
+        std::int64_t added;
+        double amount;
+    };
+    std::vector<Figures> figures;
+    std::mt19937 rng(20260316);
+    std::vector<int> addedOrder(60), amountOrder(60);
+    for (int i = 0; i < 60; ++i)
+        addedOrder[std::size_t(i)] = amountOrder[std::size_t(i)] = i;
+    std::shuffle(addedOrder.begin(), addedOrder.end(), rng);
+    std::shuffle(amountOrder.begin(), amountOrder.end(), rng);
+    for (int i = 0; i < 60; ++i) {
+        Payment p;
+        p.paymentId = newRecordId();
+        p.type = i % 3 ? QStringLiteral("cost") : QStringLiteral("sale");
+        p.amount = 1000.0 * (amountOrder[std::size_t(i)] + 1);
+        p.method = PayMethod::other;
+        p.description = QStringLiteral("ردیف %1").arg(i);
+        p.deliveryDate = DateTimes::local(2023, 1, 1 + addedOrder[std::size_t(i)] % 28, addedOrder[std::size_t(i)] / 28);
+        figures.push_back({*p.description, DateTimes::micros(p.deliveryDate), p.amount});
+        ExpenseTools::save(p);
+    }
+    testing_store::drainEvents();
+    auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"), {}, QSize(1100, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    CardList *list = screen->list();
+    const auto shownTitles = [&] {
+        QStringList titles;
+        for (int r = 0; r < list->cardModel()->rowCount(); ++r)
+            titles << list->cardModel()->index(r, 0).data(CardRoles::Title).toString();
+        return titles;
+    };
+    const auto expected = [&](auto key) {
+        std::vector<Figures> sorted = figures;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Figures &a, const Figures &b) { return key(a) > key(b); });
+        QStringList titles;
+        for (const Figures &f : sorted)
+            titles << f.title;
+        return titles;
+    };
+    const QStringList byDate = expected([](const Figures &f) { return f.added; });
+    EXPECT_EQ(shownTitles(), byDate) << "the list is not newest first";
+
+    auto *sortList = screen->findChild<DropListModel *>();
+    ASSERT_NE(sortList, nullptr);
+    const auto choose = [&](const QString &label) {
+        walk::click(sortList->button());
+        ASSERT_TRUE(walk::waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (QAction *a : menu->actions())
+            if (a->text() == label) {
+                walk::click(menu, Qt::LeftButton, menu->actionGeometry(a).center());
+                testing_store::drainEvents();
+                return;
+            }
+        FAIL() << "no sort \"" << label.toStdString() << "\"";
+    };
+    const std::vector<std::pair<QString, QStringList>> cases{
+        {QStringLiteral("مبلغ"), expected([](const Figures &f) { return f.amount; })},
+        {QStringLiteral("تاریخ ثبت"), byDate},
+        {QStringLiteral("مبلغ"), expected([](const Figures &f) { return f.amount; })},
+        {QStringLiteral("تاریخ ویرایش"), byDate},
+    };
+    for (const auto &[label, titles] : cases) {
+        choose(label);
+        EXPECT_TRUE(walk::waitFor([&] { return shownTitles() == titles; })) << label.toStdString();
+    }
+
+    // One added now lands on top, not among the others.
+    ExpenseDraft draft;
+    draft.amountText = QStringLiteral("500");
+    draft.descriptionText = QStringLiteral("تازه");
+    ExpenseTools::save(*draft.build());
+    EXPECT_TRUE(walk::waitFor([&] { return !shownTitles().isEmpty() && shownTitles().first() == QStringLiteral("تازه"); }));
 }
 
 TEST_F(BillsScreenTest, DeniedDeleteExpenseChangesNothing)
@@ -613,7 +725,9 @@ TEST_F(BillsScreenTest, NarrowWindowUnfoldsATileWithItsLabelledActions)
               (QStringList{QStringLiteral("ویرایش"), QStringLiteral("پی دی اف"), QStringLiteral("حذف")}));
     const QStringList pills = open.data(CardRoles::Pills).toStringList();
     ASSERT_EQ(pills.size(), 4) << "creation, change, goods and payments, each a pill of its own";
-    EXPECT_TRUE(pills[2].contains(utils::addSeparator(10000)));
+    EXPECT_EQ(pills[2], QStringLiteral("۱ کالا، فروش ") + utils::addSeparator(10000)) << "the bill's own kind";
+    EXPECT_EQ(open.data(CardRoles::TrailingTop).toString(), QStringLiteral("مانده: ") + utils::addSeparator(10000))
+        << "the amount still owed says what it is";
     const QRect tile = list->visualRect(open);
     EXPECT_GT(tile.height(), 86 + 40) << "the unfolded tile grows to show its pills and buttons";
 

@@ -188,6 +188,9 @@ TEST_F(CategoryManagerTest, UsedGroupIsKeptAndFreeGroupDeletedAfterTheQuestion)
     EXPECT_EQ(items.removeQuestion(used), QStringLiteral("دسته «\u2068used\u2069» حذف شود؟"));
     EXPECT_EQ(items.remove(used), Outcome::InUse);
     EXPECT_EQ(CategoryManager::message(Outcome::InUse), QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید."));
+    putItem(makeItem("2", "tea", "used"));
+    EXPECT_EQ(items.inUseMessage(used),
+              QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید. ۲ آیتم از این گروه استفاده می‌کنند."));
     EXPECT_TRUE(provider().findCategory(QStringLiteral("used"), false));
     // The raw-ware group of the same name is free: no raw ware names it.
     EXPECT_EQ(raws.remove(used), Outcome::Done);

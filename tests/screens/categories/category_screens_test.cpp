@@ -1,5 +1,8 @@
 // The category screens, the selector sheet, the custom order screen and the barcode
 // scanner, driven offscreen by keys and clicks over a real store.
+#include <QPointer>
+#include <QClipboard>
+#include <QApplication>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -146,11 +149,14 @@ TEST_F(CategoryScreensTest, AddRefuseAndDeleteThroughTheEditor)
     editor = screen->edit(screen->rowsModel()->at(0));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("ویرایش دسته"));
     QTest::mouseClick(editor->removeButton(), Qt::LeftButton);
-    auto *question = editor->findChild<CustomAlert *>(QStringLiteral("removeQuestion"));
+    QPointer<CustomAlert> question = editor->findChild<CustomAlert *>(QStringLiteral("removeQuestion"));
     ASSERT_TRUE(question);
     QTest::mouseClick(question->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
-    EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید.")});
+    // The question goes with the answer; the refusal says how many items hold the group.
+    EXPECT_TRUE(!question || !question->isVisible()) << "the question stays open after the refusal";
+    EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید. ۱ آیتم از این گروه استفاده می‌کنند.")});
+    EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(ware().findCategory(QStringLiteral("کیک"), false));
 
     // Once no item names it, it goes.
@@ -159,6 +165,42 @@ TEST_F(CategoryScreensTest, AddRefuseAndDeleteThroughTheEditor)
     testing_store::drainEvents();
     EXPECT_FALSE(ware().findCategory(QStringLiteral("کیک"), false));
     EXPECT_TRUE(screen->emptyText()->isVisible());
+}
+
+// A name pasted past the 50-letter limit keeps its first letters and says so, whether
+// pasted with the keys or from the field's menu; a letter typed at the limit is refused.
+TEST_F(CategoryScreensTest, ANamePastedPastItsLimitSaysWhatWasKept)
+{
+    auto *screen = open<CategoryManagementScreen>(QStringLiteral("/CategoryManagementScreen"));
+    ASSERT_TRUE(screen);
+    CategoryEditor *editor = screen->edit(std::nullopt);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QLineEdit *name = editor->nameField();
+    const QString pasted = QString(80, QChar(0x0628));
+    const auto reason = [&] {
+        auto *line = editor->findChild<QLabel *>(QStringLiteral("limitNote"));
+        return line && line->isVisible() ? line->text() : QString();
+    };
+    QApplication::clipboard()->setText(pasted);
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), pasted.left(50));
+    EXPECT_EQ(reason(), QStringLiteral("این فیلد حداکثر ۵۰ نویسه می‌گیرد؛ فقط ۵۰ نویسهٔ اول متن افزوده‌شده گذاشته شد"));
+
+    // At the limit a typed letter is refused with its own reason.
+    QTest::keyClick(name, Qt::Key_A);
+    EXPECT_EQ(name->text(), pasted.left(50));
+    EXPECT_EQ(reason(), QStringLiteral("این فیلد حداکثر ۵۰ نویسه می‌گیرد؛ آنچه نوشته شده نگه داشته شد"));
+
+    // Ten letters kept, the rest pasted after them.
+    name->clear();
+    typeText(name, QStringLiteral("کیک شکلات"));
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text().size(), 50);
+    EXPECT_EQ(reason(), QStringLiteral("این فیلد حداکثر ۵۰ نویسه می‌گیرد؛ فقط ۴۱ نویسهٔ اول متن افزوده‌شده گذاشته شد"));
+    editor->reject();
 }
 
 TEST_F(CategoryScreensTest, SectionsDragAndSortMode)

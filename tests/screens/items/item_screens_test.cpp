@@ -8,6 +8,8 @@
 
 #include <QChart>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QKeySequence>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,6 +283,38 @@ TEST_F(ItemScreensTest, SearchCategoryAndSliderKeepTheTypedText)
     EXPECT_EQ(screen->listQuery().category, QStringLiteral("همه"));
     EXPECT_FALSE(screen->listQuery().isTag);
     EXPECT_EQ(screen->model()->rowCount(), 13);
+}
+
+// A group's name with "&" in it shows on its chip as typed: no letter is taken for a
+// shortcut, the chip reads the name aloud, a person finds it by the name and a click on
+// it shows the group.
+TEST_F(ItemScreensTest, AGroupNameWithAnAmpersandShowsAsTypedOnItsChip)
+{
+    const QStringList groups{QStringLiteral("Cold &amp; Hot Drinks"), QStringLiteral("چای & کیک"),
+                             QStringLiteral("&&x&")};
+    for (int i = 0; i < groups.size(); ++i) {
+        auto item = std::make_shared<Item>();
+        item->itemId = QStringLiteral("amp%1").arg(i);
+        item->itemName = QStringLiteral("آیتم %1").arg(i);
+        item->category = groups[i];
+        YurnBoxes::getItem().put(item->itemId.toStdString(), item);
+    }
+    AppProviders::ware().loadCategories();
+    testing_store::drainEvents();
+    ItemsScreen *screen = openItems(QSize(1280, 800));
+    for (const QString &group : groups) {
+        SCOPED_TRACE(group.toStdString());
+        auto *chip = walk::findKind<QPushButton>(group, screen->slider());
+        ASSERT_NE(chip, nullptr) << "no chip shows the name as typed";
+        EXPECT_TRUE(QKeySequence::mnemonic(chip->text()).isEmpty()) << "a letter of the name became a shortcut";
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(chip);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), group);
+        walk::click(chip);
+        testing_store::drainEvents();
+        EXPECT_EQ(screen->listQuery().category, group);
+        EXPECT_EQ(screen->model()->rowCount(), 1);
+    }
 }
 
 TEST_F(ItemScreensTest, SheetsChooseSortAndViewMode)

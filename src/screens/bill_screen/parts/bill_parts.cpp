@@ -1,4 +1,5 @@
 #include "screens/bill_screen/parts/bill_parts.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -590,7 +591,7 @@ void BillItemPicker::rebuild()
         const int room = tileWidth - (markSize + 4) - 4 - 6 - (iconSize.isValid() ? iconSize.width() + 4 : 0)
                          - fm.horizontalAdvance(countText);
         const QString name = fm.elidedText(BidiText::withoutControls(t.name), Qt::ElideRight, qMax(room, 20));
-        tile->setText(n > 0 ? BidiText::persianLine(BidiText::isolate(name) + countText) : name);
+        tile->setText(PlainTexts::buttonText(n > 0 ? BidiText::persianLine(BidiText::isolate(name) + countText) : name));
         if (name != BidiText::withoutControls(t.name))
             tile->setToolTip(BidiText::withoutControls(t.name));
         if (n > 0) {

@@ -7,6 +7,7 @@
 #include "constants/bidi_text.h"
 #include "constants/error_reasons.h"
 #include "constants/unwritten_boxes.h"
+#include "services/box_names.h"
 #include "constants/user_messages.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -76,12 +77,12 @@ bool ProgramExit::boxesWritten()
     QStringList names;
     QStringList reasons;
     for (const yurn::FileChangeReport &r : unwritten) {
-        names << QStringLiteral("«") + QString::fromStdString(r.boxName) + QStringLiteral("»");
+        names << BoxNames::shownName(QString::fromStdString(r.boxName));
         const QString reason = ErrorReasons::of(QString::fromStdString(r.error));
         if (!reason.isEmpty() && !reasons.contains(reason))
             reasons << reason;
     }
-    QString text = QStringLiteral("فایل داده ") + names.join(QStringLiteral("، "))
+    QString text = QStringLiteral("فایل ") + names.join(QStringLiteral("، "))
                    + QStringLiteral(" هنگام کار برنامه از بیرون پاک یا جابه‌جا شد و برنامه نتوانست داده‌های آن را دوباره بنویسد؛ "
                                     "این داده‌ها اکنون فقط در برنامه مانده‌اند و با بستن آن از دست می‌روند. ");
     if (!reasons.isEmpty())

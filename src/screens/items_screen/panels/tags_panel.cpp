@@ -1,4 +1,5 @@
 #include "screens/items_screen/panels/tags_panel.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -39,7 +40,7 @@ void clearFlow(FlowLayout *flow)
 
 QPushButton *chip(const QString &text, const QString &icon, const QString &style)
 {
-    auto *b = new QPushButton(KitStyle::icon(icon, QColor(0x5D, 0x40, 0x37), 14), text);
+    auto *b = new QPushButton(KitStyle::icon(icon, QColor(0x5D, 0x40, 0x37), 14), PlainTexts::buttonText(text));
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
     b->setStyleSheet(style);

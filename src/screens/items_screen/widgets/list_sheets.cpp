@@ -1,4 +1,5 @@
 #include "screens/items_screen/widgets/list_sheets.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ ChoiceSheet::ChoiceSheet(const QString &heading, const QList<Choice> &choices, c
         row->setObjectName(QStringLiteral("sheetRow"));
         row->setProperty("choice", c.value);
         row->setProperty("current", on);
-        row->setText(on && checkMark ? c.text + QStringLiteral("   ✓") : c.text);
+        row->setText(PlainTexts::buttonText(on && checkMark ? c.text + QStringLiteral("   ✓") : c.text));
         const QString icon = c.icon.isEmpty() ? (on ? QStringLiteral("radio_on") : QStringLiteral("radio_off")) : c.icon;
         row->setIcon(ListIcons::icon(icon, on ? QColor(0xED, 0x92, 0x1B) : QColor(0x75, 0x75, 0x75), 20));
         row->setMinimumHeight(44);

@@ -1,4 +1,5 @@
 #include "screens/items_screen/widgets/price_history_widget.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -72,7 +73,7 @@ PriceHistoryWidget::PriceHistoryWidget(const QList<PriceHistory> &entries, QWidg
     auto *chips = new QWidget(this);
     auto *flow = new FlowLayout(6, 6, chips);
     for (int level = 0; level < 5; ++level) {
-        auto *chip = new QPushButton(ItemTools::getSaleFieldLabel(level), chips);
+        auto *chip = new QPushButton(PlainTexts::buttonText(ItemTools::getSaleFieldLabel(level)), chips);
         chip->setObjectName(QStringLiteral("historyLevelChip"));
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, level] { setLevelOn(level, !m_on[level]); });

@@ -1,4 +1,5 @@
 #include "screens/orders_screen/panels/order_dialogs.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -236,7 +237,7 @@ void ItemToBillPanel::refreshChips()
     }
     for (const auto &option : m_draft.priceOptions()) {
         // The level's name as the menu calls it (renamed levels included).
-        auto *chip = new QPushButton(ItemTools::getSaleFieldLabel(option.level) + QStringLiteral(": ") +
+        auto *chip = new QPushButton(PlainTexts::buttonText(ItemTools::getSaleFieldLabel(option.level)) + QStringLiteral(": ") +
                                      OrderTools::money(option.price));
         chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #ED921B;border-radius:10px;padding:2px 8px}"));
         connect(chip, &QPushButton::clicked, this, [this, option] {

@@ -97,9 +97,8 @@ ExpenseListIndex::Rows ExpenseListIndex::shown(const Rows &rows, const std::opti
         }
         kept.push_back(r);
     }
-    if (sort == QStringLiteral("تاریخ ثبت"))
-        std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) {
-            return DateTimes::micros(a->deliveryDate) > DateTimes::micros(b->deliveryDate);
-        });
+    std::stable_sort(kept.begin(), kept.end(), [&sort](const auto &a, const auto &b) {
+        return ExpenseTools::sortsBefore(sort, a->deliveryDate, a->amount, b->deliveryDate, b->amount);
+    });
     return kept;
 }

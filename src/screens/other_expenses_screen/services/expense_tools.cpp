@@ -23,7 +23,17 @@ QString ExpenseTools::kindWord(bool income)
 
 QStringList ExpenseTools::sortLabels()
 {
-    return {QStringLiteral("تاریخ ویرایش"), QStringLiteral("تاریخ ثبت"), QStringLiteral("شماره فاکتور")};
+    return {sortEdited, sortAdded, sortAmount};
+}
+
+bool ExpenseTools::sortsBefore(const QString &sort, const DateTime &addedA, double amountA, const DateTime &addedB,
+                               double amountB)
+{
+    if (sort == sortEdited || sort == sortAdded)
+        return DateTimes::micros(addedA) > DateTimes::micros(addedB);
+    if (sort == sortAmount)
+        return std::abs(amountA) > std::abs(amountB);
+    return false;
 }
 
 QString ExpenseTools::amountText(double amount)
@@ -61,10 +71,9 @@ std::vector<std::shared_ptr<Payment>> ExpenseTools::filterList(std::vector<std::
         }
         list = std::move(kept);
     }
-    if (sort == QStringLiteral("تاریخ ثبت"))
-        std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) {
-            return DateTimes::micros(a->deliveryDate) > DateTimes::micros(b->deliveryDate);
-        });
+    std::stable_sort(list.begin(), list.end(), [&sort](const auto &a, const auto &b) {
+        return sortsBefore(sort, a->deliveryDate, a->amount, b->deliveryDate, b->amount);
+    });
     return list;
 }
 

@@ -19,11 +19,21 @@ class ExpenseTools {
 public:
     // The sort labels offered, in order; the first is the default.
     static QStringList sortLabels();
+    static inline const QString sortEdited = QStringLiteral("تاریخ ویرایش");
+    static inline const QString sortAdded = QStringLiteral("تاریخ ثبت");
+    static inline const QString sortAmount = QStringLiteral("مبلغ");
+
+    // Whether a record with these figures comes before another under a sort label: the
+    // edit date or the date added newest first, the amount (without its sign) largest
+    // first; false under any other label (the given order stays). A record keeps no edit
+    // date of its own (an edit keeps the moment it was added), so the edit date is the
+    // date it was added: never the order of the box's random keys.
+    static bool sortsBefore(const QString &sort, const DateTime &addedA, double amountA, const DateTime &addedB,
+                            double amountB);
 
     // Keeps the records whose amount (Latin digits, at least one decimal), description or
     // kind word ("درآمدفروش" for an income, "هزینهخرید" for an expense) contains the
-    // search text (lower-cased, blanks removed). "تاریخ ثبت" sorts newest first; the
-    // other labels keep the given order.
+    // search text (lower-cased, blanks removed), sorted as sortsBefore says (stable).
     static std::vector<std::shared_ptr<Payment>> filterList(std::vector<std::shared_ptr<Payment>> list,
                                                             const std::optional<QString> &search,
                                                             const QString &sort);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 
 #include "common/widgets/custom_text_field.h"
+#include "common/widgets/number_field.h"
 #include "common/widgets/drop_list_model.h"
 
 namespace {
@@ -70,7 +72,16 @@ InputItem::InputItem(const QString &label, const QString &unit, const QString &t
                      std::optional<NumberRules> numberRules)
     : QWidget(parent)
 {
-    auto *layout = rowWithLabel(this, label);
+    setMinimumHeight(56);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 6, 16, 6);
+    column->setSpacing(2);
+    auto *layout = new QHBoxLayout;
+    auto *l = new QLabel(label);
+    l->setObjectName(QStringLiteral("rowLabel"));
+    layout->addWidget(l);
+    layout->addStretch();
+    column->addLayout(layout);
     CustomTextFieldOptions o;
     o.label = unit;
     o.maxLength = 35;
@@ -82,6 +93,17 @@ InputItem::InputItem(const QString &label, const QString &unit, const QString &t
     m_field->setText(text);
     m_field->lineEdit()->setAlignment(Qt::AlignRight);
     layout->addWidget(m_field);
+    // Why a typed figure was refused: a line of the row's whole width under it, wrapped,
+    // never squeezed into the narrow field's column.
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("rowMessage"));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop);
+    m_message->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:12px;"));
+    m_message->hide();
+    column->addWidget(m_message);
+    if (NumberField *number = m_field->numberField())
+        number->setMessageLabel(m_message);
     setMinimumHeight(qMax(minimumHeight(), m_field->sizeHint().height() + 16));
 }
 

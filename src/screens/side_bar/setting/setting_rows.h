@@ -11,6 +11,7 @@
 class CustomTextField;
 class DropListModel;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 // The rows of the settings screens: a card with the label at the start and the control
@@ -52,6 +53,8 @@ public:
               std::function<void(const QString &)> onChanged = {}, QWidget *parent = nullptr,
               std::optional<NumberRules> numberRules = std::nullopt);
     CustomTextField *control() const { return m_field; }
+    // The line under the row that tells why a typed figure was refused.
+    QLabel *messageLine() const { return m_message; }
     QString text() const;
     void setText(const QString &text);
 
@@ -60,6 +63,7 @@ protected:
 
 private:
     CustomTextField *m_field;
+    QLabel *m_message = nullptr;
 };
 
 class ButtonTile : public QWidget {

@@ -1,4 +1,5 @@
 #include "tags_filter_bar.h"
+#include "common/widgets/plain_texts.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -43,7 +44,7 @@ void TagsFilterBar::rebuild()
     auto *flow = new FlowLayout(6, 6, holder);
     for (const QString &tag : tags) {
         auto *chip = new QToolButton(holder);
-        chip->setText(tag);
+        chip->setText(PlainTexts::buttonText(tag));
         chip->setCheckable(true);
         const bool on = selected_.contains(tag);
         chip->setChecked(on);
