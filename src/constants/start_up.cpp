@@ -202,8 +202,8 @@ void StartUp::onFoundFile(const yurn::FoundFileNotice &notice)
 
 QString StartUp::foundFileMessage(const yurn::FoundFileNotice &notice)
 {
-    QString text = QStringLiteral("فایلی که جای فایل داده «") + QString::fromStdString(notice.boxName)
-                   + QStringLiteral("» گذاشته شده بود، کنار آن با این نام نگه داشته شده است: ")
+    QString text = QStringLiteral("فایلی که جای فایل ") + BoxNames::shownName(QString::fromStdString(notice.boxName))
+                   + QStringLiteral(" گذاشته شده بود، کنار آن با این نام نگه داشته شده است: ")
                    + utils::verbatim(QString::fromStdString(notice.foundPath)) + QStringLiteral(". این فایل ");
     if (notice.recordsNotHeld > 0)
         text += utils::showCount(qint64(notice.recordsNotHeld)) + QStringLiteral(" رکورد دارد که در داده‌های برنامه نیست");

@@ -21,6 +21,7 @@
 #include "models/bug.h"
 #include "models/item.h"
 #include "models/note.h"
+#include "models/register_adapters.h"
 #include "services/yurn_boxes.h"
 #include "test_store.h"
 #include "util/errors.h"
@@ -171,6 +172,7 @@ TEST_F(BoxFileWatchTest, AKeptFileWithRecordsTheStoreDoesNotHoldIsToldAtEverySta
     ASSERT_TRUE(QFile::copy(boxFile(QStringLiteral("item_db")), QString::fromStdString(elsewhere.file("item_db.yurn"))));
     {
         yurn::YurnImpl other;
+        RecordAdapters::registerAllAdapters(other);
         auto box = other.openBox("item_db", elsewhere.path());
         box.put(std::string("item-9"), yurn::Value("saved by another copy of the program"));
         box.close();
@@ -189,7 +191,7 @@ TEST_F(BoxFileWatchTest, AKeptFileWithRecordsTheStoreDoesNotHoldIsToldAtEverySta
         EXPECT_EQ(YurnBoxes::getItem().length(), 2u);
         const QString told = BidiText::withoutShownMarks(startUp.journalMessage());
         EXPECT_TRUE(told.contains(found.first())) << "the kept file is not named: " << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("«item_db»"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("داده‌های «آیتم‌ها» (item_db)"))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("۱ رکورد دارد که در داده‌های برنامه نیست"))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("فایل را پاک کنید"))) << "no way out: " << told.toStdString();
         EXPECT_TRUE(bugTitles().contains(QStringLiteral("Box \"item_db\": a file kept beside it holds records the box does not")))
