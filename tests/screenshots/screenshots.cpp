@@ -264,6 +264,20 @@ int main(int argc, char **argv)
             return std::none_of(only.begin(), only.end(), [&](const QString &w) { return shot.file.contains(w); });
         });
 
+    // VR_SHOTS_PART="k/n" renders only the k-th of n runs of the list in its order (the
+    // test suite renders the list in parts side by side, so no one part takes long).
+    const QStringList part = qEnvironmentVariable("VR_SHOTS_PART").split(u'/');
+    if (part.size() == 2) {
+        const qsizetype k = part[0].toInt(), n = part[1].toInt();
+        if (n < 1 || k < 1 || k > n) {
+            QTextStream(stderr) << "VR_SHOTS_PART wants k/n with 1 <= k <= n\n";
+            return 2;
+        }
+        const qsizetype total = shots.size();
+        const qsizetype first = total * (k - 1) / n, end = total * k / n;
+        shots = shots.mid(first, end - first);
+    }
+
     QTextStream out(stdout);
     int written = 0;
     int failed = 0;
