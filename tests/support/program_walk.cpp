@@ -6,6 +6,7 @@
 #include "common/widgets/custom_alert.h"
 #include "constants/start_up.h"
 #include "constants/user_messages.h"
+#include "constants/utils_ui.h"
 #include "main_window.h"
 #include "models/register_adapters.h"
 #include "navigator.h"
@@ -33,6 +34,14 @@ void ProgramWalk::SetUp()
     ASSERT_TRUE(dir.isValid());
     Address::setBaseFolders(Address::BaseFolders{dir.filePath(QStringLiteral("documents")),
                                                  dir.filePath(QStringLiteral("downloads"))});
+}
+
+void ProgramWalk::noteSnacks()
+{
+    UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
+        told << message;
+        utils::showSnackBar(context, message, type);
+    });
 }
 
 void ProgramWalk::TearDown()

@@ -7,6 +7,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,10 +44,14 @@ protected:
     // Waits up to ms for `name` to be the route on top.
     ::testing::AssertionResult reaches(const QString &name, int ms = 10000) const;
 
+    // Every snack the program shows from now on is shown and kept in `told`.
+    void noteSnacks();
+
     // The program's question asking `text`, while it shows.
     static CustomAlert *shownQuestion(const QString &text);
 
     QTemporaryDir dir;
     std::unique_ptr<StartUp> startUp;
     std::unique_ptr<MainWindow> window;
+    QStringList told; // what noteSnacks kept
 };

@@ -53,10 +53,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
-        UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
-            told << message;
-            utils::showSnackBar(context, message, type);
-        });
+        noteSnacks();
         ASSERT_TRUE(startProgram());
         ASSERT_TRUE(chooseEdition(QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen")));
     }
@@ -87,7 +84,6 @@ protected:
         return nullptr;
     }
 
-    QStringList told;
 };
 
 } // namespace

@@ -66,10 +66,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
-        UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
-            told << message;
-            utils::showSnackBar(context, message, type);
-        });
+        noteSnacks();
         ASSERT_TRUE(startProgram());
         ASSERT_TRUE(chooseEdition(QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen")));
         LanTimings &t = LanTimings::current();
@@ -280,7 +277,6 @@ protected:
     }
 
     User waiter;
-    QStringList told;
 };
 
 } // namespace

@@ -154,10 +154,7 @@ protected:
     void start(const QString &card, const QString &home)
     {
         ASSERT_NO_FATAL_FAILURE(ProgramWalk::SetUp());
-        UserMessages::setSnackSink([this](QObject *context, const QString &message, SnackType type) {
-            told << message;
-            utils::showSnackBar(context, message, type);
-        });
+        noteSnacks();
         ASSERT_TRUE(startProgram());
         ASSERT_TRUE(chooseEdition(card, home));
         seedTea();
@@ -169,7 +166,6 @@ protected:
 
     bool windowStays() const { return window && window->isVisible() && !left; }
 
-    QStringList told;
     bool left = false;
 };
 

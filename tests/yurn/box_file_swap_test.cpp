@@ -533,6 +533,16 @@ TEST_F(BoxFileCutTest, ALargeWriteThatFailsPartWaySaysHowManyRecordsWereWritten)
 namespace {
 
 // A second copy of the program opening a box of the store in this process.
+// How many of the keys 0 to n-1 the box holds with the values the first copy saved.
+template <class Box>
+std::int64_t recordsAsSaved(Box &box, std::int64_t n)
+{
+    std::int64_t right = 0;
+    for (std::int64_t k = 0; k < n; ++k)
+        right += box.containsKey(k) && box.get(k) == valueOf(k);
+    return right;
+}
+
 bool secondCopyOpens(const std::string &folder, const std::string &box)
 {
     try {
@@ -583,10 +593,7 @@ TEST(OneWriterTest, ASecondCopyNeverOpensABoxWhoseLockFileWentFromOutside)
         auto box = restarted.openBox("orders", folder);
         EXPECT_EQ(box.length(), 1002u);
         EXPECT_FALSE(box.containsKey(std::string("second copy")));
-        std::int64_t right = 0;
-        for (std::int64_t k = 0; k < 1002; ++k)
-            right += box.containsKey(k) && box.get(k) == valueOf(k);
-        EXPECT_EQ(right, 1002);
+        EXPECT_EQ(recordsAsSaved(box, 1002), 1002);
         box.close();
     }
 }
@@ -672,10 +679,7 @@ TEST(OneWriterTest, ASecondCopyIsRefusedWhenTheFolderIsReplacedByACopyOfItselfOr
         auto box = restarted.openBox("orders", folder);
         EXPECT_EQ(box.length(), 1002u);
         EXPECT_FALSE(box.containsKey(std::string("second copy")));
-        std::int64_t right = 0;
-        for (std::int64_t k = 0; k < 1002; ++k)
-            right += box.containsKey(k) && box.get(k) == valueOf(k);
-        EXPECT_EQ(right, 1002);
+        EXPECT_EQ(recordsAsSaved(box, 1002), 1002);
         EXPECT_TRUE(std::filesystem::exists(storeLockPath(folder)));
         box.close();
         EXPECT_FALSE(std::filesystem::exists(storeLockPath(folder))) << "the store's lock file stayed";
