@@ -9,6 +9,7 @@
 
 #include "common/pdf/doc_table.h"
 #include "common/pdf/font_service.h"
+#include "common/pdf/invoice_figures.h"
 #include "common/pdf/invoice_rules.h"
 #include "common/pdf/pdf_api.h"
 #include "common/pdf/persian_words.h"
@@ -39,6 +40,17 @@ Look lookOf(const QString &name)
 }
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
+
+// What a user typed (a name, a note, an address), laid out as typed: each of its lines an
+// isolated run whose first letter decides its direction, so that "Cold & Hot <b>Drink</b>"
+// keeps its brackets where they were typed among the Persian words around it.
+QString typed(const QString &s)
+{
+    QStringList lines = s.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = BidiText::isolate(line);
+    return lines.join(QLatin1Char('\n'));
+}
 
 // A cell of the lines table shows at most this many lines; a longer text ends in an ellipsis.
 constexpr int kCellLines = 3;
@@ -169,9 +181,9 @@ BlockPtr InvoiceImageBuilder::header()
         if (s_.showShopLogo)
             if (auto img = imageAt(shop_.logoImage)) items.push_back(std::make_shared<Image>(*img, 40, 40, Fit::cover));
         items.push_back(spacer(12, 0));
-        std::vector<BlockPtr> texts{text(shop_.shopName, style(16, true, c))};
-        if (!shop_.shopCode.isEmpty()) texts.push_back(text(shop_.shopCode, style(9, false, c)));
-        if (s_.showShopDescription) texts.push_back(text(shop_.description, style(10, false, c), Qt::AlignHCenter));
+        std::vector<BlockPtr> texts{text(typed(shop_.shopName), style(16, true, c))};
+        if (!shop_.shopCode.isEmpty()) texts.push_back(text(typed(shop_.shopCode), style(9, false, c)));
+        if (s_.showShopDescription) texts.push_back(text(typed(shop_.description), style(10, false, c), Qt::AlignHCenter));
         auto names = column(texts);
         names->cross(CrossAlign::start);
         items.push_back(names);
@@ -223,25 +235,46 @@ BlockPtr InvoiceImageBuilder::info()
 BlockPtr InvoiceImageBuilder::linesTable()
 {
     const Look look = lookOf(s_.templateName);
-    auto amount = [this](double v) { return utils::addSeparator(v, shop_.currencyCode); };
-    struct Col { QString head; std::function<QString(const Purchase &, int)> cell; };
-    std::vector<Col> cols{{QStringLiteral("#"), [](const Purchase &, int n) { return fa(QString::number(n)); }},
-                          {QStringLiteral("نام کالا"), [](const Purchase &p, int) { return p.wareName; }},
-                          {QStringLiteral("تعداد"), [](const Purchase &p, int) {
-                               return fa(NumFormatting::withoutTrailingZeros(p.quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, p.unit));
+    // The bill's lines and its charges, each with the figures that add up to the totals.
+    const InvoiceFigures figures(bill_, bill_.purchases, shop_.currencyCode);
+    auto amount = [&figures](double v) { return figures.amount(v); };
+    struct Entry {
+        const Purchase *line = nullptr;                   // a line of the bill, or
+        const ExpenseItem *charge = nullptr;              // one of its charges
+        InvoiceFigures::Line figure;                      // a charge's amount stands in its total
+    };
+    struct Col { QString head; std::function<QString(const Entry &, int)> cell; };
+    std::vector<Col> cols{{QStringLiteral("#"), [](const Entry &, int n) { return fa(QString::number(n)); }},
+                          {QStringLiteral("نام کالا"), [](const Entry &e, int) { return typed(e.line ? e.line->wareName : e.charge->title); }},
+                          {QStringLiteral("تعداد"), [](const Entry &e, int) {
+                               if (!e.line) return fa(QStringLiteral("1"));
+                               return fa(NumFormatting::withoutTrailingZeros(e.line->quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, e.line->unit));
                            }}};
-    if (s_.showDescription) cols.push_back({QStringLiteral("توضیحات"), [](const Purchase &p, int) { return p.description; }});
-    if (s_.showUnitPrice) cols.push_back({QStringLiteral("قیمت واحد"), [amount](const Purchase &p, int) { return amount(p.sale.value_or(0)); }});
+    if (s_.showDescription)
+        cols.push_back({QStringLiteral("توضیحات"), [](const Entry &e, int) {
+                            return typed(e.line ? e.line->description : e.charge->description.value_or(QString()));
+                        }});
+    if (s_.showUnitPrice) cols.push_back({QStringLiteral("قیمت واحد"), [amount](const Entry &e, int) { return amount(e.figure.unitPrice); }});
     if (s_.showDiscountPercent)
-        cols.push_back({QStringLiteral("درصد تخفیف"), [](const Purchase &p, int) {
-                            QString n = QString::number(p.discount, 'g', 15);
+        cols.push_back({QStringLiteral("درصد تخفیف"), [](const Entry &e, int) {
+                            QString n = QString::number(e.line ? e.line->discount : 0, 'g', 15);
                             if (!n.contains(QLatin1Char('.'))) n += QStringLiteral(".0");
                             return fa(n + QLatin1Char('%'));
                         }});
-    if (s_.showDiscountAmount) cols.push_back({QStringLiteral("مبلغ تخفیف"), [amount](const Purchase &p, int) { return amount(p.discountSum()); }});
+    // A line's own discount stands beside it whenever there is one.
+    if (s_.showDiscountAmount || figures.anyLineDiscount())
+        cols.push_back({QStringLiteral("مبلغ تخفیف"), [amount](const Entry &e, int) { return amount(e.figure.discount); }});
     if (s_.showAfterDiscount)
-        cols.push_back({QStringLiteral("بعد از تخفیف"), [amount](const Purchase &p, int) { return amount(p.effectivePrice() * p.quantity - p.discountSum()); }});
-    if (s_.showTotalPrice) cols.push_back({QStringLiteral("جمع"), [amount](const Purchase &p, int) { return amount(p.effectivePrice() * p.quantity); }});
+        cols.push_back({QStringLiteral("بعد از تخفیف"), [amount](const Entry &e, int) { return amount(e.figure.afterDiscount); }});
+    if (s_.showTotalPrice || figures.sum != figures.payable)
+        cols.push_back({QStringLiteral("جمع"), [amount](const Entry &e, int) { return amount(e.figure.total); }});
+    std::vector<Entry> entries;
+    for (qsizetype i = 0; i < bill_.purchases.size(); ++i)
+        entries.push_back({&bill_.purchases[i], nullptr, figures.lines[size_t(i)]});
+    for (qsizetype i = 0; i < bill_.services.size(); ++i) {
+        const double c = figures.charges[size_t(i)];
+        entries.push_back({nullptr, &bill_.services[i], {c, c, 0, c}});
+    }
 
     const std::int64_t headBg = s_.tableHeaderColor.value_or(look == Look::modern ? 0xFFE8EAF6 : look == Look::minimal ? 0x00000000
                                                              : look == Look::retail ? 0xFF009688 : look == Look::official ? 0xFFCFD8DC : 0xFFE0E0E0);
@@ -261,11 +294,11 @@ BlockPtr InvoiceImageBuilder::linesTable()
     head.fill.color = argb(headBg);
     rows.push_back(head);
     int n = 0;
-    for (const Purchase &p : bill_.purchases) {
+    for (const Entry &e : entries) {
         TableRow r;
         ++n;
         for (auto &c : cols)
-            r.cells.push_back(text(c.cell(p, n), style(10, false, bodyColor), Qt::AlignRight, Qt::RightToLeft, kCellLines));
+            r.cells.push_back(text(c.cell(e, n), style(10, false, bodyColor), Qt::AlignRight, Qt::RightToLeft, kCellLines));
         std::reverse(r.cells.begin(), r.cells.end());
         if (s_.tableRowColor) r.fill.color = argb(*s_.tableRowColor);
         else if (look != Look::minimal && n % 2 == 1 && tint) r.fill.color = argb(*tint);
@@ -298,13 +331,17 @@ BlockPtr InvoiceImageBuilder::totals()
         return BlockPtr(r);
     };
     std::vector<BlockPtr> parts;
-    if (s_.showTotalPrice) parts.push_back(line(QStringLiteral("جمع خرید:"), bill_.purchasesSum()));
-    if (s_.showPaidAmount) parts.push_back(line(QStringLiteral("پرداخت شده:"), bill_.paymentsSum()));
-    if (s_.showDiscount) parts.push_back(line(QStringLiteral("تخفیف:"), bill_.discountSum()));
-    if (s_.showTax) parts.push_back(line(QStringLiteral("مالیات:"), bill_.taxSum()));
+    // As a reader adds them: the sum of the table, less what was paid and the discount, plus
+    // the tax and the rounding, is the payable. A switch leaves out its row only while it is zero.
+    const InvoiceFigures f(bill_, bill_.purchases, shop_.currencyCode);
+    if (s_.showTotalPrice || f.sum != f.payable) parts.push_back(line(QStringLiteral("جمع خرید:"), f.sum));
+    if (s_.showPaidAmount || f.paid != 0) parts.push_back(line(QStringLiteral("پرداخت شده:"), f.paid));
+    if (s_.showDiscount || f.discount != 0) parts.push_back(line(QStringLiteral("تخفیف:"), f.discount));
+    if (s_.showTax || f.tax != 0) parts.push_back(line(QStringLiteral("مالیات:"), f.tax));
+    if (f.rounding != 0) parts.push_back(line(QStringLiteral("گرد کردن:"), f.rounding));
     parts.push_back(divider());
     if (s_.showTotalPrice) {
-        auto r = row({text(QStringLiteral("قابل پرداخت:"), style(11, false, c)), text(amount(bill_.payable()), style(12, true, c), Qt::AlignLeft)}, {0, 1});
+        auto r = row({text(QStringLiteral("قابل پرداخت:"), style(11, false, c)), text(amount(f.payable), style(12, true, c), Qt::AlignLeft)}, {0, 1});
         r->cross(CrossAlign::center);
         auto b = box(r);
         b->expand().padding(QMarginsF(8, 6, 8, 6)).radius(look == Look::modern ? 8 : look == Look::retail ? 12 : 4);
@@ -330,7 +367,7 @@ BlockPtr InvoiceImageBuilder::totals()
 BlockPtr InvoiceImageBuilder::footer()
 {
     const QColor c = resolveTextColor(s_.fontColor, s_.footerFontColor, s_.footerBackgroundColor);
-    auto col = column({divider(), text(QStringLiteral("آدرس فروشگاه: ") + BidiText::isolate(shop_.address), style(9, false, c), Qt::AlignHCenter),
+    auto col = column({divider(), text(QStringLiteral("آدرس فروشگاه: ") + typed(shop_.address), style(9, false, c), Qt::AlignHCenter),
                        text(QStringLiteral("شماره تماس: ") + utils::showPhones({shop_.phoneNumber, shop_.phoneNumber2}),
                             style(9, false, c), Qt::AlignHCenter)});
     col->cross(CrossAlign::center);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/pdf/font_service.h"
+#include "common/pdf/invoice_figures.h"
 #include "common/pdf/persian_words.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
@@ -29,6 +30,17 @@ constexpr int kCellLines = 3;
 constexpr int kDescriptionLines = 12; // 300 letters stand whole on a 57 mm roll
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
+
+// What a user typed (a name, a note, an address), laid out as typed: each of its lines an
+// isolated run whose first letter decides its direction, so that "Cold & Hot <b>Drink</b>"
+// keeps its brackets where they were typed among the Persian words around it.
+QString typed(const QString &s)
+{
+    QStringList lines = s.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = BidiText::isolate(line);
+    return lines.join(QLatin1Char('\n'));
+}
 
 QString jalaliDate(const DateTime &value, bool withTime)
 {
@@ -255,11 +267,11 @@ BlockPtr PdfInvoiceApi::buildTitle()
             frame->fixedSize(40, 40).margin(QMarginsF(10, 0, 10, 0));
             items.push_back(frame);
         }
-        std::vector<BlockPtr> texts{text(QStringLiteral(" ") + shop_.shopName, style(15, 1, settings_.fontBold, hc), Qt::AlignHCenter)};
+        std::vector<BlockPtr> texts{text(QStringLiteral(" ") + typed(shop_.shopName), style(15, 1, settings_.fontBold, hc), Qt::AlignHCenter)};
         if (!shop_.shopCode.isEmpty())
-            texts.push_back(text(QStringLiteral(" ") + shop_.shopCode, style(10, 1, settings_.fontBold, hc), Qt::AlignHCenter));
+            texts.push_back(text(QStringLiteral(" ") + typed(shop_.shopCode), style(10, 1, settings_.fontBold, hc), Qt::AlignHCenter));
         if (settings_.showShopDescription)
-            texts.push_back(text(shop_.description, style(9, 1, settings_.fontBold, hc), Qt::AlignHCenter, Qt::RightToLeft, 4));
+            texts.push_back(text(typed(shop_.description), style(9, 1, settings_.fontBold, hc), Qt::AlignHCenter, Qt::RightToLeft, 4));
         auto textCol = column(texts);
         textCol->cross(CrossAlign::center);
         items.push_back(textCol);
@@ -295,11 +307,11 @@ BlockPtr PdfInvoiceApi::buildTitle80(double scale)
     }
     if (settings_.showHeader) {
         const QColor hc = headerFontColor(settings_);
-        std::vector<BlockPtr> texts{text(shop_.shopName, style(16, scale, settings_.fontBold, hc), Qt::AlignHCenter)};
+        std::vector<BlockPtr> texts{text(typed(shop_.shopName), style(16, scale, settings_.fontBold, hc), Qt::AlignHCenter)};
         if (!shop_.shopCode.isEmpty())
-            texts.push_back(text(shop_.shopCode, style(10, scale, settings_.fontBold, hc), Qt::AlignHCenter));
+            texts.push_back(text(typed(shop_.shopCode), style(10, scale, settings_.fontBold, hc), Qt::AlignHCenter));
         if (settings_.showShopDescription)
-            texts.push_back(text(shop_.description, style(10, scale, settings_.fontBold, hc), Qt::AlignHCenter));
+            texts.push_back(text(typed(shop_.description), style(10, scale, settings_.fontBold, hc), Qt::AlignHCenter));
         auto textCol = column(texts);
         textCol->cross(CrossAlign::center);
         std::vector<BlockPtr> items{spacer(0, 0), textCol};
@@ -345,7 +357,7 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
         Pair left, right;
         if (takeaway) left = std::make_pair(QStringLiteral("تحویل:"), QStringLiteral("بیرون‌بر"));
         else if (tableNo >= 1) left = std::make_pair(QStringLiteral("شماره میز:"), QString::number(tableNo));
-        if (!orderType.isEmpty()) right = std::make_pair(QStringLiteral("نوع سفارش:"), orderType);
+        if (!orderType.isEmpty()) right = std::make_pair(QStringLiteral("نوع سفارش:"), typed(orderType));
         pairs.push_back({left, right});
     }
     {
@@ -376,7 +388,7 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
         .cellPadding(QMarginsF(5, 5, 5, 5));
     std::vector<BlockPtr> parts{t};
     if (st.showInvoiceDescription && !bill_.description.trimmed().isEmpty()) {
-        auto d = box(text(QStringLiteral("توضیحات فاکتور: ") + BidiText::isolate(bill_.description),
+        auto d = box(text(QStringLiteral("توضیحات فاکتور: ") + typed(bill_.description),
                           style(10, scale, false, bodyFontColor(st)), {}, Qt::RightToLeft, kDescriptionLines));
         d->expand().margin(QMarginsF(0, 5, 0, 0)).padding(QMarginsF(5, 5, 5, 5)).border(Border{borderColor(st), 0.4}).radius(4);
         parts.push_back(d);
@@ -393,39 +405,47 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
     const InvoicePrintModel &st = settings_;
     const Template t = templateOf(st.templateName);
     const QString cur = currency();
-    auto amount = [this](double v) { return utils::addSeparator(v, shop_.currencyCode); };
-    struct Col { QString header; std::function<QString(const Purchase &)> line; std::function<QString(const ExpenseItem &)> charge; };
+    const QList<Purchase> lines = mergePurchases(bill_.purchases);
+    const InvoiceFigures figures(bill_, lines, shop_.currencyCode);
+    auto amount = [&figures](double v) { return figures.amount(v); };
+    using Figure = InvoiceFigures::Line;
+    struct Col {
+        QString header;
+        std::function<QString(const Purchase &, const Figure &)> line;
+        std::function<QString(const ExpenseItem &, double)> charge;
+    };
     std::vector<Col> cols;
     cols.push_back({QStringLiteral("#"), nullptr, nullptr}); // numbered below
-    cols.push_back({QStringLiteral("نام کالا"), [](const Purchase &p) { return p.wareName; },
-                    [](const ExpenseItem &e) { return e.title; }});
-    cols.push_back({QStringLiteral("تعداد"), [](const Purchase &p) { return quantityText(p); },
-                    [](const ExpenseItem &) { return fa(QStringLiteral("1")); }});
+    cols.push_back({QStringLiteral("نام کالا"), [](const Purchase &p, const Figure &) { return typed(p.wareName); },
+                    [](const ExpenseItem &e, double) { return typed(e.title); }});
+    cols.push_back({QStringLiteral("تعداد"), [](const Purchase &p, const Figure &) { return quantityText(p); },
+                    [](const ExpenseItem &, double) { return fa(QStringLiteral("1")); }});
     if (st.showDescription)
-        cols.push_back({QStringLiteral("توضیحات"), [](const Purchase &p) { return p.description; },
-                        [](const ExpenseItem &e) { return e.description.value_or(QString()); }});
+        cols.push_back({QStringLiteral("توضیحات"), [](const Purchase &p, const Figure &) { return typed(p.description); },
+                        [](const ExpenseItem &e, double) { return typed(e.description.value_or(QString())); }});
+    // The unit price is the one the line is charged at, so that it times the quantity is the total.
     if (!roll && st.showUnitPrice)
-        cols.push_back({QStringLiteral("قیمت واحد (") + cur + QLatin1Char(')'), [amount](const Purchase &p) { return amount(p.price); },
-                        [amount](const ExpenseItem &e) { return amount(e.signedAmount()); }});
+        cols.push_back({QStringLiteral("قیمت واحد (") + cur + QLatin1Char(')'), [amount](const Purchase &, const Figure &f) { return amount(f.unitPrice); },
+                        [amount](const ExpenseItem &, double charge) { return amount(charge); }});
     if (st.showDiscountPercent)
         cols.push_back({roll ? QStringLiteral("٪ تخفیف") : QStringLiteral("درصد تخفیف"),
-                        [](const Purchase &p) {
+                        [](const Purchase &p, const Figure &) {
                             QString n = QString::number(p.discount, 'g', 15);
                             if (!n.contains(QLatin1Char('.')) && !n.contains(QLatin1Char('e'))) n += QStringLiteral(".0");
                             return fa(n + QLatin1Char('%'));
                         },
-                        [](const ExpenseItem &) { return fa(QStringLiteral("0%")); }});
-    if (st.showDiscountAmount)
-        cols.push_back({QStringLiteral("مبلغ تخفیف"), [amount](const Purchase &p) { return amount(p.discountSum()); },
-                        [amount](const ExpenseItem &) { return amount(0); }});
+                        [](const ExpenseItem &, double) { return fa(QStringLiteral("0%")); }});
+    // A line's own discount is printed beside it whenever there is one: the totals take it
+    // off the sum of the lines' totals.
+    if (st.showDiscountAmount || figures.anyLineDiscount())
+        cols.push_back({QStringLiteral("مبلغ تخفیف"), [amount](const Purchase &, const Figure &f) { return amount(f.discount); },
+                        [amount](const ExpenseItem &, double) { return amount(0); }});
     if (st.showAfterDiscount)
-        cols.push_back({QStringLiteral("بعد از تخفیف"),
-                        [amount](const Purchase &p) { return amount(p.effectivePrice() * p.quantity - p.discountSum()); },
-                        [amount](const ExpenseItem &e) { return amount(e.signedAmount()); }});
-    if (st.showTotalPrice)
-        cols.push_back({QStringLiteral("جمع (") + cur + QLatin1Char(')'),
-                        [amount](const Purchase &p) { return amount(p.effectivePrice() * p.quantity); },
-                        [amount](const ExpenseItem &e) { return amount(e.signedAmount()); }});
+        cols.push_back({QStringLiteral("بعد از تخفیف"), [amount](const Purchase &, const Figure &f) { return amount(f.afterDiscount); },
+                        [amount](const ExpenseItem &, double charge) { return amount(charge); }});
+    if (showsSum(figures))
+        cols.push_back({QStringLiteral("جمع (") + cur + QLatin1Char(')'), [amount](const Purchase &, const Figure &f) { return amount(f.total); },
+                        [amount](const ExpenseItem &, double charge) { return amount(charge); }});
 
     const QColor headColor = tableHeaderFontColor(st);
     const QColor bodyColor = bodyFontColor(st);
@@ -458,7 +478,6 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
             head.fill.color = argb(tableHeaderColor(st), true);
         rows.push_back(head);
     }
-    const QList<Purchase> lines = mergePurchases(bill_.purchases);
     int number = 0;
     auto shade = [&](int dataIndex) {
         Fill f;
@@ -468,18 +487,18 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
         else f.color = QColor(Qt::white);
         return f;
     };
-    for (const Purchase &p : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         TableRow r;
         r.cells.push_back(cellFor(fa(QString::number(++number)), 0, false));
-        for (size_t c = 1; c < n; ++c) r.cells.push_back(cellFor(cols[c].line(p), c, false));
+        for (size_t c = 1; c < n; ++c) r.cells.push_back(cellFor(cols[c].line(lines[i], figures.lines[size_t(i)]), c, false));
         r.cells = reversed(r.cells);
         r.fill = shade(number - 1);
         rows.push_back(r);
     }
-    for (const ExpenseItem &e : bill_.services) {
+    for (qsizetype i = 0; i < bill_.services.size(); ++i) {
         TableRow r;
         r.cells.push_back(cellFor(fa(QString::number(++number)), 0, false));
-        for (size_t c = 1; c < n; ++c) r.cells.push_back(cellFor(cols[c].charge(e), c, false));
+        for (size_t c = 1; c < n; ++c) r.cells.push_back(cellFor(cols[c].charge(bill_.services[i], figures.charges[size_t(i)]), c, false));
         r.cells = reversed(r.cells);
         r.fill = shade(number - 1);
         rows.push_back(r);
@@ -518,6 +537,26 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
 
 // ---- totals -----------------------------------------------------------------------------
 
+InvoiceFigures PdfInvoiceApi::figures() const { return InvoiceFigures(bill_, mergePurchases(bill_.purchases), shop_.currencyCode); }
+
+// The sum stands whenever something lies between it and the payable, whatever its switch.
+bool PdfInvoiceApi::showsSum(const InvoiceFigures &f) const { return settings_.showTotalPrice || f.sum != f.payable; }
+
+// The rows above the payable, as a reader adds them: the sum, less what was paid and the
+// discount, plus the tax and the rounding. A switch leaves out its row only while the row
+// is zero, so that what stands always adds up to the payable.
+std::vector<std::pair<QString, double>> PdfInvoiceApi::totalRows(const InvoiceFigures &f) const
+{
+    const InvoicePrintModel &st = settings_;
+    std::vector<std::pair<QString, double>> rows;
+    if (showsSum(f)) rows.emplace_back(QStringLiteral("جمع خرید"), f.sum);
+    if (st.showPaidAmount || f.paid != 0) rows.emplace_back(QStringLiteral("پرداخت شده"), f.paid);
+    if (st.showDiscount || f.discount != 0) rows.emplace_back(QStringLiteral("تخفیف"), f.discount);
+    if (st.showTax || f.tax != 0) rows.emplace_back(QStringLiteral("مالیات"), f.tax);
+    if (f.rounding != 0) rows.emplace_back(QStringLiteral("گرد کردن"), f.rounding);
+    return rows;
+}
+
 BlockPtr PdfInvoiceApi::buildTotal()
 {
     const InvoicePrintModel &st = settings_;
@@ -525,13 +564,12 @@ BlockPtr PdfInvoiceApi::buildTotal()
     const QColor fc = footerFontColor(st);
     const QString cur = currency();
     auto withCur = [&](double v) { return utils::addSeparator(v, shop_.currencyCode) + QLatin1Char(' ') + cur; };
+    const InvoiceFigures figures = this->figures();
     std::vector<BlockPtr> lines;
-    if (st.showTotalPrice) lines.push_back(buildText(QStringLiteral("جمع خرید"), withCur(bill_.purchasesSum()), 1, fc, true));
-    if (st.showPaidAmount) lines.push_back(buildText(QStringLiteral("پرداخت شده"), withCur(bill_.paymentsSum()), 1, fc, true));
-    if (st.showDiscount) lines.push_back(buildText(QStringLiteral("تخفیف"), withCur(bill_.discountSum()), 1, fc, true));
-    if (st.showTax) lines.push_back(buildText(QStringLiteral("مالیات"), withCur(bill_.taxSum()), 1, fc, true));
+    for (const auto &[label, figure] : totalRows(figures))
+        lines.push_back(buildText(label, withCur(figure), 1, fc, true));
     lines.push_back(separator());
-    lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(bill_.payable()), 1, fc, false, style(8, 1, true, fc),
+    lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(figures.payable), 1, fc, false, style(8, 1, true, fc),
                               style(10, 1, true, fc)));
     if (st.showPayableInWords)
         lines.push_back(text(QStringLiteral(" به حروف: ") + payableWords(bill_.payable()) + QLatin1Char(' ') + cur + QLatin1Char(' '),
@@ -569,13 +607,12 @@ BlockPtr PdfInvoiceApi::buildTotal80(double s)
     const QColor fc = footerFontColor(st);
     const QString cur = currency();
     auto withCur = [&](double v) { return utils::addSeparator(v, shop_.currencyCode) + QLatin1Char(' ') + cur; };
+    const InvoiceFigures figures = this->figures();
     std::vector<BlockPtr> lines;
-    if (st.showTotalPrice) lines.push_back(buildText(QStringLiteral("جمع خرید"), withCur(bill_.purchasesSum()), s, fc, true));
-    if (st.showPaidAmount) lines.push_back(buildText(QStringLiteral("پرداخت شده"), withCur(bill_.paymentsSum()), s, fc, true));
-    if (st.showDiscount) lines.push_back(buildText(QStringLiteral("تخفیف"), withCur(bill_.discountSum()), s, fc, true));
-    if (st.showTax) lines.push_back(buildText(QStringLiteral("مالیات"), withCur(bill_.taxSum()), s, fc, true));
+    for (const auto &[label, figure] : totalRows(figures))
+        lines.push_back(buildText(label, withCur(figure), s, fc, true));
     lines.push_back(separator());
-    lines.push_back(buildText(QStringLiteral("قابل پرداخت"), withCur(bill_.payable()), s, fc, false, style(12, s, true, fc),
+    lines.push_back(buildText(QStringLiteral("قابل پرداخت"), withCur(figures.payable), s, fc, false, style(12, s, true, fc),
                               style(13, s, true, fc)));
     if (st.showPayableInWords)
         lines.push_back(text(QStringLiteral("  ") + payableWords(bill_.payable()) + QLatin1Char(' ') + cur + QLatin1Char(' '),
@@ -599,7 +636,7 @@ BlockPtr PdfInvoiceApi::buildFooter()
         r->main(MainAlign::center).cross(CrossAlign::center);
         return r;
     };
-    auto c = column({separator(), spacer(0, 2 * mm), simple(QStringLiteral("آدرس:"), shop_.address), spacer(0, 1 * mm),
+    auto c = column({separator(), spacer(0, 2 * mm), simple(QStringLiteral("آدرس:"), typed(shop_.address)), spacer(0, 1 * mm),
                      simple(QStringLiteral("شماره تماس:"), utils::showPhones({shop_.phoneNumber, shop_.phoneNumber2}))});
     c->cross(CrossAlign::center);
     return c;
@@ -690,7 +727,7 @@ BlockPtr PdfInvoiceApi::buildKitchenInvoiceInfo(bool reOrder)
         if (unconfirmed_)
             right = labelled(QStringLiteral("وضعیت:"), reOrder ? QStringLiteral("چاپ مجدد، ") + unconfirmedText() : unconfirmedText());
         else if (reOrder) right = labelled(QStringLiteral("وضعیت:"), QStringLiteral("چاپ مجدد"));
-        else if (!orderType.isEmpty()) right = labelled(QStringLiteral("نوع سفارش:"), orderType);
+        else if (!orderType.isEmpty()) right = labelled(QStringLiteral("نوع سفارش:"), typed(orderType));
         // The day and the clock time apart, with a word between: two runs of digits side
         // by side on a small roll read as one number.
         const QTime at = DateTimes::toQDateTime(bill_.billDate).toLocalTime().time();
@@ -721,9 +758,9 @@ BlockPtr PdfInvoiceApi::buildBillList()
     for (const Purchase &p : bill_.purchases) {
         TableRow r;
         r.cells = reversed<BlockPtr>({text(fa(QString::number(++number)), cell, Qt::AlignHCenter),
-                                      text(p.wareName, cell, Qt::AlignRight, Qt::RightToLeft, kCellLines),
+                                      text(typed(p.wareName), cell, Qt::AlignRight, Qt::RightToLeft, kCellLines),
                                       text(quantityText(p), cell, Qt::AlignHCenter),
-                                      text(p.description, cell, Qt::AlignRight, Qt::RightToLeft, kCellLines)});
+                                      text(typed(p.description), cell, Qt::AlignRight, Qt::RightToLeft, kCellLines)});
         rows.push_back(r);
     }
     auto t = table(reversed<ColumnWidth>({ColumnWidth::flexWidth(2), ColumnWidth::flexWidth(6), ColumnWidth::flexWidth(3),
@@ -735,7 +772,7 @@ BlockPtr PdfInvoiceApi::buildBillList()
         .cellPadding(QMarginsF(2, 2, 2, 2))
         .borders(TableBorders::all(Border{black, 0.1}));
     auto c = column({t, rule(1, black, 16), text(QStringLiteral("توضیحات کلی سفارش:"), fixedStyle(10.8, false, black), {}, Qt::RightToLeft, 3),
-                     text(bill_.description, fixedStyle(9.9, false, black), {}, Qt::RightToLeft, 20)});
+                     text(typed(bill_.description), fixedStyle(9.9, false, black), {}, Qt::RightToLeft, 20)});
     c->cross(CrossAlign::stretch);
     return c;
 }

@@ -6,6 +6,7 @@
 
 #include "common/pdf/doc_document.h"
 #include "common/pdf/doc_table.h"
+#include "common/pdf/invoice_figures.h"
 #include "common/pdf/invoice_rules.h"
 #include "models/bill.h"
 #include "models/invoice_print_model.h"
@@ -96,6 +97,9 @@ private:
     doc::BlockPtr buildInvoiceInfo(double scale);
     doc::PageTheme pageTheme(InvoiceRules::Paper paper) const;
     void prepareFonts();
+    InvoiceFigures figures() const;
+    bool showsSum(const InvoiceFigures &figures) const;
+    std::vector<std::pair<QString, double>> totalRows(const InvoiceFigures &figures) const;
 
     Bill bill_;
     ShopInfo shop_;

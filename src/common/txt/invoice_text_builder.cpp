@@ -1,5 +1,6 @@
 #include "common/txt/invoice_text_builder.h"
 
+#include "common/pdf/invoice_figures.h"
 #include "common/pdf/invoice_rules.h"
 #include "common/pdf/persian_words.h"
 #include "common/time/jalali_tools.h"
@@ -10,9 +11,12 @@
 
 namespace {
 
-// The marks that open the lines (⌂ ☺ ☎ № ▦ ◷ ¤ ✂ ⊕ ✔ ◆) are all in the font the program
+// The marks that open the lines (★ ⚑ ☺ ☎ № ▦ ◷ ¤ ✂ ⊕ ✔ ◆) are all in the font the program
 // ships and the receipt's page falls back to (DejaVu Sans): no machine draws them as empty boxes, and
-// the text copied out carries the same marks.
+// the text copied out carries the same marks. None of them looks like a figure: the marks
+// before the shop's name and its address stand where a digit could (a house "⌂" reads as "۵").
+const QString shopMark = QStringLiteral("★");
+const QString addressMark = QStringLiteral("⚑");
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
 
@@ -39,12 +43,13 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     const QString doubleRule(27, QChar(0x2550));
     const QString singleRule(27, QChar(0x2500));
     const QString cur = CurrencyServices::getCurrency(shop.currencyCode);
-    auto amount = [&](double v) { return utils::addSeparator(v, shop.currencyCode) + QLatin1Char(' ') + cur; };
+    const InvoiceFigures figures(bill, bill.purchases, shop.currencyCode);
+    auto amount = [&](double v) { return figures.amount(v) + QLatin1Char(' ') + cur; };
     auto pad = [](const QString &word, int side) { return QString(side, QLatin1Char(' ')) + word + QString(side, QLatin1Char(' ')); };
     QStringList lines;
     lines << doubleRule << pad(title(bill), 8) << doubleRule << QString();
     if (o.withShopInfo && !o.finalAmountOnly) {
-        lines << QStringLiteral("⌂ ") + typed(shop.shopName);
+        lines << shopMark + QLatin1Char(' ') + typed(shop.shopName);
         if (!shop.shopCode.isEmpty()) lines << QStringLiteral("کد: ") + typed(shop.shopCode);
         if (!shop.description.isEmpty()) lines << typed(shop.description);
         lines << QString();
@@ -62,31 +67,43 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     }
     if (o.withItems && !o.finalAmountOnly) {
         lines << singleRule << pad(QStringLiteral("اقلام"), 11) << singleRule;
+        // Each line's total is its price times its quantity; its own discount stands under it,
+        // and the charges follow the lines, so that the totals add up from what is listed.
         int n = 0;
-        for (const Purchase &p : bill.purchases) {
+        for (qsizetype i = 0; i < bill.purchases.size(); ++i) {
+            const Purchase &p = bill.purchases[i];
+            const InvoiceFigures::Line &f = figures.lines[size_t(i)];
             lines << QString();
             lines << fa(QString::number(++n)) + QStringLiteral(". ") + typed(p.wareName);
             if (o.withQuantity)
                 lines << QStringLiteral("   تعداد: ") + plainNumber(p.quantity)
                              + (p.unit.isEmpty() ? QString() : QLatin1Char(' ') + translators::unitTranslate(nullptr, p.unit));
-            if (o.withUnitPrice) lines << QStringLiteral("   قیمت واحد: ") + amount(p.sale.value_or(0));
-            if (o.withLineTotal) lines << QStringLiteral("   جمع: ") + amount(p.effectivePrice() * p.quantity);
+            if (o.withUnitPrice) lines << QStringLiteral("   قیمت واحد: ") + amount(f.unitPrice);
+            if (o.withLineTotal) lines << QStringLiteral("   جمع: ") + amount(f.total);
+            if (o.withLineTotal && f.discount != 0) lines << QStringLiteral("   تخفیف: ") + amount(f.discount);
+        }
+        for (qsizetype i = 0; i < bill.services.size(); ++i) {
+            lines << QString();
+            lines << fa(QString::number(++n)) + QStringLiteral(". ") + typed(bill.services[i].title);
+            if (o.withLineTotal) lines << QStringLiteral("   جمع: ") + amount(figures.charges[size_t(i)]);
         }
         lines << QString();
     }
     lines << doubleRule;
     if (o.withPaymentInfo && !o.finalAmountOnly) {
-        lines << QStringLiteral("¤ جمع خرید: ") + amount(bill.purchasesSum());
-        if (bill.discountSum() > 0) lines << QStringLiteral("✂ تخفیف: ") + amount(bill.discountSum());
-        if (bill.taxSum() > 0) lines << QStringLiteral("⊕ مالیات: ") + amount(bill.taxSum());
-        if (bill.paymentsSum() > 0) lines << QStringLiteral("✔ پرداخت شده: ") + amount(bill.paymentsSum());
+        // As a reader adds them: the sum, less the discount, plus the tax, less what was paid.
+        lines << QStringLiteral("¤ جمع خرید: ") + amount(figures.sum);
+        if (figures.discount != 0) lines << QStringLiteral("✂ تخفیف: ") + amount(figures.discount);
+        if (figures.tax != 0) lines << QStringLiteral("⊕ مالیات: ") + amount(figures.tax);
+        if (figures.paid != 0) lines << QStringLiteral("✔ پرداخت شده: ") + amount(figures.paid);
+        if (figures.rounding != 0) lines << QStringLiteral("± گرد کردن: ") + amount(figures.rounding);
         lines << singleRule;
     }
-    lines << QStringLiteral("◆ قابل پرداخت: ") + amount(bill.payable());
+    lines << QStringLiteral("◆ قابل پرداخت: ") + amount(figures.payable);
     lines << QStringLiteral("به حروف: ") + PersianWords::fromAmount(bill.payable()) + QLatin1Char(' ') + cur;
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
-        lines << QString() << QStringLiteral("⌂ آدرس: ") + typed(shop.address);
+        lines << QString() << addressMark + QStringLiteral(" آدرس: ") + typed(shop.address);
         if (!shop.phoneNumber.isEmpty()) lines << QStringLiteral("☎ ") + utils::showPhones({shop.phoneNumber});
     }
     lines << QString();

@@ -4,8 +4,33 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "../pdf/invoice_orders.h"
 #include "common/img/invoice_image_builder.h"
+#include "common/pdf/doc_table.h"
+#include "constants/utils.h"
 #include "services/address.h"
+
+namespace {
+
+void textsUnder(const doc::BlockPtr &b, QStringList &out)
+{
+    if (!b) return;
+    if (auto t = std::dynamic_pointer_cast<doc::Text>(b)) out << t->text();
+    for (const doc::BlockPtr &c : b->children()) textsUnder(c, out);
+}
+
+std::shared_ptr<doc::Table> firstTable(const doc::BlockPtr &b)
+{
+    if (!b) return nullptr;
+    if (auto t = std::dynamic_pointer_cast<doc::Table>(b)) return t;
+    for (const doc::BlockPtr &c : b->children())
+        if (auto t = firstTable(c)) return t;
+    return nullptr;
+}
+
+} // namespace
 
 TEST(InvoiceImage, WidthsAndMargins)
 {
@@ -60,4 +85,43 @@ TEST(InvoiceImage, RendersAtThePageWidthAndWritesAPng)
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("invoice_1700000000123.png"));
     EXPECT_FALSE(QImage(path).isNull());
     Address::setBaseFolders(std::nullopt);
+}
+
+// The picture's figures add up as the paper's do: its table's totals (charges included)
+// make "جمع خرید", and that less what was paid and the discount, plus the tax and the
+// rounding, is the bill's payable.
+TEST(InvoiceImage, PrintedFiguresAddUp)
+{
+    using namespace invoice_orders;
+    for (const PrintedOrder &order : orders()) {
+        ShopInfo shop;
+        shop.shopName = QStringLiteral("کافه");
+        shop.currencyCode = order.currencyCode;
+        InvoiceImageBuilder builder(order.bill, InvoicePrintModel(), shop);
+        const doc::BlockPtr content = builder.buildContent();
+        const auto table = firstTable(content);
+        ASSERT_TRUE(table) << order.name;
+        EXPECT_EQ(table->rows().size(), size_t(1 + order.bill.purchases.size() + order.bill.services.size())) << order.name;
+        double tableSum = 0;
+        for (size_t r = 1; r < table->rows().size(); ++r) {
+            QStringList cell;
+            textsUnder(table->rows()[r].cells.front(), cell); // the left column: the total
+            tableSum += figureIn(cell.join(QString())).value_or(NAN);
+        }
+        QStringList texts;
+        textsUnder(content, texts);
+        std::map<QString, double> totals;
+        for (const char *label : {"جمع خرید:", "پرداخت شده:", "تخفیف:", "مالیات:", "گرد کردن:", "قابل پرداخت:"}) {
+            const qsizetype at = texts.indexOf(QString::fromUtf8(label));
+            if (at >= 0 && at + 1 < texts.size()) totals[QString::fromUtf8(label)] = figureIn(texts[at + 1]).value_or(NAN);
+        }
+        const std::string where = std::string(order.name) + "\n" + texts.join(QLatin1Char('|')).toStdString();
+        const double sum = totals[QStringLiteral("جمع خرید:")], paid = totals[QStringLiteral("پرداخت شده:")],
+                     discount = totals[QStringLiteral("تخفیف:")], tax = totals[QStringLiteral("مالیات:")],
+                     rounding = totals[QStringLiteral("گرد کردن:")], payable = totals[QStringLiteral("قابل پرداخت:")];
+        EXPECT_TRUE(same(tableSum, sum)) << where;
+        EXPECT_TRUE(same(sum - paid - discount + tax + rounding, payable)) << where;
+        EXPECT_TRUE(same(rounding, order.rounding)) << where;
+        EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
+    }
 }

@@ -9,7 +9,11 @@
 
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/time/clock.h"
+#include "constants/bidi_text.h"
+#include "invoice_orders.h"
 #include "pdf_test_support.h"
+#include "constants/utils.h"
+#include <map>
 #include "models/payment.h"
 
 using namespace doc;
@@ -25,7 +29,9 @@ struct FoundText {
 void collect(const BlockPtr &b, std::vector<FoundText> &out)
 {
     if (!b) return;
-    if (auto t = std::dynamic_pointer_cast<Text>(b)) out.push_back({t->text(), t->style().size, t->style().color});
+    // Typed names are isolated runs; the texts are compared as they read.
+    if (auto t = std::dynamic_pointer_cast<Text>(b))
+        out.push_back({BidiText::withoutControls(t->text()), t->style().size, t->style().color});
     for (auto &c : b->children()) collect(c, out);
 }
 
@@ -342,7 +348,8 @@ TEST_F(InvoiceTest, TotalsAndWords)
     PdfInvoiceApi a = api(sampleBill(), s);
     a.invoiceDocument(InvoiceRules::Paper::a4);
     auto t = textsOf(a.buildTotal());
-    for (const char *v : {"۵,۲۹۰ ریال", "۱,۵۰۰ ریال", "۵۰۰ ریال", "۹۰ ریال", "۳,۵۹۰ ریال"})
+    // The sum is the table's: the lines before their discount and tax, and the charges.
+    for (const char *v : {"۵,۵۰۰ ریال", "۱,۵۰۰ ریال", "۵۰۰ ریال", "۹۰ ریال", "۳,۵۹۰ ریال"})
         EXPECT_TRUE(has(t, QString::fromUtf8(v))) << v;
     EXPECT_TRUE(has(t, QStringLiteral(" به حروف: سه هزار و پانصد و نود ریال ")));
     EXPECT_EQ(PdfInvoiceApi::payableWords(-3590.5), QStringLiteral("منفی سه هزار و پانصد و نود"));
@@ -356,14 +363,16 @@ TEST_F(InvoiceTest, LinesTableColumnsAndRows)
     PdfInvoiceApi a = api(b, s);
     a.invoiceDocument(InvoiceRules::Paper::a4);
     auto table = a.buildInvoice(1, false);
-    // Header from the left: total, unit price, description, quantity, name, number.
+    // Header from the left: total, discount (a line has one), unit price, description,
+    // quantity, name, number.
     auto header = textsOf(table->rows()[0].cells.back());
     EXPECT_EQ(header.front().text, QStringLiteral("#"));
     EXPECT_EQ(textsOf(table->rows()[0].cells.front()).front().text, QStringLiteral("جمع (ریال)"));
+    EXPECT_EQ(textsOf(table->rows()[0].cells[1]).front().text, QStringLiteral("مبلغ تخفیف"));
     EXPECT_EQ(table->rows().size(), 1u + 2 + 2); // two merged lines, two charges
     EXPECT_EQ(textsOf(table->rows()[3].cells.back()).front().text, QStringLiteral("۳"));
     // A charge's quantity is a figure like every other: in Persian digits.
-    EXPECT_EQ(textsOf(table->rows()[3].cells[3]).front().text, QStringLiteral("۱"));
+    EXPECT_EQ(textsOf(table->rows()[3].cells[4]).front().text, QStringLiteral("۱"));
     EXPECT_EQ(textsOf(table->rows()[4].cells.front()).front().text, QStringLiteral("-۵۰۰"));
     // Every data row in the data style, shaded alternately.
     for (size_t r = 1; r < table->rows().size(); ++r) {
@@ -372,7 +381,7 @@ TEST_F(InvoiceTest, LinesTableColumnsAndRows)
         EXPECT_EQ(table->rows()[r].fill.color, r % 2 ? QColor(232, 234, 246) : QColor(Qt::white)) << r;
     }
     auto rollTable = a.buildInvoice(1, true);
-    EXPECT_EQ(rollTable->rows()[0].cells.size(), 5u); // no unit price on rolls
+    EXPECT_EQ(rollTable->rows()[0].cells.size(), 6u); // no unit price on rolls
 }
 
 TEST_F(InvoiceTest, A4MarginsStayEmpty)
@@ -474,6 +483,68 @@ TEST_F(InvoiceTest, TextCopiedFromTheInvoiceIsTheTextDrawn)
                 EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[!\"$%&'*+<=>?@^_`{|}~0-9]"))))
                     << "stray characters: " << where;
             }
+        }
+    }
+}
+
+// What an invoice prints adds up as its reader adds it, on every paper: the table's totals
+// make "جمع خرید", and that less "پرداخت شده" and "تخفیف", plus "مالیات" (and "گرد کردن"
+// when fractions leave one) is "قابل پرداخت", the bill's own payable. Read back from the
+// text pdftotext extracts from the file, each line as it stands on the page.
+TEST_F(InvoiceTest, PrintedFiguresAddUpOnEveryPaper)
+{
+    using namespace invoice_orders;
+    QTemporaryDir dir;
+    const QStringList labels{QStringLiteral("جمع خرید"), QStringLiteral("پرداخت شده"), QStringLiteral("تخفیف"),
+                             QStringLiteral("مالیات"), QStringLiteral("گرد کردن"), QStringLiteral("قابل پرداخت")};
+    for (const PrintedOrder &order : orders()) {
+        QStringList names;
+        for (const Purchase &p : order.bill.purchases) names << p.wareName;
+        for (const ExpenseItem &e : order.bill.services) names << e.title;
+        names.removeDuplicates();
+        const qsizetype rowsExpected = InvoiceRules::mergePurchases(order.bill.purchases).size() + order.bill.services.size();
+        for (const char *paper : {"pA4", "pA5", "p80mm", "p72mm", "p57mm"}) {
+            InvoicePrintModel s;
+            s.pageSize = QString::fromLatin1(paper);
+            s.showDescription = false;
+            ShopInfo info = shop();
+            info.currencyCode = order.currencyCode;
+            PdfInvoiceApi a(order.bill, info);
+            a.setSettingsLoader([s] { return s; });
+            a.setSettings(s);
+            const QString path = writeTemp(dir, a.generateConfiguredPdf());
+            const QString text = pdf_test::foldedForSearch(pdf_test::run(
+                QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")}));
+            const std::string where = std::string(order.name) + ", " + paper + "\n" + text.toStdString();
+            double tableSum = 0;
+            int rows = 0;
+            std::map<QString, double> totals;
+            for (const QString &line : text.split(QLatin1Char('\n'))) {
+                static const QRegularExpression figure(QStringLiteral("-?[۰-۹][۰-۹,]*(\\.[۰-۹]+)?-?"));
+                QStringList figures;
+                for (auto it = figure.globalMatch(line); it.hasNext();) figures << it.next().captured(0);
+                if (figures.isEmpty()) continue;
+                bool isRow = false;
+                for (const QString &name : names) isRow = isRow || line.contains(name);
+                if (isRow) {
+                    // The total is the table's left column.
+                    tableSum += figureIn(figures.first()).value_or(NAN);
+                    ++rows;
+                    continue;
+                }
+                for (const QString &label : labels)
+                    if (line.contains(label) && !line.contains(QStringLiteral("مبلغ تخفیف")))
+                        totals[label] = figureIn(figures.first()).value_or(NAN);
+            }
+            EXPECT_EQ(rows, rowsExpected) << where;
+            for (const QString &label : {labels[0], labels[5]})
+                EXPECT_EQ(totals.count(label), 1u) << label.toStdString() << " is not printed: " << where;
+            const double sum = totals[labels[0]], paid = totals[labels[1]], discount = totals[labels[2]], tax = totals[labels[3]],
+                         rounding = totals[labels[4]], payable = totals[labels[5]];
+            EXPECT_TRUE(same(tableSum, sum)) << "the table's totals make the sum: " << where;
+            EXPECT_TRUE(same(sum - paid - discount + tax + rounding, payable)) << where;
+            EXPECT_TRUE(same(rounding, order.rounding)) << where;
+            EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
         }
     }
 }

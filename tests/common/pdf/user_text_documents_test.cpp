@@ -244,3 +244,115 @@ TEST_F(UserTextTest, EmojiWithoutAFontAreLeftOutCleanly)
         EXPECT_EQ(render(t, 300), render(text(c.shown, persian()), 300)) << c.typed.toStdString();
     }
 }
+
+namespace {
+
+// The first text block under `b` whose text holds `part`.
+std::shared_ptr<Text> textHolding(const BlockPtr &b, const QString &part)
+{
+    if (!b) return nullptr;
+    if (auto t = std::dynamic_pointer_cast<Text>(b); t && t->text().contains(part)) return t;
+    for (const BlockPtr &c : b->children())
+        if (auto found = textHolding(c, part)) return found;
+    return nullptr;
+}
+
+// The part of a rendering that holds ink.
+QImage inked(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 200) r |= QRect(x, y, 1, 1);
+    return img.copy(r);
+}
+
+// How far two inked parts are apart: their whole area when their sizes differ by more than
+// a pixel, otherwise the pixels whose grey differs by more than a quarter.
+int inkDifference(const QImage &a, const QImage &b)
+{
+    if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1)
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++n;
+    return n;
+}
+
+} // namespace
+
+// A Latin name that ends in a neutral character is printed as typed, in its own direction,
+// among the Persian words: on the invoice of every paper, the kitchen ticket and the shop's
+// lines; a reader copying the text gets it as typed, and the page shows it as a
+// left-to-right line of it alone would.
+TEST_F(UserTextTest, ALatinNameEndingInANeutralCharacterPrintsAsTyped)
+{
+    // Short enough to stand on one line in the narrowest cell, so that each is read whole.
+    const QString drink = QStringLiteral("Tea <b>");
+    const QString note = QStringLiteral("ice (no)");
+    const QString shopName = QStringLiteral("Cafe <Roma>");
+    const QString room = QStringLiteral("Hall (A)");
+    Bill b = billWith(drink, QStringLiteral("علی"), note);
+    b.purchases.append(b.purchases.front());
+    b.purchases.back().wareName = QStringLiteral("Latte (L)");
+    b.purchases.back().wareId = QStringLiteral("latte");
+    b.tableNumber = 3;
+    b.orderType = room;
+    b.description = QStringLiteral("Table by the window.");
+    ShopInfo s = shop();
+    s.shopName = shopName;
+    struct Document { const char *kind; QByteArray pdf; QStringList typed; };
+    std::vector<Document> documents;
+    for (const char *paper : {"pA4", "pA5", "p80mm", "p72mm", "p57mm"}) {
+        PdfInvoiceApi a(b, s);
+        InvoicePrintModel settings;
+        settings.pageSize = QString::fromLatin1(paper);
+        a.setSettingsLoader([settings] { return settings; });
+        a.setSettings(settings);
+        documents.push_back({paper, a.generateConfiguredPdf(), {drink, note, shopName, QStringLiteral("Latte (L)")}});
+    }
+    {
+        PdfInvoiceApi a(b, s);
+        documents.push_back({"kitchen ticket", a.generateOrderPdf(),
+                             {drink, note, QStringLiteral("Latte (L)"), QStringLiteral("Table by the window.")}});
+    }
+    for (const Document &d : documents) {
+        QTemporaryDir dir;
+        const QString path = pdf_test::writeTemp(dir, d.pdf);
+        for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path))
+            for (const QString &typed : d.typed)
+                EXPECT_TRUE(read.text.contains(typed))
+                    << d.kind << ", " << read.reader << " does not read \"" << typed.toStdString() << "\" as typed:\n"
+                    << read.text.toStdString();
+    }
+
+    // Drawn: each name's cell shows what a left-to-right line of the name alone shows, the
+    // long one too, over the lines it wraps to.
+    b.purchases.front().wareName = QStringLiteral("Cold & Hot <b>Drink</b>");
+    PdfInvoiceApi a(b, s);
+    InvoicePrintModel settings;
+    a.setSettingsLoader([settings] { return settings; });
+    a.setSettings(settings);
+    a.invoiceDocument(InvoiceRules::Paper::a4);
+    PdfInvoiceApi ticket(b, s);
+    ticket.kitchenDocument(false);
+    const std::vector<std::pair<const char *, BlockPtr>> blocks{
+        {"invoice table", a.buildInvoice(1, false)}, {"roll table", a.buildInvoice(0.7, true)},
+        {"title", a.buildTitle()}, {"kitchen lines", ticket.buildBillList()}};
+    for (const auto &[where, block] : blocks) {
+        int found = 0;
+        for (const QString &typed : {b.purchases.front().wareName, note, shopName}) {
+            const std::shared_ptr<Text> cell = textHolding(block, typed);
+            if (!cell)
+                continue;
+            ++found;
+            const double width = cell->naturalWidth() + 40;
+            const QImage shown = inked(render(cell, width));
+            const QImage asTyped = inked(render(text(typed, cell->style(), Qt::AlignLeft, Qt::LeftToRight), width));
+            EXPECT_LT(inkDifference(shown, asTyped), shown.width() * shown.height() / 50)
+                << where << ": " << typed.toStdString();
+        }
+        EXPECT_GT(found, 0) << where;
+    }
+}

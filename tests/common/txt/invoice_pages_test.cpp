@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRawFont>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "common/img/invoice_img.h"
 #include "common/time/clock.h"
 #include "common/txt/invoice_text.h"
+#include "common/txt/invoice_text_builder.h"
 #include "common/widgets/custom_dialog.h"
 
 namespace {
@@ -114,7 +116,7 @@ TEST(InvoiceTextPageTest, EveryCharacterOfTheReceiptHasAFontOfThePage)
         return false;
     };
     const QString receipt = InvoiceTextBuilder::generate(full, shop, all, QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-    for (const QString &mark : {QStringLiteral("⌂"), QStringLiteral("☺"), QStringLiteral("☎"), QStringLiteral("№"),
+    for (const QString &mark : {QStringLiteral("★"), QStringLiteral("⚑"), QStringLiteral("☺"), QStringLiteral("☎"), QStringLiteral("№"),
                                 QStringLiteral("▦"), QStringLiteral("◷"), QStringLiteral("¤"), QStringLiteral("✂"),
                                 QStringLiteral("⊕"), QStringLiteral("✔"), QStringLiteral("◆")})
         EXPECT_TRUE(receipt.contains(mark)) << "the receipt lost its mark " << mark.toStdString();
@@ -128,6 +130,55 @@ TEST(InvoiceTextPageTest, EveryCharacterOfTheReceiptHasAFontOfThePage)
     }
     page->copyText();
     EXPECT_EQ(QApplication::clipboard()->text(), page->generateInvoiceText()) << "the copied text keeps its marks";
+}
+
+// The marks before the shop's name and its address, as the receipt's page draws them, look
+// like no figure: drawn and laid over each Persian digit of the page's font, their ink
+// matches none of them as closely as a house mark matches a five.
+TEST(InvoiceTextPageTest, TheShopAndAddressMarksLookLikeNoDigit)
+{
+    InvoiceTextShop shop{QStringLiteral("کافه"), QString(), QString(), QStringLiteral("تهران"), QString(), QStringLiteral("ریال")};
+    const QString receipt = InvoiceTextBuilder::generate(bill(), shop, InvoiceTextOptions(), QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    QStringList marks;
+    for (const QString &line : receipt.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("کافه")) || line.contains(QStringLiteral("آدرس")))
+            marks << line.left(1);
+    ASSERT_EQ(marks.size(), 2) << receipt.toStdString();
+    QFont font = InvoiceTextPage::viewFont();
+    font.setPixelSize(64);
+    // A glyph's ink, cut to its bounds and scaled to 32 × 32.
+    const auto ink = [&](const QString &c) {
+        QImage img(160, 160, QImage::Format_Grayscale8);
+        img.fill(255);
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 160, 160), Qt::AlignCenter, c);
+        p.end();
+        QRect r;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) r |= QRect(x, y, 1, 1);
+        return img.copy(r).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    // The share of ink the two have in common.
+    const auto likeness = [](const QImage &a, const QImage &b) {
+        int both = 0, either = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool inA = qGray(a.pixel(x, y)) < 128, inB = qGray(b.pixel(x, y)) < 128;
+                both += inA && inB;
+                either += inA || inB;
+            }
+        return either ? double(both) / either : 0.0;
+    };
+    const double houseAndFive = likeness(ink(QStringLiteral("⌂")), ink(QStringLiteral("۵")));
+    for (const QString &mark : marks) {
+        EXPECT_FALSE(mark.at(0).isDigit()) << mark.toStdString();
+        for (char16_t d = 0x06F0; d <= 0x06F9; ++d)
+            EXPECT_LT(likeness(ink(mark), ink(QString(QChar(d)))), houseAndFive)
+                << mark.toStdString() << " looks like " << QString(QChar(d)).toStdString();
+    }
 }
 
 class InvoicePageTest : public testing_store::StoreTest {};

@@ -1,7 +1,11 @@
 // The text receipt: which lines stand under which switches.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "../pdf/invoice_orders.h"
 #include "common/txt/invoice_text_builder.h"
+#include "constants/utils.h"
 #include "models/payment.h"
 
 namespace {
@@ -53,12 +57,12 @@ TEST(InvoiceText, DefaultSwitches)
 {
     const QString text = InvoiceTextBuilder::generate(bill(), shop(), InvoiceTextOptions(), now);
     struct Case { const char *part; bool present; };
-    for (const Case &c : {Case{"⌂ \u2068کافه\u2069\n", true}, Case{"کد: ", false}, Case{"☺ مشتری: ", true}, Case{"()", false},
+    for (const Case &c : {Case{"★ \u2068کافه\u2069\n", true}, Case{"کد: ", false}, Case{"☺ مشتری: ", true}, Case{"()", false},
                           Case{"☎ تماس", false}, Case{"№ شماره فاکتور: ۱۲\n", true}, Case{"◷", false}, Case{"✂", false},
                           Case{"⊕", false}, Case{"✔", false}, Case{"¤ جمع خرید: ۲,۰۰۰ ریال\n", true},
                           Case{"۱. \u2068قهوه\u2069\n", true}, Case{"   تعداد: ۲ عدد\n", true}, Case{"piece", false},
                           Case{"   قیمت واحد: ۱,۰۰۰ ریال\n", true}, Case{"   جمع: ۲,۰۰۰ ریال\n", true},
-                          Case{"⌂ آدرس: \u2068تهران\u2069\n☎ \u2066۰۲۱\u2069\n", true},
+                          Case{"⚑ آدرس: \u2068تهران\u2069\n☎ \u2066۰۲۱\u2069\n", true}, Case{"⌂", false},
                           Case{"           اقلام           \n", true}})
         EXPECT_EQ(text.contains(QString::fromUtf8(c.part)), c.present) << c.part;
 }
@@ -84,9 +88,49 @@ TEST(InvoiceText, SwitchesRemoveBlocks)
     InvoiceTextShop s = shop();
     QString text = InvoiceTextBuilder::generate(bill(), s, o, now);
     EXPECT_FALSE(text.contains(QStringLiteral("اقلام")));
-    EXPECT_FALSE(text.contains(QStringLiteral("⌂ آدرس")));
+    EXPECT_FALSE(text.contains(QStringLiteral("آدرس")));
     s.address.clear();
     text = InvoiceTextBuilder::generate(bill(), s, InvoiceTextOptions(), now);
     EXPECT_FALSE(text.contains(QStringLiteral("☎ ۰۲۱")));
     EXPECT_EQ(InvoiceTextBuilder::plainNumber(1.5), QStringLiteral("۱.۵"));
+}
+
+// What the receipt prints adds up as its reader adds it: the items' totals make the sum, and
+// the sum less the discount, plus the tax, less what was paid (and the rounding, when
+// fractions leave one) is the payable the bill has.
+TEST(InvoiceText, PrintedFiguresAddUp)
+{
+    using namespace invoice_orders;
+    const QStringList labels{QStringLiteral("جمع خرید"), QStringLiteral("تخفیف"), QStringLiteral("مالیات"),
+                             QStringLiteral("پرداخت شده"), QStringLiteral("گرد کردن"), QStringLiteral("قابل پرداخت")};
+    for (const PrintedOrder &order : orders()) {
+        InvoiceTextShop s = shop();
+        s.currencyCode = order.currencyCode;
+        const QString text = InvoiceTextBuilder::generate(order.bill, s, InvoiceTextOptions(), now);
+        const std::string where = std::string(order.name) + "\n" + text.toStdString();
+        double items = 0, lineDiscounts = 0;
+        int itemTotals = 0;
+        std::map<QString, double> totals;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("   جمع: "))) {
+                items += figureIn(line).value_or(NAN);
+                ++itemTotals;
+            } else if (line.startsWith(QStringLiteral("   تخفیف: "))) {
+                lineDiscounts += figureIn(line).value_or(NAN);
+            } else {
+                for (const QString &label : labels)
+                    if (line.contains(label + QStringLiteral(": ")))
+                        totals[label] = figureIn(line).value_or(NAN);
+            }
+        }
+        EXPECT_EQ(itemTotals, order.bill.purchases.size() + order.bill.services.size()) << where;
+        const double sum = totals[labels[0]], discount = totals[labels[1]], tax = totals[labels[2]], paid = totals[labels[3]],
+                     rounding = totals[labels[4]], payable = totals[labels[5]];
+        EXPECT_TRUE(same(items, sum)) << "the items make the sum: " << where;
+        EXPECT_TRUE(same(sum - discount + tax - paid + rounding, payable)) << where;
+        EXPECT_TRUE(same(rounding, order.rounding)) << where;
+        EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
+        EXPECT_TRUE(same(discount - lineDiscounts, *figureIn(utils::addSeparator(order.bill.billDiscount(), order.currencyCode))))
+            << "the discount is the lines' and the order's: " << where;
+    }
 }
