@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 #include "constants/bidi_text.h"
 #include "print_store_fixture.h"
@@ -68,10 +69,12 @@ TEST_F(NetworkRoadTest, NothingListeningGivesSnackAndErrorRecord)
     AppProviders::user().printerIp = address;
     print(print_test::makePdf(print_test::roll80(), 1), 1);
 
-    ASSERT_EQ(snackTexts(), QStringList{QStringLiteral("PrintServices-escPosPrint error")});
+    ASSERT_EQ(snackTexts(), QStringList{PrintServices::escPosErrorTitle});
+    // The person reads the title: it is Persian, no developer's name of a function.
+    EXPECT_FALSE(PrintServices::escPosErrorTitle.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
     const auto bugs = YurnBoxes::getBugs().values();
     ASSERT_EQ(bugs.size(), 1u);
-    EXPECT_EQ(bugs.front()->title, QStringLiteral("PrintServices-escPosPrint error"));
+    EXPECT_EQ(bugs.front()->title, PrintServices::escPosErrorTitle);
     EXPECT_EQ(bugs.front()->errorText, QStringLiteral("اتصال به پرینتر ") + BidiText::path(address) + QStringLiteral(" برقرار نشد"));
 }
 

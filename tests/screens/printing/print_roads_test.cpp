@@ -1,5 +1,6 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,9 @@ TEST_F(PrintRoadChoiceTest, FailuresCarryTheirTitles)
     user.useIpPrinting = true;
     roads.networkError = QStringLiteral("اتصال به پرینتر 10.0.0.1 برقرار نشد");
     printOn(1);
-    EXPECT_EQ(snackTexts(), (QStringList{"PrintServices-printPriority error", "PrintServices-escPosPrint error"}));
+    EXPECT_EQ(snackTexts(), (QStringList{PrintServices::printErrorTitle, PrintServices::escPosErrorTitle}));
+    for (const QString &title : snackTexts())
+        EXPECT_FALSE(title.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << "a title the person reads: " << title.toStdString();
     QStringList texts;
     for (const auto &bug : YurnBoxes::getBugs().values())
         texts << bug->errorText.value_or(QString());

@@ -22,8 +22,9 @@ class UserProvider;
 // Failures end in the error handler with an error snack bar; nothing is passed on.
 class PrintServices {
 public:
-    static inline const QString escPosErrorTitle = QStringLiteral("PrintServices-escPosPrint error");
-    static inline const QString printErrorTitle = QStringLiteral("PrintServices-printPriority error");
+    // The titles the person reads above the cause of a failed print, and the error record keeps.
+    static inline const QString escPosErrorTitle = QStringLiteral("چاپ روی پرینتر شبکه انجام نشد");
+    static inline const QString printErrorTitle = QStringLiteral("چاپ انجام نشد");
 
     PrintServices(QObject *context, QByteArray bytes, int printerNumber, PrintRoads *roads = nullptr);
 
