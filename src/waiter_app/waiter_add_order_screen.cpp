@@ -26,7 +26,9 @@
 #include "navigator.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/parts/order_parts.h"
+#include "screens/home_screen/services/box_watcher.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "screens/side_bar/widgets/screen_frame.h"
@@ -67,6 +69,14 @@ WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWid
     m_state = new OrderEditorState(oldOrder, this);
     if (!oldOrder)
         m_state->setOrderNumber(PackTools::getOrderNumber());
+    // The copy this editor works on: its save names it, whatever the device keeps by then.
+    if (YurnBoxes::isOpen(YurnBoxes::packDb)) {
+        try {
+            m_opened = WaiterOrderSaver::opened(m_state->orderId());
+        } catch (const std::exception &) {
+            // Unreadable now: the save reads it again and tells.
+        }
+    }
 
     ActionButton::Options po;
     po.label = QStringLiteral("چاپ");
@@ -86,6 +96,13 @@ WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWid
     header->setStyleSheet(QStringLiteral("QFrame#waiterHeader{background:white;border-radius:12px;}"));
     header->setMaximumWidth(320);
     auto *col = new QVBoxLayout(header);
+    // Told as soon as the device's copy changes behind the editor.
+    m_copyNotice = makeStoredChangeNotice(QStringLiteral("این سفارش"));
+    col->addWidget(m_copyNotice);
+    auto *copyWatcher = new BoxWatcher(this);
+    if (YurnBoxes::isOpen(YurnBoxes::packDb))
+        copyWatcher->watch(YurnBoxes::getPack());
+    connect(copyWatcher, &BoxWatcher::changed, this, &WaiterAddOrderScreen::refreshCopyNotice);
     m_user = new QLabel;
     m_user->setObjectName(QStringLiteral("waiterUser"));
     col->addWidget(m_user);
@@ -204,6 +221,41 @@ void WaiterAddOrderScreen::refreshHeader()
         m_takeaway->setValue(m_state->isTakeaway());
 }
 
+QString WaiterAddOrderScreen::copyChangedText(const QStringList &changes)
+{
+    return QStringLiteral("این سفارش از وقتی باز شد در صندوق تغییر کرده است: ") + changes.join(QStringLiteral("، ")) +
+           QStringLiteral(". صندوق ذخیره این نسخه را نمی‌پذیرد و سفارش کنونی خود را به دستگاه می‌آورد؛ "
+                          "تغییر خود را روی آن وارد کنید.");
+}
+
+QString WaiterAddOrderScreen::copyDeletedText()
+{
+    return QStringLiteral("صندوق این سفارش را از وقتی باز شد حذف کرده است؛ ذخیره آن پذیرفته نمی‌شود. "
+                          "اگر هنوز لازم است، سفارش تازه ثبت کنید.");
+}
+
+void WaiterAddOrderScreen::refreshCopyNotice()
+{
+    if (!m_opened.kept || isClosing())
+        return;
+    WaiterOrderSaver::Opened now;
+    try {
+        now = WaiterOrderSaver::opened(m_state->orderId());
+    } catch (const std::exception &) {
+        return;
+    }
+    // Its own save, kept while it asks for the waiter, is no change from elsewhere.
+    const bool own = now.kept && !m_ownKept.isEmpty() && now.kept->toJson() == m_ownKept;
+    const bool changed = !own && WaiterOrderSaver::copyChanged(m_opened, now);
+    if (changed) {
+        const std::optional<Order> before = PackTools::packToOrder(*m_opened.kept);
+        const std::optional<Order> after = now.kept ? PackTools::packToOrder(*now.kept) : std::nullopt;
+        const bool gone = !after || PackTools::orderState(*now.kept) == PackTools::OrderState::deleted;
+        m_copyNotice->setText(gone || !before ? copyDeletedText() : copyChangedText(OrderTools::storedChange(*before, *after)));
+    }
+    showStoredChangeNotice(changed);
+}
+
 void WaiterAddOrderScreen::openLineDialog(int index)
 {
     std::optional<Item> old;
@@ -244,7 +296,7 @@ void WaiterAddOrderScreen::printPdf()
 bool WaiterAddOrderScreen::saveBillOnLocalStorage()
 {
     QString error;
-    switch (WaiterOrderSaver::save(*m_state, &error)) {
+    switch (WaiterOrderSaver::save(*m_state, m_opened, &error)) {
     case WaiterOrderSaver::Result::noLines:
         UserMessages::showSnack(this, WaiterOrderSaver::noLinesText(), SnackType::error);
         return false;
@@ -260,6 +312,12 @@ bool WaiterAddOrderScreen::saveBillOnLocalStorage()
         break;
     case WaiterOrderSaver::Result::noUser:
     case WaiterOrderSaver::Result::noPassword:
+        try {
+            if (const auto kept = YurnBoxes::getPack().get(m_state->orderId().toStdString()))
+                m_ownKept = kept->toJson();
+        } catch (const std::exception &) {
+            // Unread: the band may then speak of this save too, which asks nothing wrong.
+        }
         askWaiter();
         return false;
     }

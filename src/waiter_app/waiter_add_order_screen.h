@@ -7,6 +7,7 @@
 
 #include "common/widgets/editor_page.h"
 #include "models/order.h"
+#include "waiter_app/services/waiter_order_saver.h"
 
 class OrderEditorState;
 class CounterTextfield;
@@ -36,6 +37,10 @@ public:
     std::optional<std::int64_t> confirmedNumber() const;
     // What the number shows until then.
     static QString afterConfirmationText() { return QStringLiteral("پس از تایید"); }
+    // The band's text when the device's copy changed since the editor opened it (`changes`:
+    // what changed, worded), or was deleted at the till.
+    static QString copyChangedText(const QStringList &changes);
+    static QString copyDeletedText();
 
 protected:
     bool hasUnsavedChanges() const override;
@@ -44,6 +49,7 @@ protected:
 
 private:
     void refreshHeader();
+    void refreshCopyNotice();
     void askWaiter();
     void openLineDialog(int index = -1);
     void openQuickAdd();
@@ -63,4 +69,7 @@ private:
     QWidget *m_items;
     QWidget *m_lines;
     int m_narrow = -1;
+    WaiterOrderSaver::Opened m_opened;
+    QLabel *m_copyNotice = nullptr;
+    QString m_ownKept; // the envelope this editor kept when its save waited on the waiter
 };

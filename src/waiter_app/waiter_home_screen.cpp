@@ -130,6 +130,12 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
                                 utils::toPersianDigits(QString::number(order.billNumber.value_or(0))),
                             SnackType::success);
     });
+    connect(&client, &ClientProvider::orderChangedAtTill, this, [this](const Order &order, bool deleted) {
+        UserMessages::showSnack(window(),
+                                QStringLiteral("سفارش ") + PackTools::orderName(order) +
+                                    (deleted ? QStringLiteral(" در صندوق حذف شد") : QStringLiteral(" در صندوق ویرایش شد")),
+                                deleted ? SnackType::error : SnackType::normal);
+    });
     connect(&client, &ClientProvider::orderStillAwaited, this, [this](const QString &) {
         UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
     });
@@ -189,7 +195,8 @@ void WaiterHomeScreen::rebuild()
         const auto was = before.constFind(id);
         // New to the device, not merely shown again by a changed search.
         const bool arrived = !firstBuild && !m_known.contains(id);
-        const bool refused = was != before.constEnd() && *was != state && state == PackTools::OrderState::refused;
+        const bool refused = was != before.constEnd() && *was != state
+                             && (state == PackTools::OrderState::refused || state == PackTools::OrderState::deleted);
         if (news < 0 && (arrived || refused))
             news = row;
         waiting = waiting || ClientProvider::instance().checkWaitLeft(m_packs[size_t(row)].packId).has_value();

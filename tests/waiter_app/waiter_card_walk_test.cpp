@@ -14,6 +14,7 @@
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
+#include "services/stocked_save/stocked_save.h"
 #include "waiter_app/panels/waiter_side_bar_panel.h"
 
 using namespace waiter_walk;
@@ -563,4 +564,61 @@ TEST_F(WaiterCardWalkTest, NarrowNetworkPageKeepsTheSearchButtonsText)
     testing_store::drainEvents();
     SCOPED_TRACE("searching");
     keepsItsText();
+}
+
+// The cashier changes a waiter's confirmed order while the waiter's editor is open on it:
+// the editor's band says what changed; the waiter's save on the copy it opened is refused
+// and the card shows the stored order. The cashier's later save shows on the card as
+// the till's change; the cashier's delete, as deleted.
+TEST_F(WaiterCardWalkTest, TheTillsChangesReachTheCardAndTheOpenEditorCannotUndoThem)
+{
+    lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+    ServerProvider &server = ServerProvider::instance();
+    server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
+    server.initServer();
+    server.startOrCloseServer();
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server.listeningPort(), QStringLiteral("ali"), QStringLiteral("1234"));
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1 && cardText(0).contains(QStringLiteral("تایید شده")); }, 8000));
+    const QString id = YurnBoxes::getOrders().values().front()->orderId;
+    auto tillAdds = [&](const QString &name) {
+        OrderEditorState till(YurnBoxes::getOrders().get(id.toStdString()));
+        till.appendLine(line(name, 1, 100000));
+        ASSERT_EQ(till.save(), OrderEditorState::SaveResult::saved);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(0));
+    auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(editor, nullptr);
+    auto *band = editor->findChild<QLabel *>(QStringLiteral("storedChangeNotice"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_FALSE(band->isVisible());
+    ASSERT_NO_FATAL_FAILURE(tillAdds(QStringLiteral("کیک")));
+    ASSERT_TRUE(waitUntil([&] { return band->isVisible(); }, 8000));
+    EXPECT_TRUE(band->text().contains(QStringLiteral("کیک"))) << band->text().toStdString();
+
+    // The waiter adds a tea on the copy the editor opened and saves.
+    auto *grid = editor->findChild<ItemSelectionPart *>();
+    ASSERT_NE(grid, nullptr);
+    walk::click(grid->view()->viewport(), Qt::LeftButton, grid->view()->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return editor->state()->lines().size() == 1 && editor->state()->lines().first().quantity == 2; }));
+    walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(PackTools::outdatedChipText()); }, 8000)) << cardText(0).toStdString();
+    const auto stored = [&] { return YurnBoxes::getOrders().get(id.toStdString()); };
+    ASSERT_EQ(stored()->items.size(), 2) << "the cashier's cake was undone";
+    EXPECT_EQ(stored()->items.first().quantity, 1);
+    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get(id.toStdString()))->items.size(), 2);
+
+    // The cashier's next save shows on the card, as the till's change.
+    ASSERT_NO_FATAL_FAILURE(tillAdds(QStringLiteral("آب")));
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(PackTools::tillChangedText()); }, 8000)) << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).contains(QStringLiteral("تایید شده")));
+    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get(id.toStdString()))->items.size(), 3);
+
+    // The cashier deletes it: the card no longer says it is confirmed.
+    StockedSave::deleteOrder(id, true);
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(PackTools::deletedChipText()); }, 8000)) << cardText(0).toStdString();
+    EXPECT_FALSE(cardText(0).contains(QStringLiteral("تایید شده")));
 }

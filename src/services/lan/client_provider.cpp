@@ -120,7 +120,7 @@ bool ClientProvider::sendPack(const Pack &pack)
     if (!client_->write(PackTools::wireText(pack, staffPassword_)))
         return false;
     if (pack.type == QStringLiteral("order")) {
-        awaiting_.insert(pack.packId);
+        awaiting_[pack.packId].append(pack.date);
         checkWaits_.remove(pack.packId);
         const quint64 send = ++sendCount_;
         sends_.insert(pack.packId, send);
@@ -143,6 +143,27 @@ void ClientProvider::forgetAwaited()
     sends_.clear();
     checkWaits_.clear();
     emit ordersChanged();
+}
+
+bool ClientProvider::takeAnswer(const QString &packId, const std::optional<DateTime> &date)
+{
+    const auto it = awaiting_.find(packId);
+    if (it == awaiting_.end())
+        return false;
+    qsizetype at = date ? -1 : 0;
+    for (qsizetype i = 0; date && i < it->size(); ++i)
+        if (PackTools::sameMoment(it->at(i), *date)) {
+            at = i;
+            break;
+        }
+    if (at < 0)
+        return false;
+    it->removeAt(at);
+    if (it->isEmpty()) {
+        awaiting_.erase(it);
+        sends_.remove(packId);
+    }
+    return true;
 }
 
 std::optional<qint64> ClientProvider::checkWaitLeft(const QString &packId) const
@@ -178,7 +199,9 @@ ClientProvider::Records ClientProvider::readRecords(const Pack &pack)
         } else if (pack.type == QStringLiteral("wareList")) {
             for (const QVariant &element : *pack.object)
                 out.wares.append(RawWare::fromJson(element.toString()));
-        } else if ((pack.type == QStringLiteral("order") || pack.type == PackTools::outdatedType()) && !pack.object->isEmpty()) {
+        } else if ((pack.type == QStringLiteral("order") || pack.type == PackTools::outdatedType()
+                    || pack.type == PackTools::storedType())
+                   && !pack.object->isEmpty()) {
             out.order = Order::fromJson(pack.object->first().toString());
         }
     } catch (const std::exception &e) {
@@ -192,6 +215,9 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     QString refusal;
     std::optional<Order> confirmed;
     std::optional<Order> refused;
+    std::optional<Order> atTill;
+    bool tillDeleted = false;
+    bool answered = false;
     try {
         if (pack.type == QStringLiteral("itemList") && pack.object) {
             // One write for the list (the elements before one that did not decode).
@@ -212,19 +238,30 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                 YurnBoxes::getRawWare().putAll(entries);
             if (!records.error.isEmpty())
                 throw std::runtime_error(records.error.toStdString());
-        } else if (pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty()) {
+        } else if ((pack.type == QStringLiteral("order") || pack.type == PackTools::storedType()) && pack.object
+                   && !pack.object->isEmpty()) {
+            // A confirmation (of a send of this device's, or of another device's), or the
+            // order as the till stored it.
             auto packs = YurnBoxes::getPack();
             const std::string key = pack.packId.toStdString();
-            if (packs.get(key)) {
+            const auto kept = packs.get(key);
+            const bool fromTill = pack.type == PackTools::storedType();
+            if (kept && (!fromTill || kept->type == QStringLiteral("order"))) {
                 if (!records.order)
                     throw std::runtime_error(records.error.isEmpty() ? std::string("the confirmed order does not read")
                                                                      : records.error.toStdString());
-                Order order = *records.order;
-                order.isChecked = true;
-                auto kept = std::make_shared<Pack>(pack);
-                kept->object = QVariantList{order.toJson()};
-                packs.put(key, kept);
-                confirmed = order;
+                if (!fromTill)
+                    answered = takeAnswer(pack.packId, pack.date);
+                // While a later send of it waits, the kept envelope holds that send.
+                if (!isAwaiting(pack.packId)) {
+                    Order order = *records.order;
+                    order.isChecked = true;
+                    auto taken = std::make_shared<Pack>(pack);
+                    taken->type = QStringLiteral("order");
+                    taken->object = QVariantList{order.toJson()};
+                    packs.put(key, taken);
+                    (fromTill ? atTill : confirmed) = order;
+                }
             }
         } else if (pack.type == PackTools::outdatedType() && pack.object && !pack.object->isEmpty()) {
             // An edit of this device made on an older copy than the server's: the device
@@ -234,7 +271,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             const std::string key = pack.packId.toStdString();
             const auto kept = packs.get(key);
             // Only the device whose edit it answers takes it.
-            if (kept && kept->type == QStringLiteral("order") && awaiting_.contains(pack.packId)) {
+            if (kept && kept->type == QStringLiteral("order") && takeAnswer(pack.packId, pack.date)) {
+                answered = true;
                 if (!records.order)
                     throw std::runtime_error(records.error.isEmpty() ? std::string("the stored order does not read")
                                                                      : records.error.toStdString());
@@ -248,9 +286,34 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                 refusal = PackTools::outdatedText();
                 refused = PackTools::packToOrder(*kept);
             }
+        } else if (pack.type == PackTools::deletedType()) {
+            // The till deleted the order: told to every device, or in answer to an edit of
+            // this device's. The device keeps its copy, marked deleted, to show what it was.
+            auto packs = YurnBoxes::getPack();
+            const std::string key = pack.packId.toStdString();
+            const auto kept = packs.get(key);
+            const std::optional<Order> order = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
+            if (order) {
+                answered = takeAnswer(pack.packId, pack.date);
+                if (answered || !isAwaiting(pack.packId)) {
+                    Order marked = *order;
+                    marked.isChecked = true;
+                    auto taken = std::make_shared<Pack>(*kept);
+                    taken->message = PackTools::deletedText();
+                    taken->object = QVariantList{marked.toJson()};
+                    packs.put(key, taken);
+                    if (answered) {
+                        refusal = PackTools::deletedText();
+                        refused = order;
+                    } else {
+                        atTill = order;
+                        tillDeleted = true;
+                    }
+                }
+            }
         } else if (pack.type == PackTools::waitType()) {
             // The server's password check of an order sent from here waits.
-            if (const auto wait = PackTools::waitMillis(pack); wait && awaiting_.contains(pack.packId))
+            if (const auto wait = PackTools::waitMillis(pack); wait && isAwaiting(pack.packId))
                 checkWaits_.insert(pack.packId, QDeadlineTimer(*wait));
         } else if (pack.type == QStringLiteral("respond") && pack.message && !pack.message->isEmpty()) {
             // A rejection that names an order this device keeps and the server has not
@@ -265,6 +328,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                 packs.put(key, marked);
                 refusal = *pack.message;
                 refused = order;
+                // It names no send: it answers the first still awaited.
+                answered = takeAnswer(pack.packId, std::nullopt);
             }
         }
     } catch (const std::exception &e) {
@@ -274,11 +339,9 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     }
     if (refused && refusal == PackTools::rejectionText())
         staffPassword_.clear();
-    const bool answered = (confirmed || refused) && awaiting_.remove(pack.packId);
-    if (answered)
-        sends_.remove(pack.packId);
     if (answered || pack.type == PackTools::waitType()) {
-        checkWaits_.remove(answered ? pack.packId : QString());
+        if (answered && !isAwaiting(pack.packId))
+            checkWaits_.remove(pack.packId);
         emit ordersChanged();
     }
     appendLog(LanLogLine::now(pack, refusal));
@@ -286,6 +349,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
         emit orderConfirmed(*confirmed);
     if (refused)
         emit orderRefused(*refused, refusal);
+    if (atTill)
+        emit orderChangedAtTill(*atTill, tillDeleted);
 }
 
 void ClientProvider::onError(const QString &error)

@@ -11,8 +11,15 @@
 // the envelope's message and forgets the typed password when the user was not
 // recognised (orderRefused). An edit refused because the server's copy changed since the
 // one it was made on brings the server's copy: the device keeps it, confirmed, with the
-// reason as the envelope's message (orderRefused too). The server ending the connection
-// is reported as lost().
+// reason as the envelope's message (orderRefused too); so is an edit refused because the
+// till deleted the order, which the device then keeps marked deleted. Each answer names
+// the send it answers by that send's date: every send's answer is heard, in whatever
+// order they come, and while a later send of an order still waits, the kept envelope
+// holds that send (an earlier send's confirmation, another device's, or the till's
+// change does not replace it: the answer to come decides). When nothing of it waits,
+// what the till did to a kept order (the cashier saved or deleted it) replaces the kept
+// copy: the stored order, or the copy marked deleted (orderChangedAtTill). The server
+// ending the connection is reported as lost().
 //
 // Where each order sent on the current connection stands is kept in memory only: sent and
 // not yet answered (awaiting), and, when the server said its password check waits, until
@@ -63,6 +70,8 @@ public:
 
     // Whether the order was sent on the current connection and not answered yet.
     bool isAwaiting(const QString &packId) const { return awaiting_.contains(packId); }
+    // How many sends of the order wait for their answers.
+    int awaitedSends(const QString &packId) const { return int(awaiting_.value(packId).size()); }
     // The milliseconds left of the wait the server announced for the order's password
     // check; none when there is no such wait (or it is over).
     std::optional<qint64> checkWaitLeft(const QString &packId) const;
@@ -110,6 +119,8 @@ signals:
     void changed();
     void orderConfirmed(const Order &order);
     void orderRefused(const Order &order, const QString &reason);
+    // The till saved a kept order (the device now keeps the stored one) or deleted it.
+    void orderChangedAtTill(const Order &order, bool deleted);
     // The connection ended without this device asking for it (the server stopped).
     void lost();
     // What is known of the kept orders changed (sent, answered, delayed, cut off).
@@ -122,6 +133,9 @@ private:
     void appendLog(const LanLogLine &line);
     // The connection is gone: nothing sent on it is awaited any more.
     void forgetAwaited();
+    // An answer to the send of `packId` made at `date` (the first still awaited when none
+    // is given): that send is no longer awaited. False when no such send waits.
+    bool takeAnswer(const QString &packId, const std::optional<DateTime> &date);
 
     Pack clientPack_;
     QPointer<Client> client_;
@@ -132,7 +146,7 @@ private:
     std::optional<QString> foundAddress_;
     QString staffPassword_;
     QString linkProblem_;
-    QSet<QString> awaiting_;
+    QHash<QString, QList<DateTime>> awaiting_; // the dates of each order's sends not answered yet
     QHash<QString, quint64> sends_; // the latest send of each awaited order
     quint64 sendCount_ = 0;
     QHash<QString, QDeadlineTimer> checkWaits_;

@@ -116,16 +116,18 @@ std::vector<Pack> PackTools::storedOrderPacks()
 
 std::int64_t PackTools::getOrderNumber() { return nextNumber(storedOrderPacks()); }
 
-Pack PackTools::submission(const Order &order, const QString &device, const DateTime &date,
-                           const std::optional<DateTime> &base)
+Pack PackTools::submission(const Order &order, const QString &device, const DateTime &date, const Base &base)
 {
     Pack pack;
     pack.type = QStringLiteral("order");
     pack.message = QStringLiteral("سفارش ارسال شد");
     pack.device = device;
-    if (base) {
+    if (base.copy || base.own) {
         JsonMap map = order.toMap();
-        map[baseKey] = JsonFields::date(*base);
+        if (base.copy)
+            map[baseKey] = JsonFields::date(*base.copy);
+        if (base.own)
+            map[ownKey] = JsonFields::date(*base.own);
         pack.object = QVariantList{JsonFields::dump(map)};
     } else {
         pack.object = QVariantList{order.toJson()};
@@ -153,32 +155,47 @@ QString PackTools::wireText(const Pack &pack, const QString &typedPassword)
     return JsonFields::dump(map);
 }
 
-std::optional<DateTime> PackTools::baseOf(const Pack &pack)
+namespace {
+std::optional<DateTime> carried(const Pack &pack, const char *key)
 {
     if (!pack.object || pack.object->isEmpty() || pack.object->first().typeId() != QMetaType::QString)
         return std::nullopt;
     try {
-        return JsonFields::optDateLenient(JsonFields::parseObject(pack.object->first().toString()), baseKey);
+        return JsonFields::optDateLenient(JsonFields::parseObject(pack.object->first().toString()), key);
     } catch (const std::exception &) {
         return std::nullopt;
     }
 }
+} // namespace
 
-std::optional<DateTime> PackTools::nextBase(const std::optional<Pack> &kept)
+std::optional<DateTime> PackTools::baseOf(const Pack &pack) { return carried(pack, baseKey); }
+
+std::optional<DateTime> PackTools::ownOf(const Pack &pack) { return carried(pack, ownKey); }
+
+PackTools::Base PackTools::baseFor(const std::optional<Pack> &kept, bool awaited)
 {
     if (!kept)
-        return std::nullopt;
+        return {};
     const std::optional<Order> order = packToOrder(*kept);
     if (!order)
-        return std::nullopt;
+        return {};
     if (order->isChecked)
-        return order->modifiedDate;
-    if (const std::optional<DateTime> carried = baseOf(*kept))
-        return carried;
+        return {order->modifiedDate, std::nullopt};
+    const std::optional<DateTime> copy = baseOf(*kept);
+    if (awaited) {
+        // The server takes the send in flight before the next one: the next is made on it.
+        if (copy)
+            return {order->modifiedDate, std::nullopt};
+        return {std::nullopt, order->modifiedDate};
+    }
+    if (copy)
+        return {copy, std::nullopt};
+    if (const std::optional<DateTime> own = ownOf(*kept))
+        return {std::nullopt, own};
     const OrderState state = orderState(*kept);
     if (state == OrderState::refused || state == OrderState::notSent)
-        return std::nullopt;
-    return order->modifiedDate;
+        return {};
+    return {std::nullopt, order->modifiedDate};
 }
 
 bool PackTools::sameMoment(const DateTime &a, const DateTime &b)
@@ -195,9 +212,37 @@ Pack PackTools::outdatedNotice(const Pack &submission, const Order &stored)
     return pack;
 }
 
+Pack PackTools::deletedNotice(const QString &orderId)
+{
+    Pack pack;
+    pack.type = deletedType();
+    pack.message = deletedText();
+    pack.device = QStringLiteral("Server");
+    pack.packId = orderId;
+    pack.date = DateTimes::now();
+    return pack;
+}
+
+Pack PackTools::storedNotice(const Order &stored)
+{
+    Order shown = stored;
+    // Every device hears it: the customer stays at the till.
+    shown.customer.reset();
+    Pack pack;
+    pack.type = storedType();
+    pack.message = tillChangedText();
+    pack.device = QStringLiteral("Server");
+    pack.packId = stored.orderId;
+    pack.object = QVariantList{shown.toJson()};
+    pack.date = DateTimes::now();
+    return pack;
+}
+
 PackTools::OrderState PackTools::orderState(const Pack &pack)
 {
     const std::optional<Order> order = packToOrder(pack);
+    if (order && order->isChecked && pack.message && *pack.message == deletedText())
+        return OrderState::deleted;
     if (order && order->isChecked && pack.message && *pack.message == outdatedText())
         return OrderState::outdated;
     if (order && order->isChecked)

@@ -33,20 +33,41 @@ public:
     // The "order" envelopes of "pack_db" in key order.
     static std::vector<Pack> storedOrderPacks();
 
+    // What a submission names as the copy it was made on. `copy`: the server's copy of the
+    // order the edit was made on ("baseModifiedDate"): the server refuses the edit when it
+    // holds another version, and when it holds none (the till deleted it). `own`: this
+    // device's own copy, which left the device unanswered ("ownModifiedDate"): the server
+    // may hold it or nothing; holding nothing, it takes the order as new. Neither: a new
+    // order.
+    struct Base {
+        std::optional<DateTime> copy;
+        std::optional<DateTime> own;
+    };
     // The submission envelope of an order: type "order", message "سفارش ارسال شد",
     // packId the orderId, one element (the order's JSON text, without any credential).
-    // With a base, the order's text also carries "baseModifiedDate": the modifiedDate of
-    // the copy the edit was made on, so the server can tell an edit of an older copy.
+    // The order's text also carries what the base names, so the server can tell an edit
+    // of an older copy.
+    static Pack submission(const Order &order, const QString &device, const DateTime &date, const Base &base);
     static Pack submission(const Order &order, const QString &device, const DateTime &date,
-                           const std::optional<DateTime> &base = std::nullopt);
+                           const std::optional<DateTime> &copy = std::nullopt)
+    {
+        return submission(order, device, date, Base{copy, std::nullopt});
+    }
     static constexpr const char *baseKey = "baseModifiedDate";
+    static constexpr const char *ownKey = "ownModifiedDate";
     // The base a submission's order text carries, if any.
     static std::optional<DateTime> baseOf(const Pack &pack);
-    // The base of the next submission of an order this device keeps as `kept`: the
-    // server's copy as its last confirmation carried it; else the base the kept
-    // submission itself was built on; else, for one that left the device and was not
-    // refused (the server may hold it), its own modifiedDate; none for a new order.
-    static std::optional<DateTime> nextBase(const std::optional<Pack> &kept);
+    static std::optional<DateTime> ownOf(const Pack &pack);
+    // The base of the next submission of an order this device keeps as `kept`. While a
+    // send of it waits for its answer on the current connection (`awaited`), the server
+    // reads that send first, so the next one is made on it: its own modifiedDate. Else:
+    // the server's copy as its last confirmation (or the till) brought it; else what the
+    // kept submission itself named; else, for one that left the device and was not
+    // refused (the server may hold it), its own modifiedDate as `own`; none for a new
+    // order.
+    static Base baseFor(const std::optional<Pack> &kept, bool awaited = false);
+    // The server's copy the next submission names (baseFor's copy), if any.
+    static std::optional<DateTime> nextBase(const std::optional<Pack> &kept) { return baseFor(kept).copy; }
     // Whether two order moments are the same as a box keeps them (whole milliseconds).
     static bool sameMoment(const DateTime &a, const DateTime &b);
 
@@ -55,7 +76,9 @@ public:
     // (with the server's number) or refused (the message holds the reason).
     // outdated: the server refused an edit made on an older copy and sent the order as it
     // holds it, which the device now keeps (with the reason as the envelope's message).
-    enum class OrderState { pending, confirmed, refused, notSent, unconfirmed, outdated };
+    // deleted: the till deleted the order (told by the server); the device keeps its last
+    // copy to show what it was.
+    enum class OrderState { pending, confirmed, refused, notSent, unconfirmed, outdated, deleted };
     static OrderState orderState(const Pack &pack);
     // The same, knowing whether the order waits for an answer on the current connection:
     // a sent order that does not was cut off (its connection ended, or the program
@@ -78,6 +101,26 @@ public:
                               "تغییر خود را دوباره روی آن وارد کنید");
     }
     static Pack outdatedNotice(const Pack &submission, const Order &stored);
+
+    // The till deleted the order: type deletedType(), message deletedText(), packId the
+    // order's, no payload. The server sends it to every device when the till deletes an
+    // order, and to the sending device in answer to an edit of an order it no longer
+    // holds (then with that submission's device and date). Order-takers that do not know
+    // the type only log it.
+    static QString deletedType() { return QStringLiteral("deleted"); }
+    static QString deletedText()
+    {
+        return QStringLiteral("این سفارش در صندوق حذف شده است؛ چیزی از آن ذخیره نشد. اگر هنوز لازم است، آن را سفارش تازه ثبت کنید");
+    }
+    static QString deletedChipText() { return QStringLiteral("حذف شد"); }
+    static Pack deletedNotice(const QString &orderId);
+    // The till stored the order (its cashier saved it): type storedType(), message
+    // tillChangedText(), packId the order's, one element (the order as stored, without its
+    // customer). Sent to every device; a device keeping the order takes it. Order-takers
+    // that do not know the type only log it.
+    static QString storedType() { return QStringLiteral("stored"); }
+    static QString tillChangedText() { return QStringLiteral("صندوق این سفارش را ویرایش کرد"); }
+    static Pack storedNotice(const Order &stored);
     // What the waiter may do about an order in each of the last two states.
     static QString resendSafeText() { return QStringLiteral("ارسال دوباره بی‌خطر است: شماره و سفارش تکرار نمی‌شود"); }
     static QString notSentNote() { return QStringLiteral("از دستگاه بیرون نرفته؛ «ویرایش» و «ذخیره» آن را می‌فرستد"); }

@@ -45,7 +45,8 @@ ServerOrderDesk::Submission ServerOrderDesk::parse(const Pack &submission)
     if (element.typeId() != QMetaType::QString)
         throw std::runtime_error("the order of an envelope must be a JSON text");
     const JsonMap map = JsonFields::parseObject(element.toString());
-    Submission incoming{Order::fromMap(map), JsonFields::optDateStrict(map, PackTools::baseKey)};
+    Submission incoming{Order::fromMap(map), JsonFields::optDateStrict(map, PackTools::baseKey),
+                        JsonFields::optDateStrict(map, PackTools::ownKey)};
     if (incoming.order.orderId.trimmed().isEmpty())
         throw std::runtime_error("the order carries no orderId");
     return incoming;
@@ -109,7 +110,8 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const S
         }
         // Made on an older copy than the stored one: putting it over would undo what
         // changed since. The device gets the stored order instead.
-        if (sent.base && !PackTools::sameMoment(*sent.base, stored->modifiedDate) && !sameEdits(incoming, *stored)) {
+        const std::optional<DateTime> &named = sent.base ? sent.base : sent.own;
+        if (named && !PackTools::sameMoment(*named, stored->modifiedDate) && !sameEdits(incoming, *stored)) {
             out.verdict = Verdict::outdated;
             out.number = stored->billNumber.value_or(0);
             out.reply = PackTools::outdatedNotice(submission, *stored);
@@ -126,6 +128,15 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const S
         order->modifiedDate = incoming.modifiedDate;
         if (!order->billNumber)
             order->billNumber = OrderTools::getOrderNumber();
+    } else if (sent.base) {
+        // Made on a copy of an order the till no longer holds: storing it would bring back
+        // what the till deleted (and take its stock again).
+        out.verdict = Verdict::deleted;
+        out.reply = PackTools::deletedNotice(incoming.orderId);
+        out.reply.device = submission.device;
+        out.reply.date = submission.date;
+        out.logged = out.reply;
+        return out;
     } else {
         *order = incoming;
         order->billNumber = OrderTools::getOrderNumber();

@@ -14,16 +14,21 @@
 // (StockedSave). The password never reaches the store, a log or a broadcast.
 //
 // An order-taker that edits an order it holds a copy of names that copy: the order's
-// text carries "baseModifiedDate", the modifiedDate of the copy it edited. When the stored
-// order's modifiedDate differs (someone changed it since: the cashier, another device),
-// putting the edit over it would silently undo that change: the edit is refused and the
-// answer (PackTools::outdatedNotice, to the sending device only) carries the stored order,
-// which that device takes, so
-// the waiter adds the change again on the current order. An edit that leaves the stored
-// order's lines, table, description and dates as they are undoes nothing and is taken
-// (a device resending, unchanged, an edit whose confirmation it never heard). A
-// submission without a base (a new order, a device that does not name its copy) is
-// taken as before. The base is read from the submission only and never stored.
+// text carries "baseModifiedDate", the modifiedDate of the server's copy it edited. When
+// the stored order's modifiedDate differs (someone changed it since: the cashier, another
+// device), putting the edit over it would silently undo that change: the edit is refused
+// and the answer (PackTools::outdatedNotice, to the sending device only) carries the
+// stored order, which that device takes, so the waiter adds the change again on the
+// current order. When no order of that id is stored any more (the till deleted it), the
+// edit is refused with PackTools::deletedNotice (to the sending device only): nothing is
+// stored and no stock moves. An order that left its device unanswered names the device's
+// own copy instead ("ownModifiedDate"): the server may hold that copy or nothing, so with
+// none stored it is a new order, and with another version stored the edit is refused as
+// above. An edit that leaves the stored order's lines, table, description and dates as
+// they are undoes nothing and is taken (a device resending, unchanged, an edit whose
+// confirmation it never heard). A submission that names nothing is a new order, or is
+// taken over the stored one as before (a device that does not name its copy). What it
+// names is read from the submission only and never stored.
 //
 // The check is slow on purpose (a salted key stretch), so the server runs it away from
 // the window's thread: authenticate() works on a copy of the staff records, and settle()
@@ -40,18 +45,20 @@
 
 class ServerOrderDesk {
 public:
-    enum class Verdict { accepted, unknownUser, otherUser, outdated };
+    enum class Verdict { accepted, unknownUser, otherUser, outdated, deleted };
 
-    // What a submission carries: the order, and the modifiedDate of the copy it was
-    // edited on (none: not named).
+    // What a submission carries: the order, the modifiedDate of the server's copy it was
+    // edited on, and that of the device's own copy the server may hold (none: not named).
     struct Submission {
         Order order;
         std::optional<DateTime> base;
+        std::optional<DateTime> own;
     };
 
     struct Outcome {
         Verdict verdict = Verdict::unknownUser;
-        Pack reply;        // accepted: the confirmation to broadcast; outdated: the refusal with the stored order
+        Pack reply;        // accepted: the confirmation to broadcast; outdated: the refusal with the stored
+                           // order; deleted: the refusal that says the till deleted it
         Pack logged;       // the envelope as the log keeps it (without its payload)
         std::int64_t number = 0;
     };

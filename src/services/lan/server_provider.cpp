@@ -16,6 +16,7 @@
 #include "screens/side_bar/services/shop_record.h"
 #include "services/lan/pack_tools.h"
 #include "services/lan/server_order_desk.h"
+#include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -47,6 +48,11 @@ ServerProvider &ServerProvider::instance()
     if (!slot()) {
         slot() = std::make_unique<ServerProvider>();
         slot()->loadSettings();
+        // What the till stores reaches the devices through the running server.
+        StockedSave::setOrderListener([](const QString &orderId, const std::shared_ptr<const Order> &stored) {
+            if (slot())
+                slot()->tillChanged(orderId, stored);
+        });
         // Its sockets go before the application does.
         if (QCoreApplication *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { slot().reset(); });
@@ -402,25 +408,31 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         g.lastFailure.start();
     }
     ServerOrderDesk::Outcome outcome;
+    settling_ = true;
     try {
         outcome = ServerOrderDesk::settle(pack, incoming, staff);
     } catch (const std::exception &e) {
+        settling_ = false;
         onError(QString::fromUtf8(e.what()));
         drain(connection);
         return;
     }
+    settling_ = false;
     if (outcome.verdict == ServerOrderDesk::Verdict::accepted) {
         handleMessage(outcome.reply);
         appendLog(LanLogLine::now(outcome.logged));
-    } else if (outcome.verdict == ServerOrderDesk::Verdict::outdated) {
-        // The edit was made on an older copy: nothing stored; the device that sent it gets
-        // the order as stored, with the reason (the others' copies are not in question).
+    } else if (outcome.verdict == ServerOrderDesk::Verdict::outdated || outcome.verdict == ServerOrderDesk::Verdict::deleted) {
+        // The edit was made on an older copy, or on an order the till deleted: nothing
+        // stored; the device that sent it gets the order as stored, or the deletion, with
+        // the reason (the others' copies are not in question).
         if (connection != 0 && services_)
             services_->sendTo(connection, outcome.reply.toJson());
         else
             handleMessage(outcome.reply);
         emit changed();
-        appendLog(LanLogLine::now(outcome.logged, PackTools::outdatedText()));
+        appendLog(LanLogLine::now(outcome.logged, outcome.verdict == ServerOrderDesk::Verdict::outdated
+                                                      ? PackTools::outdatedText()
+                                                      : PackTools::deletedText()));
     } else {
         // The rejection names the refused order by its packId, so the device that sent it
         // can tell the waiter; every other device only logs it.
@@ -433,6 +445,13 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         appendLog(LanLogLine::now(outcome.logged, ServerOrderDesk::rejectionText()));
     }
     drain(connection);
+}
+
+void ServerProvider::tillChanged(const QString &orderId, const std::shared_ptr<const Order> &stored)
+{
+    if (settling_ || !isRunning())
+        return;
+    handleMessage(stored ? PackTools::storedNotice(*stored) : PackTools::deletedNotice(orderId));
 }
 
 void ServerProvider::onError(const QString &error)

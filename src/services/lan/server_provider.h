@@ -19,6 +19,11 @@
 // milliseconds; older order-takers only log it). A connection that has ended gives up
 // its checks that would have to wait: nobody is there to hear the answer, and its
 // device still holds the order.
+//
+// While it runs, the devices hear what the till does to an order (its cashier saves or
+// deletes it): the stored order (PackTools::storedNotice) or its deletion
+// (PackTools::deletedNotice) goes to every device, and a device that keeps that order
+// shows it. What the server stores from a device is told by its confirmation instead.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -89,6 +94,9 @@ public:
     // worker read from a submission ahead of its turn (none: it is read in its turn).
     void receive(const Pack &pack, const QString &source, quint64 connection, const std::any &payload);
     void onError(const QString &error);
+    // The till stored an order (`stored`) or deleted it (null): told to every device
+    // while the server runs; nothing when the server itself stored it from a device.
+    void tillChanged(const QString &orderId, const std::shared_ptr<const Order> &stored);
 
     // Envelopes received and not yet handled (orders waiting for their check).
     int pendingCount() const;
@@ -151,4 +159,5 @@ private:
     QString startError_;
     std::optional<LanMessages::StartFailure> startFailure_;
     bool stopping_ = false;
+    bool settling_ = false; // storing an order from a device
 };

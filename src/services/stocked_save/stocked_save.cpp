@@ -447,6 +447,16 @@ void StockedSave::checkpointNow()
     checkpoint();
 }
 
+namespace {
+StockedSave::OrderListener &orderListener()
+{
+    static StockedSave::OrderListener listener;
+    return listener;
+}
+} // namespace
+
+void StockedSave::setOrderListener(OrderListener listener) { orderListener() = std::move(listener); }
+
 void StockedSave::saveOrder(const std::shared_ptr<Order> &order)
 {
     auto orders = YurnBoxes::getOrders();
@@ -454,6 +464,8 @@ void StockedSave::saveOrder(const std::shared_ptr<Order> &order)
     const QList<Item> oldLines = stored ? stored->items : QList<Item>();
     run(YurnBoxes::orderDb, order->orderId.toStdString(), Value::object(order),
         OrderTools::stockDelta(oldLines, order->items));
+    if (const OrderListener listener = orderListener())
+        listener(order->orderId, std::make_shared<const Order>(*order));
 }
 
 void StockedSave::deleteOrder(const QString &orderId, bool returnStock)
@@ -464,6 +476,8 @@ void StockedSave::deleteOrder(const QString &orderId, bool returnStock)
         return;
     run(YurnBoxes::orderDb, orderId.toStdString(), Value(),
         returnStock ? OrderTools::stockDelta(stored->items, {}) : QHash<QString, double>());
+    if (const OrderListener listener = orderListener())
+        listener(orderId, nullptr);
 }
 
 StockedSave::Replay StockedSave::replayPending()

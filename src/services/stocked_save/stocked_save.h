@@ -38,6 +38,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,11 @@ public:
     // Deletes the stored order; with `returnStock` its lines' consumption comes back.
     // Nothing happens when no order of that id is stored.
     static void deleteOrder(const QString &orderId, bool returnStock);
+
+    // Hears each order that saveOrder stored (with its stored form) or deleteOrder deleted
+    // (null), once the save is done; one listener (none: an empty function).
+    using OrderListener = std::function<void(const QString &orderId, const std::shared_ptr<const Order> &stored)>;
+    static void setOrderListener(OrderListener listener);
 
     enum class Replay {
         none,       // no journal, or an empty one

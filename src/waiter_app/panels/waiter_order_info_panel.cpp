@@ -49,6 +49,9 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
     case PackTools::OrderState::outdated:
         number = (o ? num(o->billNumber) + QStringLiteral("؛ ") : QString()) + PackTools::outdatedChipText();
         break;
+    case PackTools::OrderState::deleted:
+        number = (o ? num(o->billNumber) + QStringLiteral("؛ ") : QString()) + PackTools::deletedChipText();
+        break;
     case PackTools::OrderState::refused:
         number = PackTools::refusedText() + QStringLiteral(": ") + pack.message.value_or(QString());
         break;

@@ -11,6 +11,7 @@
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/pack_tools.h"
+#include "services/lan/server_order_desk.h"
 #include "services/yurn_boxes.h"
 
 std::optional<User> WaiterOrderSaver::waiter()
@@ -54,7 +55,57 @@ QString WaiterOrderSaver::deviceName()
     return name.isEmpty() ? QStringLiteral("client side device") : name;
 }
 
+WaiterOrderSaver::Opened WaiterOrderSaver::opened(const QString &orderId)
+{
+    Opened out;
+    if (const auto stored = YurnBoxes::getPack().get(orderId.toStdString()))
+        out.kept = *stored;
+    out.awaited = ClientProvider::instance().isAwaiting(orderId);
+    return out;
+}
+
+namespace {
+std::optional<Order> orderOf(const WaiterOrderSaver::Opened &o)
+{
+    return o.kept ? PackTools::packToOrder(*o.kept) : std::nullopt;
+}
+bool deleted(const WaiterOrderSaver::Opened &o)
+{
+    return o.kept && PackTools::orderState(*o.kept) == PackTools::OrderState::deleted;
+}
+} // namespace
+
+bool WaiterOrderSaver::copyChanged(const Opened &opened, const Opened &now)
+{
+    if (deleted(now) != deleted(opened))
+        return true;
+    const std::optional<Order> before = orderOf(opened);
+    const std::optional<Order> after = orderOf(now);
+    if (before.has_value() != after.has_value())
+        return true;
+    return before && !ServerOrderDesk::sameEdits(*before, *after);
+}
+
+PackTools::Base WaiterOrderSaver::baseFor(const Opened &opened, const Opened &now)
+{
+    // Deleted at the till: the edit names a copy, so the server refuses it rather than
+    // taking it as new.
+    if (deleted(now))
+        return PackTools::baseFor(now.kept, false);
+    // What the waiter edits is as the editor opened it: the copy kept now is as good a
+    // base, and a later one (an earlier send of it confirmed since, say).
+    if (!copyChanged(opened, now))
+        return PackTools::baseFor(now.kept, now.awaited);
+    return PackTools::baseFor(opened.kept, opened.awaited);
+}
+
 WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, QString *error)
+{
+    return save(state, std::nullopt, error);
+}
+
+WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, const std::optional<Opened> &opened,
+                                                QString *error)
 {
     if (state.lines().isEmpty())
         return Result::noLines;
@@ -70,16 +121,16 @@ WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, Q
         held = Result::noPassword;
     // An edit names the copy it was made on, so the server never puts it over a change
     // made since.
-    std::optional<Pack> kept;
+    Opened now;
     try {
-        if (const auto stored = YurnBoxes::getPack().get(order->orderId.toStdString()))
-            kept = *stored;
+        now = WaiterOrderSaver::opened(order->orderId);
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
         return Result::failed;
     }
-    Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()), PackTools::nextBase(kept));
+    const PackTools::Base base = baseFor(opened.value_or(now), now);
+    Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()), base);
     // The kept envelope says whether it left the device; the one on the wire always
     // carries the submission's own message.
     auto keep = [&](bool sent) {

@@ -9,7 +9,11 @@
 // editor asks for what is missing before sending. An order kept without being sent says
 // so in its envelope's message (PackTools::notSentText()), so its card tells the waiter.
 // An order the device kept before goes out naming the copy it was edited on
-// (PackTools::nextBase), so the server refuses it instead of undoing a change made since.
+// (PackTools::baseFor), so the server refuses it instead of undoing a change made since.
+// That is the copy the editor opened: when the device's copy changes while the editor is
+// open (a confirmation of another device's edit, the till's change, an answer to an
+// earlier send), the edit still names the copy it was made on, unless the change left
+// what the waiter edits as it was (an own earlier send confirmed, a payment at the till).
 
 #include <QString>
 
@@ -17,7 +21,9 @@
 #include <optional>
 
 #include "models/order.h"
+#include "models/server_models/pack.h"
 #include "models/user.h"
+#include "services/lan/pack_tools.h"
 
 class OrderEditorState;
 
@@ -32,8 +38,24 @@ public:
         failed,       // the store refused the write: nothing sent
     };
 
+    // What an editor opened: the device's envelope of the order then (none for a new
+    // order) and whether a send of it was awaited then.
+    struct Opened {
+        std::optional<Pack> kept;
+        bool awaited = false;
+    };
+    // The device's envelope of the order now; throws when the box cannot be read.
+    static Opened opened(const QString &orderId);
+    // The base of an edit of the copy `opened` saved now that the device keeps `now`.
+    static PackTools::Base baseFor(const Opened &opened, const Opened &now);
+    // Whether the device's copy changed since the editor opened it in what the waiter
+    // sees (lines, table, description, dates) or in being deleted at the till.
+    static bool copyChanged(const Opened &opened, const Opened &now);
+
     static std::shared_ptr<Order> build(const OrderEditorState &state);
+    // Saves the editor's order, made on the copy the editor opened (none: the copy kept now).
     static Result save(const OrderEditorState &state, QString *error = nullptr);
+    static Result save(const OrderEditorState &state, const std::optional<Opened> &opened, QString *error = nullptr);
     // The name this computer gives itself on the link.
     static QString deviceName();
 

@@ -32,7 +32,8 @@ PackTools::OrderState WaiterOrderListModel::stateAt(int row) const
 
 QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderState state)
 {
-    if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated)
+    if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated
+        || state == PackTools::OrderState::deleted)
         return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(order.billNumber.value_or(0)));
     return QStringLiteral("سفارش ") + placeText(order, Look::boardCard);
 }
@@ -50,6 +51,8 @@ QString WaiterOrderListModel::stateChip(const Pack &pack, PackTools::OrderState 
         return PackTools::unconfirmedText();
     case PackTools::OrderState::outdated:
         return PackTools::outdatedChipText();
+    case PackTools::OrderState::deleted:
+        return PackTools::deletedChipText();
     case PackTools::OrderState::pending:
         break;
     }
@@ -68,6 +71,8 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
         return pack.message == PackTools::rejectionText() ? PackTools::wrongCredentialText() : pack.message.value_or(QString());
     case PackTools::OrderState::outdated:
         return PackTools::outdatedText();
+    case PackTools::OrderState::deleted:
+        return PackTools::deletedText();
     case PackTools::OrderState::notSent:
         return PackTools::notSentNote();
     case PackTools::OrderState::unconfirmed:
@@ -75,6 +80,9 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
     case PackTools::OrderState::pending:
         return checkWait ? PackTools::checkWaitText(*checkWait) : QString();
     case PackTools::OrderState::confirmed:
+        // The till's own change of it is said.
+        if (pack.message == PackTools::tillChangedText())
+            return PackTools::tillChangedText();
         break;
     }
     return QString();
@@ -99,6 +107,7 @@ StateColours colours(PackTools::OrderState state)
     case PackTools::OrderState::confirmed:
         return {KitStyle::teal(), QColor(0xE0, 0xF2, 0xF1)};
     case PackTools::OrderState::refused:
+    case PackTools::OrderState::deleted:
         return {QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xEB, 0xEE)};
     case PackTools::OrderState::notSent:
     case PackTools::OrderState::unconfirmed:
@@ -130,7 +139,8 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
         // under it, and the state is the mark under the amount.
         return QStringList();
     case CardRoles::Subtitle:
-        if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated)
+        if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated
+            || state == PackTools::OrderState::deleted)
             return placeText(*order, Look::boardCard) + utils::listSeparator() + OrderListModel::data(index, role).toString();
         return OrderListModel::data(index, role);
     case CardRoles::Status:

@@ -14,6 +14,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "services/stocked_save/stocked_save.h"
 #include "waiter_app/services/waiter_order_saver.h"
 
 using namespace lan_fixture;
@@ -247,4 +248,257 @@ TEST_F(LanTwoHandsTest, TheBaseIsReadFromTheSubmissionOnlyAndNeverStored)
     plain.description = QStringLiteral("بی‌نام");
     other->send(orderWire(plain, QStringLiteral("1234")));
     ASSERT_TRUE(waitUntil([&] { return stored(id)->description == QStringLiteral("بی‌نام"); }, 8000));
+}
+
+namespace {
+
+// A second order-taker device: raw bytes on its own connection, sending as the
+// order-taker does (the typed password on the wire, the copy it edited named).
+class SecondDevice {
+public:
+    explicit SecondDevice(quint16 port) { EXPECT_TRUE(peer.connectTo(port)); }
+    void send(const Order &order, const std::optional<DateTime> &base)
+    {
+        const Pack pack = PackTools::submission(order, QStringLiteral("B"), DateTimes::now(), base);
+        peer.send(PackTools::wireText(pack, QStringLiteral("1234")).toUtf8());
+    }
+    Peer peer;
+};
+
+void addCake(OrderEditorState &s) { s.appendLine(line(QStringLiteral("کیک"), 1, 100000)); }
+void addWater(OrderEditorState &s) { s.appendLine(line(QStringLiteral("آب"), 1, 20000)); }
+
+} // namespace
+
+// The waiter's editor is open on #n when device B's line is confirmed and reaches this
+// device: the waiter's save, made on the copy the editor opened, is refused with the
+// stored order brought, and B's line stays stored.
+TEST_F(LanTwoHandsTest, AnOpenEditorSavesOnTheCopyItOpenedNotOnAnotherDevicesLaterOne)
+{
+    const QString id = saveOnDevice(QString(), addTea);
+    const Order opened = *copyOnDevice(id);
+    OrderEditorState editor(std::make_shared<Order>(opened));
+    const WaiterOrderSaver::Opened openedCopy = WaiterOrderSaver::opened(id);
+
+    // Device B, on the same confirmed copy, adds ZZ-B; its confirmation reaches here.
+    SecondDevice b(port);
+    Order fromB = opened;
+    fromB.items.append(line(QStringLiteral("ZZ-B"), 1, 50000));
+    fromB.modifiedDate = DateTimes::now();
+    b.send(fromB, opened.modifiedDate);
+    ASSERT_TRUE(waitUntil([&] { return copyOnDevice(id)->items.size() == 2; }, 8000));
+    ASSERT_EQ(stored(id)->items.size(), 2);
+
+    addCake(editor);
+    ASSERT_EQ(WaiterOrderSaver::save(editor, openedCopy), WaiterOrderSaver::Result::sent);
+    ASSERT_TRUE(waitUntil([&] { return answered(id); }, 8000));
+    EXPECT_EQ(refusals, QStringList{PackTools::outdatedText()});
+    ASSERT_EQ(stored(id)->items.size(), 2) << "device B's line was undone";
+    EXPECT_EQ(stored(id)->items.last().itemName, QStringLiteral("ZZ-B"));
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::outdated);
+    expectCopyEqualsStored(id);
+}
+
+// The waiter's edit on an older copy waits for its answer; the waiter opens the order
+// again; the refusal arrives while that editor is open: a save from it, still showing the
+// older lines, is refused too, and the cashier's line stays.
+TEST_F(LanTwoHandsTest, AnEditorOpenedOnAnEditInFlightDoesNotUndoTheCashiersLineWhenItIsRefused)
+{
+    const QString id = saveOnDevice(QString(), addTea);
+    const Order before = *copyOnDevice(id);
+    // The cashier adds a cake; the waiter, before hearing of it, edits the copy it holds.
+    saveAtTheTill(id, addCake);
+    ASSERT_EQ(copyOnDevice(id)->items.size(), 1);
+    OrderEditorState first(std::make_shared<Order>(before));
+    first.setDescription(QStringLiteral("داغ"));
+    ASSERT_EQ(WaiterOrderSaver::save(first), WaiterOrderSaver::Result::sent);
+    // Opened again while that edit waits.
+    OrderEditorState second(std::make_shared<Order>(*copyOnDevice(id)));
+    const WaiterOrderSaver::Opened openedCopy = WaiterOrderSaver::opened(id);
+    ASSERT_TRUE(openedCopy.awaited);
+    ASSERT_TRUE(waitUntil([&] { return answered(id); }, 8000));
+    ASSERT_EQ(refusals, QStringList{PackTools::outdatedText()});
+    ASSERT_EQ(copyOnDevice(id)->items.size(), 2);
+
+    addWater(second);
+    pump(5);
+    ASSERT_EQ(WaiterOrderSaver::save(second, openedCopy), WaiterOrderSaver::Result::sent);
+    ASSERT_TRUE(waitUntil([&] { return answered(id); }, 8000));
+    EXPECT_EQ(refusals.size(), 2);
+    ASSERT_EQ(stored(id)->items.size(), 2) << "the cashier's cake was undone";
+    EXPECT_EQ(stored(id)->items.last().itemName, QStringLiteral("کیک"));
+    expectCopyEqualsStored(id);
+}
+
+// The cashier deletes a waiter's confirmed order (its stock comes back): the device's
+// card says the till deleted it; an edit of it, from that card or from a copy the device
+// kept while away, is refused with that reason, and nothing is stored, no stock taken.
+TEST_F(LanTwoHandsTest, AnEditOfAnOrderTheTillDeletedIsRefusedAndStoresNothing)
+{
+    storeWare(QStringLiteral("W"), 100);
+    const QString id = saveOnDevice(QString(), [](OrderEditorState &s) {
+        s.appendLine(line(QStringLiteral("چای"), 2, 30000, {ingredient(QStringLiteral("W"), 5)}));
+    });
+    ASSERT_DOUBLE_EQ(stock(QStringLiteral("W")), 90);
+    const Pack confirmed = *kept(id);
+
+    StockedSave::deleteOrder(id, true);
+    ASSERT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+    ASSERT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(id)) == PackTools::OrderState::deleted; }, 8000));
+
+    const QList<std::function<void()>> copies = {
+        [] {}, // the card marked deleted
+        [&] { YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(confirmed)); }, // away when it went
+    };
+    for (const auto &copy : copies) {
+        copy();
+        refusals.clear();
+        saveOnDevice(id, addCake);
+        EXPECT_EQ(refusals, QStringList{PackTools::deletedText()});
+        EXPECT_EQ(stored(id), nullptr) << "the deleted order came back";
+        EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+        EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::deleted);
+    }
+}
+
+// A new order whose answer was lost, sent again: the server may hold it or not. Not held,
+// it is new and lands once; it is never taken for a deleted one.
+TEST_F(LanTwoHandsTest, ANewOrderSentAgainAfterItsFirstSendWasLostLandsOnce)
+{
+    OrderEditorState fresh;
+    addTea(fresh);
+    // Kept as sent, but it never reached the server.
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    ASSERT_EQ(WaiterOrderSaver::save(fresh), WaiterOrderSaver::Result::notConnected);
+    const QString id = fresh.orderId();
+    Pack sent = *kept(id);
+    sent.message = QStringLiteral("سفارش ارسال شد");
+    YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(sent));
+    ASSERT_TRUE(link());
+    saveOnDevice(id, addCake);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+    ASSERT_NE(stored(id), nullptr);
+    EXPECT_EQ(stored(id)->items.size(), 2);
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+}
+
+// The waiter saves edit 1 (cake) and edit 2 (milk) before edit 1's answer. Both land when
+// nothing came between; when the cashier changes the order between the two, edit 2 is
+// refused and the device is told, whichever answer comes first.
+TEST_F(LanTwoHandsTest, ASecondEditSavedBeforeTheFirstsAnswerIsEitherStoredOrTold)
+{
+    for (const bool cashierBetween : {false, true}) {
+        SCOPED_TRACE(cashierBetween ? "the cashier between" : "nothing between");
+        refusals.clear();
+        const QString id = saveOnDevice(QString(), addTea);
+        std::optional<QMetaObject::Connection> hook;
+        if (cashierBetween) {
+            // Once edit 1 is stored, and before edit 2 is read, the cashier adds water.
+            hook = QObject::connect(&ServerProvider::instance(), &ServerProvider::changed, [&] {
+                const auto now = stored(id);
+                if (now && now->items.size() == 2) {
+                    QObject::disconnect(*hook);
+                    OrderEditorState till(now);
+                    addWater(till);
+                    ASSERT_EQ(till.save(), OrderEditorState::SaveResult::saved);
+                }
+            });
+        }
+        OrderEditorState one(std::make_shared<Order>(*copyOnDevice(id)));
+        addCake(one);
+        ASSERT_EQ(WaiterOrderSaver::save(one), WaiterOrderSaver::Result::sent);
+        OrderEditorState two(std::make_shared<Order>(*copyOnDevice(id)));
+        two.appendLine(line(QStringLiteral("شیر"), 1, 40000));
+        QThread::msleep(2);
+        ASSERT_EQ(WaiterOrderSaver::save(two), WaiterOrderSaver::Result::sent);
+        EXPECT_EQ(ClientProvider::instance().awaitedSends(id), 2);
+        ASSERT_TRUE(waitUntil([&] { return answered(id); }, 8000));
+        if (hook)
+            QObject::disconnect(*hook);
+
+        QStringList names;
+        for (const Item &i : stored(id)->items)
+            names << i.itemName;
+        if (!cashierBetween) {
+            EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(names, (QStringList{QStringLiteral("چای"), QStringLiteral("کیک"), QStringLiteral("شیر")}));
+            EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+        } else {
+            EXPECT_EQ(refusals, QStringList{PackTools::outdatedText()});
+            EXPECT_EQ(names, (QStringList{QStringLiteral("چای"), QStringLiteral("کیک"), QStringLiteral("آب")}));
+            EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::outdated);
+        }
+        expectCopyEqualsStored(id);
+    }
+}
+
+// When the cashier saves a waiter's order, the device's card shows the stored order
+// (confirmed, saying the till changed it); when the cashier deletes it, the card says so.
+// Another device's order is not taken by this one, and the form is one an earlier
+// order-taker only logs.
+TEST_F(LanTwoHandsTest, TheTillsSaveAndDeleteReachTheDevicesCard)
+{
+    QList<bool> told;
+    QObject::connect(&ClientProvider::instance(), &ClientProvider::orderChangedAtTill,
+                     [&](const Order &, bool deleted) { told << deleted; });
+    const QString id = saveOnDevice(QString(), addTea);
+    saveAtTheTill(id, addCake);
+    ASSERT_TRUE(waitUntil([&] { return copyOnDevice(id)->items.size() == 2; }, 8000));
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::confirmed);
+    EXPECT_EQ(kept(id)->message, PackTools::tillChangedText());
+    expectCopyEqualsStored(id);
+    EXPECT_DOUBLE_EQ(copyOnDevice(id)->payable(), stored(id)->payable());
+    EXPECT_EQ(told, QList<bool>{false});
+
+    // An order of the till's own reaches no card.
+    const auto own = storeOrder({line(QStringLiteral("آب"), 1, 20000)}, 50);
+    OrderEditorState tillsOwn(own);
+    addCake(tillsOwn);
+    ASSERT_EQ(tillsOwn.save(), OrderEditorState::SaveResult::saved);
+
+    StockedSave::deleteOrder(id, true);
+    ASSERT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(id)) == PackTools::OrderState::deleted; }, 8000));
+    EXPECT_EQ(told, (QList<bool>{false, true}));
+    EXPECT_EQ(YurnBoxes::getPack().get(own->orderId.toStdString()), nullptr);
+    EXPECT_NE(PackTools::storedType(), QStringLiteral("order"));
+    EXPECT_NE(PackTools::deletedType(), QStringLiteral("order"));
+}
+
+// What an edit on an older copy is compared in: a change of any field the waiter edits
+// (a line, the table, the description, either date) is refused; the same order sent
+// again is taken.
+TEST_F(LanTwoHandsTest, AnOlderCopysEditIsComparedInEveryFieldTheWaiterEdits)
+{
+    struct Row {
+        const char *name;
+        std::function<void(Order &)> edit;
+        bool taken;
+    };
+    const QList<Row> table = {
+        {"unchanged", [](Order &) {}, true},
+        {"a line", [](Order &o) { o.items.first().quantity += 1; }, false},
+        {"the table", [](Order &o) { o.tableNumber = o.tableNumber.value_or(0) + 3; }, false},
+        {"the description", [](Order &o) { o.description = QStringLiteral("بدون یخ"); }, false},
+        {"the order date", [](Order &o) { o.orderDate = DateTimes::local(2026, 1, 2, 9, 0); }, false},
+        {"the due date", [](Order &o) { o.dueDate = DateTimes::local(2026, 1, 3, 9, 0); }, false},
+    };
+    const QString id = saveOnDevice(QString(), addTea);
+    const DateTime older = copyOnDevice(id)->modifiedDate;
+    saveAtTheTill(id, [](OrderEditorState &s) { s.setDescription(QStringLiteral("میز کنار پنجره")); });
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        const Order before = *stored(id);
+        Order sent = before;
+        sent.user = deviceCopy(*staff);
+        sent.modifiedDate = DateTimes::now();
+        row.edit(sent);
+        const ServerOrderDesk::Outcome out =
+            ServerOrderDesk::receive(Pack::fromJson(PackTools::wireText(
+                PackTools::submission(sent, QStringLiteral("T1"), DateTimes::now(), older), QStringLiteral("1234"))));
+        EXPECT_EQ(out.verdict, row.taken ? ServerOrderDesk::Verdict::accepted : ServerOrderDesk::Verdict::outdated);
+        if (!row.taken)
+            EXPECT_EQ(stored(id)->toJson(), before.toJson());
+    }
 }
