@@ -28,6 +28,8 @@
 #include "common/widgets/action_button.h"
 #include "constants/user_messages.h"
 #include <QApplication>
+#include <QRegularExpression>
+#include "constants/error_reasons.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -657,3 +659,52 @@ TEST_F(BackupScreensTest, ARestoreWithNothingNewerStoredAsksNothing)
     EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
 }
 
+// A data-only backup made on the screen with the name it offers is named as exit backups
+// are (a "-" before the stamp), and is marked so that the pruning of exit backups leaves
+// it. A file where the backup folder (or a folder above it) should be is told as what it
+// is, under a Persian title.
+TEST_F(BackupScreensTest, ScreenArchivesAreNamedAsExitBackupsAndAFileInTheFoldersPlaceIsTold)
+{
+    keepDetails();
+    auto *screen = open<BackupScreen>(QStringLiteral("backup-screen"));
+    ASSERT_NE(screen, nullptr);
+    auto backUpInto = [&](const QString &folder) -> std::optional<QString> {
+        BackupScreen::setFolderPicker([folder](QWidget *, auto answer) { answer(folder); });
+        clickShown(screen->findChild<QWidget *>(QStringLiteral("chooseFolder")));
+        testing_store::drainEvents();
+        EXPECT_EQ(screen->backupFolder(), folder);
+        QSignalSpy done(screen, &BackupScreen::backupFinished);
+        auto *quick = screen->findChild<FancyButtonTileVertical *>(QStringLiteral("quickBackup"));
+        if (!quick) {
+            ADD_FAILURE() << "no data-only tile";
+            return std::nullopt;
+        }
+        clickShown(quick->button());
+        if (done.isEmpty() && !done.wait(20000)) {
+            ADD_FAILURE() << "the backup did not end";
+            return std::nullopt;
+        }
+        testing_store::drainEvents();
+        return done.at(0).at(0).value<std::optional<QString>>();
+    };
+
+    const QString folder = dir.filePath(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    const auto written = backUpInto(folder);
+    ASSERT_TRUE(written.has_value());
+    const QString name = QFileInfo(*written).fileName();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^vemko-cafe-\\d{8}-\\d{6}-database\\.vcqsv$")).match(name).hasMatch())
+        << name.toStdString();
+    EXPECT_TRUE(BackupTools::isExitBackupName(name));
+    EXPECT_TRUE(BackupTools::madeOnScreen(*written));
+
+    writeFile(dir.filePath(QStringLiteral("blocker")), "a file, not a folder");
+    for (const QString &blocked : {dir.filePath(QStringLiteral("blocker")), dir.filePath(QStringLiteral("blocker/backups"))}) {
+        SCOPED_TRACE(blocked.toStdString());
+        snacks.clear();
+        details.clear();
+        EXPECT_FALSE(backUpInto(blocked).has_value());
+        ASSERT_EQ(snackTexts(), QStringList{BackupTools::writeErrorTitle});
+        EXPECT_EQ(details.value(0), ErrorReasons::text(ErrorReasons::Cause::fileInTheWay));
+    }
+}

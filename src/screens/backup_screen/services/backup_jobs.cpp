@@ -17,7 +17,7 @@
 namespace {
 
 const QString kNoFolder = QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!");
-const QString kCreateBackupError = QStringLiteral("BackupTools - createBackup error");
+const QString kCreateBackupError = BackupTools::collectErrorTitle;
 
 // Runs `work` on the pool and hands its result to `done` on the owner's thread.
 template <class T, class Work, class Done>
