@@ -74,7 +74,9 @@ double backupPeakMb = 0;
 double readPeakMb = 0;
 double readRetainedMb = 0;
 double previewSeconds = 0;
+double markSeconds = 0;
 double streamedMergeSeconds = 0;
+double replacingMergeSeconds = 0;
 double restorePeakMb = 0;
 double previewRowsMb = 0;
 double previewPeakMb = 0;
@@ -255,8 +257,10 @@ void BM_RestoreFullArchive(benchmark::State &state)
 }
 
 // The restore as the restore screen makes it: the preview reads the archive into rows
-// (no record kept), then the merge reads it again and puts every record, a batch at a
-// time, into a store that already holds them.
+// (no record kept) and marks the stored ones, and those stored newer than the archive's
+// copies; then the merge reads it again and puts every record, a batch at a time, into a
+// store that already holds them, keeping any stored record newer than its copy (checked
+// as each batch is written).
 void BM_StreamedRestore(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -273,6 +277,11 @@ void BM_StreamedRestore(benchmark::State &state)
             state.SkipWithError("the archive was not previewed");
             break;
         }
+        // The marking of the preview alone (done again; the restore does it once more
+        // before it asks).
+        const auto k = Clock::now();
+        selection.markStored();
+        markSeconds = best(markSeconds, seconds(k));
         // The preview gives pages back as it ends, so memory can be below where it began:
         // the rows then hold nothing above it.
         const double rows = std::max(0.0, statusMb("VmRSS:") - before);
@@ -281,7 +290,9 @@ void BM_StreamedRestore(benchmark::State &state)
         const double anonAtMerge = statusMb("RssAnon:");
         const double fileAtMerge = statusMb("RssFile:");
         const double mergePeak = peakAbove([&] {
-            const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {});
+            const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {},
+                                                               LoadBackupTools::Limits(),
+                                                               LoadBackupTools::NewerStored::keep);
             if (!report.ok)
                 state.SkipWithError(report.error.toStdString().c_str());
         });
@@ -303,6 +314,31 @@ void BM_StreamedRestore(benchmark::State &state)
     }
     state.counters["peak_MB"] = restorePeakMb;
     state.counters["rows_MB"] = previewRowsMb;
+}
+
+// The same merge putting every record over the stored one without comparing their change
+// dates (the person chose to replace newer stored records): what the comparison costs.
+void BM_StreamedRestoreReplacing(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        RestoreSelection selection;
+        auto preview = RestoreSelection::readPreview(archiveData);
+        if (preview->ok && preview->source)
+            selection.setPreview(std::move(*preview));
+        state.ResumeTiming();
+        if (!selection.source()) {
+            state.SkipWithError("the archive was not previewed");
+            break;
+        }
+        const auto m = Clock::now();
+        const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {},
+                                                           LoadBackupTools::Limits(),
+                                                           LoadBackupTools::NewerStored::replace);
+        replacingMergeSeconds = best(replacingMergeSeconds, seconds(m));
+        if (!report.ok)
+            state.SkipWithError(report.error.toStdString().c_str());
+    }
 }
 
 // Runs the Python reference; its seconds by part, or none.
@@ -438,7 +474,10 @@ void printTable(BenchStore::Kind kind)
                 mergeSeconds / putAllSeconds, "<= 2x");
     std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "restore read again + merge / putAll of the same records",
                 streamedMergeSeconds, putAllSeconds, streamedMergeSeconds / putAllSeconds, "");
+    std::printf("%-58s %9.2fs %9.2fs %7.2fx %s\n", "restore read again + merge keeping newer / replacing all",
+                streamedMergeSeconds, replacingMergeSeconds, streamedMergeSeconds / replacingMergeSeconds, "");
     std::printf("%-58s %9.2fs %10s %8s %s\n", "restore preview (rows only)", previewSeconds, "", "", "");
+    std::printf("%-58s %9.2fs %10s %8s %s\n", "  of which marking stored and newer stored records", markSeconds, "", "", "");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "peak memory of a restore (preview, merge) above the store", restorePeakMb,
                 "", "", "< 100 MB");
     std::printf("%-58s %8.1fMB %10s %8s %s\n", "  the preview's peak", previewPeakMb, "", "", "");
@@ -463,6 +502,7 @@ BENCHMARK(BM_DataOnlyBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FullBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Before the container of BM_ReadBackup is held, so the peak is that of a restore alone.
 BENCHMARK(BM_StreamedRestore)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamedRestoreReplacing)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PutAllSameRecords)->Unit(benchmark::kMillisecond)->Iterations(1);

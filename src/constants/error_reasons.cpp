@@ -16,8 +16,8 @@ Cause fromErrno(int e)
     switch (e) {
     case ENOSPC:
     case EDQUOT: return Cause::diskFull;
-    case ENOENT:
-    case ENOTDIR: return Cause::folderMissing;
+    case ENOENT: return Cause::folderMissing;
+    case ENOTDIR: return Cause::fileInTheWay;
     case EACCES:
     case EPERM: return Cause::noPermission;
     case EROFS: return Cause::readOnly;
@@ -80,8 +80,9 @@ Cause causeOf(const QString &errorText)
         return Cause::timedOut;
     if (any({"network is unreachable", "network unreachable", "no route to host"}))
         return Cause::networkDown;
-    if (any({"no such file or directory", "not a directory", "can't open file", "cannot open", "does not exist",
-             "not found"}))
+    if (any({"not a directory"}))
+        return Cause::fileInTheWay;
+    if (any({"no such file or directory", "can't open file", "cannot open", "does not exist", "not found"}))
         return Cause::folderMissing;
     // A box file replaced, deleted or cut from outside, which the box could not write
     // back (when no more particular cause is named).
@@ -126,6 +127,9 @@ QString text(Cause cause)
         return QStringLiteral("فضای دیسک پر است. کمی فضا آزاد کنید (یا جای دیگری را انتخاب کنید) و دوباره امتحان کنید.");
     case Cause::folderMissing:
         return QStringLiteral("پوشه یا فایل مورد نظر پیدا نشد. پوشه دیگری انتخاب کنید یا مطمئن شوید دیسک یا فلش وصل است.");
+    case Cause::fileInTheWay:
+        return QStringLiteral("در این مسیر به جای پوشه، فایلی با همان نام هست. آن فایل را جابه‌جا کنید یا نامش را تغییر دهید، "
+                              "یا پوشه دیگری انتخاب کنید.");
     case Cause::noPermission:
         return QStringLiteral("برنامه اجازه دسترسی به این پوشه یا فایل را ندارد. پوشه دیگری انتخاب کنید یا از مدیر سیستم بخواهید دسترسی بدهد.");
     case Cause::readOnly:

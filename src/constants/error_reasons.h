@@ -15,6 +15,7 @@ enum class Cause {
     unknown,
     diskFull,         // no space left on the disk
     folderMissing,    // the folder or file is not there
+    fileInTheWay,     // a file stands where a folder of the path should be
     noPermission,     // the system refuses the file or folder
     readOnly,         // the disk or folder cannot be written
     lockedByCopy,     // another running copy of the program holds the data

@@ -62,10 +62,13 @@ TEST(BackupToolsNames, StampAndArchiveNames)
         {true, std::nullopt, false, local(2024, 3, 1, 10, 5, 9), QStringLiteral("vemko-cafe-database.vcqsv")},
         {false, std::nullopt, false, local(2024, 3, 1, 10, 5, 9), QStringLiteral("vemko-cafe-full.vcqsv")},
         {false, QStringLiteral("shop"), true, local(2024, 3, 1, 10, 5, 9),
-         QStringLiteral("shop20240301-100509-full.vcqsv")},
+         QStringLiteral("shop-20240301-100509-full.vcqsv")},
         // Hours run from 00 to 23, so a night's archive sorts after the evening's.
-        {true, QStringLiteral("b"), true, local(2024, 3, 1, 0, 15, 0), QStringLiteral("b20240301-001500-database.vcqsv")},
-        {true, QStringLiteral("b"), true, local(2024, 2, 29, 23, 59, 59), QStringLiteral("b20240229-235959-database.vcqsv")},
+        {true, QStringLiteral("b"), true, local(2024, 3, 1, 0, 15, 0), QStringLiteral("b-20240301-001500-database.vcqsv")},
+        {true, QStringLiteral("b"), true, local(2024, 2, 29, 23, 59, 59), QStringLiteral("b-20240229-235959-database.vcqsv")},
+        // The name the backup screen offers, stamped: as an exit backup is named.
+        {true, QStringLiteral("vemko-cafe"), true, local(2025, 12, 31, 23, 59, 58),
+         QStringLiteral("vemko-cafe-20251231-235958-database.vcqsv")},
     };
     for (const Case &c : cases) {
         BackupTools tools(c.quick, c.name, c.stamp, c.when);
@@ -122,7 +125,7 @@ TEST_F(BackupFixture, FailedWriteReturnsNoPathAndKeepsTheEarlierArchive)
     BackupTools tools(true, std::nullopt, false);
     EXPECT_FALSE(tools.createZipFile("{}", &context, dir.filePath(QStringLiteral("gone"))).has_value());
     ASSERT_EQ(snacks.size(), 1);
-    EXPECT_EQ(snacks[0].message, QStringLiteral("BackupTools - createZipFile error"));
+    EXPECT_EQ(snacks[0].message, QStringLiteral("فایل پشتیبان ساخته نشد"));
     EXPECT_EQ(snacks[0].type, SnackType::error);
 
     // A good full archive, then a run of the same name that fails while reading an

@@ -324,7 +324,7 @@ TEST_F(CloseTest, ADefaultFolderThatCannotBeWrittenKeepsTheWindowAndSaysWhy)
     EXPECT_TRUE(text.contains(BidiText::path(*folder))) << text.toStdString();
     bool reason = false;
     for (const auto cause : {ErrorReasons::Cause::noPermission, ErrorReasons::Cause::folderMissing,
-                             ErrorReasons::Cause::readOnly})
+                             ErrorReasons::Cause::readOnly, ErrorReasons::Cause::fileInTheWay})
         reason = reason || text.contains(ErrorReasons::text(cause));
     EXPECT_TRUE(reason) << text.toStdString();
     EXPECT_FALSE(snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !")));

@@ -26,6 +26,7 @@
 #include "constants/utils.h"
 #include "navigator.h"
 #include "screens/backup_screen/services/backup_jobs.h"
+#include "screens/backup_screen/widgets/newer_stored_question.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/address.h"
 
@@ -57,7 +58,8 @@ QFrame *card()
 }
 
 // One preview row: tinted amber with an orange edge when stored, teal with a green edge
-// when new; title, two small lines and, while the filter is on, the check box.
+// when new, rose with a red edge and a mark when the stored record is newer than the
+// backup's copy; title, two small lines and, while the filter is on, the check box.
 class PreviewDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -70,11 +72,17 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool exists = index.data(RestorePreviewModel::existsRole).toBool();
+        const bool newer = index.data(RestorePreviewModel::newerRole).toBool();
         const QRectF box = QRectF(option.rect).adjusted(4, 3, -4, -3);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(exists ? QColor(0xFB, 0x8C, 0x00) : QColor(0x43, 0xA0, 0x47), 1.2));
-        p->setBrush(exists ? QColor(0xFF, 0xF3, 0xE0) : QColor(0xE0, 0xF2, 0xF1));
+        if (newer) {
+            p->setPen(QPen(QColor(0xE5, 0x39, 0x35), 2));
+            p->setBrush(QColor(0xFF, 0xEB, 0xEE));
+        } else {
+            p->setPen(QPen(exists ? QColor(0xFB, 0x8C, 0x00) : QColor(0x43, 0xA0, 0x47), 1.2));
+            p->setBrush(exists ? QColor(0xFF, 0xF3, 0xE0) : QColor(0xE0, 0xF2, 0xF1));
+        }
         p->drawRoundedRect(box, 8, 8);
         if (option.state & QStyle::State_HasFocus) {
             p->setPen(QPen(KitStyle::accent(), 2, Qt::DashLine));
@@ -96,6 +104,19 @@ public:
         const int line = option.fontMetrics.height();
         QFont bold = option.font;
         bold.setBold(true);
+        if (newer) {
+            // The mark at the row's end of its title line.
+            const QString mark = RestorePreviewModel::newerMark();
+            const int width = QFontMetrics(bold).horizontalAdvance(mark) + 12;
+            const QRectF badge(text.left(), text.top(), width, line + 2);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(0xE5, 0x39, 0x35));
+            p->drawRoundedRect(badge, 5, 5);
+            p->setFont(bold);
+            p->setPen(Qt::white);
+            p->drawText(badge, Qt::AlignCenter, mark);
+            text.setLeft(badge.right() + 6);
+        }
         p->setFont(bold);
         p->setPen(QColor(0x21, 0x21, 0x21));
         const Qt::Alignment align = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
@@ -160,8 +181,12 @@ QVariant RestorePreviewModel::data(const QModelIndex &index, int role) const
     const RestoreSelection::Rows &rows = m_selection.rows(m_kind);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return rows.at(index.row()).title;
+    case Qt::AccessibleTextRole:
+        return rows.newer(index.row()) ? rows.at(index.row()).title + QStringLiteral("، ") + newerMark()
+                                       : rows.at(index.row()).title;
+    case newerRole:
+        return rows.newer(index.row());
     case line1Role:
         return rows.at(index.row()).line1;
     case line2Role:
@@ -261,6 +286,12 @@ LoadBackupScreen::LoadBackupScreen(const std::optional<QString> &filePath, QWidg
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(QStringLiteral("color: #c62828;"));
     fileColumn->addWidget(m_errorLabel);
+    // The stored records newer than the backup's copies, counted by kind.
+    m_newerLabel = new QLabel;
+    m_newerLabel->setObjectName(QStringLiteral("newerStored"));
+    m_newerLabel->setWordWrap(true);
+    m_newerLabel->setStyleSheet(QStringLiteral("color: #c62828;"));
+    fileColumn->addWidget(m_newerLabel);
     column->addWidget(fileCard);
 
     // 2. The load filter.
@@ -296,6 +327,7 @@ LoadBackupScreen::LoadBackupScreen(const std::optional<QString> &filePath, QWidg
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("previewCount"));
     header->addWidget(m_count);
+    header->addSpacing(8);
     m_selectAll = new QCheckBox(QStringLiteral("انتخاب همه"));
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
     connect(m_selectAll, &QCheckBox::clicked, this, &LoadBackupScreen::toggleSelectAll);
@@ -469,14 +501,40 @@ void LoadBackupScreen::refresh()
     m_previewCard->setVisible(!rows.isEmpty());
     m_previewTitle->setText(QStringLiteral("پیش‌نمایش ") + RestoreSelection::kindLabel(m_kind));
     m_count->setText(QStringLiteral("تعداد: ") + utils::showCount(rows.size()));
+    qint64 newer = 0;
+    for (int k = 0; k < RestoreSelection::kindCount; ++k)
+        newer += m_selection.newerCount(RestoreSelection::Kind(k));
+    m_newerLabel->setText(newer > 0 ? newerText(newer, newerKinds(m_selection, false)) : QString());
+    m_newerLabel->setVisible(newer > 0);
     m_selectAll->setVisible(m_selection.filterEnabled);
     m_selectAll->setChecked(m_selection.allChosen(m_kind));
     m_model->show(m_kind);
 }
 
+NewerStoredQuestion *LoadBackupScreen::newerQuestion() const { return m_question; }
+
+QString LoadBackupScreen::newerText(qint64 count, const QString &kinds)
+{
+    return QStringLiteral("%1 رکورد در برنامه از نسخه‌اش در این فایل تازه‌تر است (%2)؛ در پیش‌نمایش با «%3» نشان داده شده است. "
+                          "پیش از بازگرداندن پرسیده می‌شود که نسخه برنامه بماند یا نه.")
+        .arg(utils::showCount(count), kinds, RestorePreviewModel::newerMark());
+}
+
+QString LoadBackupScreen::newerKinds(const RestoreSelection &selection, bool chosenOnly)
+{
+    QStringList parts;
+    for (int k = 0; k < RestoreSelection::kindCount; ++k) {
+        const auto kind = RestoreSelection::Kind(k);
+        const qint64 n = chosenOnly ? selection.newerChosenCount(kind) : selection.newerCount(kind);
+        if (n > 0)
+            parts << RestoreSelection::kindLabel(kind) + QStringLiteral(": ") + utils::showCount(n);
+    }
+    return parts.join(QStringLiteral("، "));
+}
+
 bool LoadBackupScreen::loadBackup()
 {
-    if (isBusy())
+    if (isBusy() || m_question)
         return false;
     if (!m_filePath || (!m_selection.hasBackup() && m_readError.isEmpty())) {
         UserMessages::showSnack(this, kNoFile, SnackType::warning);
@@ -487,6 +545,38 @@ bool LoadBackupScreen::loadBackup()
         UserMessages::showSnack(this, QStringLiteral("فایل خوانده نشد: ") + m_readError, SnackType::error);
         return false;
     }
+    // What is stored now: a record changed since the preview counts too.
+    try {
+        m_selection.markStored();
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(this, e, {.route = QStringLiteral("LoadBackupScreen loadBackup"),
+                                            .title = QStringLiteral("خطا در بارگیری فایل")});
+        return false;
+    }
+    refresh();
+    const qint64 newer = m_selection.newerChosenCount();
+    if (newer == 0) {
+        // Kept all the same: a record changed during the restore is not put over.
+        startRestore(LoadBackupTools::NewerStored::keep);
+        return true;
+    }
+    QPointer<LoadBackupScreen> self(this);
+    m_question = NewerStoredQuestion::ask(window(), newer, newerKinds(m_selection, true),
+                                          [self](NewerStoredQuestion::Answer answer) {
+                                              if (!self)
+                                                  return;
+                                              if (answer == NewerStoredQuestion::Answer::keep)
+                                                  self->startRestore(LoadBackupTools::NewerStored::keep);
+                                              else if (answer == NewerStoredQuestion::Answer::replace)
+                                                  self->startRestore(LoadBackupTools::NewerStored::replace);
+                                          });
+    return true;
+}
+
+void LoadBackupScreen::startRestore(LoadBackupTools::NewerStored newer)
+{
+    if (isBusy() || !m_selection.hasBackup())
+        return;
     // A previewed file is read again for the chosen records; a container held whole
     // gives them at once.
     std::optional<DB> container;
@@ -499,7 +589,7 @@ bool LoadBackupScreen::loadBackup()
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(this, e, {.route = QStringLiteral("LoadBackupScreen loadBackup"),
                                             .title = QStringLiteral("خطا در بارگیری فایل")});
-        return false;
+        return;
     }
     auto *job = new RestoreJob(this);
     m_restorer = job;
@@ -546,10 +636,9 @@ bool LoadBackupScreen::loadBackup()
                                       Qt::QueuedConnection);
     });
     if (container)
-        job->start(std::move(*container), m_filePath);
+        job->start(std::move(*container), m_filePath, LoadBackupTools::Limits(), newer);
     else
-        job->start(*m_selection.source(), choose, LoadBackupTools::Limits(), m_selection.recordCount());
-    return true;
+        job->start(*m_selection.source(), choose, LoadBackupTools::Limits(), m_selection.recordCount(), newer);
 }
 
 QString LoadBackupScreen::mergingText(qint64 done, qint64 total)

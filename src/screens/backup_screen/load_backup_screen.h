@@ -12,6 +12,7 @@
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/backup_screen/services/restore_selection.h"
 
+class NewerStoredQuestion;
 class QCheckBox;
 class QLabel;
 class QListView;
@@ -21,12 +22,14 @@ class QTabBar;
 class QWidget;
 
 // The records of one kind of a backup, as rows of the restore preview: the title and
-// two lines, tinted by whether the record is stored, and a check box while the load
-// filter is on.
+// two lines, tinted by whether the record is stored (and marked when the stored record
+// is newer than the backup's copy), and a check box while the load filter is on.
 class RestorePreviewModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Roles { line1Role = Qt::UserRole + 1, line2Role, existsRole };
+    enum Roles { line1Role = Qt::UserRole + 1, line2Role, existsRole, newerRole };
+    // The mark of a row whose stored record is newer than the backup's copy.
+    static QString newerMark() { return QStringLiteral("نسخه برنامه تازه‌تر است"); }
 
     explicit RestorePreviewModel(RestoreSelection &selection, QObject *parent = nullptr);
     void show(RestoreSelection::Kind kind);
@@ -47,9 +50,12 @@ private:
 };
 
 // The restore screen: pick a backup file, look through its records kind by kind (the
-// stored ones tinted), choose records (all at first; "only new" and "only newer" filters),
-// confirm; the chosen records are merged into the boxes and the program starts over at
-// the splash screen. The route's argument, when given, is the file to read.
+// stored ones tinted, those stored newer than the backup's copies marked and counted),
+// choose records (all at first; "only new" and "only newer" filters), confirm; when
+// chosen records are stored newer than the backup's copies, the restore first asks
+// whether to keep them (NewerStoredQuestion); the chosen records are merged into the
+// boxes and the program starts over at the splash screen. The route's argument, when
+// given, is the file to read.
 class LoadBackupScreen : public QWidget {
     Q_OBJECT
 public:
@@ -74,8 +80,18 @@ public:
     void setOnlyNewer(bool on);
     void toggleSelectAll(bool on);
     // Confirms: restores the chosen records. Refused without a readable file and while a
-    // restore runs; the window cannot be closed until it ends.
+    // restore runs; the window cannot be closed until it ends. When chosen records are
+    // stored newer than the backup's copies, asks first (newerQuestion) and restores on
+    // the answer; true when the restore started or the question was asked.
     bool loadBackup();
+    // The question asked before a restore, while it is open.
+    NewerStoredQuestion *newerQuestion() const;
+    // How the stored records newer than the backup's copies are told: their number and,
+    // with it, their kinds ("سفارشات: ۲، کالاها: ۱"); empty with none.
+    static QString newerKinds(const RestoreSelection &selection, bool chosenOnly);
+    // The line under the file that tells them.
+    static QString newerText(qint64 count, const QString &kinds);
+    QLabel *newerLabel() const { return m_newerLabel; }
 
     static inline const QString restoreRunning = QStringLiteral("بازیابی در جریان است؛ تا پایان آن صبر کنید");
     // The progress text of a restore's merge: "در حال بازیابی… ۱۲,۰۰۰ از ۵۰,۰۰۰ رکورد".
@@ -107,6 +123,7 @@ private:
     void refresh();
     void applyFilter();
     void showReading(std::optional<RestoreSelection::Kind> kind, qint64 done, qint64 total);
+    void startRestore(LoadBackupTools::NewerStored newer);
 
     std::optional<QString> m_filePath;
     QString m_readError;
@@ -124,10 +141,12 @@ private:
     QWidget *m_previewCard = nullptr;
     QLabel *m_previewTitle = nullptr;
     QLabel *m_count = nullptr;
+    QLabel *m_newerLabel = nullptr;
     QCheckBox *m_selectAll = nullptr;
     QListView *m_list = nullptr;
     RestorePreviewModel *m_model = nullptr;
     QPointer<PreviewBackupJob> m_reader;
     QPointer<RestoreJob> m_restorer;
     QPointer<QProgressDialog> m_progress;
+    QPointer<NewerStoredQuestion> m_question;
 };

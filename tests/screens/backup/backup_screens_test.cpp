@@ -24,6 +24,12 @@
 #include "screens/backup_screen/backup_screen.h"
 #include "screens/backup_screen/load_backup_screen.h"
 #include "screens/backup_screen/widgets/backup_tiles.h"
+#include "screens/backup_screen/widgets/newer_stored_question.h"
+#include "common/widgets/action_button.h"
+#include "constants/user_messages.h"
+#include <QApplication>
+#include <QRegularExpression>
+#include "constants/error_reasons.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "services/address.h"
 #include "services/yurn_boxes.h"
@@ -88,6 +94,34 @@ protected:
         const auto written = BackupTools(true, QStringLiteral("orders")).writeArchive(db.toJson().toUtf8(), folder);
         EXPECT_TRUE(written.path.has_value()) << written.error.toStdString();
         return written.path.value_or(QString());
+    }
+
+    // The snacks' details (the reason under an error, what a restore kept), by snack.
+    QStringList details;
+    void keepDetails()
+    {
+        UserMessages::setDetailedSnackSink([this](QObject *, const QString &m, const QString &detail, SnackType t) {
+            snacks.append({m, t});
+            details << detail;
+        });
+    }
+
+    // A control of a scrolling page, scrolled to and clicked as a person does.
+    static void clickShown(QWidget *control)
+    {
+        ASSERT_NE(control, nullptr);
+        for (QWidget *w = control; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(control);
+                break;
+            }
+        testing_store::drainEvents();
+        walk::click(control);
+    }
+    // The confirm button under the preview.
+    static void clickConfirm(LoadBackupScreen *screen)
+    {
+        clickShown(screen->findChild<QWidget *>(QStringLiteral("confirmRestore")));
     }
 
     // The restore screen opened from the backup screen's tile, as a person does.
@@ -463,4 +497,214 @@ TEST_F(BackupScreensTest, TheHistoryCatchesUpOnceWhenShownAgain)
     ASSERT_EQ(nav->currentPage()->screen(), history);
     EXPECT_EQ(rebuilt.count(), 2) << "not made once on being shown again";
     EXPECT_EQ(history->countLabel()->text(), QStringLiteral("تعداد سفارشات: ") + utils::showCount(42));
+}
+
+namespace {
+
+// The answers to the question a restore asks before it puts older copies over newer ones.
+enum class NewerAnswer { escape, keep, replace };
+
+class NewerStoredRestoreTest : public BackupScreensTest, public testing::WithParamInterface<NewerAnswer> {
+protected:
+    static NewerStoredQuestion *shownQuestion()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *q = qobject_cast<NewerStoredQuestion *>(top); q && q->isVisible())
+                return q;
+        return nullptr;
+    }
+    std::shared_ptr<Order> order(const QString &id, std::int64_t number, const QStringList &lines, const QDateTime &when)
+    {
+        auto o = std::make_shared<Order>();
+        o->orderId = id;
+        o->billNumber = number;
+        o->modifiedDate = DateTimes::fromQDateTime(when);
+        for (const QString &name : lines) {
+            Item line;
+            line.itemName = name;
+            line.sale = 20000;
+            line.quantity = 1;
+            o->items.append(line);
+        }
+        return o;
+    }
+    QStringList linesOf(const std::string &id)
+    {
+        QStringList out;
+        if (const auto o = YurnBoxes::getOrders().get(id))
+            for (const Item &line : o->items)
+                out << line.itemName;
+        return out;
+    }
+};
+
+} // namespace
+
+// Back up; add a water to order 12; restore that archive. The preview marks order 12 and
+// counts it; confirming asks first: Escape restores nothing, "keep" restores the rest and
+// leaves order 12 with its water (and says so), "replace" puts the backup's copy over it.
+TEST_P(NewerStoredRestoreTest, ARestoreAsksBeforePuttingAnOlderCopyOverANewerOrder)
+{
+    YurnBoxes::getOrders().put("o12", order(QStringLiteral("o12"), 12, {QStringLiteral("کیک")}, at(1)));
+    YurnBoxes::getOrders().put("o13", order(QStringLiteral("o13"), 13, {QStringLiteral("چای")}, at(1)));
+    const QString folder = dir.filePath(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    const auto written = BackupTools(true, QStringLiteral("before"), false)
+                             .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
+    ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+    const QString archive = *written.path;
+    // After the backup: a water on order 12, and order 13 deleted.
+    YurnBoxes::getOrders().put("o12", order(QStringLiteral("o12"), 12, {QStringLiteral("کیک"), QStringLiteral("آب")}, at(2)));
+    YurnBoxes::getOrders().deleteKey("o13");
+    keepDetails();
+
+    auto *screen = openRestoreByItsTile();
+    ASSERT_NE(screen, nullptr);
+    QSignalSpy read(screen, &LoadBackupScreen::fileRead);
+    LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
+    walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
+    ASSERT_TRUE(!read.isEmpty() || read.wait(30000));
+    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::orders) + QStringLiteral(": ") + utils::showCount(1);
+    EXPECT_TRUE(screen->newerLabel()->isVisible());
+    EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
+
+    // The orders' tab: order 12 is marked, order 13 (deleted since) is not.
+    QTabBar *tabs = screen->tabs();
+    walk::click(tabs, Qt::LeftButton, tabs->tabRect(RestoreSelection::orders).center());
+    ASSERT_EQ(screen->currentKind(), RestoreSelection::orders);
+    ASSERT_EQ(screen->model()->rowCount(), 2);
+    QMap<QString, int> row;
+    for (int i = 0; i < 2; ++i)
+        row[screen->model()->index(i).data().toString()] = i;
+    const QModelIndex twelve = screen->model()->index(row.value(QStringLiteral("شماره سفارش ۱۲"), -1));
+    const QModelIndex thirteen = screen->model()->index(row.value(QStringLiteral("شماره سفارش ۱۳"), -1));
+    ASSERT_TRUE(twelve.isValid() && thirteen.isValid());
+    EXPECT_TRUE(twelve.data(RestorePreviewModel::newerRole).toBool());
+    EXPECT_TRUE(twelve.data(Qt::AccessibleTextRole).toString().endsWith(RestorePreviewModel::newerMark()));
+    EXPECT_FALSE(thirteen.data(RestorePreviewModel::newerRole).toBool());
+    EXPECT_FALSE(thirteen.data(RestorePreviewModel::existsRole).toBool());
+
+    // Confirming asks before anything is written.
+    QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
+    SplashScreen::setDelayMs(0);
+    clickConfirm(screen);
+    NewerStoredQuestion *question = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion()) != nullptr; }, 5000)) << "not asked";
+    auto *lead = question->findChild<QLabel *>(QStringLiteral("newerStoredLead"));
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->text(), NewerStoredQuestion::lead(1, kinds));
+    EXPECT_FALSE(screen->isBusy()) << "the restore began before the answer";
+    EXPECT_EQ(linesOf("o12").size(), 2);
+    // The answers are clicked once the pointer reaches them.
+    walk::waitFor([&] { return walk::uncovered(question->keepButton(), question->keepButton()->rect()); });
+
+    switch (GetParam()) {
+    case NewerAnswer::escape:
+        walk::key(question, Qt::Key_Escape);
+        ASSERT_TRUE(walk::waitFor([] { return shownQuestion() == nullptr; }));
+        testing_store::drainEvents();
+        EXPECT_FALSE(screen->isBusy());
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_EQ(linesOf("o12"), (QStringList{QStringLiteral("کیک"), QStringLiteral("آب")}));
+        EXPECT_FALSE(YurnBoxes::getOrders().containsKey("o13")) << "written though the question was cancelled";
+        EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+        break;
+    case NewerAnswer::keep:
+    case NewerAnswer::replace: {
+        const bool keep = GetParam() == NewerAnswer::keep;
+        walk::click(keep ? question->keepButton() : question->replaceButton());
+        ASSERT_TRUE(done.wait(30000));
+        EXPECT_EQ(linesOf("o12"), keep ? (QStringList{QStringLiteral("کیک"), QStringLiteral("آب")})
+                                       : QStringList{QStringLiteral("کیک")});
+        EXPECT_EQ(linesOf("o13"), QStringList{QStringLiteral("چای")});
+        const int told = int(snackTexts().indexOf(LoadBackupTools::restoreSuccess));
+        ASSERT_GE(told, 0);
+        EXPECT_EQ(details.value(told), keep ? LoadBackupTools::keptNewerText(1) : QString());
+        // The program starts over.
+        ASSERT_TRUE(waitFor([&] { return currentRoute() != QStringLiteral("load-backup-screen"); }));
+        break;
+    }
+    }
+    SplashScreen::setDelayMs(SplashTools::splashDelayMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NewerStoredRestoreTest,
+                         testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace),
+                         [](const testing::TestParamInfo<NewerAnswer> &info) {
+                             switch (info.param) {
+                             case NewerAnswer::escape: return std::string("Escape");
+                             case NewerAnswer::keep: return std::string("Keep");
+                             case NewerAnswer::replace: return std::string("Replace");
+                             }
+                             return std::string();
+                         });
+
+// With no stored record newer than the backup's copies, confirming restores at once and
+// nothing is said of kept records.
+TEST_F(BackupScreensTest, ARestoreWithNothingNewerStoredAsksNothing)
+{
+    const QString archive = ordersArchive(3);
+    auto *screen = openRestoreByItsTile();
+    ASSERT_NE(screen, nullptr);
+    QSignalSpy read(screen, &LoadBackupScreen::fileRead);
+    LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
+    walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
+    ASSERT_TRUE(!read.isEmpty() || read.wait(30000));
+    EXPECT_FALSE(screen->newerLabel()->isVisible());
+    QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
+    clickConfirm(screen);
+    EXPECT_EQ(screen->newerQuestion(), nullptr);
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 3u);
+    EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+}
+
+// A data-only backup made on the screen with the name it offers is named as exit backups
+// are (a "-" before the stamp), and is marked so that the pruning of exit backups leaves
+// it. A file where the backup folder (or a folder above it) should be is told as what it
+// is, under a Persian title.
+TEST_F(BackupScreensTest, ScreenArchivesAreNamedAsExitBackupsAndAFileInTheFoldersPlaceIsTold)
+{
+    keepDetails();
+    auto *screen = open<BackupScreen>(QStringLiteral("backup-screen"));
+    ASSERT_NE(screen, nullptr);
+    auto backUpInto = [&](const QString &folder) -> std::optional<QString> {
+        BackupScreen::setFolderPicker([folder](QWidget *, auto answer) { answer(folder); });
+        clickShown(screen->findChild<QWidget *>(QStringLiteral("chooseFolder")));
+        testing_store::drainEvents();
+        EXPECT_EQ(screen->backupFolder(), folder);
+        QSignalSpy done(screen, &BackupScreen::backupFinished);
+        auto *quick = screen->findChild<FancyButtonTileVertical *>(QStringLiteral("quickBackup"));
+        if (!quick) {
+            ADD_FAILURE() << "no data-only tile";
+            return std::nullopt;
+        }
+        clickShown(quick->button());
+        if (done.isEmpty() && !done.wait(20000)) {
+            ADD_FAILURE() << "the backup did not end";
+            return std::nullopt;
+        }
+        testing_store::drainEvents();
+        return done.at(0).at(0).value<std::optional<QString>>();
+    };
+
+    const QString folder = dir.filePath(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    const auto written = backUpInto(folder);
+    ASSERT_TRUE(written.has_value());
+    const QString name = QFileInfo(*written).fileName();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^vemko-cafe-\\d{8}-\\d{6}-database\\.vcqsv$")).match(name).hasMatch())
+        << name.toStdString();
+    EXPECT_TRUE(BackupTools::isExitBackupName(name));
+    EXPECT_TRUE(BackupTools::madeOnScreen(*written));
+
+    writeFile(dir.filePath(QStringLiteral("blocker")), "a file, not a folder");
+    for (const QString &blocked : {dir.filePath(QStringLiteral("blocker")), dir.filePath(QStringLiteral("blocker/backups"))}) {
+        SCOPED_TRACE(blocked.toStdString());
+        snacks.clear();
+        details.clear();
+        EXPECT_FALSE(backUpInto(blocked).has_value());
+        ASSERT_EQ(snackTexts(), QStringList{BackupTools::writeErrorTitle});
+        EXPECT_EQ(details.value(0), ErrorReasons::text(ErrorReasons::Cause::fileInTheWay));
+    }
 }

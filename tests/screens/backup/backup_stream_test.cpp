@@ -380,6 +380,30 @@ TEST(ExitBackups, OnlyTheNewestTenAreKept)
     EXPECT_EQ(BackupTools::pruneExitBackups(dir.path()), 0);
 }
 
+// An archive made on the backup screen under an exit backup's name and stamp is older
+// than the ten exit backups kept: it stays, as every archive made there does.
+TEST(ExitBackups, AnArchiveMadeOnTheScreenUnderTheirNameIsKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime first(QDate(2025, 1, 1), QTime(8, 0));
+    const auto screen = BackupTools(true, std::nullopt, true, first).writeArchive(QByteArray("{}"), dir.path());
+    ASSERT_TRUE(screen.path.has_value()) << screen.error.toStdString();
+    ASSERT_TRUE(BackupTools::isExitBackupName(QFileInfo(*screen.path).fileName()));
+    QStringList exits;
+    for (int i = 0; i < 11; ++i) {
+        const auto exit = BackupTools::exitBackup(first.addDays(1 + i)).writeArchive(QByteArray("{}"), dir.path());
+        ASSERT_TRUE(exit.path.has_value()) << exit.error.toStdString();
+        EXPECT_FALSE(BackupTools::madeOnScreen(*exit.path));
+        exits << QFileInfo(*exit.path).fileName();
+    }
+    EXPECT_TRUE(BackupTools::madeOnScreen(*screen.path));
+    EXPECT_EQ(BackupTools::pruneExitBackups(dir.path()), 1);
+    QStringList expected = exits.mid(1) << QFileInfo(*screen.path).fileName();
+    expected.sort();
+    EXPECT_EQ(filesUnder(dir.path()), expected);
+}
+
 namespace {
 
 // Records with every optional field absent that their JSON form can leave absent. Flags

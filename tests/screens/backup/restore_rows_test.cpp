@@ -10,6 +10,7 @@
 #include "../shell_fixture.h"
 #include "backup_test_support.h"
 #include "common/time/jalali_tools.h"
+#include "constants/user_messages.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/backup_screen/services/restore_selection.h"
 #include "services/yurn_boxes.h"
@@ -234,4 +235,186 @@ TEST_F(RestoreRowsTest, AnIdGivenTwiceHasOneChoiceAndStoredRowsAreMarked)
     selection.applyFilter(RestoreSelection::wares);
     EXPECT_EQ(selection.chosenCount(RestoreSelection::wares), 3);
     EXPECT_FALSE(selection.isChosen(RestoreSelection::wares, QStringLiteral("b")));
+}
+
+namespace {
+
+// A stored record changed after the backup was made, and one changed before, of each kind.
+const DateTime kBackedUp = DateTimes::local(2025, 5, 1, 12, 0, 0);
+const DateTime kChangedAfter = DateTimes::local(2025, 5, 1, 12, 40, 0);
+const DateTime kChangedBefore = DateTimes::local(2025, 5, 1, 9, 0, 0);
+
+void setId(RawWare &r, const QString &id) { r.wareId = id; }
+void setId(Item &r, const QString &id) { r.itemId = id; }
+void setId(User &r, const QString &id) { r.userId = id; }
+void setId(Bill &r, const QString &id) { r.billId = id; }
+void setId(Order &r, const QString &id) { r.orderId = id; }
+void setId(Payment &r, const QString &id) { r.paymentId = id; }
+void setId(Note &r, const QString &id) { r.noteId = id; }
+// The date each kind shows: its change date, or for the kinds without one their own date.
+DateTime &dateOf(RawWare &r) { return r.modifiedDate; }
+DateTime &dateOf(Item &r) { return r.modifiedDate; }
+DateTime &dateOf(User &r) { return r.modifiedDate; }
+DateTime &dateOf(Bill &r) { return r.modifiedDate ? *r.modifiedDate : r.modifiedDate.emplace(); }
+DateTime &dateOf(Order &r) { return r.modifiedDate; }
+DateTime &dateOf(Payment &r) { return r.deliveryDate; }
+DateTime &dateOf(Note &r) { return r.registrationDate; }
+
+struct NewerCase {
+    const char *name;
+    RestoreSelection::Kind kind;
+    bool dated; // the kind carries a change date
+    std::function<void(DB &, const QString &, const DateTime &)> add;
+    std::function<void(const QString &, const DateTime &)> store;
+    std::function<std::optional<qint64>(const QString &)> storedMicros;
+};
+
+template <class R>
+NewerCase newerCase(const char *name, RestoreSelection::Kind kind, bool dated, yurn::Box<R> (*box)(),
+                    std::function<QList<R> &(DB &)> list)
+{
+    return {name, kind, dated,
+            [list](DB &db, const QString &id, const DateTime &when) {
+                R r;
+                setId(r, id);
+                dateOf(r) = when;
+                list(db).append(r);
+            },
+            [box](const QString &id, const DateTime &when) {
+                auto r = std::make_shared<R>();
+                setId(*r, id);
+                dateOf(*r) = when;
+                box().put(id.toStdString(), r);
+            },
+            [box](const QString &id) -> std::optional<qint64> {
+                const auto r = box().get(id.toStdString());
+                return r ? std::optional<qint64>(DateTimes::micros(dateOf(*r))) : std::nullopt;
+            }};
+}
+
+QList<NewerCase> newerCases()
+{
+    using K = RestoreSelection;
+    return {
+        newerCase<RawWare>("ware", K::wares, true, &YurnBoxes::getRawWare, [](DB &db) -> QList<RawWare> & { return db.wares; }),
+        newerCase<Item>("item", K::items, true, &YurnBoxes::getItem, [](DB &db) -> QList<Item> & { return db.items; }),
+        newerCase<User>("customer", K::customers, true, &YurnBoxes::getCustomers,
+                        [](DB &db) -> QList<User> & { return db.customers ? *db.customers : db.customers.emplace(); }),
+        newerCase<Bill>("bill", K::bills, true, &YurnBoxes::getBills, [](DB &db) -> QList<Bill> & { return db.bills; }),
+        newerCase<Order>("order", K::orders, true, &YurnBoxes::getOrders, [](DB &db) -> QList<Order> & { return db.orders; }),
+        newerCase<Payment>("expense (no change date)", K::expenses, false, &YurnBoxes::getExpenses,
+                           [](DB &db) -> QList<Payment> & { return db.expenses ? *db.expenses : db.expenses.emplace(); }),
+        newerCase<Note>("note (no change date)", K::notes, false, &YurnBoxes::getNotes,
+                        [](DB &db) -> QList<Note> & { return db.notes ? *db.notes : db.notes.emplace(); }),
+    };
+}
+
+} // namespace
+
+// Each kind with a change date marks and counts the stored records changed after the
+// backup's copies, whether the store holds them decoded or in their stored bytes (as after
+// a start); a restore that keeps them leaves them as stored and says how many, one that
+// replaces them puts the backup's copies over them.
+TEST_F(RestoreRowsTest, StoredRecordsNewerThanTheBackupsCopiesAreMarkedKeptOrReplaced)
+{
+    const QList<NewerCase> kinds = newerCases();
+    DB db;
+    for (const NewerCase &c : kinds) {
+        c.add(db, QStringLiteral("newer"), kBackedUp);
+        c.add(db, QStringLiteral("older"), kBackedUp);
+        c.add(db, QStringLiteral("fresh"), kBackedUp);
+        c.store(QStringLiteral("newer"), kChangedAfter);
+        c.store(QStringLiteral("older"), kChangedBefore);
+    }
+    const QString file = dir.filePath(QStringLiteral("newer.json"));
+    writeFile(file, db.toJson().toUtf8());
+
+    for (const bool inBytes : {false, true}) {
+        SCOPED_TRACE(inBytes ? "stored in bytes" : "stored decoded");
+        if (inBytes) {
+            reopenBox(YurnBoxes::getRawWare(), YurnBoxes::wareDb);
+            reopenBox(YurnBoxes::getItem(), YurnBoxes::itemDb);
+            reopenBox(YurnBoxes::getCustomers(), YurnBoxes::customerDb);
+            reopenBox(YurnBoxes::getBills(), YurnBoxes::billDb);
+            reopenBox(YurnBoxes::getOrders(), YurnBoxes::orderDb);
+            reopenBox(YurnBoxes::getExpenses(), YurnBoxes::expenseDb);
+            reopenBox(YurnBoxes::getNotes(), YurnBoxes::noteDb);
+        }
+        RestoreSelection streamed;
+        preview(db, streamed);
+        RestoreSelection held;
+        held.setBackup(db);
+        for (RestoreSelection *selection : {&streamed, &held}) {
+            qint64 dated = 0;
+            for (const NewerCase &c : kinds) {
+                SCOPED_TRACE(c.name);
+                const auto &rows = selection->rows(c.kind);
+                ASSERT_EQ(rows.size(), 3);
+                EXPECT_EQ((QList<bool>{rows.exists(0), rows.exists(1), rows.exists(2)}), (QList<bool>{true, true, false}));
+                EXPECT_EQ((QList<bool>{rows.newer(0), rows.newer(1), rows.newer(2)}),
+                          (QList<bool>{c.dated, false, false}));
+                EXPECT_EQ(rows.at(0).newer, c.dated);
+                EXPECT_EQ(selection->newerCount(c.kind), c.dated ? 1 : 0);
+                dated += c.dated ? 1 : 0;
+            }
+            EXPECT_EQ(selection->newerChosenCount(), dated);
+            // A record not chosen is not put over anything: not counted.
+            selection->setChosen(RestoreSelection::orders, QStringLiteral("newer"), false);
+            EXPECT_EQ(selection->newerChosenCount(), dated - 1);
+            selection->setChosen(RestoreSelection::orders, QStringLiteral("newer"), true);
+        }
+    }
+
+    // Kept: the newer stored copies stay, the rest is restored, and the count is told.
+    RestoreSelection selection;
+    preview(db, selection);
+    QStringList told;
+    UserMessages::setDetailedSnackSink([&](QObject *, const QString &m, const QString &detail, SnackType) {
+        told << m << detail;
+    });
+    const auto kept = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {},
+                                                     LoadBackupTools::Limits(), LoadBackupTools::NewerStored::keep);
+    UserMessages::setDetailedSnackSink({});
+    ASSERT_TRUE(kept.ok) << kept.error.toStdString();
+    EXPECT_EQ(kept.keptNewer, 5);
+    EXPECT_EQ(told, (QStringList{LoadBackupTools::restoreSuccess, LoadBackupTools::keptNewerText(5)}));
+    for (const NewerCase &c : kinds) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.storedMicros(QStringLiteral("newer")), DateTimes::micros(c.dated ? kChangedAfter : kBackedUp));
+        EXPECT_EQ(c.storedMicros(QStringLiteral("older")), DateTimes::micros(kBackedUp));
+        EXPECT_EQ(c.storedMicros(QStringLiteral("fresh")), DateTimes::micros(kBackedUp));
+    }
+
+    // Replaced: the backup's copies go over them, nothing kept, nothing said of it.
+    for (const NewerCase &c : kinds)
+        c.store(QStringLiteral("newer"), kChangedAfter);
+    told.clear();
+    UserMessages::setDetailedSnackSink([&](QObject *, const QString &m, const QString &detail, SnackType) {
+        told << m << detail;
+    });
+    const auto replaced = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {},
+                                                         LoadBackupTools::Limits(), LoadBackupTools::NewerStored::replace);
+    UserMessages::setDetailedSnackSink({});
+    ASSERT_TRUE(replaced.ok) << replaced.error.toStdString();
+    EXPECT_EQ(replaced.keptNewer, 0);
+    EXPECT_EQ(told, (QStringList{LoadBackupTools::restoreSuccess, QString()}));
+    for (const NewerCase &c : kinds)
+        EXPECT_EQ(c.storedMicros(QStringLiteral("newer")), DateTimes::micros(kBackedUp)) << c.name;
+}
+
+// A container held whole (a text read the thorough way) keeps them the same way.
+TEST_F(RestoreRowsTest, AHeldContainerKeepsNewerStoredRecordsToo)
+{
+    const NewerCase order = newerCases()[4];
+    DB db;
+    order.add(db, QStringLiteral("newer"), kBackedUp);
+    order.add(db, QStringLiteral("older"), kBackedUp);
+    order.store(QStringLiteral("newer"), kChangedAfter);
+    order.store(QStringLiteral("older"), kChangedBefore);
+    const auto report = LoadBackupTools::finishRestore(nullptr, db, {}, QString(), LoadBackupTools::NewerStored::keep);
+    ASSERT_TRUE(report.ok) << report.error.toStdString();
+    EXPECT_EQ(report.keptNewer, 1);
+    EXPECT_EQ(report.records, 1);
+    EXPECT_EQ(order.storedMicros(QStringLiteral("newer")), DateTimes::micros(kChangedAfter));
+    EXPECT_EQ(order.storedMicros(QStringLiteral("older")), DateTimes::micros(kBackedUp));
 }

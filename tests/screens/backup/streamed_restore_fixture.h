@@ -17,6 +17,8 @@
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/backup_screen/services/restore_selection.h"
+#include "screens/backup_screen/widgets/newer_stored_question.h"
+#include "common/widgets/action_button.h"
 #include "services/yurn_boxes.h"
 #include "window_input.h"
 
@@ -87,6 +89,18 @@ protected:
         return o ? o->description.value_or(QString()) : QString();
     }
 
+    // Confirms the restore through the window. These stores were filled again after their
+    // backups, so the restore asks about the newer stored records: the backup's copies are
+    // put over them.
+    static void confirm(LoadBackupScreen *screen)
+    {
+        walk::click(walk::find(QStringLiteral("confirmRestore"), screen));
+        if (NewerStoredQuestion *q = screen->newerQuestion()) {
+            walk::waitFor([&] { return walk::uncovered(q->replaceButton(), q->replaceButton()->rect()); });
+            walk::click(q->replaceButton());
+        }
+    }
+
     QObject context;
 };
 
@@ -115,7 +129,7 @@ protected:
         if (!screen || !walk::waitFor([&] { return !screen->isBusy(); }, 30000) || !screen->selection().hasBackup())
             return false;
         beforeConfirm();
-        walk::click(walk::find(QStringLiteral("confirmRestore"), screen));
+        confirm(screen);
         return walk::waitFor([&] { return !screen->isBusy(); }, 30000);
     }
 

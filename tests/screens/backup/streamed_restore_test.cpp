@@ -253,7 +253,7 @@ TEST_F(StreamedRestoreTest, TheWindowStaysAliveAndShowsHowFarALongMergeIs)
     ASSERT_TRUE(walk::waitFor([&] { return !screen->isBusy(); }, 30000));
     const qint64 total = kOrders + kBills + kItems + 1;
 
-    walk::click(walk::find(QStringLiteral("confirmRestore"), screen));
+    confirm(screen);
     ASSERT_TRUE(screen->isBusy());
     QPointer<QProgressDialog> dialog = host.findChild<QProgressDialog *>(QStringLiteral("restoreProgress"));
     ASSERT_FALSE(dialog.isNull());

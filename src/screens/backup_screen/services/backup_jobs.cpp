@@ -17,7 +17,7 @@
 namespace {
 
 const QString kNoFolder = QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!");
-const QString kCreateBackupError = QStringLiteral("BackupTools - createBackup error");
+const QString kCreateBackupError = BackupTools::collectErrorTitle;
 
 // Runs `work` on the pool and hands its result to `done` on the owner's thread.
 template <class T, class Work, class Done>
@@ -180,12 +180,15 @@ void RestoreJob::unpackThen(const std::optional<QString> &path, const LoadBackup
         });
 }
 
-void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBackupTools::Limits &limits)
+void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBackupTools::Limits &limits,
+                       LoadBackupTools::NewerStored newer)
 {
     auto container = std::make_shared<DB>(std::move(db));
-    unpackThen(path, limits, [this, container, archive = path.value_or(QString())](LoadBackupTools::UnpackReport images) {
-        emit finished(LoadBackupTools::finishRestore(this, std::move(*container), std::move(images), archive));
-    });
+    unpackThen(path, limits,
+               [this, container, archive = path.value_or(QString()), newer](LoadBackupTools::UnpackReport images) {
+                   emit finished(LoadBackupTools::finishRestore(this, std::move(*container), std::move(images), archive,
+                                                                newer));
+               });
 }
 
 // What the reading worker and the window's thread share during a merge.
@@ -223,16 +226,17 @@ void RestoreJob::stopReader()
 }
 
 void RestoreJob::start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
-                       const LoadBackupTools::Limits &limits, qint64 records)
+                       const LoadBackupTools::Limits &limits, qint64 records, LoadBackupTools::NewerStored newer)
 {
     m_records = records;
-    unpackThen(source.path, limits, [this, source, choose, limits](LoadBackupTools::UnpackReport images) {
-        startMerge(source, choose, limits, std::move(images));
+    unpackThen(source.path, limits, [this, source, choose, limits, newer](LoadBackupTools::UnpackReport images) {
+        startMerge(source, choose, limits, std::move(images), newer);
     });
 }
 
 void RestoreJob::startMerge(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
-                            const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images)
+                            const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images,
+                            LoadBackupTools::NewerStored newer)
 {
     m_images = std::move(images);
     const auto itemsImage = Address::itemsImage();
@@ -245,7 +249,7 @@ void RestoreJob::startMerge(const LoadBackupTools::Source &source, const LoadBac
         endMerge(QStringLiteral("the image folders cannot be made"));
         return;
     }
-    m_merge = std::make_unique<LoadBackupTools::SourceMerge>(choose, *itemsImage, *customersImage, source.path);
+    m_merge = std::make_unique<LoadBackupTools::SourceMerge>(choose, *itemsImage, *customersImage, source.path, newer);
     m_feed = std::make_shared<Feed>();
     emit merging(0, m_records);
     // Tells the window's thread there is work, once until it has looked.

@@ -119,12 +119,15 @@ class RestoreJob : public JobBase {
 public:
     explicit RestoreJob(QObject *parent = nullptr) : JobBase(parent) {}
     ~RestoreJob() override;
+    // `newer`: what is done with a stored record changed after the backup's copy.
     void start(DB db, const std::optional<QString> &path,
-               const LoadBackupTools::Limits &limits = LoadBackupTools::Limits());
+               const LoadBackupTools::Limits &limits = LoadBackupTools::Limits(),
+               LoadBackupTools::NewerStored newer = LoadBackupTools::NewerStored::replace);
     // The chosen records of a previewed file, read from it again; `records` is how many
     // records the file holds (for `merging`).
     void start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
-               const LoadBackupTools::Limits &limits = LoadBackupTools::Limits(), qint64 records = 0);
+               const LoadBackupTools::Limits &limits = LoadBackupTools::Limits(), qint64 records = 0,
+               LoadBackupTools::NewerStored newer = LoadBackupTools::NewerStored::replace);
 
 signals:
     void finished(LoadBackupTools::RestoreReport report);
@@ -137,7 +140,8 @@ private:
     void unpackThen(const std::optional<QString> &path, const LoadBackupTools::Limits &limits,
                     std::function<void(LoadBackupTools::UnpackReport)> then);
     void startMerge(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
-                    const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images);
+                    const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images,
+                    LoadBackupTools::NewerStored newer);
     // Writes the batches the worker has handed over, for a slice of time.
     void mergeSome();
     void endMerge(const std::optional<QString> &failure);

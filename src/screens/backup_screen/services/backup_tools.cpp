@@ -6,10 +6,12 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "constants/error_handler.h"
 #include "constants/user_messages.h"
@@ -25,8 +27,11 @@ namespace {
 
 const QString kSuccess = QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !");
 const QString kNoFolder = QStringLiteral("مسیر ذخیره‌سازی انتخاب نشده است!");
-const QString kCreateBackupError = QStringLiteral("BackupTools - createBackup error");
-const QString kCreateZipError = QStringLiteral("BackupTools - createZipFile error");
+const QString kCreateBackupError = BackupTools::collectErrorTitle;
+const QString kCreateZipError = BackupTools::writeErrorTitle;
+// The comment of an archive made on the backup screen: an exit backup's pruning leaves
+// it alone even when it carries an exit backup's name.
+constexpr const char *kScreenArchiveComment = "vemko-cafe backup made on the backup screen";
 
 struct ZipError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -301,7 +306,9 @@ BackupTools::BackupTools(bool quickBackup, std::optional<QString> backupFileName
 
 BackupTools BackupTools::exitBackup(const QDateTime &now)
 {
-    return BackupTools(true, QString::fromLatin1(defaultFileName) + QLatin1Char('-'), true, now);
+    BackupTools tools(true, QString::fromLatin1(defaultFileName), true, now);
+    tools.m_exit = true;
+    return tools;
 }
 
 QString BackupTools::dateStampOf(const QDateTime &moment)
@@ -314,7 +321,7 @@ QString BackupTools::zipFileName() const
 {
     QString name = m_backupFileName.value_or(QString::fromLatin1(defaultFileName));
     if (m_appendDateTime)
-        name += m_dateStamp;
+        name += QLatin1Char('-') + m_dateStamp;
     name += m_quickBackup ? QStringLiteral("-database.vcqsv") : QStringLiteral("-full.vcqsv");
     return name;
 }
@@ -438,6 +445,8 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
             zip_error_fini(&error);
             throw ZipError("could not create " + path.toStdString() + ": " + text);
         }
+        if (!m_exit)
+            zip_set_archive_comment(zip, kScreenArchiveComment, zip_uint16_t(std::strlen(kScreenArchiveComment)));
         if (!m_quickBackup) {
             addTree(zip, m_itemsFolder, QStringLiteral("items"));
             addTree(zip, m_customersFolder, QStringLiteral("customers"));
@@ -515,12 +524,25 @@ bool BackupTools::isExitBackupName(const QString &fileName)
     return pattern.match(fileName).hasMatch();
 }
 
+bool BackupTools::madeOnScreen(const QString &path)
+{
+    int code = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        return false;
+    int length = 0;
+    const char *comment = zip_get_archive_comment(zip, &length, ZIP_FL_ENC_RAW);
+    const bool made = comment && std::string_view(comment, std::size_t(std::max(length, 0))) == kScreenArchiveComment;
+    zip_discard(zip);
+    return made;
+}
+
 int BackupTools::pruneExitBackups(const QString &folder, int keep)
 {
     const QDir dir(folder);
     QStringList names;
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        if (isExitBackupName(name))
+        if (isExitBackupName(name) && !madeOnScreen(dir.filePath(name)))
             names << name;
     // The stamp sorts by time, so the newest come last.
     int removed = 0;

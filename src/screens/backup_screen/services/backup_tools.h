@@ -47,6 +47,9 @@ struct BackupFilterOptions {
 class BackupTools {
 public:
     static constexpr const char *defaultFileName = "vemko-cafe";
+    // The titles of a failed backup: the records could not be taken, or the archive not written.
+    static inline const QString collectErrorTitle = QStringLiteral("داده‌های پشتیبان گردآوری نشد");
+    static inline const QString writeErrorTitle = QStringLiteral("فایل پشتیبان ساخته نشد");
     static constexpr const char *dataEntryName = "data-file.qsv";
 
     // `now` is the moment of the run (the date stamp is taken from it once).
@@ -55,12 +58,13 @@ public:
 
     // The writer the shell uses on exit and on a back action at the home screen: a
     // data-only archive whose name always carries the date and time, so it never
-    // replaces the previous exit backup.
+    // replaces the previous exit backup. Every other archive is marked as made on the
+    // backup screen (its archive comment), so the pruning of exit backups leaves it.
     static BackupTools exitBackup(const QDateTime &now = QDateTime::currentDateTime());
 
     bool quickBackup() const { return m_quickBackup; }
     const QString &dateStamp() const { return m_dateStamp; }
-    // The archive's file name: the stem, the stamp when asked for, and the suffix.
+    // The archive's file name: the stem, a "-" and the stamp when asked for, and the suffix.
     QString zipFileName() const;
 
     // Where a full backup takes its image folders from. Both default to the program's
@@ -100,9 +104,11 @@ public:
     static constexpr int keptExitBackups = 10;
     // Removes all but the `keep` newest exit backups of the folder: files whose whole name
     // is that of an exit backup ("vemko-cafe-yyyyMMdd-HHmmss-database.vcqsv"), the stamp
-    // telling their age. Any other file, such as an archive made on the backup screen, is
-    // left alone. Returns the number removed.
+    // telling their age. Any other file, and an archive made on the backup screen under
+    // that name (madeOnScreen), is left alone. Returns the number removed.
     static int pruneExitBackups(const QString &folder, int keep = keptExitBackups);
+    // Whether the file is an archive marked as made on the backup screen.
+    static bool madeOnScreen(const QString &path);
     // Whether a file name is that of an exit backup.
     static bool isExitBackupName(const QString &fileName);
 
@@ -154,6 +160,7 @@ private:
     bool m_quickBackup;
     std::optional<QString> m_backupFileName;
     bool m_appendDateTime;
+    bool m_exit = false; // written by exitBackup()
     QString m_dateStamp;
     QString m_itemsFolder;
     QString m_customersFolder;

@@ -23,6 +23,7 @@
 #include "models/json_guard.h"
 #include "providers/app_providers.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
+#include "screens/backup_screen/services/change_dates.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
 #include "services/freed_pages.h"
@@ -232,8 +233,25 @@ private:
 // The whole list, a bounded batch at a time (damage to the file from outside then costs
 // one batch, not the list). The box then holds the records in their written bytes, not
 // as objects (a restore of two years would hold them all decoded otherwise).
+// With NewerStored::keep, leaves out the entries whose stored copy was changed after
+// theirs, counting them as kept; read just before the write, on the thread that writes.
 template <class R>
-void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report, RestoreIntent &intent)
+void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> &entries,
+               LoadBackupTools::NewerStored newer, LoadBackupTools::RestoreReport &report)
+{
+    if (newer != LoadBackupTools::NewerStored::keep)
+        return;
+    const auto older = [&](const std::pair<yurn::Key, std::shared_ptr<R>> &e) {
+        return ChangeDates::storedIsNewer(box, e.first, *e.second);
+    };
+    const auto end = std::remove_if(entries.begin(), entries.end(), older);
+    report.keptNewer += int(entries.end() - end);
+    entries.erase(end, entries.end());
+}
+
+template <class R>
+void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report, RestoreIntent &intent,
+              LoadBackupTools::NewerStored newer)
 {
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
     entries.reserve(records.size());
@@ -245,6 +263,7 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
         }
         entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(r));
     }
+    dropOlder(box, entries, newer, report);
     if (entries.empty())
         return;
     intent.before();
@@ -607,27 +626,27 @@ void LoadBackupTools::repointImages(DB &db, const QString &itemsImageFolder, con
     }
 }
 
-LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db, const QString &archive)
+LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db, const QString &archive, NewerStored newer)
 {
     RestoreReport report;
-    mergeRecords(db, report, archive);
+    mergeRecords(db, report, archive, newer);
     return report;
 }
 
-void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QString &archive)
+void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QString &archive, NewerStored newer)
 {
     report.ok = false;
     RestoreIntent intent(archive);
-    putBatch(YurnBoxes::getRawWare(), db.wares, report, intent);
-    putBatch(YurnBoxes::getItem(), db.items, report, intent);
+    putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer);
+    putBatch(YurnBoxes::getItem(), db.items, report, intent, newer);
     if (db.customers)
-        putBatch(YurnBoxes::getCustomers(), *db.customers, report, intent);
-    putBatch(YurnBoxes::getBills(), db.bills, report, intent);
-    putBatch(YurnBoxes::getOrders(), db.orders, report, intent);
+        putBatch(YurnBoxes::getCustomers(), *db.customers, report, intent, newer);
+    putBatch(YurnBoxes::getBills(), db.bills, report, intent, newer);
+    putBatch(YurnBoxes::getOrders(), db.orders, report, intent, newer);
     if (db.notes)
-        putBatch(YurnBoxes::getNotes(), *db.notes, report, intent);
+        putBatch(YurnBoxes::getNotes(), *db.notes, report, intent, newer);
     if (db.expenses)
-        putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent);
+        putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent, newer);
     intent.finish();
     report.ok = true;
 }
@@ -665,8 +684,8 @@ private:
 template <class R>
 class BoxBatch {
 public:
-    BoxBatch(yurn::Box<R> box, PageRelease &released, RestoreIntent &intent)
-        : m_box(box), m_released(released), m_intent(intent)
+    BoxBatch(yurn::Box<R> box, PageRelease &released, RestoreIntent &intent, LoadBackupTools::NewerStored newer)
+        : m_box(box), m_released(released), m_intent(intent), m_newer(newer)
     {
     }
 
@@ -687,6 +706,13 @@ public:
     {
         if (m_entries.empty())
             return;
+        const std::size_t taken = m_entries.size();
+        dropOlder(m_box, m_entries, m_newer, report);
+        if (m_entries.empty()) {
+            m_released.after(taken);
+            m_bytes = 0;
+            return;
+        }
         try {
             m_intent.before();
             // Within the engine's bound for one batch too (records far larger than
@@ -702,7 +728,7 @@ public:
         }
         report.records += int(m_entries.size());
         m_intent.merged(report.records);
-        m_released.after(m_entries.size());
+        m_released.after(taken);
         m_entries.clear();
         m_bytes = 0;
     }
@@ -713,6 +739,7 @@ private:
     yurn::Box<R> m_box;
     PageRelease &m_released;
     RestoreIntent &m_intent;
+    LoadBackupTools::NewerStored m_newer;
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> m_entries;
     qint64 m_bytes = 0;
 };
@@ -750,21 +777,23 @@ void addChosen(BoxBatch<R> &to, BackupJsonReader::Batch &b, QList<R> &records, c
 } // namespace
 
 struct LoadBackupTools::SourceMerge::Boxes {
-    explicit Boxes(const QString &archive) : intent(archive) {}
+    Boxes(const QString &archive, NewerStored newer) : intent(archive), newer(newer) {}
     PageRelease released;
     RestoreIntent intent;
-    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent};
-    BoxBatch<Item> items{YurnBoxes::getItem(), released, intent};
-    BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent};
-    BoxBatch<Bill> bills{YurnBoxes::getBills(), released, intent};
-    BoxBatch<Order> orders{YurnBoxes::getOrders(), released, intent};
-    BoxBatch<Note> notes{YurnBoxes::getNotes(), released, intent};
-    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released, intent};
+    NewerStored newer;
+    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent, newer};
+    BoxBatch<Item> items{YurnBoxes::getItem(), released, intent, newer};
+    BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent, newer};
+    BoxBatch<Bill> bills{YurnBoxes::getBills(), released, intent, newer};
+    BoxBatch<Order> orders{YurnBoxes::getOrders(), released, intent, newer};
+    BoxBatch<Note> notes{YurnBoxes::getNotes(), released, intent, newer};
+    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released, intent, newer};
 };
 
 LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &itemsImageFolder,
-                                          const QString &customersImageFolder, const QString &archive)
-    : m_boxes(std::make_unique<Boxes>(archive)), m_choose(choose), m_itemsImageFolder(itemsImageFolder),
+                                          const QString &customersImageFolder, const QString &archive,
+                                          NewerStored newer)
+    : m_boxes(std::make_unique<Boxes>(archive, newer)), m_choose(choose), m_itemsImageFolder(itemsImageFolder),
       m_customersImageFolder(customersImageFolder)
 {
 }
@@ -841,14 +870,14 @@ void LoadBackupTools::SourceMerge::finish()
 LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &source, const Choose &choose,
                                                                 const QString &itemsImageFolder,
                                                                 const QString &customersImageFolder,
-                                                                const Limits &limits)
+                                                                const Limits &limits, NewerStored newer)
 {
     if (!SourceMerge::unchanged(source, limits)) {
         RestoreReport report;
         report.error = fileChanged;
         return report;
     }
-    SourceMerge merge(choose, itemsImageFolder, customersImageFolder, source.path);
+    SourceMerge merge(choose, itemsImageFolder, customersImageFolder, source.path, newer);
     try {
         if (!SourceMerge::readAgain(source, [&](BackupJsonReader::Batch &b) { merge.add(b); }, limits)) {
             RestoreReport report = merge.report();
@@ -895,22 +924,24 @@ LoadBackupTools::RestoreReport LoadBackupTools::concludeRestore(QObject *context
         ErrorHandler::errorManger(context, e, options);
         return report;
     }
+    // What was kept back is said under the outcome.
+    const QString kept = report.keptNewer > 0 ? keptNewerText(report.keptNewer) : QString();
     if (report.oversizedRecords > 0)
         UserMessages::showSnack(context, LoadBackupTools::restoredWithOversized(report.oversizedRecords, report.images.skipped),
-                                SnackType::warning);
+                                SnackType::warning, kept);
     else if (report.images.skipped > 0)
-        UserMessages::showSnack(context, LoadBackupTools::restoredWithSkips(report.images.skipped), SnackType::warning);
+        UserMessages::showSnack(context, LoadBackupTools::restoredWithSkips(report.images.skipped), SnackType::warning, kept);
     else
-        UserMessages::showSnack(context, LoadBackupTools::restoreSuccess, SnackType::success);
+        UserMessages::showSnack(context, LoadBackupTools::restoreSuccess, SnackType::success, kept);
     return report;
 }
 
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, const Source &source,
                                                               const Choose &choose, UnpackReport images,
-                                                              const Limits &limits)
+                                                              const Limits &limits, NewerStored newer)
 {
     return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
-        return mergeFromSource(source, choose, itemsImage, customersImage, limits);
+        return mergeFromSource(source, choose, itemsImage, customersImage, limits, newer);
     });
 }
 
@@ -931,13 +962,13 @@ LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *co
 }
 
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, DB db, UnpackReport images,
-                                                              const QString &archive)
+                                                              const QString &archive, NewerStored newer)
 {
     return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
         repointImages(db, itemsImage, customersImage);
         RestoreReport report;
         try {
-            mergeRecords(db, report, archive);
+            mergeRecords(db, report, archive, newer);
         } catch (const std::exception &e) {
             report.ok = false;
             report.error = QString::fromUtf8(e.what());
@@ -953,6 +984,12 @@ QString LoadBackupTools::idOf(const Bill &r) { return r.billId; }
 QString LoadBackupTools::idOf(const Order &r) { return r.orderId; }
 QString LoadBackupTools::idOf(const Note &r) { return r.noteId.value_or(QString()); }
 QString LoadBackupTools::idOf(const Payment &r) { return r.paymentId; }
+
+QString LoadBackupTools::keptNewerText(qint64 count)
+{
+    return QStringLiteral("%1 رکورد ذخیره‌شده که از نسخه فایل پشتیبان تازه‌تر بود دست نخورد و همان نسخه تازه‌تر ماند.")
+        .arg(utils::showCount(count));
+}
 
 QString LoadBackupTools::restoredWithSkips(int count)
 {

@@ -65,10 +65,17 @@ public:
         std::optional<QString> error; // a failure that stopped the unpacking
     };
 
+    // What a restore does with a chosen record whose stored copy was changed after the
+    // backup's (ChangeDates: raw wares, items, customers, bills and orders): puts the
+    // backup's copy over it, or keeps the stored one. The check is made as each batch is
+    // written, so a record changed during the restore counts too.
+    enum class NewerStored { replace, keep };
+
     struct RestoreReport {
         bool ok = false;
         QString error;
         int records = 0;          // records put into the boxes
+        int keptNewer = 0;        // stored records newer than the backup's copies, kept (NewerStored::keep)
         int skippedRecords = 0;   // records whose id cannot be a key
         int oversizedRecords = 0; // records over BackupJsonReader::recordLimits, left out
         UnpackReport images;
@@ -107,6 +114,8 @@ public:
     static inline const QString readErrorTitle = QStringLiteral("خطا در خواندن فایل بکاپ");
     static inline const QString restoreErrorTitle = QStringLiteral("خطا در بازگرداندن داده‌ها");
     static inline const QString restoreSuccess = QStringLiteral("فایل بکاپ با موفقیت بارگیری شد!");
+    // Said after a restore that kept `count` stored records newer than the backup's copies.
+    static QString keptNewerText(qint64 count);
     // The message of a restore that skipped `count` archive entries.
     static QString restoredWithSkips(int count);
     // The same for `count` records too large for any real cafe's (with `entries` skipped
@@ -153,7 +162,8 @@ public:
     // be written stops it: the report is then not ok, its error the failure's text, and
     // `records` counts the records merged before (they stay written).
     static RestoreReport mergeFromSource(const Source &source, const Choose &choose, const QString &itemsImageFolder,
-                                         const QString &customersImageFolder, const Limits &limits = Limits());
+                                         const QString &customersImageFolder, const Limits &limits = Limits(),
+                                         NewerStored newer = NewerStored::replace);
 
     // A merge of the chosen records of a scanned file, fed the file's record batches in
     // their order: the records are written on the thread calling add and finish, a box
@@ -165,7 +175,7 @@ public:
         // `archive` names the file read in the intention recorded before the first batch
         // (LargeWrite): a start after a crash part way names it.
         SourceMerge(const Choose &choose, const QString &itemsImageFolder, const QString &customersImageFolder,
-                    const QString &archive = QString());
+                    const QString &archive = QString(), NewerStored newer = NewerStored::replace);
         ~SourceMerge();
         SourceMerge(const SourceMerge &) = delete;
         SourceMerge &operator=(const SourceMerge &) = delete;
@@ -219,10 +229,12 @@ public:
     // whose id cannot be a key (empty, longer than 255 bytes) are skipped and counted.
     // Throws when a box cannot be written (the earlier boxes stay written). The merge is
     // one change (LargeWrite): `archive` names the file it came from in its intention.
-    static RestoreReport mergeRecords(const DB &db, const QString &archive = QString());
+    static RestoreReport mergeRecords(const DB &db, const QString &archive = QString(),
+                                      NewerStored newer = NewerStored::replace);
     // The same, counting into `report` as it goes, so a failure leaves the count of what
     // was merged before it.
-    static void mergeRecords(const DB &db, RestoreReport &report, const QString &archive = QString());
+    static void mergeRecords(const DB &db, RestoreReport &report, const QString &archive = QString(),
+                             NewerStored newer = NewerStored::replace);
 
     // The whole restore on the calling thread: unpacks the images of an archive, points
     // the image paths, merges the records, reloads the categories and reports the
@@ -232,7 +244,8 @@ public:
 
     // The steps of a restore after the image work: repoint, merge, reload, report.
     // Main thread only.
-    static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images, const QString &archive = QString());
+    static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images, const QString &archive = QString(),
+                                       NewerStored newer = NewerStored::replace);
     // The end of a restore after the image work: `merge` (given the image folders) puts
     // the records, its report not ok on a failure (with the count of the records merged
     // before it); then the categories are reloaded and the user told. An image error is
@@ -243,7 +256,8 @@ public:
     static RestoreReport concludeRestore(QObject *context, const UnpackReport &images, const Merge &merge);
     // The same for the chosen records of a scanned file, read again (mergeFromSource).
     static RestoreReport finishRestore(QObject *context, const Source &source, const Choose &choose,
-                                       UnpackReport images, const Limits &limits = Limits());
+                                       UnpackReport images, const Limits &limits = Limits(),
+                                       NewerStored newer = NewerStored::replace);
 
     // The id a record is stored under ("" for a note without one).
     static QString idOf(const RawWare &r);

@@ -1,6 +1,7 @@
 #include "screens/backup_screen/services/restore_selection.h"
 
 #include "common/time/clock.h"
+#include "screens/backup_screen/services/change_dates.h"
 #include "common/time/jalali_tools.h"
 #include "constants/utils.h"
 #include "services/freed_pages.h"
@@ -92,6 +93,28 @@ bool isStored(RestoreSelection::Kind kind, QStringView id)
     case RestoreSelection::notes: return YurnBoxes::getNotes().containsKey(k);
     }
     return false;
+}
+
+// The change date of the record of the id stored in the kind's box, and whether one is
+// stored; kinds without change dates give none.
+std::optional<qint64> storedChange(RestoreSelection::Kind kind, const yurn::Key &key)
+{
+    switch (kind) {
+    case RestoreSelection::wares: return ChangeDates::stored(YurnBoxes::getRawWare(), key);
+    case RestoreSelection::items: return ChangeDates::stored(YurnBoxes::getItem(), key);
+    case RestoreSelection::customers: return ChangeDates::stored(YurnBoxes::getCustomers(), key);
+    case RestoreSelection::bills: return ChangeDates::stored(YurnBoxes::getBills(), key);
+    case RestoreSelection::orders: return ChangeDates::stored(YurnBoxes::getOrders(), key);
+    case RestoreSelection::expenses:
+    case RestoreSelection::notes: break;
+    }
+    return std::nullopt;
+}
+
+// Whether the kind's records carry a change date: its rows' compared date is then that.
+bool hasChangeDates(RestoreSelection::Kind kind)
+{
+    return kind != RestoreSelection::expenses && kind != RestoreSelection::notes;
 }
 
 template <class R>
@@ -197,6 +220,7 @@ RestoreSelection::Row RestoreSelection::Rows::at(qsizetype i) const
     row.id = id(i).toString();
     row.date = date(i);
     row.exists = e.exists;
+    row.newer = e.newer;
     switch (m_kind) {
     case wares:
     case items:
@@ -418,9 +442,44 @@ void RestoreSelection::markStored()
 {
     for (int k = 0; k < kindCount; ++k) {
         Rows &rows = (*m_rows)[k];
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            rows.m_entries[std::size_t(i)].exists = isStored(Kind(k), rows.id(i));
+        const bool dated = hasChangeDates(Kind(k));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            Rows::Entry &e = rows.m_entries[std::size_t(i)];
+            e.exists = isStored(Kind(k), rows.id(i));
+            e.newer = false;
+            if (!e.exists || !dated || !e.hasCompared)
+                continue;
+            // The rows of a dated kind compare its change date.
+            const yurn::Key key(rows.id(i).toUtf8().toStdString());
+            e.newer = ChangeDates::storedIsNewer(storedChange(Kind(k), key), e.comparedMicros / 1000);
+        }
     }
+}
+
+int RestoreSelection::newerCount(Kind kind) const
+{
+    const Rows &rows = (*m_rows)[kind];
+    int n = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        n += rows.newer(i) ? 1 : 0;
+    return n;
+}
+
+qint64 RestoreSelection::newerChosenCount(Kind kind) const
+{
+    const Rows &rows = (*m_rows)[kind];
+    qint64 n = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        n += rows.newer(i) && firstOf(kind, i) == i && isChosenAt(kind, i) ? 1 : 0;
+    return n;
+}
+
+qint64 RestoreSelection::newerChosenCount() const
+{
+    qint64 n = 0;
+    for (int k = 0; k < kindCount; ++k)
+        n += newerChosenCount(Kind(k));
+    return n;
 }
 
 void RestoreSelection::applyFilter(Kind kind)

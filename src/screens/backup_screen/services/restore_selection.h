@@ -38,6 +38,7 @@ public:
         QString line2;
         std::optional<QDateTime> date; // compared by "only newer"
         bool exists = false;           // a record of this id is stored
+        bool newer = false;            // ... and it was changed after the backup's copy
     };
 
     // The rows of one kind, kept small: a row holds its id and the few values its texts
@@ -54,6 +55,9 @@ public:
         Row at(qsizetype i) const;
         QStringView id(qsizetype i) const;
         bool exists(qsizetype i) const { return m_entries[std::size_t(i)].exists; }
+        // Whether the stored record of the id was changed after the backup's copy (by
+        // their change dates; ChangeDates).
+        bool newer(qsizetype i) const { return m_entries[std::size_t(i)].newer; }
         // The date "only newer" compares.
         std::optional<QDateTime> date(qsizetype i) const;
         // The first row of the id, or -1.
@@ -125,6 +129,7 @@ public:
             bool hasCompared = false;
             bool comparedUtc = false;
             bool exists = false;
+            bool newer = false;
         };
         Kind m_kind = wares;
         QString m_texts;
@@ -189,8 +194,15 @@ public:
     // file, read from it again (empty when it no longer reads).
     DB chosenContainer() const;
 
-    // Re-reads which ids are stored (after the boxes changed).
+    // Re-reads which ids are stored, and which stored records were changed after the
+    // backup's copies (after the boxes changed: a restore marks them again before it asks).
     void markStored();
+    // The rows of a kind whose stored record is newer than the backup's copy.
+    int newerCount(Kind kind) const;
+    // The chosen records, of every kind, whose stored record is newer than the backup's
+    // copy: those a restore would put an older copy over (an id given twice counts once).
+    qint64 newerChosenCount() const;
+    qint64 newerChosenCount(Kind kind) const;
 
 private:
     std::optional<DB> m_backup;
