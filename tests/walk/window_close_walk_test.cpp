@@ -5,6 +5,7 @@
 // "خیر" lets the changes go and the close goes on; the question closed with no answer
 // keeps the window and the editor. Every editor that asks on leaving, in both editions.
 // Driven through the program's real window with real keys and clicks only.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScrollArea>
 #include <QWindow>
@@ -25,7 +26,9 @@
 #include "constants/utils_ui.h"
 #include "main_window.h"
 #include "models/item.h"
+#include "models/bill.h"
 #include "models/order.h"
+#include "models/raw_ware.h"
 #include "models/user.h"
 #include "navigator.h"
 #include "registry/yurn.h"
@@ -505,6 +508,54 @@ TEST_F(PageAboveCloseWalk, ACloseThatReachesTheStoredChangeQuestionStopsAfterIts
         }
         ASSERT_TRUE(reaches(QStringLiteral("/home-screen")));
     }
+}
+
+// The bill editor's quick pick, a ware picked, as the window closes: its question comes
+// first, its "بله" hands the pick to the bill, then the bill asks, then the exit question.
+TEST_F(PageAboveCloseWalk, TheBillsQuickPickAsksBeforeTheBill)
+{
+    auto sugar = std::make_shared<RawWare>();
+    sugar->wareId = QStringLiteral("sugar");
+    sugar->wareName = QStringLiteral("شکر");
+    sugar->sale = 2000;
+    YurnBoxes::getRawWare().put(yurn::Key("sugar"), sugar);
+    User supplier;
+    supplier.userId = QStringLiteral("supplier");
+    supplier.name = QStringLiteral("پخش البرز");
+    YurnBoxes::getCustomers().put(yurn::Key("supplier"), std::make_shared<User>(supplier));
+    window->navigator()->open(QStringLiteral("/AddBill"), QVariantMap{{QStringLiteral("oldCustomer"), QVariant::fromValue(supplier)}});
+    ASSERT_TRUE(reaches(QStringLiteral("/AddBill")));
+    ASSERT_TRUE(walk::waitFor([&] { return screen() && screen()->isVisible(); }));
+    walk::clickText(QStringLiteral("افزودن کالا"), screen());
+    ASSERT_TRUE(reaches(QStringLiteral("/AddPurchaseScreen")));
+    QAbstractButton *tile = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] {
+        for (auto *b : screen()->findChildren<QAbstractButton *>(QStringLiteral("pickerTile")))
+            if (b->isVisible() && walk::seenText(b->text()).startsWith(QStringLiteral("شکر")))
+                tile = b;
+        return tile != nullptr;
+    }));
+    walk::click(tile);
+    ASSERT_TRUE(walk::waitFor([&] { return walk::find(QStringLiteral("افزودن به فاکتور (۱)"), screen()) != nullptr; }));
+
+    closeTheWindow();
+    const QString picks = QStringLiteral("آیتم‌های انتخاب‌شده به فاکتور افزوده شود؟");
+    CustomAlert *question = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(picks)) != nullptr; })) << "on " << route().toStdString();
+    EXPECT_EQ(shownQuestion(kLeaveQuestion), nullptr);
+    EXPECT_EQ(route(), QStringLiteral("/AddPurchaseScreen"));
+    walk::click(question->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kLeaveQuestion)) != nullptr; }));
+    EXPECT_EQ(route(), QStringLiteral("/AddBill"));
+    EXPECT_EQ(shownQuestion(kExitQuestion), nullptr);
+    walk::click(question->yesButton());
+    ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getBills().length() == 1; }));
+    EXPECT_EQ(YurnBoxes::getBills().values().front()->purchases.size(), 1);
+    CustomAlert *exit = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (exit = shownQuestion(kExitQuestion)) != nullptr; }));
+    walk::click(exit->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(left);
 }
 
 } // namespace
