@@ -15,6 +15,7 @@
 #include "../screens/orders/order_fixture.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
 #include "common/widgets/stored_change_question.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -30,12 +31,15 @@
 #include "screens/bill_screen/services/bill_tools.h"
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
+#include "screens/orders_screen/panels/order_info_panel.h"
+#include "screens/orders_screen/panels/print_panel.h"
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/lan_timings.h"
 #include "services/lan/pack_tools.h"
 #include "services/lan/server_provider.h"
+#include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 #include "program_walk.h"
 #include "waiter_app/services/waiter_order_saver.h"
@@ -167,8 +171,18 @@ protected:
         return YurnBoxes::getOrders().get(orderId.toStdString());
     }
 
-    // The history's card of the order, its "مشاهده", then "ویرایش / مشاهده کامل".
-    ::testing::AssertionResult openFromHistory(std::int64_t number)
+    // The details dialog shown over the window, if one is.
+    static OrderInfoView *detailsDialog()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                if (auto *panel = top->findChild<OrderInfoPanel *>(); panel && panel->dialog() && panel->dialog()->isVisible())
+                    return panel->view();
+        return nullptr;
+    }
+
+    // The history's card of the order and its "مشاهده": the details dialog.
+    ::testing::AssertionResult openDetails(std::int64_t number, OrderInfoView *&details)
     {
         const QString row = QStringLiteral("فاکتور #") + fa(number);
         walk::ShownRow shown;
@@ -183,10 +197,18 @@ protected:
         list->scrollTo(shown.index);
         QCoreApplication::processEvents();
         walk::click(list->viewport(), Qt::LeftButton, walk::cardActionRect(list, shown.index.row(), action).center());
-        QWidget *edit = nullptr;
-        if (!walk::waitFor([&] { return (edit = walk::find(QStringLiteral("ویرایش / مشاهده کامل"))) != nullptr; }))
+        if (!walk::waitFor([&] { return (details = detailsDialog()) != nullptr; }))
             return ::testing::AssertionFailure() << "مشاهده opened no details";
-        walk::click(edit);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The history's card of the order, its "مشاهده", then "ویرایش / مشاهده کامل".
+    ::testing::AssertionResult openFromHistory(std::int64_t number)
+    {
+        OrderInfoView *details = nullptr;
+        if (auto opened = openDetails(number, details); !opened)
+            return opened;
+        walk::clickText(QStringLiteral("ویرایش / مشاهده کامل"), details);
         auto r = reaches(QStringLiteral("/AddOrderScreen"));
         if (!r) {
             for (QWidget *top : QApplication::topLevelWidgets())
@@ -381,6 +403,147 @@ TEST_F(StoredChangeWalk, OrderSavedWithNothingChangedBehindItAsksNothing)
 
 namespace {
 
+const QString kDeleteQuestion = QStringLiteral("آیا از حذف این سفارش مطمئن هستید؟");
+
+// The change a delete confirmation lists, as a person reads it; empty when it lists none.
+QString listedChange(CustomAlert *question)
+{
+    auto *lines = question ? question->findChild<QLabel *>(QStringLiteral("storedChangeLines")) : nullptr;
+    return lines && lines->isVisible() ? walk::seenText(lines->text()) : QString();
+}
+
+} // namespace
+
+// The history's details dialog, opened before a waiter's edit came in: each action takes
+// the order as stored now. The editor opens on it (no band: nothing changed since it
+// opened) and prints it; a save with nothing changed writes nothing, so the waiter's next
+// edit on its confirmed copy still fits. A delete says the waiter's change before it
+// deletes, also when the change came in while the question was open.
+TEST_F(StoredChangeWalk, DetailsDialogOpenedBeforeAWaitersEditActsOnTheStoredOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(startLink());
+    enum class Action { editPrintAndSaveUnchanged, deleteAfterTheChange, changeWhileTheDeleteAsks };
+    struct Row {
+        const char *name;
+        Action action;
+    };
+    const QList<Row> rows = {
+        {"edit, print and save unchanged", Action::editPrintAndSaveUnchanged},
+        {"delete after the change", Action::deleteAfterTheChange},
+        {"the change comes in while the delete asks", Action::changeWhileTheDeleteAsks},
+    };
+    const QString waitersTea = QStringLiteral("افزوده شد: چای («بدون شکر») × ۴");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const Order sent = waiterOrder();
+        const std::int64_t number = sent.billNumber.value_or(0);
+        ASSERT_GT(number, 0);
+        OrderInfoView *details = nullptr;
+        ASSERT_TRUE(openDetails(number, details));
+
+        if (row.action == Action::changeWhileTheDeleteAsks) {
+            walk::clickText(QStringLiteral("حذف فاکتور"), details);
+            CustomAlert *question = nullptr;
+            ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kDeleteQuestion)) != nullptr; }));
+            EXPECT_EQ(listedChange(question), QString()) << "nothing changed yet";
+            waiterAddsTea(sent);
+            ASSERT_EQ(stored(sent.orderId)->items.size(), 4);
+            const QString afterTheWaiter = stored(sent.orderId)->toJson();
+            walk::click(question->yesButton());
+            // Asked again, with the waiter's change: the order is not deleted unseen.
+            CustomAlert *again = nullptr;
+            ASSERT_TRUE(walk::waitFor([&] {
+                again = shownQuestion(kDeleteQuestion);
+                return again && !listedChange(again).isEmpty();
+            })) << "the delete asks again with the change";
+            EXPECT_TRUE(listedChange(again).contains(waitersTea)) << listedChange(again).toStdString();
+            ASSERT_TRUE(stored(sent.orderId)) << "nothing is deleted while it asks";
+            walk::click(again->noButton());
+            ASSERT_TRUE(walk::waitFor([] { return shownQuestion(kDeleteQuestion) == nullptr; }));
+            ASSERT_TRUE(stored(sent.orderId));
+            EXPECT_EQ(stored(sent.orderId)->toJson(), afterTheWaiter) << "خیر keeps the order as the waiter left it";
+            walk::key(details->window(), Qt::Key_Escape);
+            ASSERT_TRUE(walk::waitFor([] { return detailsDialog() == nullptr; }));
+            continue;
+        }
+
+        const Order waiters = waiterAddsTea(sent);
+        ASSERT_EQ(stored(sent.orderId)->items.size(), 4);
+
+        if (row.action == Action::deleteAfterTheChange) {
+            walk::clickText(QStringLiteral("حذف فاکتور"), details);
+            CustomAlert *question = nullptr;
+            ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kDeleteQuestion)) != nullptr; }));
+            EXPECT_TRUE(listedChange(question).contains(waitersTea)) << listedChange(question).toStdString();
+            walk::click(question->yesButton());
+            ASSERT_TRUE(walk::waitFor([&] { return !stored(sent.orderId); })) << "told, the order goes";
+            EXPECT_TRUE(walk::waitFor([] { return detailsDialog() == nullptr; }));
+            continue;
+        }
+
+        // The editor opens on the stored order: the waiter's tea is there, no band.
+        walk::clickText(QStringLiteral("ویرایش / مشاهده کامل"), details);
+        ASSERT_TRUE(reaches(QStringLiteral("/AddOrderScreen")));
+        AddOrderScreen *editor = orderEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(countOf(editor->state()->lines(), kTea, kTeaNote), 4);
+        QTest::qWait(100);
+        EXPECT_EQ(walk::find(QStringLiteral("storedChangeNotice"), screen()), nullptr);
+
+        // Its print is of the stored order.
+        walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"), screen());
+        PrintPanel *print = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *p = top->findChild<PrintPanel *>(); p && p->dialog() && p->dialog()->isVisible())
+                    print = p;
+            return print != nullptr;
+        }));
+        EXPECT_EQ(print->order()->items.size(), 4);
+        EXPECT_DOUBLE_EQ(print->order()->payable(), stored(sent.orderId)->payable());
+        walk::key(print->dialog(), Qt::Key_Escape);
+        ASSERT_TRUE(walk::waitFor([&] { return !print || !print->dialog() || !print->dialog()->isVisible(); }));
+
+        // Saved with nothing changed: nothing is written, modifiedDate included.
+        const QString before = stored(sent.orderId)->toJson();
+        walk::clickText(QStringLiteral("ذخیره فاکتور"), screen());
+        ASSERT_TRUE(reaches(QStringLiteral("/home-screen")));
+        EXPECT_EQ(storedChangeQuestion(), nullptr);
+        EXPECT_EQ(stored(sent.orderId)->toJson(), before);
+        // So the waiter's next edit, on the copy it was confirmed, is taken.
+        deviceSends(waiters, [](OrderEditorState &s) { s.appendLine(order_fixture::line(kEspresso, 2, 60000)); });
+        EXPECT_EQ(countOf(stored(sent.orderId)->items, kEspresso), 3);
+        ASSERT_TRUE(walk::waitFor([] { return detailsDialog() == nullptr; }));
+    }
+}
+
+// A change behind the editor that leaves modifiedDate as it was (a device whose clock is
+// behind, a restored copy) is a change all the same: the band shows and the save asks.
+TEST_F(StoredChangeWalk, AChangeThatKeepsTheModifiedDateIsToldAndAsked)
+{
+    auto o = order_fixture::order({order_fixture::line(kTea, 2, 30000)}, 9);
+    o->modifiedDate = DateTimes::now();
+    StockedSave::saveOrder(o);
+    ASSERT_TRUE(openFromHistory(9));
+    const std::int64_t opened = DateTimes::micros(stored(o->orderId)->modifiedDate);
+    auto other = std::make_shared<Order>(*stored(o->orderId));
+    other->items.append(order_fixture::line(kCake, 1, 250000));
+    StockedSave::saveOrder(other);
+    ASSERT_EQ(DateTimes::micros(stored(o->orderId)->modifiedDate), opened);
+    EXPECT_TRUE(walk::waitFor([this] { return walk::find(QStringLiteral("storedChangeNotice"), screen()) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(tap(kEspresso));
+    walk::clickText(QStringLiteral("ذخیره فاکتور"), screen());
+    StoredChangeQuestion *question = waitForQuestion();
+    ASSERT_NE(question, nullptr) << "the save over the other change asks";
+    EXPECT_TRUE(shownChange(question).contains(QStringLiteral("افزوده شد: کیک شکلاتی × ۱"))) << shownChange(question).toStdString();
+    EXPECT_EQ(countOf(stored(o->orderId)->items, kCake), 1);
+    ASSERT_NO_FATAL_FAILURE(answer(question, StoredChangeQuestion::Answer::takeStored));
+    EXPECT_EQ(countOf(orderEditor()->state()->lines(), kCake), 1);
+    leaveWithoutSaving();
+}
+
+namespace {
+
 // A bill of "علی رضایی" with one line, as stored.
 Bill storeBill(double quantity)
 {
@@ -478,4 +641,20 @@ TEST_F(StoredChangeWalk, BillChangedInTheStoreBehindItsEditorAsks)
         ASSERT_TRUE(walk::waitFor([&] { return route() != QStringLiteral("/AddBill"); }));
         EXPECT_EQ(storedBill()->purchases[0].quantity, 5);
     }
+}
+
+// A bill saved with nothing changed is left as stored: its modifiedDate does not move.
+TEST_F(StoredChangeWalk, BillSavedWithNothingChangedWritesNothing)
+{
+    const Bill opened = storeBill(2);
+    const QString before = YurnBoxes::getBills().get(opened.billId.toStdString())->toJson();
+    QVariantMap args;
+    args.insert(QStringLiteral("oldBill"), QVariant::fromValue(opened));
+    window->navigator()->open(QStringLiteral("/AddBill"), args);
+    ASSERT_TRUE(reaches(QStringLiteral("/AddBill")));
+    QTest::qWait(20);
+    walk::clickText(QStringLiteral("ذخیره فاکتور"), screen());
+    ASSERT_TRUE(walk::waitFor([&] { return route() != QStringLiteral("/AddBill"); }));
+    EXPECT_EQ(storedChangeQuestion(), nullptr);
+    EXPECT_EQ(YurnBoxes::getBills().get(opened.billId.toStdString())->toJson(), before);
 }

@@ -5,11 +5,13 @@
 // "خیر" lets the changes go and the close goes on; the question closed with no answer
 // keeps the window and the editor. Every editor that asks on leaving, in both editions.
 // Driven through the program's real window with real keys and clicks only.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScrollArea>
 #include <QWindow>
 
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <QtTest/QTest>
 
@@ -19,17 +21,25 @@
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/price_text_field.h"
+#include "common/widgets/stored_change_question.h"
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
 #include "main_window.h"
 #include "models/item.h"
+#include "models/bill.h"
+#include "models/order.h"
+#include "models/raw_ware.h"
 #include "models/user.h"
 #include "navigator.h"
 #include "registry/yurn.h"
 #include "screens/home_screen/services/program_exit.h"
 #include "screens/items_screen/parts/record_editor.h"
+#include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/quick_add_screen.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 #include "program_walk.h"
 #include "window_input.h"
@@ -277,6 +287,270 @@ TEST_F(PageAboveCloseWalk, TheEditorUnderAPageComesForwardAndAsks)
     EXPECT_EQ(route(), QStringLiteral("/AddOrderScreen")) << "the editor that asks is shown";
     walk::click(question->yesButton());
     ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
+    CustomAlert *exit = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (exit = shownQuestion(kExitQuestion)) != nullptr; }));
+    walk::click(exit->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(left);
+}
+
+// Quick add open over the order editor (the editor holding a line of its own), latte and
+// water ×2 chosen, as the window closes: every open page asks, the top one first, then
+// the exit question. Quick add's "بله" hands the picks to the editor, its "خیر" lets them
+// go; a question closed with no answer stops the close and keeps the window and the page.
+struct QuickAddCase {
+    const char *name;
+    std::optional<bool> quickAdd; // its answer: none when closed with no answer
+    std::optional<bool> editor;
+};
+
+class QuickAddCloseWalk : public CloseWalk, public ::testing::WithParamInterface<QuickAddCase> {
+protected:
+    void SetUp() override { start(QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen")); }
+};
+
+const QString kQuickAddQuestion = QStringLiteral("آیتم‌های انتخاب شده به فاکتور افزوده شوند؟");
+
+// A tile of quick add's menu grid, clicked as a short tap.
+void tapQuickTile(QuickAddScreen *quick, const QString &name)
+{
+    QAbstractItemModel *model = quick->grid()->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex i = model->index(r, 0);
+        if (i.data(Qt::DisplayRole).toString() == name) {
+            walk::clickRow(walk::ShownRow{quick->grid(), i});
+            return;
+        }
+    }
+    ADD_FAILURE() << "no tile " << name.toStdString();
+}
+
+double countIn(const QList<Item> &lines, const QString &name)
+{
+    double n = 0;
+    for (const Item &l : lines)
+        if (l.itemName == name)
+            n += l.quantity;
+    return n;
+}
+
+TEST_P(QuickAddCloseWalk, EveryOpenPageAsksTopFirstThenTheExitQuestion)
+{
+    const QuickAddCase &c = GetParam();
+    const QString latte = QStringLiteral("لاته");
+    const QString water = QStringLiteral("آب");
+    for (const auto &[id, name] : {std::pair{"latte", latte}, std::pair{"water", water}}) {
+        auto item = std::make_shared<Item>();
+        item->itemId = QString::fromLatin1(id);
+        item->itemName = name;
+        item->sale = 50000;
+        YurnBoxes::getItem().put(yurn::Key(id), item);
+    }
+    window->navigator()->open(QStringLiteral("/AddOrderScreen"));
+    ASSERT_TRUE(reaches(QStringLiteral("/AddOrderScreen")));
+    ASSERT_TRUE(walk::waitFor([&] { return screen() && screen()->isVisible(); }));
+    QWidget *editor = screen();
+    ASSERT_NO_FATAL_FAILURE(tapTheFirstTile(editor));
+    auto *orderEditor = qobject_cast<AddOrderScreen *>(editor);
+    ASSERT_NE(orderEditor, nullptr);
+    ASSERT_TRUE(walk::waitFor([&] { return !orderEditor->state()->lines().isEmpty(); }));
+    // What the editor holds of its own before the picks.
+    const double lattes = countIn(orderEditor->state()->lines(), latte);
+    const double waters = countIn(orderEditor->state()->lines(), water);
+    walk::clickText(QStringLiteral("افزودن سریع"), editor);
+    ASSERT_TRUE(reaches(QStringLiteral("quick-add-screen")));
+    auto *quick = qobject_cast<QuickAddScreen *>(screen());
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(walk::waitFor([&] { return quick->grid()->model()->rowCount() >= 3; }));
+    tapQuickTile(quick, latte);
+    tapQuickTile(quick, water);
+    tapQuickTile(quick, water);
+    ASSERT_TRUE(walk::waitFor([&] { return quick->selection().totalCount() == 3; }));
+
+    closeTheWindow();
+    CustomAlert *question = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kQuickAddQuestion)) != nullptr; }))
+        << "quick add asks first; on " << route().toStdString();
+    EXPECT_EQ(shownQuestion(kLeaveQuestion), nullptr);
+    EXPECT_EQ(shownQuestion(kExitQuestion), nullptr);
+    EXPECT_EQ(route(), QStringLiteral("quick-add-screen"));
+    if (!c.quickAdd) {
+        walk::key(question, Qt::Key_Escape);
+        ASSERT_TRUE(walk::waitFor([&] { return !shownQuestion(kQuickAddQuestion); }));
+        QTest::qWait(150);
+        EXPECT_TRUE(windowStays());
+        EXPECT_EQ(route(), QStringLiteral("quick-add-screen")) << "quick add stays with its picks";
+        EXPECT_EQ(quick->selection().totalCount(), 3);
+        EXPECT_EQ(shownQuestion(kLeaveQuestion), nullptr) << "the close stopped";
+        EXPECT_EQ(shownQuestion(kExitQuestion), nullptr);
+        return;
+    }
+    walk::click(*c.quickAdd ? question->yesButton() : question->noButton());
+
+    // Then the editor's question, over the editor, with the picks in it or not.
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kLeaveQuestion)) != nullptr; }))
+        << "the editor asks next; on " << route().toStdString();
+    EXPECT_EQ(shownQuestion(kExitQuestion), nullptr);
+    ASSERT_EQ(route(), QStringLiteral("/AddOrderScreen"));
+    ASSERT_EQ(screen(), editor);
+    EXPECT_EQ(countIn(orderEditor->state()->lines(), latte), lattes + (*c.quickAdd ? 1 : 0));
+    EXPECT_EQ(countIn(orderEditor->state()->lines(), water), waters + (*c.quickAdd ? 2 : 0));
+    if (!c.editor) {
+        walk::key(question, Qt::Key_Escape);
+        ASSERT_TRUE(walk::waitFor([&] { return !shownQuestion(kLeaveQuestion); }));
+        QTest::qWait(150);
+        EXPECT_TRUE(windowStays());
+        EXPECT_EQ(route(), QStringLiteral("/AddOrderScreen"));
+        EXPECT_EQ(countIn(orderEditor->state()->lines(), water), waters + (*c.quickAdd ? 2 : 0));
+        EXPECT_EQ(shownQuestion(kExitQuestion), nullptr);
+        EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+        return;
+    }
+    walk::click(*c.editor ? question->yesButton() : question->noButton());
+    if (*c.editor) {
+        ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
+        const auto order = YurnBoxes::getOrders().values().front();
+        EXPECT_EQ(countIn(order->items, latte), lattes + (*c.quickAdd ? 1 : 0));
+        EXPECT_EQ(countIn(order->items, water), waters + (*c.quickAdd ? 2 : 0));
+    }
+    CustomAlert *exit = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (exit = shownQuestion(kExitQuestion)) != nullptr; }));
+    EXPECT_EQ(YurnBoxes::getOrders().length(), *c.editor ? 1u : 0u);
+    walk::click(exit->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return !window->isVisible(); }, 20000));
+    EXPECT_TRUE(left);
+}
+
+std::string quickAddCaseName(const ::testing::TestParamInfo<QuickAddCase> &info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickAddOverTheEditor, QuickAddCloseWalk,
+                         ::testing::Values(QuickAddCase{"yes_then_yes", true, true}, QuickAddCase{"no_then_no", false, false},
+                                           QuickAddCase{"quick_add_question_closed", std::nullopt, std::nullopt},
+                                           QuickAddCase{"yes_then_editor_question_closed", true, std::nullopt}),
+                         quickAddCaseName);
+
+// The close reaches the editor's "بله" while the stored order was changed behind it: the
+// stored-change question asks, and whatever its answer the close stops there, the window
+// staying (saved over, the editor is gone and the home page shows).
+TEST_F(PageAboveCloseWalk, ACloseThatReachesTheStoredChangeQuestionStopsAfterItsAnswer)
+{
+    for (const StoredChangeQuestion::Answer answer : {StoredChangeQuestion::Answer::stay, StoredChangeQuestion::Answer::takeStored,
+                                                      StoredChangeQuestion::Answer::saveOver}) {
+        SCOPED_TRACE(int(answer));
+        auto o = std::make_shared<Order>();
+        o->orderId = QStringLiteral("order-") + QString::number(int(answer));
+        o->billNumber = 40 + int(answer);
+        o->tableNumber = 2;
+        Item tea;
+        tea.itemId = QStringLiteral("tea");
+        tea.itemName = QStringLiteral("چای");
+        tea.quantity = 1;
+        tea.sale = 40000;
+        o->items = {tea};
+        StockedSave::saveOrder(o);
+        window->navigator()->open(QStringLiteral("/AddOrderScreen"),
+                                  QVariant::fromValue(YurnBoxes::getOrders().get(o->orderId.toStdString())));
+        ASSERT_TRUE(reaches(QStringLiteral("/AddOrderScreen")));
+        ASSERT_TRUE(walk::waitFor([&] { return screen() && screen()->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(tapTheFirstTile(screen()));
+        // Behind the editor: another tea.
+        auto other = std::make_shared<Order>(*YurnBoxes::getOrders().get(o->orderId.toStdString()));
+        other->items[0].quantity = 3;
+        StockedSave::saveOrder(other);
+
+        closeTheWindow();
+        CustomAlert *question = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kLeaveQuestion)) != nullptr; }));
+        walk::click(question->yesButton());
+        StoredChangeQuestion *stored = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *q = qobject_cast<StoredChangeQuestion *>(top); q && q->isVisible())
+                    stored = q;
+            return stored != nullptr;
+        })) << "the save over the other change asks";
+        EXPECT_EQ(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 3);
+        // Its box grows to what it holds on the first layout: answered once a person's
+        // pointer reaches the answers.
+        walk::waitFor([&] {
+            for (QWidget *b : {static_cast<QWidget *>(stored->takeButton()), static_cast<QWidget *>(stored->saveOverButton()),
+                               static_cast<QWidget *>(stored->stayButton())})
+                if (!walk::uncovered(b, b->rect()))
+                    return false;
+            return true;
+        });
+        walk::click(answer == StoredChangeQuestion::Answer::stay         ? stored->stayButton()
+                    : answer == StoredChangeQuestion::Answer::takeStored ? stored->takeButton()
+                                                                         : stored->saveOverButton());
+        QTest::qWait(300);
+        EXPECT_TRUE(windowStays());
+        EXPECT_EQ(shownQuestion(kExitQuestion), nullptr) << "the close stopped at the answer";
+        EXPECT_EQ(shownQuestion(kLeaveQuestion), nullptr);
+        if (answer == StoredChangeQuestion::Answer::saveOver) {
+            EXPECT_EQ(route(), QStringLiteral("/home-screen"));
+            EXPECT_NE(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 3);
+            continue;
+        }
+        EXPECT_EQ(route(), QStringLiteral("/AddOrderScreen"));
+        EXPECT_EQ(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 3);
+        // Left without saving before the next answer.
+        for (int i = 0; i < 3 && route() == QStringLiteral("/AddOrderScreen"); ++i) {
+            walk::key(window.get(), Qt::Key_Escape);
+            QTest::qWait(50);
+            if (CustomAlert *q = shownQuestion(kLeaveQuestion))
+                walk::click(q->noButton());
+        }
+        ASSERT_TRUE(reaches(QStringLiteral("/home-screen")));
+    }
+}
+
+// The bill editor's quick pick, a ware picked, as the window closes: its question comes
+// first, its "بله" hands the pick to the bill, then the bill asks, then the exit question.
+TEST_F(PageAboveCloseWalk, TheBillsQuickPickAsksBeforeTheBill)
+{
+    auto sugar = std::make_shared<RawWare>();
+    sugar->wareId = QStringLiteral("sugar");
+    sugar->wareName = QStringLiteral("شکر");
+    sugar->sale = 2000;
+    YurnBoxes::getRawWare().put(yurn::Key("sugar"), sugar);
+    User supplier;
+    supplier.userId = QStringLiteral("supplier");
+    supplier.name = QStringLiteral("پخش البرز");
+    YurnBoxes::getCustomers().put(yurn::Key("supplier"), std::make_shared<User>(supplier));
+    window->navigator()->open(QStringLiteral("/AddBill"), QVariantMap{{QStringLiteral("oldCustomer"), QVariant::fromValue(supplier)}});
+    ASSERT_TRUE(reaches(QStringLiteral("/AddBill")));
+    ASSERT_TRUE(walk::waitFor([&] { return screen() && screen()->isVisible(); }));
+    walk::clickText(QStringLiteral("افزودن کالا"), screen());
+    ASSERT_TRUE(reaches(QStringLiteral("/AddPurchaseScreen")));
+    QAbstractButton *tile = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] {
+        for (auto *b : screen()->findChildren<QAbstractButton *>(QStringLiteral("pickerTile")))
+            if (b->isVisible() && walk::seenText(b->text()).startsWith(QStringLiteral("شکر")))
+                tile = b;
+        return tile != nullptr;
+    }));
+    walk::click(tile);
+    ASSERT_TRUE(walk::waitFor([&] { return walk::find(QStringLiteral("افزودن به فاکتور (۱)"), screen()) != nullptr; }));
+
+    closeTheWindow();
+    const QString picks = QStringLiteral("آیتم‌های انتخاب‌شده به فاکتور افزوده شود؟");
+    CustomAlert *question = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(picks)) != nullptr; })) << "on " << route().toStdString();
+    EXPECT_EQ(shownQuestion(kLeaveQuestion), nullptr);
+    EXPECT_EQ(route(), QStringLiteral("/AddPurchaseScreen"));
+    walk::click(question->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion(kLeaveQuestion)) != nullptr; }));
+    EXPECT_EQ(route(), QStringLiteral("/AddBill"));
+    EXPECT_EQ(shownQuestion(kExitQuestion), nullptr);
+    walk::click(question->yesButton());
+    ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getBills().length() == 1; }));
+    EXPECT_EQ(YurnBoxes::getBills().values().front()->purchases.size(), 1);
     CustomAlert *exit = nullptr;
     ASSERT_TRUE(walk::waitFor([&] { return (exit = shownQuestion(kExitQuestion)) != nullptr; }));
     walk::click(exit->yesButton());

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/editor_page.h"
 #include "common/widgets/kit_style.h"
@@ -66,8 +68,10 @@ void AddPurchaseScreen::refresh()
 void AddPurchaseScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
+    if (RoutePage *page = RoutePage::pageOf(this)) {
         page->setWillPop([this] { return willPop(); });
+        page->setCloseQuestion([this](std::function<void(bool)> answered) { return askToLeave(std::move(answered)); });
+    }
 }
 
 void AddPurchaseScreen::confirm() { finish(true); }
@@ -77,12 +81,23 @@ void AddPurchaseScreen::finish(bool withLines)
     m_closing = true;
     if (Navigator *nav = GlobalTask::navigator(); nav && RoutePage::pageOf(this))
         nav->pop(withLines ? QVariant::fromValue(m_picked) : QVariant());
+    // Whoever waits on the leave question hears the screen is gone.
+    if (auto answer = std::exchange(m_leaveAnswer, {}))
+        answer(true);
 }
 
-bool AddPurchaseScreen::willPop()
+bool AddPurchaseScreen::willPop() { return askToLeave({}); }
+
+bool AddPurchaseScreen::askToLeave(std::function<void(bool left)> answered)
 {
     if (m_closing || m_picked.isEmpty())
         return true;
+    // The one question, whoever asked for it; the last asker hears its answer.
+    m_leaveAnswer = std::move(answered);
+    if (m_leaveQuestion)
+        return false;
+    if (RouteNavigator *nav = RouteNavigator::instance())
+        nav->popAbove(RoutePage::pageOf(this));
     QPointer<AddPurchaseScreen> self(this);
     auto alertRef = std::make_shared<QPointer<CustomAlert>>();
     auto *alert = new CustomAlert(
@@ -101,8 +116,15 @@ bool AddPurchaseScreen::willPop()
         },
         nullptr, window());
     *alertRef = alert;
+    m_leaveQuestion = alert;
     alert->setObjectName(QStringLiteral("picksQuestion"));
     connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    connect(alert, &CustomAlert::answered, this, [self](const QVariant &answer) {
+        // Closed with no answer: the screen stays with its picks.
+        if (self && !answer.isValid())
+            if (auto told = std::exchange(self->m_leaveAnswer, {}))
+                told(false);
+    });
     alert->open();
     return false;
 }

@@ -4,7 +4,10 @@
 // the bill being edited. The screen keeps its own picked lines and stores nothing.
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 #include "models/purchase.h"
 
@@ -29,6 +32,10 @@ public:
     void confirm();
     // The back action: with picks it asks "آیتم‌های انتخاب‌شده به فاکتور افزوده شود؟".
     bool willPop();
+    // The same question where the window is asked to close: true when the screen may go
+    // at once; otherwise the question is open and `answered` hears true once the screen
+    // closed and false when it stays.
+    bool askToLeave(std::function<void(bool left)> answered);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -42,5 +49,7 @@ private:
     BillItemPicker *m_picker;
     QPushButton *m_confirm;
     bool m_closing = false;
+    QPointer<QWidget> m_leaveQuestion;
+    std::function<void(bool left)> m_leaveAnswer;
 };
 

@@ -9,12 +9,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QGuiApplication>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "common/category/category_slider.h"
 #include "common/widgets/custom_alert.h"
@@ -396,16 +399,26 @@ bool QuickAddScreen::eventFilter(QObject *watched, QEvent *event)
 void QuickAddScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
+    if (RoutePage *page = RoutePage::pageOf(this)) {
         page->setWillPop([this] { return willPop(); });
+        page->setCloseQuestion([this](std::function<void(bool)> answered) { return askToLeave(std::move(answered)); });
+    }
 }
 
 void QuickAddScreen::finish() { closeWith(m_selection.result()); }
 
-bool QuickAddScreen::willPop()
+bool QuickAddScreen::willPop() { return askToLeave({}); }
+
+bool QuickAddScreen::askToLeave(std::function<void(bool left)> answered)
 {
     if (m_closing || m_selection.isEmpty())
         return true;
+    // The one question, whoever asked for it; the last asker hears its answer.
+    m_leaveAnswer = std::move(answered);
+    if (m_leaveQuestion)
+        return false;
+    if (RouteNavigator *nav = RouteNavigator::instance())
+        nav->popAbove(RoutePage::pageOf(this));
     auto ref = std::make_shared<QPointer<CustomAlert>>();
     QPointer<QuickAddScreen> self(this);
     auto *alert = new CustomAlert(
@@ -424,9 +437,21 @@ bool QuickAddScreen::willPop()
         },
         nullptr, window());
     *ref = alert;
+    m_leaveQuestion = alert;
     connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
+    connect(alert, &CustomAlert::answered, this, [self](const QVariant &answer) {
+        // Closed with no answer (its close mark, Escape): the screen stays with its picks.
+        if (self && !answer.isValid())
+            self->tellLeaveAnswer(false);
+    });
     alert->open();
     return false;
+}
+
+void QuickAddScreen::tellLeaveAnswer(bool left)
+{
+    if (auto answer = std::exchange(m_leaveAnswer, {}))
+        answer(left);
 }
 
 void QuickAddScreen::closeWith(const std::optional<QList<Item>> &lines)
@@ -439,4 +464,7 @@ void QuickAddScreen::closeWith(const std::optional<QList<Item>> &lines)
     Navigator *nav = GlobalTask::navigator();
     if (nav && RoutePage::pageOf(this))
         nav->pop(lines ? QVariant::fromValue(*lines) : QVariant());
+    // Whoever waits on the leave question hears the screen is gone, its picks handed on
+    // or let go.
+    tellLeaveAnswer(true);
 }

@@ -5,7 +5,10 @@
 // menu records.
 
 #include <QMetaType>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 #include "models/item.h"
 #include "screens/orders_screen/services/quick_add_state.h"
@@ -42,6 +45,10 @@ public:
     void finish();
     // The back action: closes at once while nothing is chosen, else asks first.
     bool willPop();
+    // The same question where the window is asked to close: true when the screen may go
+    // at once; otherwise the question is open and `answered` hears true once the screen
+    // closed (its picks handed to the editor, or let go) and false when it stays.
+    bool askToLeave(std::function<void(bool left)> answered);
 
 signals:
     void finished(const QList<Item> &lines);
@@ -55,6 +62,7 @@ private:
     void reload();
     void refresh();
     void closeWith(const std::optional<QList<Item>> &lines);
+    void tellLeaveAnswer(bool left);
 
     QuickAddState m_selection;
     QString m_categoryName = QStringLiteral("همه");
@@ -78,4 +86,6 @@ private:
     QLabel *m_cart;
     QLabel *m_empty;
     bool m_closing = false;
+    QPointer<QWidget> m_leaveQuestion;
+    std::function<void(bool left)> m_leaveAnswer;
 };

@@ -440,3 +440,42 @@ TEST_F(OrderEditorTest, SaveOverAnOrderChangedMeanwhileAsksFirst)
     EXPECT_EQ(d.save(), OrderEditorState::SaveResult::saved);
     EXPECT_TRUE(YurnBoxes::getOrders().get(opened->orderId.toStdString()));
 }
+
+// A save with nothing changed writes nothing: the stored order keeps its bytes, its
+// modifiedDate and its confirmed mark. Saving over a changed stored order is a choice,
+// and is written even when the editor holds nothing of its own.
+TEST_F(OrderEditorTest, SaveWithNothingChangedWritesNothing)
+{
+    auto opened = order({line("x", 2, 100)}, 3);
+    opened->modifiedDate = DateTimes::now();
+    opened->isChecked = true;
+    StockedSave::saveOrder(opened);
+    const auto storedJson = [&] { return YurnBoxes::getOrders().get(opened->orderId.toStdString())->toJson(); };
+    const QString before = storedJson();
+
+    const auto firstStored = YurnBoxes::getOrders().get(opened->orderId.toStdString());
+    OrderEditorState s(firstStored);
+    EXPECT_EQ(s.save(), OrderEditorState::SaveResult::saved);
+    EXPECT_EQ(storedJson(), before);
+
+    // Another hand, keeping modifiedDate: asked; saved over, the editor's order is written.
+    OrderEditorState t(firstStored);
+    auto other = std::make_shared<Order>(*firstStored);
+    other->items[0].quantity = 5;
+    StockedSave::saveOrder(other);
+    ASSERT_EQ(t.save(), OrderEditorState::SaveResult::storedChanged) << "a change that keeps modifiedDate asks too";
+    EXPECT_EQ(t.storedChangeLines(), (QStringList{QStringLiteral("x: تعداد از ۲ به ۵"),
+                                                  QStringLiteral("مبلغ قابل پرداخت: از ۲۰۰ به ۵۰۰")}));
+    t.saveOverStored();
+    ASSERT_EQ(t.save(), OrderEditorState::SaveResult::saved);
+    EXPECT_EQ(YurnBoxes::getOrders().get(opened->orderId.toStdString())->items[0].quantity, 2);
+
+    // Taken and saved unchanged: nothing written.
+    OrderEditorState u(YurnBoxes::getOrders().get(opened->orderId.toStdString()));
+    StockedSave::saveOrder(other);
+    const QString taken = storedJson();
+    ASSERT_EQ(u.save(), OrderEditorState::SaveResult::storedChanged);
+    ASSERT_TRUE(u.takeStored());
+    EXPECT_EQ(u.save(), OrderEditorState::SaveResult::saved);
+    EXPECT_EQ(storedJson(), taken);
+}

@@ -320,6 +320,9 @@ BillEditorState::SaveResult BillEditorState::save(bool acceptTakenNumber)
             return SaveResult::storedChanged;
         }
     }
+    // Nothing changed on the bill opened (or taken since): the store keeps it as it is.
+    if (oldBill_ && !didUpdateData() && base_ == oldBill_->toJson())
+        return SaveResult::saved;
     const bool keepsStoredNumber = oldBill_ && billNumber_ == oldBill_->billNumber.value_or(1);
     if (!keepsStoredNumber && BillTools::isNumberTaken(billNumber_, id)) {
         if (!numberTyped_) {

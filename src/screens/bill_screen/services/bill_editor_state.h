@@ -92,7 +92,8 @@ public:
         failed,      // a write failed: nothing changed, see lastError()
     };
     // Stores the bill with its stock effect. A proposed number another bill took
-    // meanwhile moves on to the next free one.
+    // meanwhile moves on to the next free one. A stored bill saved with nothing changed
+    // is not written again (saved all the same).
     SaveResult save(bool acceptTakenNumber = false);
     QString lastError() const { return lastError_; }
     // After a save: the lines that moved no stock because several raw wares bear their

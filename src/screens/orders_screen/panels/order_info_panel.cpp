@@ -13,6 +13,7 @@
 #include "common/widgets/kit_style.h"
 #include "constants/bidi_text.h"
 #include "constants/error_handler.h"
+#include "constants/user_messages.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "providers/app_providers.h"
@@ -22,6 +23,7 @@
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/user_permission.h"
+#include "services/yurn_boxes.h"
 
 namespace {
 
@@ -120,9 +122,29 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
     col->addLayout(actions);
 }
 
+bool OrderInfoView::readStored(std::shared_ptr<Order> &stored)
+{
+    try {
+        stored = YurnBoxes::getOrders().get(m_order->orderId.toStdString());
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(this, e, {.showSnackbar = true, .title = QStringLiteral("خواندن سفارش ناموفق بود")});
+        return false;
+    }
+    if (!stored) {
+        UserMessages::showSnack(window(), goneMessage(), SnackType::warning);
+        emit deleted();
+        return false;
+    }
+    return true;
+}
+
 void OrderInfoView::openEditor()
 {
-    utils::goTo(this, QStringLiteral("/AddOrderScreen"), QVariant::fromValue(m_order));
+    // The editor opens on the order as it is stored now, whatever this view still shows.
+    std::shared_ptr<Order> stored;
+    if (!readStored(stored))
+        return;
+    utils::goTo(this, QStringLiteral("/AddOrderScreen"), QVariant::fromValue(stored));
     emit editorOpening();
 }
 
@@ -130,27 +152,62 @@ CustomAlert *OrderInfoView::askDelete()
 {
     if (!UserTools::userPermission(this, QStringLiteral("deleteOrder")))
         return nullptr;
+    std::shared_ptr<Order> stored;
+    if (!readStored(stored))
+        return nullptr;
+    return confirmDelete(stored);
+}
+
+CustomAlert *OrderInfoView::confirmDelete(const std::shared_ptr<const Order> &asked)
+{
     auto *extra = new QWidget;
-    auto *row = new QHBoxLayout(extra);
+    auto *column = new QVBoxLayout(extra);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The order as stored is not the one shown: what changed is said before it goes.
+    if (asked->toJson() != m_order->toJson()) {
+        auto *lead = new QLabel(QStringLiteral("این سفارش از وقتی نشان داده شد، جای دیگری تغییر کرده و ذخیره شده است:"), extra);
+        lead->setObjectName(QStringLiteral("storedChangeLead"));
+        lead->setWordWrap(true);
+        column->addWidget(lead);
+        auto *lines = new QLabel(QStringLiteral("• ") + OrderTools::storedChange(*m_order, *asked).join(QStringLiteral("\n• ")), extra);
+        lines->setObjectName(QStringLiteral("storedChangeLines"));
+        lines->setWordWrap(true);
+        lines->setStyleSheet(QStringLiteral("color:#BF360C;background:#FFF3E0;border-radius:6px;padding:6px;"));
+        column->addWidget(lines);
+    }
     auto *box = new QCheckBox(QStringLiteral("بازگرداندن کالاهای سفارش به انبار"), extra);
     box->setChecked(AppProviders::setting().returnToStorage());
     connect(box, &QCheckBox::toggled, &AppProviders::setting(), &SettingProvider::setReturnToStorage);
-    row->addWidget(box);
+    column->addWidget(box);
     auto ref = std::make_shared<QPointer<CustomAlert>>();
     QPointer<OrderInfoView> self(this);
     auto *alert = new CustomAlert(
         QStringLiteral("آیا از حذف این سفارش مطمئن هستید؟"),
-        [self, ref] {
+        [self, ref, asked] {
             if (*ref)
                 (*ref)->closeWith(QVariant(true));
             if (self)
-                self->deleteNow(AppProviders::setting().returnToStorage());
+                self->deleteAsked(asked);
         },
         {}, extra, window());
     *ref = alert;
     connect(alert, &CustomAlert::answered, alert, &QObject::deleteLater);
     alert->open();
     return alert;
+}
+
+void OrderInfoView::deleteAsked(const std::shared_ptr<const Order> &asked)
+{
+    // Only the version the person was asked about goes: one changed while the question
+    // was open is asked about again, with its change.
+    std::shared_ptr<Order> stored;
+    if (!readStored(stored))
+        return;
+    if (stored->toJson() != asked->toJson()) {
+        confirmDelete(stored);
+        return;
+    }
+    deleteNow(AppProviders::setting().returnToStorage());
 }
 
 bool OrderInfoView::deleteNow(bool returnStock)

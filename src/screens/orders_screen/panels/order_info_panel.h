@@ -2,7 +2,9 @@
 
 // One stored order's details: the dialog OrderInfoPanel and the side card
 // OrderInfoPanelDesktop. Both open the editor for it and delete it (behind the
-// "deleteOrder" permission and a confirmation that can give its stock back).
+// "deleteOrder" permission and a confirmation that can give its stock back). Each action
+// reads the order again as stored: the editor opens on it, and a delete of an order
+// changed since it was shown says the change in its confirmation.
 
 #include <QFrame>
 
@@ -21,12 +23,16 @@ public:
     OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *parent = nullptr);
     const std::shared_ptr<Order> &order() const { return m_order; }
 
-    // "ویرایش / مشاهده کامل".
+    // "ویرایش / مشاهده کامل": the editor on the order as stored now.
     void openEditor();
-    // "حذف فاکتور": permission, then the confirmation; returns it (none when denied).
+    // "حذف فاکتور": permission, then the confirmation about the order as stored now,
+    // with what changed since it was shown; returns it (none when denied or gone).
     CustomAlert *askDelete();
     // The confirmed delete; false (and the error shown) when it failed.
     bool deleteNow(bool returnStock);
+
+    // Told when the order is no longer stored.
+    static QString goneMessage() { return QStringLiteral("این سفارش جای دیگری حذف شده است"); }
 
 signals:
     // The editor is about to open on the order: a dialog holding the view steps aside.
@@ -34,6 +40,13 @@ signals:
     void deleted();
 
 private:
+    // The order of this view as stored now: false when it cannot be read (the error
+    // shown) or is gone (told, and deleted() emitted).
+    bool readStored(std::shared_ptr<Order> &stored);
+    CustomAlert *confirmDelete(const std::shared_ptr<const Order> &asked);
+    // "بله" of the confirmation about `asked`.
+    void deleteAsked(const std::shared_ptr<const Order> &asked);
+
     std::shared_ptr<Order> m_order;
 };
 

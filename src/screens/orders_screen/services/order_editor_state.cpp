@@ -375,6 +375,12 @@ OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
             return SaveResult::storedChanged;
         }
     }
+    // Nothing changed on the order opened (or taken since): the store keeps it as it is,
+    // its modifiedDate included, so a waiter's next edit on that copy still fits.
+    if (oldOrder_ && !didUpdateData() && base_ == oldOrder_->toJson()) {
+        saved_ = std::make_shared<Order>(*oldOrder_);
+        return SaveResult::saved;
+    }
     const bool ownNumber = oldOrder_ && oldOrder_->billNumber.value_or(0) == orderNumber_;
     if (!ownNumber && OrderTools::isNumberTaken(orderNumber_, orderId_)) {
         if (!numberTyped_) {

@@ -100,6 +100,7 @@ public:
     };
     // Stores the order with its stock effect. A proposed number that another order took
     // meanwhile moves on to the next free one (movedFrom() then holds the one shown).
+    // A stored order saved with nothing changed is not written again (saved all the same).
     SaveResult save(bool acceptTakenNumber = false);
     QString lastError() const { return lastError_; }
     // The number the editor showed when the last save had to give the order another.
