@@ -46,6 +46,8 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, &window, [recovered, told, &window] {
             // Stays until the person closes it; a kept one is read again among the notices.
             StartNoticesView::show(&window, told);
+            // So does a large change cut while the program runs.
+            StartNoticesView::tellWhileRunning(&window);
             for (const auto &box : recovered) {
                 // The kept copy's path is shown as it is, digits and direction included.
                 QString message = StartUp::recoveryMessage(box);

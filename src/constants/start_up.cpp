@@ -406,7 +406,8 @@ bool StartUp::finishStart()
     kinds.merge(SortItemState::largeWriteKinds());
     kinds.merge(LoadBackupTools::largeWriteKinds());
     // What is told of them is kept as a notice first, shown until the person closes it.
-    QStringList told = LargeWrite::finishLeftBehind(kinds, &StartNotices::keep);
+    QStringList told = LargeWrite::finishLeftBehind(
+        kinds, [](const std::string &name, const QString &text) { StartNotices::keep(name, text); });
     // What an earlier start told and the person never closed (it ended first): again.
     QStringList earlier;
     for (const Notice &notice : StartNotices::unseen()) {

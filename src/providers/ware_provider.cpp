@@ -1,8 +1,11 @@
 #include "providers/ware_provider.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 #include "constants/bidi_text.h"
 #include "constants/error_handler.h"
@@ -177,24 +180,73 @@ struct CategoryChange {
         }
         return a;
     }
+    // The change an intention records, every argument checked for its kind: Damaged for
+    // one missing, of another type or that does not fit (a rename with no new entry, a
+    // removal of a group, an old key that is not the old name's).
     static CategoryChange of(const LargeWrite::Intent &intent)
     {
         const JsonMap &a = intent.args;
-        auto text = [](const JsonMap &m, const char *k) { return QString::fromStdString(m.at(k).get<std::string>()); };
+        auto name = [](const JsonMap &m, const char *k) {
+            const QString text = QString::fromStdString(LargeWrite::textArgument(m, k));
+            if (text != text.trimmed() || text == WareProvider::allGroups)
+                throw LargeWrite::Damaged(std::string("the name \"") + k + "\" of an intention is not a name");
+            return text;
+        };
         CategoryChange c;
-        c.isRaw = a.at("isRaw").get<bool>();
-        c.wasTag = a.at("wasTag").get<bool>();
-        c.oldName = text(a, "oldName");
-        c.oldKey = text(a, "oldKey");
-        if (a.contains("becomes") && a.at("becomes").is_object()) {
-            const JsonMap &b = a.at("becomes");
-            const JsonMap &image = b.at("imagePath");
-            c.becomes = Category(text(b, "name"), text(b, "description"),
-                                 image.is_string() ? std::optional<QString>(QString::fromStdString(image.get<std::string>()))
-                                                   : std::nullopt,
-                                 b.at("isTag").get<bool>(), b.at("sortOrder").get<std::int64_t>());
+        c.isRaw = LargeWrite::flagArgument(a, "isRaw");
+        c.wasTag = LargeWrite::flagArgument(a, "wasTag");
+        c.oldName = name(a, "oldName");
+        c.oldKey = QString::fromStdString(LargeWrite::textArgument(a, "oldKey"));
+        if (c.oldKey != (c.wasTag ? QStringLiteral("tag:") : QStringLiteral("group:")) + c.oldName || !keyFits(key(c.oldKey)))
+            throw LargeWrite::Damaged("the old key of an intention is not its old name's");
+        if (intent.kind == renameKind) {
+            const JsonMap &b = LargeWrite::objectArgument(a, "becomes");
+            const auto image = b.find("imagePath");
+            if (image == b.end() || !(image->is_string() || image->is_null()))
+                throw LargeWrite::Damaged("the picture of an intention's new entry is neither a text nor none");
+            c.becomes = Category(name(b, "name"), QString::fromStdString(LargeWrite::textArgument(b, "description", true)),
+                                 image->is_string() ? std::optional<QString>(QString::fromStdString(image->get<std::string>()))
+                                                    : std::nullopt,
+                                 LargeWrite::flagArgument(b, "isTag"),
+                                 LargeWrite::wholeArgument(b, "sortOrder", std::numeric_limits<std::int64_t>::min(),
+                                                           std::numeric_limits<std::int64_t>::max()));
+            if (!keyFits(key(c.becomes->storageKey())))
+                throw LargeWrite::Damaged("the new name of an intention has no key");
+        } else if (intent.kind == removeKind) {
+            if (!c.wasTag)
+                throw LargeWrite::Damaged("an intention removes a group as a tag");
+            if (a.contains("becomes"))
+                throw LargeWrite::Damaged("an intention that removes a tag names a new entry");
+        } else {
+            throw LargeWrite::Damaged("an intention of another kind read as a group or tag change");
         }
         return c;
+    }
+
+    // What an intention set aside as damaged left half done, as its target says, and how
+    // the person finishes it: renaming one of the two names onto the other merges them
+    // (saveCategory lets it while the intention lies set aside); a tag is removed again.
+    static QString setAside(const std::string &target)
+    {
+        const QString t = QString::fromStdString(target);
+        static const QRegularExpression rename(QStringLiteral("^category:(item|raw):(tag|group):([^\\n]+)\\n([^\\n]+)$"));
+        static const QRegularExpression removal(QStringLiteral("^tag-remove:(item|raw):(.+)$"));
+        auto noun = [](const QString &of) { return of == QLatin1String("raw") ? QStringLiteral("کالا") : QStringLiteral("آیتم"); };
+        if (const auto m = rename.match(t); m.hasMatch()) {
+            const QString what = m.captured(2) == QLatin1String("tag") ? QStringLiteral("تگ") : QStringLiteral("دسته");
+            const QString a = BidiText::isolate(m.captured(3)), b = BidiText::isolate(m.captured(4));
+            return QStringLiteral("یادداشت تغییر نام %1 میان «%2» و «%3» آسیب دیده بود و کنار گذاشته شد؛ ممکن است بخشی از "
+                                  "%4‌ها نام «%2» و بخشی نام «%3» را داشته باشند. برای کامل کردن آن، در مدیریت دسته‌بندی‌ها "
+                                  "%1 «%2» را به «%3» (یا «%3» را به «%2») تغییر نام دهید؛ برنامه آن دو را یکی می‌کند.")
+                .arg(what, a, b, noun(m.captured(1)));
+        }
+        if (const auto m = removal.match(t); m.hasMatch()) {
+            const QString tag = BidiText::isolate(m.captured(2));
+            return QStringLiteral("یادداشت حذف تگ «%1» از %2‌ها آسیب دیده بود و کنار گذاشته شد؛ ممکن است این تگ هنوز روی "
+                                  "بخشی از %2‌ها باشد. برای کامل کردن آن، در مدیریت دسته‌بندی‌ها تگ «%1» را دوباره حذف کنید.")
+                .arg(tag, noun(m.captured(1)));
+        }
+        return QString();
     }
 
     QString noun() const { return isRaw ? QStringLiteral("کالا") : QStringLiteral("آیتم"); }
@@ -210,6 +262,8 @@ struct CategoryChange {
     // The records' part: how many records it changes.
     std::size_t writeRecords() const
     {
+        if (!wasTag && !becomes)
+            throw std::logic_error("a group change with no new group");
         if (!wasTag)
             return isRaw ? renameGroupIn(YurnBoxes::getRawWare(), oldName, becomes->name)
                          : renameGroupIn(YurnBoxes::getItem(), oldName, becomes->name);
@@ -239,7 +293,7 @@ struct CategoryChange {
             records = writeRecords();
         } catch (const yurn::PartialWriteError &e) {
             intent.partlyWritten();
-            throw partly(e.written(), e.total(), false, e);
+            told(intent, partly(e.written(), e.total(), false, e));
         } catch (...) {
             intent.nothingWritten(); // the first batch failed: an earlier attempt's intention stays
             throw;
@@ -252,9 +306,16 @@ struct CategoryChange {
                 throw;
             }
             intent.partlyWritten();
-            throw partly(records, records, true, e);
+            told(intent, partly(records, records, true, e));
         }
         intent.finish();
+    }
+
+    // A change cut part way is told where it stays until the person closes it.
+    [[noreturn]] static void told(const LargeWrite &intent, const LargeWrite::PartlyDone &partly)
+    {
+        intent.tell(partly.title(), partly.told());
+        throw partly;
     }
 
     LargeWrite::PartlyDone partly(std::size_t done, std::size_t total, bool recordsWhole, const std::exception &e) const
@@ -428,8 +489,10 @@ bool WareProvider::saveCategory(Category category, bool isRaw, const std::option
         // Taken, unless a rename between these two names was cut part way (a crash, a
         // full disk): renaming again, or back, then merges the two and finishes it.
         const auto old = renaming ? box.get(key(*previousKey)) : nullptr;
-        if (!old || !LargeWrite::isRecorded(CategoryChange::renameKind,
-                                            CategoryChange::renameTarget(isRaw, old->isTag, old->name, name)))
+        // So is one whose intention was set aside as damaged: the rename is its way out.
+        const std::string target = old ? CategoryChange::renameTarget(isRaw, old->isTag, old->name, name) : std::string();
+        if (!old || !(LargeWrite::isRecorded(CategoryChange::renameKind, target)
+                      || LargeWrite::isSetAside(CategoryChange::renameKind, target)))
             return false;
     }
 
@@ -522,7 +585,8 @@ std::map<std::string, LargeWrite::Kind> WareProvider::largeWriteKinds()
             change.writeRecords();
             change.writeEntries();
             return QString();
-        }};
+        },
+        &CategoryChange::setAside};
     return {{CategoryChange::renameKind, kind}, {CategoryChange::removeKind, kind}};
 }
 

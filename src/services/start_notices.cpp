@@ -2,22 +2,63 @@
 
 #include <algorithm>
 
+#include "constants/error_handler.h"
 #include "services/yurn_boxes.h"
 
 namespace StartNotices {
 
 bool isOwn(const QString &noticeId) { return noticeId.startsWith(QLatin1String(prefix)); }
 
-void keep(const std::string &name, const QString &told)
+namespace {
+
+Notice made(const std::string &name, const QString &told, const QString &title)
 {
     Notice notice;
     notice.noticeId = QLatin1String(prefix) + QString::fromStdString(name);
-    notice.title = QStringLiteral("کار بزرگی که پیش‌تر نیمه‌کاره مانده بود");
+    notice.title = title.isEmpty() ? startTitle() : title;
     notice.content = told;
     notice.noticeDate = DateTimes::now();
     notice.important = true;
     notice.seen = false;
+    return notice;
+}
+
+Sink &sink()
+{
+    static Sink s;
+    return s;
+}
+
+} // namespace
+
+QString startTitle() { return QStringLiteral("کار بزرگی که پیش‌تر نیمه‌کاره مانده بود"); }
+
+void keep(const std::string &name, const QString &told, const QString &title)
+{
+    const Notice notice = made(name, told, title);
     YurnBoxes::getNotice().put(yurn::Key(notice.noticeId.toStdString()), std::make_shared<Notice>(notice));
+}
+
+void setSink(Sink s) { sink() = std::move(s); }
+
+void tell(const std::string &name, const QString &title, const QString &told) noexcept
+{
+    try {
+        const Notice notice = made(name, told, title);
+        bool kept = false;
+        try {
+            if (YurnBoxes::isOpen(YurnBoxes::noticeDb)) {
+                YurnBoxes::getNotice().put(yurn::Key(notice.noticeId.toStdString()), std::make_shared<Notice>(notice));
+                kept = true;
+            }
+        } catch (const std::exception &e) {
+            // Told now all the same; the next start tells the change from its intention.
+            ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StartNotices - keep told error")});
+        }
+        if (sink())
+            sink()(notice, kept);
+    } catch (...) {
+    }
 }
 
 QList<Notice> unseen()

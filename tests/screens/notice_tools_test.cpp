@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "constants/error_reasons.h"
 #include "constants/utils.h"
+#include "screens/backup_screen/services/load_backup_tools.h"
 
 #include "local_http_server.h"
 #include "screens/side_bar/notification_screen/notice_detail_panel.h"
@@ -192,6 +194,61 @@ TEST_F(NoticeTest, WhatAStartToldStaysUntilClosedAndIsReadAgainAmongTheNotices)
     auto *screen = open<NoticeScreen>(QStringLiteral("/notification-screen"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->tileCount(), 2);
+}
+
+namespace {
+
+// Whether the whole of the panel's message shows: its label as high as its text wrapped
+// at its width, none of it cut off by the card or the window.
+void expectWholeMessage(NoticeDetailPanel *panel, const QString &message)
+{
+    auto *content = panel->findChild<QLabel *>(QStringLiteral("noticeContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->text(), message);
+    const int needed = content->heightForWidth(content->width());
+    EXPECT_GT(needed, content->fontMetrics().lineSpacing() * 3) << "a message of several lines";
+    // Laid out once shown; QTRY_* would only return from this helper on a failure.
+    QTest::qWaitFor([&] { return content->visibleRegion().boundingRect().height() >= needed; }, 10000);
+    EXPECT_GE(content->visibleRegion().boundingRect().height(), needed);
+    EXPECT_GE(content->height(), needed);
+    EXPECT_EQ(content->visibleRegion().boundingRect().width(), content->width());
+}
+
+} // namespace
+
+// A change a crash or a full disk cut is told whole: the panel the start opens shows every
+// line of it (the archive, the counts, the way out), in a wide window and a small one; in
+// the notices list its tile marks that more follows, and opening the tile shows it whole.
+TEST_F(NoticeTest, TheWholeMessageOfACutChangeShowsInItsPanelAndFromTheNoticesList)
+{
+    const QString message =
+        LoadBackupTools::cutRestore(QStringLiteral("/home/cafe/Documents/vemko-cafe/backups/vemko-cafe-2026-12-16-23-40-12.zip"),
+                                    24060)
+        + QLatin1Char('\n') + ErrorReasons::text(ErrorReasons::Cause::diskFull);
+    StartNotices::keep("large_write_1_1.json", message);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        host.resize(size);
+        host.show();
+        const auto panels = StartNoticesView::show(&host, {message});
+        ASSERT_EQ(panels.size(), 1);
+        QPointer<NoticeDetailPanel> panel = panels[0];
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 15000));
+        expectWholeMessage(panel, message);
+        QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 15000));
+    }
+
+    auto *screen = open<NoticeScreen>(QStringLiteral("/notification-screen"));
+    ASSERT_NE(screen, nullptr);
+    auto *tile = screen->findChild<NoticeTile *>(QStringLiteral("noticeTile"));
+    ASSERT_NE(tile, nullptr);
+    const QString shown = NoticeTile::shownContent(message, tile->font(), 300, 2);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_EQ(NoticeTile::shownContent(QStringLiteral("کوتاه"), tile->font(), 300, 2), QStringLiteral("کوتاه"));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->openPanel() && screen->openPanel()->isVisible(); }, 15000));
+    expectWholeMessage(screen->openPanel(), message);
 }
 
 TEST(NoticeDetailPanelTest, PictureAndLinkRules)

@@ -23,7 +23,12 @@
 #include "providers/user_provider.h"
 #include "screens/side_bar/setting/setting_rows.h"
 #include "screens/side_bar/setting/setting_screen.h"
+#include "screens/side_bar/notification_screen/notice_detail_panel.h"
+#include "screens/side_bar/notification_screen/notice_screen.h"
+#include "screens/side_bar/notification_screen/start_notices_view.h"
 #include "screens/side_bar/setting/storage_manage_screen/storage_manage_screen.h"
+#include "services/start_notices.h"
+#include "constants/utils.h"
 #include "screens/side_bar/shop_info/shop_info_screen.h"
 #include "common/time/jalali_tools.h"
 #include "services/yurn_boxes.h"
@@ -32,6 +37,8 @@
 #include "waiter_app/app_type_screen.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 
 namespace {
@@ -170,4 +177,58 @@ TEST_F(FullDiskTest, DeletingOldRecords)
     EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
     EXPECT_FALSE(snackTexts().contains(QStringLiteral("۱ رکورد حذف شد")));
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/storage-manage-screen"));
+}
+
+// A date-range deletion a full disk cuts part way is told where it stays until closed:
+// a panel over the window with the whole message, kept as a notice the notices list holds
+// (and the next start shows until it is closed).
+TEST_F(FullDiskTest, ARangeDeletionCutPartWayIsToldInAPanelThatStaysAndAmongTheNotices)
+{
+    StartNoticesView::tellWhileRunning(&host);
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
+    for (int i = 0; i < 1500; ++i) {
+        auto order = std::make_shared<Order>();
+        order->orderId = QStringLiteral("in-%1").arg(i);
+        order->orderDate = DateTimes::fromQDateTime(QDateTime(JalaliTools::fromJalali(1402, 1, 5), QTime(12, 0), Qt::LocalTime));
+        orders.emplace_back(order->orderId.toStdString(), order);
+    }
+    YurnBoxes::getOrders().putAll(orders);
+    navigator().open(QStringLiteral("/SettingScreen"));
+    auto *screen = open<StorageManageScreen>(QStringLiteral("/storage-manage-screen"));
+    ASSERT_NE(screen, nullptr);
+    screen->setRange(JalaliTools::fromJalali(1402, 1, 1), JalaliTools::fromJalali(1402, 1, 10));
+    screen->operationButtonFunc();
+    ASSERT_NE(screen->confirmation(), nullptr);
+    // The first batch goes in; the disk is full at the second.
+    env->beforeWrite = [writes = std::make_shared<int>(0)](const std::string &path) {
+        if (path.find("order_db") != std::string::npos && ++*writes > 1)
+            throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    QTest::mouseClick(screen->confirmation()->yesButton(), Qt::LeftButton);
+    env->beforeWrite = nullptr;
+    QPointer<NoticeDetailPanel> panel;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = host.findChild<NoticeDetailPanel *>()) && panel->isVisible(); }, 15000))
+        << "not told in a panel";
+    auto *content = panel->findChild<QLabel *>(QStringLiteral("noticeContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->text().contains(utils::showCount(1000))) << content->text().toStdString();
+    EXPECT_TRUE(content->text().contains(utils::showCount(500))) << content->text().toStdString();
+    EXPECT_TRUE(content->text().contains(QStringLiteral("دیسک"))) << content->text().toStdString();
+    QTest::qWaitFor([&] { return content->visibleRegion().boundingRect().height() >= content->heightForWidth(content->width()); },
+                    10000);
+    EXPECT_GE(content->visibleRegion().boundingRect().height(), content->heightForWidth(content->width()));
+    const QList<Notice> kept = StartNotices::unseen();
+    ASSERT_EQ(kept.size(), 1) << "kept for the next start";
+    EXPECT_EQ(kept[0].content.value_or(QString()), content->text());
+
+    // It stays until closed; closed, it is read, and stays among the notices.
+    testing_store::drainEvents();
+    EXPECT_TRUE(panel && panel->isVisible());
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 15000));
+    EXPECT_TRUE(StartNotices::unseen().isEmpty());
+    auto *notices = open<NoticeScreen>(QStringLiteral("/notification-screen"));
+    ASSERT_NE(notices, nullptr);
+    EXPECT_EQ(notices->tileCount(), 1);
+    StartNotices::setSink({});
 }

@@ -135,7 +135,7 @@ inline std::shared_ptr<Note> makeNote(const std::string &name, double amount = 0
 class FaultyEnv : public Env {
 public:
     std::function<void(const std::string &path)> beforeWrite, beforeSync, beforeTruncate, beforeRename,
-        beforeOpen;
+        beforeOpen, beforeRead;
     int writes = 0, syncs = 0;
     bool skipSync = false; // for speed where durability is not under test
     // A file system whose change time moves once a coarse tick: every change within the
@@ -175,7 +175,12 @@ public:
         if (!skipSync)
             real_->syncDirectory(p);
     }
-    std::vector<std::uint8_t> readFile(const std::string &p) override { return real_->readFile(p); }
+    std::vector<std::uint8_t> readFile(const std::string &p) override
+    {
+        if (beforeRead)
+            beforeRead(p);
+        return real_->readFile(p);
+    }
     void copyFile(const std::string &a, const std::string &b) override
     {
         if (skipSync)

@@ -37,7 +37,6 @@ NotificationDialog::NotificationDialog(const QString &caption, QWidget *content,
     card->setMaximumWidth(500);
     card->setMinimumWidth(260);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    card->setMaximumHeight(500);
     card->setStyleSheet(QStringLiteral("#notificationCard{background:white;border-radius:18px;}"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(24);
@@ -73,7 +72,14 @@ NotificationDialog::NotificationDialog(const QString &caption, QWidget *content,
             row->addWidget(a);
         column->addLayout(row);
     }
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: the card's height then follows the text
+    // wrapped at the card's own width, not at the whole window's (which would leave a
+    // long message one line high).
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(card, 100);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(1);
     load();
 }

@@ -13,9 +13,10 @@ void run(Change change, const std::function<void()> &batches)
     } catch (const yurn::PartialWriteError &e) {
         // The batches before the failure stay written: said as it is, never "not done".
         intent.partlyWritten();
-        throw LargeWrite::PartlyDone(change.what + QStringLiteral(" نیمه‌کاره ماند"),
-                                     change.told(qint64(e.written()), change.total) + LargeWrite::howToFinish(),
-                                     e.what());
+        LargeWrite::PartlyDone partly(change.what + QStringLiteral(" نیمه‌کاره ماند"),
+                                      change.told(qint64(e.written()), change.total) + LargeWrite::howToFinish(), e.what());
+        intent.tell(partly.title(), partly.told());
+        throw partly;
     } catch (...) {
         intent.nothingWritten(); // the first batch failed: an earlier attempt's intention stays
         throw;

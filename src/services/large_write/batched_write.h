@@ -26,8 +26,9 @@ struct Change {
 // Records the change's intention (LargeWrite), then runs `batches`. A failure of the
 // first batch passes on as it is: nothing was written and this attempt's intention goes
 // (one an earlier attempt left stays). A failure part way (yurn::PartialWriteError) throws
-// LargeWrite::PartlyDone with what was done, what was not and how it is finished; the
-// intention stays for the next start.
+// LargeWrite::PartlyDone with what was done, what was not and how it is finished, told
+// at once where it stays until closed (LargeWrite::tell); the intention stays for the
+// next start.
 void run(Change change, const std::function<void()> &batches);
 
 } // namespace BatchedWrite

@@ -22,8 +22,15 @@
 // the person is told at that start: what is told is kept as a notice (which stays shown
 // until the person closes it, and stays in the notices list) before the file goes, so a
 // crash in the start's own finishing tells it again at the next start, never not at all.
-// A file of a kind this version does not know (a newer version wrote it) or whose
-// arguments cannot be read is told as damaged and set aside ("<file>.damaged").
+// A file of a kind this version does not know (a newer version wrote it), or whose
+// arguments do not fit its kind (each checked for its type and range before anything is
+// written), is set aside ("<file>.damaged") and told with what was left half done, as far
+// as its target says, and the way the program offers to finish it. A file that cannot be
+// read now (an I/O error) is not damaged: it stays, and the next start reads it again.
+//
+// A change cut while the program runs is told at once the same way: what the person is
+// told is kept as a notice under its intention's name (told), which the next start
+// replaces with what it did; a later run of the change that ends whole marks it read.
 //
 // Recording the same target again (the person runs the change again) keeps the file left
 // behind until the new attempt has written something: an attempt whose first batch fails
@@ -50,6 +57,7 @@
 #include <vector>
 
 #include "models/json_fields.h"
+#include "util/key.h"
 
 class LargeWrite {
 public:
@@ -65,12 +73,17 @@ public:
 
     // How a kind of large write is finished from its intention, at start.
     struct Kind {
-        // Says the change in Persian ("تغییر نام دسته «الف» به «ب»").
+        // Says the change in Persian ("تغییر نام دسته «الف» به «ب»"). Reads every
+        // argument, and throws Damaged for one that does not fit (called before finish).
         std::function<QString(const Intent &)> describe;
         // Does the rest of the change. Returns what the person is told, or an empty
         // text for the usual "finished" message. Throws when the change cannot be
         // finished now: the intention stays for the next start.
         std::function<QString(const Intent &)> finish;
+        // For an intention of the kind set aside as damaged: what was left half done, as
+        // far as its target says, and how the person finishes it in the program; empty
+        // when the target says nothing (the general text is told then).
+        std::function<QString(const std::string &target)> setAside;
     };
 
     static constexpr const char *filePrefix = "large_write_";
@@ -94,15 +107,24 @@ public:
     // The first batch failed and nothing of this attempt was written: only this attempt's
     // intention goes; one an earlier attempt left stays as it was, for the next start.
     void nothingWritten() noexcept;
-    // The change is whole: the intention (and an earlier one of its target) is removed.
-    // A failure goes to the error list (the next start then finishes a change that is
-    // whole, which changes nothing).
+    // The change is whole: the intention (and an earlier one of its target, or one of
+    // its target set aside as damaged) is removed, and what was told of an earlier one
+    // marked read. A failure goes to the error list (the next start then finishes a
+    // change that is whole, which changes nothing).
     void finish() noexcept;
+    // What the person is told now of this change cut part way (`title`, `told`): kept as
+    // a notice under this intention's name and shown until the person closes it
+    // (StartNotices::tell). A notice that cannot be written goes to the error list; the
+    // next start tells the change anyway.
+    void tell(const QString &title, const QString &told) const noexcept;
 
     // The intentions recorded now, oldest first. A file that cannot be read is left out.
     static std::vector<Intent> recorded();
     // Whether an intention of this kind and target is recorded now.
     static bool isRecorded(const std::string &kind, const std::string &target);
+    // Whether an intention of this kind and target was set aside as damaged and the
+    // change not done since (its way out is to do the change again).
+    static bool isSetAside(const std::string &kind, const std::string &target);
 
     // Keeps what the start tells of one intention where the person reads it again, under
     // a name made from the intention's file (told again, it replaces what was kept).
@@ -122,10 +144,25 @@ public:
     public:
         using std::runtime_error::runtime_error;
     };
-    // The argument `name` of the intention as a list, or Damaged.
-    static const JsonMap &listArgument(const Intent &intent, const char *name);
-    // The argument `name` of the intention as a text, or Damaged.
-    static std::string textArgument(const Intent &intent, const char *name);
+    // The arguments of an intention, each read with its type and range checked: one
+    // missing, of another type or out of range throws Damaged. `in` is the intention's
+    // arguments or an object among them.
+    // A list; an empty one is Damaged unless `mayBeEmpty`.
+    static const JsonMap &listArgument(const JsonMap &in, const char *name, bool mayBeEmpty = false);
+    static const JsonMap &objectArgument(const JsonMap &in, const char *name);
+    // A text; an empty one is Damaged unless `mayBeEmpty`.
+    static std::string textArgument(const JsonMap &in, const char *name, bool mayBeEmpty = false);
+    static bool flagArgument(const JsonMap &in, const char *name);
+    // A whole number from `least` to `most` (a fraction, a text or true is Damaged).
+    static std::int64_t wholeArgument(const JsonMap &in, const char *name, std::int64_t least, std::int64_t most);
+    // A value that is a key of a box: a whole number from 0 to 2^32 - 1, or a text of 1
+    // to 255 bytes.
+    static yurn::Key keyArgument(const JsonMap &value);
+    static const JsonMap &listArgument(const Intent &intent, const char *name) { return listArgument(intent.args, name); }
+    static std::string textArgument(const Intent &intent, const char *name, bool mayBeEmpty = false)
+    {
+        return textArgument(intent.args, name, mayBeEmpty);
+    }
 
     // The store folder, where the intentions are kept (beside the boxes).
     static std::string folder();

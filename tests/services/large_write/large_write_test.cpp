@@ -229,12 +229,13 @@ protected:
         startUp->setAdapterRegistration(&testing_store::registerAdapters);
         return startUp->run();
     }
-    // The program closed, the person having closed what its start told.
-    void stop()
+    // The program closed, the person having closed what its start told (or, without
+    // `closeTold`, having left it open).
+    void stop(bool closeTold = true)
     {
         if (!startUp)
             return;
-        for (const Notice &n : StartNotices::unseen())
+        for (const Notice &n : closeTold ? StartNotices::unseen() : QList<Notice>())
             StartNotices::markSeen(n.noticeId);
         testing_store::drainEvents();
         StartUp::shutdown();
@@ -877,4 +878,340 @@ TEST_F(CutWriteTest, AnIntentionOfAnUnknownKindOrWithUnreadableArgumentsIsToldAn
         stop();
         QDir(*Address::yurnDirectory()).remove(name + QStringLiteral(".damaged"));
     }
+}
+
+// What the start tells is kept as a notice before the intention goes: a start that
+// cannot write the notice (its box full) tells it, keeps the intention (finished or set
+// aside, never dropped untold), and the next start tells it again and then lets it go.
+TEST_P(CutChangeTest, AStartThatCannotKeepWhatItTellsKeepsTheIntentionForTheNextStart)
+{
+    const Change &c = change();
+    ASSERT_TRUE(start());
+    c.fill();
+    fillDiskAfter(c.box, 1);
+    EXPECT_THROW(c.run(), LargeWrite::PartlyDone);
+    env->beforeWrite = nullptr;
+    stop();
+    const QStringList cut = intentionFiles();
+    ASSERT_EQ(cut.size(), 1);
+
+    fillDiskAfter("notice_db", 0);
+    ASSERT_TRUE(start());
+    env->beforeWrite = nullptr;
+    EXPECT_TRUE(told().contains(c.says)) << told().toStdString();
+    EXPECT_TRUE(c.after());
+    EXPECT_EQ(intentionFiles(), cut) << "the intention stays until what is told of it is kept";
+    stop();
+
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(told().contains(c.says)) << "told again: " << told().toStdString();
+    EXPECT_TRUE(c.after());
+    EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
+    stop();
+}
+
+// The same for an intention set aside as damaged: it is not set aside before what is told
+// of it is kept.
+TEST_F(CutWriteTest, ADamagedIntentionIsSetAsideOnlyOnceWhatIsToldOfItIsKept)
+{
+    ASSERT_TRUE(start());
+    stop();
+    const QString name = QStringLiteral("large_write_5_1.json");
+    QFile file(QDir(*Address::yurnDirectory()).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"kind\":[[[");
+    file.close();
+    fillDiskAfter("notice_db", 0);
+    ASSERT_TRUE(start());
+    env->beforeWrite = nullptr;
+    EXPECT_TRUE(told().contains(QStringLiteral("آسیب دیده"))) << told().toStdString();
+    EXPECT_EQ(intentionFiles(), QStringList{name});
+    stop();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(told().contains(QStringLiteral("آسیب دیده"))) << told().toStdString();
+    EXPECT_EQ(intentionFiles(), QStringList{name + QStringLiteral(".damaged")});
+    stop();
+}
+
+// A change cut while the program runs is kept at once as the notice the next start shows
+// (so the notices list holds it, and a start shows it until it is closed): that start
+// replaces it with what it did of the change; running the change again to its end marks
+// it read instead.
+TEST_P(CutChangeTest, AChangeCutWhileTheProgramRunsIsKeptAsANoticeAtOnce)
+{
+    const Change &c = change();
+    ASSERT_TRUE(start());
+    c.fill();
+    stop();
+    keepStore();
+    const auto own = [] {
+        QList<Notice> out;
+        for (const auto &n : YurnBoxes::getNotice().values())
+            if (n && StartNotices::isOwn(n->noticeId))
+                out << *n;
+        return out;
+    };
+    for (const bool runAgain : {false, true}) {
+        SCOPED_TRACE(runAgain ? "run again" : "started again");
+        layBackStore();
+        ASSERT_TRUE(start());
+        fillDiskAfter(c.box, 1);
+        QString title, said;
+        try {
+            c.run();
+            ADD_FAILURE() << "the change went through on a full disk";
+        } catch (const LargeWrite::PartlyDone &e) {
+            title = e.title();
+            said = e.told();
+        }
+        env->beforeWrite = nullptr;
+        const QList<Notice> kept = StartNotices::unseen();
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(kept[0].title, title);
+        EXPECT_EQ(kept[0].content.value_or(QString()), said);
+        EXPECT_EQ(kept[0].noticeId, QStringLiteral("start:") + intentionFiles().value(0));
+        if (runAgain) {
+            EXPECT_NO_THROW(c.run());
+            EXPECT_TRUE(StartNotices::unseen().isEmpty()) << "the change is whole: its notice is read";
+            ASSERT_EQ(own().size(), 1);
+            EXPECT_TRUE(own()[0].seen);
+            stop(false);
+            ASSERT_TRUE(start());
+            EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+        } else {
+            stop(false); // closed before the person closed it
+            ASSERT_TRUE(start());
+            EXPECT_TRUE(told().contains(c.says)) << told().toStdString();
+            EXPECT_FALSE(told().contains(said)) << "replaced by what the start did: " << told().toStdString();
+            ASSERT_EQ(own().size(), 1);
+            EXPECT_TRUE(own()[0].content.value_or(QString()).contains(c.says));
+            EXPECT_FALSE(own()[0].seen);
+        }
+        EXPECT_TRUE(c.after());
+        EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
+        stop();
+    }
+}
+
+// An intention's arguments are outside bytes: each kind checks every one, type and range,
+// before anything is written. One that does not fit is told as damaged, with what was
+// left half done and the way out where its target says it, and set aside; the store stays
+// as it was.
+TEST_F(CutWriteTest, AnIntentionWithAnArgumentThatDoesNotFitIsToldDamagedAndChangesNothing)
+{
+    const std::string rename =
+        R"({"kind":"category-rename","target":"category:item:group:GA\nGB","done":0,"total":0,"args":%1})";
+    const std::string okBecomes = R"({"name":"GB","description":"","imagePath":null,"isTag":false,"sortOrder":1})";
+    const auto renameWith = [&](const std::string &args) {
+        std::string text = rename;
+        text.replace(text.find("%1"), 2, args);
+        return text;
+    };
+    const auto renameArgs = [&](const std::string &becomes, const std::string &rest = R"("isRaw":false,"wasTag":false,"oldName":"GA","oldKey":"group:GA")") {
+        return renameWith("{" + rest + (becomes.empty() ? "" : ",\"becomes\":" + becomes) + "}");
+    };
+    const std::string removal = R"({"kind":"tag-remove","target":"tag-remove:item:hot","done":0,"total":0,"args":)";
+    const std::string order = R"({"kind":"item-order","target":"item-order","done":0,"total":1,"args":{"places":)";
+    const std::string range = R"({"kind":"range-delete","target":"range-delete:1:1700000000000:1700600000000","done":0,"total":)";
+    const QString renameWayOut = QStringLiteral("تغییر نام دهید");
+    const QString removalWayOut = QStringLiteral("دوباره حذف کنید");
+    const QString orderWayOut = QStringLiteral("دوباره ذخیره کنید");
+    const QString rangeWayOut = QStringLiteral("همین بازه را دوباره حذف کنید");
+    struct Case {
+        std::string name;
+        std::string text;
+        QString wayOut;
+    };
+    const std::vector<Case> cases = {
+        {"rename lacking becomes", renameArgs(""), renameWayOut},
+        {"rename with becomes a text", renameArgs(R"("GB")"), renameWayOut},
+        {"rename with becomes null", renameArgs("null"), renameWayOut},
+        {"rename to an empty name", renameArgs(R"({"name":"","description":"","imagePath":null,"isTag":false,"sortOrder":1})"), renameWayOut},
+        {"rename to a number", renameArgs(R"({"name":7,"description":"","imagePath":null,"isTag":false,"sortOrder":1})"), renameWayOut},
+        {"rename with isTag a text", renameArgs(R"({"name":"GB","description":"","imagePath":null,"isTag":"no","sortOrder":1})"), renameWayOut},
+        {"rename with sortOrder a fraction", renameArgs(R"({"name":"GB","description":"","imagePath":null,"isTag":false,"sortOrder":1.5})"), renameWayOut},
+        {"rename with a picture that is a number", renameArgs(R"({"name":"GB","description":"","imagePath":3,"isTag":false,"sortOrder":1})"), renameWayOut},
+        {"rename lacking the picture", renameArgs(R"({"name":"GB","description":"","isTag":false,"sortOrder":1})"), renameWayOut},
+        {"rename with isRaw a text", renameArgs(okBecomes, R"("isRaw":"false","wasTag":false,"oldName":"GA","oldKey":"group:GA")"), renameWayOut},
+        {"rename lacking wasTag", renameArgs(okBecomes, R"("isRaw":false,"oldName":"GA","oldKey":"group:GA")"), renameWayOut},
+        {"rename of an empty name", renameArgs(okBecomes, R"("isRaw":false,"wasTag":false,"oldName":"","oldKey":"group:")"), renameWayOut},
+        {"rename whose old key is another's", renameArgs(okBecomes, R"("isRaw":false,"wasTag":false,"oldName":"GA","oldKey":"group:GB")"), renameWayOut},
+        {"tag removal of a group", removal + R"({"isRaw":false,"wasTag":false,"oldName":"GA","oldKey":"group:GA"}})", removalWayOut},
+        {"tag removal naming a new entry", removal + R"({"isRaw":false,"wasTag":true,"oldName":"hot","oldKey":"tag:hot","becomes":)" + okBecomes + "}}", removalWayOut},
+        {"order with places as texts", order + R"([["it0","1","0"]]}})", orderWayOut},
+        {"order with no places", R"({"kind":"item-order","target":"item-order","done":0,"total":0,"args":{"places":[]}})", orderWayOut},
+        {"order with a place of two", order + R"([["it0",1]]}})", orderWayOut},
+        {"order with a place below zero", order + R"([["it0",-1,null]]}})", orderWayOut},
+        {"order with a fraction", order + R"([["it0",0.5,null]]}})", orderWayOut},
+        {"order of a number key", order + R"([[5,1,null]]}})", orderWayOut},
+        {"order counting more than its places", R"({"kind":"item-order","target":"item-order","done":0,"total":2,"args":{"places":[["it0",1,null]]}})", orderWayOut},
+        {"range of no keys", range + R"(3500,"args":{"kind":1,"range":"x","keys":[]}})", rangeWayOut},
+        {"range of no keys counting none", range + R"(0,"args":{"kind":1,"range":"x","keys":[]}})", rangeWayOut},
+        {"range of kind 1.9", range + R"(1,"args":{"kind":1.9,"range":"x","keys":["it0"]}})", rangeWayOut},
+        {"range of kind a text", range + R"(1,"args":{"kind":"1","range":"x","keys":["it0"]}})", rangeWayOut},
+        {"range of kind below zero", range + R"(1,"args":{"kind":-1,"range":"x","keys":["it0"]}})", rangeWayOut},
+        {"range of kind true", range + R"(1,"args":{"kind":true,"range":"x","keys":["it0"]}})", rangeWayOut},
+        {"range with no range text", range + R"(1,"args":{"kind":1,"range":"","keys":["it0"]}})", rangeWayOut},
+        {"range with the range a number", range + R"(1,"args":{"kind":1,"range":5,"keys":["it0"]}})", rangeWayOut},
+        {"range with an empty key", range + R"(1,"args":{"kind":1,"range":"x","keys":[""]}})", rangeWayOut},
+        {"range with a key a list", range + R"(1,"args":{"kind":1,"range":"x","keys":[["it0"]]}})", rangeWayOut},
+        {"range with a key beyond keys", range + R"(1,"args":{"kind":2,"range":"x","keys":[8589934592]}})", rangeWayOut},
+        {"range with a key below zero", range + R"(1,"args":{"kind":2,"range":"x","keys":[-1]}})", rangeWayOut},
+        {"range counting more than its keys", range + R"(5,"args":{"kind":1,"range":"x","keys":["it0"]}})", rangeWayOut},
+        {"restore done below zero", R"({"kind":"restore","target":"restore:/x/a.zip","done":-3,"total":0,"args":{"archive":"/x/a.zip"}})",
+         QStringLiteral("دوباره بازگردانی کنید")},
+        {"total below zero", R"({"kind":"item-order","target":"item-order","done":0,"total":-1,"args":{"places":[["it0",1,null]]}})", orderWayOut},
+    };
+
+    // Items in GA with the tag "hot", the groups GA and GB, the tag, an order.
+    ASSERT_TRUE(start());
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Item>>> items;
+    for (int i = 0; i < 20; ++i) {
+        auto item = std::make_shared<Item>();
+        item->itemId = QStringLiteral("it%1").arg(i);
+        item->category = QStringLiteral("GA");
+        item->tags = QStringList{QStringLiteral("hot")};
+        items.emplace_back(item->itemId.toStdString(), item);
+    }
+    YurnBoxes::getItem().putAll(items);
+    putCategory(Category(QStringLiteral("GA")));
+    putCategory(Category(QStringLiteral("GB")));
+    putCategory(Category(QStringLiteral("hot"), {}, std::nullopt, true));
+    auto o = std::make_shared<Order>();
+    o->orderId = QStringLiteral("keep-1");
+    YurnBoxes::getOrders().put(yurn::Key("keep-1"), o);
+    const auto snapshot = [] {
+        QStringList out;
+        for (const auto &i : YurnBoxes::getItem().values())
+            out << i->itemId + u'|' + i->category + u'|' + i->tags.value_or(QStringList()).join(u',') + u'|'
+                       + QString::number(i->sortIndex.value_or(-9)) + u'|' + QString::number(i->groupIndex.value_or(-9));
+        for (const auto &k : YurnBoxes::getItemCategoriesBox().keys())
+            out << QString::fromStdString(k.toString());
+        for (const auto &k : YurnBoxes::getOrders().keys())
+            out << QString::fromStdString(k.toString());
+        return out;
+    };
+    const QStringList before = snapshot();
+    stop();
+
+    const QString name = QStringLiteral("large_write_5_1.json");
+    QDir store(*Address::yurnDirectory());
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile file(store.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(k.text));
+        file.close();
+
+        ASSERT_TRUE(start());
+        EXPECT_TRUE(told().contains(QStringLiteral("آسیب دیده"))) << told().toStdString();
+        EXPECT_TRUE(told().contains(k.wayOut)) << "what was left and the way out: " << told().toStdString();
+        EXPECT_FALSE(told().contains(QStringLiteral("کامل شد"))) << told().toStdString();
+        EXPECT_EQ(intentionFiles(), QStringList{name + QStringLiteral(".damaged")});
+        EXPECT_EQ(snapshot(), before) << "the store is changed";
+        stop();
+        store.remove(name + QStringLiteral(".damaged"));
+    }
+}
+
+// The way out a damaged rename is told: renaming one of its two groups onto the other,
+// which a taken name refuses otherwise, merges them; the set-aside file then goes.
+TEST_F(CutWriteTest, ADamagedGroupRenameIsFinishedByRenamingOntoTheOtherGroup)
+{
+    const std::vector<Change> all = changes();
+    const Change &rename = all.at(0);
+    ASSERT_TRUE(start());
+    rename.fill();
+    fillDiskAfter("item_db", 1);
+    EXPECT_THROW(rename.run(), LargeWrite::PartlyDone);
+    env->beforeWrite = nullptr;
+    stop();
+    const QStringList cut = intentionFiles();
+    ASSERT_EQ(cut.size(), 1);
+    // Its arguments lost the new group.
+    QFile file(QDir(*Address::yurnDirectory()).filePath(cut[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    JsonMap intention = JsonMap::parse(file.readAll().toStdString());
+    file.close();
+    intention["args"].erase("becomes");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(intention.dump()));
+    file.close();
+
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(BidiText::withoutShownMarks(told()).contains(QStringLiteral("«old»"))) << told().toStdString();
+    EXPECT_TRUE(BidiText::withoutShownMarks(told()).contains(QStringLiteral("«new»"))) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("تغییر نام دهید"))) << told().toStdString();
+    EXPECT_EQ(intentionFiles(), QStringList{cut[0] + QStringLiteral(".damaged")});
+    EXPECT_FALSE(rename.after());
+    ASSERT_TRUE(AppProviders::ware().saveCategory(Category(QStringLiteral("new")), false, QStringLiteral("group:old")))
+        << "the way out told is refused";
+    EXPECT_TRUE(rename.after());
+    EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
+    // Once done, a taken name is refused again.
+    putCategory(Category(QStringLiteral("other")));
+    EXPECT_FALSE(AppProviders::ware().saveCategory(Category(QStringLiteral("other")), false, QStringLiteral("group:new")));
+    stop();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+    stop();
+}
+
+// A read error on an intention is not damage: the intention stays as it is, the person is
+// told it could not be read this time, and the next start that reads it finishes it.
+TEST_F(CutWriteTest, AnIntentionThatCannotBeReadNowIsKeptAndFinishedAtTheNextStart)
+{
+    const std::vector<Change> all = changes();
+    const Change &rename = all.at(0);
+    ASSERT_TRUE(start());
+    rename.fill();
+    fillDiskAfter("item_db", 1);
+    EXPECT_THROW(rename.run(), LargeWrite::PartlyDone);
+    env->beforeWrite = nullptr;
+    stop();
+    const QStringList cut = intentionFiles();
+    ASSERT_EQ(cut.size(), 1);
+
+    env->beforeRead = [](const std::string &path) {
+        if (path.find("large_write_") != std::string::npos)
+            throw yurn::FileError("read failed: " + path + ": Input/output error", EIO);
+    };
+    ASSERT_TRUE(start());
+    env->beforeRead = nullptr;
+    EXPECT_TRUE(told().contains(QStringLiteral("خوانده نشد"))) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("شروع بعدی"))) << told().toStdString();
+    EXPECT_FALSE(told().contains(QStringLiteral("آسیب دیده"))) << told().toStdString();
+    EXPECT_EQ(intentionFiles(), cut) << "kept as it is";
+    EXPECT_FALSE(rename.after());
+    stop();
+
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(told().contains(QStringLiteral("تغییر نام دسته"))) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("اکنون کامل شد"))) << told().toStdString();
+    EXPECT_TRUE(rename.after());
+    EXPECT_TRUE(intentionFiles().isEmpty()) << intentionFiles().join(u' ').toStdString();
+    stop();
+}
+
+// A restore a full disk cut while the program runs is kept at once as the notice the
+// next start would show: the archive, what was merged and how to finish.
+TEST_F(CutRestoreTest, ARestoreCutWhileTheProgramRunsIsKeptAsANoticeAtOnce)
+{
+    layBackStore();
+    ASSERT_TRUE(start());
+    fillDiskAfter("order_db", 1);
+    EXPECT_ANY_THROW(restore(archive));
+    env->beforeWrite = nullptr;
+    const QList<Notice> kept = StartNotices::unseen();
+    ASSERT_EQ(kept.size(), 1);
+    const QString said = kept[0].content.value_or(QString());
+    EXPECT_TRUE(BidiText::withoutShownMarks(said).contains(QFileInfo(archive).fileName())) << said.toStdString();
+    EXPECT_EQ(countIn(said), 1000) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("دوباره بازگردانی"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("دیسک"))) << "the cause: " << said.toStdString();
+    EXPECT_EQ(kept[0].noticeId, QStringLiteral("start:") + intentionFiles().value(0));
+    // Restored again to its end: the notice is read.
+    EXPECT_NO_THROW(restore(archive));
+    EXPECT_TRUE(StartNotices::unseen().isEmpty());
+    stop();
 }

@@ -202,10 +202,11 @@ public:
         if (m_intent)
             m_intent->progress(records);
     }
-    // The merge stopped with `records` merged: with none, this attempt's intention goes
-    // (one an earlier restore of the file left stays as it was); otherwise it stays with
-    // its count, in place of the earlier one.
-    void failed(qint64 records)
+    // The merge stopped with `records` merged (`why`): with none, this attempt's intention
+    // goes (one an earlier restore of the file left stays as it was); otherwise it stays
+    // with its count, in place of the earlier one, and is told at once as the next start
+    // would tell it, where it stays until the person closes it.
+    void failed(qint64 records, const std::string &why)
     {
         if (!m_intent || m_finished)
             return;
@@ -216,6 +217,11 @@ public:
         }
         m_intent->progress(records);
         m_intent->partlyWritten();
+        QString told = LoadBackupTools::cutRestore(m_archive, records);
+        const QString reason = ErrorReasons::of(QString::fromStdString(why));
+        if (!reason.isEmpty())
+            told += QLatin1Char('\n') + reason;
+        m_intent->tell(QStringLiteral("بازگردانی فایل پشتیبان نیمه‌کاره ماند"), told);
     }
     void finish()
     {
@@ -271,10 +277,13 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
         box.putAllKeepEncodedInBatches(entries);
     } catch (const yurn::PartialWriteError &e) {
         report.records += int(e.written()); // the batches before the failure are stored
-        intent.failed(report.records);
+        intent.failed(report.records, e.what());
+        throw;
+    } catch (const std::exception &e) {
+        intent.failed(report.records, e.what());
         throw;
     } catch (...) {
-        intent.failed(report.records);
+        intent.failed(report.records, std::string());
         throw;
     }
     report.records += int(entries.size());
@@ -720,10 +729,10 @@ public:
             m_box.putAllKeepEncodedInBatches(m_entries);
         } catch (const yurn::PartialWriteError &e) {
             report.records += int(e.written());
-            m_intent.failed(report.records);
+            m_intent.failed(report.records, e.what());
             throw WriteFailure{e.what()};
         } catch (const std::exception &e) {
-            m_intent.failed(report.records);
+            m_intent.failed(report.records, e.what());
             throw WriteFailure{e.what()};
         }
         report.records += int(m_entries.size());
@@ -1028,8 +1037,9 @@ QString LoadBackupTools::cutRestore(const QString &archive, qint64 records)
 
 std::map<std::string, LargeWrite::Kind> LoadBackupTools::largeWriteKinds()
 {
+    // The file read; none recorded when the records came from no file.
     const auto archiveOf = [](const LargeWrite::Intent &i) {
-        return QString::fromStdString(LargeWrite::textArgument(i, "archive"));
+        return QString::fromStdString(LargeWrite::textArgument(i, "archive", true));
     };
     return {{kRestore,
              {[archiveOf](const LargeWrite::Intent &i) {
@@ -1037,7 +1047,19 @@ std::map<std::string, LargeWrite::Kind> LoadBackupTools::largeWriteKinds()
               },
               // The archive is read again only when the person asks: they are told what
               // was merged and how to finish, once.
-              [archiveOf](const LargeWrite::Intent &i) { return cutRestore(archiveOf(i), i.done); }}}};
+              [archiveOf](const LargeWrite::Intent &i) { return cutRestore(archiveOf(i), i.done); },
+              [](const std::string &target) {
+                  const std::string prefix = std::string(kRestore) + ":";
+                  if (target.rfind(prefix, 0) != 0)
+                      return QString();
+                  const QString archive = QString::fromStdString(target.substr(prefix.size()));
+                  const QString file = archive.isEmpty() ? QStringLiteral("فایل پشتیبان")
+                                                         : QStringLiteral("فایل پشتیبان «%1»").arg(BidiText::path(archive));
+                  return QStringLiteral("یادداشت بازگردانی %1 آسیب دیده بود و کنار گذاشته شد؛ ممکن است بخشی از رکوردهای آن "
+                                        "بازگردانده شده باشد و بقیه نه. برای کامل کردن آن، در صفحه پشتیبان‌گیری همین فایل را "
+                                        "دوباره بازگردانی کنید؛ رکوردهای بازگردانده‌شده تکراری نمی‌شوند.")
+                      .arg(file);
+              }}}};
 }
 
 QString LoadBackupTools::extractFileName(const QString &path)

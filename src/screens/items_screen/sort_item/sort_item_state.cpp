@@ -1,6 +1,8 @@
 #include "screens/items_screen/sort_item/sort_item_state.h"
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 #include "screens/items_screen/services/item_tools.h"
 #include "constants/utils.h"
@@ -182,10 +184,6 @@ namespace {
 constexpr const char *kItemOrder = "item-order";
 
 JsonMap index(const std::optional<std::int64_t> &i) { return i ? JsonMap(*i) : JsonMap(); }
-std::optional<std::int64_t> index(const JsonMap &j)
-{
-    return j.is_number_integer() ? std::optional<std::int64_t>(j.get<std::int64_t>()) : std::nullopt;
-}
 
 } // namespace
 
@@ -215,15 +213,37 @@ void SortItemState::save() const
 
 std::map<std::string, LargeWrite::Kind> SortItemState::largeWriteKinds()
 {
+    // The places an intention records, every one checked before any is written: a list
+    // of one or more [item key, place or none, place in its group or none], as many as
+    // its count, a place a whole number from 0.
+    const auto placesOf = [](const LargeWrite::Intent &i) {
+        std::vector<std::tuple<yurn::Key, std::optional<std::int64_t>, std::optional<std::int64_t>>> out;
+        const auto place = [](const JsonMap &v) -> std::optional<std::int64_t> {
+            if (v.is_null())
+                return std::nullopt;
+            JsonMap holder = JsonMap::object();
+            holder["place"] = v;
+            return LargeWrite::wholeArgument(holder, "place", 0, std::numeric_limits<std::int32_t>::max());
+        };
+        for (const JsonMap &p : LargeWrite::listArgument(i.args, "places")) {
+            if (!p.is_array() || p.size() != 3 || !p.at(0).is_string())
+                throw LargeWrite::Damaged("a place of a custom order is not [item, place, place in its group]");
+            out.emplace_back(LargeWrite::keyArgument(p.at(0)), place(p.at(1)), place(p.at(2)));
+        }
+        if (i.total != qint64(out.size()))
+            throw LargeWrite::Damaged("a custom order's count is not that of its places");
+        return out;
+    };
     return {{kItemOrder,
-             {[](const LargeWrite::Intent &) { return QStringLiteral("ذخیره ترتیب دلخواه آیتم‌ها"); },
-              [](const LargeWrite::Intent &i) {
+             {[placesOf](const LargeWrite::Intent &i) {
+                  placesOf(i);
+                  return QStringLiteral("ذخیره ترتیب دلخواه آیتم‌ها");
+              },
+              [placesOf](const LargeWrite::Intent &i) {
                   auto box = YurnBoxes::getItem();
                   std::vector<std::pair<yurn::Key, ItemRef>> entries;
-                  for (const JsonMap &place : LargeWrite::listArgument(i, "places")) {
-                      const yurn::Key key(place.at(0).get<std::string>());
+                  for (const auto &[key, sortIndex, groupIndex] : placesOf(i)) {
                       const auto stored = box.get(key);
-                      const auto sortIndex = index(place.at(1)), groupIndex = index(place.at(2));
                       if (!stored || (stored->sortIndex == sortIndex && stored->groupIndex == groupIndex))
                           continue;
                       auto record = std::make_shared<Item>(*stored);
@@ -234,5 +254,12 @@ std::map<std::string, LargeWrite::Kind> SortItemState::largeWriteKinds()
                   if (!entries.empty())
                       box.putAllInBatches(entries);
                   return QString();
+              },
+              [](const std::string &target) {
+                  if (target != kItemOrder)
+                      return QString();
+                  return QStringLiteral("یادداشت ذخیره ترتیب دلخواه آیتم‌ها آسیب دیده بود و کنار گذاشته شد؛ ممکن است جای "
+                                        "بخشی از آیتم‌ها ذخیره شده باشد و بقیه نه. برای کامل کردن آن، در صفحه ترتیب دلخواه "
+                                        "آیتم‌ها ترتیب را بررسی و دوباره ذخیره کنید.");
               }}}};
 }

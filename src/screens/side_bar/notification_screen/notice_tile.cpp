@@ -3,6 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -157,5 +158,39 @@ void NoticeTile::paintEvent(QPaintEvent *)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QFontMetrics bm(body);
     const QRectF bodyBox(textBox.left(), titleBox.bottom() + 2, textBox.width(), bm.lineSpacing() * 2 + 2);
-    p.drawText(bodyBox, m_notice.content.value_or(QString()), option);
+    p.drawText(bodyBox, shownContent(m_notice.content.value_or(QString()), body, textBox.width(), 2), option);
+}
+
+QString NoticeTile::shownContent(const QString &content, const QFont &font, qreal width, int lines)
+{
+    // The lines as the tile wraps them (a line break in the text starts a line too).
+    QStringList wrapped;
+    for (const QString &paragraph : content.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            wrapped << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            wrapped << QString();
+    }
+    if (wrapped.size() <= lines)
+        return content;
+    // More follows: the last line shown ends with a mark that says so.
+    QStringList shown = wrapped.mid(0, lines);
+    const QFontMetricsF metrics(font);
+    const QString ellipsis = QStringLiteral("…");
+    QString last = shown.last().trimmed();
+    while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
+        last.chop(1);
+    shown.last() = last + ellipsis;
+    for (int i = 0; i + 1 < shown.size(); ++i)
+        shown[i] = shown[i].trimmed();
+    return shown.join(QLatin1Char('\n'));
 }

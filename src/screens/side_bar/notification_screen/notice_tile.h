@@ -5,7 +5,8 @@
 #include "models/notice.h"
 
 // One notice on the brand gradient: its picture at the right end, the title and up to
-// two lines of its content. A read notice is dimmed and has no shadow.
+// two lines of its content, the second ending in "…" when more follows (the whole shows
+// when the tile is opened). A read notice is dimmed and has no shadow.
 class NoticeTile : public QAbstractButton {
     Q_OBJECT
 public:
@@ -15,6 +16,9 @@ public:
 
     // Whether a notice's picture is the built-in one (no usable address).
     static bool usesAssetPicture(const Notice &notice);
+    // The content as the tile shows it in `lines` lines of `width` in `font`: whole when
+    // it fits, otherwise its first lines, the last ending in "…".
+    static QString shownContent(const QString &content, const QFont &font, qreal width, int lines);
     // Pictures loaded from the web so far, by address (kept for the run).
     static QPixmap cachedPicture(const QString &address);
 

@@ -1,5 +1,8 @@
 #include "screens/side_bar/notification_screen/start_notices_view.h"
 
+#include <QMetaObject>
+#include <QPointer>
+
 #include <algorithm>
 
 #include "constants/error_handler.h"
@@ -7,6 +10,32 @@
 #include "services/start_notices.h"
 
 namespace StartNoticesView {
+
+namespace {
+
+// A panel over the window that stays until the person closes it; closing one of a kept
+// notice marks it read.
+NoticeDetailPanel *open(QWidget *window, const Notice &notice, bool kept)
+{
+    auto *panel = new NoticeDetailPanel(notice, window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    if (kept) {
+        // However it closes, the person has read it.
+        const QString id = notice.noticeId;
+        QObject::connect(panel, &QDialog::finished, panel, [id] {
+            try {
+                StartNotices::markSeen(id);
+            } catch (const std::exception &e) {
+                // Not marked: shown again at the next start.
+                ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StartNoticesView - mark read error")});
+            }
+        });
+    }
+    panel->showOver();
+    return panel;
+}
+
+} // namespace
 
 QList<NoticeDetailPanel *> show(QWidget *window, const QStringList &told)
 {
@@ -25,24 +54,26 @@ QList<NoticeDetailPanel *> show(QWidget *window, const QStringList &told)
             notice.title = QStringLiteral("کار نیمه‌کاره‌ای از اجرای پیشین برنامه");
             notice.content = *text;
         }
-        auto *panel = new NoticeDetailPanel(notice, window);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        if (found != kept.cend()) {
-            // However it closes, the person has read it.
-            const QString id = notice.noticeId;
-            QObject::connect(panel, &QDialog::finished, panel, [id] {
-                try {
-                    StartNotices::markSeen(id);
-                } catch (const std::exception &e) {
-                    // Not marked: shown again at the next start.
-                    ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("StartNoticesView - mark read error")});
-                }
-            });
-        }
-        panel->showOver();
-        panels.prepend(panel);
+        panels.prepend(open(window, notice, found != kept.cend()));
     }
     return panels;
+}
+
+void tellWhileRunning(QWidget *window)
+{
+    QPointer<QWidget> host(window);
+    StartNotices::setSink([host](const Notice &notice, bool kept) {
+        if (!host)
+            return;
+        // On the window's thread, after what told it has returned.
+        QMetaObject::invokeMethod(
+            host.data(),
+            [host, notice, kept] {
+                if (host)
+                    open(host, notice, kept);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace StartNoticesView

@@ -14,4 +14,8 @@ namespace StartNoticesView {
 // Opens the panels, the first message on top. The panels opened.
 QList<NoticeDetailPanel *> show(QWidget *window, const QStringList &told);
 
+// From now on, a change cut while the program runs (StartNotices::tell) is shown in a
+// panel over `window` until the person closes it, as a start shows what it tells.
+void tellWhileRunning(QWidget *window);
+
 } // namespace StartNoticesView

@@ -1,5 +1,7 @@
 #include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 #include "common/time/jalali_tools.h"
@@ -132,25 +134,62 @@ int deleteInRange(Kind kind, const std::optional<QDateTime> &start, const std::o
     return int(keys.size());
 }
 
+namespace {
+
+// A range deletion as its intention records it, every argument checked: Damaged for a
+// kind that is not one, a range with no text, keys that are no keys or none, or a count
+// that is not theirs.
+struct RangeDeletion {
+    Kind kind;
+    QString range;
+    std::vector<yurn::Key> keys;
+
+    static RangeDeletion of(const LargeWrite::Intent &i)
+    {
+        RangeDeletion d;
+        d.kind = Kind(LargeWrite::wholeArgument(i.args, "kind", int(Kind::wares), int(Kind::bills)));
+        d.range = QString::fromStdString(LargeWrite::textArgument(i.args, "range"));
+        for (const JsonMap &k : LargeWrite::listArgument(i.args, "keys"))
+            d.keys.push_back(LargeWrite::keyArgument(k));
+        if (i.total != qint64(d.keys.size()))
+            throw LargeWrite::Damaged("a range deletion's count is not that of its keys");
+        return d;
+    }
+};
+
+// What a range deletion set aside as damaged left half done, as its target says
+// ("range-delete:<kind>:<start ms>:<end ms>"), and how the person finishes it.
+QString setAside(const std::string &target)
+{
+    static const QRegularExpression form(QStringLiteral("^range-delete:([0-9]):(-?[0-9]{1,15}):(-?[0-9]{1,15})$"));
+    const auto m = form.match(QString::fromStdString(target));
+    if (!m.hasMatch() || m.captured(1).toInt() > int(Kind::bills))
+        return QString();
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(m.captured(2).toLongLong());
+    const QDateTime end = QDateTime::fromMSecsSinceEpoch(m.captured(3).toLongLong());
+    if (!start.isValid() || !end.isValid() || end <= start)
+        return QString();
+    const QString label = kindLabels().value(m.captured(1).toInt());
+    return QStringLiteral("یادداشت حذف رکوردهای «%1» %2 آسیب دیده بود و کنار گذاشته شد؛ ممکن است بخشی از این رکوردها "
+                          "حذف شده باشد و بقیه نه. برای کامل کردن آن، در مدیریت داده‌ها «%1» همین بازه را دوباره حذف کنید.")
+        .arg(label, rangeText(start.date(), end.date().addDays(-1)));
+}
+
+} // namespace
+
 std::map<std::string, LargeWrite::Kind> largeWriteKinds()
 {
-    auto kindOf = [](const LargeWrite::Intent &i) {
-        const int k = i.args.at("kind").get<int>();
-        if (k < 0 || k > int(Kind::bills))
-            throw LargeWrite::Damaged("a range deletion of an unknown kind");
-        return Kind(k);
-    };
     return {{kRangeDelete,
-             {[kindOf](const LargeWrite::Intent &i) {
-                  return describe(kindOf(i), i.total, QString::fromStdString(LargeWrite::textArgument(i, "range")));
+             {[](const LargeWrite::Intent &i) {
+                  const RangeDeletion d = RangeDeletion::of(i);
+                  return describe(d.kind, i.total, d.range);
               },
-              [kindOf](const LargeWrite::Intent &i) {
-                  std::vector<yurn::Key> keys;
-                  for (const JsonMap &k : LargeWrite::listArgument(i, "keys"))
-                      keys.push_back(k.is_number_integer() ? yurn::Key(k.get<std::int64_t>()) : yurn::Key(k.get<std::string>()));
-                  deleteKeys(kindOf(i), keys);
+              [](const LargeWrite::Intent &i) {
+                  const RangeDeletion d = RangeDeletion::of(i);
+                  deleteKeys(d.kind, d.keys);
                   return QString();
-              }}}};
+              },
+              &setAside}}};
 }
 
 int deleteWares(const std::optional<QDateTime> &s, const std::optional<QDateTime> &e) { return deleteInRange(Kind::wares, s, e); }
