@@ -599,33 +599,42 @@ TEST(OneWriterTest, ASecondCopyNeverOpensABoxWhoseLockFileWentFromOutside)
 }
 
 // The whole folder is removed while the program runs, and with it the store's lock file
-// beside it (a cleaning tool), and a second copy starts on the folder made anew: it holds
-// the box now. The first copy then refuses its writes with the reason instead of writing
-// its file back over the second copy's.
-TEST(OneWriterTest, ABoxAnotherCopyHoldsNowIsNeverWrittenAgain)
+// beside it (a cleaning tool). A second copy started then is refused all the same. A
+// program the store's own locks cannot reach (a copy on another machine sharing the
+// folder) that takes the box's lock in the folder made anew and puts its own box file
+// there holds the box now: the first copy refuses its writes with the reason instead of
+// writing its file back over the other's.
+TEST(OneWriterTest, ABoxAnotherProgramHoldsNowIsNeverWrittenAgain)
 {
-    TempDir dir;
+    TempDir dir, elsewhere;
     const std::string folder = dir.path() + "/db";
+    {
+        YurnImpl other;
+        auto box = other.openBox("orders", elsewhere.path());
+        box.put(std::string("other program"), Value("written by the other program"));
+        box.put(std::string("other program again"), Value("written by the other program"));
+        box.close();
+    }
     RunningStore store(folder);
     ASSERT_EQ(store.ask('f'), 1000);
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(std::filesystem::remove(storeLockPath(folder)));
-    {
-        YurnImpl second;
-        auto box = second.openBox("orders", folder);
-        box.put(std::string("second copy"), Value("written by the second copy"));
-        EXPECT_EQ(store.ask('p'), RunningStore::kFailed) << "two copies wrote one box";
-        EXPECT_EQ(store.ask('p'), RunningStore::kFailed);
-        EXPECT_EQ(store.ask('c'), 0) << "no write-back either";
-        EXPECT_EQ(box.length(), 1u);
-        box.put(std::string("second copy again"), Value("written by the second copy"));
-        box.close();
-    }
+    EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "a second copy opened the store once its lock file went";
+    std::filesystem::create_directories(folder);
+    const int held = ::open((folder + "/orders.lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::filesystem::copy_file(elsewhere.file("orders.yurn"), folder + "/orders.yurn",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(store.ask('p'), RunningStore::kFailed) << "two programs wrote one box";
+    EXPECT_EQ(store.ask('p'), RunningStore::kFailed);
+    EXPECT_EQ(store.ask('c'), 0) << "no write-back either";
+    ::close(held);
     store.kill();
-    EXPECT_TRUE(filesStarting(folder, "orders.yurn.found_").empty()) << "the second copy's file was moved aside";
+    EXPECT_TRUE(filesStarting(folder, "orders.yurn.found_").empty()) << "the other program's file was moved aside";
     YurnImpl restarted;
     auto box = restarted.openBox("orders", folder);
-    EXPECT_EQ(box.length(), 2u) << "only the second copy's records";
+    EXPECT_EQ(box.length(), 2u) << "only the other program's records";
     box.close();
 }
 
@@ -683,6 +692,77 @@ TEST(OneWriterTest, ASecondCopyIsRefusedWhenTheFolderIsReplacedByACopyOfItselfOr
         EXPECT_TRUE(std::filesystem::exists(storeLockPath(folder)));
         box.close();
         EXPECT_FALSE(std::filesystem::exists(storeLockPath(folder))) << "the store's lock file stayed";
+    }
+}
+
+namespace {
+
+// A copy of `from` at `to` as `cp -a` makes it: every file, the lock files too.
+void copyAll(const std::string &from, const std::string &to)
+{
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+}
+
+} // namespace
+
+// While the program is idle, the folder above the store (which holds the store's lock
+// file) or the store's folder itself is changed from outside: replaced by a copy of
+// itself, removed and made anew, or replaced by a link to a copy. A second copy of the
+// program started then opens no box of the store, whatever the folders now are; the
+// first copy's saves go on, and every acknowledged save is found at the next start.
+TEST(OneWriterTest, ASecondCopyIsRefusedWhateverBecomesOfTheFoldersAboveTheStore)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &top, const std::string &folder)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the folder above replaced by a copy of itself",
+         [](const std::string &top, const std::string &) {
+             copyAll(top, top + ".copy");
+             std::filesystem::rename(top, top + ".moved");
+             std::filesystem::rename(top + ".copy", top);
+         }},
+        {"the folder above removed and made anew",
+         [](const std::string &top, const std::string &) {
+             std::filesystem::remove_all(top);
+             std::filesystem::create_directory(top);
+         }},
+        {"the folder above replaced by a link to a copy of itself",
+         [](const std::string &top, const std::string &) {
+             copyAll(top, top + ".copy");
+             std::filesystem::rename(top, top + ".moved");
+             std::filesystem::create_directory_symlink(top + ".copy", top);
+         }},
+        {"the store's folder replaced by a link to a copy of itself",
+         [](const std::string &, const std::string &folder) {
+             copyAll(folder, folder + ".copy");
+             std::filesystem::rename(folder, folder + ".moved");
+             std::filesystem::create_directory_symlink(folder + ".copy", folder);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string top = dir.path() + "/cafe", folder = top + "/db";
+        std::filesystem::create_directory(top);
+        RunningStore store(folder);
+        ASSERT_EQ(store.ask('f'), 1000);
+        c.change(top, folder);
+        EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "the second copy opened the box the first one holds";
+        EXPECT_FALSE(secondCopyOpens(folder, "bills")) << "the second copy opened a box of the store the first one holds";
+        EXPECT_TRUE(filesStarting(folder, "bills").empty()) << "the second copy created a box";
+        EXPECT_EQ(store.ask('p'), 1001);
+        EXPECT_EQ(store.ask('p'), 1002);
+        EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "the second copy opened the box once the first wrote it back";
+        store.kill();
+
+        YurnImpl restarted;
+        auto box = restarted.openBox("orders", folder);
+        EXPECT_EQ(box.length(), 1002u);
+        EXPECT_FALSE(box.containsKey(std::string("second copy")));
+        EXPECT_EQ(recordsAsSaved(box, 1002), 1002);
+        box.close();
     }
 }
 

@@ -128,10 +128,14 @@ public:
     virtual std::vector<std::string> listFolder(const std::string &path);
     // Exclusive lock on the file (created, emptied), without waiting. A lock held
     // elsewhere, also by another open in this process, fails with
-    // "lock failed: <path>: ...". The POSIX layer also locks the file's folder and the
-    // store's path (storeLockPath; both shared by the locks of one process there): a
-    // lock file removed from outside, the folder emptied, or the folder replaced by a
-    // copy of itself or made anew, never lets a second process take the box.
+    // "lock failed: <path>: ...". The POSIX layer first takes a lock the kernel holds by
+    // the store's path (a name of Linux's abstract socket namespace, for the path as
+    // named and, when it differs, with its links followed), then locks the file's folder
+    // and the lock file beside it (storeLockPath); each is shared by the locks of one
+    // process there. A lock file removed from outside, the folder emptied, or the folder
+    // or the one above it replaced by a copy of itself, made anew or replaced by a link
+    // to a copy, never lets a second process take the box: that second opening fails
+    // as a held lock does (EWOULDBLOCK).
     virtual std::unique_ptr<FileLock> lockFile(const std::string &path) = 0;
     virtual std::int64_t nowMilliseconds() = 0;
     // The room left for this process's files on the disk that holds `folder`; none when
