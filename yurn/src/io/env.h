@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -179,12 +180,17 @@ std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder,
 std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds);
 // Renames `from` to a found copy's name of `boxFile` that no file has (the time, or a
 // later one when two are kept within a millisecond), never over a file; returns that name.
+// The copy's note (foundRecordsNote) is made first, empty, and its name made durable
+// before the rename: a kill or a power cut anywhere never leaves the copy without it.
 std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile);
 // Copies that hold records the box did not hold when they were kept have a note beside
 // them, "<box>.yurn.records-in-found_<ms>.txt" (foundRecordsNote; foundCopyOfNote goes
-// back), and are never removed by the pruning.
+// back): "<records not held> <records held with other values>", or empty while they are
+// not counted yet. A copy with a note is never removed by the pruning; nor one for which
+// `stillNeeded`, when given, answers true (asked of each copy the pruning would remove).
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
-                                          std::size_t keep = kKeptDamagedCopies);
+                                          std::size_t keep = kKeptDamagedCopies,
+                                          const std::function<bool(const std::string &)> &stillNeeded = {});
 std::string foundRecordsNote(const std::string &foundCopy);
 std::string foundCopyOfNote(const std::string &note); // empty when `note` is no such note
 

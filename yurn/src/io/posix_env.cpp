@@ -742,7 +742,8 @@ namespace {
 // Removes all but the `keep` newest files of `folder` named a prefix of `prefixes`, a
 // time in milliseconds and ".bak".
 std::vector<std::string> pruneCopies(Env &env, const std::string &folder, const std::vector<std::string> &prefixes,
-                                     std::size_t keep, bool keepNoted = false)
+                                     std::size_t keep, bool keepNoted = false,
+                                     const std::function<bool(const std::string &)> &stillNeeded = {})
 {
     // (milliseconds, file name) of every copy of this box.
     std::vector<std::pair<std::uint64_t, std::string>> copies;
@@ -768,6 +769,8 @@ std::vector<std::string> pruneCopies(Env &env, const std::string &folder, const 
     std::sort(copies.begin(), copies.end(), std::greater<>());
     for (std::size_t i = keep; i < copies.size(); ++i) {
         const std::string path = joinPath(folder, copies[i].second);
+        if (stillNeeded && stillNeeded(path))
+            continue;
         env.removeFile(path);
         removed.push_back(path);
     }
@@ -790,14 +793,29 @@ std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds)
 
 std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile)
 {
+    const std::string folder = parentFolder(boxFile);
     std::int64_t ms = env.nowMilliseconds();
     for (int attempt = 0;; ++attempt, ++ms) {
         const std::string found = foundCopyName(boxFile, ms);
+        const std::string note = foundRecordsNote(found);
+        // A copy kept within the same millisecond, or a note left from a cut, has that
+        // name: the next one.
+        if (attempt < 1000 && (env.fileExists(found) || env.fileExists(note)))
+            continue;
+        // The note first, empty (its records not counted yet), its name durable before
+        // the file takes its own: a kill or a power cut between leaves a note without
+        // its file (nothing was moved; the next start removes it) or both, never the file
+        // alone, untold and free to prune.
+        env.open(note, Env::Mode::WriteTruncate)->close();
+        env.syncDirectory(folder);
         try {
             env.renameNoReplace(from, found);
             return found;
         } catch (const FileError &e) {
-            // A copy kept within the same millisecond has that name: the next one.
+            try {
+                env.removeFile(note);
+            } catch (const std::exception &) {
+            }
             if (e.errorNumber() != EEXIST || attempt >= 1000)
                 throw;
         }
@@ -805,9 +823,9 @@ std::string renameToFoundCopy(Env &env, const std::string &from, const std::stri
 }
 
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
-                                          std::size_t keep)
+                                          std::size_t keep, const std::function<bool(const std::string &)> &stillNeeded)
 {
-    return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep, true);
+    return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep, true, stillNeeded);
 }
 
 namespace {
