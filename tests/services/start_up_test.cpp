@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,61 @@ TEST_P(StartUpPathTest, BoxLockedByAnotherProcessStopsWithoutTouchingFiles)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(boxFile(QStringLiteral("shop_db"))));
+}
+
+// A running copy holds the store; the folder above it (which holds the store's lock file)
+// is then replaced by a copy of itself, as `cp -a` and two renames do. A second start
+// stops with the running-copy message and changes no file of the store.
+TEST_F(StartUpTest, ASecondCopyStopsWhenTheFolderAboveTheStoreWasReplacedByACopy)
+{
+    const QString top = dir.filePath(QStringLiteral("cafe"));
+    folder = top + QStringLiteral("/db");
+    QDir().mkpath(folder);
+    fillStore(2);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The running copy: a box of the store open.
+        char ok = 'n';
+        try {
+            yurn::YurnImpl engine;
+            auto box = engine.openBox("running_copy", folder.toStdString());
+            ok = 'y';
+            (void)!write(ready[1], &ok, 1);
+            pause();
+        } catch (...) {
+        }
+        (void)!write(ready[1], &ok, 1);
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    std::filesystem::copy(top.toStdString(), (top + QStringLiteral(".copy")).toStdString(),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::rename(top.toStdString(), (top + QStringLiteral(".moved")).toStdString());
+    std::filesystem::rename((top + QStringLiteral(".copy")).toStdString(), top.toStdString());
+
+    QMap<QString, QByteArray> before;
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        before.insert(f, readAll(QDir(folder).filePath(f)));
+    StartUp s;
+    const bool started = start(s);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+
+    EXPECT_FALSE(started) << "a second copy started on the store another copy holds";
+    EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("already running"))) << s.stopMessageEnglish().toStdString();
+    EXPECT_TRUE(s.stopMessage().contains(QStringLiteral("در حال اجراست")));
+    StartUp::shutdown();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!it.key().endsWith(QStringLiteral(".lock")))
+            EXPECT_EQ(readAll(QDir(folder).filePath(it.key())), it.value()) << it.key().toStdString();
+    }
 }
 
 TEST_F(StartUpTest, SafeOpenRetriesALockOnceAndThenSucceeds)

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -599,33 +600,42 @@ TEST(OneWriterTest, ASecondCopyNeverOpensABoxWhoseLockFileWentFromOutside)
 }
 
 // The whole folder is removed while the program runs, and with it the store's lock file
-// beside it (a cleaning tool), and a second copy starts on the folder made anew: it holds
-// the box now. The first copy then refuses its writes with the reason instead of writing
-// its file back over the second copy's.
-TEST(OneWriterTest, ABoxAnotherCopyHoldsNowIsNeverWrittenAgain)
+// beside it (a cleaning tool). A second copy started then is refused all the same. A
+// program the store's own locks cannot reach (a copy on another machine sharing the
+// folder) that takes the box's lock in the folder made anew and puts its own box file
+// there holds the box now: the first copy refuses its writes with the reason instead of
+// writing its file back over the other's.
+TEST(OneWriterTest, ABoxAnotherProgramHoldsNowIsNeverWrittenAgain)
 {
-    TempDir dir;
+    TempDir dir, elsewhere;
     const std::string folder = dir.path() + "/db";
+    {
+        YurnImpl other;
+        auto box = other.openBox("orders", elsewhere.path());
+        box.put(std::string("other program"), Value("written by the other program"));
+        box.put(std::string("other program again"), Value("written by the other program"));
+        box.close();
+    }
     RunningStore store(folder);
     ASSERT_EQ(store.ask('f'), 1000);
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(std::filesystem::remove(storeLockPath(folder)));
-    {
-        YurnImpl second;
-        auto box = second.openBox("orders", folder);
-        box.put(std::string("second copy"), Value("written by the second copy"));
-        EXPECT_EQ(store.ask('p'), RunningStore::kFailed) << "two copies wrote one box";
-        EXPECT_EQ(store.ask('p'), RunningStore::kFailed);
-        EXPECT_EQ(store.ask('c'), 0) << "no write-back either";
-        EXPECT_EQ(box.length(), 1u);
-        box.put(std::string("second copy again"), Value("written by the second copy"));
-        box.close();
-    }
+    EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "a second copy opened the store once its lock file went";
+    std::filesystem::create_directories(folder);
+    const int held = ::open((folder + "/orders.lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::filesystem::copy_file(elsewhere.file("orders.yurn"), folder + "/orders.yurn",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(store.ask('p'), RunningStore::kFailed) << "two programs wrote one box";
+    EXPECT_EQ(store.ask('p'), RunningStore::kFailed);
+    EXPECT_EQ(store.ask('c'), 0) << "no write-back either";
+    ::close(held);
     store.kill();
-    EXPECT_TRUE(filesStarting(folder, "orders.yurn.found_").empty()) << "the second copy's file was moved aside";
+    EXPECT_TRUE(filesStarting(folder, "orders.yurn.found_").empty()) << "the other program's file was moved aside";
     YurnImpl restarted;
     auto box = restarted.openBox("orders", folder);
-    EXPECT_EQ(box.length(), 2u) << "only the second copy's records";
+    EXPECT_EQ(box.length(), 2u) << "only the other program's records";
     box.close();
 }
 
@@ -683,6 +693,77 @@ TEST(OneWriterTest, ASecondCopyIsRefusedWhenTheFolderIsReplacedByACopyOfItselfOr
         EXPECT_TRUE(std::filesystem::exists(storeLockPath(folder)));
         box.close();
         EXPECT_FALSE(std::filesystem::exists(storeLockPath(folder))) << "the store's lock file stayed";
+    }
+}
+
+namespace {
+
+// A copy of `from` at `to` as `cp -a` makes it: every file, the lock files too.
+void copyAll(const std::string &from, const std::string &to)
+{
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+}
+
+} // namespace
+
+// While the program is idle, the folder above the store (which holds the store's lock
+// file) or the store's folder itself is changed from outside: replaced by a copy of
+// itself, removed and made anew, or replaced by a link to a copy. A second copy of the
+// program started then opens no box of the store, whatever the folders now are; the
+// first copy's saves go on, and every acknowledged save is found at the next start.
+TEST(OneWriterTest, ASecondCopyIsRefusedWhateverBecomesOfTheFoldersAboveTheStore)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &top, const std::string &folder)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the folder above replaced by a copy of itself",
+         [](const std::string &top, const std::string &) {
+             copyAll(top, top + ".copy");
+             std::filesystem::rename(top, top + ".moved");
+             std::filesystem::rename(top + ".copy", top);
+         }},
+        {"the folder above removed and made anew",
+         [](const std::string &top, const std::string &) {
+             std::filesystem::remove_all(top);
+             std::filesystem::create_directory(top);
+         }},
+        {"the folder above replaced by a link to a copy of itself",
+         [](const std::string &top, const std::string &) {
+             copyAll(top, top + ".copy");
+             std::filesystem::rename(top, top + ".moved");
+             std::filesystem::create_directory_symlink(top + ".copy", top);
+         }},
+        {"the store's folder replaced by a link to a copy of itself",
+         [](const std::string &, const std::string &folder) {
+             copyAll(folder, folder + ".copy");
+             std::filesystem::rename(folder, folder + ".moved");
+             std::filesystem::create_directory_symlink(folder + ".copy", folder);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string top = dir.path() + "/cafe", folder = top + "/db";
+        std::filesystem::create_directory(top);
+        RunningStore store(folder);
+        ASSERT_EQ(store.ask('f'), 1000);
+        c.change(top, folder);
+        EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "the second copy opened the box the first one holds";
+        EXPECT_FALSE(secondCopyOpens(folder, "bills")) << "the second copy opened a box of the store the first one holds";
+        EXPECT_TRUE(filesStarting(folder, "bills").empty()) << "the second copy created a box";
+        EXPECT_EQ(store.ask('p'), 1001);
+        EXPECT_EQ(store.ask('p'), 1002);
+        EXPECT_FALSE(secondCopyOpens(folder, "orders")) << "the second copy opened the box once the first wrote it back";
+        store.kill();
+
+        YurnImpl restarted;
+        auto box = restarted.openBox("orders", folder);
+        EXPECT_EQ(box.length(), 1002u);
+        EXPECT_FALSE(box.containsKey(std::string("second copy")));
+        EXPECT_EQ(recordsAsSaved(box, 1002), 1002);
+        box.close();
     }
 }
 
@@ -990,6 +1071,165 @@ TEST(PowerCutTest, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAcknowled
     }
     EXPECT_GT(steps, 3) << "the write-back was not cut";
     EXPECT_GT(backInPlace, 0) << "no cut fell after the box file was back at its name";
+}
+
+namespace {
+
+// The box file of the orders another program saved under keys 5000 to 5299.
+Bytes8 theirBoxFile()
+{
+    TempDir theirs;
+    YurnImpl other;
+    auto box = other.openBox("orders", theirs.path());
+    for (std::int64_t k = 5000; k < 5300; ++k)
+        box.put(k, valueOf(k, 7));
+    box.close();
+    return readBytes(theirs.file("orders.yurn"));
+}
+
+// What a start after tells of the found files: how many records each holds that the box
+// does not, by the file's path.
+struct Started {
+    std::map<std::string, std::size_t> told;
+    std::int64_t theirs = 0, own = 0; // records of each the box holds as saved
+};
+Started startOn(const std::string &folder, std::int64_t own)
+{
+    Started s;
+    YurnImpl engine;
+    engine.setFoundFileHook([&](const FoundFileNotice &n) { s.told[n.foundPath] = n.recordsNotHeld; });
+    engine.setFileChangeHook([](const FileChangeReport &) {});
+    auto box = engine.openBox("orders", folder);
+    for (std::int64_t k = 5000; k < 5300; ++k)
+        s.theirs += box.containsKey(k) && box.get(k) == valueOf(k, 7);
+    s.own = recordsAsSaved(box, own);
+    box.close();
+    return s;
+}
+
+// Six more files put at the box's place from outside (files of another program, with no
+// records of a box), each found and set aside by the next save.
+void sixMoreFilesFound(const std::string &folder)
+{
+    YurnImpl engine;
+    engine.setFileChangeHook([](const FileChangeReport &) {});
+    engine.setFoundFileHook([](const FoundFileNotice &) {});
+    auto box = engine.openBox("orders", folder);
+    for (int i = 0; i < 6; ++i) {
+        writeBytes(folder + "/other", Bytes8(100, static_cast<std::uint8_t>('a' + i)));
+        ASSERT_EQ(::rename((folder + "/other").c_str(), (folder + "/orders.yurn").c_str()), 0);
+        box.put(std::string("after ") + std::to_string(i), Value("a save"));
+    }
+    box.close();
+}
+
+} // namespace
+
+// A write-back finds the box replaced from outside by a file holding 300 records the box
+// lacks, and sets it aside. The program is killed at each call of that write-back in
+// turn (every open, write, sync, rename and removal it makes). At every start after,
+// the file set aside is named with its 300 records, or it was never moved (it is the box
+// then, as the outside change left it); six more files found after it never prune it;
+// and once the file is back at the box's name, every record the box held is in it.
+TEST(KillTest, AKillAnywhereInAWriteBackThatSetsAFileAsideNeverLosesTrackOfIt)
+{
+    constexpr std::int64_t kOwn = 100;
+    const Bytes8 theirs = theirBoxFile();
+    int setAside = 0, killPoints = 0;
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("killed before call " + std::to_string(killAt));
+        TempDir dir;
+        {
+            YurnImpl engine;
+            auto box = engine.openBox("orders", dir.path());
+            for (std::int64_t k = 0; k < kOwn; ++k)
+                box.put(k, valueOf(k));
+            box.close();
+        }
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto env = std::make_shared<FaultyEnv>();
+            YurnImpl engine;
+            engine.setEnv(env);
+            engine.setErrorHook([](const std::string &, const std::string &) {});
+            engine.setFileChangeHook([](const FileChangeReport &) {});
+            auto box = engine.openBox("orders", dir.path());
+            writeBytes(dir.file("other"), theirs);
+            if (::rename(dir.file("other").c_str(), dir.file("orders.yurn").c_str()) != 0)
+                ::_exit(2);
+            int calls = 0;
+            const auto call = [&](const std::string &) {
+                if (++calls == killAt)
+                    ::raise(SIGKILL);
+            };
+            env->beforeOpen = env->beforeWrite = env->beforeSync = env->beforeTruncate = env->beforeRename =
+                env->beforeRemove = call;
+            try {
+                box.put(9000, valueOf(9000));
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const bool done = WIFEXITED(status);
+        if (done)
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the write-back failed";
+        else
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start) + (start == 3 ? ", after six more files found" : ""));
+            if (start == 3)
+                sixMoreFilesFound(dir.path());
+            const Started s = startOn(dir.path(), kOwn);
+            std::vector<std::string> kept = filesStarting(dir.path(), "orders.yurn.found_");
+            std::erase_if(kept, [&](const std::string &p) { return !p.ends_with(".bak") || readBytes(p) != theirs; });
+            if (s.theirs == 300) {
+                EXPECT_TRUE(kept.empty()) << "their file is both the box and set aside";
+                EXPECT_TRUE(s.told.empty()) << "a file was told that was never set aside";
+                continue;
+            }
+            EXPECT_EQ(s.theirs, 0) << "the box holds part of their file";
+            EXPECT_EQ(s.own, kOwn) << "the box is back at its name without every record it held";
+            ASSERT_EQ(kept.size(), 1u) << "the file set aside with 300 records the box lacks is gone";
+            EXPECT_EQ(s.told.count(kept[0]), 1u) << "the file set aside was not named at the start";
+            if (s.told.count(kept[0]))
+                EXPECT_EQ(s.told.at(kept[0]), 300u);
+            setAside += start == 1;
+        }
+        if (done || HasFailure())
+            break;
+        killPoints = killAt;
+    }
+    EXPECT_GT(killPoints, 10) << "the write-back was not cut";
+    EXPECT_GT(setAside, 5) << "no kill fell after the file was set aside";
+}
+
+// A file set aside without its note (as an earlier version left one a kill had cut)
+// holding records the box lacks: six more files found after it leave it in place, and
+// it is told at the next start.
+TEST(KillTest, AFoundFileWithoutItsNoteIsNeverPrunedWhileItHoldsRecordsTheBoxLacks)
+{
+    TempDir dir;
+    {
+        YurnImpl engine;
+        auto box = engine.openBox("orders", dir.path());
+        for (std::int64_t k = 0; k < 100; ++k)
+            box.put(k, valueOf(k));
+        box.close();
+    }
+    const std::string kept = foundCopyName(dir.file("orders.yurn"), 1);
+    writeBytes(kept, theirBoxFile());
+    EXPECT_TRUE(startOn(dir.path(), 100).told.empty()) << "a file without a note was told";
+    sixMoreFilesFound(dir.path());
+    ASSERT_TRUE(std::filesystem::exists(kept)) << "the file holding records the box lacks was pruned";
+    const Started s = startOn(dir.path(), 100);
+    ASSERT_EQ(s.told.count(kept), 1u) << "the file was not named at the start";
+    EXPECT_EQ(s.told.at(kept), 300u);
+    EXPECT_EQ(filesStarting(dir.path(), "orders.yurn.found_").size(), 6u) << "the newest five and that one";
 }
 
 // ---------------------------------------------------------------- found files are never replaced

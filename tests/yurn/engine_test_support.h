@@ -135,7 +135,7 @@ inline std::shared_ptr<Note> makeNote(const std::string &name, double amount = 0
 class FaultyEnv : public Env {
 public:
     std::function<void(const std::string &path)> beforeWrite, beforeSync, beforeTruncate, beforeRename,
-        beforeOpen, beforeRead;
+        beforeOpen, beforeRead, beforeRemove;
     int writes = 0, syncs = 0;
     bool skipSync = false; // for speed where durability is not under test
     // A file system whose change time moves once a coarse tick: every change within the
@@ -150,7 +150,12 @@ public:
     }
     bool fileExists(const std::string &p) override { return real_->fileExists(p); }
     void createDirectories(const std::string &p) override { real_->createDirectories(p); }
-    void removeFile(const std::string &p) override { real_->removeFile(p); }
+    void removeFile(const std::string &p) override
+    {
+        if (beforeRemove)
+            beforeRemove(p);
+        real_->removeFile(p);
+    }
     void renameFile(const std::string &a, const std::string &b) override
     {
         if (beforeRename)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -128,10 +129,14 @@ public:
     virtual std::vector<std::string> listFolder(const std::string &path);
     // Exclusive lock on the file (created, emptied), without waiting. A lock held
     // elsewhere, also by another open in this process, fails with
-    // "lock failed: <path>: ...". The POSIX layer also locks the file's folder and the
-    // store's path (storeLockPath; both shared by the locks of one process there): a
-    // lock file removed from outside, the folder emptied, or the folder replaced by a
-    // copy of itself or made anew, never lets a second process take the box.
+    // "lock failed: <path>: ...". The POSIX layer first takes a lock the kernel holds by
+    // the store's path (a name of Linux's abstract socket namespace, for the path as
+    // named and, when it differs, with its links followed), then locks the file's folder
+    // and the lock file beside it (storeLockPath); each is shared by the locks of one
+    // process there. A lock file removed from outside, the folder emptied, or the folder
+    // or the one above it replaced by a copy of itself, made anew or replaced by a link
+    // to a copy, never lets a second process take the box: that second opening fails
+    // as a held lock does (EWOULDBLOCK).
     virtual std::unique_ptr<FileLock> lockFile(const std::string &path) = 0;
     virtual std::int64_t nowMilliseconds() = 0;
     // The room left for this process's files on the disk that holds `folder`; none when
@@ -175,12 +180,17 @@ std::vector<std::string> pruneDamagedCopies(Env &env, const std::string &folder,
 std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds);
 // Renames `from` to a found copy's name of `boxFile` that no file has (the time, or a
 // later one when two are kept within a millisecond), never over a file; returns that name.
+// The copy's note (foundRecordsNote) is made first, empty, and its name made durable
+// before the rename: a kill or a power cut anywhere never leaves the copy without it.
 std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile);
 // Copies that hold records the box did not hold when they were kept have a note beside
 // them, "<box>.yurn.records-in-found_<ms>.txt" (foundRecordsNote; foundCopyOfNote goes
-// back), and are never removed by the pruning.
+// back): "<records not held> <records held with other values>", or empty while they are
+// not counted yet. A copy with a note is never removed by the pruning; nor one for which
+// `stillNeeded`, when given, answers true (asked of each copy the pruning would remove).
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
-                                          std::size_t keep = kKeptDamagedCopies);
+                                          std::size_t keep = kKeptDamagedCopies,
+                                          const std::function<bool(const std::string &)> &stillNeeded = {});
 std::string foundRecordsNote(const std::string &foundCopy);
 std::string foundCopyOfNote(const std::string &note); // empty when `note` is no such note
 

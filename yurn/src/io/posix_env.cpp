@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -347,6 +350,100 @@ private:
     std::shared_ptr<StoreLock> store_;
 };
 
+// The lock the kernel holds for one path of a store: a socket bound to a name of the
+// abstract namespace made from the path. It lives only as long as the descriptor, not on
+// any folder or file: no change to the folders above or below the store (replaced by a
+// copy, removed and made anew, a link put in its place), no cleaning tool and no setting
+// of the environment removes it, moves it or makes a second one for the same path. One
+// per path and process. Where the system has no such names, the file locks beside it serve.
+class PathKeyLock {
+public:
+    explicit PathKeyLock(int fd) : fd_(fd) {}
+    ~PathKeyLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    int fd_;
+};
+
+// The name of a store path's kernel lock: 128 bits of the path's hash (two FNV-1a runs
+// from different seeds), so that any path fits the address.
+std::string pathKeyName(const std::string &path)
+{
+    std::uint64_t a = 1469598103934665603ull, b = 0x9e3779b97f4a7c15ull;
+    for (const unsigned char c : path) {
+        a = (a ^ c) * 1099511628211ull;
+        b = (b ^ c) * 1099511628211ull;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "yurn-store-lock-%016llx%016llx", static_cast<unsigned long long>(a),
+                  static_cast<unsigned long long>(b));
+    return name;
+}
+
+std::shared_ptr<PathKeyLock> lockPathKey(const std::string &path, const std::string &lockPath)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<PathKeyLock>> held;
+    std::lock_guard<std::mutex> guard(mutex);
+    auto &slot = held[path];
+    if (auto mine = slot.lock())
+        return mine;
+#ifdef __linux__
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        fail("lock failed", lockPath + " (the store's lock for " + path + ")", errno);
+    const std::string name = pathKeyName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    address.sun_path[0] = '\0'; // the abstract namespace: no file is made
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EADDRINUSE)
+            fail("lock failed", lockPath + " (the store " + path + " is held by another program)", EWOULDBLOCK);
+        fail("lock failed", lockPath + " (the store's lock for " + path + ")", err);
+    }
+    auto lock = std::make_shared<PathKeyLock>(fd);
+#else
+    auto lock = std::make_shared<PathKeyLock>(-1);
+#endif
+    slot = lock;
+    return lock;
+}
+
+// The store's folder as named: absolute, without "." and "..", its links not followed.
+std::string namedStorePath(const std::string &folder)
+{
+    std::error_code ec;
+    std::string s = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    if (ec)
+        s = std::filesystem::path(folder).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+// The kernel locks of a store in `folder`: its path as named and its path with every
+// link followed, each when it differs from the other. The path as named is the one this
+// program writes to; when the folder (or a folder above) is later replaced by a link to a
+// copy, a second copy opening the same name finds it held. The path followed finds a
+// second copy that names the same folder another way.
+std::vector<std::shared_ptr<PathKeyLock>> lockStorePaths(const std::string &folder, const std::string &lockPath)
+{
+    std::vector<std::shared_ptr<PathKeyLock>> locks;
+    const std::string named = namedStorePath(folder), followed = storePath(folder);
+    locks.push_back(lockPathKey(named, lockPath));
+    if (followed != named)
+        locks.push_back(lockPathKey(followed, lockPath));
+    return locks;
+}
+
 std::shared_ptr<FolderLock> lockFolder(const std::string &folder, const std::string &lockPath)
 {
     // The store's path first: while another program holds it, nothing of the store is touched.
@@ -382,8 +479,9 @@ std::shared_ptr<FolderLock> lockFolder(const std::string &folder, const std::str
 
 class PosixLock : public FileLock {
 public:
-    PosixLock(int fd, std::string path, FileIdentity identity, std::shared_ptr<FolderLock> folder)
-        : fd_(fd), path_(std::move(path)), identity_(identity), folder_(std::move(folder))
+    PosixLock(int fd, std::string path, FileIdentity identity, std::shared_ptr<FolderLock> folder,
+              std::vector<std::shared_ptr<PathKeyLock>> keys)
+        : fd_(fd), path_(std::move(path)), identity_(identity), folder_(std::move(folder)), keys_(std::move(keys))
     {
     }
     ~PosixLock() override { ::close(fd_); } // closing the descriptor releases the lock
@@ -402,6 +500,7 @@ private:
     std::string path_;
     FileIdentity identity_;
     std::shared_ptr<FolderLock> folder_;
+    std::vector<std::shared_ptr<PathKeyLock>> keys_;
 };
 
 class PosixEnv : public Env {
@@ -508,14 +607,16 @@ public:
 
     std::unique_ptr<FileLock> lockFile(const std::string &path) override
     {
-        // The folder first: while another program holds it, nothing of the box is touched.
+        // The store's paths first, then its folder: while another program holds one,
+        // nothing of the box is touched.
+        std::vector<std::shared_ptr<PathKeyLock>> keys = lockStorePaths(parentFolder(path), path);
         std::shared_ptr<FolderLock> folder = lockFolder(parentFolder(path), path);
         int err = 0;
         FileIdentity identity;
         const int fd = lockNamedFile(path, err, identity);
         if (fd < 0)
             fail("lock failed", path, err);
-        return std::make_unique<PosixLock>(fd, path, identity, std::move(folder));
+        return std::make_unique<PosixLock>(fd, path, identity, std::move(folder), std::move(keys));
     }
 
     std::optional<std::uint64_t> freeSpace(const std::string &folder) override
@@ -641,7 +742,8 @@ namespace {
 // Removes all but the `keep` newest files of `folder` named a prefix of `prefixes`, a
 // time in milliseconds and ".bak".
 std::vector<std::string> pruneCopies(Env &env, const std::string &folder, const std::vector<std::string> &prefixes,
-                                     std::size_t keep, bool keepNoted = false)
+                                     std::size_t keep, bool keepNoted = false,
+                                     const std::function<bool(const std::string &)> &stillNeeded = {})
 {
     // (milliseconds, file name) of every copy of this box.
     std::vector<std::pair<std::uint64_t, std::string>> copies;
@@ -667,6 +769,8 @@ std::vector<std::string> pruneCopies(Env &env, const std::string &folder, const 
     std::sort(copies.begin(), copies.end(), std::greater<>());
     for (std::size_t i = keep; i < copies.size(); ++i) {
         const std::string path = joinPath(folder, copies[i].second);
+        if (stillNeeded && stillNeeded(path))
+            continue;
         env.removeFile(path);
         removed.push_back(path);
     }
@@ -689,14 +793,29 @@ std::string foundCopyName(const std::string &boxFile, std::int64_t milliseconds)
 
 std::string renameToFoundCopy(Env &env, const std::string &from, const std::string &boxFile)
 {
+    const std::string folder = parentFolder(boxFile);
     std::int64_t ms = env.nowMilliseconds();
     for (int attempt = 0;; ++attempt, ++ms) {
         const std::string found = foundCopyName(boxFile, ms);
+        const std::string note = foundRecordsNote(found);
+        // A copy kept within the same millisecond, or a note left from a cut, has that
+        // name: the next one.
+        if (attempt < 1000 && (env.fileExists(found) || env.fileExists(note)))
+            continue;
+        // The note first, empty (its records not counted yet), its name durable before
+        // the file takes its own: a kill or a power cut between leaves a note without
+        // its file (nothing was moved; the next start removes it) or both, never the file
+        // alone, untold and free to prune.
+        env.open(note, Env::Mode::WriteTruncate)->close();
+        env.syncDirectory(folder);
         try {
             env.renameNoReplace(from, found);
             return found;
         } catch (const FileError &e) {
-            // A copy kept within the same millisecond has that name: the next one.
+            try {
+                env.removeFile(note);
+            } catch (const std::exception &) {
+            }
             if (e.errorNumber() != EEXIST || attempt >= 1000)
                 throw;
         }
@@ -704,9 +823,9 @@ std::string renameToFoundCopy(Env &env, const std::string &from, const std::stri
 }
 
 std::vector<std::string> pruneFoundCopies(Env &env, const std::string &folder, const std::string &boxName,
-                                          std::size_t keep)
+                                          std::size_t keep, const std::function<bool(const std::string &)> &stillNeeded)
 {
-    return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep, true);
+    return pruneCopies(env, folder, {boxName + ".yurn.found_"}, keep, true, stillNeeded);
 }
 
 namespace {

@@ -335,35 +335,63 @@ std::string StorageBackendVm::keepFoundFile()
     return renameToFoundCopy(*env_, path_, path_);
 }
 
+std::pair<std::size_t, std::size_t> StorageBackendVm::countFoundRecords(const std::string &found)
+{
+    std::size_t notHeld = 0, differing = 0;
+    auto file = env_->open(found, Env::Mode::Read); // a failure to read it passes on
+    try {
+        Keystore theirs(nullptr, nullptr);
+        FrameHelper::replayFile(*file, &theirs, registry_, found);
+        for (auto *n = theirs.store().first(); n; n = IndexableSkipList::next(n)) {
+            const Frame *mine = keystore_->store().find(n->frame.key);
+            if (!mine)
+                ++notHeld;
+            else if (mine->crc != 0 && n->frame.crc != 0 && mine->crc != n->frame.crc)
+                ++differing;
+        }
+    } catch (const FileError &) {
+        throw;
+    } catch (const std::exception &) {
+        return {0, 0}; // not a box file this engine can read (another program's file): no records
+    }
+    return {notHeld, differing};
+}
+
+void StorageBackendVm::writeFoundNote(const std::string &found, std::size_t notHeld, std::size_t differing)
+{
+    const std::string text = std::to_string(notHeld) + " " + std::to_string(differing) + "\n";
+    auto note = env_->open(foundRecordsNote(found), Env::Mode::WriteTruncate);
+    note->writeAt(0, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    note->sync();
+    note->close();
+}
+
 void StorageBackendVm::noteFoundRecords(Compaction &result)
 {
     if (result.foundPath.empty() || !keystore_)
         return;
+    std::pair<std::size_t, std::size_t> counted;
     try {
-        auto found = env_->open(result.foundPath, Env::Mode::Read);
-        Keystore theirs(nullptr, nullptr);
-        FrameHelper::replayFile(*found, &theirs, registry_, result.foundPath);
-        for (auto *n = theirs.store().first(); n; n = IndexableSkipList::next(n)) {
-            const Frame *mine = keystore_->store().find(n->frame.key);
-            if (!mine)
-                ++result.foundRecordsNotHeld;
-            else if (mine->crc != 0 && n->frame.crc != 0 && mine->crc != n->frame.crc)
-                ++result.foundRecordsDiffering;
-        }
+        counted = countFoundRecords(result.foundPath);
     } catch (const std::exception &) {
-        // Not a box file this engine can read (another program's file): no records to tell.
+        // Cannot be read now: its note stays uncounted, and the next start counts it.
         result.foundRecordsNotHeld = result.foundRecordsDiffering = 0;
         return;
     }
-    if (!result.foundRecordsNotHeld && !result.foundRecordsDiffering)
+    result.foundRecordsNotHeld = counted.first;
+    result.foundRecordsDiffering = counted.second;
+    if (!result.foundRecordsNotHeld && !result.foundRecordsDiffering) {
+        // Nothing the box lacks: the note made when it was set aside goes, and the file
+        // may be pruned in its turn.
+        try {
+            env_->removeFile(foundRecordsNote(result.foundPath));
+        } catch (const std::exception &) {
+            // It stays uncounted: the next start counts the file and removes it then.
+        }
         return;
+    }
     // Durable with the folder's sync that follows, before the write-back counts.
-    const std::string text =
-        std::to_string(result.foundRecordsNotHeld) + " " + std::to_string(result.foundRecordsDiffering) + "\n";
-    auto note = env_->open(foundRecordsNote(result.foundPath), Env::Mode::WriteTruncate);
-    note->writeAt(0, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-    note->sync();
-    note->close();
+    writeFoundNote(result.foundPath, result.foundRecordsNotHeld, result.foundRecordsDiffering);
 }
 
 void StorageBackendVm::tellFoundFiles()
@@ -385,7 +413,9 @@ void StorageBackendVm::tellFoundFiles()
         const std::string found = joinPath(folder, foundName);
         try {
             if (!env_->fileExists(found)) {
-                env_->removeFile(note); // the person removed the file: nothing left to tell
+                // The person removed the file, or a cut came before it was set aside
+                // (it is still where it was): nothing left to tell.
+                env_->removeFile(note);
                 removed = true;
                 continue;
             }
@@ -395,8 +425,19 @@ void StorageBackendVm::tellFoundFiles()
             const std::vector<std::uint8_t> bytes = env_->readFile(note);
             const std::string text(bytes.begin(), bytes.end());
             unsigned long long notHeld = 0, differing = 0;
-            if (std::sscanf(text.c_str(), "%llu %llu", &notHeld, &differing) < 1)
-                notHeld = 1; // a note cut short still says the file holds records
+            if (std::sscanf(text.c_str(), "%llu %llu", &notHeld, &differing) < 1) {
+                // Not counted yet (a cut came between setting it aside and counting): counted now.
+                const auto [nowNotHeld, nowDiffering] = countFoundRecords(found);
+                if (!nowNotHeld && !nowDiffering) {
+                    env_->removeFile(note);
+                    removed = true;
+                    continue;
+                }
+                writeFoundNote(found, nowNotHeld, nowDiffering);
+                removed = true; // the note's bytes are synced; its name is made durable below
+                notHeld = nowNotHeld;
+                differing = nowDiffering;
+            }
             notice.recordsNotHeld = static_cast<std::size_t>(notHeld);
             notice.recordsDiffering = static_cast<std::size_t>(differing);
             if (foundFileHook_)
@@ -655,7 +696,23 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
     if (!result.foundPath.empty()) {
         try {
             const std::string name = path_.substr(parentFolder(path_).size() + 1);
-            pruneFoundCopies(*env_, parentFolder(path_), name.substr(0, name.size() - 5));
+            // A copy without a note (kept before notes were made first) that holds records
+            // the box lacks gets its note now, and stays.
+            pruneFoundCopies(*env_, parentFolder(path_), name.substr(0, name.size() - 5), kKeptDamagedCopies,
+                             [&](const std::string &copy) {
+                                 std::pair<std::size_t, std::size_t> counted;
+                                 if (!keystore_)
+                                     return true;
+                                 try {
+                                     counted = countFoundRecords(copy);
+                                 } catch (const std::exception &) {
+                                     return true; // cannot be read now: not removed unread
+                                 }
+                                 if (!counted.first && !counted.second)
+                                     return false;
+                                 writeFoundNote(copy, counted.first, counted.second);
+                                 return true;
+                             });
         } catch (const std::exception &e) {
             if (reporter_)
                 reporter_("Old files found at a box's place could not be removed.", e.what());

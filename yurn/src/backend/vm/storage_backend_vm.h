@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "backend/damage_report.h"
 #include "backend/file_change_report.h"
@@ -94,9 +95,17 @@ private:
     File &file();
     void addFiller(BinaryWriterImpl &writer, std::size_t gap);
     std::string keepFoundFile();
-    // Counts what the found file holds that the box does not, and notes it beside it.
+    // The records of the found file the box does not hold, and those it holds with other
+    // values; none for a file that is no box file this engine reads. Throws FileError
+    // when the file cannot be read.
+    std::pair<std::size_t, std::size_t> countFoundRecords(const std::string &found);
+    // Writes the found file's note with its counts, synced.
+    void writeFoundNote(const std::string &found, std::size_t notHeld, std::size_t differing);
+    // Counts what the found file holds that the box does not, and notes it beside it (or
+    // removes the note made when it was set aside, when it holds nothing the box lacks).
     void noteFoundRecords(Compaction &result);
-    // Tells of every found file of this box with a note; a note whose file is gone goes.
+    // Tells of every found file of this box with a note (counting one not counted yet);
+    // a note whose file is gone goes.
     void tellFoundFiles();
     // Puts the compaction file at the box's path; returns where a file found there went.
     std::string placeCompacted(const std::string &cpath, bool ownFileKept);
