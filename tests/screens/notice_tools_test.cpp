@@ -176,11 +176,11 @@ TEST_F(NoticeTest, WhatAStartToldStaysUntilClosedAndIsReadAgainAmongTheNotices)
     EXPECT_EQ(StartNotices::unseen().size(), 1);
 
     QTest::mouseClick(kept->closeButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(kept.isNull(), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept.isNull(); }, 15000)) << "kept.isNull()";
     EXPECT_TRUE(StartNotices::unseen().isEmpty());
     EXPECT_TRUE(other && other->isVisible()) << "the other message stays until it is closed";
     QTest::mouseClick(other->closeButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(other.isNull(), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isNull(); }, 15000)) << "other.isNull()";
 
     // The service lists nothing, then another notice: the start's notice stays, read.
     const Row startRow{QStringLiteral("start:large_write_1_1.json"), QStringLiteral("کار بزرگی که پیش‌تر نیمه‌کاره مانده بود"),

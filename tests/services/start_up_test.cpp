@@ -565,7 +565,7 @@ TEST_F(StartUpTest, BegunStartRunsItsWaitersOnceTheBoxesAreOpen)
     EXPECT_FALSE(yurn::Yurn::isBoxOpen(YurnBoxes::wareDb));
     s.openBoxes();
     s.openBoxes(); // once
-    QTRY_VERIFY_WITH_TIMEOUT(ran, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 60000)) << "ran";
     EXPECT_TRUE(finishedFirst);
     EXPECT_TRUE(everythingOpen);
     EXPECT_FALSE(StartUp::isStarting());

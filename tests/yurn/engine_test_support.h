@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,9 +261,10 @@ private:
 };
 
 // Runs `write` in a child process, which reports each operation it finished as an
-// int64 through the descriptor it is given, kills the child with SIGKILL after
-// `delayMicros` and returns the reports in the order written. Fails the calling test
-// (and returns what it has) when the child stopped on its own.
+// int64 through the descriptor it is given, kills the child with SIGKILL `delayMicros`
+// after its first report (waited for up to a minute) and returns the reports in the
+// order written. Fails the calling test (and returns what it has) when the child stopped
+// on its own.
 inline std::vector<std::int64_t> killedWriter(long delayMicros, const std::function<void(int reportFd)> &write)
 {
     std::vector<std::int64_t> reports;
@@ -282,6 +284,14 @@ inline std::vector<std::int64_t> killedWriter(long delayMicros, const std::funct
         ::_exit(3);
     }
     ::close(fds[1]);
+    // The delay counts from the first acknowledged write, not from the fork: on a busy
+    // machine the child may not have opened its box within the delay.
+    pollfd first{fds[0], POLLIN, 0};
+    if (::poll(&first, 1, 60000) == 1 && (first.revents & POLLIN)) {
+        std::int64_t i;
+        if (::read(fds[0], &i, sizeof i) == sizeof i)
+            reports.push_back(i);
+    }
     ::usleep(static_cast<useconds_t>(delayMicros));
     ::kill(pid, SIGKILL);
     int status = 0;

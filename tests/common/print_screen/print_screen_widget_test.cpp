@@ -111,7 +111,7 @@ protected:
     void settle() { testing_store::drainEvents(); }
     void waitIdle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->controller().isBusy(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller().isBusy(); }, 10000)) << "!screen->controller().isBusy()";
         settle();
     }
 
@@ -384,7 +384,8 @@ TEST_F(PrintScreenTest, TwentyWaresOpenShareAndPreview)
     QTest::mouseClick(preview, Qt::LeftButton);
     waitIdle();
     ASSERT_TRUE(s.previewPage());
-    QTRY_COMPARE_WITH_TIMEOUT(s.previewPage()->pageCount().value_or(0), 12, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.previewPage()->pageCount().value_or(0) == 12; }, 10000))
+        << "pages: " << s.previewPage()->pageCount().value_or(0);
     EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("۱/۱۲"));
     EXPECT_FALSE(s.previewPage()->previousButton()->isEnabled());
 }
@@ -395,7 +396,7 @@ TEST_F(PrintScreenTest, RealTemplatesWriteTheirFiles)
     QTest::mouseClick(s.findChild<DynamicButton *>(QStringLiteral("output:پیش‌نمایش")), Qt::LeftButton);
     waitIdle();
     ASSERT_TRUE(s.previewPage()) << snackTexts().join(" | ").toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(s.previewPage()->pageCount().value_or(0) > 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.previewPage()->pageCount().value_or(0) > 0; }, 10000)) << "s.previewPage()->pageCount().value_or(0) > 0";
     EXPECT_EQ(s.previewPage()->counterText(), QStringLiteral("۱/") + utils::showCount(*s.previewPage()->pageCount()));
 
     s.controller().change([](PrintSettingsFields &f) { f.printType = QStringLiteral("social"); });
@@ -452,7 +453,7 @@ TEST_F(PrintScreenTest, ChosenTemplateStaysInView)
     const QString key = last->key();
     clickInWindow(last);
     settle();
-    QTRY_VERIFY_WITH_TIMEOUT(s.templateSelector() != strip, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.templateSelector() != strip; }, 5000)) << "s.templateSelector() != strip";
     settle();
     PrintTemplateSelector *rebuilt = s.templateSelector();
     EXPECT_EQ(rebuilt->selectedKey(), key);

@@ -74,7 +74,7 @@ TEST_F(Pickers, CategorySummaryAndApply)
     EXPECT_EQ(page.reports, 1);
     EXPECT_EQ(page.selected, (QStringList{"کیک", "قهوه"}));
     EXPECT_EQ(page.picker->summary(), "۲ دسته انتخاب شده");
-    QTRY_VERIFY_WITH_TIMEOUT(!page.picker->sheet(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.picker->sheet(); }, 2000)) << "!page.picker->sheet()";
 
     // Select-all with a search in place still takes every category.
     sheet = page.picker->openSheet();
@@ -100,12 +100,12 @@ TEST_F(Pickers, CategorySheetClosedWithoutApplyingKeepsTheSelection)
     CategorySheet *sheet = page.picker->openSheet();
     CategoryPage::tick(sheet, "قهوه");
     QTest::keyClick(sheet->sheet(), Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.picker->sheet(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.picker->sheet(); }, 2000)) << "!page.picker->sheet()";
     // A click on the dimmed window above the sheet.
     sheet = page.picker->openSheet();
     CategoryPage::tick(sheet, "چای");
     QTest::mouseClick(sheet->sheet(), Qt::LeftButton, {}, QPoint(200, 40));
-    QTRY_VERIFY_WITH_TIMEOUT(!page.picker->sheet(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.picker->sheet(); }, 2000)) << "!page.picker->sheet()";
     // A drag of the handle far down.
     sheet = page.picker->openSheet();
     CategoryPage::tick(sheet, "قهوه");
@@ -116,7 +116,7 @@ TEST_F(Pickers, CategorySheetClosedWithoutApplyingKeepsTheSelection)
     QApplication::sendEvent(handle, &move);
     EXPECT_NEAR(sheet->sheet()->fraction(), 0.35, 1e-9); // held at the lowest size while dragging
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 400));
-    QTRY_VERIFY_WITH_TIMEOUT(!page.picker->sheet(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.picker->sheet(); }, 2000)) << "!page.picker->sheet()";
     EXPECT_EQ(page.reports, 0);
     EXPECT_EQ(page.selected, QStringList{"چای"});
 }
@@ -181,12 +181,12 @@ TEST_F(Pickers, SelectorSheetSlidesUpInsideTheWindow)
     EXPECT_EQ(host->panel()->geometry().bottom(), 799);
     // Escape closes without a report.
     QTest::keyClick(sheet->findChild<QListWidget *>("choices"), Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!field->sheet(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->sheet(); }, 2000)) << "!field->sheet()";
     // A click outside too.
     sheet = field->openSheet();
     host = qobject_cast<BottomSheet *>(sheet->parentWidget()->parentWidget());
     QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(200, 30));
-    QTRY_VERIFY_WITH_TIMEOUT(!field->sheet(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->sheet(); }, 2000)) << "!field->sheet()";
     EXPECT_TRUE(reported.isEmpty());
     // A chosen row reports its value, also the current one, and closes the sheet.
     sheet = field->openSheet();
@@ -194,7 +194,7 @@ TEST_F(Pickers, SelectorSheetSlidesUpInsideTheWindow)
     list->setCurrentRow(1);
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(reported, QStringList{"landscape"});
-    QTRY_VERIFY_WITH_TIMEOUT(!field->sheet(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->sheet(); }, 2000)) << "!field->sheet()";
 }
 
 TEST_F(Pickers, CategorySheetWithoutCategories)
@@ -255,11 +255,11 @@ TEST_F(Pickers, AccordionAnimatesOnlyWithMotion)
     section.setExpanded(true);
     EXPECT_TRUE(section.isExpanded());
     EXPECT_TRUE(section.isAnimating());
-    QTRY_VERIFY_WITH_TIMEOUT(!section.isAnimating(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.isAnimating(); }, 2000)) << "!section.isAnimating()";
     EXPECT_EQ(section.arrowTurn(), 180.0);
     EXPECT_TRUE(child->isVisible());
     section.setExpanded(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!section.isAnimating(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section.isAnimating(); }, 2000)) << "!section.isAnimating()";
     EXPECT_FALSE(child->isVisible());
     EXPECT_EQ(section.arrowTurn(), 0.0);
 

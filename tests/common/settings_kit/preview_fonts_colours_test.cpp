@@ -74,7 +74,7 @@ TEST(PreviewPage, CountsFollowsScrollingAndTurnsPages)
     EXPECT_EQ(page.counterText(), "۱/?");
     EXPECT_FALSE(page.nextButton()->isEnabled());
     EXPECT_TRUE(page.spinner()->isVisibleTo(&page));
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 5000)) << "!page.isLoading()";
     EXPECT_FALSE(page.spinner()->isVisibleTo(&page));
     EXPECT_EQ(page.counterText(), "۱/۱۲");
     EXPECT_FALSE(page.previousButton()->isEnabled());
@@ -99,7 +99,7 @@ TEST(PreviewPage, OnePageAndBadFiles)
 {
     QTemporaryDir dir;
     PdfPreviewPage one(write(dir.filePath("one.pdf"), pdfOfPages(1)));
-    QTRY_VERIFY_WITH_TIMEOUT(!one.isLoading(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !one.isLoading(); }, 5000)) << "!one.isLoading()";
     EXPECT_EQ(one.counterText(), "۱/۱");
     EXPECT_FALSE(one.nextButton()->isEnabled());
     EXPECT_FALSE(one.previousButton()->isEnabled());
@@ -108,7 +108,7 @@ TEST(PreviewPage, OnePageAndBadFiles)
     for (const QString &path : {write(dir.filePath("text.pdf"), "not a pdf at all"), dir.filePath("missing.pdf")}) {
         snacks.shown.clear();
         PdfPreviewPage bad(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!bad.isLoading(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bad.isLoading(); }, 5000)) << "!bad.isLoading()";
         EXPECT_FALSE(bad.loadError().isEmpty());
         EXPECT_EQ(snacks.shown, QStringList{QStringLiteral("خطا در بارگذاری PDF: ") + bad.loadError()});
         EXPECT_EQ(bad.counterText(), "۱/?");
@@ -131,7 +131,7 @@ TEST(PreviewPage, SavesThePageOnScreenIntoTheChosenFolder)
     PdfPreviewPage page(write(dir.filePath("five.pdf"), pdfOfPages(5)));
     page.resize(400, 800);
     page.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading(); }, 5000)) << "!page.isLoading()";
     page.goToPage(3);
     ASSERT_EQ(page.currentPage(), 3);
     const QString temp = QDir::temp().filePath("pdf_page_3.png");

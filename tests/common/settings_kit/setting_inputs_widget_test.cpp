@@ -69,7 +69,7 @@ TEST_F(SettingInputs, ToggleChipAnimatesWhenMotionIsOn)
     chip.show();
     chip.setValue(true);
     EXPECT_LT(chip.shownState(), 1.0);
-    QTRY_COMPARE_WITH_TIMEOUT(chip.shownState(), 1.0, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(chip.shownState(), 1.0); }, 2000)) << chip.shownState();
 }
 
 TEST_F(SettingInputs, SegmentedToggleMarksAndReports)
@@ -138,7 +138,7 @@ TEST_F(SettingInputs, SliderArrowsReportStepsAndFollowThePage)
     QTest::keyClick(slider.slider(), Qt::Key_End);
     EXPECT_EQ(reports.last(), 3.0);
     EXPECT_EQ(slider.badgeText(), "۳x");
-    QTRY_VERIFY_WITH_TIMEOUT(released >= 1, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return released >= 1; }, 1000)) << "released >= 1";
 
     // A press on the track jumps to that step (in a left-to-right page the far end is max).
     slider.setLayoutDirection(Qt::LeftToRight);
