@@ -11,12 +11,15 @@
 //   plain:     orders of two bare lines (no recipe copies, no price history), 200 wares;
 //   realistic: the bench store library's (bench_store_fill.h) cafe of two years, orders of
 //              five lines each made by the order editor's line form, the last 20 open.
-// Run by hand: build-release/bench/orders_bench [--store=plain|realistic]
+// --part=FRACTION scales the store's orders (and the realistic store's bills, expenses and
+// customers): 0.25 is a quarter of the two years, 2 twice them (50,000 orders by default).
+// Run by hand: build-release/bench/orders_bench [--store=plain|realistic] [--part=FRACTION]
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -52,6 +55,8 @@ QTemporaryDir &folder()
 }
 
 BenchStore::Kind storeKind = BenchStore::Kind::plain;
+double storePart = 1;   // --part
+int orderCount = 50000; // the store's orders at that part
 std::unique_ptr<StartUp> startUp; // the realistic store's boxes, opened as the program does
 std::string boxFolder;            // where "order_db" lies
 
@@ -82,7 +87,10 @@ void openStore()
         }
         yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
         boxFolder = Address::yurnDirectory().value_or(QString()).toStdString();
-        BenchStore::fill(storeKind, 50000, 0);
+        if (storePart == 1)
+            BenchStore::fill(storeKind, orderCount, 0);
+        else
+            BenchStore::fillPart(storeKind, storePart, 0);
         return;
     }
     yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
@@ -180,7 +188,7 @@ void fillHistory()
         return;
     filled = true;
     std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> batch;
-    for (int i = 0; i < 50000; ++i) {
+    for (int i = 0; i < orderCount; ++i) {
         auto o = std::make_shared<Order>();
         o->orderId = QStringLiteral("h%1").arg(i);
         o->billNumber = i;
@@ -231,7 +239,7 @@ void BM_RebuildHistory50k(benchmark::State &state)
     std::int64_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(orderKey(n * 7919 % 50000)));
+        auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(orderKey(n * 7919 % orderCount)));
         changed->items[0].quantity += 1;
         YurnBoxes::getOrders().put(changed->orderId.toStdString(), changed);
         ++n;
@@ -390,7 +398,7 @@ void BM_RebuildBoard50k(benchmark::State &state)
             reopenOrders();
             index = OrderListIndex();
         } else {
-            auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(orderKey(n * 7919 % 50000)));
+            auto changed = std::make_shared<Order>(*YurnBoxes::getOrders().get(orderKey(n * 7919 % orderCount)));
             changed->items[0].quantity += 1;
             YurnBoxes::getOrders().put(changed->orderId.toStdString(), changed);
             ++n;
@@ -433,6 +441,14 @@ BENCHMARK(BM_RebuildHistory50kWithoutIndex)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     storeKind = BenchStore::kindFromArguments(argc, argv);
+    if (const QString part = BenchStore::optionFromArguments(argc, argv, "part"); !part.isEmpty()) {
+        storePart = part.toDouble();
+        if (!(storePart > 0)) {
+            std::fprintf(stderr, "--part takes a fraction above 0\n");
+            return 2;
+        }
+        orderCount = std::max(1, static_cast<int>(50000 * storePart));
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -34,8 +34,7 @@ int main(int argc, char *argv[])
 
     QObject::connect(&startUp, &StartUp::finished, &window, [&startUp, &window](bool ok) {
         if (!ok) {
-            QMessageBox::critical(nullptr, QString::fromLatin1(AppSetup::applicationTitle),
-                                  startUp.stopMessage() + QStringLiteral("\n\n") + startUp.stopMessageEnglish());
+            QMessageBox::critical(nullptr, QString::fromLatin1(AppSetup::applicationTitle), startUp.stopNotice());
             QCoreApplication::exit(1);
             return;
         }

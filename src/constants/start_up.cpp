@@ -51,10 +51,13 @@ void print(const QString &line) { QTextStream(stdout) << line << Qt::endl; }
 
 // The cause and the way out in Persian; the engine's own text is in the English message
 // shown below the Persian one.
+// Said in place of a cause the program cannot name: the English details follow it.
+QString detailsBelow() { return QStringLiteral("جزئیات به انگلیسی در زیر آمده است."); }
+
 QString reasonOrDetailsBelow(const std::exception &e)
 {
     const QString reason = ErrorReasons::of(e);
-    return reason.isEmpty() ? QStringLiteral("جزئیات به انگلیسی در زیر آمده است.") : reason;
+    return reason.isEmpty() ? detailsBelow() : reason;
 }
 
 QPointer<StartUp> &activeStartUp()
@@ -175,6 +178,13 @@ StartUp::~StartUp()
 }
 
 void StartUp::setExecutor(std::shared_ptr<yurn::Executor> executor) { executor_ = std::move(executor); }
+
+QString StartUp::stopNotice() const
+{
+    if (stopPersian_.endsWith(detailsBelow()) && !stopEnglish_.isEmpty())
+        return stopPersian_ + QStringLiteral("\n\n") + stopEnglish_;
+    return stopPersian_;
+}
 
 void StartUp::fail(const QString &persian, const QString &english)
 {

@@ -76,6 +76,10 @@ public:
 
     QString stopMessage() const { return stopPersian_; }
     QString stopMessageEnglish() const { return stopEnglish_; }
+    // What the person reads when the start stops: the Persian message, followed by the
+    // English details only when the message names no cause and points to them (the
+    // details always go to the program's log).
+    QString stopNotice() const;
 
     // Boxes that were damaged and started anew (or cut back by the engine) in this run.
     const QList<RecoveredBox> &recoveredBoxes() const { return recovered_; }

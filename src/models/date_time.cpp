@@ -1,4 +1,5 @@
 #include "models/date_time.h"
+#include "models/local_day.h"
 
 #include "common/time/clock.h"
 
@@ -189,6 +190,15 @@ QDateTime toQDateTime(const DateTime &value)
 {
     const std::int64_t ms = floorDiv(micros(value), 1000);
     return QDateTime::fromMSecsSinceEpoch(ms, isUtc(value) ? Qt::UTC : Qt::LocalTime);
+}
+
+QDate dayOf(const DateTime &value)
+{
+    const std::int64_t ms = floorDiv(micros(value), 1000);
+    const std::optional<std::int64_t> offset = isUtc(value) ? std::optional<std::int64_t>(0) : localOffsetAtHour(ms);
+    if (!offset)
+        return toQDateTime(value).date(); // the offset changes within that hour
+    return QDate::fromJulianDay(floorDiv(ms + *offset, kMsPerDay) + 2440588);
 }
 
 DateTime fromQDateTime(const QDateTime &value)

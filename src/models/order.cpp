@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "binary/encoded_fields.h"
+#include "models/encoded_order.h"
+#include "models/encoded_reading.h"
 
 using namespace JsonFields;
 
@@ -196,7 +198,7 @@ OrderDigest::OrderDigest(MadeHere, const Fields &f, std::span<const Line> lines,
     : payable_(f.payable), orderMicros_(f.orderMicros), modifiedMicros_(f.modifiedMicros),
       dueMicros_(f.dueMicros.value_or(0)), billNumber_(f.billNumber.value_or(0)), tableNumber_(f.tableNumber.value_or(0)),
       first_(0), last_(0), gross_(0), discounts_(0), tax_(0), cash_(0), pos_(0), card_(0), cheque_(0), userId_(f.userId),
-      userName_(0), lineCount_(std::uint32_t(lines.size())), flags_(0), lines_(tail)
+      userName_(0), customerName_(f.customerName), lineCount_(std::uint32_t(lines.size())), flags_(0), lines_(tail)
 {
     flags_ = std::uint16_t((f.dueMicros ? kHasDue : 0) | (f.billNumber ? kHasBill : 0) | (f.tableNumber ? kHasTable : 0)
                            | (f.isDone ? kDone : 0) | (f.orderUtc ? kOrderUtc : 0) | (f.dueUtc ? kDueUtc : 0));
@@ -284,6 +286,8 @@ std::shared_ptr<const OrderDigest> OrderDigest::of(const Order &order)
     d.tableNumber = order.tableNumber;
     if (order.user)
         d.userId = interned(order.user->userId);
+    if (order.customer)
+        d.customerName = interned(order.customer->name + order.customer->lastName.value_or(QString()));
     d.isDone = order.isDone;
     QVarLengthArray<Line, 16> lines;
     OrderTotals &t = d.totals.emplace();
@@ -330,8 +334,32 @@ void readOrderDate(yurn::EncodedFields &f, OrderDigest::Fields &d)
     }
 }
 
+// The customer's name and last name from the user record of field 14, joined; nothing
+// for a field in another form (the order's own reading then keeps no customer either,
+// or refuses the order).
+void readCustomerName(yurn::EncodedFields &f, OrderDigest::Fields &d)
+{
+    if (f.type() != EncodedReading::recordByte(UserAdapter::id))
+        return;
+    std::string joined;
+    std::string_view last;
+    f.visitRecord([&](yurn::EncodedFields &user) {
+        std::optional<std::string_view> text;
+        while (user.next(EncodedReading::fields({0, 15}))) {
+            if (!EncodedReading::optText(user, text) || !text)
+                continue;
+            if (user.number() == 0)
+                joined.assign(*text);
+            else
+                last = *text;
+        }
+    });
+    joined.append(last);
+    d.customerName = TextPool::shared().intern(joined);
+}
+
 // The digest's own fields of an order, as the order's bytes hold them (fields 1, 5, 7,
-// 8, 10, 11 and 13); the rest are passed over.
+// 8, 10, 11, 13 and 14); the rest are passed over.
 void readDigestField(yurn::EncodedFields &f, OrderDigest::Fields &d)
 {
     switch (f.number()) {
@@ -355,6 +383,7 @@ void readDigestField(yurn::EncodedFields &f, OrderDigest::Fields &d)
                     d.userId = TextPool::shared().intern(user.text());
         });
         break;
+    case 14: readCustomerName(f, d); break;
     default: break;
     }
 }

@@ -84,6 +84,9 @@ public:
     // The staff user's id; empty when none.
     std::string_view userIdBytes() const { return TextPool::shared().text(userId_); }
     QString userId() const;
+    // The customer's name followed directly by the last name (empty without a customer),
+    // as the order lists search it.
+    TextPool::Id customerNameId() const { return customerName_; }
     bool isDone() const { return flags_ & kDone; }
     bool orderUtc() const { return flags_ & kOrderUtc; } // the order date is meant in UTC (its calendar day is UTC's)
     bool dueUtc() const { return flags_ & kDueUtc; }     // the same of the due date
@@ -107,6 +110,7 @@ public:
         std::optional<std::int64_t> billNumber;
         std::optional<std::int64_t> tableNumber;
         TextPool::Id userId = TextPool::shared().emptyId(); // the staff user's id, empty when none
+        TextPool::Id customerName = TextPool::shared().emptyId(); // name then last name, empty when none
         bool isDone = false;
         bool orderUtc = false;
         bool dueUtc = false;
@@ -135,7 +139,7 @@ private:
     // The totals' own (at is orderMicros_).
     std::int64_t first_, last_;
     double gross_, discounts_, tax_, cash_, pos_, card_, cheque_;
-    TextPool::Id userId_, userName_;
+    TextPool::Id userId_, userName_, customerName_;
     std::uint32_t lineCount_;
     std::uint16_t flags_;
     const Line *lines_;

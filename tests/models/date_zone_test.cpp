@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "models/date_time.h"
+#include "models/local_day.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ TEST(DateZones, TheWrittenFormReadsAndWritesAsTheFullWay)
             ASSERT_EQ(DateTimes::toIso(DateTimes::fromMicros(utcMs * 1000, true)), utcText);
             // The instant in local wall time, written and read back.
             const QDateTime wall = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime);
+            // The calendar day, as the order lists take it, in local time and in UTC.
+            ASSERT_EQ(DateTimes::dayOf(DateTimes::fromMicros(utcMs * 1000 + 45, false)), wall.date())
+                << wall.toString(Qt::ISODate).toStdString();
+            ASSERT_EQ(DateTimes::dayOf(DateTimes::fromMicros(utcMs * 1000, true)), at.date());
             const QString text = written(wall.date(), wall.time());
             ASSERT_EQ(DateTimes::toIso(DateTimes::fromMicros(utcMs * 1000 + 45, false)), text + QStringLiteral("045"));
             const auto read = DateTimes::parseIso(text);
@@ -75,6 +80,12 @@ TEST(DateZones, TheWrittenFormReadsAndWritesAsTheFullWay)
             }
         }
         EXPECT_EQ(near > 0, movesClocks);
+        // Each midnight of a year, and the moment before it.
+        for (QDate day(first, 1, 1); day.year() == first; day = day.addDays(1)) {
+            const std::int64_t midnight = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+            ASSERT_EQ(DateTimes::dayOf(DateTimes::fromMicros(midnight * 1000, false)), day);
+            ASSERT_EQ(DateTimes::dayOf(DateTimes::fromMicros(midnight * 1000 - 1, false)), day.addDays(-1));
+        }
     }
     // Near misses of the written form go the full way.
     qunsetenv("TZ");

@@ -58,6 +58,7 @@ void expectSame(const OrderDigest &a, const OrderDigest &b, const char *name)
     EXPECT_EQ(a.billNumber(), b.billNumber()) << name;
     EXPECT_EQ(a.tableNumber(), b.tableNumber()) << name;
     EXPECT_EQ(a.userId(), b.userId()) << name;
+    EXPECT_EQ(TextPool::shared().text(a.customerNameId()), TextPool::shared().text(b.customerNameId())) << name;
     EXPECT_EQ(a.isDone(), b.isDone()) << name;
     EXPECT_EQ(a.lineCount(), b.lineCount()) << name;
     EXPECT_EQ(a.itemNames(), b.itemNames()) << name;
@@ -176,6 +177,9 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
         o.payments[0].amount = 60000; // half paid
         o.user->name.clear();
         cases.push_back({"half paid, a staff user without a name", o});
+        o = samples::order();
+        o.customer->lastName.reset();
+        cases.push_back({"a customer without a last name", o});
     }
     std::map<std::string, std::shared_ptr<const OrderDigest>> madeAtPut;
     {
@@ -189,6 +193,14 @@ TEST_F(OrderStore, DigestFromTheStoredBytesEqualsTheDigestOfTheOrder)
             madeAtPut[c.name] = d;
         }
     }
+    // The order lists search the customer's name and last name, kept in the digest.
+    const auto customer = [&](const char *name) {
+        const std::string_view t = TextPool::shared().text(madeAtPut[name]->customerNameId());
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    };
+    EXPECT_EQ(customer("the sample"), samples::order().customer->name + *samples::order().customer->lastName);
+    EXPECT_EQ(customer("a customer without a last name"), samples::order().customer->name);
+    EXPECT_EQ(customer("odd lines, no user, no numbers"), QString());
     // The board takes an order's calendar day from the digest: a UTC order date stays UTC.
     EXPECT_TRUE(madeAtPut["an order date meant in UTC"]->orderUtc());
     EXPECT_FALSE(madeAtPut["the sample"]->orderUtc());

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "common/time/clock.h"
+#include "common/time/jalali_tools.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/bar_button.h"
 #include "window_input.h"
@@ -147,6 +149,24 @@ TEST_F(ShellTest, WithoutStaffEverySectionOpens)
         EXPECT_FALSE(home->isSectionDenied()) << i;
     }
     EXPECT_EQ(denials, 0);
+}
+
+// The date banner follows the program's clock past midnight, with the home left open.
+TEST_F(ShellTest, TheDateBannerTurnsToTheNewDayAtMidnight)
+{
+    QDateTime now(QDate(2026, 12, 16), QTime(23, 59, 59)); // 25 Azar 1405, a second before midnight
+    Clock::setSource([&now] { return now; });
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
+    ASSERT_NE(home, nullptr);
+    auto *banner = qobject_cast<QLabel *>(walk::find(QStringLiteral("todayLabel"), home));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->text(), QStringLiteral("امروز: ") + JalaliTools::formatWords(QDate(2026, 12, 16)));
+
+    now = QDateTime(QDate(2026, 12, 17), QTime(0, 0, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return banner->text().contains(JalaliTools::formatWords(QDate(2026, 12, 17))); },
+                                20000))
+        << banner->text().toStdString();
+    EXPECT_EQ(banner->text(), QStringLiteral("امروز: ") + JalaliTools::formatWords(QDate(2026, 12, 17)));
 }
 
 namespace {

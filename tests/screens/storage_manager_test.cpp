@@ -1,7 +1,12 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "common/time/clock.h"
+#include "common/time/jalali_date_dialog.h"
 #include "common/time/jalali_tools.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
@@ -127,6 +132,54 @@ TEST_F(StorageTest, ScreenAsksWithTheCountAndReportsTheResult)
     EXPECT_EQ(orderIds(), (QStringList{"a-start-midnight", "d-before"}));
     EXPECT_TRUE(snackTexts().contains(QStringLiteral("۲ رکورد حذف شد")));
     EXPECT_EQ(nav->currentSettings().name, QStringLiteral("/SettingScreen"));
+}
+
+// As a person does it: the range chosen in the picker, then one click on "اجرا عملیات"
+// asks at once, on a wide window and on a small one.
+TEST_F(StorageTest, OneClickRunsTheOperationOnceTheRangeIsChosen)
+{
+    Clock::setSource([] { return jalali(1402, 1, 20, 12); });
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(size.width());
+        putOrder(QStringLiteral("b-inside"), jalali(1402, 1, 5, 12));
+        putOrder(QStringLiteral("c-end-day-morning"), jalali(1402, 1, 10, 9));
+        navigator(size).open(QStringLiteral("/SettingScreen"));
+        auto *screen = open<StorageManageScreen>(QStringLiteral("/storage-manage-screen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+        walk::click(walk::find(QStringLiteral("rangePicker"), screen));
+        JalaliRangeDialog *picker = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<JalaliRangeDialog *>(w); d && d->isVisible())
+                    picker = d;
+            return picker != nullptr;
+        }, 5000)) << "a click on the range opens no picker";
+        auto *days = picker->calendar()->findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_NE(days, nullptr);
+        for (const int day : {5, 10}) {
+            // The first cell of that number: the days before it belong to the month before,
+            // and are all later in their month.
+            QModelIndex cell;
+            for (int r = 0; r < days->model()->rowCount() && !cell.isValid(); ++r)
+                for (int c = 0; c < days->model()->columnCount() && !cell.isValid(); ++c) {
+                    const QString text = days->model()->index(r, c).data().toString();
+                    if (text == QString::number(day) || text == utils::toPersianDigits(QString::number(day)))
+                        cell = days->model()->index(r, c);
+                }
+            ASSERT_TRUE(cell.isValid()) << day;
+            walk::click(days->viewport(), Qt::LeftButton, days->visualRect(cell).center());
+        }
+        walk::clickText(QStringLiteral("تأیید"), picker);
+        EXPECT_EQ(screen->rangeLabel()->text(), QStringLiteral("از ۱۴۰۲/۰۱/۰۵ تا پایان ۱۴۰۲/۰۱/۱۰"));
+
+        walk::click(walk::find(QStringLiteral("runOperation"), screen));
+        ASSERT_NE(screen->confirmation(), nullptr) << "the first click asked nothing";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->confirmation() && screen->confirmation()->isVisible(); }, 5000));
+        walk::click(screen->confirmation()->yesButton());
+        testing_store::drainEvents();
+        EXPECT_EQ(orderIds(), (QStringList{"a-start-midnight", "d-before"}));
+    }
 }
 
 TEST_F(StorageTest, TheChosenKindIsWhatTheFaceShowsAndWhatIsDeleted)

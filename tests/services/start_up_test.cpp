@@ -343,6 +343,9 @@ TEST_P(StartUpPathTest, BoxLockedByAnotherProcessStopsWithoutTouchingFiles)
     EXPECT_EQ(slept, 300);
     EXPECT_TRUE(s.stopMessageEnglish().contains(QStringLiteral("already running")));
     EXPECT_TRUE(s.stopMessage().contains(QStringLiteral("در حال اجراست")));
+    // The person reads the refusal in Persian alone; the English goes to the log.
+    EXPECT_EQ(s.stopNotice(), s.stopMessage());
+    EXPECT_FALSE(s.stopNotice().contains(QStringLiteral("already running"))) << s.stopNotice().toStdString();
     EXPECT_TRUE(backupsOf(QStringLiteral("shop_db")).isEmpty());
     StartUp::shutdown();
     QMap<QString, QByteArray> after;

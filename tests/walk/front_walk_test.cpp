@@ -333,8 +333,9 @@ bool clickRow(QAbstractItemView *view, const QString &text, Qt::MouseButton butt
     return false;
 }
 
-// A press held on the row that shows `text`, long enough to count as a long press.
-bool longPressRow(QAbstractItemView *view, const QString &text)
+// A press held on the row that shows `text` until `held` says the long press took (however
+// late a loaded machine lets its timer run), then let go; false when it never took.
+bool longPressRow(QAbstractItemView *view, const QString &text, const std::function<bool()> &held)
 {
     if (!view)
         return false;
@@ -346,10 +347,10 @@ bool longPressRow(QAbstractItemView *view, const QString &text)
         const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(i).center());
         QWindow *window = view->window()->windowHandle();
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(900);
+        const bool took = QTest::qWaitFor(held, 20000);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
         QCoreApplication::processEvents();
-        return true;
+        return took;
     }
     return false;
 }
@@ -610,8 +611,10 @@ TEST_F(FrontWalk, ACafesFirstDay)
         ASSERT_NE(tiles, nullptr);
         for (int i = 0; i < 3; ++i)
             clickRow(tiles, QStringLiteral("لاته"));
-        ASSERT_TRUE(longPressRow(tiles, QStringLiteral("لاته"))); // one too many: held long, one goes
-        ASSERT_TRUE(shows(fa(QStringLiteral("2")) + QStringLiteral(" آیتم انتخاب شده")));
+        // One too many: held long, one goes.
+        const QString two = fa(QStringLiteral("2")) + QStringLiteral(" آیتم انتخاب شده");
+        ASSERT_TRUE(longPressRow(tiles, QStringLiteral("لاته"), [&two] { return walk::find(two) != nullptr; }));
+        ASSERT_TRUE(shows(two));
         clickRow(tiles, QStringLiteral("لاته"), Qt::RightButton);
         clickRow(tiles, QStringLiteral("لاته"));
         clickRow(tiles, QStringLiteral("چاي"));

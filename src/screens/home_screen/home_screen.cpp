@@ -1,5 +1,7 @@
 #include "screens/home_screen/home_screen.h"
 
+#include <algorithm>
+
 #include <QGraphicsBlurEffect>
 #include <QGridLayout>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -205,7 +208,10 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
         m_noticeWatcher->watch(YurnBoxes::getNotice());
     connect(m_noticeWatcher, &BoxWatcher::changed, this, &HomeScreen::refreshNotices);
 
-    m_dateLabel->setText(QStringLiteral("امروز: ") + JalaliTools::formatWords(Clock::now().date()));
+    m_dayTimer = new QTimer(this);
+    m_dayTimer->setSingleShot(true);
+    connect(m_dayTimer, &QTimer::timeout, this, &HomeScreen::refreshDate);
+    refreshDate();
     refreshNotices();
     rebuildPanel();
 
@@ -416,9 +422,20 @@ void HomeScreen::refreshUserButton()
     m_userButton->setLabel(name.isEmpty() ? QStringLiteral("کاربر") : name);
 }
 
+void HomeScreen::refreshDate()
+{
+    const QDateTime now = Clock::now();
+    m_dateLabel->setText(QStringLiteral("امروز: ") + JalaliTools::formatWords(now.date()));
+    // Looked at again just after the next midnight, and at least every minute: a machine
+    // that slept, or a clock set anew, is caught up with soon.
+    const qint64 toMidnight = now.msecsTo(now.date().addDays(1).startOfDay(now.timeSpec(), now.offsetFromUtc()));
+    m_dayTimer->start(int(std::clamp<qint64>(toMidnight + 20, 20, 60000)));
+}
+
 void HomeScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    refreshDate();
     refreshUserButton();
     if (RoutePage *page = RoutePage::pageOf(this))
         page->setWillPop([this] { return onBackAction(); });

@@ -17,6 +17,7 @@ class BoxWatcher;
 class QGridLayout;
 class QLabel;
 class QStackedLayout;
+class QTimer;
 class SideBarPanel;
 class NoticeCarousel;
 class NoteCarouselSlider;
@@ -71,6 +72,8 @@ private:
     void refreshNotices();
     void placeSideBar();
     void refreshUserButton();
+    // Shows today's date (the program's clock) and looks again at the next midnight.
+    void refreshDate();
 
     int m_selected = 0;
     ActionButton *m_userButton = nullptr;
@@ -81,6 +84,7 @@ private:
     QPointer<QWidget> m_sectionView;
     QWidget *m_noAccess = nullptr;
     QLabel *m_dateLabel = nullptr;
+    QTimer *m_dayTimer = nullptr;
     NoticeCarousel *m_notices = nullptr;
     NoteCarouselSlider *m_notes = nullptr;
     SideBarPanel *m_sideBar = nullptr;

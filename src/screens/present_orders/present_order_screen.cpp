@@ -229,8 +229,9 @@ void PresentOrderScreen::rebuild()
     }
     const FilterProvider &filter = AppProviders::filter();
     std::vector<OrderListModel::LazyRow> shown;
+    const OrderListIndex::RowFilter rowFilter(filter);
     for (const OrderRow *row : OrderListIndex::search(groups.of(m_tab), m_query, m_sortLabel))
-        if (OrderListIndex::passes(filter, *row))
+        if (rowFilter.passes(*row))
             shown.emplace_back(row->keyId(), row->sharedDigest(), row->payable);
     if (AppProviders::value().invertSort())
         std::reverse(shown.begin(), shown.end());

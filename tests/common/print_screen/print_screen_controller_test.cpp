@@ -446,7 +446,8 @@ TEST_F(ControllerTest, DraggedSliderWritesAtMostEvery300Ms)
         c->slide(Holder::height, i * 10);
     EXPECT_EQ(c->writeCount(), before) << "nothing written while dragging inside the first 300 ms";
     EXPECT_TRUE(c->hasPendingWrite());
-    QTest::qWait(Ctl::saveDelayMs + 150);
+    // Written once the delay is over, however late the machine lets the timer run.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c->writeCount() > before; }, 10000));
     EXPECT_EQ(c->writeCount(), before + 1);
     EXPECT_EQ(stored().containerHeight, 190.0);
     c->slide(Holder::height, 300);

@@ -239,15 +239,19 @@ TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
     auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
     ASSERT_NE(scroll, nullptr);
     scroll->ensureWidgetVisible(chart);
-    QTest::qWait(700); // the lines' drawing animation
     const QPointF value = chart->salesSeries()->at(2);
     QChartView *view = chart->view();
     const QPoint inView = view->mapFromScene(view->chart()->mapToPosition(value, chart->salesSeries()));
     const QPoint inWindow = view->viewport()->mapTo(window, inView);
-    QTest::mouseMove(window->windowHandle(), inWindow);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
-    testing_store::drainEvents();
-    EXPECT_TRUE(chart->lastTip().contains(QStringLiteral("۷,۵۰۰,۰۰۰"))) << chart->lastTip().toStdString();
+    // The lines are drawn in by an animation: the point is clicked until the line stands
+    // under the pointer, however late the machine lets the animation end.
+    const bool tipped = QTest::qWaitFor([&] {
+        QTest::mouseMove(window->windowHandle(), inWindow);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+        testing_store::drainEvents();
+        return chart->lastTip().contains(QStringLiteral("۷,۵۰۰,۰۰۰"));
+    }, 10000);
+    EXPECT_TRUE(tipped) << chart->lastTip().toStdString();
     EXPECT_TRUE(chart->lastTip().contains(QStringLiteral("۱۴۰۳/۰۲/۱۸"))) << chart->lastTip().toStdString();
 
     // The tip on the screen: a box of its own colour with the amount and the date readable

@@ -160,7 +160,14 @@ std::vector<std::shared_ptr<Order>> sampleOrders()
     b->tableNumber = std::nullopt;
     b->orderDate = DateTimes::local(2026, 1, 5);
     b->modifiedDate = DateTimes::local(2026, 1, 6);
+    User ali;
+    ali.name = QStringLiteral("Ali");
+    ali.lastName = QStringLiteral("Rezaei");
+    a->customer = ali;
     auto c = order({line("چای", 1)}, 40);
+    User maryam;
+    maryam.name = QStringLiteral("مریم");
+    c->customer = maryam; // no last name
     c->tableNumber = 3;
     c->orderDate = DateTimes::local(2026, 1, 1);
     c->modifiedDate = DateTimes::local(2026, 1, 10);
@@ -192,6 +199,9 @@ TEST(OrderSearch, QueryTable)
         {"latte,cake", {5}},     // names joined by commas
         {"LATTE", {5}},          // other letter case
         {"چای", {40}},
+        {"ali rez", {5}},        // the customer's name and last name, read as one
+        {"REZAEI", {5}},
+        {"مریم", {40}},          // a customer without a last name
         {"nothing", {}},
     };
     for (const auto &c : cases)
@@ -267,6 +277,13 @@ TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
         if (i % 4 == 1) // two lines: a query may span their names
             o->items.append(line(QStringLiteral("Cake"), 1, 500));
         o->tableNumber = i % 6 ? std::optional<std::int64_t>(i % 13) : std::nullopt;
+        if (i % 7 != 3) {
+            User customer;
+            customer.name = i % 2 ? QStringLiteral("Sara") : QStringLiteral("مریم");
+            if (i % 3)
+                customer.lastName = QStringLiteral("Karimi 12");
+            o->customer = customer;
+        }
         o->orderDate = DateTimes::local(2026, 3, 1 + i % 9, i % 24, i % 60);
         o->modifiedDate = DateTimes::local(2026, 4, 1 + i % 5, 7);
         if (i % 4 == 0)
@@ -292,7 +309,8 @@ TEST_F(OrderToolsTest, IndexAgreesWithTheListRules)
     for (const QString &label : labels)
         for (const QString &query : {QString(), QStringLiteral("۱ ۲"), QStringLiteral("لاته"), QStringLiteral("tea"),
                                      QStringLiteral("cake"), QStringLiteral("ته,c"), QStringLiteral("12, Ca"),
-                                     QStringLiteral("e,"), QStringLiteral(",")}) {
+                                     QStringLiteral("e,"), QStringLiteral(","), QStringLiteral("sara k"),
+                                     QStringLiteral("مریم"), QStringLiteral("rimi1")}) {
             SCOPED_TRACE((label + QStringLiteral(" / ") + query).toStdString());
             const auto expected = OrderTools::filterList(OrderTools::storedOrders(), query, label);
             const auto got = index.search(query, label);

@@ -257,6 +257,42 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     EXPECT_TRUE(numberNote(payDialog).contains(QStringLiteral("«,»"))) << numberNote(payDialog).toStdString();
 }
 
+// The payment dialog says what it does: a new payment is added to the invoice, an edited
+// one is saved over the old one, in the same place and under the same id.
+TEST_F(OrdersScreenTest, ThePaymentDialogAddsANewPaymentAndSavesAnEditedOne)
+{
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    walk::clickText(QStringLiteral("پرداخت جدید"), screen);
+    auto *dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("پرداخت جدید"));
+    EXPECT_EQ(walk::find(QStringLiteral("ذخیره تغییرات"), dialog), nullptr);
+    auto *pay = dialog->findChild<PaymentToBill *>();
+    ASSERT_NE(pay, nullptr);
+    retype(pay->amountField(), QStringLiteral("5000"));
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), dialog);
+    ASSERT_EQ(screen->state()->payments().size(), 1);
+    const QString id = screen->state()->payments().first().paymentId;
+
+    // The list's edit action opens the same dialog on the payment.
+    QListView *list = screen->payments()->view();
+    ASSERT_TRUE(list->isVisible());
+    walk::click(list->viewport(), Qt::LeftButton, walk::cardActionRect(list, 0, 1).center());
+    dialog = visible<CustomDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("ویرایش پرداخت"));
+    EXPECT_EQ(walk::find(QStringLiteral("افزودن به فاکتور"), dialog), nullptr) << "an edit adds nothing to the invoice";
+    pay = dialog->findChild<PaymentToBill *>();
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۵,۰۰۰"));
+    retype(pay->amountField(), QStringLiteral("7000"));
+    walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+    ASSERT_EQ(screen->state()->payments().size(), 1) << "the edited payment replaces the old one";
+    EXPECT_DOUBLE_EQ(screen->state()->payments().first().amount, 7000);
+    EXPECT_EQ(screen->state()->payments().first().paymentId, id);
+}
+
 TEST_F(OrdersScreenTest, LeaveGuardAsksAndNoKeepsEverything)
 {
     storeWare(QStringLiteral("A"), 10);
@@ -822,6 +858,41 @@ TEST_F(OrdersScreenTest, BoardShowsOpenOrdersAndSearchKeepsCounts)
     EXPECT_EQ(board->model()->rowCount(), 1);
     EXPECT_EQ(board->tabButtons()[2]->text(), QStringLiteral("همه (۲)"));
     EXPECT_EQ(board->todayCount()->text(), QStringLiteral("۱ سفارش"));
+}
+
+// The board's search finds what its hint names, the customer too (name and last name read
+// as one, as typed in any case); so does the history's.
+TEST_F(OrdersScreenTest, BoardAndHistoryFindAnOrderByItsCustomer)
+{
+    Clock::setSource([] { return QDateTime(QDate(2026, 5, 2), QTime(12, 0)); });
+    auto ali = storeOrder({line(QStringLiteral("Latte"), 1, 100)}, 1);
+    User customer;
+    customer.name = QStringLiteral("Ali");
+    customer.lastName = QStringLiteral("Rezaei");
+    ali->customer = customer;
+    ali->orderDate = DateTimes::local(2026, 5, 2, 9);
+    YurnBoxes::getOrders().put(ali->orderId.toStdString(), ali);
+    auto other = storeOrder({line(QStringLiteral("Tea"), 1, 50)}, 2);
+    other->orderDate = DateTimes::local(2026, 5, 1, 9);
+    YurnBoxes::getOrders().put(other->orderId.toStdString(), other);
+
+    auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"));
+    ASSERT_NE(board, nullptr);
+    walk::click(board->tabButtons()[2]);
+    ASSERT_EQ(board->model()->rowCount(), 2);
+    auto *search = board->findChild<CustomSearchBar *>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->lineEdit()->placeholderText().contains(QStringLiteral("مشتری")));
+    walk::typeInto(search->lineEdit(), QStringLiteral("ali rez"));
+    ASSERT_EQ(board->model()->rowCount(), 1) << "the customer's name finds the order on the board";
+    EXPECT_EQ(board->model()->orderAt(0)->orderId, ali->orderId);
+
+    auto *history = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->model()->rowCount(), 2);
+    walk::typeInto(history->searchBar()->lineEdit(), QStringLiteral("REZAEI"));
+    ASSERT_EQ(history->model()->rowCount(), 1) << "the customer's last name finds the order in the history";
+    EXPECT_EQ(history->model()->orderAt(0)->orderId, ali->orderId);
 }
 
 // The "شبکه" button follows the LAN server: red while it is stopped, green once the

@@ -369,7 +369,11 @@ TEST_F(StaffScreensTest, TheRefusalReadsFromTheRightInAFramedBox)
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
     screen->longPressRow(0);
-    QTest::qWait(300); // the marks bar slides open
+    // The marks bar slides open: its delete button is clicked once it stands in sight.
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        QWidget *del = walk::find(QStringLiteral("deleteMarks"));
+        return del && walk::uncovered(del, del->rect());
+    }, 10000));
     walk::click(walk::find(QStringLiteral("deleteMarks")));
     ASSERT_TRUE(QTest::qWaitFor([] { return walk::find(QStringLiteral("accessDeniedHint")) != nullptr; }, 3000));
     auto *hint = qobject_cast<QLabel *>(walk::find(QStringLiteral("accessDeniedHint")));
@@ -983,10 +987,10 @@ TEST_F(StaffScreensTest, CodeLoginThroughTheStandInGateway)
             code = QUrl::fromPercentEncoding(pair.mid(5)).chopped(1);
     EXPECT_TRUE(screen->sendButton()->isDisabled());
 
-    // After the minute the code is void.
+    // After the minute the code is void: the screen's next tick takes the code field away.
     now = now.addSecs(61);
-    QTest::qWait(1100);
-    EXPECT_FALSE(screen->verifyButton()->isVisibleTo(screen));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->verifyButton()->isVisibleTo(screen); }, 20000))
+        << "the void code is still offered";
     now = now.addSecs(-61);
 
     screen->sendCode();

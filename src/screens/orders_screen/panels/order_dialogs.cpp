@@ -377,9 +377,11 @@ PaymentToBill::PaymentToBill(double amount, const std::optional<Payment> &oldPay
     col->addWidget(m_delivery);
     m_message = makeMessageLabel(form);
     col->addWidget(m_message);
-    col->addWidget(new CustomButton(QStringLiteral("افزودن به فاکتور"), [this] { addButtonFunction(); }));
+    // A new payment is added to the invoice; an edited one is saved over the old one.
+    col->addWidget(new CustomButton(oldPayment ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("افزودن به فاکتور"),
+                                    [this] { addButtonFunction(); }));
 
-    m_dialog = new CustomDialog(oldPayment ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("پرداخت جدید"), form, {},
+    m_dialog = new CustomDialog(oldPayment ? QStringLiteral("ویرایش پرداخت") : QStringLiteral("پرداخت جدید"), form, {},
                                 parent);
     setParent(m_dialog);
     hide();

@@ -69,7 +69,7 @@ private:
     QLabel *m_message = nullptr;
 };
 
-// "پرداخت جدید" / "ذخیره تغییرات".
+// "پرداخت جدید" (its button "افزودن به فاکتور") / "ویرایش پرداخت" (its button "ذخیره تغییرات").
 class PaymentToBill : public QWidget {
     Q_OBJECT
 public:

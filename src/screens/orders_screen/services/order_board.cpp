@@ -1,5 +1,6 @@
 #include "screens/orders_screen/services/order_board.h"
 
+#include "models/local_day.h"
 #include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
 
@@ -28,7 +29,7 @@ OrderBoardGroups OrderBoardGroups::group(const std::vector<std::shared_ptr<Order
     const QDate today = now.date();
     for (const auto &o : orders)
         if (o)
-            place(g, o, OrderTools::roundedPayable(*o), DateTimes::toQDateTime(o->orderDate).date(), today);
+            place(g, o, OrderTools::roundedPayable(*o), DateTimes::dayOf(o->orderDate), today);
     return g;
 }
 

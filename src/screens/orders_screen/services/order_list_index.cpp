@@ -8,6 +8,7 @@
 #include "box/held_values.h"
 #include "constants/utils.h"
 #include "models/encoded_reading.h"
+#include "models/local_day.h"
 #include "providers/filter_provider.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/yurn_boxes.h"
@@ -23,13 +24,19 @@ QString prepared(const QString &text)
 
 std::int64_t micros(const QDateTime &moment) { return moment.toMSecsSinceEpoch() * 1000; }
 
-// Inside [start, end) by whole milliseconds, as QDateTime compares them.
-bool inRange(std::int64_t valueMicros, const QDateTime &start, const std::optional<QDateTime> &end)
+// Inside [start, end) by whole milliseconds, as QDateTime compares them (the bounds in
+// milliseconds since the epoch).
+bool inRange(std::int64_t valueMicros, std::int64_t startMs, const std::optional<std::int64_t> &endMs)
 {
     const std::int64_t ms = valueMicros >= 0 ? valueMicros / 1000 : -((-valueMicros + 999) / 1000);
-    if (ms < start.toMSecsSinceEpoch())
+    if (ms < startMs)
         return false;
-    return !end || ms < end->toMSecsSinceEpoch();
+    return !endMs || ms < *endMs;
+}
+
+std::optional<std::int64_t> msOf(const std::optional<QDateTime> &moment)
+{
+    return moment ? std::optional<std::int64_t>(moment->toMSecsSinceEpoch()) : std::nullopt;
 }
 
 // An order as its card shows it, read straight from its stored bytes (type byte first):
@@ -244,10 +251,13 @@ bool OrderRow::matches(const Query &query) const
         return true;
     if (const auto number = billNumber(); number && QString::number(*number).contains(q))
         return true;
+    // The customer's name and last name, searched as one text (orders of one customer ask once).
+    if (query.inName(digest_->customerNameId()))
+        return true;
     return query.inNames(*digest_);
 }
 
-QDate OrderRow::orderDay() const { return DateTimes::toQDateTime(DateTimes::fromMicros(orderMicros, orderUtc)).date(); }
+QDate OrderRow::orderDay() const { return DateTimes::dayOf(DateTimes::fromMicros(orderMicros, orderUtc)); }
 
 std::shared_ptr<Order> OrderRow::order() const { return OrderListIndex::orderOf(key()); }
 
@@ -446,8 +456,9 @@ const OrderListIndex::Shown &OrderListIndex::shown(const QString &query, const Q
     auto rows = std::make_shared<std::vector<ListedOrder>>();
     rows->reserve(searched.size());
     double sum = 0;
+    const RowFilter rowFilter(filter);
     for (const OrderRow *row : searched)
-        if (passes(filter, *row)) {
+        if (rowFilter.passes(*row)) {
             rows->emplace_back(row->keyId(), row->sharedDigest(), row->payable);
             sum += row->payable;
         }
@@ -603,19 +614,26 @@ const std::vector<const OrderRow *> &OrderListIndex::search(const QString &query
     return out;
 }
 
-bool OrderListIndex::passes(const FilterProvider &f, const OrderRow &row)
+OrderListIndex::RowFilter::RowFilter(const FilterProvider &f)
+    : filter_(f), startMs_(msOf(f.startDate)), endMs_(msOf(f.endDate)), dueStartMs_(msOf(f.dueStartDate)),
+      dueEndMs_(msOf(f.dueEndDate))
 {
+}
+
+bool OrderListIndex::RowFilter::passes(const OrderRow &row) const
+{
+    const FilterProvider &f = filter_;
     if (!f.payableFilter.accepts(row.payable))
         return false;
-    if (f.startDate && !inRange(row.orderMicros, *f.startDate, f.endDate))
+    if (startMs_ && !inRange(row.orderMicros, *startMs_, endMs_))
         return false;
-    if (f.useDueDate || f.dueStartDate) {
+    if (f.useDueDate || dueStartMs_) {
         // The due date lies in the digest: read only when a filter asks for it.
         const std::optional<std::int64_t> due = row.dueMicros();
         if (!due) {
             if (f.useDueDate)
                 return false;
-        } else if (f.dueStartDate && !inRange(*due, *f.dueStartDate, f.dueEndDate)) {
+        } else if (dueStartMs_ && !inRange(*due, *dueStartMs_, dueEndMs_)) {
             return false;
         }
     }
@@ -626,3 +644,5 @@ bool OrderListIndex::passes(const FilterProvider &f, const OrderRow &row)
     }
     return true;
 }
+
+bool OrderListIndex::passes(const FilterProvider &f, const OrderRow &row) { return RowFilter(f).passes(row); }

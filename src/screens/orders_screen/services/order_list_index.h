@@ -84,7 +84,7 @@ struct OrderRow {
     public:
         explicit Query(QString prepared);
         const QString &text() const { return text_; }
-        // Whether the query is in the item name of that id.
+        // Whether the query is in the text of that id (an item name, a customer's name).
         bool inName(TextPool::Id name) const;
         // Whether the query is in the item names joined by commas.
         bool inNames(const OrderDigest &digest) const;
@@ -95,8 +95,8 @@ struct OrderRow {
         mutable std::vector<std::uint8_t> found_; // by name id: 0 not asked, 1 in it, 2 not
     };
 
-    // Whether the query is in the table number, the order number or the comma-joined
-    // item names.
+    // Whether the query is in the table number, the order number, the customer's name
+    // followed by the last name, or the comma-joined item names.
     bool matches(const Query &query) const;
     bool matches(const QString &preparedQuery) const { return matches(Query(preparedQuery)); }
 
@@ -150,8 +150,8 @@ public:
     };
     const Shown &shown(const QString &query, const QString &sortLabel, const FilterProvider &filter, bool reversed);
 
-    // OrderTools::filterList over the rows: the rows whose numbers or item names contain
-    // the query, sorted by the label (newest or highest first, absent keys lowest; any
+    // OrderTools::filterList over the rows: the rows whose numbers, customer's name or
+    // item names contain the query, sorted by the label (newest or highest first, absent keys lowest; any
     // other label keeps key order). The list is valid until the next search or refresh.
     const std::vector<const OrderRow *> &search(const QString &query, const QString &sortLabel) const;
 
@@ -162,6 +162,18 @@ public:
 
     // OrderFilter::passes on a row's kept values.
     static bool passes(const FilterProvider &filter, const OrderRow &row);
+    // The same for a walk over many rows: the filter's dates are turned into instants
+    // once (each turn of a local date-time asks the system's time zone). Holds the filter
+    // by reference.
+    class RowFilter {
+    public:
+        explicit RowFilter(const FilterProvider &filter);
+        bool passes(const OrderRow &row) const;
+
+    private:
+        const FilterProvider &filter_;
+        std::optional<std::int64_t> startMs_, endMs_, dueStartMs_, dueEndMs_;
+    };
 
     // The order stored under `key` ("order_db" open), for models that read their rows'
     // orders as they are shown.

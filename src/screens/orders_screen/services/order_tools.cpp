@@ -222,6 +222,8 @@ std::vector<std::shared_ptr<Order>> OrderTools::filterList(std::vector<std::shar
                 return false;
             if (o->billNumber && QString::number(*o->billNumber).contains(q))
                 return false;
+            if (o->customer && prepared(o->customer->name + o->customer->lastName.value_or(QString())).contains(q))
+                return false;
             QStringList names;
             names.reserve(o->items.size());
             for (const Item &line : o->items)

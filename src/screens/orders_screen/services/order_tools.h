@@ -83,8 +83,8 @@ public:
     // The sort labels offered by the order lists, in their order; the first is the default.
     static QStringList sortLabels();
 
-    // Keeps the orders whose table number, order number or comma-joined item names
-    // contain the query (lower-cased, spaces and Persian digits normalised), then sorts
+    // Keeps the orders whose table number, order number, customer's name followed by the
+    // last name, or comma-joined item names contain the query (lower-cased, spaces and Persian digits normalised), then sorts
     // by the label: "تاریخ ثبت", "تاریخ ویرایش", "شماره فاکتور", "شماره میز",
     // "تاریخ تسویه" (newest or highest first, absent keys lowest); any other label keeps
     // the given order.
