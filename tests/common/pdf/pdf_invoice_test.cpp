@@ -63,27 +63,8 @@ ShopInfo shop()
     return s;
 }
 
-Purchase line(const QString &name, double qty, double price, double discount = 0, double tax = 0)
-{
-    Purchase p;
-    p.wareName = name;
-    p.wareId = name;
-    p.quantity = qty;
-    p.price = price;
-    p.sale = price;
-    p.discount = discount;
-    p.tax = tax;
-    p.unit = QStringLiteral("piece");
-    return p;
-}
-
-Payment pay(const QString &method, double amount)
-{
-    Payment p;
-    p.method = method;
-    p.amount = amount;
-    return p;
-}
+using invoice_orders::line;
+using invoice_orders::pay;
 
 Bill sampleBill()
 {
