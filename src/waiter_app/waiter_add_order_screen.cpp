@@ -32,7 +32,9 @@
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "screens/side_bar/setting/print_services/invoice_print_actions.h"
 #include "screens/side_bar/widgets/screen_frame.h"
+#include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
+#include "services/lan/server_order_desk.h"
 #include "services/yurn_boxes.h"
 #include "waiter_app/panels/waiter_login_panel.h"
 #include "waiter_app/services/waiter_order_saver.h"
@@ -56,10 +58,34 @@ ActionButton *actionButton(const QString &label, const QString &icon, const QCol
 
 QWidget *WaiterAddOrderScreen::fromArgument(const QVariant &argument)
 {
+    if (argument.canConvert<WaiterEditRequest>()) {
+        const WaiterEditRequest request = argument.value<WaiterEditRequest>();
+        auto *editor = new WaiterAddOrderScreen(request.order);
+        if (request.seen)
+            editor->noteChangedSince(*request.seen);
+        return editor;
+    }
     std::shared_ptr<Order> order;
     if (argument.canConvert<std::shared_ptr<Order>>())
         order = argument.value<std::shared_ptr<Order>>();
     return new WaiterAddOrderScreen(order);
+}
+
+void WaiterAddOrderScreen::openKept(QWidget *from, const QString &orderId, const std::optional<Pack> &seen)
+{
+    std::optional<Order> order;
+    try {
+        if (const auto kept = YurnBoxes::getPack().get(orderId.toStdString()))
+            order = PackTools::packToOrder(*kept);
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(from, QString::fromUtf8(e.what()),
+                                  {.showSnackbar = true, .title = QStringLiteral("سفارش خوانده نشد")});
+        return;
+    }
+    if (!order)
+        return;
+    const WaiterEditRequest request{std::make_shared<Order>(*order), seen};
+    utils::goTo(from, QStringLiteral("/WaiterAddOrderScreen"), QVariant::fromValue(request));
 }
 
 WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWidget *parent) : EditorPage(parent)
@@ -234,10 +260,66 @@ QString WaiterAddOrderScreen::copyDeletedText()
                           "اگر هنوز لازم است، سفارش تازه ثبت کنید.");
 }
 
+QString WaiterAddOrderScreen::changedSinceShownText(const QStringList &changes)
+{
+    return QStringLiteral("این سفارش از وقتی مشخصات آن باز شد تغییر کرده است: ") + changes.join(QStringLiteral("، ")) +
+           QStringLiteral(". ویرایشگر سفارش کنونی را نشان می‌دهد؛ تغییر خود را روی آن وارد کنید.");
+}
+
+QString WaiterAddOrderScreen::deletedSinceShownText()
+{
+    return QStringLiteral("صندوق این سفارش را از وقتی مشخصات آن باز شد حذف کرده است؛ ذخیره آن پذیرفته نمی‌شود. "
+                          "اگر هنوز لازم است، سفارش تازه ثبت کنید.");
+}
+
+namespace {
+bool gone(const WaiterOrderSaver::Opened &o)
+{
+    return !o.kept || !PackTools::packToOrder(*o.kept) || KeptOrder::tillDeleted(*o.kept);
+}
+
+// What changed between two of the device's envelopes of an order, worded: the order shown,
+// or, for an edit not stored, the till's copy beside it.
+QStringList changeWords(const WaiterOrderSaver::Opened &before, const WaiterOrderSaver::Opened &after)
+{
+    const std::optional<Order> a = before.kept ? PackTools::packToOrder(*before.kept) : std::nullopt;
+    const std::optional<Order> b = after.kept ? PackTools::packToOrder(*after.kept) : std::nullopt;
+    if (!a || !b)
+        return {};
+    if (WaiterOrderSaver::tillSideChanged(before, after) && ServerOrderDesk::sameEdits(*a, *b)) {
+        const std::optional<Order> ta = KeptOrder::tillCopy(*before.kept);
+        const std::optional<Order> tb = KeptOrder::tillCopy(*after.kept);
+        if (ta && tb)
+            return OrderTools::storedChange(*ta, *tb);
+    }
+    return OrderTools::storedChange(*a, *b);
+}
+} // namespace
+
+void WaiterAddOrderScreen::noteChangedSince(const Pack &seen)
+{
+    const WaiterOrderSaver::Opened shown{seen, false};
+    if (!WaiterOrderSaver::copyChanged(shown, m_opened)) {
+        m_sinceShown.clear();
+    } else {
+        const QStringList changes = changeWords(shown, m_opened);
+        m_sinceShown = gone(m_opened) && !gone(shown) ? deletedSinceShownText()
+                                                       : changedSinceShownText(changes.isEmpty()
+                                                                                   ? QStringList{QStringLiteral("وضعیت آن")}
+                                                                                   : changes);
+    }
+    refreshCopyNotice();
+}
+
 void WaiterAddOrderScreen::refreshCopyNotice()
 {
-    if (!m_opened.kept || isClosing())
+    if (isClosing())
         return;
+    if (!m_opened.kept) {
+        m_copyNotice->setText(m_sinceShown);
+        showStoredChangeNotice(!m_sinceShown.isEmpty());
+        return;
+    }
     WaiterOrderSaver::Opened now;
     try {
         now = WaiterOrderSaver::opened(m_state->orderId());
@@ -249,11 +331,12 @@ void WaiterAddOrderScreen::refreshCopyNotice()
     const bool changed = !own && WaiterOrderSaver::copyChanged(m_opened, now);
     if (changed) {
         const std::optional<Order> before = PackTools::packToOrder(*m_opened.kept);
-        const std::optional<Order> after = now.kept ? PackTools::packToOrder(*now.kept) : std::nullopt;
-        const bool gone = !after || PackTools::orderState(*now.kept) == PackTools::OrderState::deleted;
-        m_copyNotice->setText(gone || !before ? copyDeletedText() : copyChangedText(OrderTools::storedChange(*before, *after)));
+        const bool deleted = gone(now) || PackTools::orderState(*now.kept) == PackTools::OrderState::deleted;
+        m_copyNotice->setText(deleted || !before ? copyDeletedText() : copyChangedText(changeWords(m_opened, now)));
+    } else if (!m_sinceShown.isEmpty()) {
+        m_copyNotice->setText(m_sinceShown);
     }
-    showStoredChangeNotice(changed);
+    showStoredChangeNotice(changed || !m_sinceShown.isEmpty());
 }
 
 void WaiterAddOrderScreen::openLineDialog(int index)

@@ -10,6 +10,15 @@
 #include "waiter_app/services/waiter_order_saver.h"
 
 class OrderEditorState;
+
+// What opens the order-taker's editor on a kept order: the order as the device keeps it
+// now, and the envelope a view showed when it was opened (the details dialog), so the
+// editor can say what changed since.
+struct WaiterEditRequest {
+    std::shared_ptr<Order> order;
+    std::optional<Pack> seen;
+};
+Q_DECLARE_METATYPE(WaiterEditRequest)
 class CounterTextfield;
 class TitleButton;
 class DescriptionField;
@@ -41,6 +50,15 @@ public:
     // what changed, worded), or was deleted at the till.
     static QString copyChangedText(const QStringList &changes);
     static QString copyDeletedText();
+    // The band's text when the order changed since the view the editor was opened from
+    // showed it (the editor shows the current order).
+    static QString changedSinceShownText(const QStringList &changes);
+    static QString deletedSinceShownText();
+    // Says in the band what changed since `seen` was shown, if anything.
+    void noteChangedSince(const Pack &seen);
+    // The editor on the order kept under `orderId` now (its unsent edit, or the till's
+    // copy); `seen`: the envelope the opening view showed. Nothing when none is kept.
+    static void openKept(QWidget *from, const QString &orderId, const std::optional<Pack> &seen = std::nullopt);
 
 protected:
     bool hasUnsavedChanges() const override;
@@ -72,4 +90,5 @@ private:
     WaiterOrderSaver::Opened m_opened;
     QLabel *m_copyNotice = nullptr;
     QString m_ownKept; // the envelope this editor kept when its save waited on the waiter
+    QString m_sinceShown; // what changed between the opening view and this editor
 };

@@ -27,6 +27,7 @@
 #include "waiter_app/widgets/waiter_order_list_model.h"
 #include "screens/side_bar/widgets/screen_frame.h"
 #include "services/lan/client_provider.h"
+#include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
 #include "providers/app_providers.h"
 #include "providers/value_provider.h"
@@ -34,6 +35,7 @@
 #include "waiter_app/panels/waiter_order_info_panel.h"
 #include "waiter_app/panels/waiter_side_bar_panel.h"
 #include "waiter_app/services/waiter_order_saver.h"
+#include "waiter_app/waiter_add_order_screen.h"
 
 WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(PackTools::sortLabels().first())
 {
@@ -122,7 +124,9 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     // What the server says about this device's orders, and its going away, reach the
     // waiter on whatever screen is open.
     connect(&client, &ClientProvider::orderRefused, this, [this](const Order &order, const QString &reason) {
-        UserMessages::showSnack(window(), PackTools::refusalMessage(order, reason), SnackType::error);
+        // An edit refused as made on an older copy: its lines, to enter again.
+        const QString lines = reason == PackTools::outdatedText() ? QStringLiteral("\n") + KeptOrder::refusedLinesText(order) : QString();
+        UserMessages::showSnack(window(), PackTools::refusalMessage(order, reason) + lines, SnackType::error);
     });
     connect(&client, &ClientProvider::orderConfirmed, this, [this](const Order &order) {
         UserMessages::showSnack(window(),
@@ -228,8 +232,8 @@ void WaiterHomeScreen::openEditor(int row)
 {
     if (row < 0 || row >= int(m_packs.size()))
         return;
-    if (auto o = PackTools::packToOrder(m_packs[size_t(row)]))
-        utils::goTo(this, QStringLiteral("/WaiterAddOrderScreen"), QVariant::fromValue(std::make_shared<Order>(*o)));
+    // The order as the device keeps it at this moment, read by its id.
+    WaiterAddOrderScreen::openKept(this, m_packs[size_t(row)].packId);
 }
 
 void WaiterHomeScreen::openSideBar()

@@ -113,6 +113,8 @@ WaiterNetworkScreen::WaiterNetworkScreen(QWidget *parent) : QWidget(parent)
     m_password = field(QStringLiteral("رمز کاربر (برای تایید سفارش در سرور)"), "staffPassword", false, true);
     connect(m_password, &CustomTextField::textChanged, this,
             [](const QString &text) { ClientProvider::instance().setStaffPassword(text); });
+    // Typed while connected: the cards are brought up to date once it is whole.
+    connect(m_password->lineEdit(), &QLineEdit::editingFinished, this, [] { ClientProvider::instance().askOrderStates(); });
     who->addWidget(m_userName, 1);
     who->addWidget(m_password, 1);
     fcol->addLayout(who);

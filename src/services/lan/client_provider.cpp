@@ -1,5 +1,11 @@
 #include "services/lan/client_provider.h"
 
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "services/lan/kept_order.h"
+#include "services/lan/order_states.h"
+#include "services/lan/server_order_desk.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -100,6 +106,8 @@ void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std:
     client->connectTo(clientPack_, [self, done, client](bool ok, const QString &error) {
         if (self) {
             self->connecting_ = false;
+            if (ok)
+                self->askOrderStates();
             if (!ok) {
                 self->linkProblem_ = LanMessages::connectFailure(client->failureKind(), client->ip(), client->port());
                 ErrorHandler::errorManger(nullptr, error,
@@ -135,8 +143,38 @@ bool ClientProvider::sendPack(const Pack &pack)
     return true;
 }
 
+void ClientProvider::askOrderStates()
+{
+    if (!isConnected() || !hasStaffPassword())
+        return;
+    const std::optional<User> &waiter = AppProviders::user().activeUser;
+    if (!waiter || !waiter->userName || waiter->userName->trimmed().isEmpty())
+        return;
+    QStringList ids;
+    try {
+        for (const Pack &kept : PackTools::storedOrderPacks())
+            // What the till deleted stays deleted: nothing to ask.
+            if (PackTools::orderState(kept) != PackTools::OrderState::deleted && !asked_.contains(kept.packId))
+                ids << kept.packId;
+    } catch (const std::exception &e) {
+        onError(QString::fromUtf8(e.what()));
+        return;
+    }
+    const DateTime date = DateTimes::now();
+    for (qsizetype at = 0; at < ids.size(); at += OrderStates::maxIds) {
+        const QStringList part = ids.mid(at, OrderStates::maxIds);
+        const Pack question = OrderStates::question(part, *waiter, clientPack_.device.value_or(QString()), date);
+        if (!client_->write(PackTools::wireText(question, staffPassword_)))
+            return;
+        for (const QString &id : part)
+            asked_.insert(id, date);
+        appendLog(LanLogLine::now(question));
+    }
+}
+
 void ClientProvider::forgetAwaited()
 {
+    asked_.clear();
     if (awaiting_.isEmpty() && checkWaits_.isEmpty())
         return;
     awaiting_.clear();
@@ -200,7 +238,7 @@ ClientProvider::Records ClientProvider::readRecords(const Pack &pack)
             for (const QVariant &element : *pack.object)
                 out.wares.append(RawWare::fromJson(element.toString()));
         } else if ((pack.type == QStringLiteral("order") || pack.type == PackTools::outdatedType()
-                    || pack.type == PackTools::storedType())
+                    || pack.type == PackTools::storedType() || pack.type == PackTools::stateType())
                    && !pack.object->isEmpty()) {
             out.order = Order::fromJson(pack.object->first().toString());
         }
@@ -252,15 +290,22 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                                                                      : records.error.toStdString());
                 if (!fromTill)
                     answered = takeAnswer(pack.packId, pack.date);
-                // While a later send of it waits, the kept envelope holds that send.
-                if (!isAwaiting(pack.packId)) {
-                    Order order = *records.order;
-                    order.isChecked = true;
+                Order order = *records.order;
+                order.isChecked = true;
+                if (isAwaiting(pack.packId) || (!answered && KeptOrder::holdsEdit(*kept))) {
+                    // The waiter's edit the till has not stored (a later send that waits,
+                    // or one not sent) stays; the till's side follows.
+                    packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, order)));
+                    if (!answered)
+                        atTill = order;
+                } else {
                     auto taken = std::make_shared<Pack>(pack);
                     taken->type = QStringLiteral("order");
                     taken->object = QVariantList{order.toJson()};
                     packs.put(key, taken);
-                    (fromTill ? atTill : confirmed) = order;
+                    // Only the answer to this device's own send confirms it; another
+                    // device's confirmation is the till's change to this one.
+                    (answered ? confirmed : atTill) = order;
                 }
             }
         } else if (pack.type == PackTools::outdatedType() && pack.object && !pack.object->isEmpty()) {
@@ -278,13 +323,20 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                                                                      : records.error.toStdString());
                 Order order = *records.order;
                 order.isChecked = true;
-                auto taken = std::make_shared<Pack>(pack);
-                taken->type = QStringLiteral("order");
-                taken->message = PackTools::outdatedText();
-                taken->object = QVariantList{order.toJson()};
-                packs.put(key, taken);
-                refusal = PackTools::outdatedText();
-                refused = PackTools::packToOrder(*kept);
+                if (isAwaiting(pack.packId)) {
+                    // A later send waits: its answer decides; the till's side follows.
+                    packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, order)));
+                } else {
+                    const std::optional<Order> edit = KeptOrder::holdsEdit(*kept) ? PackTools::packToOrder(*kept) : std::nullopt;
+                    Pack taken = pack;
+                    taken.type = QStringLiteral("order");
+                    taken.message = PackTools::outdatedText();
+                    taken.object = QVariantList{order.toJson()};
+                    // The refused edit stays beside it, so its lines can be entered again.
+                    packs.put(key, std::make_shared<Pack>(KeptOrder::withRefusedEdit(taken, edit)));
+                    refusal = PackTools::outdatedText();
+                    refused = PackTools::packToOrder(*kept);
+                }
             }
         } else if (pack.type == PackTools::deletedType()) {
             // The till deleted the order: told to every device, or in answer to an edit of
@@ -293,24 +345,36 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             const std::string key = pack.packId.toStdString();
             const auto kept = packs.get(key);
             const std::optional<Order> order = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
-            if (order) {
+            const bool already = kept && PackTools::orderState(*kept) == PackTools::OrderState::deleted;
+            if (order)
                 answered = takeAnswer(pack.packId, pack.date);
-                if (answered || !isAwaiting(pack.packId)) {
-                    Order marked = *order;
-                    marked.isChecked = true;
-                    auto taken = std::make_shared<Pack>(*kept);
-                    taken->message = PackTools::deletedText();
-                    taken->object = QVariantList{marked.toJson()};
-                    packs.put(key, taken);
-                    if (answered) {
-                        refusal = PackTools::deletedText();
-                        refused = order;
-                    } else {
+            if (order && (isAwaiting(pack.packId) || (!answered && KeptOrder::holdsEdit(*kept)))) {
+                // The waiter's edit not stored stays, beside the till's word that the order
+                // is gone; sending it is refused with the reason.
+                if (!KeptOrder::tillDeleted(*kept)) {
+                    packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, std::nullopt)));
+                    if (!answered) {
                         atTill = order;
                         tillDeleted = true;
                     }
                 }
+            } else if (order && (answered || !already)) {
+                Order marked = *order;
+                marked.isChecked = true;
+                auto taken = std::make_shared<Pack>(*kept);
+                taken->message = PackTools::deletedText();
+                taken->object = QVariantList{marked.toJson()};
+                packs.put(key, taken);
+                if (answered) {
+                    refusal = PackTools::deletedText();
+                    refused = order;
+                } else {
+                    atTill = order;
+                    tillDeleted = true;
+                }
             }
+        } else if (pack.type == PackTools::stateType()) {
+            takeState(pack, records, confirmed, atTill, tillDeleted);
         } else if (pack.type == PackTools::waitType()) {
             // The server's password check of an order sent from here waits.
             if (const auto wait = PackTools::waitMillis(pack); wait && isAwaiting(pack.packId))
@@ -398,4 +462,79 @@ void ClientProvider::getIpAddress(bool cancel, int port, const QString &subnet)
         }
     });
     search->start(prefix, port, searchFirst_, searchLast_);
+}
+
+void ClientProvider::takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed,
+                               std::optional<Order> &atTill, bool &tillDeleted)
+{
+    // Only an answer to this connection's question is taken.
+    const auto asked = asked_.find(pack.packId);
+    if (asked == asked_.end() || !PackTools::sameMoment(*asked, pack.date))
+        return;
+    asked_.erase(asked);
+    auto packs = YurnBoxes::getPack();
+    const std::string key = pack.packId.toStdString();
+    const auto kept = packs.get(key);
+    const std::optional<Order> shown = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
+    if (!shown)
+        return;
+    const bool carries = pack.object && !pack.object->isEmpty();
+    if (carries && !records.order)
+        throw std::runtime_error(records.error.isEmpty() ? std::string("the stored order does not read") : records.error.toStdString());
+    const bool awaited = isAwaiting(pack.packId);
+    if (carries) {
+        Order stored = *records.order;
+        stored.isChecked = true;
+        if (awaited) {
+            packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, stored)));
+        } else if (KeptOrder::holdsEdit(*kept)) {
+            if (ServerOrderDesk::sameEdits(*shown, stored)) {
+                // The till stored this edit (its answer was lost): it is confirmed.
+                Pack taken = pack;
+                taken.type = QStringLiteral("order");
+                taken.message = ServerOrderDesk::confirmationText(stored.billNumber.value_or(0));
+                taken.object = QVariantList{stored.toJson()};
+                packs.put(key, std::make_shared<Pack>(taken));
+                confirmed = stored;
+            } else {
+                const Pack beside = KeptOrder::withTillSide(*kept, stored);
+                packs.put(key, std::make_shared<Pack>(beside));
+                if (KeptOrder::tillChangedSinceEdit(beside))
+                    atTill = stored;
+            }
+        } else if (!ServerOrderDesk::sameEdits(*shown, stored) || !PackTools::sameMoment(shown->modifiedDate, stored.modifiedDate)
+                   || PackTools::orderState(*kept) == PackTools::OrderState::deleted) {
+            Pack taken = pack;
+            taken.type = QStringLiteral("order");
+            taken.message = PackTools::tillChangedText();
+            taken.object = QVariantList{stored.toJson()};
+            packs.put(key, std::make_shared<Pack>(taken));
+            atTill = stored;
+        }
+        return;
+    }
+    // Not stored. A send in flight is answered on its own.
+    if (awaited)
+        return;
+    if (KeptOrder::holdsEdit(*kept)) {
+        // An edit made on the till's copy: the till deleted that copy. One of an order the
+        // till never confirmed: it never arrived, and stays safe to send.
+        if ((PackTools::baseOf(*kept) || KeptOrder::tillCopy(*kept)) && !KeptOrder::tillDeleted(*kept)) {
+            packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, std::nullopt)));
+            atTill = shown;
+            tillDeleted = true;
+        }
+        return;
+    }
+    if (PackTools::orderState(*kept) == PackTools::OrderState::deleted)
+        return;
+    // The till stored it once and holds it no more: it deleted it.
+    Order marked = *shown;
+    marked.isChecked = true;
+    auto taken = std::make_shared<Pack>(*kept);
+    taken->message = PackTools::deletedText();
+    taken->object = QVariantList{marked.toJson()};
+    packs.put(key, taken);
+    atTill = shown;
+    tillDeleted = true;
 }

@@ -77,6 +77,10 @@ public:
     std::optional<qint64> checkWaitLeft(const QString &packId) const;
 
     void setStaffPassword(const QString &typed) { staffPassword_ = typed; }
+    // Asks the server where each order kept here stands (when connected and the waiter's
+    // user name and password are known); each answer brings the order's card up to date.
+    // A server that does not answer leaves the cards as they are.
+    void askOrderStates();
     void clearStaffPassword() { staffPassword_.clear(); }
     bool hasStaffPassword() const { return !staffPassword_.isEmpty(); }
     const QString &staffPassword() const { return staffPassword_; }
@@ -136,6 +140,9 @@ private:
     // An answer to the send of `packId` made at `date` (the first still awaited when none
     // is given): that send is no longer awaited. False when no such send waits.
     bool takeAnswer(const QString &packId, const std::optional<DateTime> &date);
+    // The server's answer to the question of where a kept order stands.
+    void takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed, std::optional<Order> &atTill,
+                   bool &tillDeleted);
 
     Pack clientPack_;
     QPointer<Client> client_;
@@ -150,6 +157,7 @@ private:
     QHash<QString, quint64> sends_; // the latest send of each awaited order
     quint64 sendCount_ = 0;
     QHash<QString, QDeadlineTimer> checkWaits_;
+    QHash<QString, DateTime> asked_; // the orders asked about on this connection, by the question's date
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

@@ -139,7 +139,7 @@ Pack PackTools::submission(const Order &order, const QString &device, const Date
 
 QString PackTools::wireText(const Pack &pack, const QString &typedPassword)
 {
-    if (pack.type != QStringLiteral("order") || !pack.object || pack.object->size() != 1
+    if ((pack.type != QStringLiteral("order") && pack.type != askType()) || !pack.object || pack.object->size() != 1
         || pack.object->first().typeId() != QMetaType::QString)
         return pack.toJson();
     JsonMap map = pack.toMap();

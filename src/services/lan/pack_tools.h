@@ -131,6 +131,17 @@ public:
     // "بررسی رمز تا ۸ ثانیه دیگر (پس از رمزهای اشتباه پیشین)" (whole seconds, rounded up).
     static QString checkWaitText(qint64 millis);
 
+    // A device's question, when it connects, of where the orders it keeps stand: type
+    // askType(), one element (a JSON text with the waiter's user copy, which carries the
+    // typed password on the wire only, and "orderIds"). The server checks the password as
+    // it checks an order's, and answers each order of that staff user with type
+    // stateType(), packId the order's, the question's date, and one element (the order as
+    // stored, without its customer) or none when it holds no such order (message
+    // notStoredText()). Servers and order-takers that do not know the types only log them.
+    static QString askType() { return QStringLiteral("ask"); }
+    static QString stateType() { return QStringLiteral("state"); }
+    static QString notStoredText() { return QStringLiteral("این سفارش در صندوق نیست"); }
+
     // The server's notice that an order's password check waits: type "wait", packId the
     // order's, one element (the milliseconds as text). Order-takers that do not know the
     // type only log it.
@@ -144,7 +155,8 @@ public:
     // The order's short name: "میز ۴" or "بیرون‌بر", its time and up to two line names.
     static QString orderName(const Order &order);
 
-    // The text put on the wire for an envelope: for an order submission, the order's user
-    // copy carries `typedPassword`; every other envelope is its plain JSON text.
+    // The text put on the wire for an envelope: for an order submission (and a device's
+    // question), the user copy carries `typedPassword`; every other envelope is its plain
+    // JSON text.
     static QString wireText(const Pack &pack, const QString &typedPassword);
 };

@@ -67,10 +67,9 @@ bool ServerOrderDesk::sameEdits(const Order &incoming, const Order &stored)
            && PackTools::sameMoment(incoming.orderDate, stored.orderDate) && sameOptional(incoming.dueDate, stored.dueDate);
 }
 
-namespace {
-// Whether the stored order belongs to this staff record. Orders stored before the server
-// kept its own record carry the device's copy: its userName was the one checked then.
-bool ownedBy(const Order &stored, const User &staff)
+// Orders stored before the server kept its own record carry the device's copy: its
+// userName was the one checked then.
+bool ServerOrderDesk::ownedBy(const Order &stored, const User &staff)
 {
     if (!stored.user)
         return false;
@@ -78,7 +77,6 @@ bool ownedBy(const Order &stored, const User &staff)
         return true;
     return stored.user->userName && staff.userName && !staff.userName->isEmpty() && *stored.user->userName == *staff.userName;
 }
-} // namespace
 
 ServerOrderDesk::Outcome ServerOrderDesk::receive(const Pack &submission)
 {

@@ -79,6 +79,8 @@ public:
     // record the check found, or rejects it when there is none or another staff user
     // owns the stored order. Throws when the store refuses the write.
     static Outcome settle(const Pack &submission, const Submission &incoming, const std::optional<User> &staff);
+    // Whether the stored order belongs to this staff record.
+    static bool ownedBy(const Order &stored, const User &staff);
     // Whether putting `incoming` over `stored` leaves what an order-taker edits as it is.
     static bool sameEdits(const Order &incoming, const Order &stored);
 

@@ -15,6 +15,7 @@
 #include "services/lan/lan_timings.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "services/lan/pack_tools.h"
+#include "services/lan/order_states.h"
 #include "services/lan/server_order_desk.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
@@ -29,6 +30,17 @@ std::unique_ptr<ServerProvider> &slot()
 bool isSubmission(const Pack &pack)
 {
     return pack.type == QStringLiteral("order") && pack.object && !pack.object->isEmpty();
+}
+
+bool isQuestion(const Pack &pack) { return pack.type == PackTools::askType(); }
+
+// A device's question, read as a submission of its user copy alone: its password is
+// checked as an order's is.
+ServerOrderDesk::Submission questionAsSubmission(const Pack &pack)
+{
+    ServerOrderDesk::Submission out;
+    out.order.user = OrderStates::parse(pack).user;
+    return out;
 }
 
 // About what an envelope holds in memory while it waits for its turn (twice that with
@@ -111,6 +123,8 @@ void ServerProvider::initServer()
     // A submission's order is read by the worker that decodes its envelope; an order that
     // does not read fails that envelope there.
     services->setPayloadReader([](const Pack &pack) -> std::any {
+        if (isQuestion(pack))
+            return questionAsSubmission(pack);
         if (!isSubmission(pack))
             return {};
         return ServerOrderDesk::parse(pack);
@@ -323,7 +337,7 @@ void ServerProvider::drain(quint64 connection)
         waitingBytes_ -= waiting.weight;
         const Pack pack = std::move(waiting.pack);
         const QString source = l.address;
-        if (!isSubmission(pack)) {
+        if (!isSubmission(pack) && !isQuestion(pack)) {
             appendLog(LanLogLine::now(pack));
             continue;
         }
@@ -332,7 +346,7 @@ void ServerProvider::drain(quint64 connection)
             incoming = std::move(*waiting.order);
         } else {
             try {
-                incoming = ServerOrderDesk::parse(pack);
+                incoming = isQuestion(pack) ? questionAsSubmission(pack) : ServerOrderDesk::parse(pack);
             } catch (const std::exception &e) {
                 onError(QString::fromUtf8(e.what()));
                 continue;
@@ -407,6 +421,11 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         ++g.failures;
         g.lastFailure.start();
     }
+    if (isQuestion(pack)) {
+        answer(connection, pack, staff);
+        drain(connection);
+        return;
+    }
     ServerOrderDesk::Outcome outcome;
     settling_ = true;
     try {
@@ -459,3 +478,35 @@ void ServerProvider::onError(const QString &error)
     ErrorHandler::errorManger(nullptr, error, {.title = QStringLiteral("**** server provider onError ****")});
 }
 
+
+void ServerProvider::answer(quint64 connection, const Pack &question, const std::optional<User> &staff)
+{
+    Pack logged = question;
+    logged.object.reset();
+    if (!staff) {
+        // Told to the asking device alone: it names no order.
+        Pack rejection = serverPack_;
+        rejection.type = QStringLiteral("respond");
+        rejection.message = ServerOrderDesk::rejectionText();
+        rejection.object.reset();
+        rejection.packId = question.packId;
+        if (connection != 0 && services_)
+            services_->sendTo(connection, rejection.toJson());
+        appendLog(LanLogLine::now(logged, ServerOrderDesk::rejectionText()));
+        return;
+    }
+    std::vector<Pack> answers;
+    try {
+        answers = OrderStates::answers(question, OrderStates::parse(question), *staff);
+    } catch (const std::exception &e) {
+        onError(QString::fromUtf8(e.what()));
+        return;
+    }
+    appendLog(LanLogLine::now(logged));
+    for (const Pack &a : answers) {
+        if (connection != 0 && services_)
+            services_->sendTo(connection, a.toJson());
+        else
+            handleMessage(a);
+    }
+}

@@ -24,6 +24,10 @@
 // deletes it): the stored order (PackTools::storedNotice) or its deletion
 // (PackTools::deletedNotice) goes to every device, and a device that keeps that order
 // shows it. What the server stores from a device is told by its confirmation instead.
+//
+// A device that connects asks where the orders it keeps stand (OrderStates): the question
+// waits its turn, its password is checked and counted as an order's is, and the device
+// alone is answered, for the orders of that staff user only.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -142,6 +146,9 @@ private:
     void check(quint64 connection, const QString &source, const Pack &pack, const ServerOrderDesk::Submission &incoming);
     void settle(quint64 connection, const QString &source, const Pack &pack, const ServerOrderDesk::Submission &incoming,
                 const std::optional<User> &staff);
+    // Answers a device's question of where its orders stand, for the staff record its
+    // password proved (none: refused).
+    void answer(quint64 connection, const Pack &question, const std::optional<User> &staff);
     int guessDelay(const Guard &g) const;
     void appendLog(const LanLogLine &line);
     void loadSettings();

@@ -75,5 +75,7 @@ void WaiterLoginPanel::confirm()
         return;
     WaiterOrderSaver::setWaiterName(m_userName->text());
     ClientProvider::instance().setStaffPassword(m_password->text());
+    // The waiter is known now: the cards are brought up to date.
+    ClientProvider::instance().askOrderStates();
     closeWith(QVariant(true));
 }

@@ -15,8 +15,10 @@
 #include "constants/utils_ui.h"
 #include "navigator.h"
 #include "constants/global_task.h"
+#include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
 #include "services/yurn_boxes.h"
+#include "waiter_app/waiter_add_order_screen.h"
 
 namespace {
 QString dayText(const DateTime &d) { return utils::toPersianDigits(JalaliTools::formatWords(DateTimes::toQDateTime(d).date())); }
@@ -65,6 +67,9 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
     rows.append({QStringLiteral("توضیحات"), o ? o->description.value_or(QString()) : QString()});
     rows.append({QStringLiteral("تاریخ ثبت"), o ? dayText(o->orderDate) : QString()});
     rows.append({QStringLiteral("تاریخ ویرایش:"), o ? dayText(o->modifiedDate) : QString()});
+    // An edit refused as made on an older copy: its lines, to enter again.
+    if (const std::optional<Order> edit = KeptOrder::refusedEdit(pack))
+        rows.append({QStringLiteral("ویرایش شما:"), KeptOrder::linesText(*edit)});
     rows.append({QStringLiteral("نوع بسته:"), pack.type.value_or(QString())});
     rows.append({QStringLiteral("پیام بسته:"), pack.message.value_or(QString())});
     rows.append({QStringLiteral("نام دستگاه:"), pack.device.value_or(QString())});
@@ -97,14 +102,15 @@ void WaiterOrderInfoPanel::deletePack()
                                   [&] { YurnBoxes::getPack().deleteKey(m_pack.packId.toStdString()); }))
         return;
     closeWith(QVariant(QStringLiteral("deleted")));
-    UserMessages::showSnack(host, QStringLiteral("کالا مورد نظر حذف شد!"), SnackType::success);
+    UserMessages::showSnack(host, deletedHereText(), SnackType::success);
 }
 
 void WaiterOrderInfoPanel::editOrder()
 {
     if (!m_order)
         return;
-    if (Navigator *nav = GlobalTask::navigator())
-        nav->pushNamed(QStringLiteral("/WaiterAddOrderScreen"), QVariant::fromValue(std::make_shared<Order>(*m_order)), {});
+    // The editor opens on the order as the device keeps it now, and says what changed
+    // since this dialog showed it.
+    WaiterAddOrderScreen::openKept(parentWidget() ? parentWidget() : this, m_pack.packId, m_pack);
     closeWith(QVariant(QStringLiteral("edit")));
 }

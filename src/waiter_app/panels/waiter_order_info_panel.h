@@ -19,6 +19,12 @@ public:
     // The label and value rows the panel shows.
     static QList<QPair<QString, QString>> infoLines(const Pack &pack);
 
+    // Said when "حذف" removed the order from this device: the till's copy stays.
+    static QString deletedHereText()
+    {
+        return QStringLiteral("سفارش فقط از این دستگاه حذف شد؛ صندوق آن را نگه می‌دارد");
+    }
+
     void deletePack();
     void editOrder();
 

@@ -10,6 +10,7 @@
 #include "providers/user_provider.h"
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "services/lan/client_provider.h"
+#include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
 #include "services/lan/server_order_desk.h"
 #include "services/yurn_boxes.h"
@@ -83,7 +84,24 @@ bool WaiterOrderSaver::copyChanged(const Opened &opened, const Opened &now)
     const std::optional<Order> after = orderOf(now);
     if (before.has_value() != after.has_value())
         return true;
-    return before && !ServerOrderDesk::sameEdits(*before, *after);
+    if (before && !ServerOrderDesk::sameEdits(*before, *after))
+        return true;
+    return tillSideChanged(opened, now);
+}
+
+bool WaiterOrderSaver::tillSideChanged(const Opened &opened, const Opened &now)
+{
+    // An edit the till has not stored stays as it was while the till's copy beside it
+    // changes.
+    if (!opened.kept || !now.kept || !KeptOrder::holdsEdit(*opened.kept) || !KeptOrder::holdsEdit(*now.kept))
+        return false;
+    if (KeptOrder::tillDeleted(*opened.kept) != KeptOrder::tillDeleted(*now.kept))
+        return true;
+    const std::optional<Order> before = KeptOrder::tillCopy(*opened.kept);
+    const std::optional<Order> after = KeptOrder::tillCopy(*now.kept);
+    if (!before || !after)
+        return false;
+    return !ServerOrderDesk::sameEdits(*before, *after);
 }
 
 PackTools::Base WaiterOrderSaver::baseFor(const Opened &opened, const Opened &now)
@@ -133,8 +151,11 @@ WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, c
     Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()), base);
     // The kept envelope says whether it left the device; the one on the wire always
     // carries the submission's own message.
+    // The till's copy the device knows stays beside the edit until the till stores it.
+    const std::optional<QVariant> tillSide = now.kept ? KeptOrder::tillSide(*now.kept) : std::nullopt;
     auto keep = [&](bool sent) {
         auto kept = std::make_shared<Pack>(pack);
+        KeptOrder::setTillSide(*kept, tillSide);
         if (!sent)
             kept->message = PackTools::notSentText();
         YurnBoxes::getPack().put(pack.packId.toStdString(), kept);

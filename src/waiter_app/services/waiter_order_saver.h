@@ -14,6 +14,8 @@
 // open (a confirmation of another device's edit, the till's change, an answer to an
 // earlier send), the edit still names the copy it was made on, unless the change left
 // what the waiter edits as it was (an own earlier send confirmed, a payment at the till).
+// The kept envelope holds the edit beside the till's copy the device last heard of
+// (KeptOrder): a message from the till changes that copy and never the edit.
 
 #include <QString>
 
@@ -51,6 +53,8 @@ public:
     // Whether the device's copy changed since the editor opened it in what the waiter
     // sees (lines, table, description, dates) or in being deleted at the till.
     static bool copyChanged(const Opened &opened, const Opened &now);
+    // Whether the till's copy beside an edit not stored changed (or was deleted) since.
+    static bool tillSideChanged(const Opened &opened, const Opened &now);
 
     static std::shared_ptr<Order> build(const OrderEditorState &state);
     // Saves the editor's order, made on the copy the editor opened (none: the copy kept now).

@@ -5,6 +5,7 @@
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "services/lan/client_provider.h"
+#include "services/lan/kept_order.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 
 WaiterOrderListModel::WaiterOrderListModel(QObject *parent) : OrderListModel(Look::boardCard, parent) {}
@@ -66,10 +67,20 @@ QString WaiterOrderListModel::statusMark(PackTools::OrderState state)
 
 QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
 {
+    // An edit the till has not stored, on an order the till changed or deleted since.
+    if (state != PackTools::OrderState::pending && KeptOrder::holdsEdit(pack)) {
+        if (KeptOrder::tillDeleted(pack))
+            return KeptOrder::tillDeletedEditText();
+        if (KeptOrder::tillChangedSinceEdit(pack))
+            return KeptOrder::tillChangedEditText();
+    }
     switch (state) {
     case PackTools::OrderState::refused:
         return pack.message == PackTools::rejectionText() ? PackTools::wrongCredentialText() : pack.message.value_or(QString());
     case PackTools::OrderState::outdated:
+        // The refused edit's lines, to be entered again on the till's order.
+        if (const std::optional<Order> edit = KeptOrder::refusedEdit(pack))
+            return PackTools::outdatedText() + QStringLiteral("؛ ") + KeptOrder::refusedLinesText(*edit);
         return PackTools::outdatedText();
     case PackTools::OrderState::deleted:
         return PackTools::deletedText();

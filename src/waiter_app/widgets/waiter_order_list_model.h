@@ -8,7 +8,9 @@
 // is safe) when its connection ended first, and a refused one is red with the reason. An
 // edit the server refused because its copy had changed shows the server's copy, with
 // "تغییر کرد" and the reason; one the till deleted is red, "حذف شد" with the reason, and
-// one the till changed shows the stored order, confirmed, saying so. The state is the mark under the amount, where a
+// one the till changed shows the stored order, confirmed, saying so. An edit the till has
+// not stored keeps its state when the till changes or deletes the order meanwhile, and
+// says that too; a refused edit's lines are shown beside the till's order. The state is the mark under the amount, where a
 // confirmed order shows "✓ تایید شده"; a confirmed card's table opens the line under its
 // title, so neither is cut in a narrow window.
 // Each card's action opens the editor ("ویرایش").

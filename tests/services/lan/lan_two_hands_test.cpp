@@ -14,6 +14,9 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "models/json_fields.h"
+#include "services/lan/kept_order.h"
+#include "services/lan/order_states.h"
 #include "services/stocked_save/stocked_save.h"
 #include "waiter_app/services/waiter_order_saver.h"
 
@@ -501,4 +504,230 @@ TEST_F(LanTwoHandsTest, AnOlderCopysEditIsComparedInEveryFieldTheWaiterEdits)
         if (!row.taken)
             EXPECT_EQ(stored(id)->toJson(), before.toJson());
     }
+}
+
+namespace {
+QStringList names(const Order &o)
+{
+    QStringList out;
+    for (const Item &i : o.items)
+        out << i.itemName;
+    return out;
+}
+const QString tea = QStringLiteral("چای");
+const QString cake = QStringLiteral("کیک");
+const QString water = QStringLiteral("آب");
+} // namespace
+
+// The waiter's edit, kept without being sent (the password not typed yet), stays when the
+// till saves the order or another device's edit of it is confirmed: the till's copy
+// beside it follows, the edit is not taken for confirmed, and sent it is refused as made
+// on an older copy, with the stored order brought and the edit's own lines kept beside it.
+TEST_F(LanTwoHandsTest, AnUnsentEditOutlivesAnotherHandsChangeAndIsRefusedNotLost)
+{
+    for (const bool fromDevice : {false, true}) {
+        SCOPED_TRACE(fromDevice ? "another device's edit is confirmed" : "the till saves");
+        refusals.clear();
+        int confirmations = 0;
+        const auto counting = QObject::connect(&ClientProvider::instance(), &ClientProvider::orderConfirmed,
+                                               [&](const Order &) { ++confirmations; });
+        ClientProvider::instance().setStaffPassword(QStringLiteral("1234"));
+        const QString id = saveOnDevice(QString(), addTea);
+        ASSERT_EQ(confirmations, 1);
+
+        ClientProvider::instance().clearStaffPassword();
+        OrderEditorState edit(std::make_shared<Order>(*copyOnDevice(id)));
+        addWater(edit);
+        ASSERT_EQ(WaiterOrderSaver::save(edit), WaiterOrderSaver::Result::noPassword);
+
+        const Order held = *stored(id);
+        if (fromDevice) {
+            SecondDevice b(port);
+            Order fromB = held;
+            fromB.items.append(line(cake, 1, 100000));
+            fromB.modifiedDate = DateTimes::now();
+            b.send(fromB, held.modifiedDate);
+            ASSERT_TRUE(waitUntil([&] { return stored(id)->items.size() == 2; }, 8000));
+        } else {
+            saveAtTheTill(id, addCake);
+        }
+        // The device hears it: the till's copy beside the edit follows, the edit stays.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto till = KeptOrder::tillCopy(*kept(id));
+            return till && till->items.size() == 2;
+        }, 8000));
+        EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::notSent);
+        EXPECT_EQ(names(*copyOnDevice(id)), (QStringList{tea, water}));
+        EXPECT_TRUE(KeptOrder::tillChangedSinceEdit(*kept(id)));
+        EXPECT_EQ(confirmations, 1) << "another hand's change was told as this device's confirmation";
+
+        // Sent: refused as made on an older copy; nothing of the other hand's change is lost.
+        ClientProvider::instance().setStaffPassword(QStringLiteral("1234"));
+        OrderEditorState again(std::make_shared<Order>(*copyOnDevice(id)));
+        ASSERT_EQ(WaiterOrderSaver::save(again), WaiterOrderSaver::Result::sent);
+        ASSERT_TRUE(waitUntil([&] { return answered(id); }, 8000));
+        EXPECT_EQ(refusals, QStringList{PackTools::outdatedText()});
+        EXPECT_EQ(names(*stored(id)), (QStringList{tea, cake}));
+        EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::outdated);
+        expectCopyEqualsStored(id);
+        ASSERT_TRUE(KeptOrder::refusedEdit(*kept(id)));
+        EXPECT_EQ(names(*KeptOrder::refusedEdit(*kept(id))), (QStringList{tea, water}));
+        EXPECT_EQ(confirmations, 1);
+        QObject::disconnect(counting);
+    }
+}
+
+// A device away while the till changes and deletes its orders is told, once connected
+// with its waiter known, where each order it keeps stands: the stored copy, or deleted.
+// An edit it kept offline stays, beside the till's word; a new order whose send never
+// reached the till stays safe to send and lands once. Another waiter's order is not told,
+// and no other device hears the answers.
+TEST_F(LanTwoHandsTest, AReconnectedDeviceIsToldWhereEachOrderItKeepsStands)
+{
+    const QString changed = saveOnDevice(QString(), addTea);
+    const QString deleted = saveOnDevice(QString(), addTea);
+    const QString same = saveOnDevice(QString(), addTea);
+    const QString editGone = saveOnDevice(QString(), addTea);
+    // Another waiter's order of which this device keeps an older copy.
+    const auto reza = storeStaff(QStringLiteral("reza"), QStringLiteral("9999"));
+    auto theirs = storeOrder({line(tea, 1, 30000), line(cake, 1, 100000)}, 9);
+    theirs->user = reza->withoutCredential();
+    YurnBoxes::getOrders().put(theirs->orderId.toStdString(), theirs);
+    Order theirCopy = *theirs;
+    theirCopy.items.removeLast();
+    theirCopy.isChecked = true;
+    Pack theirEnvelope = PackTools::submission(theirCopy, QStringLiteral("T1"), DateTimes::now());
+    YurnBoxes::getPack().put(theirs->orderId.toStdString(), std::make_shared<Pack>(theirEnvelope));
+
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    OrderEditorState offline(std::make_shared<Order>(*copyOnDevice(editGone)));
+    addWater(offline);
+    ASSERT_EQ(WaiterOrderSaver::save(offline), WaiterOrderSaver::Result::notConnected);
+    OrderEditorState fresh;
+    addTea(fresh);
+    ASSERT_EQ(WaiterOrderSaver::save(fresh), WaiterOrderSaver::Result::notConnected);
+    const QString lost = fresh.orderId();
+    Pack sent = *kept(lost); // went out, and the link dropped before the till read it
+    sent.message = QStringLiteral("سفارش ارسال شد");
+    YurnBoxes::getPack().put(lost.toStdString(), std::make_shared<Pack>(sent));
+
+    saveAtTheTill(changed, addCake);
+    StockedSave::deleteOrder(deleted, true);
+    StockedSave::deleteOrder(editGone, true);
+    auto other = peer(port);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(waitUntil([&] {
+        return copyOnDevice(changed)->items.size() == 2 && PackTools::orderState(*kept(deleted)) == PackTools::OrderState::deleted
+               && KeptOrder::tillDeleted(*kept(editGone));
+    }, 8000));
+    EXPECT_EQ(PackTools::orderState(*kept(changed)), PackTools::OrderState::confirmed);
+    EXPECT_EQ(kept(changed)->message, PackTools::tillChangedText());
+    expectCopyEqualsStored(changed);
+    EXPECT_EQ(PackTools::orderState(*kept(same)), PackTools::OrderState::confirmed);
+    expectCopyEqualsStored(same);
+    EXPECT_EQ(PackTools::orderState(*kept(editGone)), PackTools::OrderState::notSent);
+    EXPECT_EQ(names(*copyOnDevice(editGone)), (QStringList{tea, water}));
+    EXPECT_EQ(PackTools::liveState(*kept(lost), false), PackTools::OrderState::unconfirmed);
+    EXPECT_FALSE(KeptOrder::tillDeleted(*kept(lost)));
+    EXPECT_EQ(copyOnDevice(theirs->orderId)->items.size(), 1) << "another waiter's order was told";
+    pump(50);
+    EXPECT_TRUE(other->ofType(PackTools::stateType()).isEmpty());
+
+    // Sent again unchanged, the order the till never received lands once.
+    saveOnDevice(lost, [](OrderEditorState &) {});
+    EXPECT_EQ(PackTools::orderState(*kept(lost)), PackTools::OrderState::confirmed);
+    EXPECT_NE(stored(lost), nullptr);
+    int landed = 0;
+    for (const auto &o : YurnBoxes::getOrders().values())
+        landed += o && o->orderId == lost ? 1 : 0;
+    EXPECT_EQ(landed, 1);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('|')).toStdString();
+}
+
+// The question of where orders stand is checked as an order is: a wrong password gets no
+// answer and counts as a wrong guess; a question of more orders than allowed is refused
+// whole, and the server goes on.
+TEST_F(LanTwoHandsTest, TheQuestionOfWhereOrdersStandIsCheckedAsAnOrderIs)
+{
+    const QString id = saveOnDevice(QString(), addTea);
+    auto device = peer(port);
+    const User copy = deviceCopy(*staff);
+    const auto ask = [&](const QStringList &orderIds, const QString &password) {
+        const Pack q = OrderStates::question(orderIds, copy, QStringLiteral("T9"), DateTimes::now());
+        device->send(PackTools::wireText(q, password).toUtf8());
+    };
+    ask({id}, QStringLiteral("wrong"));
+    ASSERT_TRUE(waitUntil([&] { return !device->ofType(QStringLiteral("respond")).isEmpty(); }, 8000));
+    EXPECT_EQ(device->ofType(QStringLiteral("respond")).first().message, ServerOrderDesk::rejectionText());
+    EXPECT_TRUE(device->ofType(PackTools::stateType()).isEmpty());
+
+    // One order id more than a question may carry (the device never asks so many at once).
+    QStringList many;
+    for (int i = 0; i < OrderStates::maxIds; ++i)
+        many << QStringLiteral("o%1").arg(i);
+    Pack tooMany = OrderStates::question(many, copy, QStringLiteral("T9"), DateTimes::now());
+    JsonMap text = JsonFields::parseObject(tooMany.object->first().toString());
+    text["orderIds"].push_back("o-extra");
+    tooMany.object = QVariantList{JsonFields::dump(text)};
+    device->send(PackTools::wireText(tooMany, QStringLiteral("1234")).toUtf8());
+    ask({id, QStringLiteral("never-stored")}, QStringLiteral("1234"));
+    ASSERT_TRUE(waitUntil([&] { return device->ofType(PackTools::stateType()).size() == 2; }, 8000)) << [&] {
+        QStringList types;
+        for (int i = 0; i < device->received.size(); ++i)
+            types << device->pack(i).type.value_or(QString()) + QLatin1Char(':') + device->pack(i).packId;
+        return types.join(QLatin1Char(' ')).toStdString();
+    }();
+    pump(50);
+    const QList<Pack> answers = device->ofType(PackTools::stateType());
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers[0].packId, id);
+    EXPECT_EQ(PackTools::packToOrder(answers[0])->items.size(), 1);
+    EXPECT_FALSE(answers[0].toJson().contains(QStringLiteral("1234")));
+    EXPECT_EQ(answers[1].packId, QStringLiteral("never-stored"));
+    EXPECT_FALSE(PackTools::packToOrder(answers[1]));
+    EXPECT_EQ(answers[1].message, PackTools::notStoredText());
+}
+
+// Another device's confirmation of the order arrives while this device's edit of it waits
+// for its password check: it is not the answer to that send. The send's own answer (a
+// refusal: the order changed) comes after it and is told.
+TEST_F(LanTwoHandsTest, AnotherDevicesConfirmationIsNotTakenForTheAnswerToThisDevicesSend)
+{
+    const QString id = saveOnDevice(QString(), addTea);
+    const Order opened = *copyOnDevice(id);
+    // Wrong guesses from this address: the next check from it waits.
+    LanTimings::current().guessDelay = 1500;
+    auto guesser = peer(port);
+    for (int i = 0; i < LanTimings::current().freeGuesses; ++i) {
+        Order guess = opened;
+        guess.orderId = newRecordId();
+        guess.user = deviceCopy(*staff);
+        guesser->send(orderWire(guess, QStringLiteral("wrong")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return guesser->ofType(QStringLiteral("respond")).size() >= LanTimings::current().freeGuesses; }, 8000));
+
+    OrderEditorState mine(std::make_shared<Order>(opened));
+    addWater(mine);
+    ASSERT_EQ(WaiterOrderSaver::save(mine), WaiterOrderSaver::Result::sent);
+    ASSERT_TRUE(waitUntil([&] { return ClientProvider::instance().checkWaitLeft(id).has_value(); }, 8000));
+
+    // Meanwhile another device's edit is stored and confirmed to every device.
+    Order fromB = opened;
+    fromB.items.append(line(cake, 1, 100000));
+    fromB.modifiedDate = DateTimes::now();
+    fromB.user = deviceCopy(*staff);
+    const Pack b = PackTools::submission(fromB, QStringLiteral("B"), DateTimes::now(), opened.modifiedDate);
+    ServerProvider::instance().onData(Pack::fromJson(PackTools::wireText(b, QStringLiteral("1234"))));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto till = KeptOrder::tillCopy(*kept(id));
+        return till && till->items.size() == 2;
+    }, 8000));
+    EXPECT_TRUE(ClientProvider::instance().isAwaiting(id)) << "another device's confirmation was taken for this send's answer";
+
+    ASSERT_TRUE(waitUntil([&] { return answered(id); }, 8000));
+    EXPECT_EQ(refusals, QStringList{PackTools::outdatedText()});
+    EXPECT_EQ(names(*stored(id)), (QStringList{tea, cake}));
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::outdated);
+    ASSERT_TRUE(KeptOrder::refusedEdit(*kept(id)));
+    EXPECT_EQ(names(*KeptOrder::refusedEdit(*kept(id))), (QStringList{tea, water}));
 }

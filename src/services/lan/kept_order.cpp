@@ -1,0 +1,158 @@
+#include "services/lan/kept_order.h"
+
+#include <QStringList>
+
+#include "constants/utils.h"
+#include "services/lan/pack_tools.h"
+
+namespace KeptOrder {
+
+namespace {
+std::optional<Order> decoded(const QVariant &element)
+{
+    if (element.typeId() != QMetaType::QString || element.toString() == tillDeletedMark())
+        return std::nullopt;
+    try {
+        return Order::fromJson(element.toString());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QVariant> second(const Pack &kept)
+{
+    if (!kept.object || kept.object->size() < 2)
+        return std::nullopt;
+    return kept.object->at(1);
+}
+
+bool shownChecked(const Pack &kept)
+{
+    const std::optional<Order> order = PackTools::packToOrder(kept);
+    return order && order->isChecked;
+}
+} // namespace
+
+QString tillDeletedMark() { return QStringLiteral("deleted"); }
+
+bool holdsEdit(const Pack &kept) { return PackTools::packToOrder(kept) && !shownChecked(kept); }
+
+std::optional<Order> tillCopy(const Pack &kept)
+{
+    if (!holdsEdit(kept)) {
+        if (PackTools::orderState(kept) == PackTools::OrderState::deleted)
+            return std::nullopt;
+        return PackTools::packToOrder(kept);
+    }
+    const std::optional<QVariant> side = second(kept);
+    return side ? decoded(*side) : std::nullopt;
+}
+
+bool tillDeleted(const Pack &kept)
+{
+    if (!holdsEdit(kept))
+        return PackTools::orderState(kept) == PackTools::OrderState::deleted;
+    const std::optional<QVariant> side = second(kept);
+    return side && side->toString() == tillDeletedMark();
+}
+
+std::optional<QVariant> tillSide(const Pack &kept)
+{
+    if (holdsEdit(kept))
+        return second(kept);
+    if (tillDeleted(kept))
+        return QVariant(tillDeletedMark());
+    if (std::optional<Order> stored = PackTools::packToOrder(kept)) {
+        stored->isChecked = true;
+        return QVariant(stored->toJson());
+    }
+    return std::nullopt;
+}
+
+void setTillSide(Pack &edit, const std::optional<QVariant> &side)
+{
+    if (!edit.object || edit.object->isEmpty())
+        return;
+    QVariantList elements{edit.object->first()};
+    if (side)
+        elements.append(*side);
+    edit.object = elements;
+}
+
+Pack withTillSide(const Pack &kept, const std::optional<Order> &stored)
+{
+    Pack out = kept;
+    if (stored) {
+        Order copy = *stored;
+        copy.isChecked = true;
+        setTillSide(out, QVariant(copy.toJson()));
+    } else {
+        setTillSide(out, QVariant(tillDeletedMark()));
+    }
+    return out;
+}
+
+bool tillChangedSinceEdit(const Pack &kept)
+{
+    if (!holdsEdit(kept) || !second(kept))
+        return false;
+    if (tillDeleted(kept))
+        return true;
+    const std::optional<Order> stored = tillCopy(kept);
+    if (!stored)
+        return false;
+    // Made on the till's copy: changed when the till holds another version now. Made on
+    // none the till knew (a new order, or the device's own copy sent unanswered): the
+    // till's copy is the device's own send when it has the same modification.
+    if (const std::optional<DateTime> base = PackTools::baseOf(kept))
+        return !PackTools::sameMoment(*base, stored->modifiedDate);
+    if (const std::optional<DateTime> own = PackTools::ownOf(kept))
+        return !PackTools::sameMoment(*own, stored->modifiedDate);
+    const std::optional<Order> edit = PackTools::packToOrder(kept);
+    return edit && !PackTools::sameMoment(edit->modifiedDate, stored->modifiedDate);
+}
+
+std::optional<Order> refusedEdit(const Pack &kept)
+{
+    if (holdsEdit(kept) || PackTools::orderState(kept) != PackTools::OrderState::outdated)
+        return std::nullopt;
+    const std::optional<QVariant> side = second(kept);
+    return side ? decoded(*side) : std::nullopt;
+}
+
+Pack withRefusedEdit(const Pack &outdated, const std::optional<Order> &edit)
+{
+    Pack out = outdated;
+    std::optional<QVariant> side;
+    if (edit) {
+        Order copy = *edit;
+        copy.isChecked = false;
+        side = QVariant(copy.toJson());
+    }
+    setTillSide(out, side);
+    return out;
+}
+
+QString linesText(const Order &order)
+{
+    QStringList lines;
+    for (const Item &line : order.items)
+        lines << utils::toPersianDigits(QString::number(line.quantity)) + QLatin1Char(' ') + line.itemName;
+    return lines.join(QStringLiteral("، "));
+}
+
+QString tillChangedEditText()
+{
+    return PackTools::tillChangedText() +
+           QStringLiteral("؛ این ویرایش روی نسخه پیشین است: با ارسال آن، سفارش کنونی صندوق به دستگاه می‌آید تا تغییر خود را روی "
+                          "آن وارد کنید");
+}
+
+QString tillDeletedEditText()
+{
+    return QStringLiteral("این سفارش در صندوق حذف شده است؛ این ویرایش ذخیره نمی‌شود. اگر هنوز لازم است، آن را سفارش تازه ثبت کنید");
+}
+
+QString refusedLinesText(const Order &edit) { return QStringLiteral("ویرایش شما: ") + linesText(edit); }
+
+} // namespace KeptOrder

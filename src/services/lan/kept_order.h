@@ -1,0 +1,54 @@
+#pragma once
+
+// KeptOrder: the order-taker's one place per order, its envelope in "pack_db".
+//
+// The envelope's first element is the order its card shows: the order as the till last
+// told it (confirmed: the order's isChecked is set), or the waiter's edit that the till
+// has not stored yet (saved offline, sent and not answered, refused). While it is such an
+// edit, a second element keeps the till's side apart: the order as the till last told it
+// (its JSON text), or tillDeletedMark() when the till told it deleted. A message from the
+// till changes that side only, never the waiter's edit; the edit names the copy it was
+// made on (PackTools::baseOf), so its send is refused when the till changed the order
+// since, and stored otherwise.
+//
+// An envelope the server refused as made on an older copy keeps the till's order first
+// and the refused edit second, so its lines can be shown and entered again.
+
+#include <QString>
+
+#include <optional>
+
+#include "models/order.h"
+#include "models/server_models/pack.h"
+
+namespace KeptOrder {
+
+// Whether the first element is the waiter's edit the till has not stored.
+bool holdsEdit(const Pack &kept);
+// The order as the till last told it, if it told one and did not delete it since.
+std::optional<Order> tillCopy(const Pack &kept);
+// Whether the till told the order deleted (the envelope marked deleted, or beside an edit).
+bool tillDeleted(const Pack &kept);
+// The envelope of an edit with the till's side set: `stored`, or deleted when none.
+Pack withTillSide(const Pack &kept, const std::optional<Order> &stored);
+// The till's side an envelope carries over to the next edit of it (none: nothing known).
+std::optional<QVariant> tillSide(const Pack &kept);
+// An edit's envelope with that side set (or left without one).
+void setTillSide(Pack &edit, const std::optional<QVariant> &side);
+// Whether the till changed or deleted the order since the kept edit was made on it.
+bool tillChangedSinceEdit(const Pack &kept);
+
+// The edit the server refused as made on an older copy, kept beside the till's order.
+std::optional<Order> refusedEdit(const Pack &kept);
+Pack withRefusedEdit(const Pack &outdated, const std::optional<Order> &edit);
+
+QString tillDeletedMark();
+// The lines of an edit as the waiter reads them: "۲ چای، ۱ آب".
+QString linesText(const Order &order);
+// Said under a card whose edit is not stored and whose order the till changed or deleted.
+QString tillChangedEditText();
+QString tillDeletedEditText();
+// Said beside an edit refused as made on an older copy: its lines to enter again.
+QString refusedLinesText(const Order &edit);
+
+} // namespace KeptOrder

@@ -1,0 +1,40 @@
+#pragma once
+
+// OrderStates: a device's question of where the orders it keeps stand, and the server's
+// answers (PackTools::askType, PackTools::stateType).
+//
+// The question is outside bytes to the server: its text is read by the guarded parser,
+// and one that is not an object with a user copy and a list of at most maxIds order ids
+// (each a text of at most maxIdLength characters) is refused whole. Only the orders of the
+// staff user the password proves are answered; an order of another staff user is not
+// answered at all.
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "models/order.h"
+#include "models/server_models/pack.h"
+#include "models/user.h"
+
+namespace OrderStates {
+
+constexpr int maxIds = 500;
+constexpr int maxIdLength = 200;
+
+struct Question {
+    std::optional<User> user;
+    QStringList orderIds;
+};
+
+// The question of `orderIds` (at most maxIds) for the waiter's user copy.
+Pack question(const QStringList &orderIds, const User &waiter, const QString &device, const DateTime &date);
+// Throws (std::exception) when the envelope is no such question.
+Question parse(const Pack &pack);
+
+// The answers for the staff record the check found: for each asked order of that staff
+// user, the order as stored, or that it is not stored.
+std::vector<Pack> answers(const Pack &question, const Question &asked, const User &staff);
+
+} // namespace OrderStates
