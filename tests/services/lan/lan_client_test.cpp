@@ -147,11 +147,15 @@ TEST_F(LanClientTest, WhatTheServerSendsIsApplied)
     ClientProvider &client = ClientProvider::instance();
     ASSERT_NO_FATAL_FAILURE(keepTwoAndConnect(standIn));
 
-    auto confirmation = [](const QString &id, std::int64_t number) {
+    // "A" went out on this connection: the server's confirmation answers that send (by its
+    // date); only such an answer confirms what the device keeps.
+    const Pack sentA = *YurnBoxes::getPack().get("A");
+    ASSERT_TRUE(client.sendPack(sentA));
+    auto confirmation = [&sentA](const QString &id, std::int64_t number) {
         Order o;
         o.orderId = id;
         o.billNumber = number;
-        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        Pack p = PackTools::submission(o, QStringLiteral("T1"), id == sentA.packId ? sentA.date : DateTimes::now());
         p.message = QStringLiteral("سفارش ") + QString::number(number) + QStringLiteral("دریافت شد");
         return p;
     };
