@@ -26,6 +26,12 @@
 #include "screens/backup_screen/widgets/backup_tiles.h"
 #include "screens/backup_screen/widgets/newer_stored_question.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "screens/home_screen/services/program_exit.h"
+#include "main_window.h"
+#include "common/widgets/custom_alert.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "common/time/clock.h"
 #include "common/widgets/action_button.h"
 #include "constants/user_messages.h"
 #include <QApplication>
@@ -871,3 +877,84 @@ TEST_F(BackupScreensTest, ScreenArchivesAreNamedAsExitBackupsAndAFileInTheFolder
     }
 }
 
+// The computer's clock behind the stamps of the ten exit backups of the folder (a dead
+// clock battery, a wrong date typed): the exit writes its archive under an older stamp,
+// which sorts first. The pruning, keeping the ten newest by name, leaves the archive just
+// written, and the exit's success names a file that is there. An exit whose archive could
+// not be written says no success, keeps the window and removes none of the ten.
+TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTruly)
+{
+    struct Case {
+        const char *what;
+        bool writable;
+    };
+    for (const Case c : {Case{"the archive written", true}, Case{"the archive not written", false}}) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QStringLiteral("exit-%1").arg(c.writable));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList ten;
+        for (int day = 1; day <= BackupTools::keptExitBackups; ++day) {
+            const auto written = BackupTools::exitBackup(QDateTime(QDate(2026, 12, day), QTime(20, 0)))
+                                     .writeArchive(QByteArray("{}"), folder);
+            ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+            ten << QFileInfo(*written.path).fileName();
+        }
+        const QDateTime behind(QDate(2026, 1, 1), QTime(9, 0));
+        Clock::setSource([behind] { return behind; });
+        const QString fresh = BackupTools::exitBackup(behind).zipFileName();
+        if (!c.writable) {
+            // A folder holding a file stands where the archive must go.
+            ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(fresh)));
+            writeFile(QDir(folder).filePath(fresh + QStringLiteral("/inside")), "x");
+        }
+        auto shop = std::make_shared<Shop>();
+        shop->backupOnExit = true;
+        shop->backupDirectory = folder;
+        shop->appType = QStringLiteral("main");
+        YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+        AppProviders::user().getData(*shop);
+        snacks.clear();
+
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        window.navigator()->open(QStringLiteral("/home-screen"));
+        testing_store::drainEvents();
+        window.close();
+        testing_store::drainEvents();
+        ProgramExit *exit = window.programExit();
+        ASSERT_NE(exit->closeAlert(), nullptr);
+        walk::click(exit->closeAlert()->yesButton());
+        ASSERT_TRUE(walk::waitFor([&] { return !window.isVisible() || exit->exitFailureAlert() != nullptr; }, 20000));
+        testing_store::drainEvents();
+
+        const QString freshPath = QDir(folder).filePath(fresh);
+        for (const QString &name : ten)
+            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << name.toStdString();
+        const bool toldSaved = snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !"));
+        if (c.writable) {
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_TRUE(QFileInfo(freshPath).isFile()) << "the archive just written was removed";
+            EXPECT_TRUE(toldSaved);
+            ASSERT_TRUE(exit->lastBackupPath().has_value());
+            EXPECT_EQ(QFileInfo(*exit->lastBackupPath()).canonicalFilePath(), QFileInfo(freshPath).canonicalFilePath());
+            EXPECT_TRUE(QFileInfo(*exit->lastBackupPath()).isFile());
+        } else {
+            EXPECT_TRUE(window.isVisible()) << "the window went with the backup unwritten";
+            EXPECT_NE(exit->exitFailureAlert(), nullptr);
+            EXPECT_FALSE(toldSaved) << "success told for an archive not written";
+            EXPECT_FALSE(exit->lastBackupPath().has_value());
+            EXPECT_TRUE(QFileInfo(freshPath).isDir());
+            if (CustomAlert *asked = exit->exitFailureAlert()) {
+                walk::click(asked->yesButton());
+                testing_store::drainEvents();
+            }
+        }
+        QStringList exits;
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            if (BackupTools::isExitBackupName(name))
+                exits << name;
+        EXPECT_EQ(exits.size(), BackupTools::keptExitBackups + (c.writable ? 1 : 0)) << exits.join(u' ').toStdString();
+        Clock::reset();
+    }
+}
