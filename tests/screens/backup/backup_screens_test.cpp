@@ -25,6 +25,13 @@
 #include "screens/backup_screen/load_backup_screen.h"
 #include "screens/backup_screen/widgets/backup_tiles.h"
 #include "screens/backup_screen/widgets/newer_stored_question.h"
+#include "screens/bill_screen/services/bill_tools.h"
+#include "screens/home_screen/services/program_exit.h"
+#include "main_window.h"
+#include "common/widgets/custom_alert.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "common/time/clock.h"
 #include "common/widgets/action_button.h"
 #include "constants/user_messages.h"
 #include <QApplication>
@@ -536,6 +543,96 @@ protected:
                 out << line.itemName;
         return out;
     }
+
+    // A data-only archive of what is stored now, as the backup screen writes it.
+    QString backUpNow()
+    {
+        const QString folder = dir.filePath(QStringLiteral("archives"));
+        QDir().mkpath(folder);
+        const auto written = BackupTools(true, QStringLiteral("before"), false)
+                                 .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
+        EXPECT_TRUE(written.path.has_value()) << written.error.toStdString();
+        return written.path.value_or(QString());
+    }
+
+    // The restore screen opened by its tile, with `archive` chosen and read.
+    LoadBackupScreen *previewOf(const QString &archive)
+    {
+        auto *screen = openRestoreByItsTile();
+        if (!screen)
+            return nullptr;
+        QSignalSpy read(screen, &LoadBackupScreen::fileRead);
+        LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
+        walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
+        if (read.isEmpty() && !read.wait(30000))
+            return nullptr;
+        return screen;
+    }
+
+    // What the preview marks in the tab of `kind`: each row's title and whether it is marked
+    // as changed since the archive.
+    static QMap<QString, bool> marksOf(LoadBackupScreen *screen, RestoreSelection::Kind kind)
+    {
+        QTabBar *tabs = screen->tabs();
+        walk::click(tabs, Qt::LeftButton, tabs->tabRect(kind).center());
+        QMap<QString, bool> marks;
+        if (screen->currentKind() != kind)
+            return marks;
+        for (int i = 0; i < screen->model()->rowCount(); ++i) {
+            const QModelIndex row = screen->model()->index(i);
+            marks[row.data().toString()] = row.data(RestorePreviewModel::newerRole).toBool();
+        }
+        return marks;
+    }
+
+    // Confirms the restore and answers the question it asks first (which names `count`
+    // records, by `kinds`) with the test's answer: true once the restore finished, or, for
+    // Escape, once the question went with nothing restored. `beforeAnswer` runs while the
+    // question is shown.
+    bool confirmAndAnswer(LoadBackupScreen *screen, qint64 count, const QString &kinds,
+                          const std::function<void()> &beforeAnswer = {})
+    {
+        QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
+        SplashScreen::setDelayMs(0);
+        clickConfirm(screen);
+        NewerStoredQuestion *question = nullptr;
+        if (!walk::waitFor([&] { return (question = shownQuestion()) != nullptr; }, 5000)) {
+            ADD_FAILURE() << "not asked";
+            return false;
+        }
+        auto *lead = question->findChild<QLabel *>(QStringLiteral("newerStoredLead"));
+        EXPECT_TRUE(lead && lead->text() == NewerStoredQuestion::lead(count, kinds))
+            << (lead ? lead->text().toStdString() : std::string("no lead"));
+        EXPECT_FALSE(screen->isBusy()) << "the restore began before the answer";
+        if (beforeAnswer)
+            beforeAnswer();
+        // The answers are clicked once the pointer reaches them.
+        walk::waitFor([&] { return walk::uncovered(question->keepButton(), question->keepButton()->rect()); });
+        if (GetParam() == NewerAnswer::escape) {
+            walk::key(question, Qt::Key_Escape);
+            if (!walk::waitFor([] { return shownQuestion() == nullptr; }))
+                return false;
+            testing_store::drainEvents();
+            EXPECT_FALSE(screen->isBusy());
+            EXPECT_EQ(done.count(), 0);
+            EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+            return true;
+        }
+        walk::click(GetParam() == NewerAnswer::keep ? question->keepButton() : question->replaceButton());
+        return done.wait(30000);
+    }
+    // What the restore said it kept, under its success message.
+    QString toldKept()
+    {
+        const int told = int(snackTexts().indexOf(LoadBackupTools::restoreSuccess));
+        EXPECT_GE(told, 0) << "no success told";
+        return details.value(told);
+    }
+    void TearDown() override
+    {
+        SplashScreen::setDelayMs(SplashTools::splashDelayMs);
+        BackupScreensTest::TearDown();
+    }
 };
 
 } // namespace
@@ -547,23 +644,15 @@ TEST_P(NewerStoredRestoreTest, ARestoreAsksBeforePuttingAnOlderCopyOverANewerOrd
 {
     YurnBoxes::getOrders().put("o12", order(QStringLiteral("o12"), 12, {QStringLiteral("کیک")}, at(1)));
     YurnBoxes::getOrders().put("o13", order(QStringLiteral("o13"), 13, {QStringLiteral("چای")}, at(1)));
-    const QString folder = dir.filePath(QStringLiteral("archives"));
-    QDir().mkpath(folder);
-    const auto written = BackupTools(true, QStringLiteral("before"), false)
-                             .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
-    ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
-    const QString archive = *written.path;
+    const QString archive = backUpNow();
+    ASSERT_FALSE(archive.isEmpty());
     // After the backup: a water on order 12, and order 13 deleted.
     YurnBoxes::getOrders().put("o12", order(QStringLiteral("o12"), 12, {QStringLiteral("کیک"), QStringLiteral("آب")}, at(2)));
     YurnBoxes::getOrders().deleteKey("o13");
     keepDetails();
 
-    auto *screen = openRestoreByItsTile();
+    auto *screen = previewOf(archive);
     ASSERT_NE(screen, nullptr);
-    QSignalSpy read(screen, &LoadBackupScreen::fileRead);
-    LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
-    walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
-    ASSERT_TRUE(!read.isEmpty() || read.wait(30000));
     const QString kinds = RestoreSelection::kindLabel(RestoreSelection::orders) + QStringLiteral(": ") + utils::showCount(1);
     EXPECT_TRUE(screen->newerLabel()->isVisible());
     EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
@@ -585,47 +674,126 @@ TEST_P(NewerStoredRestoreTest, ARestoreAsksBeforePuttingAnOlderCopyOverANewerOrd
     EXPECT_FALSE(thirteen.data(RestorePreviewModel::existsRole).toBool());
 
     // Confirming asks before anything is written.
-    QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
-    SplashScreen::setDelayMs(0);
-    clickConfirm(screen);
-    NewerStoredQuestion *question = nullptr;
-    ASSERT_TRUE(walk::waitFor([&] { return (question = shownQuestion()) != nullptr; }, 5000)) << "not asked";
-    auto *lead = question->findChild<QLabel *>(QStringLiteral("newerStoredLead"));
-    ASSERT_NE(lead, nullptr);
-    EXPECT_EQ(lead->text(), NewerStoredQuestion::lead(1, kinds));
-    EXPECT_FALSE(screen->isBusy()) << "the restore began before the answer";
-    EXPECT_EQ(linesOf("o12").size(), 2);
-    // The answers are clicked once the pointer reaches them.
-    walk::waitFor([&] { return walk::uncovered(question->keepButton(), question->keepButton()->rect()); });
-
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds, [&] { EXPECT_EQ(linesOf("o12").size(), 2); }));
     switch (GetParam()) {
     case NewerAnswer::escape:
-        walk::key(question, Qt::Key_Escape);
-        ASSERT_TRUE(walk::waitFor([] { return shownQuestion() == nullptr; }));
-        testing_store::drainEvents();
-        EXPECT_FALSE(screen->isBusy());
-        EXPECT_EQ(done.count(), 0);
         EXPECT_EQ(linesOf("o12"), (QStringList{QStringLiteral("کیک"), QStringLiteral("آب")}));
         EXPECT_FALSE(YurnBoxes::getOrders().containsKey("o13")) << "written though the question was cancelled";
-        EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
         break;
     case NewerAnswer::keep:
     case NewerAnswer::replace: {
         const bool keep = GetParam() == NewerAnswer::keep;
-        walk::click(keep ? question->keepButton() : question->replaceButton());
-        ASSERT_TRUE(done.wait(30000));
         EXPECT_EQ(linesOf("o12"), keep ? (QStringList{QStringLiteral("کیک"), QStringLiteral("آب")})
                                        : QStringList{QStringLiteral("کیک")});
         EXPECT_EQ(linesOf("o13"), QStringList{QStringLiteral("چای")});
-        const int told = int(snackTexts().indexOf(LoadBackupTools::restoreSuccess));
-        ASSERT_GE(told, 0);
-        EXPECT_EQ(details.value(told), keep ? LoadBackupTools::keptNewerText(1) : QString());
+        EXPECT_EQ(toldKept(), keep ? LoadBackupTools::keptNewerText(1) : QString());
         // The program starts over.
         ASSERT_TRUE(waitFor([&] { return currentRoute() != QStringLiteral("load-backup-screen"); }));
         break;
     }
     }
-    SplashScreen::setDelayMs(SplashTools::splashDelayMs);
+}
+
+// Stock moved after the backup leaves the records' change dates as they were: a purchase
+// bill of 10 sugar and a sale bill of 2 milk move the raw wares, and a cake's stock is
+// written with its date kept. The restore marks and counts the three with the records
+// changed since, asks, and each answer leaves the stock as it says: Escape and "keep" the
+// stock moved since (the rest restored under "keep"), "replace" the archive's. A ware whose
+// stock did not move is not marked, and the bills stay stored whatever the answer.
+TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKeep)
+{
+    const DateTime before = DateTimes::fromQDateTime(at(1));
+    auto ware = [&](const QString &id, const QString &name, double stock) {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = id;
+        w->wareName = name;
+        w->unit = QStringLiteral("کیلو");
+        w->quantity = stock;
+        w->modifiedDate = before;
+        w->createDate = before;
+        YurnBoxes::getRawWare().put(id.toStdString(), w);
+    };
+    ware(QStringLiteral("sugar"), QStringLiteral("شکر"), 0);
+    ware(QStringLiteral("milk"), QStringLiteral("شیر"), 3);
+    ware(QStringLiteral("salt"), QStringLiteral("نمک"), 4);
+    ware(QStringLiteral("tea"), QStringLiteral("چای"), 7);
+    auto cake = std::make_shared<Item>();
+    cake->itemId = QStringLiteral("cake");
+    cake->itemName = QStringLiteral("کیک");
+    cake->quantity = 5;
+    cake->modifiedDate = before;
+    YurnBoxes::getItem().put("cake", cake);
+    const QString archive = backUpNow();
+    ASSERT_FALSE(archive.isEmpty());
+
+    // After the backup: the bills move the wares' stock, the cake's stock is written with
+    // its change date as it was, and tea is deleted.
+    auto bill = [](const QString &id, std::int64_t number, const QString &type, const QString &wareId,
+                   const QString &name, double quantity) {
+        Bill b;
+        b.billId = id;
+        b.billNumber = number;
+        b.type = type;
+        Purchase line;
+        line.purchaseId = id + QStringLiteral("-line");
+        line.wareId = wareId;
+        line.wareName = name;
+        line.quantity = quantity;
+        line.price = 1000;
+        b.purchases.append(line);
+        BillTools::saveBill(b);
+    };
+    bill(QStringLiteral("purchase-3"), 3, BillType::name(BillType::cost), QStringLiteral("sugar"), QStringLiteral("شکر"), 10);
+    bill(QStringLiteral("sale-1"), 1, BillType::name(BillType::sale), QStringLiteral("milk"), QStringLiteral("شیر"), 2);
+    auto movedCake = std::make_shared<Item>(*cake);
+    movedCake->quantity = 2;
+    YurnBoxes::getItem().put("cake", movedCake);
+    YurnBoxes::getRawWare().deleteKey("tea");
+    auto stock = [](const std::string &id) -> std::optional<double> {
+        if (const auto w = YurnBoxes::getRawWare().get(id))
+            return w->quantity;
+        return std::nullopt;
+    };
+    auto cakeStock = [] { return YurnBoxes::getItem().get("cake")->quantity; };
+    ASSERT_EQ(stock("sugar"), 10.0);
+    ASSERT_EQ(stock("milk"), 1.0);
+    ASSERT_EQ(YurnBoxes::getRawWare().get("sugar")->modifiedDate, before) << "the stock move changed the date";
+    keepDetails();
+
+    auto *screen = previewOf(archive);
+    ASSERT_NE(screen, nullptr);
+    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(2)
+                          + QStringLiteral("، ") + RestoreSelection::kindLabel(RestoreSelection::items)
+                          + QStringLiteral(": ") + utils::showCount(1);
+    EXPECT_TRUE(screen->newerLabel()->isVisible());
+    EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(3, kinds));
+    EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
+              (QMap<QString, bool>{{QStringLiteral("شکر"), true}, {QStringLiteral("شیر"), true},
+                                   {QStringLiteral("نمک"), false}, {QStringLiteral("چای"), false}}));
+    EXPECT_EQ(marksOf(screen, RestoreSelection::items), (QMap<QString, bool>{{QStringLiteral("کیک"), true}}));
+
+    ASSERT_TRUE(confirmAndAnswer(screen, 3, kinds));
+    struct Expected {
+        std::optional<double> sugar, milk, salt, tea;
+        double cake;
+    };
+    const Expected expected = [&]() -> Expected {
+        switch (GetParam()) {
+        case NewerAnswer::escape: return {10, 1, 4, std::nullopt, 2};
+        case NewerAnswer::keep: return {10, 1, 4, 7, 2};
+        case NewerAnswer::replace: return {0, 3, 4, 7, 5};
+        }
+        return {};
+    }();
+    EXPECT_EQ(stock("sugar"), expected.sugar);
+    EXPECT_EQ(stock("milk"), expected.milk);
+    EXPECT_EQ(stock("salt"), expected.salt);
+    EXPECT_EQ(stock("tea"), expected.tea);
+    EXPECT_EQ(cakeStock(), expected.cake);
+    EXPECT_TRUE(YurnBoxes::getBills().containsKey("purchase-3"));
+    EXPECT_TRUE(YurnBoxes::getBills().containsKey("sale-1"));
+    if (GetParam() != NewerAnswer::escape)
+        EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(3) : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NewerStoredRestoreTest,
@@ -706,5 +874,87 @@ TEST_F(BackupScreensTest, ScreenArchivesAreNamedAsExitBackupsAndAFileInTheFolder
         EXPECT_FALSE(backUpInto(blocked).has_value());
         ASSERT_EQ(snackTexts(), QStringList{BackupTools::writeErrorTitle});
         EXPECT_EQ(details.value(0), ErrorReasons::text(ErrorReasons::Cause::fileInTheWay));
+    }
+}
+
+// The computer's clock behind the stamps of the ten exit backups of the folder (a dead
+// clock battery, a wrong date typed): the exit writes its archive under an older stamp,
+// which sorts first. The pruning, keeping the ten newest by name, leaves the archive just
+// written, and the exit's success names a file that is there. An exit whose archive could
+// not be written says no success, keeps the window and removes none of the ten.
+TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTruly)
+{
+    struct Case {
+        const char *what;
+        bool writable;
+    };
+    for (const Case c : {Case{"the archive written", true}, Case{"the archive not written", false}}) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QStringLiteral("exit-%1").arg(c.writable));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList ten;
+        for (int day = 1; day <= BackupTools::keptExitBackups; ++day) {
+            const auto written = BackupTools::exitBackup(QDateTime(QDate(2026, 12, day), QTime(20, 0)))
+                                     .writeArchive(QByteArray("{}"), folder);
+            ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+            ten << QFileInfo(*written.path).fileName();
+        }
+        const QDateTime behind(QDate(2026, 1, 1), QTime(9, 0));
+        Clock::setSource([behind] { return behind; });
+        const QString fresh = BackupTools::exitBackup(behind).zipFileName();
+        if (!c.writable) {
+            // A folder holding a file stands where the archive must go.
+            ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(fresh)));
+            writeFile(QDir(folder).filePath(fresh + QStringLiteral("/inside")), "x");
+        }
+        auto shop = std::make_shared<Shop>();
+        shop->backupOnExit = true;
+        shop->backupDirectory = folder;
+        shop->appType = QStringLiteral("main");
+        YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+        AppProviders::user().getData(*shop);
+        snacks.clear();
+
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        window.navigator()->open(QStringLiteral("/home-screen"));
+        testing_store::drainEvents();
+        window.close();
+        testing_store::drainEvents();
+        ProgramExit *exit = window.programExit();
+        ASSERT_NE(exit->closeAlert(), nullptr);
+        walk::click(exit->closeAlert()->yesButton());
+        ASSERT_TRUE(walk::waitFor([&] { return !window.isVisible() || exit->exitFailureAlert() != nullptr; }, 20000));
+        testing_store::drainEvents();
+
+        const QString freshPath = QDir(folder).filePath(fresh);
+        for (const QString &name : ten)
+            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << name.toStdString();
+        const bool toldSaved = snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !"));
+        if (c.writable) {
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_TRUE(QFileInfo(freshPath).isFile()) << "the archive just written was removed";
+            EXPECT_TRUE(toldSaved);
+            ASSERT_TRUE(exit->lastBackupPath().has_value());
+            EXPECT_EQ(QFileInfo(*exit->lastBackupPath()).canonicalFilePath(), QFileInfo(freshPath).canonicalFilePath());
+            EXPECT_TRUE(QFileInfo(*exit->lastBackupPath()).isFile());
+        } else {
+            EXPECT_TRUE(window.isVisible()) << "the window went with the backup unwritten";
+            EXPECT_NE(exit->exitFailureAlert(), nullptr);
+            EXPECT_FALSE(toldSaved) << "success told for an archive not written";
+            EXPECT_FALSE(exit->lastBackupPath().has_value());
+            EXPECT_TRUE(QFileInfo(freshPath).isDir());
+            if (CustomAlert *asked = exit->exitFailureAlert()) {
+                walk::click(asked->yesButton());
+                testing_store::drainEvents();
+            }
+        }
+        QStringList exits;
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            if (BackupTools::isExitBackupName(name))
+                exits << name;
+        EXPECT_EQ(exits.size(), BackupTools::keptExitBackups + (c.writable ? 1 : 0)) << exits.join(u' ').toStdString();
+        Clock::reset();
     }
 }

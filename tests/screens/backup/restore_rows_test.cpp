@@ -418,3 +418,68 @@ TEST_F(RestoreRowsTest, AHeldContainerKeepsNewerStoredRecordsToo)
     EXPECT_EQ(order.storedMicros(QStringLiteral("newer")), DateTimes::micros(kChangedAfter));
     EXPECT_EQ(order.storedMicros(QStringLiteral("older")), DateTimes::micros(kBackedUp));
 }
+
+// A stock move (a bill, an order) changes a raw ware's quantity and leaves its change date
+// as it was. A raw ware or an item stored with the backup's change date and another stock
+// counts as changed since the backup: marked and counted, kept by a restore that keeps
+// newer records and replaced by one that replaces them; one with the backup's stock is not.
+// The same whether the store holds them decoded or in their stored bytes.
+TEST_F(RestoreRowsTest, StockMovedSinceTheBackupCountsAsChangedSince)
+{
+    DB db;
+    for (const QString &id : {QStringLiteral("moved"), QStringLiteral("still")}) {
+        RawWare w;
+        w.wareId = id;
+        w.quantity = 3;
+        w.modifiedDate = kBackedUp;
+        db.wares.append(w);
+        Item i;
+        i.itemId = id;
+        i.quantity = 3;
+        i.modifiedDate = kBackedUp;
+        db.items.append(i);
+    }
+    auto store = [&](double movedStock) {
+        for (const RawWare &w : db.wares) {
+            auto stored = std::make_shared<RawWare>(w);
+            if (w.wareId == QStringLiteral("moved"))
+                stored->quantity = movedStock;
+            YurnBoxes::getRawWare().put(w.wareId.toStdString(), stored);
+        }
+        for (const Item &i : db.items) {
+            auto stored = std::make_shared<Item>(i);
+            if (i.itemId == QStringLiteral("moved"))
+                stored->quantity = movedStock;
+            YurnBoxes::getItem().put(i.itemId.toStdString(), stored);
+        }
+    };
+    auto stocks = [] {
+        return QList<double>{YurnBoxes::getRawWare().get("moved")->quantity, YurnBoxes::getRawWare().get("still")->quantity,
+                             YurnBoxes::getItem().get("moved")->quantity, YurnBoxes::getItem().get("still")->quantity};
+    };
+    for (const bool inBytes : {false, true}) {
+        SCOPED_TRACE(inBytes ? "stored in bytes" : "stored decoded");
+        for (const auto answer : {LoadBackupTools::NewerStored::keep, LoadBackupTools::NewerStored::replace}) {
+            const bool keep = answer == LoadBackupTools::NewerStored::keep;
+            SCOPED_TRACE(keep ? "keep" : "replace");
+            store(13.5);
+            if (inBytes) {
+                reopenBox(YurnBoxes::getRawWare(), YurnBoxes::wareDb);
+                reopenBox(YurnBoxes::getItem(), YurnBoxes::itemDb);
+            }
+            RestoreSelection selection;
+            preview(db, selection);
+            for (const auto kind : {RestoreSelection::wares, RestoreSelection::items}) {
+                const auto &rows = selection.rows(kind);
+                ASSERT_EQ(rows.size(), 2);
+                EXPECT_EQ((QList<bool>{rows.newer(0), rows.newer(1)}), (QList<bool>{true, false})) << int(kind);
+            }
+            EXPECT_EQ(selection.newerChosenCount(), 2);
+            const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {},
+                                                               LoadBackupTools::Limits(), answer);
+            ASSERT_TRUE(report.ok) << report.error.toStdString();
+            EXPECT_EQ(report.keptNewer, keep ? 2 : 0);
+            EXPECT_EQ(stocks(), keep ? (QList<double>{13.5, 3, 13.5, 3}) : (QList<double>{3, 3, 3, 3}));
+        }
+    }
+}

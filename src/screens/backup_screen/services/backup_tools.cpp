@@ -537,18 +537,23 @@ bool BackupTools::madeOnScreen(const QString &path)
     return made;
 }
 
-int BackupTools::pruneExitBackups(const QString &folder, int keep)
+int BackupTools::pruneExitBackups(const QString &folder, int keep, const QString &written)
 {
     const QDir dir(folder);
+    const QString spared = written.isEmpty() ? QString() : QFileInfo(written).canonicalFilePath();
     QStringList names;
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
         if (isExitBackupName(name) && !madeOnScreen(dir.filePath(name)))
             names << name;
     // The stamp sorts by time, so the newest come last.
     int removed = 0;
-    for (qsizetype i = 0; i + keep < names.size(); ++i)
-        if (QFile::remove(dir.filePath(names[i])))
+    for (qsizetype i = 0; i + keep < names.size(); ++i) {
+        const QString path = dir.filePath(names[i]);
+        if (!spared.isEmpty() && QFileInfo(path).canonicalFilePath() == spared)
+            continue;
+        if (QFile::remove(path))
             ++removed;
+    }
     return removed;
 }
 

@@ -105,8 +105,10 @@ public:
     // Removes all but the `keep` newest exit backups of the folder: files whose whole name
     // is that of an exit backup ("vemko-cafe-yyyyMMdd-HHmmss-database.vcqsv"), the stamp
     // telling their age. Any other file, and an archive made on the backup screen under
-    // that name (madeOnScreen), is left alone. Returns the number removed.
-    static int pruneExitBackups(const QString &folder, int keep = keptExitBackups);
+    // that name (madeOnScreen), is left alone, and so is `written`, the archive just
+    // written: with the computer's clock behind the stamps of earlier ones it sorts as the
+    // oldest. Returns the number removed.
+    static int pruneExitBackups(const QString &folder, int keep = keptExitBackups, const QString &written = QString());
     // Whether the file is an archive marked as made on the backup screen.
     static bool madeOnScreen(const QString &path);
     // Whether a file name is that of an exit backup.

@@ -239,8 +239,9 @@ private:
 // The whole list, a bounded batch at a time (damage to the file from outside then costs
 // one batch, not the list). The box then holds the records in their written bytes, not
 // as objects (a restore of two years would hold them all decoded otherwise).
-// With NewerStored::keep, leaves out the entries whose stored copy was changed after
-// theirs, counting them as kept; read just before the write, on the thread that writes.
+// With NewerStored::keep, leaves out the entries whose stored copy was changed since
+// theirs (a later change date, or stock moved since), counting them as kept; read just
+// before the write, on the thread that writes.
 template <class R>
 void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> &entries,
                LoadBackupTools::NewerStored newer, LoadBackupTools::RestoreReport &report)
@@ -248,7 +249,7 @@ void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::sh
     if (newer != LoadBackupTools::NewerStored::keep)
         return;
     const auto older = [&](const std::pair<yurn::Key, std::shared_ptr<R>> &e) {
-        return ChangeDates::storedIsNewer(box, e.first, *e.second);
+        return ChangeDates::changedSince(box, e.first, *e.second);
     };
     const auto end = std::remove_if(entries.begin(), entries.end(), older);
     report.keptNewer += int(entries.end() - end);

@@ -66,8 +66,9 @@ public:
     };
 
     // What a restore does with a chosen record whose stored copy was changed after the
-    // backup's (ChangeDates: raw wares, items, customers, bills and orders): puts the
-    // backup's copy over it, or keeps the stored one. The check is made as each batch is
+    // backup's (ChangeDates: raw wares, items, customers, bills and orders by their change
+    // dates, raw wares and items also by a stock moved since): puts the backup's copy over
+    // it, or keeps the stored one. The check is made as each batch is
     // written, so a record changed during the restore counts too.
     enum class NewerStored { replace, keep };
 

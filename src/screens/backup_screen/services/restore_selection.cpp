@@ -31,8 +31,14 @@ QString number(qint64 n) { return utils::toPersianDigits(QString::number(n)); }
 
 // What each kind's row is made from. The dates: the one the lines show, then the one
 // "only newer" compares.
-Parts partsOf(const RawWare &r) { return {r.wareId, r.wareName, {}, 0, r.cost, r.modifiedDate, r.modifiedDate}; }
-Parts partsOf(const Item &r) { return {r.itemId, r.itemName, {}, 0, r.sale, r.modifiedDate, r.modifiedDate}; }
+Parts partsOf(const RawWare &r)
+{
+    return {r.wareId, r.wareName, {}, 0, r.cost, r.modifiedDate, r.modifiedDate, ChangeDates::stockOf(r)};
+}
+Parts partsOf(const Item &r)
+{
+    return {r.itemId, r.itemName, {}, 0, r.sale, r.modifiedDate, r.modifiedDate, ChangeDates::stockOf(r)};
+}
 Parts partsOf(const User &r)
 {
     QStringList phones{r.phone.value_or(QString())};
@@ -111,6 +117,21 @@ std::optional<qint64> storedChange(RestoreSelection::Kind kind, const yurn::Key 
     return std::nullopt;
 }
 
+// The stock of the record of the id stored in the kind's box; none for kinds without one.
+std::optional<double> storedStock(RestoreSelection::Kind kind, const yurn::Key &key)
+{
+    switch (kind) {
+    case RestoreSelection::wares: return ChangeDates::storedStock(YurnBoxes::getRawWare(), key);
+    case RestoreSelection::items: return ChangeDates::storedStock(YurnBoxes::getItem(), key);
+    case RestoreSelection::customers:
+    case RestoreSelection::bills:
+    case RestoreSelection::orders:
+    case RestoreSelection::expenses:
+    case RestoreSelection::notes: break;
+    }
+    return std::nullopt;
+}
+
 // Whether the kind's records carry a change date: its rows' compared date is then that.
 bool hasChangeDates(RestoreSelection::Kind kind)
 {
@@ -177,6 +198,10 @@ void RestoreSelection::Rows::add(const Parts &p)
         e.hasCompared = true;
         e.comparedMicros = DateTimes::micros(*p.compared);
         e.comparedUtc = DateTimes::isUtc(*p.compared);
+    }
+    if (p.stock) {
+        e.hasStock = true;
+        e.stock = *p.stock;
     }
     m_entries.push_back(e);
 }
@@ -447,11 +472,16 @@ void RestoreSelection::markStored()
             Rows::Entry &e = rows.m_entries[std::size_t(i)];
             e.exists = isStored(Kind(k), rows.id(i));
             e.newer = false;
-            if (!e.exists || !dated || !e.hasCompared)
+            const bool byDate = dated && e.hasCompared;
+            if (!e.exists || (!byDate && !e.hasStock))
                 continue;
-            // The rows of a dated kind compare its change date.
+            // The rows of a dated kind compare its change date; those of raw wares and items
+            // their stock too.
             const yurn::Key key(rows.id(i).toUtf8().toStdString());
-            e.newer = ChangeDates::storedIsNewer(storedChange(Kind(k), key), e.comparedMicros / 1000);
+            e.newer = ChangeDates::changedSince(
+                byDate ? storedChange(Kind(k), key) : std::nullopt, e.hasStock ? storedStock(Kind(k), key) : std::nullopt,
+                byDate ? std::optional<qint64>(e.comparedMicros / 1000) : std::nullopt,
+                e.hasStock ? std::optional<double>(e.stock) : std::nullopt);
         }
     }
 }

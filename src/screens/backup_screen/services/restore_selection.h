@@ -38,11 +38,11 @@ public:
         QString line2;
         std::optional<QDateTime> date; // compared by "only newer"
         bool exists = false;           // a record of this id is stored
-        bool newer = false;            // ... and it was changed after the backup's copy
+        bool newer = false;            // ... and it was changed after the backup's copy (or its stock moved)
     };
 
     // The rows of one kind, kept small: a row holds its id and the few values its texts
-    // are made from (a number, an amount, two dates, at most two texts of the record),
+    // are made from (a number, an amount, two dates, a stock, at most two texts of the record),
     // and its texts are made when a row is asked for. A store of two years previews in a
     // few megabytes this way.
     class Rows {
@@ -56,7 +56,7 @@ public:
         QStringView id(qsizetype i) const;
         bool exists(qsizetype i) const { return m_entries[std::size_t(i)].exists; }
         // Whether the stored record of the id was changed after the backup's copy (by
-        // their change dates; ChangeDates).
+        // their change dates, and for raw wares and items by their stock; ChangeDates).
         bool newer(qsizetype i) const { return m_entries[std::size_t(i)].newer; }
         // The date "only newer" compares.
         std::optional<QDateTime> date(qsizetype i) const;
@@ -72,6 +72,7 @@ public:
             double amount = 0;
             std::optional<DateTime> shown;
             std::optional<DateTime> compared;
+            std::optional<double> stock; // a raw ware's or an item's, compared with the stored one
         };
         void add(const Parts &parts);
         void squeeze();
@@ -124,6 +125,8 @@ public:
             double amount = 0;
             qint64 shownMicros = 0;    // the date the lines show
             qint64 comparedMicros = 0; // the date "only newer" compares
+            double stock = 0;
+            bool hasStock = false;
             bool hasShown = false;
             bool shownUtc = false;
             bool hasCompared = false;
@@ -195,7 +198,9 @@ public:
     DB chosenContainer() const;
 
     // Re-reads which ids are stored, and which stored records were changed after the
-    // backup's copies (after the boxes changed: a restore marks them again before it asks).
+    // backup's copies: a later change date, or a raw ware's or an item's stock that differs
+    // from the copy's (a stock move leaves the change date as it was). After the boxes
+    // changed: a restore marks them again before it asks.
     void markStored();
     // The rows of a kind whose stored record is newer than the backup's copy.
     int newerCount(Kind kind) const;

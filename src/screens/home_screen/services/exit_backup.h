@@ -13,7 +13,7 @@
 // boxes on the window's thread (pointers to them, quickly); their text is written straight
 // into the archive on a worker thread, so the window keeps drawing (a progress dialog)
 // while a large shop is archived. After a written backup the folder keeps only the ten
-// newest exit backups. finished() tells the outcome on the window's thread, where the
+// newest exit backups, and the one just written whatever its stamp. finished() tells the outcome on the window's thread, where the
 // caller reports it (BackupTools::report).
 class ExitBackup : public QObject {
     Q_OBJECT
