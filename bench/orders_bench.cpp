@@ -7,6 +7,11 @@
 //     screen's first build, also right after "order_db" was opened again from its file;
 //   * rebuilding the open-orders board over the same 50,000 orders (one in 500 still
 //     owes something).
+//   * the open-orders board's first build in a program just started (realistic store):
+//     each run a fresh process of this bench that starts on a copy of the store, as the
+//     program does, and builds the board twice, the second time after "order_db" was
+//     opened again (BM_RebuildBoard50k/1's case): the first over the second tells what the
+//     first open after a start costs beyond any other.
 // Each runs on one of two stores of 50,000 orders:
 //   plain:     orders of two bare lines (no recipe copies, no price history), 200 wares;
 //   realistic: the bench store library's (bench_store_fill.h) cafe of two years, orders of
@@ -14,14 +19,17 @@
 // --part=FRACTION scales the store's orders (and the realistic store's bills, expenses and
 // customers): 0.25 is a quarter of the two years, 2 twice them (50,000 orders by default).
 // Run by hand: build-release/bench/orders_bench [--store=plain|realistic] [--part=FRACTION]
+//              [--first-runs=N] (the first open's runs, 7 by default)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,6 +67,7 @@ double storePart = 1;   // --part
 int orderCount = 50000; // the store's orders at that part
 std::unique_ptr<StartUp> startUp; // the realistic store's boxes, opened as the program does
 std::string boxFolder;            // where "order_db" lies
+int firstRuns = 7;                // --first-runs
 
 // The key of the i-th stored order and the id of the i-th raw ware (of 200) in the store.
 yurn::Key orderKey(std::int64_t i)
@@ -412,6 +421,102 @@ void BM_RebuildBoard50k(benchmark::State &state)
 }
 BENCHMARK(BM_RebuildBoard50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A program just started on the store copied into `folder` (a fresh process of this bench):
+// the board built, then "order_db" opened again and the board built once more; prints the
+// two times (ms) and the open orders. The exit code tells whether the store opened.
+int firstBoardOpen(const QString &folder)
+{
+    Address::setBaseFolders(Address::BaseFolders{folder + QStringLiteral("/documents"), folder + QStringLiteral("/downloads")});
+    auto start = std::make_unique<StartUp>();
+    start->setAdapterRegistration([] {
+        yurn::Yurn::instance().resetAdapters();
+        RecordAdapters::registerAllAdapters();
+    });
+    if (!start->run()) {
+        std::fprintf(stderr, "the copied store did not open\n");
+        return 1;
+    }
+    yurn::Yurn::setExecutor(std::make_shared<DropExecutor>());
+    boxFolder = Address::yurnDirectory().value_or(QString()).toStdString();
+    using Clock = std::chrono::steady_clock;
+    FilterProvider filter;
+    OrderListIndex index;
+    const auto t0 = Clock::now();
+    const std::size_t shown = rebuildBoard(index, filter);
+    const auto t1 = Clock::now();
+    index = OrderListIndex();
+    reopenOrders();
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(rebuildBoard(index, filter));
+    const auto t3 = Clock::now();
+    const auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    std::printf("first-board-open %.3f %.3f %zu\n", ms(t0, t1), ms(t2, t3), shown);
+    std::fflush(stdout);
+    StartUp::shutdown();
+    start.reset();
+    Address::setBaseFolders(std::nullopt);
+    return 0;
+}
+
+// The board's first build after a start (see the head of this file), --first-runs runs:
+// the median and the slowest of the first build and of its ratio to the second.
+void BM_BoardFirstOpenAfterStart(benchmark::State &state)
+{
+    openStore();
+    if (storeKind != BenchStore::Kind::realistic) {
+        state.SkipWithError("the realistic store only (--store=realistic)");
+        return;
+    }
+    static QTemporaryDir copy;
+    static bool copied = false;
+    if (!copied) {
+        copied = BenchStore::copyStore(copy, QString::fromStdString(boxFolder));
+        // copyStore points the program's folders at the copy: back to the bench's own.
+        Address::setBaseFolders(Address::BaseFolders{folder().filePath(QStringLiteral("documents")),
+                                                     folder().filePath(QStringLiteral("downloads"))});
+        if (!copied) {
+            state.SkipWithError("the store could not be copied");
+            return;
+        }
+    }
+    std::vector<double> firsts, ratios;
+    double again = 0, openOrders = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < firstRuns; ++run) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-board-open=") + copy.path()});
+            if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+                state.SkipWithError("a run did not finish");
+                return;
+            }
+            QList<QByteArray> words;
+            for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+                if (line.startsWith("first-board-open "))
+                    words = line.trimmed().split(' ');
+            if (words.size() != 4) {
+                state.SkipWithError("a run said nothing");
+                return;
+            }
+            firsts.push_back(words[1].toDouble());
+            ratios.push_back(words[1].toDouble() / words[2].toDouble());
+            again += words[2].toDouble();
+            openOrders = words[3].toDouble();
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+    };
+    state.counters["first_ms"] = median(firsts);
+    state.counters["first_worst_ms"] = firsts.empty() ? 0 : *std::max_element(firsts.begin(), firsts.end());
+    state.counters["again_ms"] = firsts.empty() ? 0 : again / double(firsts.size());
+    state.counters["x_again"] = median(ratios);
+    state.counters["x_again_worst"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["open_orders"] = openOrders;
+    state.SetLabel(QStringLiteral("%1 runs, each a fresh process").arg(firsts.size()).toStdString());
+}
+BENCHMARK(BM_BoardFirstOpenAfterStart)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same over the list rules without the index (as the history rebuilt before it kept
 // its rows; the open-orders board still works this way over its open orders).
 void BM_RebuildHistory50kWithoutIndex(benchmark::State &state)
@@ -440,6 +545,12 @@ BENCHMARK(BM_RebuildHistory50kWithoutIndex)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (const QString store = BenchStore::optionFromArguments(argc, argv, "first-board-open"); !store.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return firstBoardOpen(store);
+    }
+    if (const QString runs = BenchStore::optionFromArguments(argc, argv, "first-runs"); !runs.isEmpty())
+        firstRuns = std::max(1, runs.toInt());
     storeKind = BenchStore::kindFromArguments(argc, argv);
     if (const QString part = BenchStore::optionFromArguments(argc, argv, "part"); !part.isEmpty()) {
         storePart = part.toDouble();

@@ -6,10 +6,14 @@
 #include <mutex>
 
 #include <QHash>
+#include <QTimeZone>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace DateTimes {
 
@@ -54,47 +58,135 @@ std::optional<std::int64_t> localOffsetOfHour(const QDate &date, int hour)
     return first == last ? std::optional<std::int64_t>(first) : std::nullopt;
 }
 
-// The local offset (ms) of every moment of the UTC hour holding `msSinceEpoch`, or none
-// when it changes within that hour; looked up once per hour and thread, like the above.
-std::optional<std::int64_t> localOffsetAtHour(std::int64_t msSinceEpoch)
+constexpr std::int64_t kMsPerHour = 3600000;
+
+// The system's own answer for the UTC hour `hour`: the local offset (ms) of its first and
+// of its last moment, or none when they differ. Each call asks the system twice, and the
+// system looks at its zone file each time.
+std::optional<std::int64_t> systemOffsetOfHour(std::int64_t hour)
 {
-    thread_local QHash<std::int64_t, std::int64_t> known;
-    constexpr std::int64_t kChanges = std::numeric_limits<std::int64_t>::min();
-    constexpr std::int64_t kHour = 3600000;
-    const std::int64_t hour = floorDiv(msSinceEpoch, kHour);
-    const auto found = known.constFind(hour);
-    if (found != known.cend())
-        return *found == kChanges ? std::nullopt : std::optional<std::int64_t>(*found);
-    // Then among the hours any thread looked up: the threads that write a backup's text
-    // are new for each backup, and would look every hour of years of records up again.
+    const auto offsetAt = [](std::int64_t ms) {
+        return std::int64_t(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc()) * 1000;
+    };
+    const std::int64_t first = offsetAt(hour * kMsPerHour);
+    const std::int64_t last = offsetAt(hour * kMsPerHour + kMsPerHour - 1);
+    return first == last ? std::optional<std::int64_t>(first) : std::nullopt;
+}
+
+// The local offsets of a run of UTC hours, in seconds (kOffsetChanges where the offset
+// changes within the hour, kOffsetUnknown where the system is to be asked).
+constexpr std::int64_t kSpanHours = 4096; // about 170 days
+constexpr std::int32_t kOffsetChanges = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kOffsetUnknown = std::numeric_limits<std::int32_t>::max();
+
+struct HourSpan {
+    std::vector<std::int32_t> offsets; // one an hour, from the span's first hour
+};
+
+// The span of hours `span` filled from the zone's changes: between two changes the offset
+// holds, so the whole span costs the zone's changes in it and a few checks against the
+// system's own answer (at its ends, on both sides of each change and every ten days or
+// so). Where the zone and the system disagree anywhere, every hour of the span is left to
+// the system, hour by hour.
+std::shared_ptr<const HourSpan> fillSpan(std::int64_t span)
+{
+    auto filled = std::make_shared<HourSpan>();
+    filled->offsets.assign(std::size_t(kSpanHours), kOffsetUnknown);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.isValid())
+        return filled;
+    const std::int64_t startMs = span * kSpanHours * kMsPerHour;
+    const std::int64_t endMs = startMs + kSpanHours * kMsPerHour; // the next span's start
+    const auto utc = [](std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); };
+    // The offset (s) from each change on, in order; the first holds from the span's start.
+    std::vector<std::pair<std::int64_t, std::int32_t>> changes;
+    changes.emplace_back(startMs, std::int32_t(zone.offsetFromUtc(utc(startMs))));
+    for (const QTimeZone::OffsetData &change : zone.transitions(utc(startMs), utc(endMs - 1))) {
+        const std::int64_t at = change.atUtc.toMSecsSinceEpoch();
+        if (at > startMs && at < endMs)
+            changes.emplace_back(at, std::int32_t(change.offsetFromUtc));
+    }
+    std::sort(changes.begin() + 1, changes.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    const auto zoneOffsetAt = [&](std::int64_t ms) {
+        auto after = std::upper_bound(changes.begin(), changes.end(), ms,
+                                      [](std::int64_t at, const auto &c) { return at < c.first; });
+        return after == changes.begin() ? changes.front().second : std::prev(after)->second;
+    };
+    const auto systemOffsetAt = [](std::int64_t ms) {
+        return std::int32_t(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc());
+    };
+    std::vector<std::int64_t> checks = {startMs, endMs - 1};
+    for (std::int64_t h = 256; h < kSpanHours; h += 256)
+        checks.push_back(startMs + h * kMsPerHour);
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        checks.push_back(changes[i].first - 1);
+        checks.push_back(changes[i].first);
+    }
+    for (const std::int64_t at : checks)
+        if (zoneOffsetAt(at) != systemOffsetAt(at))
+            return filled;
+    // Hour by hour as the system's answer goes: the offsets of its first and last moments.
+    std::size_t next = 1; // the first change not yet passed
+    std::int32_t current = changes.front().second;
+    for (std::int64_t h = 0; h < kSpanHours; ++h) {
+        const std::int64_t first = startMs + h * kMsPerHour;
+        const std::int64_t last = first + kMsPerHour - 1;
+        while (next < changes.size() && changes[next].first <= first)
+            current = changes[next++].second;
+        const std::int32_t atFirst = current;
+        std::int32_t atLast = current;
+        for (std::size_t c = next; c < changes.size() && changes[c].first <= last; ++c)
+            atLast = changes[c].second;
+        filled->offsets[std::size_t(h)] = atFirst == atLast ? atFirst : kOffsetChanges;
+    }
+    return filled;
+}
+
+// The span `span`, filled once per process; each thread keeps the spans it used, so a
+// lookup takes no lock once its span was seen.
+const HourSpan &spanOf(std::int64_t span)
+{
+    thread_local QHash<std::int64_t, std::shared_ptr<const HourSpan>> seen;
+    if (const auto found = seen.constFind(span); found != seen.cend())
+        return **found;
     static std::mutex sharedLock;
-    static QHash<std::int64_t, std::int64_t> shared;
-    std::int64_t offset = kChanges;
-    bool sharedHas = false;
+    static QHash<std::int64_t, std::shared_ptr<const HourSpan>> shared;
+    std::shared_ptr<const HourSpan> filled;
     {
         const std::lock_guard<std::mutex> lock(sharedLock);
-        const auto there = shared.constFind(hour);
-        if (there != shared.cend()) {
-            offset = *there;
-            sharedHas = true;
-        }
+        filled = shared.value(span);
     }
-    if (!sharedHas) {
-        const auto offsetAt = [](std::int64_t ms) {
-            return std::int64_t(QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime).offsetFromUtc()) * 1000;
-        };
-        const std::int64_t first = offsetAt(hour * kHour);
-        const std::int64_t last = offsetAt(hour * kHour + kHour - 1);
-        offset = first == last ? first : kChanges;
+    if (!filled) {
+        filled = fillSpan(span);
         const std::lock_guard<std::mutex> lock(sharedLock);
-        if (shared.size() > 200000)
+        if (shared.size() > 512) // 240 years of hours, 8 MB
             shared.clear();
-        shared.insert(hour, offset);
+        shared.insert(span, filled);
     }
-    if (known.size() > 200000)
-        known.clear();
-    known.insert(hour, offset);
-    return offset == kChanges ? std::nullopt : std::optional<std::int64_t>(offset);
+    if (seen.size() > 512)
+        seen.clear();
+    return **seen.insert(span, filled);
+}
+
+// The local offset (ms) of every moment of the UTC hour holding `msSinceEpoch`, or none
+// when it changes within that hour: the system's own answer (systemOffsetOfHour), taken
+// from a table of spans of hours filled from the zone's changes.
+std::optional<std::int64_t> localOffsetAtHour(std::int64_t msSinceEpoch)
+{
+    const std::int64_t hour = floorDiv(msSinceEpoch, kMsPerHour);
+    const std::int64_t span = floorDiv(hour, kSpanHours);
+    const std::int32_t offset = spanOf(span).offsets[std::size_t(hour - span * kSpanHours)];
+    if (offset == kOffsetUnknown) {
+        // A span the zone's changes could not fill: the system's answer, kept per hour.
+        thread_local QHash<std::int64_t, std::optional<std::int64_t>> asked;
+        if (const auto found = asked.constFind(hour); found != asked.cend())
+            return *found;
+        if (asked.size() > 200000)
+            asked.clear();
+        return *asked.insert(hour, systemOffsetOfHour(hour));
+    }
+    return offset == kOffsetChanges ? std::nullopt : std::optional<std::int64_t>(std::int64_t(offset) * 1000);
 }
 
 int digitsAt(const QChar *p, int n)

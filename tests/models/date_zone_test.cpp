@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "models/date_time.h"
 #include "models/local_day.h"
@@ -34,7 +38,66 @@ bool farFromAChange(std::int64_t utcMs)
     return true;
 }
 
+// Set in the processes the zone test below starts, each with its own zone in TZ.
+constexpr const char *kZoneChild = "VR_DATE_ZONE_CHILD";
+
 } // namespace
+
+// Every hour of seventy years, in a process whose zone is the one in TZ (the offsets are
+// kept for the life of the program, so each zone gets a fresh process): the written wall
+// time of the hour's first moment, and the calendar day of its first and last moments, are
+// what the system says.
+TEST(DateZones, EveryHourOfTheZoneInTheEnvironmentIsAsTheSystemSays)
+{
+    if (!std::getenv(kZoneChild))
+        GTEST_SKIP() << "run by EachZoneInAProcessOfItsOwn";
+    std::int64_t changing = 0;
+    const std::int64_t first = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const std::int64_t end = QDateTime(QDate(2040, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (std::int64_t hour = first; hour < end; hour += 3600000) {
+        for (const std::int64_t ms : {hour, hour + 3599999}) {
+            const QDateTime wall = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            const DateTime at = DateTimes::fromMicros(ms * 1000 + 7, false);
+            ASSERT_EQ(DateTimes::dayOf(at), wall.date()) << wall.toString(Qt::ISODateWithMs).toStdString();
+            if (ms == hour)
+                ASSERT_EQ(DateTimes::toIso(at).toStdString(), (written(wall.date(), wall.time()) + QStringLiteral("007")).toStdString());
+        }
+        changing += QDateTime::fromMSecsSinceEpoch(hour, Qt::LocalTime).offsetFromUtc()
+                    != QDateTime::fromMSecsSinceEpoch(hour + 3599999, Qt::LocalTime).offsetFromUtc();
+    }
+    std::printf("%s: %lld hours in which the offset changes\n", std::getenv("TZ"), static_cast<long long>(changing));
+}
+
+TEST(DateZones, EachZoneInAProcessOfItsOwn)
+{
+    if (std::getenv(kZoneChild))
+        GTEST_SKIP();
+    // Zones that move their clocks by an hour, by half an hour, backwards in winter, or moved
+    // them once and stopped; a rule written out in TZ; and one that never moves them.
+    const std::vector<const char *> zones = {"Europe/Berlin",     "America/New_York",
+                                             "Australia/Lord_Howe", "Asia/Tehran",
+                                             "America/Sao_Paulo", "Europe/Dublin",
+                                             "Pacific/Chatham",   "CET-1CEST,M3.5.0,M10.5.0/3",
+                                             "Asia/Kolkata"};
+    std::vector<std::pair<const char *, pid_t>> children;
+    for (const char *zone : zones) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("TZ", zone, 1);
+            setenv(kZoneChild, "1", 1);
+            execl("/proc/self/exe", "date_zone_test",
+                  "--gtest_filter=DateZones.EveryHourOfTheZoneInTheEnvironmentIsAsTheSystemSays", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        children.emplace_back(zone, pid);
+    }
+    for (const auto &[zone, pid] : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << zone << ": see its output above";
+    }
+}
 
 TEST(DateZones, TheWrittenFormReadsAndWritesAsTheFullWay)
 {

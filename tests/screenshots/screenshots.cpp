@@ -255,7 +255,20 @@ int main(int argc, char **argv)
             area->fillSample();
         area->addShots(shots);
     }
-    const QList<QSize> sizes = {QSize(1280, 800), QSize(400, 800)};
+    QList<QSize> sizes = {QSize(1280, 800), QSize(400, 800)};
+    // VR_SHOTS_SIZES="800x600,1024x768" renders at those window sizes instead.
+    if (const QStringList asked = qEnvironmentVariable("VR_SHOTS_SIZES").split(u',', Qt::SkipEmptyParts); !asked.isEmpty()) {
+        sizes.clear();
+        for (const QString &text : asked) {
+            const QStringList wh = text.split(u'x');
+            const int w = wh.size() == 2 ? wh[0].toInt() : 0, h = wh.size() == 2 ? wh[1].toInt() : 0;
+            if (w < 1 || h < 1) {
+                QTextStream(stderr) << "VR_SHOTS_SIZES wants sizes such as 800x600\n";
+                return 2;
+            }
+            sizes << QSize(w, h);
+        }
+    }
     // VR_SHOTS_ONLY="items,wares" renders only the shots whose name holds one of the words
     // (to look again at the screens a change touched without waiting for all of them).
     const QStringList only = qEnvironmentVariable("VR_SHOTS_ONLY").split(u',', Qt::SkipEmptyParts);

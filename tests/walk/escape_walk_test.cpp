@@ -3,6 +3,7 @@
 // narrow one), and with the side bar open. The program is always still there afterwards,
 // or asks "آیا از بستن برنامه مطمئن هستید؟"; it ends only through that question, and then
 // writes its exit backup. Driven through the program's real window with real keys only.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
@@ -170,6 +171,39 @@ TEST_F(EscapeWalk, EscapeOnANarrowWindowGoesBackToTheHomeAndAsksThere)
         }
         ASSERT_EQ(route(), QStringLiteral("/home-screen"));
         EXPECT_TRUE(escapeAndStay(title));
+    }
+}
+
+// At 800x600 each section opens from its card as a page of its own: the page shows a way
+// back ("برگشت") a person can click, and the click brings the home back.
+TEST_F(EscapeWalk, EverySectionOpenedFromItsCardAt800x600HasAWayBackToTheHome)
+{
+    window->resize(800, 600);
+    HomeScreen *screen = home();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(walk::waitFor([&] { return !screen->isPanelShown(); }));
+    const auto wayBack = [this]() -> QAbstractButton * {
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if ((b->toolTip() == QStringLiteral("برگشت") || b->accessibleName() == QStringLiteral("برگشت")) && reachable(b))
+                return b;
+        return nullptr;
+    };
+    for (int index = 0; index < HomeSections::all().size(); ++index) {
+        const QString title = HomeSections::at(index).title;
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_TRUE(walk::waitFor([&] { return reachable(screen->card(index)); }));
+        walk::click(screen->card(index));
+        ASSERT_TRUE(walk::waitFor([&] { return route() == HomeSections::at(index).route; })) << route().toStdString();
+        QAbstractButton *back = nullptr;
+        EXPECT_TRUE(walk::waitFor([&] { return (back = wayBack()) != nullptr; }, 2000)) << "no way back shows";
+        if (back)
+            walk::click(back);
+        else
+            pressEscape(); // on to the next section
+        ASSERT_TRUE(walk::waitFor([&] { return route() == QStringLiteral("/home-screen"); })) << route().toStdString();
+        EXPECT_TRUE(walk::waitFor([&] { return screen->isVisible() && reachable(screen->card(index)); }))
+            << "the home is shown again";
+        EXPECT_EQ(question(), nullptr);
     }
 }
 

@@ -16,21 +16,22 @@
 
 EditorPage::EditorPage(QWidget *parent) : QWidget(parent) {}
 
-QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack)
+QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack, const QColor &colour)
 {
     auto *back = new QToolButton(parent);
     back->setObjectName(QStringLiteral("editorBack"));
     back->setAccessibleName(QStringLiteral("برگشت"));
     back->setToolTip(QStringLiteral("برگشت"));
     // In right to left the way back points to the right.
-    back->setIcon(KitStyle::icon(QStringLiteral("arrow_forward"), Qt::white, 24));
+    back->setIcon(KitStyle::icon(QStringLiteral("arrow_forward"), colour, 24));
     back->setIconSize(QSize(24, 24));
     back->setFixedSize(40, 40);
     back->setAutoRaise(true);
     back->setFocusPolicy(Qt::StrongFocus);
     back->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:20px;}"
                                        "QToolButton:hover{background:rgba(0,0,0,60);}"
-                                       "QToolButton:focus{border:2px solid white;}"));
+                                       "QToolButton:focus{border:2px solid %1;}")
+                            .arg(colour.name()));
     QObject::connect(back, &QToolButton::clicked, back, [onBack = std::move(onBack)] {
         if (onBack)
             onBack();
@@ -70,14 +71,17 @@ private:
 
 } // namespace
 
-QToolButton *makeScreenBackArrow(QWidget *screen)
+QToolButton *makeScreenBackArrow(QWidget *screen, const QColor &colour)
 {
     QPointer<QWidget> guard(screen);
-    auto *arrow = makeBackArrow(screen, [guard] {
-        RouteNavigator *nav = RouteNavigator::instance();
-        if (guard && nav && nav->currentPage() && nav->currentPage() == RoutePage::pageOf(guard))
-            nav->maybePop();
-    });
+    auto *arrow = makeBackArrow(
+        screen,
+        [guard] {
+            RouteNavigator *nav = RouteNavigator::instance();
+            if (guard && nav && nav->currentPage() && nav->currentPage() == RoutePage::pageOf(guard))
+                nav->maybePop();
+        },
+        colour);
     arrow->setObjectName(QStringLiteral("screenBack"));
     new OwnPageArrow(screen, arrow);
     return arrow;

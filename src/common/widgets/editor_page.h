@@ -7,6 +7,7 @@
 // question's "بله" runs that very save, every check of it included, and leaves only once
 // it stored: a refused save keeps the editor open with its reason.
 
+#include <QColor>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -16,9 +17,9 @@
 class QLabel;
 class QToolButton;
 
-// The back arrow of a screen's head ("برگشت"): white, pointing the way back in right to
-// left; a click runs onBack.
-QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack);
+// The back arrow of a screen's head ("برگشت"): white (or `colour`, on a light head),
+// pointing the way back in right to left; a click runs onBack.
+QToolButton *makeBackArrow(QWidget *parent, std::function<void()> onBack, const QColor &colour = Qt::white);
 
 // Whether the screen is the page of its own route (not held inside another screen, as
 // the home screen's panel holds a section).
@@ -26,7 +27,7 @@ bool isOwnPage(const QWidget *screen);
 
 // The back arrow of a list screen's head: shown while the screen is a page of its own
 // and hidden where another screen holds it; a click leaves the page as Escape does.
-QToolButton *makeScreenBackArrow(QWidget *screen);
+QToolButton *makeScreenBackArrow(QWidget *screen, const QColor &colour = Qt::white);
 
 class EditorPage : public QWidget {
     Q_OBJECT

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/empty_holder.h"
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
@@ -70,10 +72,14 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
     header->setObjectName(QStringLiteral("billListHeader"));
     header->setStyleSheet(QStringLiteral("QWidget#billListHeader{background:#FFF3E0;border-radius:12px}"));
     auto *hc = new QVBoxLayout(header);
+    // The way back of its own page, as Escape; hidden in the home screen's panel.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(makeScreenBackArrow(this, QColor(0x42, 0x42, 0x42)));
     m_title = new QLabel(header);
     m_title->setObjectName(QStringLiteral("billListTitle"));
     m_title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14pt"));
-    hc->addWidget(m_title);
+    titleRow->addWidget(m_title, 1);
+    hc->addLayout(titleRow);
     auto *sub = new QLabel(QStringLiteral("مدیریت سریع فروش، خرید و پیش‌فاکتورها"), header);
     sub->setStyleSheet(QStringLiteral("color:#757575"));
     hc->addWidget(sub);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "common/time/jalali_tools.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
+#include "common/widgets/editor_page.h"
 #include "common/widgets/empty_holder.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
@@ -29,9 +31,13 @@ OtherExpensesScreen::OtherExpensesScreen(QWidget *parent) : QWidget(parent), m_s
     setLayoutDirection(Qt::RightToLeft);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
+    // The way back of its own page, as Escape; hidden in the home screen's panel.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(makeScreenBackArrow(this, QColor(0x42, 0x42, 0x42)));
     auto *title = new QLabel(QStringLiteral("هزینه و درآمدهای متفرقه"), this);
     title->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14pt"));
-    root->addWidget(title);
+    titleRow->addWidget(title, 1);
+    root->addLayout(titleRow);
     CustomSearchBar::Options so;
     so.hint = QStringLiteral("جست و جو");
     so.sortList = ExpenseTools::sortLabels();
