@@ -1,5 +1,7 @@
 #include "constants/bidi_text.h"
 
+#include <QStringList>
+
 #include <functional>
 
 namespace BidiText {
@@ -40,6 +42,14 @@ QString isolate(const QString &typed)
     if (typed.isEmpty())
         return typed;
     return QChar(kFirstStrongIsolate) + withoutControls(typed) + QChar(kPopIsolate);
+}
+
+QString isolateLines(const QString &typed)
+{
+    QStringList lines = typed.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = isolate(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 namespace {

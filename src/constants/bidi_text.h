@@ -23,6 +23,11 @@ QString withoutControls(const QString &typed);
 // direction); "" stays "".
 QString isolate(const QString &typed);
 
+// A typed text of several lines (a note, an address) as typed: each line an isolated run
+// of its own, so that "Cold & Hot <b>Drink</b>" keeps its brackets where they were typed
+// among the Persian words around it and a line's direction never reaches the next.
+QString isolateLines(const QString &typed);
+
 // A Persian line that begins with typed text (an isolate): a right-to-left mark in front
 // keeps the line right to left, since a label takes its direction from the first strong
 // letter outside the isolates.

@@ -21,7 +21,9 @@ Bill sampleBill()
     u.phone = QStringLiteral("09121234567");
     b.user = u;
     const QList<std::pair<QString, double>> lines{{QStringLiteral("قهوه اسپرسو"), 85000}, {QStringLiteral("کیک شکلاتی"), 120000},
-                                                  {QStringLiteral("چای ماسالا"), 65000}};
+                                                  {QStringLiteral("چای ماسالا"), 65000},
+                                                  {QStringLiteral("کیک (Vanilla)"), 95000},
+                                                  {QStringLiteral("Cold & Hot <b>Drink</b>"), 99999999}};
     for (const auto &[name, price] : lines) {
         Purchase p;
         p.wareName = name;

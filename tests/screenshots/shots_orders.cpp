@@ -127,6 +127,9 @@ static ShotArea ordersShots{
         Shot edit{QStringLiteral("orders-editor-edit"), QStringLiteral("/AddOrderScreen")};
         edit.argument = QVariant::fromValue(firstOrder());
         shots << edit;
+        Shot typedNames{QStringLiteral("orders-editor-typed-names"), QStringLiteral("/AddOrderScreen")};
+        typedNames.argument = QVariant::fromValue(orderNumbered(14));
+        shots << typedNames;
         shots << Shot{QStringLiteral("orders-quick-add"), QStringLiteral("quick-add-screen"), [](MainWindow &w) {
                           if (auto *quick = w.findChild<QuickAddScreen *>()) {
                               quick->addItemAt(0);
@@ -293,7 +296,10 @@ static ShotArea ordersShots{
         }
         const Item tea = menuItem(QStringLiteral("چای ماسالا"), 55000, 4);
         const Item macchiato = menuItem(QStringLiteral("Caramel Macchiato با شیر بادام و سیروپ وانیل فرانسوی"), 145000, 5);
-        for (const Item &i : {latte, espresso, cake, tea, macchiato})
+        // Names typed with brackets, markup and Latin words among the Persian menu.
+        const Item drink = menuItem(QStringLiteral("Cold & Hot <b>Drink</b>"), 99999999, 6);
+        const Item vanilla = menuItem(QStringLiteral("کیک (Vanilla)"), 95000, 7);
+        for (const Item &i : {latte, espresso, cake, tea, macchiato, drink, vanilla})
             items.put(i.itemId.toStdString(), std::make_shared<Item>(i));
         auto orders = YurnBoxes::getOrders();
         for (const auto &o : {sampleOrder(12, 4, {lineOf(latte, 2), lineOf(cake, 1)}, 100000, 0),
@@ -310,4 +316,6 @@ static ShotArea ordersShots{
         discount.method = QStringLiteral("discount");
         long13->payments << card << discount;
         orders.put(long13->orderId.toStdString(), long13);
+        auto typed14 = sampleOrder(14, 6, {lineOf(drink, 1), lineOf(vanilla, 2), lineOf(macchiato, 1)}, 0, 0);
+        orders.put(typed14->orderId.toStdString(), typed14);
     }};

@@ -1,10 +1,13 @@
 #include "bidi_layout.h"
 
 #include <QGlyphRun>
+#include <algorithm>
 #include <QList>
 #include <QRectF>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include "typed_lines.h"
 
 namespace bidi_layout {
 
@@ -136,6 +139,63 @@ QString pathMisread(const QString &shown, const QString &path, const QFont &font
         lastLine = nameLines.at(k);
     }
     return QString();
+}
+
+QString typedMisread(const QString &drawn, const QString &typed, const QFont &font)
+{
+    const QStringList lines = drawn.split(QLatin1Char('\n'));
+    QStringList read;
+    for (const QString &line : lines) {
+        QString letters;
+        for (const QChar c : line)
+            if (!isDirectionMark(c))
+                letters += c;
+        read << letters.trimmed();
+    }
+    if (const QString wrong = typed_lines::nameMisread(typed, read); !wrong.isEmpty())
+        return wrong + QStringLiteral(": ") + read.join(QLatin1Char('|'));
+    bool latin = false;
+    for (const QChar c : typed) {
+        if (c.direction() == QChar::DirL || c.direction() == QChar::DirR || c.direction() == QChar::DirAL) {
+            latin = c.direction() == QChar::DirL;
+            break;
+        }
+    }
+    if (!latin)
+        return {};
+    // The glyphs of a line from left to right, laid out in one direction.
+    const auto glyphs = [&font](const QString &text, Qt::LayoutDirection direction) {
+        QTextLayout layout(text, font);
+        QTextOption o;
+        o.setTextDirection(direction);
+        o.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        laid.setLineWidth(1e6);
+        layout.endLayout();
+        QList<std::pair<qreal, quint32>> placed;
+        for (const QGlyphRun &run : laid.glyphRuns()) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype k = 0; k < indexes.size() && k < positions.size(); ++k)
+                placed.append({positions[k].x(), indexes[k]});
+        }
+        std::sort(placed.begin(), placed.end());
+        QList<quint32> order;
+        for (const auto &[x, glyph] : placed)
+            order.append(glyph);
+        return order;
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        // The line's own marks (a right-to-left mark that keeps a Persian row's direction)
+        // stand at its ends in either direction; the isolates are kept.
+        QString line = lines[i];
+        line.remove(QChar(0x200E)).remove(QChar(0x200F));
+        if (glyphs(line, Qt::RightToLeft) != glyphs(line, Qt::LeftToRight))
+            return QStringLiteral("\"%1\" does not show as it reads left to right alone").arg(read[i]);
+    }
+    return {};
 }
 
 } // namespace bidi_layout

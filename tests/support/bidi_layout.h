@@ -20,4 +20,11 @@ namespace bidi_layout {
 QString pathMisread(const QString &shown, const QString &path, const QFont &font = QFont(), qreal width = 0,
                     Qt::LayoutDirection direction = Qt::RightToLeft);
 
+// How a typed name drawn in a right-to-left row or tile reads. `drawn` is what was drawn,
+// its lines apart by line breaks, each with its direction marks. Empty when each line is the
+// name's next whole words (a cut last one ending in "…" after whole letters) and, for a name
+// that begins with a Latin letter, every character of each line, brackets and "…" too,
+// stands left of the next as typed, laid out right to left in `font`; else what is wrong.
+QString typedMisread(const QString &drawn, const QString &typed, const QFont &font = QFont());
+
 } // namespace bidi_layout

@@ -41,16 +41,7 @@ Look lookOf(const QString &name)
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
 
-// What a user typed (a name, a note, an address), laid out as typed: each of its lines an
-// isolated run whose first letter decides its direction, so that "Cold & Hot <b>Drink</b>"
-// keeps its brackets where they were typed among the Persian words around it.
-QString typed(const QString &s)
-{
-    QStringList lines = s.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = BidiText::isolate(line);
-    return lines.join(QLatin1Char('\n'));
-}
+QString typed(const QString &s) { return BidiText::isolateLines(s); }
 
 // A cell of the lines table shows at most this many lines; a longer text ends in an ellipsis.
 constexpr int kCellLines = 3;
@@ -254,7 +245,11 @@ BlockPtr InvoiceImageBuilder::linesTable()
         cols.push_back({QStringLiteral("توضیحات"), [](const Entry &e, int) {
                             return typed(e.line ? e.line->description : e.charge->description.value_or(QString()));
                         }});
-    if (s_.showUnitPrice) cols.push_back({QStringLiteral("قیمت واحد"), [amount](const Entry &e, int) { return amount(e.figure.unitPrice); }});
+    // On a roll, as on its paper, the line's total stands without the unit price beside it:
+    // two long figures side by side leave no room for either.
+    const bool roll = width_ < 400;
+    if (s_.showUnitPrice && !roll)
+        cols.push_back({QStringLiteral("قیمت واحد"), [amount](const Entry &e, int) { return amount(e.figure.unitPrice); }});
     if (s_.showDiscountPercent)
         cols.push_back({QStringLiteral("درصد تخفیف"), [](const Entry &e, int) {
                             QString n = QString::number(e.line ? e.line->discount : 0, 'g', 15);
@@ -306,7 +301,8 @@ BlockPtr InvoiceImageBuilder::linesTable()
     }
     std::vector<ColumnWidth> widths;
     for (size_t i = 0; i < cols.size(); ++i)
-        widths.push_back(i == 0 ? ColumnWidth::fixedWidth(30) : i == 2 ? ColumnWidth::fixedWidth(50) : ColumnWidth::flexWidth(1));
+        widths.push_back(roll ? ColumnWidth::contentWidth()
+                         : i == 0 ? ColumnWidth::fixedWidth(30) : i == 2 ? ColumnWidth::fixedWidth(50) : ColumnWidth::flexWidth(1));
     std::reverse(widths.begin(), widths.end());
     auto t = table(widths, rows, 1);
     t->alignments(std::vector<Qt::Alignment>(cols.size(), Qt::AlignRight | Qt::AlignVCenter)).cellPadding(QMarginsF(4, 4, 4, 4));
@@ -383,7 +379,17 @@ BlockPtr InvoiceImageBuilder::buildContent()
         parts.push_back(info());
     }
     parts.push_back(spacer(0, 12));
-    parts.push_back(linesTable());
+    // The lines' table takes a smaller type where its widest words, figures and titles
+    // would not otherwise stand whole side by side on a narrow paper.
+    const double room = width_ - 2 * margin_;
+    const double kept = scale_;
+    BlockPtr lines = linesTable();
+    while (lines->unbreakableWidth() > room && scale_ > 0.5 * kept) {
+        scale_ = std::max(0.5 * kept, scale_ * room / lines->unbreakableWidth() * 0.99);
+        lines = linesTable();
+    }
+    scale_ = kept;
+    parts.push_back(lines);
     parts.push_back(divider());
     parts.push_back(totals());
     if (s_.showFooter) {

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QRawFont>
 #include <QPainterPath>
@@ -256,6 +257,94 @@ double Text::naturalWidth()
     return *natural_;
 }
 
+namespace {
+
+// A space a line may break after (not a no-break space), or the end of a line.
+bool breaksAfter(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+        || c == QChar(0x3000) || (c.category() == QChar::Separator_Space && c != QChar::Nbsp && c != QChar(0x2007)
+                                  && c != QChar(0x202F));
+}
+
+} // namespace
+
+void breakBetweenWords(QTextLine &line, const QString &text, double width)
+{
+    const int start = line.textStart();
+    const int end = start + line.textLength();
+    if (end >= text.size() || end <= start || breaksAfter(text.at(end - 1)))
+        return;
+    int at = end - 1;
+    while (at > start && !breaksAfter(text.at(at - 1)))
+        --at;
+    if (at == start) {
+        // One word on the line, measured to fit where the layout found it a hair too wide:
+        // it is kept whole.
+        at = end;
+        while (at < text.size() && !breaksAfter(text.at(at)))
+            ++at;
+        if (at < text.size())
+            ++at;
+    }
+    line.setNumColumns(at - start, width);
+}
+
+double Text::unbreakableWidth()
+{
+    if (!unbreakable_) {
+        // The widest word (or figure), each laid out on a line of its own.
+        QTextOption o;
+        o.setTextDirection(direction_);
+        o.setUseDesignMetrics(true);
+        o.setWrapMode(QTextOption::ManualWrap);
+        double w = 0;
+        for (qsizetype from = 0; from < text_.size();) {
+            qsizetype to = from;
+            while (to < text_.size() && !breaksAfter(text_.at(to)))
+                ++to;
+            if (to > from) {
+                QTextLayout l(text_.mid(from, to - from), fontOf(style_), layoutDevice());
+                l.setTextOption(o);
+                l.beginLayout();
+                QTextLine line = l.createLine();
+                line.setLineWidth(unbounded);
+                w = std::max(w, line.naturalTextWidth());
+                l.endLayout();
+            }
+            from = to + 1;
+        }
+        unbreakable_ = std::min(naturalWidth(), std::ceil(w * 100) / 100 + 0.01);
+    }
+    return *unbreakable_;
+}
+
+namespace {
+
+// `shown` cut back by whole letters (a letter with its marks, a pair of surrogates) and
+// the spaces before them, by about an eighth; "" once nothing is left.
+QString shortenedByLetters(const QString &shown)
+{
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown);
+    qsizetype to = shown.size();
+    const qsizetype goal = shown.size() - std::max<qsizetype>(1, shown.size() / 8);
+    letters.toEnd();
+    while (to > 0 && to > goal) {
+        const qsizetype before = letters.toPreviousBoundary();
+        if (before < 0) {
+            to = 0;
+            break;
+        }
+        to = before;
+    }
+    QString kept = shown.left(to);
+    while (!kept.isEmpty() && kept.back().isSpace())
+        kept.chop(1);
+    return kept;
+}
+
+} // namespace
+
 QSizeF Text::layout(double maxWidth)
 {
     const double width = std::max(1.0, std::min(maxWidth, naturalWidth()));
@@ -263,7 +352,9 @@ QSizeF Text::layout(double maxWidth)
     QTextOption o;
     o.setTextDirection(direction_);
     o.setUseDesignMetrics(true);
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines break between words; a word (or figure) is broken only when it is wider than
+    // the whole width and could not stand otherwise.
+    o.setWrapMode(unbreakableWidth() <= width ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     o.setAlignment(horizontalAlignment());
     double y = 0;
     // Lays `shown` out; true when lines beyond the limit were left out.
@@ -282,6 +373,8 @@ QSizeF Text::layout(double maxWidth)
                 break;
             }
             line.setLineWidth(width);
+            if (o.wrapMode() == QTextOption::WordWrap)
+                breakBetweenWords(line, shown, width);
             line.setPosition(QPointF(0, y));
             y += line.height();
             ++lines_;
@@ -290,29 +383,39 @@ QSizeF Text::layout(double maxWidth)
         return cut;
     };
     if (lay(text_) && lines_ > 0) {
-        // A cut text ends its last line with an ellipsis.
-        const int lastStart = layout_->lineAt(lines_ - 1).textStart();
-        QString last = text_.mid(lastStart);
+        // A cut text ends its last line with an ellipsis, after the last whole letter that
+        // leaves it room on that line.
+        const QTextLine lastLine = layout_->lineAt(lines_ - 1);
+        const int lastStart = lastLine.textStart();
+        QString last = text_.mid(lastStart, lastLine.textLength());
         const qsizetype lineEnd = last.indexOf(QChar::LineSeparator);
         if (lineEnd >= 0)
             last.truncate(lineEnd);
-        const QFontMetricsF metrics(font, layoutDevice());
+        while (!last.isEmpty() && last.back().isSpace())
+            last.chop(1);
         const QString ellipsis(QChar(0x2026));
-        const double room = width * 0.97; // the metrics and the layout may differ slightly
-        last = metrics.horizontalAdvance(last + ellipsis) <= room ? last + ellipsis
-                                                                   : metrics.elidedText(last, Qt::ElideRight, room);
-        if (!last.endsWith(ellipsis))
-            last += ellipsis;
-        // The ellipsis must stand on the last line shown: where the shortened line still
-        // wraps (the measure and the layout differ), it would go with the line cut off,
-        // and the text would stop with no mark. Shorten it until it fits.
-        QString kept = last.chopped(ellipsis.size());
+        // The ellipsis must stand on the last line shown: where the line with it still
+        // wraps, it would go with the line cut off, and the text would stop with no mark.
+        QString kept = last;
         while (lay(BidiText::forDisplay(text_.left(lastStart) + kept + ellipsis)) && !kept.isEmpty())
-            kept.chop(std::max<qsizetype>(1, kept.size() / 8));
+            kept = shortenedByLetters(kept);
     }
     laidWidth_ = width;
     size_ = QSizeF(width, text_.isEmpty() ? QFontMetricsF(fontOf(style_), layoutDevice()).height() : y);
     return size_;
+}
+
+QStringList Text::shownLines() const
+{
+    QStringList shown;
+    if (!layout_)
+        return shown;
+    const QString all = layout_->text();
+    for (int i = 0; i < lines_ && i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        shown << BidiText::withoutControls(all.mid(line.textStart(), line.textLength())).trimmed();
+    }
+    return shown;
 }
 
 namespace {
@@ -548,6 +651,14 @@ void Image::paint(QPainter &p, const QPointF &at) const
 // ---- Box --------------------------------------------------------------------------------
 
 Box::Box(BlockPtr child) : child_(std::move(child)) {}
+
+double Box::unbreakableWidth()
+{
+    if (fixedWidth_ > 0)
+        return naturalWidth();
+    const double inner = child_ ? child_->unbreakableWidth() : 0;
+    return std::max(minWidth_, inner + padding_.left() + padding_.right()) + margin_.left() + margin_.right();
+}
 
 double Box::naturalWidth()
 {

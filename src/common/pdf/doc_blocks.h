@@ -73,6 +73,8 @@ public:
     virtual QSizeF layout(double maxWidth) = 0;
     // The width the block wants without any limit (widest line of a text, ...).
     virtual double naturalWidth() = 0;
+    // The narrowest width it takes without breaking a word or a figure (its widest word).
+    virtual double unbreakableWidth() { return 0; }
     // Paints the block with its top-left corner at `at`, at the size of the last layout.
     virtual void paint(QPainter &p, const QPointF &at) const = 0;
     // Splits a laid-out block so that the first part fits in `height`; none when it cannot
@@ -103,6 +105,12 @@ struct TextStyle {
     TextStyle withWeight(int w) const { TextStyle t = *this; t.weight = w; return t; }
 };
 
+// Ends `line` of `text`, laid out with QTextOption::WordWrap in `width`, between two words:
+// where the layout ended it inside a word (after a slash, a dash or a bracket: "</b>",
+// "A-B"), the line ends after the last space before instead; a line of one word ends after
+// the whole word. For text whose every word fits the width.
+void breakBetweenWords(QTextLine &line, const QString &text, double width);
+
 // Shaped by QTextLayout with design metrics, so it measures the same on every device.
 // Direction controls that could reach past the text are dropped and emoji that no font
 // can draw are left out; with `maxLines` a longer text ends its last line in an ellipsis.
@@ -113,8 +121,11 @@ public:
          Qt::LayoutDirection direction = Qt::RightToLeft, int maxLines = 0);
     QSizeF layout(double maxWidth) override;
     double naturalWidth() override;
+    double unbreakableWidth() override;
     void paint(QPainter &p, const QPointF &at) const override;
     int lineCount() const { return lines_; }
+    // The lines the last layout shows, each as its text (ending in the ellipsis where cut).
+    QStringList shownLines() const;
     const QString &text() const { return text_; }
     // What the last layout shows: the text, or its first lines ending in an ellipsis.
     QString shownText() const { return layout_ ? layout_->text() : text_; }
@@ -129,7 +140,7 @@ private:
     int maxLines_;
     int lines_ = 0;
     double laidWidth_ = 0;
-    std::optional<double> natural_;
+    std::optional<double> natural_, unbreakable_;
     std::shared_ptr<QTextLayout> layout_;
 };
 
@@ -184,6 +195,7 @@ public:
     const Fill &fillStyle() const { return fill_; }
     QSizeF layout(double maxWidth) override;
     double naturalWidth() override;
+    double unbreakableWidth() override;
     void paint(QPainter &p, const QPointF &at) const override;
 
 private:

@@ -23,6 +23,23 @@ double Table::cellNatural(size_t col)
     return w + padding_.left() + padding_.right();
 }
 
+double Table::cellUnbreakable(size_t col)
+{
+    double w = 0;
+    for (auto &r : rows_)
+        if (r.cells[col])
+            w = std::max(w, r.cells[col]->unbreakableWidth());
+    return w + padding_.left() + padding_.right();
+}
+
+double Table::unbreakableWidth()
+{
+    double w = 0;
+    for (size_t c = 0; c < widths_.size(); ++c)
+        w += widths_[c].kind == ColumnWidth::fixed ? widths_[c].value : cellUnbreakable(c);
+    return w;
+}
+
 double Table::naturalWidth()
 {
     double w = 0;
@@ -74,6 +91,32 @@ QSizeF Table::layout(double maxWidth)
         for (size_t c = 0; c < n; ++c)
             if (widths_[c].kind == ColumnWidth::content)
                 colW_[c] += rest * colW_[c] / contentSum;
+    }
+    // No column is narrower than its widest word or figure: what one lacks is taken from
+    // the columns wider than theirs. Only where the table cannot hold every word whole at
+    // all are words broken.
+    {
+        std::vector<double> least(n, 0);
+        double lacking = 0, spare = 0;
+        for (size_t c = 0; c < n; ++c) {
+            if (widths_[c].kind == ColumnWidth::fixed)
+                continue;
+            least[c] = cellUnbreakable(c);
+            if (colW_[c] < least[c])
+                lacking += least[c] - colW_[c];
+            else
+                spare += colW_[c] - least[c];
+        }
+        if (lacking > 0 && lacking <= spare + 1e-6) {
+            for (size_t c = 0; c < n; ++c) {
+                if (widths_[c].kind == ColumnWidth::fixed)
+                    continue;
+                if (colW_[c] < least[c])
+                    colW_[c] = least[c];
+                else
+                    colW_[c] -= (colW_[c] - least[c]) * lacking / spare;
+            }
+        }
     }
     rowH_.assign(rows_.size(), 0);
     const double ph = padding_.left() + padding_.right(), pv = padding_.top() + padding_.bottom();

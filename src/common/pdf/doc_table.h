@@ -44,6 +44,7 @@ public:
     Table &fillWidth(bool on) { fillWidth_ = on; return *this; }
     QSizeF layout(double maxWidth) override;
     double naturalWidth() override;
+    double unbreakableWidth() override;
     void paint(QPainter &p, const QPointF &at) const override;
     std::optional<std::pair<BlockPtr, BlockPtr>> split(double width, double height) override;
 
@@ -63,6 +64,7 @@ public:
 private:
     std::shared_ptr<Table> sliced(size_t from, size_t to) const; // data rows [from, to)
     double cellNatural(size_t col);
+    double cellUnbreakable(size_t col);
 
     std::vector<ColumnWidth> widths_;
     std::vector<TableRow> rows_;

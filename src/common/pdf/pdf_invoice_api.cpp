@@ -31,16 +31,7 @@ constexpr int kDescriptionLines = 12; // 300 letters stand whole on a 57 mm roll
 
 QString fa(const QString &s) { return utils::toPersianDigits(s); }
 
-// What a user typed (a name, a note, an address), laid out as typed: each of its lines an
-// isolated run whose first letter decides its direction, so that "Cold & Hot <b>Drink</b>"
-// keeps its brackets where they were typed among the Persian words around it.
-QString typed(const QString &s)
-{
-    QStringList lines = s.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = BidiText::isolate(line);
-    return lines.join(QLatin1Char('\n'));
-}
+QString typed(const QString &s) { return BidiText::isolateLines(s); }
 
 QString jalaliDate(const DateTime &value, bool withTime)
 {
@@ -667,7 +658,15 @@ Document PdfInvoiceApi::invoiceDocument(Paper paper)
         if (title) parts.push_back(buildTitle80(s));
         if (settings_.showCustomerInfo) parts.push_back(buildHeader(s));
         parts.push_back(spacer(0, 1 * mm));
-        parts.push_back(buildInvoice(s, true));
+        // The lines' table takes a smaller type where its widest words, figures and titles
+        // would not otherwise stand whole side by side on the roll.
+        const double room = theme.size.width() - theme.margins.left() - theme.margins.right();
+        std::shared_ptr<Table> lines = buildInvoice(s, true);
+        for (double tableScale = s; lines->unbreakableWidth() > room && tableScale > 0.5 * s;) {
+            tableScale = std::max(0.5 * s, tableScale * room / lines->unbreakableWidth() * 0.99);
+            lines = buildInvoice(tableScale, true);
+        }
+        parts.push_back(lines);
         parts.push_back(separator());
         parts.push_back(buildTotal80(s));
         if (settings_.showFooter) parts.push_back(buildFooter());

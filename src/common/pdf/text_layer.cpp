@@ -423,17 +423,17 @@ bool TextLayer::appendTo(QByteArray &pdf, QString *error) const
         QByteArray content = "Q\nBT\n3 Tr\n";
         for (const Run &run : readingOrder(pages_[index])) {
             QStringList points = codePoints(run.text);
-            // A left-to-right run on a right-to-left line that begins or ends in a neutral
-            // character ("Cold & Hot <b>Drink</b>", "Latte (L)"): readers that order a line
-            // by its letters' classes would move that character across the run to the line's
-            // side. A left-to-right mark (no glyph, dropped by every search) holds it in.
+            // A left-to-right run that begins or ends in a neutral character ("Cold & Hot
+            // <b>Drink</b>", "Latte (L)"): readers that order a line by its letters' classes
+            // (and take a page of Persian as right to left, whatever the line's own
+            // direction) would move that character across the run to the line's side. A left-to-right mark (no glyph, dropped by every search) holds it in.
             // Runs of figures and marks alone are left as they are.
             const auto direction = [](const QString &point) { return QChar::direction(point.toUcs4().value(0)); };
             const auto neutral = [&](const QString &point) {
                 const QChar::Direction d = direction(point);
                 return d != QChar::DirL && d != QChar::DirEN && d != QChar::DirAN && d != QChar::DirR && d != QChar::DirAL;
             };
-            if (!run.rightToLeft && run.rightToLeftParagraph
+            if (!run.rightToLeft
                 && std::any_of(points.cbegin(), points.cend(), [&](const QString &p) { return direction(p) == QChar::DirL; })) {
                 if (neutral(points.last()))
                     points.append(QString(QChar(0x200E)));

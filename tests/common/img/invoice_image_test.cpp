@@ -4,11 +4,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "../pdf/invoice_orders.h"
+#include "../pdf/pdf_test_support.h"
 #include "common/img/invoice_image_builder.h"
 #include "common/pdf/doc_table.h"
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 #include "services/address.h"
 
@@ -124,4 +127,61 @@ TEST(InvoiceImage, PrintedFiguresAddUp)
         EXPECT_TRUE(same(rounding, order.rounding)) << where;
         EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
     }
+}
+
+// On the 57 mm picture, whose columns are narrower than the names: a name wraps between its
+// words with its brackets where they were typed, markup is letters, every figure stands on
+// one line and no column's title breaks inside a word.
+TEST(InvoiceImage, NamesWrapBetweenWordsAndFiguresStandWholeOnTheNarrowRoll)
+{
+    const QString vanilla = QStringLiteral("کیک (Vanilla)");
+    const QString drink = QStringLiteral("Cold & Hot <b>Drink</b>");
+    const QString latte = QStringLiteral("Latte");
+    const QString figure = QStringLiteral("۹۹,۹۹۹,۹۹۹");
+    Bill b;
+    for (const QString &name : {vanilla, drink, latte}) {
+        Purchase p;
+        p.wareName = name;
+        p.wareId = name;
+        p.quantity = 1;
+        p.price = 99999999;
+        p.sale = 99999999;
+        p.unit = QStringLiteral("عدد");
+        p.description = QStringLiteral("بدون شکر");
+        b.purchases.append(p);
+    }
+    ShopInfo shop;
+    shop.shopName = QStringLiteral("کافه");
+    shop.currencyCode = QStringLiteral("ریال");
+    InvoicePrintModel s;
+    s.pageSize = QStringLiteral("p57mm");
+    InvoiceImageBuilder builder(b, s, shop);
+    const doc::BlockPtr content = builder.buildContent();
+    content->layout(builder.width() - 2 * InvoiceImageBuilder::pageMargin(builder.width(), s.pageMargin));
+    int names = 0, wrapped = 0, figures = 0, titles = 0;
+    std::function<void(const doc::BlockPtr &)> check = [&](const doc::BlockPtr &block) {
+        if (!block) return;
+        for (const doc::BlockPtr &c : block->children()) check(c);
+        auto t = std::dynamic_pointer_cast<doc::Text>(block);
+        if (!t) return;
+        const QString typed = BidiText::withoutControls(t->text()).trimmed();
+        const QStringList lines = t->shownLines();
+        const std::string shown = lines.join(QLatin1Char('|')).toStdString();
+        if (typed == vanilla || typed == drink || typed == latte) {
+            ++names;
+            wrapped += lines.size() > 1;
+            EXPECT_EQ(typed_lines::nameMisread(typed, lines), QString()) << shown;
+        } else if (typed.contains(figure)) {
+            ++figures;
+            EXPECT_EQ(lines.size(), 1) << shown;
+        } else if (t->text() == QStringLiteral("توضیحات") || t->text() == QStringLiteral("نام کالا")) {
+            ++titles;
+            EXPECT_EQ(lines, QStringList{t->text()});
+        }
+    };
+    check(content);
+    EXPECT_EQ(names, 3);
+    EXPECT_GE(wrapped, 1); // the name column is narrower than the longest name
+    EXPECT_GE(figures, 3);
+    EXPECT_EQ(titles, 2);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "common/time/clock.h"
+#include "../../support/typed_lines.h"
 
 namespace pdf_test {
 

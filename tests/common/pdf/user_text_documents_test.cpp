@@ -356,3 +356,103 @@ TEST_F(UserTextTest, ALatinNameEndingInANeutralCharacterPrintsAsTyped)
         EXPECT_GT(found, 0) << where;
     }
 }
+
+namespace {
+
+// Every text block laid out on the pages of a document.
+std::vector<std::shared_ptr<Text>> laidTexts(Document &document)
+{
+    std::vector<std::shared_ptr<Text>> texts;
+    std::function<void(const BlockPtr &)> walk = [&](const BlockPtr &b) {
+        if (!b) return;
+        if (auto t = std::dynamic_pointer_cast<Text>(b)) texts.push_back(t);
+        for (const BlockPtr &c : b->children()) walk(c);
+    };
+    for (const Page &page : document.layoutPages())
+        for (const Page::Placed &placed : page.content)
+            walk(placed.block);
+    return texts;
+}
+
+QString squeezed(QString t)
+{
+    static const QRegularExpression blank(QStringLiteral("\\s+"));
+    return t.remove(blank);
+}
+
+} // namespace
+
+// On every paper, rolls first: a name wider than its column wraps between its words and
+// keeps its brackets and ends where they were typed; markup is letters; a figure and a
+// column's title stand on one line; a name cut for room ends in "…" after whole letters.
+// Checked on the laid-out lines and on what each reader copies from the file (a Latin name's
+// lines as laid out, a figure whole).
+TEST_F(UserTextTest, NamesWrapBetweenWordsAndFiguresStandWholeOnEveryPaper)
+{
+    const QString vanilla = QStringLiteral("کیک (Vanilla)");
+    const QString drink = QStringLiteral("Cold & Hot <b>Drink</b>");
+    const QString persianName = QStringLiteral("کیک شکلاتی دو لایه با خامه تازه و گردو و شکلات تلخ و توت فرنگی");
+    const QString figure = QStringLiteral("۹۹,۹۹۹,۹۹۹");
+    Bill b = billWith(vanilla, QStringLiteral("علی"), QStringLiteral("بدون شکر"));
+    b.purchases.front().price = 99999999;
+    b.purchases.front().sale = 99999999;
+    for (const QString &name : {drink, persianName}) {
+        Purchase p = b.purchases.front();
+        p.wareName = name;
+        p.wareId = name;
+        p.price = 1000;
+        p.sale = 1000;
+        b.purchases.append(p);
+    }
+    for (const char *paper : {"p80mm", "p72mm", "p57mm", "pA5", "pA4"}) {
+        SCOPED_TRACE(paper);
+        InvoicePrintModel settings;
+        settings.pageSize = QString::fromLatin1(paper);
+        settings.showDescription = true;
+        PdfInvoiceApi a(b, shop());
+        a.setSettingsLoader([settings] { return settings; });
+        a.setSettings(settings);
+        Document document = a.invoiceDocument(InvoiceRules::paperOf(settings.pageSize));
+        QStringList shown; // every line a name or figure was laid out on
+        int wrapped = 0, figures = 0, titles = 0;
+        for (const std::shared_ptr<Text> &t : laidTexts(document)) {
+            const QString typed = BidiText::withoutControls(t->text()).trimmed();
+            const QStringList lines = t->shownLines();
+            if (typed == vanilla || typed == drink || typed == persianName) {
+                const QString wrong = typed_lines::nameMisread(typed, lines);
+                EXPECT_TRUE(wrong.isEmpty()) << typed.toStdString() << ": " << wrong.toStdString() << "\n"
+                                             << lines.join(QLatin1Char('|')).toStdString();
+                if (typed != persianName)
+                    EXPECT_FALSE(lines.join(QString()).contains(QChar(0x2026))) << typed.toStdString();
+                wrapped += lines.size() > 1;
+                // Readers order a Persian line's brackets by rules of their own: of a name
+                // that starts in Persian its words are read.
+                if (typed.front().direction() == QChar::DirL)
+                    shown += lines;
+                else
+                    for (const QString &line : lines)
+                        for (QString word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                            shown += word.remove(QRegularExpression(QStringLiteral("[()\\x{2026}]")));
+            } else if (typed == figure) {
+                ++figures;
+                EXPECT_EQ(lines, QStringList{figure});
+                shown += lines;
+            } else if (typed == QStringLiteral("توضیحات")) {
+                ++titles;
+                EXPECT_EQ(lines, QStringList{typed});
+            }
+        }
+        EXPECT_GT(figures, 0);
+        EXPECT_GT(titles, 0);
+        // The columns are narrower than the names: they do wrap.
+        if (InvoiceRules::isRoll(InvoiceRules::paperOf(settings.pageSize)))
+            EXPECT_GE(wrapped, 2);
+
+        QTemporaryDir dir;
+        const QString path = pdf_test::writeTemp(dir, a.generateConfiguredPdf());
+        for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path))
+            for (const QString &line : shown)
+                EXPECT_TRUE(squeezed(read.text).contains(squeezed(pdf_test::foldedForSearch(line))))
+                    << read.reader << " does not read \"" << line.toStdString() << "\":\n" << read.text.toStdString();
+    }
+}

@@ -12,6 +12,7 @@
 
 #include "common/pdf_grok/ware_list/pdf_base.h"
 #include "common/pdf_grok/ware_list/ware_list_export.h"
+#include "constants/bidi_text.h"
 
 // A context in temporary folders, a Persian shop and wares of a small cafe.
 class WareListFixture : public ::testing::Test {
@@ -115,12 +116,13 @@ inline void walk(const doc::BlockPtr &b, const std::function<void(const doc::Blo
     for (auto &c : b->children()) walk(c, fn);
 }
 
-// The texts of a tree in their order.
+// The texts of a tree in their order, as read: without the isolates that keep a typed
+// name in its own direction.
 inline QStringList textsOf(const doc::BlockPtr &b)
 {
     QStringList out;
     walk(b, [&](const doc::BlockPtr &x) {
-        if (auto t = std::dynamic_pointer_cast<doc::Text>(x)) out << t->text();
+        if (auto t = std::dynamic_pointer_cast<doc::Text>(x)) out << BidiText::withoutControls(t->text());
     });
     return out;
 }

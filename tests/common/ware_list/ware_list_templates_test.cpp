@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrent>
 
 #include "common/pdf_grok/ware_list/catalog_pdf_api.h"
+#include "constants/bidi_text.h"
 #include <ZXing/ReadBarcode.h>
 
 // The width between the margins of an A4 page with the default 10-point margin.
@@ -59,8 +60,8 @@ TEST_F(WareListTemplates, TableColumnsAndOrder)
     CustomPdfApi api(ctx, {w});
     EXPECT_EQ(api.headers(), (QStringList{"#", QStringLiteral("نام محصول"), QStringLiteral("سریال"),
                                           QStringLiteral("قیمت فروش اصلی"), QStringLiteral("توضیحات")}));
-    EXPECT_EQ(api.rowData({0}).first(), (QStringList{QStringLiteral("۱"), QStringLiteral("چای ۲"), QString(),
-                                                     QStringLiteral("۱,۰۰۰ تومان"), QStringLiteral("داغ")}));
+    EXPECT_EQ(api.rowData({0}).first(), (QStringList{QStringLiteral("۱"), BidiText::isolate(QStringLiteral("چای ۲")), QString(),
+                                                     QStringLiteral("۱,۰۰۰ تومان"), BidiText::isolate(QStringLiteral("داغ"))}));
     // A key missing from the map counts as off, never a failed build.
     ctx.settings.showMap = OrderedMap<QString, bool>();
     ctx.settings.showMap.insert("sale", true);
@@ -503,6 +504,43 @@ TEST_F(WareListTemplates, CopiedTextIsTheTextShown)
                 // Nothing but the text: no glyph numbers read as characters between its words.
                 EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[!\"$%&'*+<=>?@^_`{|}~0-9]"))))
                     << "stray characters: " << where;
+            }
+        }
+    }
+}
+
+// A ware's name and the shop's name print as typed in every template, in both directions:
+// markup is letters, and the brackets and ends stay where they were typed, as every reader
+// copies them; a name wider than its column breaks between its words only.
+TEST_F(WareListTemplates, TypedNamesPrintAsTyped)
+{
+    const QString drink = QStringLiteral("Cold & Hot <b>Drink</b>");
+    const QString cake = QStringLiteral("کیک (Vanilla)");
+    const QString cafe = QStringLiteral("Cold & Hot <b>Cafe</b>");
+    ctx.shop.shopName = cafe;
+    ctx.settings.showMap.insert("des", true);
+    QList<Ware> list{ware(drink, 99999999), ware(cake, 47600, QStringLiteral("شیرینی"))};
+    const auto squeezed = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); };
+    for (const char *type : {"simple", "custom", "modernCustom", "catalog", "catalog2", "catalog3", "catalogFullPage"}) {
+        for (const char *direction : {"rtl", "ltr"}) {
+            ctx.settings.printType = QString::fromUtf8(type);
+            ctx.settings.pdfTextDirection = QString::fromUtf8(direction);
+            ctx.settings.fileName = QStringLiteral("typed_%1_%2").arg(QString::fromUtf8(type), QString::fromUtf8(direction));
+            const WareListOutcome out = WareListExport::generatePdf(ctx, list);
+            ASSERT_TRUE(out.ok) << out.error.toStdString();
+            for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(out.filePath)) {
+                const std::string where = std::string(read.reader) + ", " + type + " " + direction + "\n" + read.text.toStdString();
+                const QString text = squeezed(read.text);
+                // Readers order a Persian line's brackets by rules of their own: of a text
+                // that starts in Persian its words are read. A name may wrap between its
+                // words in a narrow column, beside the other cells of its row.
+                for (const QString &typed : {QStringLiteral("Cold & Hot"), QStringLiteral("<b>Drink</b>"), cafe,
+                                             QStringLiteral("Vanilla")})
+                    EXPECT_TRUE(text.contains(squeezed(typed))) << typed.toStdString() << " in " << where;
+                for (const char *misread : {"<<b>", "</b<", "Cafe</b<"})
+                    EXPECT_FALSE(text.contains(QString::fromUtf8(misread))) << misread << " in " << where;
+                if (std::string(read.reader) == "pdftotext")
+                    EXPECT_TRUE(text.contains(QStringLiteral("۹۹,۹۹۹,۹۹۹"))) << where;
             }
         }
     }

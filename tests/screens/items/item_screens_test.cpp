@@ -45,6 +45,7 @@
 #include "screens/items_screen/parts/record_list_screen.h"
 #include "screens/items_screen/services/record_list_model.h"
 #include "screens/items_screen/widgets/record_delegate.h"
+#include "bidi_layout.h"
 #include "window_input.h"
 
 namespace {
@@ -651,4 +652,48 @@ TEST_F(ItemScreensTest, AFileThatIsNoPictureIsRefusedAsTheItemsPicture)
         d->closeDialog();
     MultiImageHolder::setFilePicker({});
     ImageEditorScreen::setOpener({});
+}
+
+// A typed name shows as typed on its row and card, in a wide and a narrow window: markup is
+// letters, a Latin name's brackets and ends stay where they were typed among the Persian
+// row, and a name cut for room ends in "…" after whole letters.
+TEST_F(ItemScreensTest, TypedNamesShowAsTypedOnRowsAndCards)
+{
+    const QStringList names{QStringLiteral("Cold & Hot <b>Drink</b>"), QStringLiteral("کیک (Vanilla)"),
+                            QStringLiteral("کیک شکلاتی دو لایه با خامه تازه و گردو و شکلات تلخ و توت فرنگی")};
+    QHash<QString, QString> byId;
+    for (int i = 0; i < names.size(); ++i) {
+        auto item = std::make_shared<Item>();
+        item->itemId = QStringLiteral("t%1").arg(i);
+        item->itemName = names[i];
+        item->sale = 99999999;
+        YurnBoxes::getItem().put(item->itemId.toStdString(), item);
+        byId.insert(item->itemId, names[i]);
+    }
+    int cut = 0;
+    for (const QString mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+        for (const int width : {900, 420}) {
+            SCOPED_TRACE((mode + QLatin1Char(' ') + QString::number(width)).toStdString());
+            AppProviders::user().listViewMode = mode;
+            auto *screen = open<RecordListScreen>(QStringLiteral("/items-screen"), {}, QSize(width, 800));
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+            auto *view = screen->findChild<QAbstractItemView *>(QStringLiteral("recordListView"));
+            ASSERT_NE(view, nullptr);
+            auto *model = qobject_cast<RecordListModel *>(view->model());
+            auto *delegate = qobject_cast<RecordDelegate *>(view->itemDelegate());
+            ASSERT_TRUE(model && delegate);
+            ASSERT_EQ(model->rowCount(), names.size());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                QTRY_VERIFY(!delegate->shownName(row).isEmpty());
+                const QString name = byId.value(model->idAt(row));
+                const QString shown = delegate->shownName(row);
+                EXPECT_EQ(bidi_layout::typedMisread(shown, name, view->font()), QString()) << name.toStdString();
+                cut += shown.endsWith(QChar(0x2026)) || shown.contains(QStringLiteral("\u2026\u2069"));
+            }
+            nav.reset();
+            testing_store::drainEvents();
+        }
+    }
+    EXPECT_GT(cut, 0); // the long name did not fit somewhere
 }

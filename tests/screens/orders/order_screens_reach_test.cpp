@@ -50,6 +50,7 @@
 #include "screens/user_screen/widgets/user_tile.h"
 #include "services/lan/pack_tools.h"
 #include "waiter_app/waiter_home_screen.h"
+#include "bidi_layout.h"
 #include "window_input.h"
 
 using namespace order_fixture;
@@ -589,4 +590,52 @@ TEST_F(OrderScreensReachTest, InvertBoxTurnsTheExpenseStaffAndOrderTakerLists)
     tickInvert(waiter->findChild<CustomSearchBar *>());
     ASSERT_TRUE(AppProviders::value().invertSort());
     EXPECT_EQ(packIds(), QStringList(packsBefore.rbegin(), packsBefore.rend())) << "order-taker";
+}
+
+// A typed name shows as typed on the editor's menu tile and on its line once tapped: it
+// wraps between its words on the tile's two lines, markup is letters, a Latin name's
+// brackets and ends stay where they were typed, and a name cut for room ends in "…" after
+// whole letters.
+TEST_F(OrderScreensReachTest, TypedNamesShowAsTypedOnTilesAndLines)
+{
+    const QStringList names{QStringLiteral("Cold & Hot <b>Drink</b>"), QStringLiteral("کیک (Vanilla)"),
+                            QStringLiteral("کیک شکلاتی دو لایه با خامه تازه و گردو و شکلات تلخ و توت فرنگی")};
+    for (const QString &name : names)
+        storeItem(name, 99999999);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    QListView *menu = screen->grid()->view();
+    auto *tiles = dynamic_cast<ItemTileDelegate *>(menu->itemDelegate());
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_EQ(menu->model()->rowCount(), names.size());
+    int wrapped = 0, cut = 0;
+    for (int row = 0; row < names.size(); ++row) {
+        const QString name = menu->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        ASSERT_TRUE(names.contains(name));
+        menu->scrollTo(menu->model()->index(row, 0));
+        QTRY_VERIFY(!tiles->shownName(row).isEmpty());
+        const QString shown = tiles->shownName(row);
+        EXPECT_EQ(bidi_layout::typedMisread(shown, name, menu->font()), QString()) << name.toStdString();
+        wrapped += shown.contains(QLatin1Char('\n'));
+        cut += shown.contains(QChar(0x2026));
+        clickRow(menu, row);
+    }
+    EXPECT_GE(wrapped, 2); // the tile is narrower than the names
+    EXPECT_EQ(cut, 1);
+
+    QListView *lines = screen->lines()->view();
+    auto *cards = qobject_cast<CardRowDelegate *>(lines->itemDelegate());
+    ASSERT_NE(cards, nullptr);
+    ASSERT_EQ(lines->model()->rowCount(), names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        const QString name = lines->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        if (name == names.back())
+            continue; // cut by the card's own shortening, checked on the tile
+        lines->scrollTo(lines->model()->index(row, 0));
+        QTRY_VERIFY(!cards->shownTitle(row).isEmpty());
+        QFont bold = lines->font();
+        bold.setBold(true);
+        EXPECT_EQ(bidi_layout::typedMisread(cards->shownTitle(row), name, bold), QString()) << name.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "common/pdf_grok/ware_list/catalog_pdf_api.h"
 
 #include "common/pdf_grok/ware_list/ware_list_colors.h"
+#include "constants/bidi_text.h"
 
 using namespace doc;
 
@@ -75,12 +76,12 @@ BlockPtr CatalogPdfApi::catalogTile(const Ware &w) const
     const double printable = pageSizeType().width() - 2 * margin();
     const double width = std::min(setting(settings_.containerWidth, 90), printable - 4 * mm);
     std::vector<BlockPtr> texts;
-    texts.push_back(label(w.wareName, 15, false, bright ? Qt::white : Qt::black, 4));
+    texts.push_back(label(BidiText::isolateLines(w.wareName), 15, false, bright ? Qt::white : Qt::black, 4));
     texts.push_back(spacer(0, 1 * mm));
     if (show(QStringLiteral("serial")) && w.serial) texts.push_back(label(*w.serial, 11, false, bright ? kLightGrey : kGrey, 4));
     texts.push_back(spacer(0, 2 * mm));
     if (show(QStringLiteral("des")) && !w.description.isEmpty())
-        texts.push_back(label(w.description, 10, false, bright ? kLightGrey : kBlueGrey, 4));
+        texts.push_back(label(BidiText::isolateLines(w.description), 10, false, bright ? kLightGrey : kBlueGrey, 4));
     texts.push_back(spacer(0, 3 * mm));
     if (show(QStringLiteral("sale"))) texts.push_back(priceHolder(w));
     auto col = column(std::move(texts));
@@ -152,9 +153,9 @@ BlockPtr Catalog2PdfApi::catalog2Tile(const Ware &w) const
     const double printable = pageSizeType().width() - 2 * margin();
     const double width = std::min(setting(settings_.containerWidth, 500), printable - 4 * mm);
     std::vector<BlockPtr> texts;
-    texts.push_back(label(w.wareName, 15, false, bright ? Qt::white : Qt::black, 4));
+    texts.push_back(label(BidiText::isolateLines(w.wareName), 15, false, bright ? Qt::white : Qt::black, 4));
     texts.push_back(spacer(0, 2 * mm));
-    if (show(QStringLiteral("des"))) texts.push_back(label(w.description, 10, false, bright ? kLightGrey : kBlueGrey, 4));
+    if (show(QStringLiteral("des"))) texts.push_back(label(BidiText::isolateLines(w.description), 10, false, bright ? kLightGrey : kBlueGrey, 4));
     texts.push_back(spacer(0, 3 * mm));
     if (show(QStringLiteral("sale"))) texts.push_back(priceHolder(w));
     if (show(QStringLiteral("sale2"))) texts.push_back(priceHolder2(saleLabels_[1], w.sale2Converted(), bright));
@@ -264,14 +265,14 @@ BlockPtr Catalog3PdfApi::catalogTile(const Ware &w) const
     auto picCol = column(std::move(pics));
     picCol->cross(CrossAlign::center);
 
-    std::vector<BlockPtr> items{picCol, label(w.wareName, 15, false, bright ? Qt::white : Qt::black, 4, Qt::AlignHCenter)};
+    std::vector<BlockPtr> items{picCol, label(BidiText::isolateLines(w.wareName), 15, false, bright ? Qt::white : Qt::black, 4, Qt::AlignHCenter)};
     if (show(QStringLiteral("serial")) && w.serial) {
         items.push_back(spacer(0, 1 * mm));
         items.push_back(label(*w.serial, 11, false, bright ? kLightGrey : kGrey, 4, Qt::AlignHCenter));
     }
     if (show(QStringLiteral("des")) && !w.description.isEmpty()) {
         items.push_back(spacer(0, 2 * mm));
-        items.push_back(label(w.description, 10, false, bright ? kLightGrey : kBlueGrey, 4, Qt::AlignHCenter));
+        items.push_back(label(BidiText::isolateLines(w.description), 10, false, bright ? kLightGrey : kBlueGrey, 4, Qt::AlignHCenter));
     }
     items.push_back(spacer(0, 3 * mm));
     if (show(QStringLiteral("sale"))) items.push_back(priceHolder(w));

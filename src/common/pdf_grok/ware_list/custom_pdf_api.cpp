@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/pdf_grok/ware_list/ware_list_colors.h"
+#include "constants/bidi_text.h"
 #include "constants/extensions.h"
 #include "constants/translators.h"
 
@@ -68,14 +69,14 @@ QList<QStringList> CustomPdfApi::rowData(const QList<int> &indexes) const
         const Ware &w = wares_[i];
         QStringList r;
         if (settings_.showMap.value(QStringLiteral("rowNumber"), true)) r << persianDigits(QString::number(i + 1));
-        r << persianDigits(w.wareName);
-        if (show(QStringLiteral("serial"))) r << w.serial.value_or(QString());
-        if (show(QStringLiteral("model"))) r << w.model.value_or(QString());
-        if (show(QStringLiteral("color"))) r << w.color.value_or(QString());
+        r << BidiText::isolateLines(persianDigits(w.wareName));
+        if (show(QStringLiteral("serial"))) r << BidiText::isolateLines(w.serial.value_or(QString()));
+        if (show(QStringLiteral("model"))) r << BidiText::isolateLines(w.model.value_or(QString()));
+        if (show(QStringLiteral("color"))) r << BidiText::isolateLines(w.color.value_or(QString()));
         if (show(QStringLiteral("weight")))
             r << (w.weight ? amount(*w.weight) + QLatin1Char(' ') + translators::unitTranslate(nullptr, w.weightUnit.value_or(QString()))
                            : QStringLiteral(" "));
-        if (show(QStringLiteral("size"))) r << w.size.value_or(QString());
+        if (show(QStringLiteral("size"))) r << BidiText::isolateLines(w.size.value_or(QString()));
         if (show(QStringLiteral("count")))
             r << amount(w.quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, w.unit);
         if (show(QStringLiteral("subUnit")))
@@ -86,7 +87,7 @@ QList<QStringList> CustomPdfApi::rowData(const QList<int> &indexes) const
         const std::optional<double> levels[] = {w.sale2, w.sale3, w.sale4, w.sale5};
         for (int l = 2; l <= 5; ++l)
             if (show(QStringLiteral("sale%1").arg(l))) r << priceText(levels[l - 2].value_or(0));
-        if (show(QStringLiteral("des"))) r << w.description;
+        if (show(QStringLiteral("des"))) r << BidiText::isolateLines(w.description);
         rows << r;
     }
     return rows;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/pdf_grok/ware_list/ware_list_colors.h"
+#include "constants/bidi_text.h"
 #include "constants/extensions.h"
 #include "constants/translators.h"
 
@@ -78,14 +79,14 @@ BlockPtr ModernCustomPdfApi::cellFor(const QString &key, int index) const
         return picture(existingImage(w.imagePath), side, side, imageFit(), ClipShape::rounded, 6, Missing::grey, w.wareName);
     }
     if (key == QLatin1String("rowNumber")) return cellText(persianDigits(QString::number(index + 1)));
-    if (key == QLatin1String("name")) return text(w.wareName, style(11.5, true, ink), Qt::AlignHCenter, textDirection(), 2);
-    if (key == QLatin1String("serial")) return cellText(w.serial.value_or(QString()));
-    if (key == QLatin1String("model")) return cellText(w.model.value_or(QString()));
-    if (key == QLatin1String("color")) return cellText(w.color.value_or(QString()));
+    if (key == QLatin1String("name")) return text(BidiText::isolateLines(w.wareName), style(11.5, true, ink), Qt::AlignHCenter, textDirection(), 2);
+    if (key == QLatin1String("serial")) return cellText(BidiText::isolateLines(w.serial.value_or(QString())));
+    if (key == QLatin1String("model")) return cellText(BidiText::isolateLines(w.model.value_or(QString())));
+    if (key == QLatin1String("color")) return cellText(BidiText::isolateLines(w.color.value_or(QString())));
     if (key == QLatin1String("weight"))
         return cellText((w.weight ? amount(*w.weight) : QString()) + QLatin1Char(' ')
                         + (w.weight ? translators::unitTranslate(nullptr, w.weightUnit.value_or(QString())) : QString()));
-    if (key == QLatin1String("size")) return cellText(w.size.value_or(QString()));
+    if (key == QLatin1String("size")) return cellText(BidiText::isolateLines(w.size.value_or(QString())));
     if (key == QLatin1String("count"))
         return cellText(amount(w.quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, w.unit));
     if (key == QLatin1String("subUnit"))
@@ -97,7 +98,7 @@ BlockPtr ModernCustomPdfApi::cellFor(const QString &key, int index) const
     if (key == QLatin1String("sale3")) return priceLines(w.sale3.value_or(0), settings_.useBrightText, 10);
     if (key == QLatin1String("sale4")) return priceLines(w.sale4.value_or(0), settings_.useBrightText, 10);
     if (key == QLatin1String("sale5")) return priceLines(w.sale5.value_or(0), settings_.useBrightText, 10);
-    return cellText(w.description, 2);
+    return cellText(BidiText::isolateLines(w.description), 2);
 }
 
 BlockPtr ModernCustomPdfApi::buildTable(const QList<int> &indexes) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/pdf_grok/ware_list/catalog_pdf_api.h"
+#include "constants/bidi_text.h"
 #include "constants/extensions.h"
 #include "constants/translators.h"
 #include "constants/utils.h"
@@ -55,7 +56,7 @@ BlockPtr CatalogFullPagePdfApi::textPart(const Ware &w) const
         items.push_back(wrap);
     }
     items.push_back(spacer(0, 14));
-    items.push_back(label(w.wareName, 24, true, settings_.useBrightText ? Qt::white : Qt::black, 0, Qt::AlignHCenter));
+    items.push_back(label(BidiText::isolateLines(w.wareName), 24, true, settings_.useBrightText ? Qt::white : Qt::black, 0, Qt::AlignHCenter));
     if (show(QStringLiteral("serial")) && w.serial) {
         items.push_back(spacer(0, 4));
         items.push_back(label(*w.serial, 12, false, kGrey, 0, Qt::AlignHCenter));
@@ -66,7 +67,7 @@ BlockPtr CatalogFullPagePdfApi::textPart(const Ware &w) const
     }
     if (show(QStringLiteral("des"))) {
         items.push_back(spacer(0, 8));
-        items.push_back(label(w.description, 12, false, kBlueGrey, 5, Qt::AlignHCenter));
+        items.push_back(label(BidiText::isolateLines(w.description), 12, false, kBlueGrey, 5, Qt::AlignHCenter));
     }
     if (hasSpecs()) {
         items.push_back(spacer(0, 10));
@@ -191,10 +192,10 @@ BlockPtr ImagesOnlyPdfApi::imageTile(const Ware &w) const
     const bool bright = settings_.useBrightText;
     std::vector<BlockPtr> items{frame};
     if (showName || showDes || showPrice) items.push_back(spacer(0, 6));
-    if (showName) items.push_back(label(w.wareName, 11, true, bright ? Qt::white : Qt::black, 1, Qt::AlignHCenter));
+    if (showName) items.push_back(label(BidiText::isolateLines(w.wareName), 11, true, bright ? Qt::white : Qt::black, 1, Qt::AlignHCenter));
     if (showDes) {
         if (showName) items.push_back(spacer(0, 2));
-        items.push_back(label(w.description, 8.5, false, bright ? kLightGrey : kBlueGrey, 2, Qt::AlignHCenter));
+        items.push_back(label(BidiText::isolateLines(w.description), 8.5, false, bright ? kLightGrey : kBlueGrey, 2, Qt::AlignHCenter));
     }
     if (showPrice) {
         if (showName || showDes) items.push_back(spacer(0, 3));
@@ -225,7 +226,7 @@ BlockPtr TicketPdfApi::ticket(const Ware &w)
 {
     const bool bright = settings_.useBrightText;
     const QColor ink = bright ? Qt::white : Qt::black;
-    auto nameRow = row({label(utils::toPersianDigits(w.wareName), 15, false, ink, 4), spacer(0, 0)}, {7, 0});
+    auto nameRow = row({label(BidiText::isolateLines(utils::toPersianDigits(w.wareName)), 15, false, ink, 4), spacer(0, 0)}, {7, 0});
     nameRow->main(MainAlign::spaceBetween).direction(textDirection());
     std::vector<BlockPtr> items{nameRow, spacer(0, 3 * mm), priceHolder(w), spacer(0, 1 * mm)};
     if (w.serial && !w.serial->isEmpty() && show(QStringLiteral("serial"))) {

@@ -379,15 +379,15 @@ BlockPtr PdfBase::buildTitle()
             if (!logoImg.isNull()) logoBox = std::make_shared<Image>(logoImg, 50, 50, Fit::fill);
             else logoBox = spacer(50, 50);
             std::vector<BlockPtr> lines;
-            lines.push_back(text(QStringLiteral(" ") + context_.shop.shopName, style(24, false, c), Qt::AlignHCenter,
+            lines.push_back(text(QStringLiteral(" ") + BidiText::isolateLines(context_.shop.shopName), style(24, false, c), Qt::AlignHCenter,
                                  textDirection()));
             if (!context_.shop.shopCode.isEmpty()) {
-                lines.push_back(text(QStringLiteral(" ") + context_.shop.shopCode, style(15, false, c), Qt::AlignHCenter,
+                lines.push_back(text(QStringLiteral(" ") + BidiText::isolateLines(context_.shop.shopCode), style(15, false, c), Qt::AlignHCenter,
                                      textDirection()));
                 lines.push_back(spacer(0, 1 * mm));
             }
             if (!context_.shop.description.isEmpty())
-                lines.push_back(text(context_.shop.description, style(12, false, c), Qt::AlignHCenter, textDirection(), 4));
+                lines.push_back(text(BidiText::isolateLines(context_.shop.description), style(12, false, c), Qt::AlignHCenter, textDirection(), 4));
             lines.push_back(spacer(0, 1 * mm));
             auto mid = column(std::move(lines));
             mid->cross(CrossAlign::center).direction(textDirection());
@@ -465,7 +465,7 @@ BlockPtr PdfBase::categoryHeader(const QString &name)
     }
     // Wares of no category form a group too: its pill is named, never an empty black one.
     const QString shown = name.trimmed().isEmpty() ? uncategorisedTitle() : name;
-    items.push_back(text(shown, style(18, true, kWhite), Qt::AlignHCenter, textDirection(), 1));
+    items.push_back(text(BidiText::isolateLines(shown), style(18, true, kWhite), Qt::AlignHCenter, textDirection(), 1));
     auto r = row(std::move(items));
     r->direction(textDirection()).expand(false).main(MainAlign::center);
     auto pill = box(r);

@@ -1,5 +1,7 @@
 #include "common/pdf_grok/ware_list/simple_pdf_api.h"
 
+#include "constants/bidi_text.h"
+
 using namespace doc;
 
 WareListOutcome SimplePdfApi::generateSimpleWareList()
@@ -16,7 +18,7 @@ BlockPtr SimplePdfApi::simpleList()
         items.push_back(categoryHeader(g.category));
         for (int i : g.indexes) {
             const Ware &w = wares_[i];
-            auto r = row({label(w.wareName, 14, true, bright ? Qt::white : Qt::black, 4), priceLines(w.saleConverted(), bright, 12)},
+            auto r = row({label(BidiText::isolateLines(w.wareName), 14, true, bright ? Qt::white : Qt::black, 4), priceLines(w.saleConverted(), bright, 12)},
                          {1, 0});
             r->main(MainAlign::spaceBetween).direction(textDirection()).spacing(4);
             auto tile = box(r);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/pdf/pdf_api.h"
+#include "constants/bidi_text.h"
 
 using namespace doc;
 
@@ -41,7 +42,7 @@ BlockPtr SocialExportApi::buildSocialContent(const QSizeF &page)
             c.push_back(picture(file, 280 - 32, 120, imageFit(), ClipShape::rounded, 10, Missing::grey, w.wareName));
             c.push_back(spacer(0, 10));
         }
-        c.push_back(text(w.wareName, fixedStyle(20, false, Qt::black), Qt::AlignHCenter, textDirection(), 2));
+        c.push_back(text(BidiText::isolateLines(w.wareName), fixedStyle(20, false, Qt::black), Qt::AlignHCenter, textDirection(), 2));
         c.push_back(spacer(0, 10));
         if (settings_.showMap.value(QStringLiteral("sale"), false)) c.push_back(priceHolder(w));
         auto col = column(std::move(c));

@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include "common/category/list_icons.h"
+#include "common/widgets/shown_name.h"
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 #include "screens/items_screen/services/record_list_model.h"
 #include "screens/items_screen/widgets/item_price_widget.h"
@@ -54,7 +56,8 @@ QRectF chip(QPainter &p, const QPointF &anchor, bool fromRight, const QString &t
     p.setBrush(bg);
     p.drawRoundedRect(box, 7, 7);
     p.setPen(fg);
-    p.drawText(box.adjusted(6, 0, -6, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, int(w - 10)));
+    p.drawText(box.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+               BidiText::isolate(fm.elidedText(BidiText::withoutControls(text), Qt::ElideRight, int(w - 10))));
     return box;
 }
 
@@ -165,14 +168,23 @@ void RecordDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     // drawn at that edge (AlignAbsolute: a right-to-left painter would swap AlignRight).
     painter->setLayoutDirection(Qt::RightToLeft);
     if (m_grid)
-        paintCard(*painter, option.rect.adjusted(5, 5, -5, -5), d, selected, highlighted, focused);
+        paintCard(*painter, index.row(), option.rect.adjusted(5, 5, -5, -5), d, selected, highlighted, focused);
     else
-        paintRow(*painter, option.rect.adjusted(8, 3, -8, -3), d, selected, highlighted, focused);
+        paintRow(*painter, index.row(), option.rect.adjusted(8, 3, -8, -3), d, selected, highlighted, focused);
     drawMark(*painter, markRect(option.rect, m_grid), selected);
     painter->restore();
 }
 
-void RecordDelegate::paintCard(QPainter &p, const QRect &rect, const CardData &d, bool selected, bool highlighted,
+void RecordDelegate::drawName(QPainter &p, int row, const QRectF &box, const QFont &font, const QString &name) const
+{
+    const QStringList lines = ShownName::lines(name, font, box.width(), 1);
+    ShownName::paint(p, box, Qt::AlignRight | Qt::AlignVCenter, font, lines);
+    m_shownNames.insert(row, lines.join(QLatin1Char('\n')));
+}
+
+QString RecordDelegate::shownName(int row) const { return m_shownNames.value(row); }
+
+void RecordDelegate::paintCard(QPainter &p, int row, const QRect &rect, const CardData &d, bool selected, bool highlighted,
                                bool focused) const
 {
     const QRectF r(rect);
@@ -207,11 +219,11 @@ void RecordDelegate::paintCard(QPainter &p, const QRect &rect, const CardData &d
         nf.setPointSizeF(qMax(7.0, 11.0 * name.width() / advance));
     p.setFont(nf);
     p.setPen(QColor(0x21, 0x21, 0x21));
-    p.drawText(name, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, QFontMetrics(nf).elidedText(d.name, Qt::ElideRight, int(name.width())));
+    drawName(p, row, name, nf, d.name);
     ItemPriceWidget::paint(p, QRect(int(r.left() + 8), int(name.bottom()), int(r.width() - 16), 22), d.priceItem, 11);
 }
 
-void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d, bool selected, bool highlighted,
+void RecordDelegate::paintRow(QPainter &p, int row, const QRect &rect, const CardData &d, bool selected, bool highlighted,
                               bool focused) const
 {
     const QRectF r(rect);
@@ -234,7 +246,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
     p.setFont(nf);
     p.setPen(QColor(0x21, 0x21, 0x21));
     const QRectF nameBox(textRight - textWidth, top, textWidth, 20);
-    p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, QFontMetrics(nf).elidedText(d.name, Qt::ElideRight, int(textWidth)));
+    drawName(p, row, nameBox, nf, d.name);
 
     QFont sf = p.font();
     sf.setBold(false);
@@ -257,7 +269,7 @@ void RecordDelegate::paintRow(QPainter &p, const QRect &rect, const CardData &d,
     };
     // The category and the stock, apart by the list separator; a record without a
     // category shows its stock alone, with nothing before it.
-    piece(d.isWare && !d.category.isEmpty() ? d.category + utils::listSeparator().trimmed() : d.category,
+    piece(d.isWare && !d.category.isEmpty() ? BidiText::isolate(d.category) + utils::listSeparator().trimmed() : BidiText::isolate(d.category),
           QColor(0x75, 0x75, 0x75), false);
     if (d.isWare)
         piece(d.stock, d.lowStock ? QColor(0xFF, 0x52, 0x52) : QColor(0x75, 0x75, 0x75), d.lowStock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -46,15 +47,22 @@ public:
     // shows, so that painting them finds them ready.
     void preparePictures(const QAbstractItemView *view, const QRect &area) const;
 
+    // The name the row's card or line showed when it was last painted, as it was drawn
+    // (with the marks that keep its direction; "…" where it was cut); "" before its first
+    // paint.
+    QString shownName(int row) const;
+
     // Rows narrower than this put the price under the name.
     static constexpr int widePriceRow = 360;
 
 private:
     // Where a card's (grid) or a row's picture is drawn, in the item's rect.
     static QRectF pictureBox(const QRect &itemRect, bool grid);
-    void paintCard(QPainter &p, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
-    void paintRow(QPainter &p, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
+    void paintCard(QPainter &p, int row, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
+    void paintRow(QPainter &p, int row, const QRect &r, const CardData &d, bool selected, bool highlighted, bool focused) const;
+    void drawName(QPainter &p, int row, const QRectF &box, const QFont &font, const QString &name) const;
     Source m_source;
+    mutable QHash<int, QString> m_shownNames;
     bool m_grid = false;
     QSize m_cell = QSize(160, 213);
 };

@@ -25,6 +25,7 @@
 #include "screens/home_screen/services/box_watcher.h"
 #include "constants/translators.h"
 #include "common/widgets/kit_style.h"
+#include "common/widgets/shown_name.h"
 #include "constants/utils.h"
 #include "models/payment.h"
 #include "screens/orders_screen/services/order_editor_state.h"
@@ -97,8 +98,10 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
     const double amount = l.quantity * l.sale;
     switch (role) {
     case Qt::DisplayRole:
-    case CardRoles::Title:
         return l.itemName;
+    case CardRoles::Title:
+        // The name as typed, its own direction kept apart from the Persian card around it.
+        return BidiText::persianLine(BidiText::isolate(l.itemName));
     case CardRoles::Subtitle:
         return OrderTools::count(l.quantity) + QLatin1Char(' ') + l.unit + QStringLiteral(" × ") + OrderTools::money(l.sale);
     case CardRoles::Detail: {
@@ -312,53 +315,48 @@ namespace {
 constexpr int CountRole = Qt::UserRole + 40;
 constexpr int ImageRole = Qt::UserRole + 41;
 
-// A tile: photo (when shown and found), name in two lines, the count badge and an edit
-// mark while the item is in the order.
-class TileDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    bool showImages = true;
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {156, showImages ? 65 : 56}; }
-    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const double count = i.data(CountRole).toDouble();
-        const QRectF r = QRectF(o.rect).adjusted(4, 4, -4, -4);
-        QPainterPath path;
-        path.addRoundedRect(r, 10, 10);
-        p->fillPath(path, count > 0 ? QColor(0xFF, 0xF3, 0xE0) : QColor(Qt::white));
-        const bool focus = o.state & QStyle::State_HasFocus;
-        p->setPen(QPen(count > 0 || focus ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0), count > 0 ? 2 : 1));
-        p->drawPath(path);
-        QRectF text = r.adjusted(8, 4, -8, -4);
-        const QPixmap image = i.data(ImageRole).value<QPixmap>();
-        if (showImages && !image.isNull()) {
-            const QRectF img(text.right() - 34, text.center().y() - 17, 34, 34);
-            p->drawPixmap(img.toRect(), image);
-            text.setRight(img.left() - 6);
-        }
-        if (count > 0) {
-            const QRectF badge(text.left(), text.top() + 2, 26, 20);
-            QPainterPath bp;
-            bp.addRoundedRect(badge, 8, 8);
-            p->fillPath(bp, KitStyle::accent());
-            p->setPen(Qt::white);
-            p->drawText(badge, Qt::AlignCenter, OrderTools::count(count));
-            p->drawPixmap(QRectF(text.left() + 5, badge.bottom() + 4, 16, 16).toRect(),
-                          KitStyle::icon(QStringLiteral("edit"), QColor(0x19, 0x76, 0xD2), 16).pixmap(16, 16));
-            text.setLeft(badge.right() + 6);
-        }
-        p->setPen(QColor(0x21, 0x21, 0x21));
-        const QString name = i.data(Qt::DisplayRole).toString();
-        QFontMetrics fm(o.font);
-        p->drawText(text, Qt::AlignVCenter | Qt::AlignRight | Qt::TextWordWrap,
-                    fm.elidedText(name, Qt::ElideRight, int(text.width() * 2)));
-        p->restore();
-    }
-};
-
 } // namespace
+
+QSize ItemTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return {156, showImages ? 65 : 56}; }
+
+QString ItemTileDelegate::shownName(int row) const { return m_shownNames.value(row); }
+
+void ItemTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const double count = i.data(CountRole).toDouble();
+    const QRectF r = QRectF(o.rect).adjusted(4, 4, -4, -4);
+    QPainterPath path;
+    path.addRoundedRect(r, 10, 10);
+    p->fillPath(path, count > 0 ? QColor(0xFF, 0xF3, 0xE0) : QColor(Qt::white));
+    const bool focus = o.state & QStyle::State_HasFocus;
+    p->setPen(QPen(count > 0 || focus ? KitStyle::accent() : QColor(0xE0, 0xE0, 0xE0), count > 0 ? 2 : 1));
+    p->drawPath(path);
+    QRectF text = r.adjusted(8, 4, -8, -4);
+    const QPixmap image = i.data(ImageRole).value<QPixmap>();
+    if (showImages && !image.isNull()) {
+        const QRectF img(text.right() - 34, text.center().y() - 17, 34, 34);
+        p->drawPixmap(img.toRect(), image);
+        text.setRight(img.left() - 6);
+    }
+    if (count > 0) {
+        const QRectF badge(text.left(), text.top() + 2, 26, 20);
+        QPainterPath bp;
+        bp.addRoundedRect(badge, 8, 8);
+        p->fillPath(bp, KitStyle::accent());
+        p->setPen(Qt::white);
+        p->drawText(badge, Qt::AlignCenter, OrderTools::count(count));
+        p->drawPixmap(QRectF(text.left() + 5, badge.bottom() + 4, 16, 16).toRect(),
+                      KitStyle::icon(QStringLiteral("edit"), QColor(0x19, 0x76, 0xD2), 16).pixmap(16, 16));
+        text.setLeft(badge.right() + 6);
+    }
+    p->setPen(QColor(0x21, 0x21, 0x21));
+    const QStringList lines = ShownName::lines(i.data(Qt::DisplayRole).toString(), o.font, text.width(), 2);
+    ShownName::paint(*p, text, Qt::AlignRight | Qt::AlignVCenter, o.font, lines);
+    m_shownNames.insert(i.row(), lines.join(QLatin1Char('\n')));
+    p->restore();
+}
 
 ItemGridModel::ItemGridModel(OrderEditorState *state, QObject *parent) : QAbstractListModel(parent), m_state(state) {}
 
@@ -461,7 +459,7 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     col->addLayout(filters);
 
     m_model = new ItemGridModel(state, this);
-    auto *delegate = new TileDelegate(this);
+    auto *delegate = new ItemTileDelegate(this);
     m_view = new QListView(this);
     m_view->setViewMode(QListView::IconMode);
     m_view->setFlow(QListView::LeftToRight);

@@ -6,7 +6,9 @@
 
 #include <QAbstractListModel>
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
+#include <QStyledItemDelegate>
 
 #include <memory>
 #include <vector>
@@ -98,6 +100,23 @@ private:
 };
 
 // The menu items for tapping into the order.
+// An item's tile of the menu: photo (when shown and found), name in two lines, the count
+// badge and an edit mark while the item is in the order.
+class ItemTileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool showImages = true;
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override;
+    void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override;
+    // The name the row's tile showed when it was last painted, as it was drawn: its lines
+    // apart by a line break, each with the marks that keep its direction; "" before its
+    // first paint.
+    QString shownName(int row) const;
+
+private:
+    mutable QHash<int, QString> m_shownNames;
+};
+
 class ItemGridModel : public QAbstractListModel {
     Q_OBJECT
 public:

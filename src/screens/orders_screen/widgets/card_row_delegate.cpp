@@ -439,6 +439,8 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         paintCard(p, option, index);
 }
 
+QString CardRowDelegate::shownTitle(int row) const { return m_shownTitles.value(row); }
+
 void CardRowDelegate::drawAhead(QListView *list)
 {
     QPointer<QListView> view(list);
@@ -575,8 +577,10 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
     QString title = d.title;
     if (!d.chips.isEmpty())
         title += QStringLiteral("   ") + d.chips.join(utils::listSeparator());
+    const QString shownTitle = f.elided(Fonts::bold, title, textWidth);
     p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
-                f.elided(Fonts::bold, title, textWidth));
+                shownTitle);
+    m_shownTitles.insert(index.row(), shownTitle);
     const QFont &small = f.font[Fonts::small];
     p->setFont(small);
     p->setPen(QColor(0x61, 0x61, 0x61));

@@ -11,6 +11,7 @@
 // from moving what it shows), and laying out its texts again each time is most of a step.
 
 #include <QColor>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 class QListView;
@@ -68,6 +69,10 @@ public:
     static QRect labelledActionRect(const QRect &card, const QStringList &labels, int i, const QFont &font,
                                     Qt::LayoutDirection direction, bool footer);
 
+    // The title the row's card showed when it was last drawn, as it was drawn (with the
+    // marks that keep its direction; "…" where it was cut); "" before it was drawn.
+    QString shownTitle(int row) const;
+
     // Draws, after each step of `list`'s scroll, the pictures of the few cards just beyond
     // those in view, so that the next step copies them instead of laying them out.
     void drawAhead(QListView *list);
@@ -91,4 +96,5 @@ private:
     QRect textRect(const QStyleOptionViewItem &option, const Card &card, const QRect &cardRect) const;
     QRect actionRect(const QStyleOptionViewItem &option, const Card &card, const QRect &cardRect, int i) const;
     mutable std::unique_ptr<Fonts> m_fonts;
+    mutable QHash<int, QString> m_shownTitles;
 };
