@@ -247,8 +247,8 @@ TEST(RecordJsonRoundTrip, TheTakeAwayMarkIsWrittenOnlyWhenSetAndReadBack)
         order.takeaway = row.set;
         const JsonMap map = order.toMap();
         EXPECT_EQ(map.contains("takeaway"), row.written != nullptr);
-        if (row.written)
-            EXPECT_EQ(map["takeaway"].dump(), row.written);
+        if (row.written && map.contains("takeaway"))
+            EXPECT_EQ(map.at("takeaway").dump(), row.written);
         EXPECT_EQ(Order::fromJson(order.toJson()).takeaway.value_or(false), row.readBack);
         EXPECT_EQ(Order::fromMap(map).takeaway.value_or(false), row.readBack);
     }
