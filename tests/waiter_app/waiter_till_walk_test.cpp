@@ -20,23 +20,8 @@ protected:
     void SetUp() override
     {
         WaiterWalkTest::SetUp();
-        // A message as it is seen: its title and, under it, the cause and the way out.
-        UserMessages::setDetailedSnackSink([this](QObject *, const QString &m, const QString &detail, SnackType t) {
-            snacks.append({detail.isEmpty() ? m : m + QLatin1Char('\n') + detail, t});
-        });
-        lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
-        ServerProvider &server = ServerProvider::instance();
-        server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
-        server.initServer();
-        server.startOrCloseServer();
-        ASSERT_TRUE(server.isRunning());
-        ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
-        connectThroughTheNetworkPage(server.listeningPort(), QStringLiteral("ali"), QStringLiteral("1234"));
-    }
-    void TearDown() override
-    {
-        UserMessages::setDetailedSnackSink({});
-        WaiterWalkTest::TearDown();
+        keepDetailedSnacks();
+        ASSERT_NO_FATAL_FAILURE(linkToTheTillInThisProcess());
     }
     WaiterAddOrderScreen *editor() { return qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen()); }
     CheckButton *takeawayBox()
@@ -115,8 +100,6 @@ TEST_F(WaiterTillWalkTest, AnOrderTheCashierDeletedIsNotStoredAgainByItsCardsRes
     ASSERT_DOUBLE_EQ(stock(QStringLiteral("W")), 98);
 
     // The cashier, at the till, deletes it with its stock given back.
-    const std::optional<User> waiter = AppProviders::user().activeUser;
-    AppProviders::user().activeUser.reset();
     AppProviders::setting().setReturnToStorage(true);
     auto *panel = new OrderInfoPanel(stored, &host);
     panel->showOver();
@@ -137,7 +120,6 @@ TEST_F(WaiterTillWalkTest, AnOrderTheCashierDeletedIsNotStoredAgainByItsCardsRes
     walk::click(alert->yesButton());
     ASSERT_TRUE(waitUntil([&] { return !YurnBoxes::getOrders().containsKey(id.toStdString()); }));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
-    AppProviders::user().activeUser = waiter;
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(PackTools::deletedChipText()); }, 8000));
 
     // The device never heard the answer nor the deletion: its card holds the order as sent.
