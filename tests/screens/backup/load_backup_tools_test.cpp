@@ -639,6 +639,7 @@ TEST_F(LoadBackupTest, ATakeAwayOrderWithATableNumberComesBackTakeAway)
         o->items = {line};
         YurnBoxes::getOrders().put(std::string(id), o);
     }
+    keptByTheBox(YurnBoxes::getOrders()); // held as stored, as after a start
     const QString out = path("out");
     QDir().mkpath(out);
     const auto archive = BackupTools(false, QStringLiteral("away"), false).createBackup(&context, out);
