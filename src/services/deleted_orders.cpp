@@ -12,6 +12,10 @@ void remember(const QString &orderId) { remember(std::vector<yurn::Key>{yurn::Ke
 
 void remember(const std::vector<yurn::Key> &orderIds)
 {
+    // The program opens the box at start with the others; a store opened in part (a tool
+    // that opens only the boxes it writes) keeps no memory of deletions.
+    if (!yurn::Yurn::isBoxOpen(boxName))
+        return;
     auto kept = box();
     const yurn::Value now(DateTimes::now());
     std::vector<std::pair<yurn::Key, yurn::Value>> entries;
