@@ -41,6 +41,7 @@
 #include "services/start_notices.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/box_names.h"
+#include "services/deleted_orders.h"
 #include "services/yurn_boxes.h"
 #include "qt_executor.h"
 #include "util/executor.h"
@@ -105,7 +106,7 @@ void tellFileChange(const yurn::FileChangeReport &report)
         show();
 }
 
-// The seventeen boxes in the order they are opened, each with its record type.
+// The eighteen boxes in the order they are opened, each with its record type.
 struct BoxOpening {
     const char *name;
     void (*open)(const std::string &name, const std::string &folder);
@@ -143,6 +144,7 @@ const std::vector<BoxOpening> &boxOpenings()
         boxOf<Notice>(B::noticeDb),
         boxOf<Note>(B::noteDb),
         boxOf<Payment>(B::expenseDb),
+        boxOf<yurn::Value>(DeletedOrders::boxName),
     };
     return boxes;
 }

@@ -18,7 +18,7 @@ struct FoundFileNotice;
 }
 
 // The program's start: sets the storage engine up in the store folder, registers the
-// record adapters, opens the seventeen boxes one after the other through the safe-open
+// record adapters, opens the eighteen boxes one after the other through the safe-open
 // routine, makes the app-wide state objects and names the first route. run() does it
 // all at once. The window instead calls begin() once it shows the splash: the boxes open
 // on a thread of their own, one after the other, while the window's thread goes on

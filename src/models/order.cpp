@@ -30,6 +30,9 @@ void JsonFields::writeFields(const Order &r, Out &out)
     out.integer("tax", r.tax);
     out.user("user", r.user);
     out.user("customer", r.customer);
+    // Written only when set: a reader that does not know the key has nothing to miss.
+    if (r.takeaway.value_or(false))
+        out.flag("takeaway", true);
 }
 
 template void JsonFields::writeFields(const Order &, TreeFields &);
@@ -62,6 +65,9 @@ Order Order::fromMap(const JsonMap &map)
     o.customer = optUserFromMap(map, "customer");
     o.tax = optInteger(map, "tax");
     o.billNumber = optInteger(map, "billNumber");
+    // Absent (an earlier writer) or anything but true: not take-away.
+    if (flagAs1OrTrue(map, "takeaway"))
+        o.takeaway = true;
     return o;
 }
 

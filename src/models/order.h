@@ -33,7 +33,7 @@ struct OrderFields
     std::optional<std::int64_t> tax;        // carried only; no total uses it
     std::optional<User> user;               // the staff user who took it
     std::optional<User> customer;
-    std::optional<bool> takeaway; // kept in the box only
+    std::optional<bool> takeaway; // JSON: "takeaway": true only when set
     bool operator==(const OrderFields &) const = default;
 };
 

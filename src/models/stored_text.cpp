@@ -505,7 +505,7 @@ void user(const Fields &order, TextFields &out, const char *key, int number)
 void writeRecord(const Fields &f, TextFields &out, const Order *)
 {
     f.onlyPlainBeyond(numbers(0, 15));
-    f.optFlag(15); // read but not written: whether it is taken away
+    const std::optional<bool> takeaway = f.optFlag(15);
     records<Item>(f, out, "items", 0, true);
     out.integer("tableNumber", f.optInteger(1));
     records<Payment>(f, out, "payments", 2, true);
@@ -521,6 +521,8 @@ void writeRecord(const Fields &f, TextFields &out, const Order *)
     out.integer("tax", f.optInteger(12));
     user(f, out, "user", 13);
     user(f, out, "customer", 14);
+    if (takeaway.value_or(false))
+        out.flag("takeaway", true);
 }
 
 template <class R>

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "services/deleted_orders.h"
 #include "services/yurn_boxes.h"
 
 namespace BoxNames {
@@ -26,6 +27,7 @@ QString dataName(const QString &box)
         {YurnBoxes::noticeDb, "اعلان‌ها"},
         {YurnBoxes::noteDb, "یادداشت‌ها"},
         {YurnBoxes::expenseDb, "هزینه و درآمدهای متفرقه"},
+        {DeletedOrders::boxName, "شناسه سفارش‌های حذف‌شده"},
     };
     for (const auto &[name, shown] : names)
         if (box == QLatin1String(name))

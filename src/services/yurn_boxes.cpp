@@ -16,6 +16,7 @@
 #include "models/raw_ware.h"
 #include "models/shop.h"
 #include "models/user.h"
+#include "services/deleted_orders.h"
 
 using yurn::Box;
 using yurn::Yurn;
@@ -26,7 +27,8 @@ QStringList YurnBoxes::boxNames()
             QLatin1String(rawCategoriesDb), QLatin1String(categorySettingsDb), QLatin1String(printSettingsDb),
             QLatin1String(invoicePrintSettingsDb), QLatin1String(orderDb), QLatin1String(billDb),
             QLatin1String(shopDb), QLatin1String(bugDb), QLatin1String(userDb), QLatin1String(customerDb),
-            QLatin1String(packDb), QLatin1String(noticeDb), QLatin1String(noteDb), QLatin1String(expenseDb)};
+            QLatin1String(packDb), QLatin1String(noticeDb), QLatin1String(noteDb), QLatin1String(expenseDb),
+            QLatin1String(DeletedOrders::boxName)};
 }
 
 Box<RawWare> YurnBoxes::getRawWare() { return Yurn::box<RawWare>(wareDb); }

@@ -20,9 +20,9 @@ class Notice;
 class Note;
 class Payment;
 
-// The program's seventeen boxes, opened at start and kept open for the run, handed
-// out by name and typed by the record they hold. An accessor opens nothing: asking
-// for a box that is not open throws the engine's YurnError.
+// The program's boxes (and DeletedOrders' own), opened at start and kept open for the
+// run, handed out by name and typed by the record they hold. An accessor opens nothing:
+// asking for a box that is not open throws the engine's YurnError.
 class YurnBoxes {
 public:
     // Box names, in the order start-up opens them.

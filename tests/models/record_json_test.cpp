@@ -119,7 +119,7 @@ TEST(RecordJson, KeysStandInTheRecordsOrder)
     };
     EXPECT_EQ(keysOf(samples::order().toMap()),
               QStringLiteral("items,tableNumber,payments,orderDate,orderId,orderType,modifiedDate,dueDate,"
-                             "isChecked,isDone,description,billNumber,tax,user,customer"));
+                             "isChecked,isDone,description,billNumber,tax,user,customer,takeaway"));
     EXPECT_EQ(keysOf(samples::item().toMap()),
               QStringLiteral("itemName,unit,category,description,sale,ingredients,modifiedDate,createDate,"
                              "itemId,isChecked,imagePath,color,quantity,discount,tax,images,serial,sale2,"
@@ -210,8 +210,7 @@ TEST(RecordJsonRoundTrip, RecordsComeBackFieldByField)
 
     Order order = samples::order();
     Order orderBack = Order::fromJson(order.toJson());
-    EXPECT_FALSE(orderBack.takeaway.has_value());
-    order.takeaway.reset();
+    EXPECT_EQ(orderBack.takeaway, std::optional<bool>(true));
     for (Item &line : order.items)
         line.sortIndex = line.groupIndex = std::nullopt;
     EXPECT_TRUE(orderBack == order);
@@ -227,6 +226,43 @@ TEST(RecordJsonRoundTrip, RecordsComeBackFieldByField)
     EXPECT_EQ(dbBack.toJson(), db.toJson());
     EXPECT_EQ(dbBack.orders.size(), 1);
     EXPECT_EQ(dbBack.customers->size(), 1);
+}
+
+// The take-away mark travels as "takeaway": true, and only when set: a text without the
+// key (an earlier order-taker's, an older archive's) is an order that is not take-away,
+// and a reader that does not know the key has nothing else to miss.
+TEST(RecordJsonRoundTrip, TheTakeAwayMarkIsWrittenOnlyWhenSetAndReadBack)
+{
+    struct Row {
+        const char *name;
+        std::optional<bool> set;
+        const char *written; // the key's text, or nullptr for no key
+        bool readBack;
+    };
+    for (const Row &row : std::vector<Row>{{"set", true, "true", true},
+                                           {"cleared", false, nullptr, false},
+                                           {"never set", std::nullopt, nullptr, false}}) {
+        SCOPED_TRACE(row.name);
+        Order order = samples::order();
+        order.takeaway = row.set;
+        const JsonMap map = order.toMap();
+        EXPECT_EQ(map.contains("takeaway"), row.written != nullptr);
+        if (row.written && map.contains("takeaway"))
+            EXPECT_EQ(map.at("takeaway").dump(), row.written);
+        EXPECT_EQ(Order::fromJson(order.toJson()).takeaway.value_or(false), row.readBack);
+        EXPECT_EQ(Order::fromMap(map).takeaway.value_or(false), row.readBack);
+    }
+    for (const auto &[text, takeaway] : std::vector<std::pair<const char *, bool>>{
+             {R"({"orderId":"a","tableNumber":6})", false},
+             {R"({"orderId":"a","tableNumber":6,"takeaway":true})", true},
+             {R"({"orderId":"a","tableNumber":6,"takeaway":1})", true},
+             {R"({"orderId":"a","tableNumber":6,"takeaway":false})", false},
+             {R"({"orderId":"a","tableNumber":6,"takeaway":"yes"})", false}}) {
+        SCOPED_TRACE(text);
+        const Order read = Order::fromJson(QString::fromUtf8(text));
+        EXPECT_EQ(read.takeaway.value_or(false), takeaway);
+        EXPECT_EQ(read.tableNumber, 6);
+    }
 }
 
 TEST(RecordJsonRoundTrip, NoticeSeenFlagTravelsAsBoolButIsReadAsOne)

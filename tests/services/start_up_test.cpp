@@ -151,12 +151,12 @@ protected:
 INSTANTIATE_TEST_SUITE_P(BothWays, StartUpPathTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Begun" : "Run"; });
 
-TEST_P(StartUpPathTest, OpensTheSeventeenBoxesInAnEmptyFolder)
+TEST_P(StartUpPathTest, OpensTheEighteenBoxesInAnEmptyFolder)
 {
     StartUp s;
     ASSERT_TRUE(startOnPath(s)) << s.stopMessageEnglish().toStdString();
     const QStringList names = YurnBoxes::boxNames();
-    EXPECT_EQ(names.size(), 17);
+    EXPECT_EQ(names.size(), 18);
     for (const QString &name : names) {
         EXPECT_TRUE(yurn::Yurn::isBoxOpen(name.toStdString())) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(boxFile(name))) << name.toStdString();
@@ -558,7 +558,7 @@ TEST_F(StartUpTest, BegunStartRunsItsWaitersOnceTheBoxesAreOpen)
     s.begin(true);
     StartUp::whenStarted(&waiter, [&] {
         ran = true;
-        everythingOpen = YurnBoxes::boxNames().size() == 17 && YurnBoxes::getItem().length() == 3;
+        everythingOpen = YurnBoxes::boxNames().size() == 18 && YurnBoxes::getItem().length() == 3;
         for (const QString &name : YurnBoxes::boxNames())
             everythingOpen = everythingOpen && yurn::Yurn::isBoxOpen(name.toStdString());
     });

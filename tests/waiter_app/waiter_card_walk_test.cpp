@@ -30,10 +30,7 @@ protected:
     void SetUp() override
     {
         WaiterWalkTest::SetUp();
-        // A message as it is seen: its title and, under it, the cause and the way out.
-        UserMessages::setDetailedSnackSink([this](QObject *, const QString &m, const QString &detail, SnackType t) {
-            snacks.append({detail.isEmpty() ? m : m + QLatin1Char('\n') + detail, t});
-        });
+        keepDetailedSnacks();
     }
     // The waiter's user name kept on the device, without connecting.
     void setWaiterName()
@@ -572,14 +569,7 @@ TEST_F(WaiterCardWalkTest, NarrowNetworkPageKeepsTheSearchButtonsText)
 // the till's change; the cashier's delete, as deleted.
 TEST_F(WaiterCardWalkTest, TheTillsChangesReachTheCardAndTheOpenEditorCannotUndoThem)
 {
-    lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
-    ServerProvider &server = ServerProvider::instance();
-    server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
-    server.initServer();
-    server.startOrCloseServer();
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
-    connectThroughTheNetworkPage(server.listeningPort(), QStringLiteral("ali"), QStringLiteral("1234"));
+    ASSERT_NO_FATAL_FAILURE(linkToTheTillInThisProcess());
     ASSERT_NO_FATAL_FAILURE(orderOneTea());
     ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1 && cardText(0).contains(QStringLiteral("تایید شده")); }, 8000));
     const QString id = YurnBoxes::getOrders().values().front()->orderId;

@@ -138,6 +138,31 @@ protected:
         AppProviders::user().appType = QStringLiteral("waiter");
         storeItem(QStringLiteral("چای"), 30000, {ingredient(QStringLiteral("W"), 2)});
     }
+    void TearDown() override
+    {
+        UserMessages::setDetailedSnackSink({});
+        LanScreensTest::TearDown();
+    }
+    // Messages kept as they are seen: the title and, under it, the cause and the way out.
+    void keepDetailedSnacks()
+    {
+        UserMessages::setDetailedSnackSink([this](QObject *, const QString &m, const QString &detail, SnackType t) {
+            snacks.append({detail.isEmpty() ? m : m + QLatin1Char('\n') + detail, t});
+        });
+    }
+    // The till's own server in this process (staff "ali", password "1234"), and the
+    // order-taker's home linked to it through the network page.
+    void linkToTheTillInThisProcess()
+    {
+        lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+        ServerProvider &server = ServerProvider::instance();
+        server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
+        server.initServer();
+        server.startOrCloseServer();
+        ASSERT_TRUE(server.isRunning());
+        ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+        connectThroughTheNetworkPage(server.listeningPort(), QStringLiteral("ali"), QStringLiteral("1234"));
+    }
     QWidget *current() { return nav->currentPage(); }
     template <class W>
     W *child(const char *name)

@@ -9,6 +9,8 @@ QString port(int port) { return utils::toPersianDigits(QString::number(port)); }
 
 namespace LanMessages {
 
+QString serverClosed() { return QStringLiteral("سرور صندوق متوقف شد؛ ارتباط این دستگاه با صندوق بسته می‌شود"); }
+
 QString connectFailure(ConnectFailure kind, const QString &ip, int p)
 {
     const QString where = QStringLiteral("در آدرس ") + BidiText::path(ip) + QStringLiteral(" و پورت ") + port(p);

@@ -21,4 +21,8 @@ enum class StartFailure { notAnAddress, notOnThisComputer, portTaken, noPermissi
 // none was found), offered instead of an address that is not this machine's.
 QString startFailure(StartFailure kind, const QString &ip, int port, const QString &detected);
 
+// What the server tells every device as it stops, just before it closes their
+// connections. Devices only log it: the connection's end is what they act on.
+QString serverClosed();
+
 } // namespace LanMessages

@@ -7,7 +7,7 @@
 struct LanTimings {
     int examineDelay = 500;   // from a received chunk to the examination of its buffer
     int pushPause = 600;      // between the raw-ware list and the item list of a push
-    int stopWait = 1000;      // from "server closed" to closing the device connections
+    int stopWait = 1000;      // from the stop notice to closing the device connections
     int connectTimeout = 5000; // an order-taker's connect attempt
     int probeTimeout = 400;   // one host of the subnet search
     // How long an order-taker waits for the server's answer to an order before it tells

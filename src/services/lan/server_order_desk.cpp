@@ -6,6 +6,7 @@
 #include "models/json_fields.h"
 #include "registry/yurn.h"
 #include "screens/orders_screen/services/order_tools.h"
+#include "services/deleted_orders.h"
 #include "services/lan/pack_tools.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
@@ -62,7 +63,7 @@ bool ServerOrderDesk::sameEdits(const Order &incoming, const Order &stored)
     const auto sameOptional = [](const std::optional<DateTime> &a, const std::optional<DateTime> &b) {
         return a.has_value() == b.has_value() && (!a || PackTools::sameMoment(*a, *b));
     };
-    return incoming.tableNumber == stored.tableNumber
+    return incoming.tableNumber == stored.tableNumber && incoming.takeaway.value_or(false) == stored.takeaway.value_or(false)
            && incoming.description.value_or(QString()) == stored.description.value_or(QString())
            && PackTools::sameMoment(incoming.orderDate, stored.orderDate) && sameOptional(incoming.dueDate, stored.dueDate);
 }
@@ -120,15 +121,17 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const S
         *order = *stored;
         order->items = incoming.items;
         order->tableNumber = incoming.tableNumber;
+        order->takeaway = incoming.takeaway;
         order->description = incoming.description;
         order->orderDate = incoming.orderDate;
         order->dueDate = incoming.dueDate;
         order->modifiedDate = incoming.modifiedDate;
         if (!order->billNumber)
             order->billNumber = OrderTools::getOrderNumber();
-    } else if (sent.base) {
-        // Made on a copy of an order the till no longer holds: storing it would bring back
-        // what the till deleted (and take its stock again).
+    } else if (sent.base || DeletedOrders::wasDeleted(incoming.orderId)) {
+        // Made on a copy of an order the till no longer holds, or an order the till stored
+        // and deleted since (sent again after its answer was lost): storing it would bring
+        // back what the till deleted (and take its stock again).
         out.verdict = Verdict::deleted;
         out.reply = PackTools::deletedNotice(incoming.orderId);
         out.reply.device = submission.device;

@@ -10,7 +10,7 @@
 // credential). A new order takes the next order number; a resent one (its orderId already
 // stored) is accepted only from the staff user who first sent it and keeps the stored
 // order's number, payments and customer: only what an order-taker edits (lines, table,
-// description, dates) is replaced. The order and its stock move are saved together
+// take-away mark, description, dates) is replaced. The order and its stock move are saved together
 // (StockedSave). The password never reaches the store, a log or a broadcast.
 //
 // An order-taker that edits an order it holds a copy of names that copy: the order's
@@ -23,12 +23,14 @@
 // edit is refused with PackTools::deletedNotice (to the sending device only): nothing is
 // stored and no stock moves. An order that left its device unanswered names the device's
 // own copy instead ("ownModifiedDate"): the server may hold that copy or nothing, so with
-// none stored it is a new order, and with another version stored the edit is refused as
-// above. An edit that leaves the stored order's lines, table, description and dates as
-// they are undoes nothing and is taken (a device resending, unchanged, an edit whose
-// confirmation it never heard). A submission that names nothing is a new order, or is
-// taken over the stored one as before (a device that does not name its copy). What it
-// names is read from the submission only and never stored.
+// none stored it is a new order (unless the till deleted an order of that id: refused as
+// deleted, DeletedOrders), and with another version stored the edit is refused as
+// above. An edit that leaves the stored order's lines, table, take-away mark, description
+// and dates as they are undoes nothing and is taken (a device resending, unchanged, an
+// edit whose confirmation it never heard). A submission that names nothing is a new order
+// (refused as deleted when the till deleted an order of that id), or is taken over the
+// stored one as before (a device that does not name its copy). What it names is read
+// from the submission only and never stored.
 //
 // The check is slow on purpose (a salted key stretch), so the server runs it away from
 // the window's thread: authenticate() works on a copy of the staff records, and settle()

@@ -200,7 +200,7 @@ void ServerServices::close(Pack &pack, std::function<void()> done)
     // A notice, not a list: no device re-applies an earlier push.
     pack.type = QStringLiteral("respond");
     pack.object.reset();
-    pack.message = QStringLiteral("server closed");
+    pack.message = LanMessages::serverClosed();
     broadcast(pack.toJson());
     QPointer<QTcpServer> listener = listener_;
     listener_ = nullptr;

@@ -21,7 +21,7 @@
 //
 // The stop procedure belongs to the listening socket it stops: it detaches that socket
 // and its devices at once (the socket stops listening, so the port is free again), sends
-// "server closed", and closes those devices LanTimings::stopWait later. A server started
+// LanMessages::serverClosed(), and closes those devices LanTimings::stopWait later. A server started
 // in the meantime keeps its own socket and devices.
 //
 // Each accepted connection has a number of its own (never 0, never reused in a run), so

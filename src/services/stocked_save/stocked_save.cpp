@@ -18,6 +18,7 @@
 #include "models/raw_ware.h"
 #include "registry/yurn.h"
 #include "screens/orders_screen/services/order_tools.h"
+#include "services/deleted_orders.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -474,6 +475,8 @@ void StockedSave::deleteOrder(const QString &orderId, bool returnStock)
     const auto stored = orders.get(orderId.toStdString());
     if (!stored)
         return;
+    // Remembered first: an order-taker's later send of it is then refused, not taken as new.
+    DeletedOrders::remember(orderId);
     run(YurnBoxes::orderDb, orderId.toStdString(), Value(),
         returnStock ? OrderTools::stockDelta(stored->items, {}) : QHash<QString, double>());
     if (const OrderListener listener = orderListener())

@@ -63,8 +63,9 @@ public:
     // none for a new order) comes back and its new lines take theirs, as one net change
     // per ware.
     static void saveOrder(const std::shared_ptr<Order> &order);
-    // Deletes the stored order; with `returnStock` its lines' consumption comes back.
-    // Nothing happens when no order of that id is stored.
+    // Deletes the stored order; with `returnStock` its lines' consumption comes back. Its
+    // id is remembered first (DeletedOrders). Nothing happens when no order of that id is
+    // stored.
     static void deleteOrder(const QString &orderId, bool returnStock);
 
     // Hears each order that saveOrder stored (with its stored form) or deleteOrder deleted

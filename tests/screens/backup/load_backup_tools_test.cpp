@@ -624,6 +624,40 @@ TEST_F(LoadBackupTest, FullBackupRestoredIntoAnEmptyStoreGivesEqualRecordsAndIma
     EXPECT_EQ(readFile(customerImages + "/ali.png"), ali);
 }
 
+// A take-away order that still carries a table number comes back take-away, beside one
+// served at its table: the backup carries the mark, and the restore reads it.
+TEST_F(LoadBackupTest, ATakeAwayOrderWithATableNumberComesBackTakeAway)
+{
+    for (const auto &[id, takeaway] : std::vector<std::pair<const char *, bool>>{{"away", true}, {"seated", false}}) {
+        auto o = std::make_shared<Order>();
+        o->orderId = QString::fromLatin1(id);
+        o->tableNumber = 6;
+        o->takeaway = takeaway;
+        Item line;
+        line.itemName = QStringLiteral("چای");
+        line.quantity = 1;
+        o->items = {line};
+        YurnBoxes::getOrders().put(std::string(id), o);
+    }
+    keptByTheBox(YurnBoxes::getOrders()); // held as stored, as after a start
+    const QString out = path("out");
+    QDir().mkpath(out);
+    const auto archive = BackupTools(false, QStringLiteral("away"), false).createBackup(&context, out);
+    ASSERT_TRUE(archive.has_value());
+    clearBoxes();
+    const auto read = LoadBackupTools::readBackupFile(&context, *archive);
+    ASSERT_TRUE(read.has_value());
+    const auto report = LoadBackupTools::restoreSelectedItems(&context, *read, *archive);
+    ASSERT_TRUE(report.ok) << report.error.toStdString();
+    const auto away = YurnBoxes::getOrders().get("away");
+    const auto seated = YurnBoxes::getOrders().get("seated");
+    ASSERT_TRUE(away && seated);
+    EXPECT_TRUE(away->takeaway.value_or(false));
+    EXPECT_EQ(away->tableNumber, 6);
+    EXPECT_FALSE(seated->takeaway.value_or(false));
+    EXPECT_EQ(seated->tableNumber, 6);
+}
+
 // ------------------------------------------------------------------------------ jobs off the window's thread
 
 TEST_F(LoadBackupTest, JobsWriteReadAndRestoreOffTheWindowThread)

@@ -447,9 +447,12 @@ TEST_F(LanClientTest, EndToEndWithAServerOfItsOwn)
 
     server.write("stop\n");
     ASSERT_TRUE(waitUntil([&] { return !client.isConnected(); }, 5000));
-    EXPECT_EQ(client.log().last().pack.message, QStringLiteral("server closed"));
-    // The stop notice did not put the pushed items again.
+    EXPECT_EQ(client.log().last().pack.message, LanMessages::serverClosed());
+    // The stop notice did not put the pushed items again, and names no order: the refused
+    // order keeps its reason, the confirmed one its confirmation.
     EXPECT_EQ(client.log().last().pack.type, QStringLiteral("respond"));
+    EXPECT_EQ(YurnBoxes::getPack().get("E2F")->message, QStringLiteral("کاربر احراز نشد"));
+    EXPECT_EQ(PackTools::orderState(*YurnBoxes::getPack().get("E2E")), PackTools::OrderState::confirmed);
     server.closeWriteChannel();
     if (!server.waitForFinished(5000))
         server.kill();

@@ -329,7 +329,7 @@ TEST_F(LanServerTest, StoppingAndRestarting)
     server.pushLists([&](const QString &) { pushed = true; });
     ASSERT_TRUE(waitUntil([&] { return pushed && a->received.size() == 2; }));
 
-    // Stop through the main button: "server closed" to every device, then the log empties.
+    // Stop through the main button: the stop notice to every device, then the log empties.
     bool stopped = false;
     server.startOrCloseServer([&] { stopped = true; });
     ASSERT_TRUE(waitUntil([&] { return stopped; }));
@@ -337,7 +337,7 @@ TEST_F(LanServerTest, StoppingAndRestarting)
     EXPECT_TRUE(server.log().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return a->socket->state() == QAbstractSocket::UnconnectedState; }));
     ASSERT_EQ(a->received.size(), 3);
-    EXPECT_EQ(a->pack(2).message, QStringLiteral("server closed"));
+    EXPECT_EQ(a->pack(2).message, LanMessages::serverClosed());
     EXPECT_EQ(a->pack(2).type, QStringLiteral("respond"));
     EXPECT_FALSE(a->pack(2).object.has_value());
 

@@ -17,6 +17,7 @@
 #include "models/json_fields.h"
 #include "services/lan/kept_order.h"
 #include "services/lan/order_states.h"
+#include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 #include "services/stocked_save/stocked_save.h"
 #include "waiter_app/services/waiter_order_saver.h"
 
@@ -365,6 +366,89 @@ TEST_F(LanTwoHandsTest, AnEditOfAnOrderTheTillDeletedIsRefusedAndStoresNothing)
     }
 }
 
+// The till stored a new order, its answer never reached the device, and the cashier
+// deleted it (alone, or with its day's orders): whatever the device sends of it later, as
+// it resends an unanswered order, as an edit, or as an order-taker that names no copy,
+// is refused as deleted, also once the store was closed and opened again, and stores
+// nothing and takes no stock. An order the till never received still lands once.
+TEST_F(LanTwoHandsTest, AnOrderTheTillDeletedIsRefusedWhateverItsDeviceSendsOfItAfterARestart)
+{
+    struct Deletion {
+        const char *name;
+        std::function<void(const QString &)> run;
+        bool told; // the devices hear of it
+    };
+    const QList<Deletion> deletions = {
+        {"the order deleted", [](const QString &id) { StockedSave::deleteOrder(id, true); }, true},
+        {"its day deleted",
+         [](const QString &) {
+             const QDateTime now = QDateTime::currentDateTime();
+             ASSERT_EQ(StorageTools::deleteOrders(now.addDays(-1), now.addDays(1)), 1);
+         },
+         false},
+    };
+    storeWare(QStringLiteral("W"), 100);
+    auto tea = [](OrderEditorState &s) { s.appendLine(line(QStringLiteral("چای"), 2, 30000, {ingredient(QStringLiteral("W"), 5)})); };
+    for (const Deletion &deletion : deletions) {
+        SCOPED_TRACE(deletion.name);
+        OrderEditorState fresh;
+        tea(fresh);
+        ASSERT_EQ(WaiterOrderSaver::save(fresh), WaiterOrderSaver::Result::sent);
+        const QString id = fresh.orderId();
+        const Pack unanswered = *kept(id); // as it left the device
+        ASSERT_TRUE(waitUntil([&] { return answered(id) && stored(id); }, 8000));
+        deletion.run(id);
+        ASSERT_EQ(stored(id), nullptr);
+        const double after = stock(QStringLiteral("W"));
+        if (deletion.told)
+            ASSERT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(id)) == PackTools::OrderState::deleted; }, 8000));
+
+        // The next day: the store is opened again.
+        testing_store::drainEvents();
+        StartUp::shutdown();
+        AppProviders::reset();
+        ASSERT_TRUE(startUp.run()) << startUp.stopMessageEnglish().toStdString();
+        AppProviders::user().setUser(deviceCopy(*staff));
+        ASSERT_TRUE(ClientProvider::instance().isConnected());
+
+        const QList<std::pair<const char *, std::function<void()>>> sends = {
+            {"sent again as it was", [&] { saveOnDevice(id, [](OrderEditorState &) {}); }},
+            {"edited", [&] { saveOnDevice(id, addCake); }},
+            {"sent naming no copy",
+             [&] {
+                 auto other = peer(port);
+                 other->send(orderWire(*PackTools::packToOrder(unanswered), QStringLiteral("1234")));
+                 ASSERT_TRUE(waitUntil([&] { return !other->ofType(PackTools::deletedType()).isEmpty(); }, 8000));
+                 EXPECT_EQ(other->ofType(PackTools::deletedType()).first().packId, id);
+                 refusals << PackTools::deletedText();
+             }},
+        };
+        for (const auto &[name, send] : sends) {
+            SCOPED_TRACE(name);
+            // The device heard nothing of the deletion: its card says the send was not confirmed.
+            YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(unanswered));
+            refusals.clear();
+            send();
+            EXPECT_EQ(refusals, QStringList{PackTools::deletedText()});
+            EXPECT_EQ(stored(id), nullptr) << "the deleted order came back";
+            EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+            EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), after);
+        }
+    }
+
+    // An order the till never received lands once, however often it is sent.
+    OrderEditorState another;
+    tea(another);
+    const Order never = *WaiterOrderSaver::build(another);
+    auto device = peer(port);
+    for (int i = 0; i < 2; ++i)
+        device->send(orderWire(never, QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return device->ofType(QStringLiteral("order")).size() == 2; }, 8000));
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 1u);
+    ASSERT_NE(stored(never.orderId), nullptr);
+    EXPECT_TRUE(device->ofType(PackTools::deletedType()).isEmpty());
+}
+
 // A new order whose answer was lost, sent again: the server may hold it or not. Not held,
 // it is new and lands once; it is never taken for a deleted one.
 TEST_F(LanTwoHandsTest, ANewOrderSentAgainAfterItsFirstSendWasLostLandsOnce)
@@ -486,6 +570,7 @@ TEST_F(LanTwoHandsTest, AnOlderCopysEditIsComparedInEveryFieldTheWaiterEdits)
         {"the description", [](Order &o) { o.description = QStringLiteral("بدون یخ"); }, false},
         {"the order date", [](Order &o) { o.orderDate = DateTimes::local(2026, 1, 2, 9, 0); }, false},
         {"the due date", [](Order &o) { o.dueDate = DateTimes::local(2026, 1, 3, 9, 0); }, false},
+        {"the take-away mark", [](Order &o) { o.takeaway = !o.takeaway.value_or(false); }, false},
     };
     const QString id = saveOnDevice(QString(), addTea);
     const DateTime older = copyOnDevice(id)->modifiedDate;

@@ -10,6 +10,7 @@
 #include "models/item.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
+#include "services/deleted_orders.h"
 #include "services/large_write/batched_write.h"
 #include "services/large_write/large_write.h"
 #include "services/yurn_boxes.h"
@@ -88,7 +89,11 @@ void deleteKeys(Kind kind, const std::vector<yurn::Key> &keys)
     switch (kind) {
     case Kind::wares: YurnBoxes::getRawWare().deleteAllInBatches(keys); break;
     case Kind::items: YurnBoxes::getItem().deleteAllInBatches(keys); break;
-    case Kind::orders: YurnBoxes::getOrders().deleteAllInBatches(keys); break;
+    case Kind::orders:
+        // Their ids are remembered first, so an order-taker's later send of one is refused.
+        DeletedOrders::remember(keys);
+        YurnBoxes::getOrders().deleteAllInBatches(keys);
+        break;
     case Kind::bills: YurnBoxes::getBills().deleteAllInBatches(keys); break;
     }
 }

@@ -1,0 +1,142 @@
+// An order-taker and the till in one run, over the till's own server on 127.0.0.1: the
+// waiter works through the order-taker's window, the cashier through the till's. A
+// take-away order reaches the till's views and papers as take-away and comes back to the
+// editor ticked; an order the cashier deleted is not stored again by its card's resend.
+#include "waiter_walk_fixture.h"
+
+#include "../common/pdf/pdf_test_support.h"
+#include "common/pdf/pdf_invoice_api.h"
+#include "common/widgets/check_button.h"
+#include "common/widgets/custom_alert.h"
+#include "providers/setting_provider.h"
+#include "screens/orders_screen/panels/order_info_panel.h"
+
+using namespace waiter_walk;
+
+namespace {
+
+class WaiterTillWalkTest : public WaiterWalkTest {
+protected:
+    void SetUp() override
+    {
+        WaiterWalkTest::SetUp();
+        keepDetailedSnacks();
+        ASSERT_NO_FATAL_FAILURE(linkToTheTillInThisProcess());
+    }
+    WaiterAddOrderScreen *editor() { return qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen()); }
+    CheckButton *takeawayBox()
+    {
+        QLabel *title = walk::findKind<QLabel>(QStringLiteral("بیرون‌بر"), current());
+        return title ? qobject_cast<CheckButton *>(title->parentWidget()) : nullptr;
+    }
+    std::shared_ptr<Order> storedOnly()
+    {
+        const auto all = YurnBoxes::getOrders().values();
+        return all.size() == 1 ? all.front() : nullptr;
+    }
+    QString cardPlace() { return home()->model()->data(home()->model()->index(0), CardRoles::Subtitle).toString(); }
+    bool confirmedCard() { return home() && home()->model()->rowCount() == 1 && cardText(0).contains(QStringLiteral("تایید شده")); }
+};
+
+} // namespace
+
+// Table 5 with "بیرون‌بر" ticked: the till stores it take-away, its cards and kitchen ticket
+// say take-away instead of the table, the device's card too, and the editor opened again
+// shows the box ticked; unticked there, the order is served at table 5 again.
+TEST_F(WaiterTillWalkTest, ATakeAwayOrderIsTakeAwayAtTheTillOnItsTicketAndWhenOpenedAgain)
+{
+    walk::click(child<QWidget>("waiterNewOrder"));
+    ASSERT_NE(editor(), nullptr);
+    auto *table = child<QWidget>("waiterTable");
+    ASSERT_NE(table, nullptr);
+    QLineEdit *tableText = table->findChild<QLineEdit *>();
+    walk::click(tableText);
+    walk::key(tableText, Qt::Key_A, Qt::ControlModifier);
+    walk::typeKeys(tableText, QStringLiteral("5"));
+    ASSERT_NE(takeawayBox(), nullptr);
+    walk::click(takeawayBox());
+    ASSERT_TRUE(takeawayBox()->value());
+    ASSERT_NO_FATAL_FAILURE(saveOneTeaIn(editor()));
+    ASSERT_TRUE(waitUntil([&] { return confirmedCard(); }, 8000)) << cardText(0).toStdString();
+
+    const auto stored = storedOnly();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->takeaway.value_or(false));
+    EXPECT_EQ(stored->tableNumber, 5);
+    for (const auto look : {OrderListModel::Look::historyTile, OrderListModel::Look::boardCard})
+        EXPECT_EQ(OrderListModel::placeText(*stored, look), QStringLiteral("بیرون‌بر"));
+    QTemporaryDir dir;
+    const QString ticket = pdf_test::writeTemp(dir, PdfInvoiceApi(*stored).generateOrderPdf(), QStringLiteral("ticket.pdf"));
+    for (const auto &[reader, text] : pdf_test::copiedTexts(ticket)) {
+        SCOPED_TRACE(reader);
+        EXPECT_TRUE(text.contains(QStringLiteral("بیرونبر"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("میز"))) << text.toStdString();
+    }
+    EXPECT_TRUE(cardPlace().contains(QStringLiteral("بیرون‌بر"))) << cardPlace().toStdString();
+    EXPECT_FALSE(cardPlace().contains(QStringLiteral("میز"))) << cardPlace().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(0));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NE(takeawayBox(), nullptr);
+    EXPECT_TRUE(takeawayBox()->value()) << "opened again unticked";
+    walk::click(takeawayBox());
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && storedOnly() && !storedOnly()->takeaway.value_or(false); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return cardPlace().contains(QStringLiteral("میز ۵")); }, 8000)) << cardPlace().toStdString();
+    EXPECT_EQ(OrderListModel::placeText(*storedOnly(), OrderListModel::Look::historyTile), QStringLiteral("میز ۵"));
+}
+
+// The answer to a new order was lost, and the cashier deletes it in its details dialog:
+// "ارسال دوباره" from the card is refused with the reason, the card says the till deleted
+// it, and nothing is stored again.
+TEST_F(WaiterTillWalkTest, AnOrderTheCashierDeletedIsNotStoredAgainByItsCardsResend)
+{
+    storeWare(QStringLiteral("W"), 100);
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return confirmedCard(); }, 8000)) << cardText(0).toStdString();
+    const std::shared_ptr<Order> stored = storedOnly();
+    ASSERT_NE(stored, nullptr);
+    const QString id = stored->orderId;
+    ASSERT_DOUBLE_EQ(stock(QStringLiteral("W")), 98);
+
+    // The cashier, at the till, deletes it with its stock given back.
+    AppProviders::setting().setReturnToStorage(true);
+    auto *panel = new OrderInfoPanel(stored, &host);
+    panel->showOver();
+    testing_store::drainEvents();
+    QWidget *remove = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = w->findChild<QWidget *>(QStringLiteral("deleteOrder")); b && b->isVisible())
+            remove = b;
+    ASSERT_NE(remove, nullptr);
+    walk::click(remove);
+    CustomAlert *alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<CustomAlert *>(w); a && a->isVisible())
+                alert = a;
+        return alert != nullptr;
+    }));
+    walk::click(alert->yesButton());
+    ASSERT_TRUE(waitUntil([&] { return !YurnBoxes::getOrders().containsKey(id.toStdString()); }));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(PackTools::deletedChipText()); }, 8000));
+
+    // The device never heard the answer nor the deletion: its card holds the order as sent.
+    Order asSent = *PackTools::packToOrder(*YurnBoxes::getPack().get(id.toStdString()));
+    asSent.isChecked = false;
+    asSent.billNumber.reset();
+    YurnBoxes::getPack().put(id.toStdString(),
+                             std::make_shared<Pack>(PackTools::submission(asSent, WaiterOrderSaver::deviceName(), DateTimes::now())));
+    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید نشد")); }, 8000)) << cardText(0).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(0));
+    ASSERT_NE(editor(), nullptr);
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(PackTools::deletedChipText()); }, 8000))
+        << cardText(0).toStdString();
+    EXPECT_TRUE(snackHas(QStringLiteral("این سفارش در صندوق حذف شده است")));
+    EXPECT_FALSE(YurnBoxes::getOrders().containsKey(id.toStdString())) << "the deleted order came back";
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+}
