@@ -181,8 +181,8 @@ struct CategoryChange {
         return a;
     }
     // The change an intention records, every argument checked for its kind: Damaged for
-    // one missing, of another type or that does not fit (a rename with no new entry, a
-    // removal of a group, an old key that is not the old name's).
+    // one missing, of another type or that does not fit (a rename with no new entry or of
+    // another kind, a removal of a group, an old key that is not the old name's).
     static CategoryChange of(const LargeWrite::Intent &intent)
     {
         const JsonMap &a = intent.args;
@@ -212,6 +212,9 @@ struct CategoryChange {
                                                            std::numeric_limits<std::int64_t>::max()));
             if (!keyFits(key(c.becomes->storageKey())))
                 throw LargeWrite::Damaged("the new name of an intention has no key");
+            // A rename keeps the kind: a group stays a group, a tag a tag.
+            if (c.becomes->isTag != c.wasTag)
+                throw LargeWrite::Damaged("an intention renames a group into a tag or a tag into a group");
         } else if (intent.kind == removeKind) {
             if (!c.wasTag)
                 throw LargeWrite::Damaged("an intention removes a group as a tag");
@@ -267,8 +270,6 @@ struct CategoryChange {
         if (!wasTag)
             return isRaw ? renameGroupIn(YurnBoxes::getRawWare(), oldName, becomes->name)
                          : renameGroupIn(YurnBoxes::getItem(), oldName, becomes->name);
-        if (becomes && !becomes->isTag)
-            return 0; // a tag made a group changes no record's tags
         const std::optional<QString> to = becomes ? std::optional<QString>(becomes->name) : std::nullopt;
         return isRaw ? retagIn(YurnBoxes::getRawWare(), oldName, to) : retagIn(YurnBoxes::getItem(), oldName, to);
     }
@@ -485,6 +486,11 @@ bool WareProvider::saveCategory(Category category, bool isRaw, const std::option
         return false;
     auto box = categoryBox(isRaw);
     const bool renaming = previousKey && *previousKey != newKey && box.containsKey(key(*previousKey));
+    // A rename keeps the kind: a group never becomes a tag, nor a tag a group.
+    if (renaming) {
+        if (const auto old = box.get(key(*previousKey)); old && old->isTag != category.isTag)
+            return false;
+    }
     if (box.containsKey(key(newKey)) && previousKey != newKey) {
         // Taken, unless a rename between these two names was cut part way (a crash, a
         // full disk): renaming again, or back, then merges the two and finishes it.

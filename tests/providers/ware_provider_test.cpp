@@ -160,6 +160,24 @@ TEST_F(WareProviderTest, RenamingATagRenamesItInTheRecords)
     EXPECT_EQ(YurnBoxes::getItem().get("i1")->tags, QStringList{QStringLiteral("warm")});
 }
 
+// A rename keeps the kind: a group saved as a tag under its key, or a tag as a group, is
+// refused and nothing is written.
+TEST_F(WareProviderTest, ARenameNeverChangesAGroupIntoATagOrBack)
+{
+    addCategory(false, QStringLiteral("G"), false, 0);
+    addCategory(false, QStringLiteral("hot"), true, 1);
+    addItem(QStringLiteral("i1"), QStringLiteral("G"), QStringList{QStringLiteral("hot")});
+    EXPECT_FALSE(provider.saveCategory(Category(QStringLiteral("H"), QString(), std::nullopt, true), false,
+                                       QStringLiteral("group:G")));
+    EXPECT_FALSE(provider.saveCategory(Category(QStringLiteral("warm")), false, QStringLiteral("tag:hot")));
+    const auto box = YurnBoxes::getItemCategoriesBox();
+    EXPECT_EQ(box.length(), 2u);
+    EXPECT_TRUE(box.containsKey("group:G"));
+    EXPECT_TRUE(box.containsKey("tag:hot"));
+    EXPECT_EQ(YurnBoxes::getItem().get("i1")->category, QStringLiteral("G"));
+    EXPECT_EQ(YurnBoxes::getItem().get("i1")->tags, QStringList{QStringLiteral("hot")});
+}
+
 TEST_F(WareProviderTest, ReorderRenumbersOneSet)
 {
     addCategory(false, QStringLiteral("A"), false, 0);

@@ -1073,6 +1073,45 @@ TEST(PowerCutTest, ACutDuringAWriteBackLeavesTheBoxWholeAndLosesNothingAcknowled
     EXPECT_GT(backInPlace, 0) << "no cut fell after the box file was back at its name";
 }
 
+// Until its folder is synced, a file system may write a folder's name changes in any
+// order: a power cut could keep a file's new name and lose a name made before it. So a
+// file found at the box's place takes its kept name only once its note's name is on the
+// disk: whatever a cut keeps, the file set aside is never there without its note (and
+// so untold and free to prune).
+TEST(PowerCutTest, AFoundFileTakesItsKeptNameOnlyOnceItsNoteIsOnTheDisk)
+{
+    class Watched : public PowerCutEnv {
+    public:
+        std::vector<std::string> kept, withoutNote;
+        void renameNoReplace(const std::string &from, const std::string &to) override
+        {
+            if (to.find(".found_") != std::string::npos) {
+                kept.push_back(to);
+                if (!cut().contains(foundRecordsNote(to)))
+                    withoutNote.push_back(to);
+            }
+            PowerCutEnv::renameNoReplace(from, to);
+        }
+    };
+    TempDir dir;
+    auto env = std::make_shared<Watched>();
+    {
+        YurnImpl engine;
+        engine.setEnv(env);
+        engine.setErrorHook([](const std::string &, const std::string &) {});
+        engine.setFileChangeHook([](const FileChangeReport &) {});
+        auto box = engine.openBox("orders", dir.path());
+        for (std::int64_t k = 0; k < 50; ++k)
+            box.put(k, valueOf(k));
+        writeBytes(dir.file("other"), Bytes8(100, 'a'));
+        ASSERT_EQ(::rename(dir.file("other").c_str(), dir.file("orders.yurn").c_str()), 0);
+        box.put(5000, valueOf(5000));
+        box.close();
+    }
+    ASSERT_EQ(env->kept.size(), 1u) << "the file found at the box's place was not set aside";
+    EXPECT_TRUE(env->withoutNote.empty()) << "set aside before its note's name was on the disk: " << env->withoutNote[0];
+}
+
 namespace {
 
 // The box file of the orders another program saved under keys 5000 to 5299.

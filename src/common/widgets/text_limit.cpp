@@ -131,9 +131,16 @@ void TextLimit::watchLine()
 {
     m_line->installEventFilter(this);
     connect(m_line, &QLineEdit::textEdited, this, [this] {
+        m_edited = true;
         if (!m_pending.isEmpty())
             tell(std::exchange(m_pending, QString()));
         else
+            clear();
+    });
+    // A text the program puts in (a form emptied after a save, another record loaded)
+    // is not what the reason was about: it goes. An edit says its own first.
+    connect(m_line, &QLineEdit::textChanged, this, [this] {
+        if (!std::exchange(m_edited, false))
             clear();
     });
 }

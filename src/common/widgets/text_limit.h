@@ -5,7 +5,7 @@
 // it was; a paste, a drop or an input method's text keeps what fits at the place it went
 // and says how much of it came in. A text set by the program is kept to the limit too.
 // The reason shows in a line right under the field (inside the column that holds it) and
-// goes with the next edit that fits.
+// goes with the next edit that fits, or when the program puts another text in the field.
 //
 // A several-line box (QPlainTextEdit) has no limit of its own: attach() gives it one. A
 // one-line field keeps to its maxLength itself; attach() makes it say so.
@@ -63,6 +63,7 @@ private:
     int m_lastAdded = 0;
     bool m_cutting = false;
     QString m_pending; // a paste into the line cut to fit, told once it lands
+    bool m_edited = false; // the line's change now is the person's edit
     QString m_message;
     QPointer<QLabel> m_band;
 };

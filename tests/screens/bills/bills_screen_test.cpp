@@ -423,6 +423,49 @@ TEST_F(BillsScreenTest, ListFiguresChipsDetailsAndDeletion)
     EXPECT_EQ(screen->infoPanel(), nullptr);
 }
 
+// Deleting a bill asks, in the box that undoes its stock move, for that move: a sale's
+// wares come back, a purchase's go, and a return's the other way. The box ticked, the
+// stock is as before the bill.
+TEST_F(BillsScreenTest, DeletingABillAsksToUndoItsOwnStockMove)
+{
+    struct Case {
+        const char *type;
+        bool returned;
+        QString asks;
+    };
+    const Case cases[] = {
+        {"sale", false, QStringLiteral("کالاهای فروخته شده به انبار برگردد")},
+        {"sale", true, QStringLiteral("کالاهای برگشتی از انبار کم شود")},
+        {"cost", false, QStringLiteral("کالاهای فاکتور از انبار کم شود")},
+        {"cost", true, QStringLiteral("کالاهای برگشتی به انبار برگردد")},
+    };
+    auto milk = storeWare(QStringLiteral("شیر"), 10);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.returned ? " return" : ""));
+        Bill b = bill(QString::fromLatin1(c.type), {line(QStringLiteral("شیر"), 4, 1000)}, c.returned);
+        b.user = customer(QStringLiteral("Ali"));
+        storeBill(b);
+        ASSERT_NE(stock(milk), 10) << "the bill moved no stock";
+
+        auto *screen = open<BillListScreen>(QStringLiteral("/billListScreen"));
+        ASSERT_NE(screen, nullptr);
+        walk::clickText(QStringLiteral("typeChip_") + QString::fromLatin1(c.type), screen);
+        const walk::ShownRow row = walk::findRow(QStringLiteral("Ali"), screen);
+        ASSERT_TRUE(row);
+        walk::clickRow(row);
+        walk::clickText(QStringLiteral("billInfoDelete"), screen);
+        auto *box = walk::findAs<QCheckBox>(QStringLiteral("restoreInventory"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), c.asks);
+        EXPECT_TRUE(box->isChecked());
+        walk::clickText(QStringLiteral("confirmDelete"));
+        ASSERT_TRUE(walk::waitFor([&] { return !YurnBoxes::getBills().get(b.billId.toStdString()); }));
+        EXPECT_DOUBLE_EQ(stock(milk), 10);
+        nav->pop();
+        testing_store::drainEvents();
+    }
+}
+
 // The list opened on a store whose bills lie in their stored bytes (as after a start)
 // shows their figures and tiles without leaving a decoded copy of every bill in the box;
 // a bill is read whole only for its details, and a change made since is shown.

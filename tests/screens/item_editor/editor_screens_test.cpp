@@ -25,6 +25,7 @@
 #include "common/widgets/custom_text_field.h"
 #include "common/widgets/item_suggestion_text_field.h"
 #include "common/widgets/price_text_field.h"
+#include "common/widgets/text_limit.h"
 #include "constants/error_handler.h"
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
@@ -44,6 +45,7 @@
 #include "screens/side_bar/services/shop_record.h"
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
+#include "window_input.h"
 
 namespace {
 
@@ -167,6 +169,30 @@ TEST_F(EditorTest, SavingByTheButtonLeavesNoSuggestionListOpen)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(screen->nameEdit()->text(), QString());
     EXPECT_FALSE(name->suggestionsVisible()) << "no list left over the category field";
+}
+
+// A name typed past the field's 100 letters is kept at 100 and the reason shows under
+// the field; saved, the form starts over and the reason goes with the name it was about.
+TEST_F(EditorTest, TheNameLimitReasonGoesWhenTheSavedFormStartsOver)
+{
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    const QString name = QString(100, QChar(0x0647));
+    walk::typeText(screen->nameEdit(), name + QChar(0x0647));
+    EXPECT_EQ(screen->nameEdit()->text(), name);
+    auto *reason = screen->findChild<QLabel *>(QStringLiteral("limitNote"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->isVisibleTo(screen));
+    EXPECT_EQ(reason->text(), TextLimit::fullMessage(100));
+
+    auto *save = screen->findChild<CustomFloatActionButton *>(QStringLiteral("saveRecord"));
+    ASSERT_NE(save, nullptr);
+    walk::click(save);
+    testing_store::drainEvents();
+    ASSERT_EQ(YurnBoxes::getItem().length(), 1u);
+    EXPECT_EQ(YurnBoxes::getItem().getAt(0)->itemName, name);
+    EXPECT_EQ(screen->nameEdit()->text(), QString());
+    EXPECT_FALSE(reason->isVisibleTo(screen)) << "the reason stays under the emptied field";
 }
 
 TEST_F(EditorTest, RefusedSaves)

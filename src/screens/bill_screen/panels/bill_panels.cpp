@@ -173,6 +173,21 @@ QWidget *BillPrintPanel::openSettings()
 
 // ---------------------------------------------------------------- delete dialog
 
+namespace {
+
+// What deleting the bill does to the stock, asked as the box's title: the bill's own
+// move undone. A purchase brought its wares in and a sale took them out; a return moved
+// them the other way.
+QString restoreQuestion(const Bill &bill)
+{
+    const bool cost = BillTools::isCostBill(bill);
+    if (BillTools::isReturn(bill))
+        return cost ? QStringLiteral("کالاهای برگشتی به انبار برگردد") : QStringLiteral("کالاهای برگشتی از انبار کم شود");
+    return cost ? QStringLiteral("کالاهای فاکتور از انبار کم شود") : QStringLiteral("کالاهای فروخته شده به انبار برگردد");
+}
+
+} // namespace
+
 DeleteBillDialog::DeleteBillDialog(const Bill &bill, std::function<void(std::optional<bool>)> done, QWidget *parent)
     : QWidget(parent), m_done(std::move(done)), m_restoreInventory(!BillTools::isPreBill(bill))
 {
@@ -186,9 +201,7 @@ DeleteBillDialog::DeleteBillDialog(const Bill &bill, std::function<void(std::opt
         col->addWidget(label(QStringLiteral("این پیش‌فاکتور اثری روی موجودی نداشته است."),
                              QStringLiteral("color:#FF8F00"), body));
     } else {
-        m_restore = new QCheckBox(BillTools::isCostBill(bill) ? QStringLiteral("کالاهای فاکتور از انبار کم شود")
-                                                              : QStringLiteral("کالاهای فروخته شده به انبار برگردد"),
-                                  body);
+        m_restore = new QCheckBox(restoreQuestion(bill), body);
         m_restore->setObjectName(QStringLiteral("restoreInventory"));
         m_restore->setChecked(true);
         connect(m_restore, &QCheckBox::toggled, this, [this](bool on) { m_restoreInventory = on; });
