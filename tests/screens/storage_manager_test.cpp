@@ -253,7 +253,7 @@ TEST_F(StorageFaultTest, ADeletionCutByAFullDiskSaysWhatWentAndRunningItAgainFin
     screen->setRange(JalaliTools::fromJalali(1402, 1, 1), JalaliTools::fromJalali(1402, 1, 10));
     int writes = 0;
     env->beforeWrite = [&writes](const std::string &path) {
-        if (path.find("order_db") != std::string::npos && ++writes > 1)
+        if (path.find("/order_db.yurn") != std::string::npos && ++writes > 1)
             throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
     };
     walk::click(walk::find(QStringLiteral("runOperation"), screen));

@@ -201,7 +201,7 @@ TEST_F(FullDiskTest, ARangeDeletionCutPartWayIsToldInAPanelThatStaysAndAmongTheN
     ASSERT_NE(screen->confirmation(), nullptr);
     // The first batch goes in; the disk is full at the second.
     env->beforeWrite = [writes = std::make_shared<int>(0)](const std::string &path) {
-        if (path.find("order_db") != std::string::npos && ++*writes > 1)
+        if (path.find("/order_db.yurn") != std::string::npos && ++*writes > 1)
             throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
     };
     QTest::mouseClick(screen->confirmation()->yesButton(), Qt::LeftButton);

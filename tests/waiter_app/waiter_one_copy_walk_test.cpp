@@ -64,25 +64,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(PackTools::confirmedText()); }, 8000)) << cardOf(id).toStdString();
         return id;
     }
-    // The card itself (not its action) clicked: the details dialog.
-    WaiterOrderInfoPanel *openDetails(const QString &id)
-    {
-        QListView *list = child<QListView>("waiterOrderList");
-        const QModelIndex index = home()->model()->index(rowOf(id));
-        list->scrollTo(index);
-        const QRect card = list->visualRect(index).adjusted(6, 3, -6, -3);
-        const QRect action = CardRowDelegate::actionRect(card, 0, list->layoutDirection());
-        const QPoint away(action.center().x() < card.center().x() ? card.right() - 30 : card.left() + 30, card.center().y());
-        walk::click(list->viewport(), Qt::LeftButton, away);
-        WaiterOrderInfoPanel *panel = nullptr;
-        waitUntil([&] {
-            for (auto *p : home()->window()->findChildren<WaiterOrderInfoPanel *>())
-                if (p->isVisible())
-                    panel = p;
-            return panel != nullptr;
-        });
-        return panel;
-    }
     // The editor's item grid: its first item (tea) clicked once more.
     void addTeaIn(WaiterAddOrderScreen *editor)
     {
@@ -120,7 +101,7 @@ TEST_F(WaiterOneCopyWalkTest, TheDetailsDialogsEditOpensTheOrderAsTheDeviceKeeps
         SCOPED_TRACE(fromDevice ? "a second device" : "the till's editor");
         const QString id = confirmedTea();
         ASSERT_FALSE(id.isEmpty());
-        WaiterOrderInfoPanel *details = openDetails(id);
+        WaiterOrderInfoPanel *details = openDetails(rowOf(id));
         ASSERT_NE(details, nullptr);
 
         const Order held = *stored(id);
@@ -159,7 +140,7 @@ TEST_F(WaiterOneCopyWalkTest, TheDetailsDialogsEditOpensTheOrderAsTheDeviceKeeps
 
     // "حذف" in the dialog: gone from this device, kept at the till, and said so.
     const QString id = YurnBoxes::getOrders().values().front()->orderId;
-    WaiterOrderInfoPanel *details = openDetails(id);
+    WaiterOrderInfoPanel *details = openDetails(rowOf(id));
     ASSERT_NE(details, nullptr);
     walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
     ASSERT_TRUE(waitUntil([&] { return rowOf(id) < 0; }));

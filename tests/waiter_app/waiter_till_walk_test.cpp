@@ -4,6 +4,8 @@
 // editor ticked; an order the cashier deleted is not stored again by its card's resend.
 #include "waiter_walk_fixture.h"
 
+#include <QPointer>
+
 #include "../common/pdf/pdf_test_support.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/widgets/check_button.h"
@@ -74,6 +76,16 @@ TEST_F(WaiterTillWalkTest, ATakeAwayOrderIsTakeAwayAtTheTillOnItsTicketAndWhenOp
     }
     EXPECT_TRUE(cardPlace().contains(QStringLiteral("بیرون‌بر"))) << cardPlace().toStdString();
     EXPECT_FALSE(cardPlace().contains(QStringLiteral("میز"))) << cardPlace().toStdString();
+    // The device's details dialog says take-away too, where it says the table otherwise.
+    QPointer<WaiterOrderInfoPanel> details = openDetails(0);
+    ASSERT_NE(details, nullptr);
+    QStringList shown;
+    for (const QLabel *label : details->findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("بیرون‌بر"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("۵"))) << shown.join(QLatin1Char('|')).toStdString();
+    walk::key(details, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !details || !details->isVisible(); }));
 
     ASSERT_NO_FATAL_FAILURE(clickCardAction(0));
     ASSERT_NE(editor(), nullptr);

@@ -207,6 +207,25 @@ protected:
         clickBack();
         ASSERT_NE(qobject_cast<WaiterHomeScreen *>(nav->currentPage()->screen()), nullptr);
     }
+    // The card itself (not its action) clicked: the details dialog.
+    WaiterOrderInfoPanel *openDetails(int row)
+    {
+        QListView *list = child<QListView>("waiterOrderList");
+        const QModelIndex index = home()->model()->index(row);
+        list->scrollTo(index);
+        const QRect card = list->visualRect(index).adjusted(6, 3, -6, -3);
+        const QRect action = CardRowDelegate::actionRect(card, 0, list->layoutDirection());
+        const QPoint away(action.center().x() < card.center().x() ? card.right() - 30 : card.left() + 30, card.center().y());
+        walk::click(list->viewport(), Qt::LeftButton, away);
+        WaiterOrderInfoPanel *panel = nullptr;
+        waitUntil([&] {
+            for (auto *p : home()->window()->findChildren<WaiterOrderInfoPanel *>())
+                if (p->isVisible())
+                    panel = p;
+            return panel != nullptr;
+        });
+        return panel;
+    }
     // The card's action ("ویرایش") of the row, clicked.
     void clickCardAction(int row)
     {

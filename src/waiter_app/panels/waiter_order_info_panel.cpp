@@ -14,6 +14,7 @@
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "constants/global_task.h"
 #include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
@@ -29,6 +30,7 @@ QWidget *content(const Pack &pack)
     auto *form = new QFormLayout(w);
     for (const auto &[label, value] : WaiterOrderInfoPanel::infoLines(pack)) {
         auto *v = new QLabel(value);
+        v->setTextFormat(Qt::PlainText);
         v->setWordWrap(true);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(label, v);
@@ -62,7 +64,10 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
         break;
     }
     rows.append({QStringLiteral("شماره سفارش"), number});
-    rows.append({QStringLiteral("میز"), o ? num(o->tableNumber) : QString()});
+    if (o && OrderTools::isTakeaway(*o))
+        rows.append({QStringLiteral("تحویل"), QStringLiteral("بیرون\u200cبر")});
+    else
+        rows.append({QStringLiteral("میز"), o ? num(o->tableNumber) : QString()});
     rows.append({QStringLiteral("نام کاربر"), o && o->user ? o->user->name : QStringLiteral("نامشخص")});
     rows.append({QStringLiteral("توضیحات"), o ? o->description.value_or(QString()) : QString()});
     rows.append({QStringLiteral("تاریخ ثبت"), o ? dayText(o->orderDate) : QString()});

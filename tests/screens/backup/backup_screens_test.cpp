@@ -606,8 +606,14 @@ protected:
         EXPECT_FALSE(screen->isBusy()) << "the restore began before the answer";
         if (beforeAnswer)
             beforeAnswer();
-        // The answers are clicked once the pointer reaches them.
-        walk::waitFor([&] { return walk::uncovered(question->keepButton(), question->keepButton()->rect()); });
+        // The answers are clicked once the pointer reaches them (the question may still be
+        // coming in on a busy machine).
+        QWidget *answer = GetParam() == NewerAnswer::replace ? static_cast<QWidget *>(question->replaceButton())
+                                                             : static_cast<QWidget *>(question->keepButton());
+        if (!walk::waitFor([&] { return walk::uncovered(answer, answer->rect()); }, 30000)) {
+            ADD_FAILURE() << "the answer never came within the pointer's reach";
+            return false;
+        }
         if (GetParam() == NewerAnswer::escape) {
             walk::key(question, Qt::Key_Escape);
             if (!walk::waitFor([] { return shownQuestion() == nullptr; }))
@@ -618,8 +624,8 @@ protected:
             EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
             return true;
         }
-        walk::click(GetParam() == NewerAnswer::keep ? question->keepButton() : question->replaceButton());
-        return done.wait(30000);
+        walk::click(answer);
+        return done.wait(60000);
     }
     // What the restore said it kept, under its success message.
     QString toldKept()

@@ -319,7 +319,7 @@ protected:
     void fillDiskAfter(const char *box, int room)
     {
         env->beforeWrite = [writes = std::make_shared<int>(0), box = std::string(box), room](const std::string &path) {
-            if (path.find(box) != std::string::npos && ++*writes > room)
+            if (path.find("/" + box + ".yurn") != std::string::npos && ++*writes > room)
                 throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
         };
     }
