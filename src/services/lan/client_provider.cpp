@@ -29,6 +29,18 @@ std::unique_ptr<ClientProvider> &slot()
     static std::unique_ptr<ClientProvider> provider;
     return provider;
 }
+
+// The kept envelope of an order the till deleted: the order as the device last held it,
+// marked as told, under the deleted message.
+std::shared_ptr<Pack> deletedAtTill(const Pack &kept, const Order &order)
+{
+    Order marked = order;
+    marked.isChecked = true;
+    auto taken = std::make_shared<Pack>(kept);
+    taken->message = PackTools::deletedText();
+    taken->object = QVariantList{marked.toJson()};
+    return taken;
+}
 } // namespace
 
 ClientProvider &ClientProvider::instance()
@@ -359,12 +371,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                     }
                 }
             } else if (order && (answered || !already)) {
-                Order marked = *order;
-                marked.isChecked = true;
-                auto taken = std::make_shared<Pack>(*kept);
-                taken->message = PackTools::deletedText();
-                taken->object = QVariantList{marked.toJson()};
-                packs.put(key, taken);
+                packs.put(key, deletedAtTill(*kept, *order));
                 if (answered) {
                     refusal = PackTools::deletedText();
                     refused = order;
@@ -529,12 +536,7 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     if (PackTools::orderState(*kept) == PackTools::OrderState::deleted)
         return;
     // The till stored it once and holds it no more: it deleted it.
-    Order marked = *shown;
-    marked.isChecked = true;
-    auto taken = std::make_shared<Pack>(*kept);
-    taken->message = PackTools::deletedText();
-    taken->object = QVariantList{marked.toJson()};
-    packs.put(key, taken);
+    packs.put(key, deletedAtTill(*kept, *shown));
     atTill = shown;
     tillDeleted = true;
 }
