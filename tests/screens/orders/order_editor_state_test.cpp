@@ -352,17 +352,19 @@ TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
     auto espresso = storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)});
     espresso->category = QStringLiteral("قهوه");
     YurnBoxes::getItem().put(espresso->itemId.toStdString(), espresso);
-    enum class Way { pick, typeName, pickSame, keep };
+    enum class Way { pick, pickRenamed, typeName, pickSame, keep };
     struct Case {
         const char *name;
         Way way;
         const std::shared_ptr<Item> &becomes;
+        const char *lineName;
         double milk, coffee; // the stock after the order is saved
     };
-    for (const Case &c : std::vector<Case>{{"another picked", Way::pick, espresso, 10, 8},
-                                           {"another's name typed", Way::typeName, espresso, 10, 8},
-                                           {"the same picked again", Way::pickSame, latte, 8, 10},
-                                           {"nothing changed but figures", Way::keep, latte, 8, 10}}) {
+    for (const Case &c : std::vector<Case>{{"another picked", Way::pick, espresso, "Espresso", 10, 8},
+                                           {"another picked, then named", Way::pickRenamed, espresso, "Double shot", 10, 8},
+                                           {"another's name typed", Way::typeName, espresso, "Espresso", 10, 8},
+                                           {"the same picked again", Way::pickSame, latte, "Latte", 8, 10},
+                                           {"nothing changed but figures", Way::keep, latte, "Latte", 8, 10}}) {
         storeWare(QStringLiteral("milk"), 10);
         storeWare(QStringLiteral("coffee"), 10);
         OrderEditorState s;
@@ -371,6 +373,10 @@ TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
         switch (c.way) {
         case Way::pick:
             d.pick(*espresso);
+            break;
+        case Way::pickRenamed:
+            d.pick(*espresso);
+            d.name = QStringLiteral("Double shot");
             break;
         case Way::typeName:
             d.name = QStringLiteral(" Espresso ");
@@ -395,7 +401,7 @@ TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
         ASSERT_EQ(stored->items.size(), 1) << c.name;
         const Item &l = stored->items[0];
         EXPECT_EQ(l.itemId, c.becomes->itemId) << c.name;
-        EXPECT_EQ(l.itemName, c.becomes->itemName) << c.name;
+        EXPECT_EQ(l.itemName, QString::fromUtf8(c.lineName)) << c.name;
         EXPECT_EQ(l.category, c.becomes->category) << c.name;
         ASSERT_EQ(l.ingredients.size(), 1) << c.name;
         EXPECT_EQ(l.ingredients[0].wareId, c.becomes->ingredients[0].wareId) << c.name;
