@@ -220,7 +220,7 @@ void PresentOrderScreen::rebuild()
     auto persian = [](std::size_t n) { return utils::showCount(n); };
     m_todayCount->setText(persian(groups.today.size()) + QStringLiteral(" سفارش"));
     m_allCount->setText(persian(groups.all.size()) + QStringLiteral(" سفارش"));
-    m_todaySum->setText(utils::addSeparator(groups.todaySum) + QLatin1Char('\n') + AppProviders::user().currency());
+    m_todaySum->setText(OrderTools::amount(groups.todaySum) + QLatin1Char('\n') + AppProviders::user().currency());
     const QStringList names = {QStringLiteral("امروز ("), QStringLiteral("روزهای قبل ("), QStringLiteral("همه (")};
     const std::size_t counts[] = {groups.today.size(), groups.previous.size(), groups.all.size()};
     for (int i = 0; i < m_tabs.size(); ++i) {

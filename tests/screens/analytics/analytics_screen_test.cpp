@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,13 +14,17 @@
 #include "analytics_records.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_date_dialog.h"
+#include "constants/utils.h"
 #include "models/user.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
 #include "screens/analytics/analytics_screen.h"
 #include "screens/analytics/charts/sales_chart.h"
 #include "screens/analytics/panels/analytics_guide_dialog.h"
 #include "screens/analytics/panels/item_ranking_dialog.h"
 #include "services/yurn_boxes.h"
 #include "shell_fixture.h"
+#include "window_input.h"
 
 using namespace analytics_records;
 
@@ -152,6 +158,73 @@ TEST_F(AnalyticsScreenTest, RankingDialogSearchesAndFilters)
     dialog->setSort(RankingView::SortType::quantity);
     EXPECT_EQ(dialog->shown().entries[0].name, QStringLiteral("Milk"));
     EXPECT_EQ(dialog->totalTexts().value(1), QStringLiteral("۳۴"));
+    dialog->close();
+}
+
+// With an order discount the net sales are less than the items' amounts: each share in
+// the ranking list is of the total its header shows, so the shares add up to 100.
+TEST_F(AnalyticsScreenTest, RankingSharesAreOfTheTotalTheListShows)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("C", "Cake", 3820000, 1), line("L", "Latte", 1000000, 5)},
+                   {pay(PayMethod::discount, 300000)}),
+             QStringLiteral("o1"));
+    putOrder(order(at(2024, 5, 2, 9), {line("T", "Tea", 918000, 3)}, {pay(PayMethod::cash, 2754000)}), QStringLiteral("o2"));
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    walk::clickText(QStringLiteral("کل دوره"), screen);
+    ASSERT_EQ(screen->preset(), DatePreset::allTime);
+    walk::clickText(QStringLiteral("باز کردن لیست"), screen);
+    ItemRankingDialog *dialog = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ItemRankingDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    const QString currency = AppProviders::user().currency();
+    struct Shown {
+        QString name, share;
+    };
+    auto cards = [&] {
+        std::vector<Shown> out;
+        for (QFrame *card : dialog->findChildren<QFrame *>(QStringLiteral("rankCard")))
+            if (card->isVisible())
+                out.push_back({card->findChild<QLabel *>(QStringLiteral("rankName"))->text(),
+                               card->findChild<QLabel *>(QStringLiteral("rankShare"))->text()});
+        return out;
+    };
+    auto percentOf = [](const QString &share) {
+        return utils::stringToDoubleOr(share.section(QStringLiteral("٪"), 0, 0), -1);
+    };
+    struct Case {
+        const char *search; // typed into the dialog's search field
+        double total;       // the header's total
+        std::vector<std::pair<const char *, double>> amounts;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"", 11574000, {{"Latte", 5000000}, {"Cake", 3820000}, {"Tea", 2754000}}},
+             {"a", 11574000, {{"Latte", 5000000}, {"Cake", 3820000}, {"Tea", 2754000}}},
+             {"e", 11574000, {{"Latte", 5000000}, {"Cake", 3820000}, {"Tea", 2754000}}},
+             {"t", 7754000, {{"Latte", 5000000}, {"Tea", 2754000}}},
+             {"k", 3820000, {{"Cake", 3820000}}}}) {
+        QLineEdit *search = dialog->searchField();
+        walk::click(search);
+        walk::key(search, Qt::Key_A, Qt::ControlModifier);
+        walk::key(search, Qt::Key_Delete);
+        if (*c.search)
+            walk::typeText(search, QString::fromUtf8(c.search));
+        const std::vector<Shown> shown = cards();
+        ASSERT_EQ(shown.size(), c.amounts.size()) << c.search;
+        EXPECT_EQ(dialog->totalTexts().value(2), utils::addSeparator(c.total) + QLatin1Char(' ') + currency) << c.search;
+        double sum = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].name, QString::fromUtf8(c.amounts[i].first)) << c.search;
+            EXPECT_EQ(shown[i].share, utils::showNumber(c.amounts[i].second / c.total * 100, 1) + QStringLiteral("٪ از کل فروش"))
+                << c.search << ": " << shown[i].name.toStdString();
+            sum += percentOf(shown[i].share);
+        }
+        EXPECT_NEAR(sum, 100, 0.05 * double(shown.size())) << c.search;
+    }
     dialog->close();
 }
 

@@ -341,6 +341,90 @@ TEST_F(OrderEditorTest, ATypedMenuNameIsThatMenuItem)
     }
 }
 
+// An edited line whose menu item is changed in the dialog becomes that item: its id,
+// recipe and group, with the price, quantity, discount, tax and description typed; the
+// order's stock then moves by that item's recipe.
+TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
+{
+    storeWare(QStringLiteral("milk"), 10);
+    storeWare(QStringLiteral("coffee"), 10);
+    auto latte = storeItem(QStringLiteral("Latte"), 90000, {ingredient(QStringLiteral("milk"), 1)});
+    auto espresso = storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)});
+    espresso->category = QStringLiteral("قهوه");
+    YurnBoxes::getItem().put(espresso->itemId.toStdString(), espresso);
+    enum class Way { pick, pickRenamed, typeName, pickSame, keep };
+    struct Case {
+        const char *name;
+        Way way;
+        const std::shared_ptr<Item> &becomes;
+        const char *lineName;
+        double milk, coffee; // the stock after the order is saved
+    };
+    for (const Case &c : std::vector<Case>{{"another picked", Way::pick, espresso, "Espresso", 10, 8},
+                                           {"another picked, then named", Way::pickRenamed, espresso, "Double shot", 10, 8},
+                                           {"another's name typed", Way::typeName, espresso, "Espresso", 10, 8},
+                                           {"the same picked again", Way::pickSame, latte, "Latte", 8, 10},
+                                           {"nothing changed but figures", Way::keep, latte, "Latte", 8, 10}}) {
+        storeWare(QStringLiteral("milk"), 10);
+        storeWare(QStringLiteral("coffee"), 10);
+        OrderEditorState s;
+        s.tapItem(*latte);
+        LineDraft d(s.lines()[0]);
+        switch (c.way) {
+        case Way::pick:
+            d.pick(*espresso);
+            break;
+        case Way::pickRenamed:
+            d.pick(*espresso);
+            d.name = QStringLiteral("Double shot");
+            break;
+        case Way::typeName:
+            d.name = QStringLiteral(" Espresso ");
+            break;
+        case Way::pickSame:
+            d.pick(*latte);
+            break;
+        case Way::keep:
+            break;
+        }
+        d.priceText = QStringLiteral("70,000.5");
+        d.quantityText = QStringLiteral("2");
+        d.discountText = QStringLiteral("5");
+        d.taxText = QStringLiteral("9");
+        d.description = QStringLiteral(" no sugar ");
+        const auto saved = d.save();
+        ASSERT_TRUE(std::holds_alternative<Item>(saved)) << c.name;
+        s.replaceLine(0, std::get<Item>(saved));
+        ASSERT_EQ(s.save(), OrderEditorState::SaveResult::saved) << c.name;
+        const auto stored = YurnBoxes::getOrders().get(s.savedOrder()->orderId.toStdString());
+        ASSERT_TRUE(stored) << c.name;
+        ASSERT_EQ(stored->items.size(), 1) << c.name;
+        const Item &l = stored->items[0];
+        EXPECT_EQ(l.itemId, c.becomes->itemId) << c.name;
+        EXPECT_EQ(l.itemName, QString::fromUtf8(c.lineName)) << c.name;
+        EXPECT_EQ(l.category, c.becomes->category) << c.name;
+        ASSERT_EQ(l.ingredients.size(), 1) << c.name;
+        EXPECT_EQ(l.ingredients[0].wareId, c.becomes->ingredients[0].wareId) << c.name;
+        EXPECT_DOUBLE_EQ(l.sale, 70000.5) << c.name;
+        EXPECT_DOUBLE_EQ(l.quantity, 2) << c.name;
+        EXPECT_DOUBLE_EQ(l.discount.value_or(-1), 5) << c.name;
+        EXPECT_DOUBLE_EQ(l.tax.value_or(-1), 9) << c.name;
+        EXPECT_EQ(l.description, QStringLiteral("no sugar")) << c.name;
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), c.milk) << c.name;
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), c.coffee) << c.name;
+        // The grid counts the line as the item it is now.
+        OrderEditorState again(stored);
+        EXPECT_DOUBLE_EQ(again.countOf(c.becomes->itemId), 2) << c.name;
+        EXPECT_DOUBLE_EQ(again.countOf(c.becomes == latte ? espresso->itemId : latte->itemId), 0) << c.name;
+    }
+
+    // A stored fraction of a price shows in the field and is stored again as it was.
+    Item half = line(QStringLiteral("Half"), 1, 12500.5);
+    LineDraft kept(half);
+    EXPECT_EQ(utils::toLatinDigits(kept.priceText), QStringLiteral("12,500.5"));
+    EXPECT_DOUBLE_EQ(std::get<Item>(kept.save()).sale, 12500.5);
+}
+
 TEST_F(OrderEditorTest, QuickAddKeepsCountsOutOfTheMenu)
 {
     auto latte = storeItem("Latte", 100);

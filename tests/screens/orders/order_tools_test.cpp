@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
+#include "constants/utils.h"
+#include "models/shop.h"
 #include "order_fixture.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
+#include "screens/orders_screen/services/payment_draft.h"
 #include "providers/filter_provider.h"
 #include "screens/orders_screen/services/order_board.h"
 #include "screens/orders_screen/services/order_filter.h"
@@ -244,6 +250,67 @@ TEST(OrderRules, TakeawayAndRoundedPayable)
     EXPECT_EQ(OrderTools::roundToCurrency(1e-12), 0.0);
     EXPECT_EQ(OrderTools::roundToCurrency(-1e-9), 0.0);
     EXPECT_GT(OrderTools::roundToCurrency(2), 0.0);
+}
+
+// Percent discounts and taxes leave fractions in rial and toman as in any currency:
+// the payable the order screens show is the payable owed, so paying exactly what is
+// shown settles the order and takes it off the board, and a remainder shown is a
+// remainder owed.
+TEST_F(OrderToolsTest, TheAmountShownOwedIsWhatSettlesTheOrder)
+{
+    utils::setCurrentCurrencySource([] { return AppProviders::user().currency(); });
+    const QDateTime now(QDate(2026, 5, 2), QTime(12, 0));
+    struct Case {
+        const char *currency;
+        double sale, quantity, discount, tax;
+        const char *shown;     // the payable as shown, and offered to a new payment
+        const char *afterWhole; // what is shown once the whole part of it alone is paid
+    };
+    for (const Case &c : std::vector<Case>{
+             {"ریال", 45000, 1, 7.25, 0, "۴۱,۷۳۷.۵", "۰.۵"},
+             {"تومان", 45000, 1, 7.25, 0, "۴۱,۷۳۷.۵", "۰.۵"},
+             {"ریال", 12500, 3, 0, 9.1, "۴۰,۹۱۲.۵", "۰.۵"},
+             {"تومان", 1000, 1, 33.333, 0, "۶۶۶.۶۷", "۰.۶۷"},
+             {"ریال", 999.99, 3, 0, 0, "۲,۹۹۹.۹۷", "۰.۹۷"},
+             {"تومان", 0.1, 3, 0, 0, "۰.۳", "۰.۳"},
+             {"ریال", 10000, 2, 10, 9, "۱۹,۸۰۰", "۰"},
+             {"USD", 45000, 1, 7.25, 0, "۴۱,۷۳۷.۵۰", "۰.۵۰"}}) {
+        const std::string where = std::string(c.currency) + " " + c.shown;
+        Shop shop;
+        shop.currency = QString::fromUtf8(c.currency);
+        AppProviders::user().getData(shop);
+        Item l = line(QStringLiteral("x"), c.quantity, c.sale);
+        l.discount = c.discount;
+        l.tax = c.tax;
+        auto o = order({l}, 1);
+        o->orderDate = DateTimes::fromQDateTime(now);
+        EXPECT_EQ(OrderTools::amount(o->payable()), QString::fromUtf8(c.shown)) << where;
+        EXPECT_EQ(OrderTools::money(o->payable()), QString::fromUtf8(c.shown) + QLatin1Char(' ') + shop.currency) << where;
+        EXPECT_EQ(OrderBoardGroups::group({o}, now).all.size(), 1u) << where;
+
+        // The whole part paid in cash: what is left shows, and the order stays open
+        // exactly when something shows.
+        auto part = std::make_shared<Order>(*o);
+        part->payments = {payment(std::floor(o->payable()), PayMethod::cash)};
+        const QString left = OrderTools::amount(part->payable());
+        EXPECT_EQ(left, QString::fromUtf8(c.afterWhole)) << where;
+        const bool nothingShown = utils::stringToDoubleOr(left, -1) == 0;
+        EXPECT_EQ(OrderTools::roundedPayable(*part) <= 0, nothingShown) << where;
+        EXPECT_EQ(OrderBoardGroups::group({part}, now).all.empty(), nothingShown) << where;
+
+        // The new payment offers what is shown; taken as offered, in cash, it settles.
+        PaymentDraft offer(o->payable());
+        EXPECT_EQ(utils::toPersianDigits(offer.amountText), QString::fromUtf8(c.shown)) << where;
+        offer.methodLabel = QStringLiteral("نقدی");
+        const auto paid = offer.build();
+        ASSERT_TRUE(paid) << where;
+        o->payments = {*paid};
+        EXPECT_EQ(OrderTools::roundedPayable(*o), 0.0) << where;
+        EXPECT_EQ(OrderTools::amount(o->payable()), c.currency == std::string("USD") ? QStringLiteral("۰.۰۰") : QStringLiteral("۰"))
+            << where;
+        EXPECT_TRUE(OrderBoardGroups::group({o}, now).all.empty()) << where;
+    }
+    utils::setCurrentCurrencySource(nullptr);
 }
 
 // ---- the history's index

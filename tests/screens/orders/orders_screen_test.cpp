@@ -257,6 +257,173 @@ TEST_F(OrdersScreenTest, LineDialogNumbersShowPersianAndRefusalsAreTold)
     EXPECT_TRUE(numberNote(payDialog).contains(QStringLiteral("«,»"))) << numberNote(payDialog).toStdString();
 }
 
+namespace {
+
+// Types into a name field and clicks the offered row that shows `text`.
+void pickSuggestion(QLineEdit *field, const QString &typed, const QString &text)
+{
+    retype(field, typed);
+    QLabel *row = nullptr;
+    walk::waitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (QLabel *l : top->findChildren<QLabel *>())
+                if (l->isVisible() && l->text() == text)
+                    for (QWidget *p = l->parentWidget(); p; p = p->parentWidget())
+                        if (qobject_cast<QAbstractItemView *>(p)) {
+                            row = l;
+                            return true;
+                        }
+        return false;
+    });
+    ASSERT_NE(row, nullptr) << "no offered row shows " << text.toStdString();
+    walk::click(row);
+}
+
+// The line dialog's counter whose label is `label` ("مقدار", "تخفیف %", ...).
+QLineEdit *counterField(QWidget *dialog, const QString &label)
+{
+    for (CounterTextfield *c : dialog->findChildren<CounterTextfield *>())
+        for (QLabel *l : c->findChildren<QLabel *>())
+            if (l->text() == label)
+                return c->lineEdit();
+    return nullptr;
+}
+
+// Clicks the editor's only line and gives back the dialog it opens.
+CustomDialog *openTheLine(AddOrderScreen *screen)
+{
+    QListView *lines = screen->lines()->view();
+    walk::ShownRow row;
+    row.view = lines;
+    row.index = lines->model()->index(0, 0);
+    walk::clickRow(row);
+    CustomDialog *dialog = nullptr;
+    walk::waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<CustomDialog *>(w); d && d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+} // namespace
+
+// A line of the order picked as another menu item in its dialog is that item: the grid
+// counts it so, the stored order holds its id and recipe, and the stock moves by it.
+TEST_F(OrdersScreenTest, ALinePickedAsAnotherItemIsThatItemInTheOrderAndTheStock)
+{
+    storeWare(QStringLiteral("milk"), 10);
+    storeWare(QStringLiteral("coffee"), 10);
+    auto latte = storeItem(QStringLiteral("Latte"), 90000, {ingredient(QStringLiteral("milk"), 1)});
+    auto espresso = storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)});
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    walk::clickRow(walk::findRow(QStringLiteral("Latte"), screen->grid()));
+    ASSERT_EQ(screen->state()->lines().size(), 1);
+
+    CustomDialog *dialog = openTheLine(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("ویرایش آیتم"));
+    auto *panel = dialog->findChild<ItemToBillPanel *>();
+    ASSERT_NE(panel, nullptr);
+    pickSuggestion(panel->nameField(), QStringLiteral("Esp"), QStringLiteral("Espresso"));
+    ASSERT_EQ(panel->nameField()->text(), QStringLiteral("Espresso"));
+    retype(panel->priceField(), QStringLiteral("65000"));
+    QLineEdit *quantity = counterField(dialog, QStringLiteral("مقدار"));
+    QLineEdit *discount = counterField(dialog, QStringLiteral("تخفیف %"));
+    ASSERT_TRUE(quantity && discount);
+    retype(quantity, QStringLiteral("2"));
+    retype(discount, QStringLiteral("10"));
+    walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+    ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_DOUBLE_EQ(screen->state()->countOf(espresso->itemId), 2);
+    EXPECT_DOUBLE_EQ(screen->state()->countOf(latte->itemId), 0);
+
+    walk::clickText(QStringLiteral("saveOrder"), screen);
+    ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
+    const auto stored = YurnBoxes::getOrders().values().front();
+    ASSERT_EQ(stored->items.size(), 1);
+    const Item &l = stored->items[0];
+    EXPECT_EQ(l.itemId, espresso->itemId);
+    EXPECT_EQ(l.itemName, QStringLiteral("Espresso"));
+    ASSERT_EQ(l.ingredients.size(), 1);
+    EXPECT_EQ(l.ingredients[0].wareId, QStringLiteral("coffee"));
+    EXPECT_DOUBLE_EQ(l.sale, 65000);
+    EXPECT_DOUBLE_EQ(l.quantity, 2);
+    EXPECT_DOUBLE_EQ(l.discount.value_or(0), 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), 8);
+}
+
+// A percent discount leaves half a rial (or toman) owed: the band, the payment offered,
+// the board and the history show it, and paying what is shown settles the order.
+TEST_F(OrdersScreenTest, PayingThePayableShownSettlesAFractionalOrder)
+{
+    Clock::setSource([] { return QDateTime(QDate(2026, 5, 2), QTime(12, 0)); });
+    storeItem(QStringLiteral("Cake"), 45000);
+    struct Case {
+        const char *currency;
+        const char *paid;     // typed into the payment dialog; empty: the amount offered
+        const char *left;     // the band after paying
+        bool open;            // on the board after saving
+    };
+    for (const Case &c : std::vector<Case>{{"ریال", "", "۰", false},
+                                           {"تومان", "", "۰", false},
+                                           {"ریال", "41737", "۰.۵", true},
+                                           {"تومان", "41737", "۰.۵", true}}) {
+        const std::string where = std::string(c.currency) + " " + c.paid;
+        YurnBoxes::getOrders().clear();
+        Shop shop;
+        shop.currency = QString::fromUtf8(c.currency);
+        AppProviders::user().getData(shop);
+        nav.reset();
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+        ASSERT_NE(screen, nullptr) << where;
+        walk::clickRow(walk::findRow(QStringLiteral("Cake"), screen->grid()));
+        CustomDialog *dialog = openTheLine(screen);
+        ASSERT_NE(dialog, nullptr) << where;
+        QLineEdit *discount = counterField(dialog, QStringLiteral("تخفیف %"));
+        ASSERT_NE(discount, nullptr) << where;
+        retype(discount, QStringLiteral("7.25"));
+        walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+        ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); })) << where;
+        EXPECT_EQ(screen->summary()->payableText(), QStringLiteral("۴۱,۷۳۷.۵")) << where;
+
+        walk::clickText(QStringLiteral("پرداخت جدید"), screen);
+        auto *payDialog = visible<CustomDialog>();
+        ASSERT_NE(payDialog, nullptr) << where;
+        auto *pay = payDialog->findChild<PaymentToBill *>();
+        ASSERT_NE(pay, nullptr) << where;
+        EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۴۱,۷۳۷.۵")) << where;
+        walk::clickText(QStringLiteral("نقدی"), payDialog);
+        if (*c.paid)
+            retype(pay->amountField(), QString::fromUtf8(c.paid));
+        walk::clickText(QStringLiteral("افزودن به فاکتور"), payDialog);
+        ASSERT_EQ(screen->state()->payments().size(), 1) << where;
+        EXPECT_EQ(screen->state()->payments().first().method, PayMethod::cash) << where;
+        EXPECT_EQ(screen->summary()->payableText(), QString::fromUtf8(c.left)) << where;
+        EXPECT_EQ(screen->summary()->bandColour() == KitStyle::teal(), !c.open) << where;
+
+        walk::clickText(QStringLiteral("saveOrder"), screen);
+        ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; })) << where;
+        const auto stored = YurnBoxes::getOrders().values().front();
+        EXPECT_EQ(OrderListModel::statusText(*stored),
+                  c.open ? QStringLiteral("مانده: ") + QString::fromUtf8(c.left) + QLatin1Char(' ') + shop.currency
+                         : QStringLiteral("تسویه شده"))
+            << where;
+
+        auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"));
+        ASSERT_NE(board, nullptr) << where;
+        walk::click(board->tabButtons()[2]);
+        ASSERT_EQ(board->model()->rowCount(), c.open ? 1 : 0) << where;
+        if (c.open)
+            EXPECT_EQ(board->model()->index(0, 0).data(CardRoles::Trailing).toString(),
+                      QStringLiteral("مانده: ") + QString::fromUtf8(c.left) + QLatin1Char(' ') + shop.currency)
+                << where;
+    }
+}
+
 // The payment dialog says what it does: a new payment is added to the invoice, an edited
 // one is saved over the old one, in the same place and under the same id.
 TEST_F(OrdersScreenTest, ThePaymentDialogAddsANewPaymentAndSavesAnEditedOne)

@@ -6,7 +6,8 @@
 #include "screens/analytics/services/analytics_calculator.h"
 
 // What the ranking dialog lists: the period's ranking narrowed by a search text and a
-// kind, ordered by amount or quantity, with totals over what is listed.
+// kind, ordered by amount or quantity, with totals over what is listed; each entry's
+// percent is its share of the listed amount.
 class RankingView {
 public:
     enum class SortType { revenue, quantity };

@@ -263,7 +263,7 @@ void ItemToBillPanel::refreshTotal()
 {
     recheck();
     const double total = m_draft.total();
-    m_total->setText(utils::addSeparator(total));
+    m_total->setText(OrderTools::amount(total));
     m_total->setStyleSheet(QStringLiteral("font-weight:bold;color:%1").arg(total < 0 ? QStringLiteral("#E53935")
                                                                                   : KitStyle::accent().name()));
 }

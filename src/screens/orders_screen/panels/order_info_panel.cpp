@@ -83,7 +83,7 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         nameLabel->setMinimumWidth(60);
         row->addWidget(nameLabel, 1);
-        auto *amount = text(desktop ? utils::addSeparator(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this);
+        auto *amount = text(desktop ? OrderTools::amount(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this);
         amount->setWordWrap(false);
         row->addWidget(amount, 0, Qt::AlignTop);
         col->addLayout(row);

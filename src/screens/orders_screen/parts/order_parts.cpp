@@ -107,9 +107,9 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
     case CardRoles::Detail: {
         QStringList parts;
         if (l.discount.value_or(0) > 0)
-            parts << QStringLiteral("تخفیف ") + utils::addSeparator(amount * *l.discount / 100);
+            parts << QStringLiteral("تخفیف ") + OrderTools::amount(amount * *l.discount / 100);
         if (l.tax.value_or(0) > 0)
-            parts << QStringLiteral("مالیات ") + utils::addSeparator(amount * *l.tax / 100);
+            parts << QStringLiteral("مالیات ") + OrderTools::amount(amount * *l.tax / 100);
         return parts.join(QStringLiteral("  "));
     }
     case CardRoles::Trailing:
@@ -628,6 +628,6 @@ void OrderSummaryCard::refresh()
                              m_state->cardSum(),  m_state->discount(),   m_state->itemsTax()};
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows[i]->setAmount(values[i]);
-    m_payable->setText(utils::addSeparator(m_state->payable()));
+    m_payable->setText(OrderTools::amount(m_state->payable()));
     m_band->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:8px}").arg(bandColour().name()));
 }

@@ -7,6 +7,7 @@
 #include "constants/typed_number.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -17,7 +18,9 @@ QString plain(double v)
     return utils::showNumber(v);
 }
 
-QString separated(double v) { return utils::addSeparator(v); }
+// A price as the field shows it: its fraction kept where it has one, so saving the line
+// again stores the price it had.
+QString separated(double v) { return OrderTools::amount(v); }
 
 double number(const QString &text) { return utils::stringToDoubleOr(text, 0); }
 
@@ -77,6 +80,7 @@ LineDraft::LineDraft(const std::optional<Item> &oldLine, double defaultDiscount)
 void LineDraft::pick(const Item &menuItem)
 {
     picked_ = menuItem;
+    pickedHere_ = true;
     name = menuItem.itemName;
     priceText = utils::toLatinDigits(separated(menuItem.activePrice()));
     quantityText = QStringLiteral("1");
@@ -126,8 +130,16 @@ std::variant<Item, QString> LineDraft::save() const
         return missingNameMessage();
 
     Item line;
-    if (oldLine_) {
+    if (oldLine_ && pickedHere_ && picked_ && picked_->itemId != oldLine_->itemId) {
+        // Another menu item picked for an edited line: the line becomes that item (its
+        // id, recipe and group), with what was typed here.
+        line = Item::fromMap(picked_->toMap()).asOrderLine();
+    } else if (oldLine_) {
         line = *oldLine_;
+        // A menu item's exact name typed over the line's own: the line is that item.
+        if (trimmed != oldLine_->itemName.trimmed())
+            if (const auto menuItem = menuItemNamed(trimmed); menuItem && menuItem->itemId != oldLine_->itemId)
+                line = Item::fromMap(menuItem->toMap()).asOrderLine();
     } else if (picked_) {
         line = Item::fromMap(picked_->toMap()).asOrderLine();
     } else if (const auto menuItem = menuItemNamed(trimmed)) {

@@ -31,7 +31,8 @@ public:
     const std::optional<Item> &picked() const { return picked_; }
 
     // Takes a menu item: name, price (its active level), quantity 1 and unit; tax,
-    // discount and description stay.
+    // discount and description stay. The saved line is then that item (its id, recipe
+    // and group), an edited line too.
     void pick(const Item &menuItem);
 
     struct PriceOption {
@@ -64,4 +65,5 @@ public:
 private:
     std::optional<Item> oldLine_;
     std::optional<Item> picked_;
+    bool pickedHere_ = false; // picked in this dialog, not found for the edited line
 };

@@ -120,14 +120,21 @@ QList<OrderTools::WareChange> OrderTools::applyDelta(const QHash<QString, double
 
 double OrderTools::roundToCurrency(double amount)
 {
-    const double scale = utils::isWholeCurrency(utils::currentCurrency()) ? 1.0 : 100.0;
-    const double r = std::round(amount * scale) / scale;
+    const double r = std::round(amount * 100.0) / 100.0;
     return r == 0 ? 0.0 : r; // no "-0"
+}
+
+QString OrderTools::amount(double value)
+{
+    const double r = roundToCurrency(value);
+    if (utils::isWholeCurrency(utils::currentCurrency()))
+        return utils::showNumber(r, 2);
+    return utils::addSeparator(r);
 }
 
 QString OrderTools::money(double amount)
 {
-    return utils::addSeparator(amount) + QLatin1Char(' ') + AppProviders::user().currency();
+    return OrderTools::amount(amount) + QLatin1Char(' ') + AppProviders::user().currency();
 }
 
 QList<OrderTools::TotalRow> OrderTools::totalRows(const Order &order, bool byMethod)

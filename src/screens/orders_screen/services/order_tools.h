@@ -50,12 +50,19 @@ public:
     };
     static QList<WareChange> applyDelta(const QHash<QString, double> &delta);
 
-    // The payable rounded to the shop currency's precision (no decimals for rial and
-    // toman, else two), so sums like 0.1 + 0.2 − 0.3 count as settled.
+    // The payable rounded to two decimals, the precision every price and payment field
+    // takes (rial and toman too), so sums like 0.1 + 0.2 − 0.3 count as settled while
+    // half a rial still owed does not. Whether an order is settled, the remainder shown
+    // and the amount a new payment offers all come from this one figure.
     static double roundedPayable(const Order &order);
     static double roundToCurrency(double amount);
 
-    // An amount with separators in Persian digits and the shop currency's name.
+    // An amount as the order screens show it: rounded as roundToCurrency, with
+    // separators, in Persian digits. Rial and toman show their fraction only where there
+    // is one ("۴۱,۷۳۷.۵", "۴۵,۰۰۰"); other currencies always two decimals. Paying what is
+    // shown settles the order.
+    static QString amount(double value);
+    // amount, a space and the shop currency's name.
     static QString money(double amount);
     // A count in Persian digits, at most three decimals, no trailing zeros.
     static QString count(double value);

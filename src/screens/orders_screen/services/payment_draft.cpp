@@ -3,16 +3,17 @@
 #include "common/time/clock.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
+#include "screens/orders_screen/services/order_tools.h"
 
 PaymentDraft::PaymentDraft(double offered, const std::optional<Payment> &oldPayment) : oldPayment_(oldPayment)
 {
-    amountText = utils::toLatinDigits(utils::addSeparator(offered));
+    amountText = utils::toLatinDigits(OrderTools::amount(offered));
     deliveryDate = Clock::now();
     if (!oldPayment_)
         return;
     const Payment &p = *oldPayment_;
     methodLabel = PayMethod::eToP(p.method.value_or(QString()));
-    amountText = utils::toLatinDigits(utils::addSeparator(p.amount));
+    amountText = utils::toLatinDigits(OrderTools::amount(p.amount));
     deliveryDate = DateTimes::toQDateTime(p.deliveryDate);
     if (p.chequeDate)
         chequeDate = DateTimes::toQDateTime(*p.chequeDate);
