@@ -46,6 +46,10 @@ QString typed(const QString &s) { return BidiText::isolateLines(s); }
 // A cell of the lines table shows at most this many lines; a longer text ends in an ellipsis.
 constexpr int kCellLines = 3;
 
+// The header's frame: its inner margin, and the least room between the shop's texts and the date.
+constexpr double kHeaderPadding = 10;
+constexpr double kDateGap = 8;
+
 std::optional<QImage> imageAt(const std::optional<QString> &path)
 {
     if (!path || path->isEmpty() || !QFileInfo(*path).isFile()) return std::nullopt;
@@ -177,18 +181,38 @@ BlockPtr InvoiceImageBuilder::header()
         if (s_.showShopDescription) texts.push_back(text(typed(shop_.description), style(10, false, c), Qt::AlignHCenter));
         auto names = column(texts);
         names->cross(CrossAlign::start);
-        items.push_back(names);
         const QDateTime now = Clock::now();
+        const QString day = JalaliTools::formatDigits(now.date());
+        const QString clock = fa(now.toString(QStringLiteral("HH:mm")));
         auto date = column({text(QStringLiteral("تاریخ:"), style(9, false, c), Qt::AlignHCenter),
-                            text(JalaliTools::formatDigits(now.date()) + QLatin1Char('\n') + fa(now.toString(QStringLiteral("HH:mm"))),
-                                 style(8, false, c), Qt::AlignHCenter)});
+                            text(day + QLatin1Char('\n') + clock, style(8, false, c), Qt::AlignHCenter)});
         date->cross(CrossAlign::center);
-        auto r = row(items, std::vector<double>(items.size(), 0));
-        r->cross(CrossAlign::center).expand(false);
-        auto whole = row({r, date});
-        whole->main(MainAlign::spaceBetween).cross(CrossAlign::center);
+        // Beside the shop's texts while both stand there whole; otherwise the date takes a
+        // line of its own under them, so that a long name or description never squeezes it.
+        const double room = width_ - 2 * margin_ - 2 * kHeaderPadding;
+        double beside = names->naturalWidth() + kDateGap + date->naturalWidth();
+        for (const BlockPtr &item : items) beside += item->naturalWidth();
+        BlockPtr whole;
+        if (beside <= room) {
+            items.push_back(names);
+            auto r = row(items, std::vector<double>(items.size(), 0));
+            r->cross(CrossAlign::center).expand(false);
+            auto side = row({r, date});
+            side->main(MainAlign::spaceBetween).cross(CrossAlign::center);
+            whole = side;
+        } else {
+            items.push_back(names);
+            std::vector<double> flex(items.size(), 0);
+            flex.back() = 1;
+            auto r = row(items, flex);
+            r->cross(CrossAlign::center);
+            auto under = column({r, spacer(0, 4),
+                                 text(QStringLiteral("تاریخ: ") + day + QLatin1Char(' ') + clock, style(8, false, c), Qt::AlignHCenter)});
+            under->cross(CrossAlign::stretch);
+            whole = under;
+        }
         auto frame = box(whole);
-        frame->expand().padding(QMarginsF(10, 10, 10, 10));
+        frame->expand().padding(QMarginsF(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding));
         if (s_.headerBackgroundColor) frame->fill(argb(*s_.headerBackgroundColor));
         if (look != Look::minimal) frame->border(Border{argb(s_.tableBorderColor), s_.tableBorderWidth});
         frame->radius(look == Look::modern ? 10 : look == Look::retail ? 14 : 6);

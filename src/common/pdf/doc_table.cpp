@@ -32,6 +32,15 @@ double Table::cellUnbreakable(size_t col)
     return w + padding_.left() + padding_.right();
 }
 
+double Table::cellCompact(size_t col)
+{
+    double w = 0;
+    for (size_t r = 0; r < rows_.size(); ++r)
+        if (auto &cell = rows_[r].cells[col])
+            w = std::max(w, int(r) < headerRows_ ? cell->unbreakableWidth() : cell->naturalWidth());
+    return w + padding_.left() + padding_.right();
+}
+
 double Table::unbreakableWidth()
 {
     double w = 0;
@@ -61,6 +70,17 @@ QSizeF Table::layout(double maxWidth)
         }
     }
     double rest = maxWidth - fixedSum - contentSum;
+    if (rest < 0 && contentSum > 0 && headerRows_ > 0) {
+        // Too wide: a column's title wraps between its words before any cell below it is
+        // squeezed, so that a short figure under a long title leaves its room to the names.
+        contentSum = 0;
+        for (size_t c = 0; c < n; ++c)
+            if (widths_[c].kind == ColumnWidth::content) {
+                colW_[c] = cellCompact(c);
+                contentSum += colW_[c];
+            }
+        rest = maxWidth - fixedSum - contentSum;
+    }
     if (rest < 0 && contentSum > 0) {
         // Too wide: the room is shared fairly. A content column narrower than its share
         // keeps its width; the wider ones split what is left equally, so one very long

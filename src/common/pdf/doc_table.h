@@ -30,7 +30,8 @@ struct TableBorders {
 
 // Rows of cells in columns laid out from left to right whatever the text direction. The
 // first `headerRows` rows are repeated at the top of every part when the table is split
-// across pages; rows are never split.
+// across pages; rows are never split. Where the content-sized columns are wider than the
+// room, the header rows' titles wrap between their words before a data cell is squeezed.
 class Table : public Block {
 public:
     Table(std::vector<ColumnWidth> widths, std::vector<TableRow> rows, int headerRows = 0);
@@ -65,6 +66,7 @@ private:
     std::shared_ptr<Table> sliced(size_t from, size_t to) const; // data rows [from, to)
     double cellNatural(size_t col);
     double cellUnbreakable(size_t col);
+    double cellCompact(size_t col); // the header rows by their widest word, the others whole
 
     std::vector<ColumnWidth> widths_;
     std::vector<TableRow> rows_;

@@ -9,6 +9,7 @@
 
 #include "common/pdf/doc_document.h"
 #include "models/date_time.h"
+#include "screens/user_screen/services/staff_tools.h"
 
 namespace InvoiceRules {
 
@@ -197,9 +198,17 @@ QString customerName(const User &customer)
     return nick.isEmpty() ? name : name + QStringLiteral(" (") + BidiText::isolate(nick) + QLatin1Char(')');
 }
 
+QString shownPhone(const User &counterparty)
+{
+    // Customers carry the type "customer"; a staff user carries a role, and the phone as its
+    // editor keeps it ("9121111111").
+    const bool staff = !counterparty.userType.isEmpty() && counterparty.userType != QLatin1String("customer");
+    return staff ? StaffPhone::display(counterparty.phone) : counterparty.phone.value_or(QString()).trimmed();
+}
+
 QString customerPhones(const User &customer)
 {
-    QStringList phones{customer.phone.value_or(QString())};
+    QStringList phones{shownPhone(customer)};
     phones += customer.phoneNumbers.value_or(QStringList());
     return utils::showPhones(phones);
 }

@@ -56,6 +56,9 @@ QList<Purchase> mergePurchases(const QList<Purchase> &lines);
 // The customer as an invoice names them: the full name, and the nickname in brackets only
 // when there is one.
 QString customerName(const User &customer);
+// The counterparty's first phone as its own list shows it: a staff user's mobile number
+// with the leading "0" its record is kept without, a customer's as typed. Latin digits.
+QString shownPhone(const User &counterparty);
 // The customer's phones in Persian digits, each left to right, joined by " - ".
 QString customerPhones(const User &customer);
 

@@ -269,8 +269,13 @@ BlockPtr PdfInvoiceApi::buildTitle()
         auto date = column({text(QStringLiteral("تاریخ:"), style(7, 1, false, hc), Qt::AlignHCenter),
                             text(JalaliTools::formatDigits(Clock::now().date()), style(8, 1, false, hc), Qt::AlignHCenter)});
         date->cross(CrossAlign::center);
+        items.push_back(spacer(8, 0));
         items.push_back(date);
-        auto r = row(items);
+        // The logo and the date keep their width; the shop's texts wrap in what is left
+        // between them, so that a long name or description never squeezes the date.
+        std::vector<double> flex(items.size(), 0);
+        flex[items.size() - 3] = 1;
+        auto r = row(items, flex);
         r->main(MainAlign::spaceBetween).cross(CrossAlign::center);
         content = r;
     }
@@ -526,6 +531,48 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
     return tb;
 }
 
+namespace {
+
+// The least part of a page's table its name column is given, where the names are wider.
+constexpr double kNameShare = 1.0 / 3;
+// How small a page's table type may get: for the names' room, and for every word whole.
+constexpr double kNamedScale = 0.7;
+constexpr double kWholeScale = 0.5;
+
+// Whether the name column (second from the left) has its part of the room.
+bool namesHaveRoom(Table &t, double room)
+{
+    t.layout(room);
+    const std::vector<double> &widths = t.columnWidths();
+    if (widths.size() < 2) return true;
+    const size_t name = widths.size() - 2;
+    double wanted = 0;
+    for (size_t r = size_t(t.headerRows()); r < t.rows().size(); ++r)
+        if (const BlockPtr &cell = t.rows()[r].cells[name])
+            wanted = std::max(wanted, cell->naturalWidth());
+    return widths[name] + 0.5 >= std::min(wanted, room * kNameShare);
+}
+
+} // namespace
+
+std::shared_ptr<Table> PdfInvoiceApi::pageLines(double room)
+{
+    // The page's table keeps the invoice's type while every word, figure and title stands
+    // whole in its column and the names have their part of the width; otherwise it takes a
+    // smaller type, as a roll does.
+    double scale = 1;
+    std::shared_ptr<Table> lines = buildInvoice(scale, false);
+    while (scale > kWholeScale) {
+        const double least = lines->unbreakableWidth();
+        const bool whole = least <= room;
+        if (whole && (scale <= kNamedScale || namesHaveRoom(*lines, room)))
+            break;
+        scale = whole ? std::max(kNamedScale, scale * 0.95) : std::max(kWholeScale, std::min(scale * 0.95, scale * room / least * 0.99));
+        lines = buildInvoice(scale, false);
+    }
+    return lines;
+}
+
 // ---- totals -----------------------------------------------------------------------------
 
 InvoiceFigures PdfInvoiceApi::figures() const { return InvoiceFigures(bill_, mergePurchases(bill_.purchases), shop_.currencyCode); }
@@ -646,7 +693,7 @@ Document PdfInvoiceApi::invoiceDocument(Paper paper)
         if (title) body.push_back(buildTitle());
         if (settings_.showCustomerInfo) body.push_back(buildHeader(1));
         body.push_back(spacer(0, 1 * mm));
-        body.push_back(buildInvoice(1, false));
+        body.push_back(pageLines(theme.size.width() - theme.margins.left() - theme.margins.right()));
         body.push_back(separator());
         body.push_back(buildTotal());
         PageBuilder footer;

@@ -69,6 +69,9 @@ public:
     doc::BlockPtr buildTitle80(double scale);
     doc::BlockPtr buildHeader(double scale = 1);
     std::shared_ptr<doc::Table> buildInvoice(double scale = 1, bool roll = false);
+    // The lines table of a page (A4, A5) for the room across it, its type made smaller
+    // where its words would not stand whole or its names would have too little room.
+    std::shared_ptr<doc::Table> pageLines(double room);
     doc::BlockPtr buildTotal();
     doc::BlockPtr buildTotal80(double scale);
     doc::BlockPtr buildFooter();

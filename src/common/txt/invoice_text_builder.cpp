@@ -57,8 +57,8 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     if (o.withCustomerInfo && !o.finalAmountOnly) {
         const User u = bill.customer();
         lines << QStringLiteral("☺ مشتری: ") + InvoiceRules::customerName(u);
-        if (!u.phone.value_or(QString()).trimmed().isEmpty())
-            lines << QStringLiteral("☎ تماس: ") + utils::showPhones({*u.phone});
+        if (const QString phone = InvoiceRules::shownPhone(u); !phone.isEmpty())
+            lines << QStringLiteral("☎ تماس: ") + utils::showPhones({phone});
         lines << fa(QStringLiteral("№ شماره فاکتور: ") + QString::number(bill.billNumber.value_or(0)));
         lines << QStringLiteral("▦ تاریخ: ") + dateWithTime(DateTimes::toQDateTime(bill.billDate).toLocalTime());
         if (bill.dueDate)

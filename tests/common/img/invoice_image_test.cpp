@@ -11,6 +11,8 @@
 #include "../pdf/pdf_test_support.h"
 #include "common/img/invoice_image_builder.h"
 #include "common/pdf/doc_table.h"
+#include "common/time/clock.h"
+#include "common/time/jalali_tools.h"
 #include "constants/bidi_text.h"
 #include "constants/utils.h"
 #include "services/address.h"
@@ -184,4 +186,69 @@ TEST(InvoiceImage, NamesWrapBetweenWordsAndFiguresStandWholeOnTheNarrowRoll)
     EXPECT_GE(wrapped, 1); // the name column is narrower than the longest name
     EXPECT_GE(figures, 3);
     EXPECT_EQ(titles, 2);
+}
+
+namespace {
+
+// The texts under `b` that hold `part`.
+void textsHolding(const doc::BlockPtr &b, const QString &part, std::vector<std::shared_ptr<doc::Text>> &out)
+{
+    if (!b) return;
+    if (auto t = std::dynamic_pointer_cast<doc::Text>(b); t && t->text().contains(part)) out.push_back(t);
+    for (const doc::BlockPtr &c : b->children()) textsHolding(c, part, out);
+}
+
+using InvoiceImageHeader = pdf_test::FixedClockTest;
+
+} // namespace
+
+// However long the shop's name, code or description, the picture's print date stands whole:
+// beside them where both fit, else on a line of its own, breaking only between its words,
+// never one letter a line.
+TEST_F(InvoiceImageHeader, ThePrintDateStandsWholeWhateverTheShopsTexts)
+{
+    const QString longDescription = QStringLiteral("بهترین قهوه و کیک خانگی شهر با نان تازه هر روز صبح");
+    struct Case { const char *paper; QString name; QString code; QString description; bool beside; };
+    const std::vector<Case> cases{
+        {"p57mm", QStringLiteral("کافه رستوران سنتی باغ نارنج"), QString(), QString(), false},
+        {"p72mm", QStringLiteral("Cold & Hot <b>Cafe</b>"), QStringLiteral("VR-12 <x>"), QString(), false},
+        {"p57mm", QStringLiteral("کافه"), QString(), longDescription, false},
+        {"p80mm", QStringLiteral("کافه رستوران سنتی باغ نارنج"), QStringLiteral("VR-12 <x>"), longDescription + QLatin1Char(' ') + longDescription, false},
+        {"pA5", QStringLiteral("کافه رستوران سنتی باغ نارنج"), QStringLiteral("VR-12 <x>"), longDescription + QLatin1Char(' ') + longDescription, false},
+        {"p57mm", QStringLiteral("کافه"), QString(), QString(), true},
+        {"pA4", QStringLiteral("Cold & Hot <b>Cafe</b>"), QStringLiteral("VR-12 <x>"), longDescription, true},
+    };
+    const QString day = JalaliTools::formatDigits(Clock::now().date());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + " " + c.name.toStdString());
+        ShopInfo shop;
+        shop.shopName = c.name;
+        shop.shopCode = c.code;
+        shop.description = c.description;
+        shop.currencyCode = QStringLiteral("ریال");
+        Bill b;
+        b.billDate = DateTimes::local(2023, 1, 1, 9, 0); // another day than the print's
+        b.purchases = {invoice_orders::line(QStringLiteral("قهوه"), 1, 1000)};
+        InvoicePrintModel s;
+        s.pageSize = QString::fromLatin1(c.paper);
+        InvoiceImageBuilder builder(b, s, shop);
+        const doc::BlockPtr content = builder.buildContent();
+        content->layout(builder.width() - 2 * InvoiceImageBuilder::pageMargin(builder.width(), s.pageMargin));
+        std::vector<std::shared_ptr<doc::Text>> dates;
+        textsHolding(content, day, dates);
+        const std::vector<std::shared_ptr<doc::Text>> &header = dates;
+        ASSERT_EQ(header.size(), 1u);
+        const QString date = header.front()->text();
+        QStringList lines = header.front()->shownLines();
+        for (QString &line : lines) line = line.trimmed();
+        const QString words = QString(date).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QChar::LineSeparator, QLatin1Char(' '));
+        EXPECT_EQ(typed_lines::nameMisread(words, lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
+        // Beside the shop's texts the date stands under its own "تاریخ:", its day over its time.
+        EXPECT_EQ(date.startsWith(QStringLiteral("تاریخ:")), !c.beside);
+        EXPECT_EQ(lines.size(), c.beside ? 2 : 1) << lines.join(QLatin1Char('|')).toStdString();
+        if (const QString dump = qEnvironmentVariable("VR_DOCUMENTS_DUMP"); !dump.isEmpty()) {
+            QDir().mkpath(dump);
+            builder.render().save(dump + QStringLiteral("/header-%1-%2.png").arg(QString::fromLatin1(c.paper)).arg(&c - cases.data()));
+        }
+    }
 }

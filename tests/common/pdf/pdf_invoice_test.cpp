@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/img/invoice_image_builder.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/time/clock.h"
 #include "constants/bidi_text.h"
@@ -14,6 +15,7 @@
 #include "pdf_test_support.h"
 #include "constants/utils.h"
 #include <map>
+#include "models/order.h"
 #include "models/payment.h"
 
 using namespace doc;
@@ -527,5 +529,57 @@ TEST_F(InvoiceTest, PrintedFiguresAddUpOnEveryPaper)
             EXPECT_TRUE(same(rounding, order.rounding)) << where;
             EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
         }
+    }
+}
+
+// The counterparty's phone is printed as its own list shows it, on the paper and on the
+// picture: a staff user who took an order without a customer has their mobile number kept
+// without its leading "0" and shown with it; a customer's phone stands as typed.
+TEST_F(InvoiceTest, ThePhonePrintsAsTheCounterpartysListShowsIt)
+{
+    struct Case { const char *who; QString userType; QString stored; QString shown; QString notShown; };
+    const std::vector<Case> cases{
+        {"staff user", QStringLiteral("cashier"), QStringLiteral("9121111111"), QStringLiteral("۰۹۱۲۱۱۱۱۱۱۱"), QString()},
+        {"customer typed with a zero", QStringLiteral("customer"), QStringLiteral("09351234567"), QStringLiteral("۰۹۳۵۱۲۳۴۵۶۷"), QString()},
+        {"customer typed without one", QStringLiteral("customer"), QStringLiteral("9121111111"), QStringLiteral("۹۱۲۱۱۱۱۱۱۱"),
+         QStringLiteral("۰۹۱۲۱۱۱۱۱۱۱")},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        User who;
+        who.name = QStringLiteral("مینا");
+        who.userType = c.userType;
+        who.phone = c.stored;
+        Order order;
+        order.orderId = QStringLiteral("41");
+        order.orderDate = DateTimes::local(2024, 3, 5, 14, 7);
+        Item item;
+        item.itemName = QStringLiteral("قهوه");
+        item.quantity = 1;
+        item.sale = 1000;
+        order.items = {item};
+        if (c.userType == QLatin1String("customer")) order.customer = who;
+        else order.user = who;
+        const Bill bill = order.toBill();
+        ASSERT_EQ(bill.customer().phone, c.stored) << "the stored form stays";
+        for (const char *paper : {"pA4", "pA5", "p80mm"}) {
+            InvoicePrintModel s;
+            s.pageSize = QString::fromLatin1(paper);
+            PdfInvoiceApi a(order, shop());
+            a.setSettingsLoader([s] { return s; });
+            a.setSettings(s);
+            const QString path = writeTemp(dir, a.generateConfiguredPdf());
+            for (const auto &[reader, text] : pdf_test::copiedTexts(path)) {
+                EXPECT_TRUE(text.contains(c.shown)) << paper << ", " << reader << ":\n" << text.toStdString();
+                if (!c.notShown.isEmpty()) EXPECT_FALSE(text.contains(c.notShown)) << paper << ", " << reader;
+            }
+        }
+        InvoicePrintModel s;
+        s.pageSize = QStringLiteral("p57mm");
+        InvoiceImageBuilder picture(bill, s, shop());
+        QString drawn;
+        for (const FoundText &t : textsOf(picture.buildContent())) drawn += t.text + QLatin1Char('|');
+        EXPECT_TRUE(drawn.contains(QStringLiteral("شماره تماس:|") + c.shown)) << drawn.toStdString();
     }
 }

@@ -10,6 +10,7 @@
 #include "common/pdf/doc_table.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/time/clock.h"
+#include "common/time/jalali_tools.h"
 #include "constants/bidi_text.h"
 #include "pdf_test_support.h"
 
@@ -382,6 +383,30 @@ QString squeezed(QString t)
 
 } // namespace
 
+namespace {
+
+// The titles of a table's columns under `b`: each laid out on lines that break between
+// its words only, and no wider than its column.
+void checkTitles(const BlockPtr &b)
+{
+    if (!b) return;
+    if (auto t = std::dynamic_pointer_cast<Table>(b); t && t->headerRows() > 0 && !t->rows().empty()) {
+        const std::vector<double> &widths = t->columnWidths();
+        for (size_t c = 0; c < t->rows().front().cells.size() && c < widths.size(); ++c) {
+            const std::shared_ptr<Text> title = textHolding(t->rows().front().cells[c], QString());
+            if (!title) continue;
+            const QString typed = BidiText::withoutControls(title->text());
+            const QStringList lines = title->shownLines();
+            EXPECT_EQ(typed_lines::nameMisread(typed, lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_LE(title->unbreakableWidth(), widths[c]) << typed.toStdString();
+        }
+        return;
+    }
+    for (const BlockPtr &c : b->children()) checkTitles(c);
+}
+
+} // namespace
+
 // On every paper, rolls first: a name wider than its column wraps between its words and
 // keeps its brackets and ends where they were typed; markup is letters; a figure and a
 // column's title stand on one line; a name cut for room ends in "…" after whole letters.
@@ -404,11 +429,14 @@ TEST_F(UserTextTest, NamesWrapBetweenWordsAndFiguresStandWholeOnEveryPaper)
         p.sale = 1000;
         b.purchases.append(p);
     }
+    // With the default columns, and with every column of figures on beside the unit price.
+    for (const bool allColumns : {false, true})
     for (const char *paper : {"p80mm", "p72mm", "p57mm", "pA5", "pA4"}) {
-        SCOPED_TRACE(paper);
+        SCOPED_TRACE(std::string(paper) + (allColumns ? ", every column" : ""));
         InvoicePrintModel settings;
         settings.pageSize = QString::fromLatin1(paper);
         settings.showDescription = true;
+        settings.showDiscountPercent = settings.showDiscountAmount = settings.showAfterDiscount = allColumns;
         PdfInvoiceApi a(b, shop());
         a.setSettingsLoader([settings] { return settings; });
         a.setSettings(settings);
@@ -442,6 +470,10 @@ TEST_F(UserTextTest, NamesWrapBetweenWordsAndFiguresStandWholeOnEveryPaper)
                 EXPECT_EQ(lines, QStringList{typed});
             }
         }
+        // Every column's title breaks between its words only and stands inside its column.
+        for (const Page &page : document.layoutPages())
+            for (const Page::Placed &placed : page.content)
+                checkTitles(placed.block);
         EXPECT_GT(figures, 0);
         EXPECT_GT(titles, 0);
         // The columns are narrower than the names: they do wrap.
@@ -455,4 +487,54 @@ TEST_F(UserTextTest, NamesWrapBetweenWordsAndFiguresStandWholeOnEveryPaper)
                 EXPECT_TRUE(squeezed(read.text).contains(squeezed(pdf_test::foldedForSearch(line))))
                     << read.reader << " does not read \"" << line.toStdString() << "\":\n" << read.text.toStdString();
     }
+}
+
+// A5, the narrowest page: a long name keeps room to be read whole on at most two lines
+// beside an empty description column, and the print date stands whole beside a long
+// description of the shop.
+TEST_F(UserTextTest, OnA5ALongNameIsReadWholeAndTheDateStandsWhole)
+{
+    const QString longName = QStringLiteral("کیک شکلاتی دو لایه با خامه تازه و گردو و شیر بادام و عسل ناب");
+    ASSERT_GE(longName.size(), 60);
+    Bill b = billWith(longName, QStringLiteral("علی"), QString());
+    for (const char *name : {"اسپرسو", "لاته", "چای", "آب"}) {
+        Purchase p = b.purchases.front();
+        p.wareName = QString::fromUtf8(name);
+        p.wareId = p.wareName;
+        b.purchases.append(p);
+    }
+    ShopInfo s = shop();
+    s.description = QStringLiteral("بهترین قهوه و کیک خانگی شهر با نان تازه هر روز صبح و عصر در کنار باغ");
+    PdfInvoiceApi a(b, s);
+    InvoicePrintModel settings;
+    settings.pageSize = QStringLiteral("pA5");
+    a.setSettingsLoader([settings] { return settings; });
+    a.setSettings(settings);
+    Document document = a.invoiceDocument(InvoiceRules::Paper::a5);
+    int names = 0, dates = 0;
+    QStringList nameLines;
+    const QString day = JalaliTools::formatDigits(Clock::now().date());
+    for (const std::shared_ptr<Text> &t : laidTexts(document)) {
+        const QString typed = BidiText::withoutControls(t->text()).trimmed();
+        const QStringList lines = t->shownLines();
+        if (typed == longName) {
+            ++names;
+            EXPECT_EQ(typed_lines::nameMisread(typed, lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(lines.join(QString()).contains(QChar(0x2026))) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_LE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+            nameLines += lines;
+        } else if (typed == day) {
+            ++dates;
+            EXPECT_EQ(lines, QStringList{day});
+        }
+    }
+    EXPECT_EQ(names, 1);
+    EXPECT_EQ(dates, 1);
+
+    // The file: each line of the name read whole.
+    QTemporaryDir dir;
+    const QString path = pdf_test::writeTemp(dir, a.generateConfiguredPdf(), QStringLiteral("a5.pdf"));
+    for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path))
+        for (const QString &line : nameLines)
+            EXPECT_TRUE(squeezed(read.text).contains(squeezed(line))) << read.reader << ":\n" << read.text.toStdString();
 }

@@ -134,3 +134,22 @@ TEST(InvoiceText, PrintedFiguresAddUp)
             << "the discount is the lines' and the order's: " << where;
     }
 }
+
+// The receipt's phone line shows the counterparty's phone as its own list does: a staff
+// user's mobile number with the leading "0" its record is kept without, a customer's as typed.
+TEST(InvoiceText, ThePhoneReadsAsTheCounterpartysList)
+{
+    struct Case { const char *userType; const char *stored; const char *line; };
+    for (const Case &c : {Case{"cashier", "9121111111", "☎ تماس: \u2066۰۹۱۲۱۱۱۱۱۱۱\u2069\n"},
+                          Case{"customer", "09351234567", "☎ تماس: \u2066۰۹۳۵۱۲۳۴۵۶۷\u2069\n"},
+                          Case{"customer", "9121111111", "☎ تماس: \u2066۹۱۲۱۱۱۱۱۱۱\u2069\n"}}) {
+        Bill b = bill();
+        User u;
+        u.name = QStringLiteral("مینا");
+        u.userType = QString::fromUtf8(c.userType);
+        u.phone = QString::fromUtf8(c.stored);
+        b.user = u;
+        const QString text = InvoiceTextBuilder::generate(b, shop(), InvoiceTextOptions(), now);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.line))) << c.userType << " " << c.stored << "\n" << text.toStdString();
+    }
+}
