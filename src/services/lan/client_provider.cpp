@@ -163,11 +163,19 @@ void ClientProvider::askOrderStates()
     if (!waiter || !waiter->userName || waiter->userName->trimmed().isEmpty())
         return;
     QStringList ids;
+    // The till's copy each order was last known by here, so the answer says the till
+    // changed it only when it did.
+    QHash<QString, DateTime> copies;
     try {
-        for (const Pack &kept : PackTools::storedOrderPacks())
+        for (const Pack &kept : PackTools::storedOrderPacks()) {
             // What the till deleted stays deleted: nothing to ask.
-            if (PackTools::orderState(kept) != PackTools::OrderState::deleted && !asked_.contains(kept.packId))
-                ids << kept.packId;
+            if (PackTools::orderState(kept) == PackTools::OrderState::deleted || asked_.contains(kept.packId))
+                continue;
+            ids << kept.packId;
+            const PackTools::Base base = PackTools::baseFor(kept);
+            if (const std::optional<DateTime> copy = base.copy ? base.copy : base.own)
+                copies.insert(kept.packId, *copy);
+        }
     } catch (const std::exception &e) {
         onError(QString::fromUtf8(e.what()));
         return;
@@ -175,7 +183,7 @@ void ClientProvider::askOrderStates()
     const DateTime date = DateTimes::now();
     for (qsizetype at = 0; at < ids.size(); at += OrderStates::maxIds) {
         const QStringList part = ids.mid(at, OrderStates::maxIds);
-        const Pack question = OrderStates::question(part, *waiter, clientPack_.device.value_or(QString()), date);
+        const Pack question = OrderStates::question(part, *waiter, clientPack_.device.value_or(QString()), date, copies);
         if (!client_->write(PackTools::wireText(question, staffPassword_)))
             return;
         for (const QString &id : part)
@@ -523,6 +531,21 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     // Not stored. A send in flight is answered on its own.
     if (awaited)
         return;
+    if (pack.message && *pack.message == PackTools::deletedText()) {
+        // The till deleted it. A send that left the device is gone with it (sent again it
+        // is refused): the card says deleted now. An edit that never reached the till
+        // stays, beside the till's word.
+        const PackTools::OrderState state = PackTools::orderState(*kept);
+        if (state == PackTools::OrderState::deleted || (KeptOrder::holdsEdit(*kept) && KeptOrder::tillDeleted(*kept)))
+            return;
+        if (KeptOrder::holdsEdit(*kept) && state != PackTools::OrderState::pending)
+            packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, std::nullopt)));
+        else
+            packs.put(key, deletedAtTill(*kept, *shown));
+        atTill = shown;
+        tillDeleted = true;
+        return;
+    }
     if (KeptOrder::holdsEdit(*kept)) {
         // An edit made on the till's copy: the till deleted that copy. One of an order the
         // till never confirmed: it never arrived, and stays safe to send.

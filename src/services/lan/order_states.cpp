@@ -3,13 +3,15 @@
 #include <stdexcept>
 
 #include "models/json_fields.h"
+#include "services/deleted_orders.h"
 #include "services/lan/pack_tools.h"
 #include "services/lan/server_order_desk.h"
 #include "services/yurn_boxes.h"
 
 namespace OrderStates {
 
-Pack question(const QStringList &orderIds, const User &waiter, const QString &device, const DateTime &date)
+Pack question(const QStringList &orderIds, const User &waiter, const QString &device, const DateTime &date,
+              const QHash<QString, DateTime> &copies)
 {
     JsonMap map = JsonMap::object();
     map["user"] = waiter.withoutCredential().toMap();
@@ -17,6 +19,12 @@ Pack question(const QStringList &orderIds, const User &waiter, const QString &de
     for (const QString &id : orderIds.mid(0, maxIds))
         ids.push_back(id.toStdString());
     map["orderIds"] = ids;
+    JsonMap named = JsonMap::object();
+    for (const QString &id : orderIds.mid(0, maxIds))
+        if (const auto copy = copies.constFind(id); copy != copies.constEnd())
+            named[id.toStdString()] = JsonFields::date(*copy);
+    if (!named.empty())
+        map["copies"] = named;
     Pack pack;
     pack.type = PackTools::askType();
     pack.message = QStringLiteral("وضعیت سفارش‌های این دستگاه");
@@ -47,6 +55,21 @@ Question parse(const Pack &pack)
         out.orderIds << QString::fromStdString(id.get<std::string>());
     }
     out.orderIds.removeDuplicates();
+    // Named copies are optional (an older device names none); any that are named must read.
+    if (const JsonMap *copies = JsonFields::find(map, "copies")) {
+        if (!copies->is_object() || copies->size() > std::size_t(maxIds))
+            throw std::runtime_error("a question's copies must be an object of at most 500");
+        for (auto it = copies->begin(); it != copies->end(); ++it) {
+            if (it.key().empty() || it.key().size() > std::size_t(maxIdLength))
+                throw std::runtime_error("a question's copy must name a short order id");
+            const std::optional<DateTime> at = it.value().is_string()
+                                                   ? DateTimes::parseIso(QString::fromStdString(it.value().get<std::string>()))
+                                                   : std::nullopt;
+            if (!at)
+                throw std::runtime_error("a question's copy must be a date");
+            out.copies.insert(QString::fromStdString(it.key()), *at);
+        }
+    }
     return out;
 }
 
@@ -54,6 +77,8 @@ std::vector<Pack> answers(const Pack &question, const Question &asked, const Use
 {
     std::vector<Pack> out;
     auto orders = YurnBoxes::getOrders();
+    // A store opened without the box of deleted orders remembers none.
+    const bool remembers = yurn::Yurn::isBoxOpen(DeletedOrders::boxName);
     for (const QString &id : asked.orderIds) {
         const std::shared_ptr<Order> stored = orders.get(id.toStdString());
         Pack answer;
@@ -62,8 +87,14 @@ std::vector<Pack> answers(const Pack &question, const Question &asked, const Use
             if (!ServerOrderDesk::ownedBy(*stored, staff))
                 continue;
             answer = PackTools::storedNotice(*stored);
+            // The till changed it only when the device holds another copy than the stored one.
+            const auto copy = asked.copies.constFind(id);
+            answer.message = copy != asked.copies.constEnd() && !PackTools::sameMoment(*copy, stored->modifiedDate)
+                                 ? PackTools::tillChangedText()
+                                 : PackTools::storedStateText();
         } else {
-            answer.message = PackTools::notStoredText();
+            // The asking device knows the id: that the till deleted it tells nothing more.
+            answer.message = remembers && DeletedOrders::wasDeleted(id) ? PackTools::deletedText() : PackTools::notStoredText();
             answer.device = QStringLiteral("Server");
             answer.packId = id;
         }

@@ -8,7 +8,15 @@
 // (each a text of at most maxIdLength characters) is refused whole. Only the orders of the
 // staff user the password proves are answered; an order of another staff user is not
 // answered at all.
+//
+// The question may also name, per order, the modifiedDate of the till's copy the device
+// holds ("copies"; a device that names none is answered as before). An answer says the
+// till changed the order (PackTools::tillChangedText) only where the stored order is not
+// that copy; otherwise it says the order is stored (PackTools::storedStateText). An order
+// the till deleted (DeletedOrders) is answered deleted (PackTools::deletedText, no
+// order), so the device shows it at once; one never stored is answered as not stored.
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -26,15 +34,19 @@ constexpr int maxIdLength = 200;
 struct Question {
     std::optional<User> user;
     QStringList orderIds;
+    QHash<QString, DateTime> copies; // the till's copy the device holds, by order id
 };
 
-// The question of `orderIds` (at most maxIds) for the waiter's user copy.
-Pack question(const QStringList &orderIds, const User &waiter, const QString &device, const DateTime &date);
+// The question of `orderIds` (at most maxIds) for the waiter's user copy, naming the
+// copies the device holds of them (those of other ids are left out).
+Pack question(const QStringList &orderIds, const User &waiter, const QString &device, const DateTime &date,
+              const QHash<QString, DateTime> &copies = {});
 // Throws (std::exception) when the envelope is no such question.
 Question parse(const Pack &pack);
 
 // The answers for the staff record the check found: for each asked order of that staff
-// user, the order as stored, or that it is not stored.
+// user, the order as stored; for an asked order the till deleted, that it was deleted;
+// for any other, that it is not stored.
 std::vector<Pack> answers(const Pack &question, const Question &asked, const User &staff);
 
 } // namespace OrderStates

@@ -136,11 +136,14 @@ public:
     // typed password on the wire only, and "orderIds"). The server checks the password as
     // it checks an order's, and answers each order of that staff user with type
     // stateType(), packId the order's, the question's date, and one element (the order as
-    // stored, without its customer) or none when it holds no such order (message
-    // notStoredText()). Servers and order-takers that do not know the types only log them.
+    // stored, without its customer; message tillChangedText() where the stored order is
+    // not the copy the question names, else storedStateText()) or none when it holds no
+    // such order (message deletedText() when the till deleted it, else notStoredText()).
+    // Servers and order-takers that do not know the types only log them.
     static QString askType() { return QStringLiteral("ask"); }
     static QString stateType() { return QStringLiteral("state"); }
     static QString notStoredText() { return QStringLiteral("این سفارش در صندوق نیست"); }
+    static QString storedStateText() { return QStringLiteral("این سفارش در صندوق ثبت است"); }
 
     // The server's notice that an order's password check waits: type "wait", packId the
     // order's, one element (the milliseconds as text). Order-takers that do not know the

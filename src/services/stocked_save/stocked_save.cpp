@@ -458,6 +458,12 @@ StockedSave::OrderListener &orderListener()
 
 void StockedSave::setOrderListener(OrderListener listener) { orderListener() = std::move(listener); }
 
+void StockedSave::tellDeleted(const QString &orderId)
+{
+    if (const OrderListener listener = orderListener())
+        listener(orderId, nullptr);
+}
+
 void StockedSave::saveOrder(const std::shared_ptr<Order> &order)
 {
     auto orders = YurnBoxes::getOrders();

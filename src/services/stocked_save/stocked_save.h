@@ -72,6 +72,9 @@ public:
     // (null), once the save is done; one listener (none: an empty function).
     using OrderListener = std::function<void(const QString &orderId, const std::shared_ptr<const Order> &stored)>;
     static void setOrderListener(OrderListener listener);
+    // Tells the listener of an order deleted another way (a deletion of a date range),
+    // once it is gone from "order_db".
+    static void tellDeleted(const QString &orderId);
 
     enum class Replay {
         none,       // no journal, or an empty one

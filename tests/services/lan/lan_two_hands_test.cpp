@@ -366,42 +366,50 @@ TEST_F(LanTwoHandsTest, AnEditOfAnOrderTheTillDeletedIsRefusedAndStoresNothing)
     }
 }
 
-// The till stored a new order, its answer never reached the device, and the cashier
-// deleted it (alone, or with its day's orders): whatever the device sends of it later, as
-// it resends an unanswered order, as an edit, or as an order-taker that names no copy,
-// is refused as deleted, also once the store was closed and opened again, and stores
-// nothing and takes no stock. An order the till never received still lands once.
+// The till stored new orders, their answers never reached the device, and the cashier
+// deleted them (one alone, or several with their day's orders): whatever the device sends
+// of each later, as it resends an unanswered order, as an edit, or as an order-taker that
+// names no copy, is refused as deleted, also once the store was closed and opened again,
+// and stores nothing and takes no stock. Either way the device's cards said deleted at
+// once. An order the till never received still lands once.
 TEST_F(LanTwoHandsTest, AnOrderTheTillDeletedIsRefusedWhateverItsDeviceSendsOfItAfterARestart)
 {
     struct Deletion {
         const char *name;
-        std::function<void(const QString &)> run;
-        bool told; // the devices hear of it
+        int orders;
+        std::function<void(const QStringList &)> run;
     };
     const QList<Deletion> deletions = {
-        {"the order deleted", [](const QString &id) { StockedSave::deleteOrder(id, true); }, true},
-        {"its day deleted",
-         [](const QString &) {
+        {"the order deleted", 1, [](const QStringList &ids) { StockedSave::deleteOrder(ids.first(), true); }},
+        {"its day deleted", 3,
+         [](const QStringList &ids) {
              const QDateTime now = QDateTime::currentDateTime();
-             ASSERT_EQ(StorageTools::deleteOrders(now.addDays(-1), now.addDays(1)), 1);
-         },
-         false},
+             ASSERT_EQ(StorageTools::deleteOrders(now.addDays(-1), now.addDays(1)), ids.size());
+         }},
     };
     storeWare(QStringLiteral("W"), 100);
     auto tea = [](OrderEditorState &s) { s.appendLine(line(QStringLiteral("چای"), 2, 30000, {ingredient(QStringLiteral("W"), 5)})); };
     for (const Deletion &deletion : deletions) {
         SCOPED_TRACE(deletion.name);
-        OrderEditorState fresh;
-        tea(fresh);
-        ASSERT_EQ(WaiterOrderSaver::save(fresh), WaiterOrderSaver::Result::sent);
-        const QString id = fresh.orderId();
-        const Pack unanswered = *kept(id); // as it left the device
-        ASSERT_TRUE(waitUntil([&] { return answered(id) && stored(id); }, 8000));
-        deletion.run(id);
-        ASSERT_EQ(stored(id), nullptr);
+        QStringList ids;
+        QHash<QString, Pack> unanswered; // as each left the device
+        for (int i = 0; i < deletion.orders; ++i) {
+            OrderEditorState fresh;
+            tea(fresh);
+            ASSERT_EQ(WaiterOrderSaver::save(fresh), WaiterOrderSaver::Result::sent);
+            const QString id = fresh.orderId();
+            ids << id;
+            unanswered.insert(id, *kept(id));
+            ASSERT_TRUE(waitUntil([&] { return answered(id) && stored(id); }, 8000));
+            pump(5);
+        }
+        deletion.run(ids);
         const double after = stock(QStringLiteral("W"));
-        if (deletion.told)
-            ASSERT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(id)) == PackTools::OrderState::deleted; }, 8000));
+        for (const QString &id : ids) {
+            ASSERT_EQ(stored(id), nullptr);
+            ASSERT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(id)) == PackTools::OrderState::deleted; }, 8000))
+                << "the device was not told";
+        }
 
         // The next day: the store is opened again.
         testing_store::drainEvents();
@@ -411,28 +419,30 @@ TEST_F(LanTwoHandsTest, AnOrderTheTillDeletedIsRefusedWhateverItsDeviceSendsOfIt
         AppProviders::user().setUser(deviceCopy(*staff));
         ASSERT_TRUE(ClientProvider::instance().isConnected());
 
-        const QList<std::pair<const char *, std::function<void()>>> sends = {
-            {"sent again as it was", [&] { saveOnDevice(id, [](OrderEditorState &) {}); }},
-            {"edited", [&] { saveOnDevice(id, addCake); }},
-            {"sent naming no copy",
-             [&] {
-                 auto other = peer(port);
-                 other->send(orderWire(*PackTools::packToOrder(unanswered), QStringLiteral("1234")));
-                 ASSERT_TRUE(waitUntil([&] { return !other->ofType(PackTools::deletedType()).isEmpty(); }, 8000));
-                 EXPECT_EQ(other->ofType(PackTools::deletedType()).first().packId, id);
-                 refusals << PackTools::deletedText();
-             }},
-        };
-        for (const auto &[name, send] : sends) {
-            SCOPED_TRACE(name);
-            // The device heard nothing of the deletion: its card says the send was not confirmed.
-            YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(unanswered));
-            refusals.clear();
-            send();
-            EXPECT_EQ(refusals, QStringList{PackTools::deletedText()});
-            EXPECT_EQ(stored(id), nullptr) << "the deleted order came back";
-            EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
-            EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), after);
+        for (const QString &id : ids) {
+            const QList<std::pair<const char *, std::function<void()>>> sends = {
+                {"sent again as it was", [&] { saveOnDevice(id, [](OrderEditorState &) {}); }},
+                {"edited", [&] { saveOnDevice(id, addCake); }},
+                {"sent naming no copy",
+                 [&] {
+                     auto other = peer(port);
+                     other->send(orderWire(*PackTools::packToOrder(unanswered.value(id)), QStringLiteral("1234")));
+                     ASSERT_TRUE(waitUntil([&] { return !other->ofType(PackTools::deletedType()).isEmpty(); }, 8000));
+                     EXPECT_EQ(other->ofType(PackTools::deletedType()).first().packId, id);
+                     refusals << PackTools::deletedText();
+                 }},
+            };
+            for (const auto &[name, send] : sends) {
+                SCOPED_TRACE(name);
+                // The device heard nothing of the deletion: its card says the send was not confirmed.
+                YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(unanswered.value(id)));
+                refusals.clear();
+                send();
+                EXPECT_EQ(refusals, QStringList{PackTools::deletedText()});
+                EXPECT_EQ(stored(id), nullptr) << "the deleted order came back";
+                EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+                EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), after);
+            }
         }
     }
 
@@ -815,4 +825,170 @@ TEST_F(LanTwoHandsTest, AnotherDevicesConfirmationIsNotTakenForTheAnswerToThisDe
     EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::outdated);
     ASSERT_TRUE(KeptOrder::refusedEdit(*kept(id)));
     EXPECT_EQ(names(*KeptOrder::refusedEdit(*kept(id))), (QStringList{tea, water}));
+}
+
+// The cashier deletes a date range of orders while two devices are connected: each
+// device hears of every order the range deleted (this device's cards say deleted at once,
+// the other gets the deletion of each), and of none outside the range.
+TEST_F(LanTwoHandsTest, TheTillsRangeDeleteReachesEveryConnectedDevice)
+{
+    QStringList toldDeleted;
+    QObject::connect(&ClientProvider::instance(), &ClientProvider::orderChangedAtTill, [&](const Order &o, bool deleted) {
+        if (deleted)
+            toldDeleted << o.orderId;
+    });
+    QStringList ids;
+    for (int i = 0; i < 3; ++i)
+        ids << saveOnDevice(QString(), addTea);
+    // One of the device's orders, taken days before the range.
+    const QString before = saveOnDevice(QString(), addTea);
+    auto old = stored(before);
+    old->orderDate = DateTimes::local(2020, 1, 1, 12);
+    YurnBoxes::getOrders().put(before.toStdString(), old);
+    auto other = peer(port);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ASSERT_EQ(StorageTools::deleteOrders(now.addDays(-1), now.addDays(1)), 3);
+    for (const QString &id : ids)
+        ASSERT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(id)) == PackTools::OrderState::deleted; }, 8000))
+            << "a card still says confirmed";
+    ASSERT_TRUE(waitUntil([&] { return other->ofType(PackTools::deletedType()).size() >= 3; }, 8000));
+    pump(50);
+    QStringList heard;
+    for (const Pack &p : other->ofType(PackTools::deletedType()))
+        heard << p.packId;
+    heard.sort();
+    QStringList sorted = ids;
+    sorted.sort();
+    EXPECT_EQ(heard, sorted);
+    toldDeleted.sort();
+    EXPECT_EQ(toldDeleted, sorted);
+    EXPECT_EQ(PackTools::orderState(*kept(before)), PackTools::OrderState::confirmed);
+    EXPECT_NE(stored(before), nullptr);
+}
+
+// A range deletion cut before its first batch is finished at the next start, while no
+// device is connected. A device that connects then asks where its orders stand, and its
+// cards say deleted at once, also the one whose answer was lost, before any send of it
+// is refused.
+TEST_F(LanTwoHandsTest, ARangeDeletionFinishedAtStartIsToldToADeviceThatAsks)
+{
+    QStringList toldDeleted;
+    QObject::connect(&ClientProvider::instance(), &ClientProvider::orderChangedAtTill, [&](const Order &o, bool deleted) {
+        if (deleted)
+            toldDeleted << o.orderId;
+    });
+    const QString confirmed = saveOnDevice(QString(), addTea);
+    OrderEditorState fresh;
+    addTea(fresh);
+    ASSERT_EQ(WaiterOrderSaver::save(fresh), WaiterOrderSaver::Result::sent);
+    const QString lost = fresh.orderId();
+    const Pack unanswered = *kept(lost);
+    ASSERT_TRUE(waitUntil([&] { return answered(lost) && stored(lost); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    YurnBoxes::getPack().put(lost.toStdString(), std::make_shared<Pack>(unanswered)); // its answer was lost
+    ASSERT_EQ(PackTools::liveState(*kept(lost), false), PackTools::OrderState::unconfirmed);
+
+    {
+        // Cut before its first batch: its intention alone is recorded.
+        JsonMap args = JsonMap::object();
+        args["kind"] = int(StorageTools::Kind::orders);
+        args["range"] = "today";
+        args["keys"] = JsonMap::array({confirmed.toStdString(), lost.toStdString()});
+        LargeWrite cut("range-delete", "range-delete:2:0:86400000", args, 2);
+    }
+    testing_store::drainEvents();
+    StartUp::shutdown();
+    AppProviders::reset();
+    ASSERT_TRUE(startUp.run()) << startUp.stopMessageEnglish().toStdString();
+    AppProviders::user().setUser(deviceCopy(*staff));
+    ASSERT_EQ(stored(confirmed), nullptr);
+    ASSERT_EQ(stored(lost), nullptr);
+
+    ASSERT_TRUE(link());
+    for (const QString &id : {confirmed, lost})
+        EXPECT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(id)) == PackTools::OrderState::deleted; }, 8000))
+            << "the card does not say deleted";
+    EXPECT_EQ(names(*copyOnDevice(lost)), QStringList{tea});
+    toldDeleted.sort();
+    QStringList both{confirmed, lost};
+    both.sort();
+    EXPECT_EQ(toldDeleted, both);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('|')).toStdString();
+}
+
+// The answer to where an order stands says what the till holds: deleted for an order the
+// till deleted, not stored for one it never had, and that the till changed the order only
+// where the stored order is not the copy the device names. A question whose named copies
+// do not read is refused whole. The other connected device hears none of it.
+TEST_F(LanTwoHandsTest, TheStateAnswerSaysDeletedAndTheTillsChangeOnlyWhereTrue)
+{
+    const QString untouched = saveOnDevice(QString(), addTea);
+    const QString changed = saveOnDevice(QString(), addTea);
+    const QString unnamed = saveOnDevice(QString(), addTea);
+    const QString gone = saveOnDevice(QString(), addTea);
+    const DateTime copyOfChanged = stored(changed)->modifiedDate;
+    saveAtTheTill(changed, addCake);
+    StockedSave::deleteOrder(gone, true);
+    auto asking = peer(port);
+    auto other = peer(port);
+    const User copy = deviceCopy(*staff);
+    const QStringList ids{untouched, changed, unnamed, gone, QStringLiteral("never-stored")};
+    const QHash<QString, DateTime> copies{
+        {untouched, stored(untouched)->modifiedDate}, {changed, copyOfChanged}, {gone, copyOfChanged}};
+
+    Pack bad = OrderStates::question(ids, copy, QStringLiteral("T9"), DateTimes::now(), copies);
+    JsonMap text = JsonFields::parseObject(bad.object->first().toString());
+    text["copies"][untouched.toStdString()] = 12;
+    bad.object = QVariantList{JsonFields::dump(text)};
+    asking->send(PackTools::wireText(bad, QStringLiteral("1234")).toUtf8());
+    const Pack q = OrderStates::question(ids, copy, QStringLiteral("T9"), DateTimes::now(), copies);
+    asking->send(PackTools::wireText(q, QStringLiteral("1234")).toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return asking->ofType(PackTools::stateType()).size() >= ids.size(); }, 8000));
+    pump(50);
+
+    struct Expected {
+        QString id;
+        QString message;
+        bool carriesOrder;
+    };
+    const QList<Expected> expected = {
+        {untouched, PackTools::storedStateText(), true},
+        {changed, PackTools::tillChangedText(), true},
+        {unnamed, PackTools::storedStateText(), true},
+        {gone, PackTools::deletedText(), false},
+        {QStringLiteral("never-stored"), PackTools::notStoredText(), false},
+    };
+    const QList<Pack> answers = asking->ofType(PackTools::stateType());
+    ASSERT_EQ(answers.size(), expected.size()) << "the question whose copies do not read was answered";
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].id.toStdString());
+        EXPECT_EQ(answers[i].packId, expected[i].id);
+        EXPECT_EQ(answers[i].message, expected[i].message);
+        EXPECT_EQ(PackTools::packToOrder(answers[i]).has_value(), expected[i].carriesOrder);
+    }
+    EXPECT_TRUE(other->ofType(PackTools::stateType()).isEmpty());
+}
+
+// A device that reconnects names the copy it holds of each order: the answers it logs say
+// the till changed an order only where it did.
+TEST_F(LanTwoHandsTest, AReconnectedDeviceHearsTheTillChangedOnlyTheOrderItChanged)
+{
+    const QString untouched = saveOnDevice(QString(), addTea);
+    const QString changed = saveOnDevice(QString(), addTea);
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    saveAtTheTill(changed, addCake);
+    ASSERT_TRUE(link());
+    const auto stateLines = [] {
+        QHash<QString, QString> out;
+        for (const LanLogLine &l : ClientProvider::instance().log())
+            if (l.pack.type == PackTools::stateType())
+                out.insert(l.pack.packId, l.pack.message.value_or(QString()));
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return stateLines().size() == 2; }, 8000));
+    EXPECT_EQ(stateLines().value(untouched), PackTools::storedStateText());
+    EXPECT_EQ(stateLines().value(changed), PackTools::tillChangedText());
+    ASSERT_TRUE(waitUntil([&] { return copyOnDevice(changed)->items.size() == 2; }, 8000));
+    EXPECT_EQ(kept(changed)->message, PackTools::tillChangedText());
 }

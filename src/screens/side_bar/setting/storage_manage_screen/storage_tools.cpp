@@ -13,6 +13,7 @@
 #include "services/deleted_orders.h"
 #include "services/large_write/batched_write.h"
 #include "services/large_write/large_write.h"
+#include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 
 namespace StorageTools {
@@ -89,11 +90,31 @@ void deleteKeys(Kind kind, const std::vector<yurn::Key> &keys)
     switch (kind) {
     case Kind::wares: YurnBoxes::getRawWare().deleteAllInBatches(keys); break;
     case Kind::items: YurnBoxes::getItem().deleteAllInBatches(keys); break;
-    case Kind::orders:
+    case Kind::orders: {
         // Their ids are remembered first, so an order-taker's later send of one is refused.
         DeletedOrders::remember(keys);
-        YurnBoxes::getOrders().deleteAllInBatches(keys);
+        // The connected order-takers hear of each order gone, as of one deleted alone,
+        // also of those a failure part way left deleted.
+        auto orders = YurnBoxes::getOrders();
+        // Telling is no part of the deletion: it never fails it or hides why it failed.
+        const auto tell = [&]() noexcept {
+            for (const yurn::Key &k : keys) {
+                try {
+                    if (!orders.containsKey(k))
+                        StockedSave::tellDeleted(QString::fromStdString(k.toString()));
+                } catch (const std::exception &) {
+                }
+            }
+        };
+        try {
+            orders.deleteAllInBatches(keys);
+        } catch (...) {
+            tell();
+            throw;
+        }
+        tell();
         break;
+    }
     case Kind::bills: YurnBoxes::getBills().deleteAllInBatches(keys); break;
     }
 }
