@@ -204,7 +204,12 @@ TEST_F(ErrorMessagesTest, EveryFailedSaveOnAFullDiskSaysWhyInPersian)
          [] { return YurnBoxes::getCustomers().length() != 1; }},
         {"backup settings", QStringLiteral("ذخیره تنظیمات پشتیبان‌گیری انجام نشد"),
          [&, this] { ASSERT_NE(open<BackupScreen>(QStringLiteral("backup-screen")), nullptr); },
-         [&] { walk::click(visibleNamed(QStringLiteral("backupOnExit"))); },
+         [&] {
+             // On its box, at the start of the line (the right in a right-to-left page).
+             QWidget *exitSwitch = visibleNamed(QStringLiteral("backupOnExit"));
+             ASSERT_NE(exitSwitch, nullptr);
+             walk::click(exitSwitch, Qt::LeftButton, QPoint(exitSwitch->width() - 10, exitSwitch->height() / 2));
+         },
          [] { return ShopRecord::loadOrDefault().backupOnExit.value_or(false); }},
     };
 

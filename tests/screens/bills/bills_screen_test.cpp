@@ -562,7 +562,7 @@ TEST_F(BillsScreenTest, ExpensesAddSearchAndDeleteAfterAQuestion)
     AddExpensePanel add(std::nullopt);
     add.amountField()->clear();
     add.save();
-    EXPECT_FALSE(add.messageLabel()->isHidden());
+    EXPECT_FALSE(add.amountErrorLabel()->isHidden());
     EXPECT_TRUE(ExpenseTools::storedExpenses().empty());
     add.amountField()->setText(QStringLiteral("1,500,000"));
     add.save();
