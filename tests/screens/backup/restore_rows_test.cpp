@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell_fixture.h"
+#include "window_input.h"
 #include "backup_test_support.h"
 #include "common/time/jalali_tools.h"
 #include "constants/user_messages.h"
@@ -224,8 +225,13 @@ TEST_F(RestoreRowsTest, ThePreviewsCardsFitTheListsWidth)
                                                                     {QSize(400, 800), QSize(400, 800)},
                                                                     {QSize(1280, 800), QSize(800, 600)}}) {
         SCOPED_TRACE(std::to_string(first.width()) + " then " + std::to_string(size.width()));
-        auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), file, first);
+        // The screen opened empty, the file chosen with its button, as a person does: the
+        // list is filled while its card first shows.
+        auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), {}, first);
         ASSERT_NE(screen, nullptr);
+        LoadBackupScreen::setFilePicker([file](QWidget *, auto answer) { answer(file); });
+        walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
+        LoadBackupScreen::setFilePicker({});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy() && screen->model()->rowCount() == 30; }, 20000));
         testing_store::drainEvents();
         navigator(size);
