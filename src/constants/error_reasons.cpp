@@ -172,6 +172,18 @@ QString of(const QString &errorText) { return text(causeOf(errorText)); }
 
 QString seeErrorList() { return QStringLiteral("جزئیات خطا در فهرست خطاها ثبت شد."); }
 
+QString detail(const std::exception &error)
+{
+    const QString reason = of(error);
+    return reason.isEmpty() ? seeErrorList() : reason;
+}
+
+QString detail(const QString &errorText)
+{
+    const QString reason = of(errorText);
+    return reason.isEmpty() ? seeErrorList() : reason;
+}
+
 QString message(const QString &title, const QString &reason)
 {
     const QString second = reason.isEmpty() ? seeErrorList() : reason;

@@ -51,6 +51,11 @@ QString of(const QString &errorText);
 // Said when the cause is not known: the details are kept in the error list.
 QString seeErrorList();
 
+// What a message says under a failure's title: the cause and the way out, or, when the
+// cause is not known, where the details are kept. Never the internal text itself.
+QString detail(const std::exception &error);
+QString detail(const QString &errorText);
+
 // The message a user sees for a failure: the title as it stands, then on its own line
 // the reason (or, without one, where the details are kept).
 QString message(const QString &title, const QString &reason);

@@ -5,7 +5,11 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +18,19 @@
 #include <cerrno>
 
 #include "../yurn/engine_test_support.h"
+#include "bills/bill_fixture.h"
+#include "common/widgets/custom_text_field.h"
+#include "constants/user_messages.h"
+#include "models/user.h"
+#include "screens/side_bar/services/shop_record.h"
+#include "screens/backup_screen/backup_screen.h"
+#include "screens/bill_screen/add_bill_screen.h"
+#include "screens/customer_screen/add_customer_screen.h"
+#include "screens/orders_screen/add_order_screen.h"
+#include "screens/orders_screen/parts/order_parts.h"
+#include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/other_expenses_screen/other_expenses_screen.h"
+#include "window_input.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "constants/error_reasons.h"
 #include "constants/snack_bar.h"
@@ -103,4 +120,139 @@ TEST_F(ErrorMessagesTest, AccessDeniedSaysWhomToAsk)
     testing_store::drainEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}
+
+namespace {
+
+// What a failure showed: every message (its title and the detail under it) and every text
+// of the windows open after it.
+struct Told {
+    QStringList messages;
+    QStringList details;
+    QStringList labels;
+};
+
+struct FullDiskCase {
+    const char *name;
+    QString title;                            // the message's title, as it stands
+    std::function<void()> open;               // brings the screen to the press that saves
+    std::function<void()> save;               // the press itself, through the window
+    std::function<bool()> stored;             // whether anything was stored after all
+};
+
+} // namespace
+
+// Every save a full disk refuses, taken through the window as a person takes it: the
+// message keeps its title and says, in Persian, that the disk is full and what to do; no
+// English reason, file name or path of the store reaches the person (the error list keeps
+// them), in the message or in any text of the windows left open.
+TEST_F(ErrorMessagesTest, EveryFailedSaveOnAFullDiskSaysWhyInPersian)
+{
+    const QString milkId = bill_fixture::storeWare(QStringLiteral("شیر"), 10, 4000, 6000.0)->wareId;
+    bill_fixture::storeItem(QStringLiteral("لاته"), 85000);
+    User ali;
+    ali.userId = QStringLiteral("customer-ali");
+    ali.name = QStringLiteral("Ali");
+    YurnBoxes::getCustomers().put(ali.userId.toStdString(), std::make_shared<User>(ali));
+    const auto visibleNamed = [](const QString &name) {
+        return walk::find(name);
+    };
+
+    const QList<FullDiskCase> cases{
+        {"bill", QStringLiteral("ذخیره فاکتور انجام نشد"),
+         [&, this] {
+             QVariantMap args;
+             args.insert(QStringLiteral("type"), QStringLiteral("sale"));
+             args.insert(QStringLiteral("oldCustomer"), QVariant::fromValue(ali));
+             ASSERT_NE(open<AddBill>(QStringLiteral("/AddBill"), args), nullptr);
+             QWidget *tile = visibleNamed(QStringLiteral("pickerTile"));
+             ASSERT_NE(tile, nullptr);
+             walk::click(tile);
+         },
+         [&] { walk::click(visibleNamed(QStringLiteral("saveBill"))); },
+         [] { return YurnBoxes::getBills().length() != 0; }},
+        {"order", QStringLiteral("ذخیره سفارش ناموفق بود"),
+         [&, this] {
+             auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+             ASSERT_NE(screen, nullptr);
+             auto *grid = screen->findChild<ItemSelectionPart *>();
+             ASSERT_NE(grid, nullptr);
+             ASSERT_GT(grid->model()->rowCount(), 0);
+             walk::click(grid->view()->viewport(), Qt::LeftButton,
+                         grid->view()->visualRect(grid->model()->index(0, 0)).center());
+             ASSERT_TRUE(walk::waitFor([&] { return screen->state()->lines().size() == 1; }));
+         },
+         [&] { walk::click(visibleNamed(QStringLiteral("saveOrder"))); },
+         [] { return YurnBoxes::getOrders().length() != 0; }},
+        {"expense", QStringLiteral("ذخیره انجام نشد"),
+         [&, this] {
+             ASSERT_NE(open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen")), nullptr);
+             walk::click(visibleNamed(QStringLiteral("addExpense")));
+             ASSERT_TRUE(walk::waitFor([&] { return visibleNamed(QStringLiteral("expenseAmount")) != nullptr; }));
+             walk::typeText(visibleNamed(QStringLiteral("expenseAmount")), QStringLiteral("45000"));
+         },
+         [&] { walk::click(visibleNamed(QStringLiteral("saveExpense"))); },
+         [] { return YurnBoxes::getExpenses().length() != 0; }},
+        {"customer", QStringLiteral("خطا در ذخیره‌سازی کاربر مشتری"),
+         [&, this] {
+             ASSERT_NE(open<AddCustomerScreen>(QStringLiteral("/addCustomerScreen")), nullptr);
+             auto *name = qobject_cast<CustomTextField *>(visibleNamed(QStringLiteral("name")));
+             ASSERT_NE(name, nullptr);
+             walk::typeText(name->lineEdit(), QStringLiteral("Sara"));
+         },
+         [&] { walk::click(visibleNamed(QStringLiteral("saveCustomer"))); },
+         [] { return YurnBoxes::getCustomers().length() != 1; }},
+        {"backup settings", QStringLiteral("ذخیره تنظیمات پشتیبان‌گیری انجام نشد"),
+         [&, this] { ASSERT_NE(open<BackupScreen>(QStringLiteral("backup-screen")), nullptr); },
+         [&] {
+             // On its box, at the start of the line (the right in a right-to-left page).
+             QWidget *exitSwitch = visibleNamed(QStringLiteral("backupOnExit"));
+             ASSERT_NE(exitSwitch, nullptr);
+             walk::click(exitSwitch, Qt::LeftButton, QPoint(exitSwitch->width() - 10, exitSwitch->height() / 2));
+         },
+         [] { return ShopRecord::loadOrDefault().backupOnExit.value_or(false); }},
+    };
+
+    for (const FullDiskCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Told told;
+        UserMessages::setDetailedSnackSink([&told](QObject *, const QString &message, const QString &detail, SnackType type) {
+            if (type == SnackType::error) {
+                told.messages << message;
+                told.details << detail;
+            }
+        });
+        c.open();
+        if (HasFatalFailure())
+            return;
+        testing_store::drainEvents();
+        env->beforeWrite = [](const std::string &path) {
+            throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+        };
+        c.save();
+        testing_store::drainEvents();
+        env->beforeWrite = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            for (const QLabel *label : w->findChildren<QLabel *>())
+                if (label->isVisible())
+                    told.labels << label->text();
+        }
+        EXPECT_FALSE(c.stored()) << "a refused save stored something";
+        ASSERT_FALSE(told.messages.isEmpty()) << "nothing was told";
+        EXPECT_TRUE(told.messages.contains(c.title)) << told.messages.join(" | ").toStdString();
+        EXPECT_TRUE(told.details.contains(ErrorReasons::text(ErrorReasons::Cause::diskFull)))
+            << told.details.join(" | ").toStdString();
+        for (const QStringList *texts : {&told.messages, &told.details, &told.labels})
+            for (const QString &text : *texts)
+                for (const char *english : {"No space left", "write failed", ".yurn", ".journal", "error"})
+                    EXPECT_FALSE(text.contains(QLatin1String(english), Qt::CaseInsensitive))
+                        << "shown: " << text.toStdString();
+        // A dialog left open with what was typed is closed before the next case.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != &host && w->isVisible() && w->isWindow() && qobject_cast<QDialog *>(w))
+                w->close();
+        testing_store::drainEvents();
+    }
 }

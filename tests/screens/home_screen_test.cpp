@@ -17,6 +17,7 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/bar_button.h"
 #include "window_input.h"
+#include "bidi_layout.h"
 #include "common/widgets/custom_alert.h"
 #include "main_window.h"
 #include "models/note.h"
@@ -361,6 +362,52 @@ TEST_F(CloseTest, ADefaultFolderThatCannotBeWrittenKeepsTheWindowAndSaysWhy)
     QTest::mouseClick(exit->exitFailureAlert()->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The exit backup's failure names the chosen folder as it is on disk, inside the Persian
+// sentence, in the 800 x 600 window and in a 400 px one: its names from the root on the
+// left, its slashes between them, never a slash at the wrong end.
+TEST_F(CloseTest, TheExitBackupsFailureNamesTheFolderAsOnDisk)
+{
+    // A file stands where the folder's parent should be: the archive cannot be written,
+    // whoever runs the test.
+    QFile blocker(dir.filePath(QStringLiteral("usb")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (const QString &folder : {dir.filePath(QStringLiteral("usb/vemko-backup")),
+                                  dir.filePath(QStringLiteral("usb/پشتیبان کافه/۱۴۰۵"))}) {
+        for (const QSize size : {QSize(800, 600), QSize(400, 800)}) {
+            SCOPED_TRACE(folder.toStdString() + " at " + std::to_string(size.width()));
+            setBackupOnExit(true, folder);
+            MainWindow window;
+            window.resize(size);
+            window.show();
+            window.navigator()->open(QStringLiteral("/home-screen"));
+            testing_store::drainEvents();
+            window.close();
+            testing_store::drainEvents();
+            ProgramExit *exit = window.programExit();
+            ASSERT_NE(exit->closeAlert(), nullptr);
+            QTest::mouseClick(exit->closeAlert()->yesButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return exit->exitFailureAlert() != nullptr; }, 20000)) << "not told";
+            testing_store::drainEvents();
+            CustomAlert *told = exit->exitFailureAlert();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(told));
+            const QLabel *sentence = nullptr;
+            for (const QLabel *label : told->findChildren<QLabel *>())
+                if (walk::seenText(label->text()).contains(folder))
+                    sentence = label;
+            ASSERT_NE(sentence, nullptr) << "the folder is not named";
+            EXPECT_EQ(bidi_layout::pathMisread(sentence->text(), folder, sentence->font(),
+                                               sentence->contentsRect().width())
+                          .toStdString(),
+                      "")
+                << walk::seenText(sentence->text()).toStdString();
+            QTest::mouseClick(told->yesButton(), Qt::LeftButton);
+            testing_store::drainEvents();
+            EXPECT_FALSE(window.isVisible());
+        }
+    }
 }
 
 TEST_F(CloseTest, BackAtHomeAsksAsClosingDoesAndOneExitWritesOneBackup)

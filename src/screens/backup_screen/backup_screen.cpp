@@ -300,7 +300,7 @@ void BackupScreen::storeInfoShop()
         shop.backupOnExit = m_backupOnExit;
         ShopRecord::store(shop);
     } catch (const std::exception &e) {
-        ErrorHandler::errorManger(this, e, {.showSnackbar = true, .title = QStringLiteral("BackupScreen storeInfoShop error")});
+        ErrorHandler::errorManger(this, e, {.showSnackbar = true, .title = QStringLiteral("ذخیره تنظیمات پشتیبان‌گیری انجام نشد")});
     }
 }
 

@@ -64,10 +64,15 @@ class PreviewDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // A row takes the list's width (a list of one column gives each row its whole width),
+    // whatever width the list had when the row was first measured: a wider hint would leave
+    // the rows wider than the list, cut off at their start behind a sideways scroll bar.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return QSize(option.rect.width(), option.fontMetrics.height() * 3 + 22);
+        return QSize(kNarrowestRow, option.fontMetrics.height() * 3 + 22);
     }
+
+    static constexpr int kNarrowestRow = 120;
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -345,6 +350,7 @@ LoadBackupScreen::LoadBackupScreen(const std::optional<QString> &filePath, QWidg
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previewColumn->addWidget(m_list);
     column->addWidget(m_previewCard);
 

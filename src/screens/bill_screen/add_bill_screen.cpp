@@ -580,7 +580,7 @@ bool AddBill::saveBill()
         break;
     }
     case BillEditorState::SaveResult::failed:
-        UserMessages::showSnack(this, QStringLiteral("ذخیره فاکتور انجام نشد: ") + m_state->lastError(), SnackType::error);
+        UserMessages::showSnack(this, QStringLiteral("ذخیره فاکتور انجام نشد"), SnackType::error, m_state->lastReason());
         break;
     case BillEditorState::SaveResult::numberTaken: {
         QPointer<AddBill> self(this);
@@ -592,9 +592,8 @@ bool AddBill::saveBill()
                            if (r == BillEditorState::SaveResult::saved)
                                self->closeEditor(true);
                            else if (r == BillEditorState::SaveResult::failed)
-                               UserMessages::showSnack(self, QStringLiteral("ذخیره فاکتور انجام نشد: ") +
-                                                                 self->m_state->lastError(),
-                                                       SnackType::error);
+                               UserMessages::showSnack(self, QStringLiteral("ذخیره فاکتور انجام نشد"), SnackType::error,
+                                                       self->m_state->lastReason());
                        });
         break;
     }

@@ -359,9 +359,10 @@ bool AddOrderScreen::saveBillOnLocalStorage()
                            if (r == OrderEditorState::SaveResult::saved)
                                self->closeEditor(true);
                            else if (r == OrderEditorState::SaveResult::failed)
-                               UserMessages::showSnack(self, QStringLiteral("ذخیره سفارش ناموفق بود: ") +
-                                                             self->m_state->lastError(),
-                                                   SnackType::error);
+                               ErrorHandler::errorManger(self, self->m_state->lastError(),
+                                                         {.showSnackbar = true,
+                                                          .title = QStringLiteral("ذخیره سفارش ناموفق بود"),
+                                                          .reason = self->m_state->lastReason()});
                        });
         return false;
     }
@@ -387,8 +388,10 @@ bool AddOrderScreen::saveBillOnLocalStorage()
         break;
     }
     case OrderEditorState::SaveResult::failed:
-        ErrorHandler::errorManger(this, m_state->lastError(), {.title = QStringLiteral("ذخیره سفارش ناموفق بود")});
-        UserMessages::showSnack(this, QStringLiteral("ذخیره سفارش ناموفق بود: ") + m_state->lastError(), SnackType::error);
+        ErrorHandler::errorManger(this, m_state->lastError(),
+                                  {.showSnackbar = true,
+                                   .title = QStringLiteral("ذخیره سفارش ناموفق بود"),
+                                   .reason = m_state->lastReason()});
         break;
     case OrderEditorState::SaveResult::numberTaken:
         break;

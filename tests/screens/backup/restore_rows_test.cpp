@@ -1,16 +1,21 @@
 // The rows of the restore preview: each kind's title and lines, the date "only newer"
 // compares, and the choices, the same whether the backup was read as a stream (rows kept
 // small, texts made when asked for) or held whole.
+#include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "../shell_fixture.h"
+#include "window_input.h"
 #include "backup_test_support.h"
 #include "common/time/jalali_tools.h"
 #include "constants/user_messages.h"
+#include "screens/backup_screen/load_backup_screen.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/backup_screen/services/restore_selection.h"
 #include "services/yurn_boxes.h"
@@ -196,6 +201,53 @@ TEST_F(RestoreRowsTest, EachKindShowsItsTitleLinesAndDate)
             EXPECT_EQ(row.date, date);
             EXPECT_FALSE(row.exists);
         }
+    }
+}
+
+// The preview's cards fit the list's width from the first showing on, in an 800 x 600
+// window as in a wide or a 400 px one: no sideways scroll bar, no card cut at its start.
+TEST_F(RestoreRowsTest, ThePreviewsCardsFitTheListsWidth)
+{
+    DB db;
+    for (int i = 0; i < 30; ++i) {
+        RawWare w;
+        w.wareId = QStringLiteral("w%1").arg(i);
+        w.wareName = QStringLiteral("شیر کم‌چرب پاستوریزه یک لیتری شماره %1").arg(i);
+        w.cost = 125000;
+        db.wares.append(w);
+    }
+    const QString file = dir.filePath(QStringLiteral("cards.json"));
+    writeFile(file, db.toJson().toUtf8());
+    // Each size from the first showing on, and a window narrowed from 1280 to 800 with the
+    // preview shown.
+    for (const auto &[first, size] : QList<std::pair<QSize, QSize>>{{QSize(800, 600), QSize(800, 600)},
+                                                                    {QSize(1280, 800), QSize(1280, 800)},
+                                                                    {QSize(400, 800), QSize(400, 800)},
+                                                                    {QSize(1280, 800), QSize(800, 600)}}) {
+        SCOPED_TRACE(std::to_string(first.width()) + " then " + std::to_string(size.width()));
+        // The screen opened empty, the file chosen with its button, as a person does: the
+        // list is filled while its card first shows.
+        auto *screen = open<LoadBackupScreen>(QStringLiteral("load-backup-screen"), {}, first);
+        ASSERT_NE(screen, nullptr);
+        LoadBackupScreen::setFilePicker([file](QWidget *, auto answer) { answer(file); });
+        walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
+        LoadBackupScreen::setFilePicker({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBusy() && screen->model()->rowCount() == 30; }, 20000));
+        testing_store::drainEvents();
+        navigator(size);
+        testing_store::drainEvents();
+        QListView *list = screen->preview();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "the cards scroll sideways";
+        const int width = list->viewport()->width();
+        for (int row = 0; row < 3; ++row) {
+            const QRect card = list->visualRect(screen->model()->index(row));
+            EXPECT_GE(card.left(), 0) << "card " << row << " cut at its start";
+            EXPECT_LE(card.right(), width - 1) << "card " << row << " runs past the list";
+            EXPECT_GE(card.width(), width - 2) << "card " << row << " does not take the list's width";
+        }
+        navigator().pop();
+        testing_store::drainEvents();
     }
 }
 

@@ -562,7 +562,7 @@ TEST_F(BillsScreenTest, ExpensesAddSearchAndDeleteAfterAQuestion)
     AddExpensePanel add(std::nullopt);
     add.amountField()->clear();
     add.save();
-    EXPECT_FALSE(add.messageLabel()->isHidden());
+    EXPECT_FALSE(add.amountErrorLabel()->isHidden());
     EXPECT_TRUE(ExpenseTools::storedExpenses().empty());
     add.amountField()->setText(QStringLiteral("1,500,000"));
     add.save();
@@ -822,6 +822,53 @@ TEST_F(BillsScreenTest, AnUnfoldedTileAboveOthersKeepsItsFooter)
     walk::click(list->viewport(), Qt::LeftButton, QPoint(open.center().x(), footY));
     testing_store::drainEvents();
     EXPECT_EQ(list->cardModel()->index(0, 0).data(CardRoles::Footer).toString(), QStringLiteral("مشاهده عملیات"));
+}
+
+// "مبلغ ضروری !" stands under the amount after a press with none, and goes as soon as
+// the amount typed reads as one: never beside a valid figure until the next press.
+TEST_F(BillsScreenTest, TheAmountRefusalGoesOnceAValidAmountIsTyped)
+{
+    auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    walk::click(walk::find(QStringLiteral("addExpense")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return walk::find(QStringLiteral("expenseAmount")) != nullptr; }, 3000));
+    auto *amount = qobject_cast<QLineEdit *>(walk::find(QStringLiteral("expenseAmount")));
+    ASSERT_NE(amount, nullptr);
+    QWidget *dialog = amount->window();
+    auto *refusal = dialog->findChild<QLabel *>(QStringLiteral("expenseAmountError"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_FALSE(refusal->isVisible());
+
+    walk::click(walk::find(QStringLiteral("saveExpense")));
+    ASSERT_TRUE(refusal->isVisible()) << "a press without an amount is not refused";
+    EXPECT_EQ(refusal->text(), QStringLiteral("مبلغ ضروری !"));
+    const int amountBottom = amount->mapTo(dialog, QPoint(0, amount->height())).y();
+    const auto *description = dialog->findChild<QPlainTextEdit *>();
+    ASSERT_NE(description, nullptr);
+    const int refusalTop = refusal->mapTo(dialog, QPoint()).y();
+    EXPECT_GE(refusalTop, amountBottom) << "the refusal is not under the amount";
+    EXPECT_LT(refusalTop, description->mapTo(dialog, QPoint()).y()) << "the refusal stands under the description";
+    EXPECT_TRUE(ExpenseTools::storedExpenses().empty());
+
+    // One figure typed makes the amount valid: the refusal goes before any press.
+    walk::typeText(amount, QStringLiteral("4"));
+    EXPECT_FALSE(refusal->isVisible()) << "the refusal stays beside a valid amount";
+    const auto *message = dialog->findChild<QLabel *>(QStringLiteral("expenseMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isVisible());
+
+    // Emptied again, it waits for the next press to say so.
+    walk::key(amount, Qt::Key_Backspace);
+    EXPECT_TRUE(amount->text().isEmpty());
+    EXPECT_FALSE(refusal->isVisible());
+    walk::key(amount, Qt::Key_Return);
+    EXPECT_TRUE(refusal->isVisible());
+    walk::typeText(amount, QStringLiteral("45000"));
+    EXPECT_FALSE(refusal->isVisible());
+    walk::click(walk::find(QStringLiteral("saveExpense")));
+    ASSERT_TRUE(walk::waitFor([] { return ExpenseTools::storedExpenses().size() == 1u; }));
+    EXPECT_DOUBLE_EQ(ExpenseTools::storedExpenses().front()->amount, 45000);
 }
 
 // The add dialog is titled for what is being added ("افزودن درآمد" once the switch says

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -225,6 +226,39 @@ TEST_F(OrderScreensReachTest, FullScreenHistoryAndBoardHaveAWayBack)
             walk::click(back);
             EXPECT_TRUE(walk::waitFor([&] { return nav.currentPage()->settings().name == QStringLiteral("/NoteListScreen"); }));
         }
+    }
+}
+
+// The board's three cards show their whole texts at 800 x 600 as in a wide window: the
+// sum of today's orders with its currency under it, neither cut at a side nor at the foot.
+TEST_F(OrderScreensReachTest, TheBoardsCardsShowTheirWholeTexts)
+{
+    storeOrder({line(QStringLiteral("کیک شکلاتی"), 3, 4115226)}, 1);
+    storeOrder({line(QStringLiteral("چای"), 1, 30000)}, 2);
+    for (const QSize size : {QSize(800, 600), QSize(1280, 800), QSize(640, 480)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"), {}, size);
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(board->window()));
+        testing_store::drainEvents();
+        const QList<QFrame *> cards = board->findChildren<QFrame *>(QStringLiteral("summaryCard"));
+        ASSERT_EQ(cards.size(), 3);
+        bool sumSeen = false;
+        for (const QFrame *card : cards) {
+            const QRect inBoard(card->mapTo(board, QPoint()), card->size());
+            EXPECT_TRUE(board->rect().contains(inBoard)) << "a card runs out of the board";
+            for (const QLabel *label : card->findChildren<QLabel *>()) {
+                const QString text = label->text();
+                sumSeen = sumSeen || text.contains(QStringLiteral("ریال"));
+                const QSize needed = label->fontMetrics().size(0, text);
+                EXPECT_LE(needed.width(), label->contentsRect().width()) << walk::seenText(text).toStdString() << " cut at its sides";
+                EXPECT_LE(needed.height(), label->contentsRect().height()) << walk::seenText(text).toStdString() << " cut at its foot";
+                EXPECT_TRUE(card->rect().contains(label->geometry())) << walk::seenText(text).toStdString() << " runs out of its card";
+            }
+        }
+        EXPECT_TRUE(sumSeen) << "the sum's currency is not shown";
+        navigator().pop();
+        testing_store::drainEvents();
     }
 }
 

@@ -249,10 +249,7 @@ DeleteBillDialog *BillDeletion::run(QWidget *context, const Bill &bill, std::fun
         try {
             BillTools::deleteBill(id, *answer);
         } catch (const std::exception &e) {
-            ErrorHandler::errorManger(ctx, e, {.title = QStringLiteral("حذف فاکتور انجام نشد")});
-            if (ctx)
-                UserMessages::showSnack(ctx, QStringLiteral("حذف فاکتور انجام نشد: ") + QString::fromUtf8(e.what()),
-                                    SnackType::error);
+            ErrorHandler::errorManger(ctx, e, {.showSnackbar = true, .title = QStringLiteral("حذف فاکتور انجام نشد")});
             return;
         }
         if (ctx)

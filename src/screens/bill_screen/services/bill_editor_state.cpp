@@ -5,6 +5,7 @@
 
 #include "common/time/clock.h"
 #include "constants/error_handler.h"
+#include "constants/error_reasons.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
 #include "screens/bill_screen/services/bill_lines.h"
@@ -297,6 +298,7 @@ bool BillEditorState::didUpdateData() const
 BillEditorState::SaveResult BillEditorState::save(bool acceptTakenNumber)
 {
     lastError_.clear();
+    lastReason_.clear();
     stockWarning_.clear();
     if (!customer_)
         return SaveResult::noCustomer;
@@ -309,6 +311,8 @@ BillEditorState::SaveResult BillEditorState::save(bool acceptTakenNumber)
             stored = YurnBoxes::getBills().get(id.toStdString());
         } catch (const std::exception &e) {
             lastError_ = QString::fromUtf8(e.what());
+            lastReason_ = ErrorReasons::detail(e);
+            ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("ذخیره فاکتور انجام نشد")});
             return SaveResult::failed;
         }
         if (stored)
@@ -339,6 +343,7 @@ BillEditorState::SaveResult BillEditorState::save(bool acceptTakenNumber)
                             ambiguous.join(QStringLiteral("، "));
     } catch (const std::exception &e) {
         lastError_ = QString::fromUtf8(e.what());
+        lastReason_ = ErrorReasons::detail(e);
         ErrorHandler::errorManger(nullptr, e, {.title = QStringLiteral("ذخیره فاکتور انجام نشد")});
         return SaveResult::failed;
     }

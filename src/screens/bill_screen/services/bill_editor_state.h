@@ -96,6 +96,9 @@ public:
     // is not written again (saved all the same).
     SaveResult save(bool acceptTakenNumber = false);
     QString lastError() const { return lastError_; }
+    // The failure's cause and way out as the person at the counter is told them (in
+    // Persian; the internal text above goes to the error list only).
+    QString lastReason() const { return lastReason_; }
     // After a save: the lines that moved no stock because several raw wares bear their
     // name, as a message, or the empty text.
     QString stockWarning() const { return stockWarning_; }
@@ -144,6 +147,7 @@ private:
     bool showDescription_ = false;
     QString newId_;
     QString lastError_;
+    QString lastReason_;
     QString stockWarning_;
     // The stored form of the bill the save may replace (none: absent from the store).
     std::optional<QString> base_;

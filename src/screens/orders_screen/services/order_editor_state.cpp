@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/time/clock.h"
+#include "constants/error_reasons.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
 #include "providers/app_providers.h"
@@ -357,6 +358,7 @@ void OrderEditorState::saveOverStored()
 OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
 {
     lastError_.clear();
+    lastReason_.clear();
     movedFrom_.reset();
     if (lines_.isEmpty())
         return SaveResult::noLines;
@@ -367,6 +369,7 @@ OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
             stored = YurnBoxes::getOrders().get(orderId_.toStdString());
         } catch (const std::exception &e) {
             lastError_ = QString::fromUtf8(e.what());
+            lastReason_ = ErrorReasons::detail(e);
             return SaveResult::failed;
         }
         const std::optional<QString> now = stored ? std::optional<QString>(stored->toJson()) : std::nullopt;
@@ -396,6 +399,7 @@ OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
         StockedSave::saveOrder(order);
     } catch (const std::exception &e) {
         lastError_ = QString::fromUtf8(e.what());
+        lastReason_ = ErrorReasons::detail(e);
         return SaveResult::failed;
     }
     saved_ = order;

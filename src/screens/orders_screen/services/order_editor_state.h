@@ -103,6 +103,9 @@ public:
     // A stored order saved with nothing changed is not written again (saved all the same).
     SaveResult save(bool acceptTakenNumber = false);
     QString lastError() const { return lastError_; }
+    // The failure's cause and way out as the person at the counter is told them (in
+    // Persian; the internal text above goes to the error list only).
+    QString lastReason() const { return lastReason_; }
     // The number the editor showed when the last save had to give the order another.
     std::optional<std::int64_t> movedFrom() const { return movedFrom_; }
     // "شماره ۲۵ را سفارش دیگری گرفت؛ این سفارش با شماره ۲۶ ذخیره شد."
@@ -155,6 +158,7 @@ private:
     bool showDescription_ = false;
     QString orderId_;
     QString lastError_;
+    QString lastReason_;
     std::shared_ptr<Order> saved_;
     // The stored form of the order the save may replace (none: absent from the store).
     std::optional<QString> base_;

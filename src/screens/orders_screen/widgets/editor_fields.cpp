@@ -201,8 +201,7 @@ bool DescriptionBar::saveCurrent()
     try {
         storeSnippets();
     } catch (const std::exception &e) {
-        ErrorHandler::errorManger(this, e, {.title = QStringLiteral("DescriptionBar save error")});
-        utils::showSnackBar(this, QStringLiteral("ذخیره توضیح ناموفق بود"), SnackType::error);
+        ErrorHandler::errorManger(this, e, {.showSnackbar = true, .title = QStringLiteral("ذخیره توضیح ناموفق بود")});
     }
     return true;
 }

@@ -23,6 +23,7 @@
 #include "common/widgets/kit_style.h"
 #include "models/bill.h"
 #include "constants/error_handler.h"
+#include "constants/error_reasons.h"
 #include "constants/translators.h"
 #include "constants/user_messages.h"
 #include "constants/utils.h"
@@ -108,6 +109,21 @@ AddExpensePanel::AddExpensePanel(const std::optional<Payment> &oldExpense, QWidg
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     connect(m_amount, &QLineEdit::returnPressed, this, &AddExpensePanel::save);
     col->addWidget(m_amount);
+    m_amountError = new QLabel(QStringLiteral("مبلغ ضروری !"), form);
+    m_amountError->setObjectName(QStringLiteral("expenseAmountError"));
+    m_amountError->setStyleSheet(QStringLiteral("color:#E53935"));
+    m_amountError->hide();
+    col->addWidget(m_amountError);
+    // The refusal goes as soon as the amount reads as one: it never stands beside a valid
+    // figure until the next press.
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_amountError->isHidden())
+            return;
+        ExpenseDraft typed = m_draft;
+        typed.amountText = text;
+        if (typed.build())
+            m_amountError->hide();
+    });
     DescriptionField::Options d;
     d.label = QStringLiteral("عنوان و توضیحات");
     d.groupId = QStringLiteral("expense");
@@ -172,18 +188,19 @@ void AddExpensePanel::save()
     m_draft.descriptionText = m_description->text();
     const auto record = m_draft.build();
     if (!record) {
-        m_message->setText(QStringLiteral("مبلغ ضروری !"));
-        m_message->show();
+        m_message->hide();
+        m_amountError->show();
         m_amount->setFocus();
         return;
     }
     try {
         ExpenseTools::save(*record);
     } catch (const std::exception &e) {
-        ErrorHandler::errorManger(this, e, {.title = QStringLiteral("ذخیره هزینه انجام نشد")});
-        m_message->setText(QStringLiteral("ذخیره انجام نشد: ") + QString::fromUtf8(e.what()));
+        // The dialog stays with what was typed; under it, why and what to do (the engine's
+        // own text goes to the error list).
+        ErrorHandler::errorManger(m_dialog, e, {.showSnackbar = true, .title = QStringLiteral("ذخیره انجام نشد")});
+        m_message->setText(ErrorReasons::message(QStringLiteral("ذخیره انجام نشد"), ErrorReasons::of(e)));
         m_message->show();
-        UserMessages::showSnack(m_dialog, QStringLiteral("ذخیره انجام نشد"), SnackType::error);
         return;
     }
     m_dialog->closeWith(QVariant(QString()));
@@ -214,10 +231,7 @@ CustomAlert *ExpenseDeletion::run(QWidget *context, const Payment &expense, std:
                 auto box = YurnBoxes::getExpenses();
                 box.deleteKey(id.toStdString());
             } catch (const std::exception &e) {
-                ErrorHandler::errorManger(ctx, e, {.title = QStringLiteral("حذف هزینه انجام نشد")});
-                if (ctx)
-                    UserMessages::showSnack(ctx, QStringLiteral("حذف انجام نشد: ") + QString::fromUtf8(e.what()),
-                                        SnackType::error);
+                ErrorHandler::errorManger(ctx, e, {.showSnackbar = true, .title = QStringLiteral("حذف انجام نشد")});
                 return;
             }
             if (deleted)

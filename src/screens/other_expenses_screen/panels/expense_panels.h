@@ -31,6 +31,8 @@ public:
     CustomToggleButton *typeToggle() const { return m_toggle; }
     QPushButton *saveButton() const { return m_save; }
     QLabel *messageLabel() const { return m_message; }
+    // "مبلغ ضروری !" under the amount while it is empty or unreadable after a press.
+    QLabel *amountErrorLabel() const { return m_amountError; }
     void setType(const QString &type);
     // Stores the record; the dialog closes only after the write, and stays with the
     // error shown when it fails.
@@ -49,6 +51,7 @@ private:
     DescriptionField *m_description;
     QPushButton *m_save;
     QLabel *m_message;
+    QLabel *m_amountError;
 };
 
 namespace ExpenseDeletion {

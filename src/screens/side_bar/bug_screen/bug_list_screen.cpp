@@ -235,7 +235,7 @@ void BugListScreen::share(std::function<void()> done)
             handler.shareErrors([folder] { return folder; });
         } catch (const std::exception &e) {
             if (self)
-                UserMessages::showSnack(self, QString::fromUtf8(e.what()), SnackType::error);
+                ErrorHandler::errorManger(self, e, {.showSnackbar = true, .title = QStringLiteral("ذخیره فهرست خطاها انجام نشد")});
         }
         if (done)
             done();
