@@ -735,9 +735,16 @@ QSizeF Row::layout(double maxWidth)
     std::vector<double> w(n, 0), h(n, 0);
     const double gaps = n > 1 ? spacing_ * (n - 1) : 0;
     double used = gaps, flexSum = 0;
+    // A child of its own width leaves the flex children what they need to hold their widest
+    // word or figure whole, down to its own widest word: a label wraps between its words
+    // before the figure beside it is broken.
+    double reserved = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (flex_[i] > 0) reserved += children_[i]->unbreakableWidth();
     for (size_t i = 0; i < n; ++i) {
         if (flex_[i] > 0) { flexSum += flex_[i]; continue; }
-        const QSizeF s = children_[i]->layout(std::max(0.0, maxWidth - used));
+        const double room = std::max(0.0, maxWidth - used);
+        const QSizeF s = children_[i]->layout(std::min(room, std::max(room - reserved, children_[i]->unbreakableWidth())));
         w[i] = s.width(); h[i] = s.height();
         used += w[i];
     }

@@ -280,7 +280,7 @@ BlockPtr PdfInvoiceApi::buildTitle()
         content = r;
     }
     auto frame = box(content);
-    frame->expand().padding(QMarginsF(10, 5, 10, 5)).margin(QMarginsF(0, 0, 0, 10));
+    frame->expand().padding(QMarginsF(10, 5, 10, 5)).margin(QMarginsF(0, 0, 0, compactPage_ ? 4 : 10));
     if (auto surface = headerSurface(settings_)) frame->fill(argb(*surface, true));
     if (t != Template::minimal) frame->border(Border{borderColor(settings_), 0.5});
     frame->radius(t == Template::modern ? 10 : t == Template::retail ? 14 : 8);
@@ -378,10 +378,12 @@ BlockPtr PdfInvoiceApi::buildInvoiceInfo(double scale)
         if (i == 0) r.fill = fillOf(infoRowShade(st));
         rows.push_back(r);
     }
+    // Where a pair is wider than its half, its label wraps between its words before the
+    // figure beside it is broken (a phone, a date stands whole on the narrowest roll).
     auto t = table({ColumnWidth::flexWidth(1), ColumnWidth::flexWidth(1)}, rows);
     t->alignments({Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter})
-        .minRowHeight(20)
-        .cellPadding(QMarginsF(5, 5, 5, 5));
+        .minRowHeight(compactPage_ ? 16 : 20)
+        .cellPadding(compactPage_ ? QMarginsF(5, 3, 5, 3) : QMarginsF(5, 5, 5, 5));
     std::vector<BlockPtr> parts{t};
     if (st.showInvoiceDescription && !bill_.description.trimmed().isEmpty()) {
         auto d = box(text(QStringLiteral("توضیحات فاکتور: ") + typed(bill_.description),
@@ -509,6 +511,7 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
     auto tb = table(widths, rows, 1);
     tb->alignments(align);
     if (roll) tb->cellPadding(QMarginsF(2, 2, 2, 2)).minRowHeight(20);
+    else if (compactPage_) tb->cellPadding(QMarginsF(3, 2, 3, 2));
     else tb->cellPadding(QMarginsF(3, 3, 3, 3));
     const QColor bc = borderColor(st);
     TableBorders borders;
@@ -538,6 +541,8 @@ constexpr double kNameShare = 1.0 / 3;
 // How small a page's table type may get: for the names' room, and for every word whole.
 constexpr double kNamedScale = 0.7;
 constexpr double kWholeScale = 0.5;
+// A5's table starts from a smaller type, as the 72 mm roll's does, to leave its totals room.
+constexpr double kCompactPageScale = 0.85;
 
 // Whether the name column (second from the left) has its part of the room.
 bool namesHaveRoom(Table &t, double room)
@@ -560,7 +565,7 @@ std::shared_ptr<Table> PdfInvoiceApi::pageLines(double room)
     // The page's table keeps the invoice's type while every word, figure and title stands
     // whole in its column and the names have their part of the width; otherwise it takes a
     // smaller type, as a roll does.
-    double scale = 1;
+    double scale = compactPage_ ? kCompactPageScale : 1;
     std::shared_ptr<Table> lines = buildInvoice(scale, false);
     while (scale > kWholeScale) {
         const double least = lines->unbreakableWidth();
@@ -595,7 +600,19 @@ std::vector<std::pair<QString, double>> PdfInvoiceApi::totalRows(const InvoiceFi
     return rows;
 }
 
-BlockPtr PdfInvoiceApi::buildTotal()
+namespace {
+
+// A5 has two thirds of A4's width and height: its stamp and signature are smaller, stand
+// closer together and leave the totals the rest of the width, so that the totals' rows and
+// the payable in words take fewer lines.
+constexpr double kMarkSide = 100;
+constexpr double kCompactMarkSide = 64;
+constexpr double kCompactTotalsScale = 0.75;
+constexpr double kCompactMarkGap = 6;
+
+} // namespace
+
+BlockPtr PdfInvoiceApi::buildTotal(bool compact)
 {
     const InvoicePrintModel &st = settings_;
     const Template t = templateOf(st.templateName);
@@ -603,35 +620,43 @@ BlockPtr PdfInvoiceApi::buildTotal()
     const QString cur = currency();
     auto withCur = [&](double v) { return utils::addSeparator(v, shop_.currencyCode) + QLatin1Char(' ') + cur; };
     const InvoiceFigures figures = this->figures();
+    const double s = compact ? kCompactTotalsScale : 1;
     std::vector<BlockPtr> lines;
     for (const auto &[label, figure] : totalRows(figures))
-        lines.push_back(buildText(label, withCur(figure), 1, fc, true));
+        lines.push_back(buildText(label, withCur(figure), s, fc, true));
     lines.push_back(separator());
-    lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(figures.payable), 1, fc, false, style(8, 1, true, fc),
-                              style(10, 1, true, fc)));
+    lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(figures.payable), 1, fc, false, style(8, s, true, fc),
+                              style(10, s, true, fc)));
     if (st.showPayableInWords)
         lines.push_back(text(QStringLiteral(" به حروف: ") + payableWords(bill_.payable()) + QLatin1Char(' ') + cur + QLatin1Char(' '),
-                             style(8, 1, st.fontBold, fc)));
+                             style(8, s, st.fontBold, fc)));
     if (t != Template::minimal && t != Template::retail) lines.push_back(doubleRule());
     auto totals = column(lines);
 
+    const double side = compact ? kCompactMarkSide : kMarkSide;
     std::vector<BlockPtr> marks;
     auto mark = [&](bool on, const std::optional<QString> &path) {
         if (!on) return;
         BlockPtr img;
-        if (auto i = imageAt(path)) img = std::make_shared<Image>(*i, 100, 100, Fit::fill);
+        if (auto i = imageAt(path)) img = std::make_shared<Image>(*i, side, side, Fit::fill);
         auto b = box(img);
-        b->fixedSize(100, 100);
+        b->fixedSize(side, side);
         marks.push_back(b);
     };
     mark(st.showStamp, shop_.stampImage);
     mark(st.showSignature, shop_.signatureImage);
     auto markRow = row(marks);
-    markRow->main(MainAlign::spaceEvenly);
-    auto r = row({markRow, totals}, {6, 4});
+    std::shared_ptr<Row> r;
+    if (compact) {
+        markRow->spacing(kCompactMarkGap).expand(false);
+        r = row({markRow, spacer(kCompactMarkGap, 0), totals}, {0, 0, 1});
+    } else {
+        markRow->main(MainAlign::spaceEvenly);
+        r = row({markRow, totals}, {6, 4});
+    }
     r->cross(CrossAlign::center);
     auto frame = box(r);
-    frame->expand().padding(QMarginsF(8, 8, 8, 8));
+    frame->expand().padding(compact ? QMarginsF(4, 4, 4, 4) : QMarginsF(8, 8, 8, 8));
     if (auto surface = footerSurface(st)) {
         frame->fill(argb(*surface, true)).border(Border{borderColor(st), 0.5}).radius(8);
     }
@@ -674,8 +699,21 @@ BlockPtr PdfInvoiceApi::buildFooter()
         r->main(MainAlign::center).cross(CrossAlign::center);
         return r;
     };
-    auto c = column({separator(), spacer(0, 2 * mm), simple(QStringLiteral("آدرس:"), typed(shop_.address)), spacer(0, 1 * mm),
-                     simple(QStringLiteral("شماره تماس:"), utils::showPhones({shop_.phoneNumber, shop_.phoneNumber2}))});
+    auto address = simple(QStringLiteral("آدرس:"), typed(shop_.address));
+    auto phones = simple(QStringLiteral("شماره تماس:"), utils::showPhones({shop_.phoneNumber, shop_.phoneNumber2}));
+    if (compactPage_) {
+        // On A5 the address and the phones share one line where it holds them both.
+        address->main(MainAlign::start).expand(false);
+        phones->main(MainAlign::start).expand(false);
+        auto both = row({address, spacer(6 * mm, 0), phones});
+        both->main(MainAlign::center).cross(CrossAlign::center);
+        if (both->naturalWidth() <= pageRoom_) {
+            auto c = column({separator(), spacer(0, 1 * mm), both});
+            c->cross(CrossAlign::center);
+            return c;
+        }
+    }
+    auto c = column({separator(), spacer(0, 2 * mm), address, spacer(0, 1 * mm), phones});
     c->cross(CrossAlign::center);
     return c;
 }
@@ -688,6 +726,8 @@ Document PdfInvoiceApi::invoiceDocument(Paper paper)
     Document d;
     PageTheme theme = pageTheme(paper);
     const bool title = settings_.showHeader || (settings_.headerImagePath && !settings_.headerImagePath->isEmpty());
+    compactPage_ = paper == Paper::a5;
+    pageRoom_ = theme.size.width() - theme.margins.left() - theme.margins.right();
     if (!isRoll(paper)) {
         std::vector<BlockPtr> body;
         if (title) body.push_back(buildTitle());
@@ -695,7 +735,7 @@ Document PdfInvoiceApi::invoiceDocument(Paper paper)
         body.push_back(spacer(0, 1 * mm));
         body.push_back(pageLines(theme.size.width() - theme.margins.left() - theme.margins.right()));
         body.push_back(separator());
-        body.push_back(buildTotal());
+        body.push_back(buildTotal(compactPage_));
         PageBuilder footer;
         if (settings_.showFooter) footer = [this](int, int) { return buildFooter(); };
         d.flows.push_back(Flow::multiPage(theme, body, {}, footer));
@@ -782,10 +822,12 @@ BlockPtr PdfInvoiceApi::buildKitchenInvoiceInfo(bool reOrder)
                    right};
         rows.push_back(r);
     }
+    // Where a pair is wider than its half, its label wraps between its words before the
+    // figure beside it is broken (a phone, a date stands whole on the narrowest roll).
     auto t = table({ColumnWidth::flexWidth(1), ColumnWidth::flexWidth(1)}, rows);
     t->alignments({Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter})
-        .minRowHeight(20)
-        .cellPadding(QMarginsF(5, 5, 5, 5));
+        .minRowHeight(compactPage_ ? 16 : 20)
+        .cellPadding(compactPage_ ? QMarginsF(5, 3, 5, 3) : QMarginsF(5, 5, 5, 5));
     return t;
 }
 

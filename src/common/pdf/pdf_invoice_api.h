@@ -72,7 +72,8 @@ public:
     // The lines table of a page (A4, A5) for the room across it, its type made smaller
     // where its words would not stand whole or its names would have too little room.
     std::shared_ptr<doc::Table> pageLines(double room);
-    doc::BlockPtr buildTotal();
+    // The totals beside the stamp and signature; `compact` (A5) packs them into less height.
+    doc::BlockPtr buildTotal(bool compact = false);
     doc::BlockPtr buildTotal80(double scale);
     doc::BlockPtr buildFooter();
     doc::BlockPtr buildKitchenInvoiceInfo(bool reOrder);
@@ -108,6 +109,9 @@ private:
     ShopInfo shop_;
     InvoicePrintModel settings_;
     SettingsLoader loader_;
+    // A5: the page's blocks take less height (tighter rows and spacing, a one-line footer).
+    bool compactPage_ = false;
+    double pageRoom_ = 0; // the width between the page's margins
     QString regularFamily_, boldFamily_, fallbackFamily_;
     bool distinctBold_ = false;
     bool unconfirmed_ = false;

@@ -532,9 +532,10 @@ TEST_F(InvoiceTest, PrintedFiguresAddUpOnEveryPaper)
     }
 }
 
-// The counterparty's phone is printed as its own list shows it, on the paper and on the
+// The counterparty's phone is printed as its own list shows it, on every paper and on the
 // picture: a staff user who took an order without a customer has their mobile number kept
-// without its leading "0" and shown with it; a customer's phone stands as typed.
+// without its leading "0" and shown with it; a customer's phone stands as typed, whole on
+// one line even on the narrowest roll.
 TEST_F(InvoiceTest, ThePhonePrintsAsTheCounterpartysListShowsIt)
 {
     struct Case { const char *who; QString userType; QString stored; QString shown; QString notShown; };
@@ -563,7 +564,7 @@ TEST_F(InvoiceTest, ThePhonePrintsAsTheCounterpartysListShowsIt)
         else order.user = who;
         const Bill bill = order.toBill();
         ASSERT_EQ(bill.customer().phone, c.stored) << "the stored form stays";
-        for (const char *paper : {"pA4", "pA5", "p80mm"}) {
+        for (const char *paper : {"pA4", "pA5", "p80mm", "p72mm", "p57mm"}) {
             InvoicePrintModel s;
             s.pageSize = QString::fromLatin1(paper);
             PdfInvoiceApi a(order, shop());

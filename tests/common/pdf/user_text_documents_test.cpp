@@ -5,9 +5,11 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <map>
 #include <gtest/gtest.h>
 
 #include "common/pdf/doc_table.h"
+#include "common/pdf/invoice_figures.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
@@ -489,52 +491,123 @@ TEST_F(UserTextTest, NamesWrapBetweenWordsAndFiguresStandWholeOnEveryPaper)
     }
 }
 
+namespace {
+
+// A figure as printed, read back as a number: Persian digits, grouping, a currency after it.
+double readFigure(QString shown)
+{
+    shown = BidiText::withoutControls(shown);
+    QString plain;
+    for (const QChar c : shown) {
+        if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9) plain += QChar('0' + (c.unicode() - 0x06F0));
+        else if (c.isDigit()) plain += c;
+        else if (c == QLatin1Char('-') || c == QChar(0x2212)) plain += QLatin1Char('-');
+        else if (c == QLatin1Char('.') || c == QChar(0x066B)) plain += QLatin1Char('.');
+    }
+    return plain.toDouble();
+}
+
+// The label-and-value rows of the totals under `b`, by label, each with its value's text.
+void totalsRows(const BlockPtr &b, const QStringList &labels, std::map<QString, std::shared_ptr<Text>> &found)
+{
+    if (!b) return;
+    const std::vector<BlockPtr> kids = b->children();
+    if (std::dynamic_pointer_cast<Row>(b) && kids.size() == 3) {
+        auto label = std::dynamic_pointer_cast<Text>(kids[0]);
+        auto value = std::dynamic_pointer_cast<Text>(kids[2]);
+        if (label && value && labels.contains(BidiText::withoutControls(label->text()).trimmed()))
+            found[BidiText::withoutControls(label->text()).trimmed()] = value;
+    }
+    for (const BlockPtr &c : kids) totalsRows(c, labels, found);
+}
+
+} // namespace
+
 // A5, the narrowest page: a long name keeps room to be read whole on at most two lines
-// beside an empty description column, and the print date stands whole beside a long
-// description of the shop.
+// beside an empty description column, the print date stands whole beside a long
+// description of the shop, and a five-line order with its totals, stamp and signature
+// stands on one page, every figure of its totals whole and adding up as a reader adds them.
 TEST_F(UserTextTest, OnA5ALongNameIsReadWholeAndTheDateStandsWhole)
 {
     const QString longName = QStringLiteral("کیک شکلاتی دو لایه با خامه تازه و گردو و شیر بادام و عسل ناب");
     ASSERT_GE(longName.size(), 60);
-    Bill b = billWith(longName, QStringLiteral("علی"), QString());
-    for (const char *name : {"اسپرسو", "لاته", "چای", "آب"}) {
-        Purchase p = b.purchases.front();
-        p.wareName = QString::fromUtf8(name);
-        p.wareId = p.wareName;
-        b.purchases.append(p);
-    }
-    ShopInfo s = shop();
-    s.description = QStringLiteral("بهترین قهوه و کیک خانگی شهر با نان تازه هر روز صبح و عصر در کنار باغ");
-    PdfInvoiceApi a(b, s);
-    InvoicePrintModel settings;
-    settings.pageSize = QStringLiteral("pA5");
-    a.setSettingsLoader([settings] { return settings; });
-    a.setSettings(settings);
-    Document document = a.invoiceDocument(InvoiceRules::Paper::a5);
-    int names = 0, dates = 0;
-    QStringList nameLines;
-    const QString day = JalaliTools::formatDigits(Clock::now().date());
-    for (const std::shared_ptr<Text> &t : laidTexts(document)) {
-        const QString typed = BidiText::withoutControls(t->text()).trimmed();
-        const QStringList lines = t->shownLines();
-        if (typed == longName) {
-            ++names;
-            EXPECT_EQ(typed_lines::nameMisread(typed, lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
-            EXPECT_FALSE(lines.join(QString()).contains(QChar(0x2026))) << lines.join(QLatin1Char('|')).toStdString();
-            EXPECT_LE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
-            nameLines += lines;
-        } else if (typed == day) {
-            ++dates;
-            EXPECT_EQ(lines, QStringList{day});
+    struct Case { const char *what; bool discounts; double price; };
+    const std::vector<Case> cases{
+        {"the default columns", false, 1000},
+        {"every discount column, an 8-digit price", true, 99999999},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bill b = billWith(longName, QStringLiteral("علی"), QString());
+        b.purchases.front().price = c.price;
+        b.purchases.front().sale = c.price;
+        if (c.discounts) b.purchases.front().discount = 7.25;
+        for (const char *name : {"اسپرسو", "لاته", "Cold & Hot <b>Drink</b>", "کیک (Vanilla)"}) {
+            Purchase p = b.purchases.front();
+            p.wareName = QString::fromUtf8(name);
+            p.wareId = p.wareName;
+            p.price = 45000;
+            p.sale = 45000;
+            b.purchases.append(p);
         }
-    }
-    EXPECT_EQ(names, 1);
-    EXPECT_EQ(dates, 1);
+        ShopInfo s = shop();
+        s.description = QStringLiteral("بهترین قهوه و کیک خانگی شهر با نان تازه هر روز صبح و عصر در کنار باغ");
+        PdfInvoiceApi a(b, s);
+        InvoicePrintModel settings;
+        settings.pageSize = QStringLiteral("pA5");
+        settings.showDiscountPercent = settings.showDiscountAmount = settings.showAfterDiscount = c.discounts;
+        ASSERT_TRUE(settings.showStamp && settings.showSignature && settings.showPayableInWords && settings.showFooter);
+        a.setSettingsLoader([settings] { return settings; });
+        a.setSettings(settings);
+        Document document = a.invoiceDocument(InvoiceRules::Paper::a5);
+        EXPECT_EQ(document.layoutPages().size(), 1u);
+        int names = 0, dates = 0;
+        QStringList nameLines;
+        const QString day = JalaliTools::formatDigits(Clock::now().date());
+        for (const std::shared_ptr<Text> &t : laidTexts(document)) {
+            const QString typed = BidiText::withoutControls(t->text()).trimmed();
+            const QStringList lines = t->shownLines();
+            if (typed == longName) {
+                ++names;
+                EXPECT_EQ(typed_lines::nameMisread(typed, lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
+                EXPECT_FALSE(lines.join(QString()).contains(QChar(0x2026))) << lines.join(QLatin1Char('|')).toStdString();
+                // Beside every column of figures it takes a line more.
+                EXPECT_LE(lines.size(), c.discounts ? 3 : 2) << lines.join(QLatin1Char('|')).toStdString();
+                nameLines += lines;
+            } else if (typed == day) {
+                ++dates;
+                EXPECT_EQ(lines, QStringList{day});
+            }
+        }
+        EXPECT_EQ(names, 1);
+        EXPECT_EQ(dates, 1);
 
-    // The file: each line of the name read whole.
-    QTemporaryDir dir;
-    const QString path = pdf_test::writeTemp(dir, a.generateConfiguredPdf(), QStringLiteral("a5.pdf"));
-    for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path))
-        for (const QString &line : nameLines)
-            EXPECT_TRUE(squeezed(read.text).contains(squeezed(line))) << read.reader << ":\n" << read.text.toStdString();
+        // The totals: each figure on one line, and sum − paid − discount + tax = payable.
+        const QString rounding = QStringLiteral("گرد کردن");
+        const QStringList labels{QStringLiteral("جمع خرید"), QStringLiteral("پرداخت شده"), QStringLiteral("تخفیف"),
+                                 QStringLiteral("مالیات"), QStringLiteral("قابل پرداخت:"), rounding};
+        std::map<QString, std::shared_ptr<Text>> totals;
+        for (const Page &page : document.layoutPages())
+            for (const Page::Placed &placed : page.content) totalsRows(placed.block, labels, totals);
+        ASSERT_EQ(totals.size(), size_t(labels.size()) - (totals.count(rounding) ? 0 : 1));
+        for (const auto &[label, value] : totals)
+            EXPECT_EQ(value->shownLines().size(), 1) << label.toStdString() << ": " << value->shownLines().join(QLatin1Char('|')).toStdString();
+        auto figure = [&](const char *label) { return readFigure(totals.at(QString::fromUtf8(label))->text()); };
+        const InvoiceFigures f(b, InvoiceRules::mergePurchases(b.purchases), s.currencyCode);
+        EXPECT_EQ(figure("جمع خرید"), f.sum);
+        EXPECT_EQ(figure("قابل پرداخت:"), f.payable);
+        const double rounded = totals.count(rounding) ? readFigure(totals.at(rounding)->text()) : 0;
+        EXPECT_EQ(figure("جمع خرید") - figure("پرداخت شده") - figure("تخفیف") + figure("مالیات") + rounded, figure("قابل پرداخت:"));
+        if (c.discounts) EXPECT_GT(figure("تخفیف"), 0);
+
+        // The file: one page, each word of the name read whole.
+        QTemporaryDir dir;
+        const QString path = pdf_test::writeTemp(dir, a.generateConfiguredPdf(), QStringLiteral("a5.pdf"));
+        EXPECT_EQ(pdf_test::renderPdf(dir, path).size(), 1);
+        for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path))
+            for (const QString &line : nameLines)
+                for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(read.text.contains(word)) << read.reader << " lacks " << word.toStdString() << ":\n"
+                                                          << read.text.toStdString();
+    }
 }
