@@ -231,8 +231,8 @@ void WaiterAddOrderScreen::placeParts()
 
 void WaiterAddOrderScreen::refreshHeader()
 {
-    // The user the order goes out under: the device's waiter for one without a user or one
-    // that never reached the till.
+    // The user the order goes out under: its own, or the device's waiter for one without a
+    // user.
     std::optional<Pack> kept;
     try {
         if (YurnBoxes::isOpen(YurnBoxes::packDb))

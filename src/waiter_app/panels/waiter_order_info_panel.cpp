@@ -80,8 +80,7 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
         rows.append({QStringLiteral("تحویل"), QStringLiteral("بیرون\u200cبر")});
     else
         rows.append({QStringLiteral("میز"), o ? num(o->tableNumber) : QString()});
-    // The user the order goes out under (the device's waiter now for one that never
-    // reached the till).
+    // The user the order goes out under (the device's waiter for one without a user).
     const std::optional<User> who = o ? WaiterOrderSaver::sender(o->user, pack) : std::nullopt;
     rows.append({QStringLiteral("نام کاربر"), who && !who->name.trimmed().isEmpty() ? who->name : QStringLiteral("نامشخص")});
     rows.append({QStringLiteral("توضیحات"), o ? o->description.value_or(QString()) : QString()});

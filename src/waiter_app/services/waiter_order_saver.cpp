@@ -41,23 +41,11 @@ void WaiterOrderSaver::setWaiterName(const QString &userName)
     AppProviders::user().setUser(user->withoutCredential());
 }
 
-bool WaiterOrderSaver::reachedTill(const std::optional<Pack> &kept)
-{
-    if (!kept || !PackTools::packToOrder(*kept))
-        return false;
-    if (KeptOrder::tillCopy(*kept) || KeptOrder::tillDeleted(*kept) || PackTools::baseOf(*kept) || PackTools::ownOf(*kept))
-        return true;
-    const PackTools::OrderState state = PackTools::orderState(*kept);
-    return state != PackTools::OrderState::notSent && state != PackTools::OrderState::refused;
-}
-
 std::optional<User> WaiterOrderSaver::sender(const std::optional<User> &user, const std::optional<Pack> &kept)
 {
+    (void)kept;
     if (!user || !user->userName || user->userName->trimmed().isEmpty())
         return waiter();
-    if (!reachedTill(kept))
-        if (std::optional<User> now = waiter())
-            return now;
     return user;
 }
 

@@ -65,13 +65,8 @@ public:
 
     // The device's waiter (the active user) when it has a user name.
     static std::optional<User> waiter();
-    // Whether an order kept as `kept` may be held by the till: it went out (and was not
-    // refused), or the till told of it. An order that never did goes out as the device's
-    // waiter now, the one whose password proves it.
-    static bool reachedTill(const std::optional<Pack> &kept);
-    // The user an order with the user copy `user`, kept as `kept`, goes out under: the
-    // device's waiter for an order without a user name or one that never reached the till,
-    // otherwise its own.
+    // The user an order with the user copy `user`, kept as `kept`, goes out under: its
+    // own, or the device's waiter for an order without a user name.
     static std::optional<User> sender(const std::optional<User> &user, const std::optional<Pack> &kept);
     // Makes `userName` the device's waiter, keeping the rest of the active user (the name
     // shown follows a user name that changed: it was the earlier waiter's).

@@ -20,7 +20,7 @@ void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
     std::vector<std::shared_ptr<Order>> orders;
     for (const Pack &p : packs) {
         auto order = std::make_shared<Order>(PackTools::packToOrder(p).value_or(Order()));
-        // An order that never reached the till goes out as the device's waiter now.
+        // An order without a user goes out as the device's waiter.
         if (!order->orderId.isEmpty())
             order->user = WaiterOrderSaver::sender(order->user, p);
         orders.push_back(order);
