@@ -231,10 +231,17 @@ void WaiterAddOrderScreen::placeParts()
 
 void WaiterAddOrderScreen::refreshHeader()
 {
-    // An order without a user goes out as the device's waiter.
-    std::optional<User> user = m_state->user();
-    if (!user || !user->userName || user->userName->trimmed().isEmpty())
-        user = WaiterOrderSaver::waiter();
+    // The user the order goes out under: its own, or the device's waiter for one without a
+    // user.
+    std::optional<Pack> kept;
+    try {
+        if (YurnBoxes::isOpen(YurnBoxes::packDb))
+            if (const auto stored = YurnBoxes::getPack().get(m_state->orderId().toStdString()))
+                kept = *stored;
+    } catch (const std::exception &) {
+        // Unread: shown as never sent.
+    }
+    const std::optional<User> user = WaiterOrderSaver::sender(m_state->user(), kept);
     QString name = user ? user->name : QString();
     if (user && name.trimmed().isEmpty())
         name = user->userName.value_or(QString());

@@ -30,6 +30,7 @@
 #include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
 #include "providers/app_providers.h"
+#include "providers/user_provider.h"
 #include "providers/value_provider.h"
 #include "services/yurn_boxes.h"
 #include "waiter_app/panels/waiter_order_info_panel.h"
@@ -119,6 +120,8 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     connect(m_watcher, &BoxWatcher::changed, this, &WaiterHomeScreen::rebuild);
     // The invert box of any sort menu turns this list around too.
     connect(&AppProviders::value(), &ValueProvider::changed, this, &WaiterHomeScreen::rebuild);
+    // The device's waiter changed: an order not sent yet goes out as the new one.
+    connect(&AppProviders::user(), &UserProvider::changed, this, &WaiterHomeScreen::rebuild);
     ClientProvider &client = ClientProvider::instance();
     connect(&client, &ClientProvider::changed, this, &WaiterHomeScreen::refreshNetwork);
     // What the server says about this device's orders, and its going away, reach the
@@ -142,6 +145,9 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     });
     connect(&client, &ClientProvider::orderStillAwaited, this, [this](const QString &) {
         UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
+    });
+    connect(&client, &ClientProvider::credentialRefused, this, [this] {
+        UserMessages::showSnack(window(), PackTools::credentialRefusedText(), SnackType::error);
     });
     connect(&client, &ClientProvider::lost, this, [this] {
         UserMessages::showSnack(window(), QStringLiteral("ارتباط با سرور قطع شد"), SnackType::error);

@@ -1,5 +1,7 @@
 #include "waiter_walk_fixture.h"
 
+#include "common/widgets/custom_alert.h"
+
 using namespace waiter_walk;
 
 TEST(LocalAddressTest, PicksThePrivateAddressOfTheFirstInterfaceThatHasOne)
@@ -67,13 +69,23 @@ TEST_F(LanScreensTest, WaiterHomeListsSearchesAndShowsEmptyText)
     home->setSearch(QStringLiteral("99"));
     EXPECT_FALSE(home->emptyLabel()->isHidden());
 
-    // The details panel deletes the device's copy only.
+    // The details panel deletes the device's copy only; an order the till never answered
+    // is asked about first.
     home->setSearch(QString());
     home->openInfo(0);
     auto *panel = home->window()->findChild<WaiterOrderInfoPanel *>();
     ASSERT_NE(panel, nullptr);
     const QString id = home->shownPacks()[0].packId;
-    panel->deletePack();
+    walk::click(panel->findChild<QWidget *>(QStringLiteral("deletePack")));
+    CustomAlert *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<CustomAlert *>(w); a && a->isVisible())
+                question = a;
+        return question != nullptr;
+    }));
+    EXPECT_EQ(home->shownPacks().size(), 2u);
+    walk::click(question->yesButton());
     ASSERT_TRUE(waitUntil([&] { return home->shownPacks().size() == 1; }));
     EXPECT_FALSE(YurnBoxes::getPack().get(id.toStdString()));
 }

@@ -3,9 +3,12 @@
 // own editor and delete beside it, and a second device on its own connection.
 #include "waiter_walk_fixture.h"
 
+#include <QFormLayout>
 #include <QPushButton>
 #include <QSet>
 
+#include "common/widgets/custom_alert.h"
+#include "constants/utils.h"
 #include "services/lan/kept_order.h"
 #include "services/stocked_save/stocked_save.h"
 
@@ -75,6 +78,71 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !editor->state()->lines().isEmpty() && editor->state()->lines().first().quantity == before + 1; }));
     }
     WaiterAddOrderScreen *editor() { return qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen()); }
+    // From the home: the network page's "disconnect" pressed, and back.
+    void disconnectThroughTheNetworkPage()
+    {
+        walk::click(child<QWidget>("waiterNetwork"));
+        walk::click(child<QWidget>("connectButton"));
+        ASSERT_TRUE(waitUntil([] { return !ClientProvider::instance().isConnected(); }, 5000));
+        clickBack();
+        ASSERT_NE(home(), nullptr);
+    }
+    // The question "حذف" asks, once it shows.
+    CustomAlert *deleteQuestion()
+    {
+        CustomAlert *found = nullptr;
+        waitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *a = qobject_cast<CustomAlert *>(w); a && a->isVisible() && a->objectName() == QStringLiteral("waiterDeleteQuestion"))
+                    found = a;
+            return found != nullptr;
+        }, 3000);
+        return found;
+    }
+    // The id of the one order kept on the device that the till does not hold.
+    QString keptOnlyHere()
+    {
+        for (const Pack &p : home()->shownPacks())
+            if (!stored(p.packId))
+                return p.packId;
+        return QString();
+    }
+    // The details dialog's row with that label.
+    static QString detailRow(WaiterOrderInfoPanel *details, const QString &label)
+    {
+        if (auto *form = details->findChild<QFormLayout *>())
+            for (int r = 0; r < form->rowCount(); ++r) {
+                auto *l = form->itemAt(r, QFormLayout::LabelRole);
+                auto *v = form->itemAt(r, QFormLayout::FieldRole);
+                auto *name = l ? qobject_cast<QLabel *>(l->widget()) : nullptr;
+                auto *value = v ? qobject_cast<QLabel *>(v->widget()) : nullptr;
+                if (name && value && name->text() == label)
+                    return value->text();
+            }
+        return QStringLiteral("(no row)");
+    }
+    // The kept orders the till changed and deleted while the device was away: a latte
+    // added to `edited`, `gone` deleted.
+    void changeAtTheTillWhileAway(const QString &edited, const QString &gone)
+    {
+        OrderEditorState till(stored(edited));
+        till.appendLine(line(latte, 1, 90000));
+        ASSERT_EQ(till.save(), OrderEditorState::SaveResult::saved);
+        if (!gone.isEmpty())
+            StockedSave::deleteOrder(gone, true);
+        testing_store::drainEvents();
+    }
+    bool keptWithLatte(const QString &id)
+    {
+        const std::optional<Pack> p = kept(id);
+        const std::optional<Order> o = p ? PackTools::packToOrder(*p) : std::nullopt;
+        return o && o->items.size() == 2 && PackTools::orderState(*p) == PackTools::OrderState::confirmed;
+    }
+    bool keptDeleted(const QString &id)
+    {
+        const std::optional<Pack> p = kept(id);
+        return p && PackTools::orderState(*p) == PackTools::OrderState::deleted;
+    }
 
     std::shared_ptr<User> staff;
     quint16 port = 0;
@@ -201,4 +269,185 @@ TEST_F(WaiterOneCopyWalkTest, AReconnectBringsTheCardsUpToDateAndTheUnsentEditIs
     EXPECT_EQ(linesOf(*stored(edited)), (QStringList{tea + QStringLiteral("x1"), latte + QStringLiteral("x1")}));
     EXPECT_EQ(linesOf(*PackTools::packToOrder(*kept(edited))), linesOf(*stored(edited)));
     EXPECT_EQ(stored(gone), nullptr);
+}
+
+// "حذف" on orders the till does not hold asks first, and says afterwards what is lost: one
+// saved while disconnected never reached the till (kept after "خیر", gone after "بله"); one
+// the till deleted is gone there already. Neither is said to be kept by the till.
+TEST_F(WaiterOneCopyWalkTest, DeletingAnOrderTheTillDoesNotHoldAsksFirstAndSaysWhatIsLost)
+{
+    const QString keptText = QStringLiteral("صندوق آن را نگه می\u200cدارد");
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && !keptOnlyHere().isEmpty(); }, 8000));
+    const QString unsent = keptOnlyHere();
+    ASSERT_TRUE(cardOf(unsent).contains(PackTools::notSentText())) << cardOf(unsent).toStdString();
+
+    WaiterOrderInfoPanel *details = openDetails(rowOf(unsent));
+    ASSERT_NE(details, nullptr);
+    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+    CustomAlert *question = deleteQuestion();
+    ASSERT_NE(question, nullptr) << "deleted without a question";
+    EXPECT_NE(walk::findKind<QLabel>(WaiterOrderInfoPanel::deleteQuestion(WaiterOrderInfoPanel::AtTill::neverSent), question),
+              nullptr);
+    walk::click(question->noButton());
+    ASSERT_TRUE(waitUntil([&] { return deleteQuestion() == nullptr; }));
+    EXPECT_TRUE(kept(unsent).has_value()) << "gone after \"خیر\"";
+
+    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+    question = deleteQuestion();
+    ASSERT_NE(question, nullptr);
+    walk::click(question->yesButton());
+    ASSERT_TRUE(waitUntil([&] { return rowOf(unsent) < 0; }));
+    EXPECT_FALSE(kept(unsent).has_value());
+    EXPECT_TRUE(snackHas(WaiterOrderInfoPanel::deletedText(WaiterOrderInfoPanel::AtTill::neverSent)))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(snackHas(keptText)) << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 0u) << "the till got it after all";
+
+    // One the till deleted while the device was connected.
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    const QString gone = confirmedTea();
+    StockedSave::deleteOrder(gone, true);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(gone).contains(PackTools::deletedChipText()); }, 8000)) << cardOf(gone).toStdString();
+    snacks.clear();
+    details = openDetails(rowOf(gone));
+    ASSERT_NE(details, nullptr);
+    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+    question = deleteQuestion();
+    ASSERT_NE(question, nullptr) << "deleted without a question";
+    walk::click(question->yesButton());
+    ASSERT_TRUE(waitUntil([&] { return rowOf(gone) < 0; }));
+    EXPECT_TRUE(snackHas(WaiterOrderInfoPanel::deletedText(WaiterOrderInfoPanel::AtTill::deleted)))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(snackHas(keptText)) << snackTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// Away while the till adds a latte to one order and deletes another; connected again with
+// a mistyped password, the till refuses the question and the waiter is told; the password
+// corrected on the network page (Tab) asks again and both cards are brought up to date.
+TEST_F(WaiterOneCopyWalkTest, APasswordCorrectedOnTheNetworkPageAsksAgain)
+{
+    const QString edited = confirmedTea();
+    const QString gone = confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(changeAtTheTillWhileAway(edited, gone));
+
+    ASSERT_NO_FATAL_FAILURE(typeLinkAndConnect(port, QStringLiteral("ali"), QStringLiteral("5679")));
+    ASSERT_TRUE(ClientProvider::instance().isConnected());
+    ASSERT_TRUE(waitUntil([&] { return snackHas(PackTools::credentialRefusedText()); }, 10000))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(keptDeleted(gone));
+    EXPECT_FALSE(keptWithLatte(edited));
+
+    auto *password = child<CustomTextField>("staffPassword");
+    ASSERT_NE(password, nullptr);
+    replaceText(password, QStringLiteral("1234"));
+    walk::key(password->lineEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return keptDeleted(gone) && keptWithLatte(edited); }, 10000));
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+    EXPECT_TRUE(cardOf(gone).contains(PackTools::deletedChipText())) << cardOf(gone).toStdString();
+    EXPECT_TRUE(cardOf(edited).contains(PackTools::confirmedText())) << cardOf(edited).toStdString();
+}
+
+// Connected without a password; a new order sent with a mistyped one on the login prompt
+// is refused (the question with it too), sent again with the right one and confirmed: the
+// order the till changed meanwhile is brought up to date as well.
+TEST_F(WaiterOneCopyWalkTest, APasswordCorrectedOnTheLoginPromptAsksAgain)
+{
+    const QString edited = confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(changeAtTheTillWhileAway(edited, QString()));
+
+    // Connected with the password field emptied: nothing is asked yet.
+    walk::click(child<QWidget>("waiterNetwork"));
+    replaceText(child<CustomTextField>("staffPassword"), QString());
+    walk::click(child<QWidget>("connectButton"));
+    ASSERT_TRUE(waitUntil([] { return ClientProvider::instance().isConnected(); }, 8000));
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+    ASSERT_FALSE(ClientProvider::instance().hasStaffPassword());
+
+    auto typeOnThePrompt = [&](const QString &typed) {
+        WaiterLoginPanel *prompt = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (prompt = loginPanel()) != nullptr; }));
+        auto *field = prompt->findChild<CustomTextField *>(QStringLiteral("waiterPassword"));
+        ASSERT_NE(field, nullptr);
+        walk::typeText(field->lineEdit(), typed);
+        walk::click(prompt->findChild<QWidget *>(QStringLiteral("loginConfirm")));
+    };
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_NO_FATAL_FAILURE(typeOnThePrompt(QStringLiteral("1111")));
+    ASSERT_TRUE(waitUntil([&] { return home() && !keptOnlyHere().isEmpty(); }, 8000));
+    const QString fresh = keptOnlyHere();
+    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(fresh).contains(PackTools::refusedText()); }, 10000)) << cardOf(fresh).toStdString();
+    EXPECT_FALSE(keptWithLatte(edited));
+
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(fresh)));
+    ASSERT_NE(editor(), nullptr);
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    const qsizetype before = ClientProvider::instance().log().size();
+    ASSERT_NO_FATAL_FAILURE(typeOnThePrompt(QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(fresh).contains(PackTools::confirmedText()); }, 10000)) << cardOf(fresh).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return keptWithLatte(edited); }, 10000));
+    EXPECT_TRUE(cardOf(edited).contains(PackTools::confirmedText())) << cardOf(edited).toStdString();
+    // The password typed on the prompt asks at once, before the order goes out with it.
+    qsizetype asked = -1, sent = -1;
+    const QList<LanLogLine> &log = ClientProvider::instance().log();
+    for (qsizetype i = before; i < log.size(); ++i) {
+        if (asked < 0 && log[i].pack.type == PackTools::askType())
+            asked = i;
+        if (sent < 0 && log[i].pack.packId == fresh && log[i].pack.message == QStringLiteral("سفارش ارسال شد"))
+            sent = i;
+    }
+    EXPECT_GE(asked, 0);
+    EXPECT_LT(asked, sent);
+}
+
+// The device's user changed from "ali" to "reza" on the network page: an order saved then
+// while disconnected, its card and its editor say "reza", the name the till stores it
+// under. Confirmed, its details say the envelope's type and message in Persian words and
+// digits.
+TEST_F(WaiterOneCopyWalkTest, AnotherWaiterOnTheDeviceIsTheOneShownAndTheDetailsReadInPersian)
+{
+    lan_fixture::storeStaff(QStringLiteral("reza"), QStringLiteral("5678"));
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    walk::click(child<QWidget>("waiterNetwork"));
+    replaceText(child<CustomTextField>("staffUserName"), QStringLiteral("reza"));
+    replaceText(child<CustomTextField>("staffPassword"), QStringLiteral("5678"));
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && !keptOnlyHere().isEmpty(); }, 8000));
+    const QString id = keptOnlyHere();
+    auto subtitle = [&] { return home()->model()->data(home()->model()->index(rowOf(id)), CardRoles::Subtitle).toString(); };
+    EXPECT_TRUE(subtitle().contains(QStringLiteral("reza"))) << subtitle().toStdString();
+    EXPECT_FALSE(subtitle().contains(QStringLiteral("ali"))) << subtitle().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
+    ASSERT_NE(editor(), nullptr);
+    auto *user = editor()->findChild<QLabel *>(QStringLiteral("waiterUser"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->text(), QStringLiteral("کاربر: reza"));
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("reza"), QStringLiteral("5678")));
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->findChild<QLabel *>(QStringLiteral("waiterUser"))->text(), QStringLiteral("کاربر: reza"));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && stored(id) && cardOf(id).contains(PackTools::confirmedText()); }, 10000))
+        << cardOf(id).toStdString();
+    ASSERT_TRUE(stored(id)->user.has_value());
+    EXPECT_EQ(stored(id)->user->userName, QStringLiteral("reza"));
+    EXPECT_TRUE(subtitle().contains(QStringLiteral("reza"))) << subtitle().toStdString();
+
+    WaiterOrderInfoPanel *details = openDetails(rowOf(id));
+    ASSERT_NE(details, nullptr);
+    const QString number = utils::toPersianDigits(QString::number(stored(id)->billNumber.value_or(0)));
+    EXPECT_EQ(detailRow(details, QStringLiteral("نوع بسته:")), QStringLiteral("سفارش"));
+    EXPECT_EQ(detailRow(details, QStringLiteral("پیام بسته:")), QStringLiteral("سفارش ") + number + QStringLiteral(" دریافت شد"));
+    EXPECT_EQ(detailRow(details, QStringLiteral("نام کاربر")), QStringLiteral("reza"));
 }

@@ -4,6 +4,7 @@
 // editor ticked; an order the cashier deleted is not stored again by its card's resend.
 #include "waiter_walk_fixture.h"
 
+#include <QFormLayout>
 #include <QPointer>
 
 #include "../common/pdf/pdf_test_support.h"
@@ -134,10 +135,11 @@ TEST_F(WaiterTillWalkTest, AnOrderTheCashierDeletedIsNotStoredAgainByItsCardsRes
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(PackTools::deletedChipText()); }, 8000));
 
-    // The device never heard the answer nor the deletion: its card holds the order as sent.
+    // The device never heard the answer nor the deletion: its card holds the order as sent,
+    // with the number the device gave it, which is another order's at the till.
     Order asSent = *PackTools::packToOrder(*YurnBoxes::getPack().get(id.toStdString()));
     asSent.isChecked = false;
-    asSent.billNumber.reset();
+    asSent.billNumber = 7;
     YurnBoxes::getPack().put(id.toStdString(),
                              std::make_shared<Pack>(PackTools::submission(asSent, WaiterOrderSaver::deviceName(), DateTimes::now())));
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید نشد")); }, 8000)) << cardText(0).toStdString();
@@ -148,6 +150,23 @@ TEST_F(WaiterTillWalkTest, AnOrderTheCashierDeletedIsNotStoredAgainByItsCardsRes
     ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(PackTools::deletedChipText()); }, 8000))
         << cardText(0).toStdString();
     EXPECT_TRUE(snackHas(QStringLiteral("این سفارش در صندوق حذف شده است")));
+    // The till's number never reached the device: the card and the details show none.
+    const QString title = home()->model()->data(home()->model()->index(0), CardRoles::Title).toString();
+    EXPECT_FALSE(title.contains(QLatin1Char('#'))) << title.toStdString();
+    EXPECT_FALSE(title.contains(QStringLiteral("۷"))) << title.toStdString();
+    QPointer<WaiterOrderInfoPanel> details = openDetails(0);
+    ASSERT_NE(details, nullptr);
+    QString number = QStringLiteral("(no row)");
+    if (auto *form = details->findChild<QFormLayout *>())
+        for (int r = 0; r < form->rowCount(); ++r) {
+            auto *name = form->itemAt(r, QFormLayout::LabelRole) ? qobject_cast<QLabel *>(form->itemAt(r, QFormLayout::LabelRole)->widget()) : nullptr;
+            auto *value = form->itemAt(r, QFormLayout::FieldRole) ? qobject_cast<QLabel *>(form->itemAt(r, QFormLayout::FieldRole)->widget()) : nullptr;
+            if (name && value && name->text() == QStringLiteral("شماره سفارش"))
+                number = value->text();
+        }
+    EXPECT_EQ(number, PackTools::deletedChipText());
+    walk::key(details, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !details || !details->isVisible(); }));
     EXPECT_FALSE(YurnBoxes::getOrders().containsKey(id.toStdString())) << "the deleted order came back";
     EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);

@@ -36,6 +36,12 @@ std::shared_ptr<Pack> deletedAtTill(const Pack &kept, const Order &order)
 {
     Order marked = order;
     marked.isChecked = true;
+    // Its number is the till's where the device heard one; a number this device gave
+    // alone (its answer lost) may be another order's at the till.
+    if (PackTools::orderState(kept) != PackTools::OrderState::deleted) {
+        const std::optional<Order> till = KeptOrder::tillCopy(kept);
+        marked.billNumber = till ? till->billNumber : std::nullopt;
+    }
     auto taken = std::make_shared<Pack>(kept);
     taken->message = PackTools::deletedText();
     taken->object = QVariantList{marked.toJson()};
@@ -169,7 +175,8 @@ void ClientProvider::askOrderStates()
     try {
         for (const Pack &kept : PackTools::storedOrderPacks()) {
             // What the till deleted stays deleted: nothing to ask.
-            if (PackTools::orderState(kept) == PackTools::OrderState::deleted || asked_.contains(kept.packId))
+            if (PackTools::orderState(kept) == PackTools::OrderState::deleted || asked_.contains(kept.packId)
+                || answered_.contains(kept.packId))
                 continue;
             ids << kept.packId;
             const PackTools::Base base = PackTools::baseFor(kept);
@@ -188,6 +195,7 @@ void ClientProvider::askOrderStates()
             return;
         for (const QString &id : part)
             asked_.insert(id, date);
+        questions_.insert(question.packId, Question{part, staffPassword_, date});
         appendLog(LanLogLine::now(question));
     }
 }
@@ -195,6 +203,8 @@ void ClientProvider::askOrderStates()
 void ClientProvider::forgetAwaited()
 {
     asked_.clear();
+    answered_.clear();
+    questions_.clear();
     if (awaiting_.isEmpty() && checkWaits_.isEmpty())
         return;
     awaiting_.clear();
@@ -276,8 +286,29 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     std::optional<Order> atTill;
     bool tillDeleted = false;
     bool answered = false;
+    bool passwordRefused = false;
+    bool askAgain = false;
     try {
-        if (pack.type == QStringLiteral("itemList") && pack.object) {
+        if (pack.type == QStringLiteral("respond") && questions_.contains(pack.packId)) {
+            // The server refused this device's question: its orders are asked again once
+            // a password proves the waiter. One typed since the question asks at once.
+            const Question question = questions_.take(pack.packId);
+            for (const QString &id : question.ids) {
+                const auto it = asked_.constFind(id);
+                if (it != asked_.constEnd() && PackTools::sameMoment(*it, question.date))
+                    asked_.remove(id);
+            }
+            if (pack.message == PackTools::rejectionText()) {
+                refusal = *pack.message;
+                if (staffPassword_ == question.password) {
+                    staffPassword_.clear();
+                    // An order sent with it waits: its own refusal tells the waiter.
+                    passwordRefused = awaiting_.isEmpty();
+                } else {
+                    askAgain = true;
+                }
+            }
+        } else if (pack.type == QStringLiteral("itemList") && pack.object) {
             // One write for the list (the elements before one that did not decode).
             std::vector<std::pair<yurn::Key, std::shared_ptr<Item>>> entries;
             entries.reserve(std::size_t(records.items.size()));
@@ -424,6 +455,16 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
         emit ordersChanged();
     }
     appendLog(LanLogLine::now(pack, refusal));
+    if (passwordRefused)
+        emit credentialRefused();
+    if (confirmed && confirmed->orderId == pack.packId && pack.type == QStringLiteral("order")) {
+        // The password this send carried proves the waiter: what a refused question left
+        // unasked is asked now.
+        answered_.insert(pack.packId);
+        askAgain = true;
+    }
+    if (askAgain)
+        askOrderStates();
     if (confirmed)
         emit orderConfirmed(*confirmed);
     if (refused)
@@ -487,6 +528,7 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     if (asked == asked_.end() || !PackTools::sameMoment(*asked, pack.date))
         return;
     asked_.erase(asked);
+    answered_.insert(pack.packId);
     auto packs = YurnBoxes::getPack();
     const std::string key = pack.packId.toStdString();
     const auto kept = packs.get(key);

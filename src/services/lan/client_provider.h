@@ -38,6 +38,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -79,6 +80,10 @@ public:
     void setStaffPassword(const QString &typed) { staffPassword_ = typed; }
     // Asks the server where each order kept here stands (when connected and the waiter's
     // user name and password are known); each answer brings the order's card up to date.
+    // An order already answered on this connection, or asked and not answered yet, is not
+    // asked again. A question the server refuses (the password did not prove the waiter)
+    // leaves its orders unasked: the password typed next (the network page, the login
+    // prompt) asks again, and so does the first send of this device the server confirms.
     // A server that does not answer leaves the cards as they are.
     void askOrderStates();
     void clearStaffPassword() { staffPassword_.clear(); }
@@ -127,6 +132,9 @@ signals:
     void orderChangedAtTill(const Order &order, bool deleted);
     // The connection ended without this device asking for it (the server stopped).
     void lost();
+    // The server refused the password the waiter typed (a question of where the orders
+    // stand was not answered); the password is forgotten until it is typed again.
+    void credentialRefused();
     // What is known of the kept orders changed (sent, answered, delayed, cut off).
     void ordersChanged();
     // An order sent on this connection is still not answered LanTimings::answerGrace
@@ -158,6 +166,13 @@ private:
     quint64 sendCount_ = 0;
     QHash<QString, QDeadlineTimer> checkWaits_;
     QHash<QString, DateTime> asked_; // the orders asked about on this connection, by the question's date
+    QSet<QString> answered_;         // the orders whose state the server told on this connection
+    struct Question {
+        QStringList ids;
+        QString password; // the one it carried
+        DateTime date;
+    };
+    QHash<QString, Question> questions_; // the questions sent on this connection, by their packId
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

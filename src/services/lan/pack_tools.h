@@ -124,6 +124,13 @@ public:
     // What the waiter may do about an order in each of the last two states.
     static QString resendSafeText() { return QStringLiteral("ارسال دوباره بی‌خطر است: شماره و سفارش تکرار نمی‌شود"); }
     static QString notSentNote() { return QStringLiteral("از دستگاه بیرون نرفته؛ «ویرایش» و «ذخیره» آن را می‌فرستد"); }
+    // Said when the server refused the typed password of a question of where the orders
+    // stand.
+    static QString credentialRefusedText()
+    {
+        return QStringLiteral("صندوق نام کاربری یا رمز عبور را نپذیرفت؛ وضعیت سفارش‌ها به‌روز نشد. "
+                              "رمز درست را در صفحه «شبکه» بنویسید");
+    }
     // Said beside the rejection of an order whose user was not recognised.
     static QString wrongCredentialText() { return QStringLiteral("نام کاربری یا رمز عبور اشتباه است"); }
     // The refusal's reason with what it means for the waiter.

@@ -34,10 +34,19 @@ void WaiterOrderSaver::setWaiterName(const QString &userName)
     }
     if (user->userName == name)
         return;
+    const bool another = user->userName && !user->userName->trimmed().isEmpty();
     user->userName = name;
-    if (user->name.trimmed().isEmpty())
+    if (another || user->name.trimmed().isEmpty())
         user->name = name;
     AppProviders::user().setUser(user->withoutCredential());
+}
+
+std::optional<User> WaiterOrderSaver::sender(const std::optional<User> &user, const std::optional<Pack> &kept)
+{
+    (void)kept;
+    if (!user || !user->userName || user->userName->trimmed().isEmpty())
+        return waiter();
+    return user;
 }
 
 std::shared_ptr<Order> WaiterOrderSaver::build(const OrderEditorState &state)
@@ -45,8 +54,15 @@ std::shared_ptr<Order> WaiterOrderSaver::build(const OrderEditorState &state)
     auto order = state.buildOrder();
     order->payments.clear();
     order->customer.reset();
-    if (!order->user || !order->user->userName || order->user->userName->trimmed().isEmpty())
-        order->user = waiter();
+    std::optional<Pack> kept;
+    try {
+        if (YurnBoxes::isOpen(YurnBoxes::packDb))
+            if (const auto stored = YurnBoxes::getPack().get(order->orderId.toStdString()))
+                kept = *stored;
+    } catch (const std::exception &) {
+        // Unread: taken as never sent; the save reads it again and tells.
+    }
+    order->user = sender(order->user, kept);
     return order;
 }
 

@@ -65,7 +65,11 @@ public:
 
     // The device's waiter (the active user) when it has a user name.
     static std::optional<User> waiter();
-    // Makes `userName` the device's waiter, keeping the rest of the active user.
+    // The user an order with the user copy `user`, kept as `kept`, goes out under: its
+    // own, or the device's waiter for an order without a user name.
+    static std::optional<User> sender(const std::optional<User> &user, const std::optional<Pack> &kept);
+    // Makes `userName` the device's waiter, keeping the rest of the active user (the name
+    // shown follows a user name that changed: it was the earlier waiter's).
     static void setWaiterName(const QString &userName);
 
     static QString noLinesText() { return QStringLiteral("لیست آیتم‌ها خالی است!"); }

@@ -6,6 +6,7 @@
 #include "constants/utils.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/kept_order.h"
+#include "waiter_app/services/waiter_order_saver.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 
 WaiterOrderListModel::WaiterOrderListModel(QObject *parent) : OrderListModel(Look::boardCard, parent) {}
@@ -18,7 +19,11 @@ void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
     const ClientProvider &client = ClientProvider::instance();
     std::vector<std::shared_ptr<Order>> orders;
     for (const Pack &p : packs) {
-        orders.push_back(std::make_shared<Order>(PackTools::packToOrder(p).value_or(Order())));
+        auto order = std::make_shared<Order>(PackTools::packToOrder(p).value_or(Order()));
+        // An order without a user goes out as the device's waiter.
+        if (!order->orderId.isEmpty())
+            order->user = WaiterOrderSaver::sender(order->user, p);
+        orders.push_back(order);
         const bool awaiting = client.isAwaiting(p.packId);
         m_states.push_back(PackTools::liveState(p, awaiting));
         m_waits.push_back(awaiting ? client.checkWaitLeft(p.packId) : std::nullopt);
@@ -31,10 +36,17 @@ PackTools::OrderState WaiterOrderListModel::stateAt(int row) const
     return row >= 0 && row < int(m_states.size()) ? m_states[size_t(row)] : PackTools::OrderState::pending;
 }
 
+bool WaiterOrderListModel::showsTillNumber(const Order &order, PackTools::OrderState state)
+{
+    // Only the till gives the number: a deleted order whose number the device never heard
+    // shows none.
+    return state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated
+           || (state == PackTools::OrderState::deleted && order.billNumber.has_value());
+}
+
 QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderState state)
 {
-    if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated
-        || state == PackTools::OrderState::deleted)
+    if (showsTillNumber(order, state))
         return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(order.billNumber.value_or(0)));
     return QStringLiteral("سفارش ") + placeText(order, Look::boardCard);
 }
@@ -150,8 +162,7 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
         // under it, and the state is the mark under the amount.
         return QStringList();
     case CardRoles::Subtitle:
-        if (state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated
-            || state == PackTools::OrderState::deleted)
+        if (showsTillNumber(*order, state))
             return placeText(*order, Look::boardCard) + utils::listSeparator() + OrderListModel::data(index, role).toString();
         return OrderListModel::data(index, role);
     case CardRoles::Status:

@@ -35,6 +35,8 @@ public:
     // The card's title; its status (the chip) and what it means for the waiter (the line
     // under the card, empty when nothing needs saying); both together as one text.
     static QString titleText(const Order &order, PackTools::OrderState state);
+    // Whether the card's title is the till's number ("فاکتور #۱۵") rather than the table.
+    static bool showsTillNumber(const Order &order, PackTools::OrderState state);
     static QString stateChip(const Pack &pack, PackTools::OrderState state);
     // The short state under the card's amount ("✓ تایید شده" for a confirmed order).
     static QString statusMark(PackTools::OrderState state);
