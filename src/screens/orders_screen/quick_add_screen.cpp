@@ -25,6 +25,8 @@
 #include "common/widgets/custom_search_bar.h"
 #include "common/widgets/editor_page.h"
 #include "common/widgets/kit_style.h"
+#include "common/widgets/shown_name.h"
+#include "constants/bidi_text.h"
 #include "constants/global_task.h"
 #include "constants/translators.h"
 #include "constants/utils.h"
@@ -94,12 +96,18 @@ public:
         }
         QFont f(o.font);
         f.setBold(chosen);
-        p->setFont(f);
         p->setPen(chosen ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21));
-        p->drawText(text, Qt::AlignVCenter | Qt::AlignRight,
-                    QFontMetrics(f).elidedText(i.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(text.width())));
+        // The name as typed, on one line: its own direction, cut after whole letters.
+        const QStringList lines = ShownName::lines(i.data(Qt::DisplayRole).toString(), f, text.width(), 1);
+        ShownName::paint(*p, text, Qt::AlignRight | Qt::AlignVCenter, f, lines);
+        m_shownNames.insert(i.row(), lines.join(QLatin1Char('\n')));
         p->restore();
     }
+    // What the chip of a row showed when it was last drawn.
+    QString shownName(int row) const { return m_shownNames.value(row); }
+
+private:
+    mutable QHash<int, QString> m_shownNames;
 };
 
 } // namespace
@@ -166,8 +174,10 @@ public:
         const Item &e = m_selection->entries()[at];
         switch (role) {
         case Qt::DisplayRole:
-        case CardRoles::Title:
             return e.itemName;
+        case CardRoles::Title:
+            // The name as typed, its own direction kept apart from the Persian card around it.
+            return BidiText::persianLine(BidiText::isolate(e.itemName));
         case CardRoles::Subtitle:
             return utils::addSeparator(e.quantity * e.sale);
         case CardRoles::Trailing:
@@ -360,6 +370,12 @@ void QuickAddScreen::subtractItemAt(int row)
 }
 
 QLineEdit *QuickAddScreen::searchField() const { return m_search->lineEdit(); }
+
+QString QuickAddScreen::shownTileName(int row) const
+{
+    auto *tiles = dynamic_cast<QuickTileDelegate *>(m_grid->itemDelegate());
+    return tiles ? tiles->shownName(row) : QString();
+}
 
 bool QuickAddScreen::eventFilter(QObject *watched, QEvent *event)
 {

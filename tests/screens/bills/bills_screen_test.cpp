@@ -13,10 +13,14 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QWindow>
+#include <QTextLayout>
 #include <QAbstractButton>
 
 #include "../shell_fixture.h"
 #include "window_input.h"
+#include "bidi_layout.h"
+#include "typed_lines.h"
+#include "constants/bidi_text.h"
 #include "bill_fixture.h"
 #include "box/held_values.h"
 #include "registry/yurn.h"
@@ -219,6 +223,66 @@ TEST_F(BillsScreenTest, TypeChangeAsksFirst)
         ASSERT_NE(box->isChecked(), was) << "the click did not reach " << name.toStdString();
         EXPECT_EQ(title->text(), shown) << name.toStdString();
     }
+}
+
+namespace {
+
+// The lines a word-wrapping right-to-left label lays `text` out on in `width`, as the label
+// breaks them.
+QStringList wrappedLinesOf(const QString &text, const QFont &font, double width)
+{
+    QTextLayout layout(text, font);
+    QTextOption o;
+    o.setTextDirection(Qt::RightToLeft);
+    o.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+// The customer box of the bill editor shows a typed name as typed, markup as letters, and
+// wraps it between its words at any width it is given, never inside "</i>".
+TEST_F(BillsScreenTest, CustomerBoxShowsTheNameAsTypedWrappedBetweenWords)
+{
+    const QString typed = QStringLiteral("Dairy <i>Co</i> & Sons");
+    const User dairy = customer(QStringLiteral("Dairy <i>Co</i>"), QStringLiteral("& Sons"));
+    ASSERT_EQ(dairy.fullName(), typed);
+    QVariantMap args{{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("oldCustomer"), QVariant::fromValue(dairy)}};
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args, QSize(400, 800));
+    ASSERT_NE(editor, nullptr);
+    auto *name = editor->findChild<QLabel *>(QStringLiteral("holderLineName"));
+    ASSERT_NE(name, nullptr);
+    QTRY_VERIFY(name->isVisible());
+    EXPECT_EQ(BidiText::withoutShownMarks(name->text()), typed);
+
+    // On one line it reads left to right as typed; over several it breaks between words.
+    const auto misread = [&](const QStringList &lines) {
+        if (lines.size() == 1)
+            return bidi_layout::typedMisread(lines.front(), typed, name->font());
+        QStringList read;
+        for (const QString &line : lines)
+            read << BidiText::withoutShownMarks(line).trimmed();
+        return typed_lines::nameMisread(typed, read);
+    };
+    EXPECT_EQ(misread(wrappedLinesOf(name->text(), name->font(), name->contentsRect().width())), QString())
+        << "at the window's width";
+    const QFontMetricsF metrics(name->font());
+    int wrapped = 0;
+    for (double width = metrics.horizontalAdvance(QStringLiteral("<i>Co</i>")) + 2;
+         width <= metrics.horizontalAdvance(typed) + 4; width += 1) {
+        const QStringList lines = wrappedLinesOf(name->text(), name->font(), width);
+        wrapped += lines.size() > 1;
+        EXPECT_EQ(misread(lines), QString()) << "in " << width << " px";
+    }
+    EXPECT_GT(wrapped, 0);
 }
 
 TEST_F(BillsScreenTest, QuickAddCountsAndHandsTheLinesToTheEditor)

@@ -639,3 +639,50 @@ TEST_F(OrderScreensReachTest, TypedNamesShowAsTypedOnTilesAndLines)
         EXPECT_EQ(bidi_layout::typedMisread(cards->shownTitle(row), name, bold), QString()) << name.toStdString();
     }
 }
+
+// The quick-add screen shows a typed name as typed on its menu chip, before and after the
+// chip is tapped, and on the chosen list's card: a Latin name's brackets and ends stay where
+// they were typed and markup is letters.
+TEST_F(OrderScreensReachTest, QuickAddShowsTypedNamesAsTyped)
+{
+    const QStringList names{QStringLiteral("Mocha!"), QStringLiteral("Cold & Hot <b>Drink</b>"),
+                            QStringLiteral("کیک (Vanilla)")};
+    for (const QString &name : names)
+        storeItem(name, 85000);
+    auto *quick = open<QuickAddScreen>(QStringLiteral("quick-add-screen"));
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quick->window()));
+    QListView *chips = quick->grid();
+    ASSERT_EQ(chips->model()->rowCount(), names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        const QString name = chips->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        ASSERT_TRUE(names.contains(name));
+        chips->scrollTo(chips->model()->index(row, 0));
+        chips->viewport()->update();
+        QTRY_VERIFY(!quick->shownTileName(row).isEmpty());
+        EXPECT_EQ(bidi_layout::typedMisread(quick->shownTileName(row), name, chips->font()), QString())
+            << "unchosen: " << name.toStdString();
+        clickRow(chips, row);
+        chips->viewport()->repaint();
+        QFont bold = chips->font();
+        bold.setBold(true);
+        EXPECT_EQ(bidi_layout::typedMisread(quick->shownTileName(row), name, bold), QString())
+            << "chosen: " << name.toStdString();
+    }
+    ASSERT_EQ(quick->selection().totalCount(), names.size());
+
+    QListView *chosen = quick->selectionView();
+    auto *cards = qobject_cast<CardRowDelegate *>(chosen->itemDelegate());
+    ASSERT_NE(cards, nullptr);
+    QTRY_VERIFY(chosen->isVisible());
+    ASSERT_EQ(chosen->model()->rowCount(), names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        const QString name = chosen->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        chosen->scrollTo(chosen->model()->index(row, 0));
+        chosen->viewport()->update();
+        QTRY_VERIFY(!cards->shownTitle(row).isEmpty());
+        QFont bold = chosen->font();
+        bold.setBold(true);
+        EXPECT_EQ(bidi_layout::typedMisread(cards->shownTitle(row), name, bold), QString()) << name.toStdString();
+    }
+}
