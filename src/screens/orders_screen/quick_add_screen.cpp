@@ -100,14 +100,8 @@ public:
         // The name as typed, on one line: its own direction, cut after whole letters.
         const QStringList lines = ShownName::lines(i.data(Qt::DisplayRole).toString(), f, text.width(), 1);
         ShownName::paint(*p, text, Qt::AlignRight | Qt::AlignVCenter, f, lines);
-        m_shownNames.insert(i.row(), lines.join(QLatin1Char('\n')));
         p->restore();
     }
-    // What the chip of a row showed when it was last drawn.
-    QString shownName(int row) const { return m_shownNames.value(row); }
-
-private:
-    mutable QHash<int, QString> m_shownNames;
 };
 
 } // namespace
@@ -370,12 +364,6 @@ void QuickAddScreen::subtractItemAt(int row)
 }
 
 QLineEdit *QuickAddScreen::searchField() const { return m_search->lineEdit(); }
-
-QString QuickAddScreen::shownTileName(int row) const
-{
-    auto *tiles = dynamic_cast<QuickTileDelegate *>(m_grid->itemDelegate());
-    return tiles ? tiles->shownName(row) : QString();
-}
 
 bool QuickAddScreen::eventFilter(QObject *watched, QEvent *event)
 {

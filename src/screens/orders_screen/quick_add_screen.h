@@ -38,9 +38,6 @@ public:
     QLineEdit *searchField() const;
     CategorySlider *categoryBar() const { return m_slider; }
     QToolButton *imageToggle() const { return m_images; }
-    // What the menu chip of a row showed when it was last drawn, its lines apart by line
-    // breaks (empty before it was drawn).
-    QString shownTileName(int row) const;
 
     void addItemAt(int row);
     void subtractItemAt(int row);

@@ -13,12 +13,11 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QWindow>
-#include <QTextLayout>
 #include <QAbstractButton>
 
 #include "../shell_fixture.h"
 #include "window_input.h"
-#include "bidi_layout.h"
+#include "painted_text.h"
 #include "typed_lines.h"
 #include "constants/bidi_text.h"
 #include "bill_fixture.h"
@@ -225,29 +224,6 @@ TEST_F(BillsScreenTest, TypeChangeAsksFirst)
     }
 }
 
-namespace {
-
-// The lines a word-wrapping right-to-left label lays `text` out on in `width`, as the label
-// breaks them.
-QStringList wrappedLinesOf(const QString &text, const QFont &font, double width)
-{
-    QTextLayout layout(text, font);
-    QTextOption o;
-    o.setTextDirection(Qt::RightToLeft);
-    o.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(o);
-    layout.beginLayout();
-    QStringList lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    return lines;
-}
-
-} // namespace
-
 // The customer box of the bill editor shows a typed name as typed, markup as letters, and
 // wraps it between its words at any width it is given, never inside "</i>".
 TEST_F(BillsScreenTest, CustomerBoxShowsTheNameAsTypedWrappedBetweenWords)
@@ -263,24 +239,23 @@ TEST_F(BillsScreenTest, CustomerBoxShowsTheNameAsTypedWrappedBetweenWords)
     QTRY_VERIFY(name->isVisible());
     EXPECT_EQ(BidiText::withoutShownMarks(name->text()), typed);
 
-    // On one line it reads left to right as typed; over several it breaks between words.
-    const auto misread = [&](const QStringList &lines) {
-        if (lines.size() == 1)
-            return bidi_layout::typedMisread(lines.front(), typed, name->font());
+    // Read off what the label paints: on one line it reads left to right as typed; over
+    // several it breaks between words, each line reading as typed.
+    const auto misread = [&] {
         QStringList read;
-        for (const QString &line : lines)
-            read << BidiText::withoutShownMarks(line).trimmed();
+        for (const QString &line : painted_text::lines(name))
+            read << line.trimmed();
         return typed_lines::nameMisread(typed, read);
     };
-    EXPECT_EQ(misread(wrappedLinesOf(name->text(), name->font(), name->contentsRect().width())), QString())
-        << "at the window's width";
+    EXPECT_EQ(misread(), QString()) << "at the window's width";
     const QFontMetricsF metrics(name->font());
     int wrapped = 0;
-    for (double width = metrics.horizontalAdvance(QStringLiteral("<i>Co</i>")) + 2;
-         width <= metrics.horizontalAdvance(typed) + 4; width += 1) {
-        const QStringList lines = wrappedLinesOf(name->text(), name->font(), width);
-        wrapped += lines.size() > 1;
-        EXPECT_EQ(misread(lines), QString()) << "in " << width << " px";
+    for (int width = int(metrics.horizontalAdvance(QStringLiteral("<i>Co</i>"))) + 2;
+         width <= int(metrics.horizontalAdvance(typed)) + 4; ++width) {
+        name->setFixedWidth(width);
+        name->resize(width, name->heightForWidth(width));
+        wrapped += painted_text::lines(name).size() > 1;
+        EXPECT_EQ(misread(), QString()) << "in " << width << " px: " << painted_text::lines(name).join(QLatin1Char('|')).toStdString();
     }
     EXPECT_GT(wrapped, 0);
 }

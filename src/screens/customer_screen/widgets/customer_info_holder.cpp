@@ -23,6 +23,7 @@ QLabel *line(const QString &text, const char *name, bool bold = false)
 {
     auto *l = new QLabel(text);
     l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText); // typed texts: markup in them is letters
     l->setWordWrap(true);
     if (bold) {
         QFont f = l->font();
