@@ -111,7 +111,7 @@ QString readText(const QLabel *label)
     const bool rich = label->textFormat() == Qt::RichText
                       || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
     if (!rich)
-        return label->text();
+        return BidiText::withoutShownMarks(label->text()); // the marks that steer the layout are not read
     QTextDocument drawn;
     drawn.setHtml(label->text());
     return drawn.toPlainText();

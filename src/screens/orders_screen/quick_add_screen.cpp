@@ -25,6 +25,8 @@
 #include "common/widgets/custom_search_bar.h"
 #include "common/widgets/editor_page.h"
 #include "common/widgets/kit_style.h"
+#include "common/widgets/shown_name.h"
+#include "constants/bidi_text.h"
 #include "constants/global_task.h"
 #include "constants/translators.h"
 #include "constants/utils.h"
@@ -94,10 +96,10 @@ public:
         }
         QFont f(o.font);
         f.setBold(chosen);
-        p->setFont(f);
         p->setPen(chosen ? QColor(Qt::white) : QColor(0x21, 0x21, 0x21));
-        p->drawText(text, Qt::AlignVCenter | Qt::AlignRight,
-                    QFontMetrics(f).elidedText(i.data(Qt::DisplayRole).toString(), Qt::ElideRight, int(text.width())));
+        // The name as typed, on one line: its own direction, cut after whole letters.
+        const QStringList lines = ShownName::lines(i.data(Qt::DisplayRole).toString(), f, text.width(), 1);
+        ShownName::paint(*p, text, Qt::AlignRight | Qt::AlignVCenter, f, lines);
         p->restore();
     }
 };
@@ -166,8 +168,10 @@ public:
         const Item &e = m_selection->entries()[at];
         switch (role) {
         case Qt::DisplayRole:
-        case CardRoles::Title:
             return e.itemName;
+        case CardRoles::Title:
+            // The name as typed, its own direction kept apart from the Persian card around it.
+            return BidiText::persianLine(BidiText::isolate(e.itemName));
         case CardRoles::Subtitle:
             return utils::addSeparator(e.quantity * e.sale);
         case CardRoles::Trailing:

@@ -52,7 +52,7 @@ TEST(WareListNames, SafeFileNames)
 TEST(WareListNames, DefaultFileNames)
 {
     struct Case { const char *key, *name; } cases[] = {
-        {"custom", "custom_ware_list.pdf"}, {"catalog", "catalog_ware_list.pdf"}, {"catalog3", "catalog_ware_list.pdf"},
+        {"custom", "custom_ware_list.pdf"}, {"catalog", "catalog_ware_list.pdf"}, {"catalog3", "catalog3_ware_list.pdf"},
         {"catalogFullPage", "catalog_fullpage_list.pdf"}, {"imagesOnly", "images_only_gallery.pdf"},
         {"ticket", "ticket_ware_list.pdf"}, {"modernCustom", "modern_custom_ware_list.pdf"},
         {"catalog2", "catalog2_ware_list.pdf"}, {"simple", "simple_ware_list.pdf"}, {"nonsense", "simple_ware_list.pdf"},

@@ -412,7 +412,7 @@ TEST_F(WareListTemplates, CardFillComesFromItemColour)
     EXPECT_FALSE(Catalog3PdfApi(ctx, {}).tableBackgroundColor());
 }
 
-TEST_F(WareListTemplates, GroupPagesAndSharedCatalogueName)
+TEST_F(WareListTemplates, GroupPagesAndOneFilePerTemplate)
 {
     QList<Ware> list{ware("a", 1000, "A"), ware("b", 2000, "B"), ware("c", 3000, "C")};
     ctx.settings.separateGroups = true;
@@ -423,14 +423,36 @@ TEST_F(WareListTemplates, GroupPagesAndSharedCatalogueName)
         ASSERT_TRUE(out.ok) << key;
         EXPECT_EQ(pageCount(out.filePath), 3) << key; // each group on pages of its own
     }
-    // The grid and the card catalogue share one default name: the later one replaces it.
+    // Without a typed name every template writes a file of its own name, the one the
+    // preview and the share action are told: one export never replaces another's file.
     ctx.settings.separatePagesForGroups = false;
-    ctx.settings.printType = QStringLiteral("catalog");
-    const WareListOutcome grid = WareListExport::generatePdf(ctx, list);
-    ctx.settings.printType = QStringLiteral("catalog3");
-    const WareListOutcome cards = WareListExport::generatePdf(ctx, list);
-    EXPECT_EQ(grid.filePath, cards.filePath);
-    EXPECT_EQ(QDir(ctx.outputFolder).entryList(QDir::Files).filter("catalog_ware_list").size(), 1);
+    ctx.settings.fileName.reset();
+    const QStringList keys{"simple", "custom", "modernCustom", "ticket", "catalog", "catalog2", "catalog3",
+                           "catalogFullPage", "imagesOnly"};
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouped" : "one list");
+        ctx.settings.separateGroups = grouped;
+        QDir(ctx.outputFolder).removeRecursively();
+        QDir().mkpath(ctx.outputFolder);
+        QMap<QString, QByteArray> written;
+        for (const QString &key : keys) {
+            ctx.settings.printType = key;
+            const WareListOutcome out = WareListExport::generatePdf(ctx, list);
+            ASSERT_TRUE(out.ok) << key.toStdString() << " " << out.error.toStdString();
+            EXPECT_EQ(QFileInfo(out.filePath).fileName(), WareListExport::defaultFileName(key)) << key.toStdString();
+            EXPECT_FALSE(written.contains(out.filePath)) << key.toStdString() << " writes over another template's file";
+            QFile f(out.filePath);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            written.insert(out.filePath, f.readAll());
+        }
+        EXPECT_EQ(QDir(ctx.outputFolder).entryList(QDir::Files).size(), keys.size());
+        // Each file still holds what its own template wrote.
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            QFile f(it.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), it.value()) << it.key().toStdString();
+        }
+    }
 }
 
 // Every reader gets a ware list's text as typed, in the list and table templates and in
@@ -543,5 +565,135 @@ TEST_F(WareListTemplates, TypedNamesPrintAsTyped)
                     EXPECT_TRUE(text.contains(QStringLiteral("۹۹,۹۹۹,۹۹۹"))) << where;
             }
         }
+    }
+}
+
+namespace {
+
+// A block laid out in `width` and drawn on white.
+QImage drawn(const doc::BlockPtr &b, double width)
+{
+    const QSizeF s = b->layout(width);
+    QImage img(int(std::ceil(width)), int(std::ceil(s.height())) + 1, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    b->paint(p, QPointF(0, 0));
+    p.end();
+    return img;
+}
+
+// The part of a drawing that holds ink.
+QImage inked(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 200) r |= QRect(x, y, 1, 1);
+    return img.copy(r);
+}
+
+// How far two inked parts are apart: their whole area when their sizes differ by more than
+// a pixel, otherwise the pixels whose grey differs by more than a quarter.
+int inkDifference(const QImage &a, const QImage &b)
+{
+    if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1)
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++n;
+    return n;
+}
+
+// The text block of a tree that shows `typed` (its isolates aside).
+std::shared_ptr<doc::Text> textShowing(const doc::BlockPtr &tree, const QString &typed)
+{
+    std::shared_ptr<doc::Text> found;
+    walk(tree, [&](const doc::BlockPtr &b) {
+        if (auto t = std::dynamic_pointer_cast<doc::Text>(b); t && !found && BidiText::withoutControls(t->text()).trimmed() == typed)
+            found = t;
+    });
+    return found;
+}
+
+} // namespace
+
+// A ware's serial, model and colour print as typed in the catalogues that show them, in both
+// directions: markup is letters and the brackets stay where they were typed, as every
+// reader copies them.
+TEST_F(WareListTemplates, TypedDetailsPrintAsTypedInTheCatalogues)
+{
+    const QString serial = QStringLiteral("<b>S1</b>");
+    const QString model = QStringLiteral("(Model) <i>X</i>");
+    const QString colour = QStringLiteral("Red & <b>Blue</b>");
+    for (const char *key : {"serial", "model", "color"}) ctx.settings.showMap.insert(QString::fromLatin1(key), true);
+    Ware w = ware(QStringLiteral("کیک"), 47600, QStringLiteral("شیرینی"));
+    w.serial = serial;
+    w.model = model;
+    w.color = colour;
+    const auto squeezed = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s+"))); };
+    struct Case { const char *type; QStringList typed; };
+    const Case cases[] = {{"catalog", {serial}}, {"catalog3", {serial}}, {"catalogFullPage", {serial, model, colour}}};
+    for (const Case &c : cases) {
+        for (const char *direction : {"rtl", "ltr"}) {
+            ctx.settings.printType = QString::fromUtf8(c.type);
+            ctx.settings.pdfTextDirection = QString::fromUtf8(direction);
+            ctx.settings.fileName = QStringLiteral("details_%1_%2").arg(QString::fromUtf8(c.type), QString::fromUtf8(direction));
+            const WareListOutcome out = WareListExport::generatePdf(ctx, {w});
+            ASSERT_TRUE(out.ok) << out.error.toStdString();
+            for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(out.filePath)) {
+                const std::string where = std::string(read.reader) + ", " + c.type + " " + direction + "\n" + read.text.toStdString();
+                const QString text = squeezed(read.text);
+                for (const QString &typed : c.typed) {
+                    // The colour stands after its Persian label on one line, whose brackets
+                    // pdfium orders by rules of its own: there its words are read.
+                    if (typed == colour && std::string(read.reader) == "pdfium") {
+                        for (const char *word : {"Red", "Blue"})
+                            EXPECT_TRUE(read.text.contains(QString::fromLatin1(word))) << word << " in " << where;
+                        continue;
+                    }
+                    EXPECT_TRUE(text.contains(squeezed(typed))) << typed.toStdString() << " in " << where;
+                }
+                for (const char *misread : {">b>S1</b<", "<i>X</i>(Model)", "<Red&<b>Blue</b"})
+                    EXPECT_FALSE(text.contains(QString::fromUtf8(misread))) << misread << " in " << where;
+            }
+        }
+    }
+}
+
+// The post and story pictures print the shop's name as typed: the page they are drawn from
+// reads it so, and the name draws as a left-to-right line of it alone does.
+TEST_F(WareListTemplates, SocialPicturesPrintTheShopNameAsTyped)
+{
+    const QString cafe = QStringLiteral("Cold & Hot <b>Cafe</b>");
+    ctx.shop.shopName = cafe;
+    const QList<Ware> list{ware(QStringLiteral("Cold & Hot <b>Drink</b>"), 85000), ware(QStringLiteral("لاته"), 65000)};
+    for (const SocialFormat format : {SocialFormat::Post, SocialFormat::Story}) {
+        const std::string kind = format == SocialFormat::Post ? "post" : "story";
+        const WareListOutcome out = WareListExport::generateSocialImage(ctx, list, format);
+        ASSERT_TRUE(out.ok) << kind << " " << out.error.toStdString();
+        EXPECT_FALSE(QImage(out.filePath).isNull()) << kind;
+
+        SocialExportApi api(ctx, list);
+        doc::Document page = api.socialDocument(format);
+        QString error;
+        const QByteArray pdf = page.toPdf(&error);
+        ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+        QTemporaryDir dir;
+        const QString path = pdf_test::writeTemp(dir, pdf, QStringLiteral("social.pdf"));
+        for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path)) {
+            const std::string where = kind + ", " + read.reader + "\n" + read.text.toStdString();
+            EXPECT_TRUE(read.text.contains(cafe)) << where;
+            EXPECT_FALSE(read.text.contains(QStringLiteral("<Cold"))) << where;
+            EXPECT_FALSE(read.text.contains(QStringLiteral("Cafe</b<"))) << where;
+        }
+
+        const doc::BlockPtr content = api.buildSocialContent(SocialExportApi::pageSize(format));
+        const std::shared_ptr<doc::Text> name = textShowing(content, cafe);
+        ASSERT_TRUE(name) << kind;
+        const double width = name->naturalWidth() + 40;
+        const QImage shown = inked(drawn(name, width));
+        const QImage asTyped = inked(drawn(std::make_shared<doc::Text>(cafe, name->style(), Qt::AlignLeft, Qt::LeftToRight), width));
+        EXPECT_LT(inkDifference(shown, asTyped), shown.width() * shown.height() / 50) << kind;
     }
 }

@@ -17,6 +17,9 @@
 
 #include "../shell_fixture.h"
 #include "window_input.h"
+#include "painted_text.h"
+#include "typed_lines.h"
+#include "constants/bidi_text.h"
 #include "bill_fixture.h"
 #include "box/held_values.h"
 #include "registry/yurn.h"
@@ -219,6 +222,42 @@ TEST_F(BillsScreenTest, TypeChangeAsksFirst)
         ASSERT_NE(box->isChecked(), was) << "the click did not reach " << name.toStdString();
         EXPECT_EQ(title->text(), shown) << name.toStdString();
     }
+}
+
+// The customer box of the bill editor shows a typed name as typed, markup as letters, and
+// wraps it between its words at any width it is given, never inside "</i>".
+TEST_F(BillsScreenTest, CustomerBoxShowsTheNameAsTypedWrappedBetweenWords)
+{
+    const QString typed = QStringLiteral("Dairy <i>Co</i> & Sons");
+    const User dairy = customer(QStringLiteral("Dairy <i>Co</i>"), QStringLiteral("& Sons"));
+    ASSERT_EQ(dairy.fullName(), typed);
+    QVariantMap args{{QStringLiteral("type"), QStringLiteral("sale")}, {QStringLiteral("oldCustomer"), QVariant::fromValue(dairy)}};
+    auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args, QSize(400, 800));
+    ASSERT_NE(editor, nullptr);
+    auto *name = editor->findChild<QLabel *>(QStringLiteral("holderLineName"));
+    ASSERT_NE(name, nullptr);
+    QTRY_VERIFY(name->isVisible());
+    EXPECT_EQ(BidiText::withoutShownMarks(name->text()), typed);
+
+    // Read off what the label paints: on one line it reads left to right as typed; over
+    // several it breaks between words, each line reading as typed.
+    const auto misread = [&] {
+        QStringList read;
+        for (const QString &line : painted_text::lines(name))
+            read << line.trimmed();
+        return typed_lines::nameMisread(typed, read);
+    };
+    EXPECT_EQ(misread(), QString()) << "at the window's width";
+    const QFontMetricsF metrics(name->font());
+    int wrapped = 0;
+    for (int width = int(metrics.horizontalAdvance(QStringLiteral("<i>Co</i>"))) + 2;
+         width <= int(metrics.horizontalAdvance(typed)) + 4; ++width) {
+        name->setFixedWidth(width);
+        name->resize(width, name->heightForWidth(width));
+        wrapped += painted_text::lines(name).size() > 1;
+        EXPECT_EQ(misread(), QString()) << "in " << width << " px: " << painted_text::lines(name).join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_GT(wrapped, 0);
 }
 
 TEST_F(BillsScreenTest, QuickAddCountsAndHandsTheLinesToTheEditor)

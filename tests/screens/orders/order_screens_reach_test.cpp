@@ -28,6 +28,7 @@
 #include "common/widgets/range_slider.h"
 #include "constants/utils.h"
 #include "order_fixture.h"
+#include "painted_text.h"
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
 #include "providers/user_provider.h"
@@ -671,5 +672,57 @@ TEST_F(OrderScreensReachTest, TypedNamesShowAsTypedOnTilesAndLines)
         QFont bold = lines->font();
         bold.setBold(true);
         EXPECT_EQ(bidi_layout::typedMisread(cards->shownTitle(row), name, bold), QString()) << name.toStdString();
+    }
+}
+
+// The quick-add screen shows a typed name as typed on its menu chip, before and after the
+// chip is tapped, and on the chosen list's card: read off what the screen paints, a Latin
+// name's brackets and ends stay where they were typed and markup is letters.
+TEST_F(OrderScreensReachTest, QuickAddShowsTypedNamesAsTyped)
+{
+    // Each name and how it reads on the screen from left to right.
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("Mocha!"), QStringLiteral("Mocha!")},
+        {QStringLiteral("Cold & Hot <b>Drink</b>"), QStringLiteral("Cold & Hot <b>Drink</b>")},
+        {QStringLiteral("کیک (Vanilla)"), QStringLiteral("(Vanilla) کیک")},
+    };
+    const auto seen = [&](const QString &name) {
+        for (const auto &[typed, read] : names)
+            if (typed == name)
+                return read;
+        return QString();
+    };
+    for (const auto &entry : names)
+        storeItem(entry.first, 85000);
+    auto *quick = open<QuickAddScreen>(QStringLiteral("quick-add-screen"));
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quick->window()));
+    QListView *chips = quick->grid();
+    ASSERT_EQ(chips->model()->rowCount(), names.size());
+    const auto chipLines = [&](int row) {
+        const QModelIndex index = chips->model()->index(row, 0);
+        chips->scrollTo(index);
+        return painted_text::lines(chips->viewport(), chips->visualRect(index));
+    };
+    for (int row = 0; row < names.size(); ++row) {
+        const QString name = chips->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        ASSERT_FALSE(seen(name).isEmpty()) << name.toStdString();
+        EXPECT_EQ(chipLines(row), QStringList{seen(name)}) << "unchosen: " << name.toStdString();
+        clickRow(chips, row);
+        // The chosen chip holds its count beside the name.
+        EXPECT_TRUE(chipLines(row).join(QLatin1Char('|')).contains(seen(name)))
+            << "chosen: " << chipLines(row).join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(quick->selection().totalCount(), names.size());
+
+    QListView *chosen = quick->selectionView();
+    QTRY_VERIFY(chosen->isVisible());
+    ASSERT_EQ(chosen->model()->rowCount(), names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        const QModelIndex index = chosen->model()->index(row, 0);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        chosen->scrollTo(index);
+        const QStringList lines = painted_text::lines(chosen->viewport(), chosen->visualRect(index));
+        EXPECT_TRUE(lines.contains(seen(name))) << name.toStdString() << ": " << lines.join(QLatin1Char('|')).toStdString();
     }
 }

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 
+#include "constants/bidi_text.h"
 #include "../local_http_server.h"
 #include "../shell_fixture.h"
 #include "common/time/clock.h"
@@ -216,7 +217,7 @@ TEST_F(StaffScreensTest, HolderShowsThePhoneThenTheOthers)
     drainEvents();
     const QStringList lines = holder.lines();
     ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines.at(0), QStringLiteral("Ali Rezaei"));
+    EXPECT_EQ(lines.at(0), BidiText::isolate(QStringLiteral("Ali Rezaei")));
     EXPECT_TRUE(lines.at(1).startsWith(QChar(0x2066) + QStringLiteral("۰۹۱۲"))) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral("۰۹۳۵")));
 }

@@ -78,7 +78,7 @@ BlockPtr CatalogPdfApi::catalogTile(const Ware &w) const
     std::vector<BlockPtr> texts;
     texts.push_back(label(BidiText::isolateLines(w.wareName), 15, false, bright ? Qt::white : Qt::black, 4));
     texts.push_back(spacer(0, 1 * mm));
-    if (show(QStringLiteral("serial")) && w.serial) texts.push_back(label(*w.serial, 11, false, bright ? kLightGrey : kGrey, 4));
+    if (show(QStringLiteral("serial")) && w.serial) texts.push_back(label(BidiText::isolateLines(*w.serial), 11, false, bright ? kLightGrey : kGrey, 4));
     texts.push_back(spacer(0, 2 * mm));
     if (show(QStringLiteral("des")) && !w.description.isEmpty())
         texts.push_back(label(BidiText::isolateLines(w.description), 10, false, bright ? kLightGrey : kBlueGrey, 4));
@@ -207,8 +207,9 @@ std::optional<QColor> Catalog3PdfApi::tableBackgroundColor() const
 
 WareListOutcome Catalog3PdfApi::generateCatalog3()
 {
-    if (settings_.separateGroups) return generatePdf(QStringLiteral("catalog_ware_list.pdf"), nullptr, catalogTypeSeparated());
-    return generatePdf(QStringLiteral("catalog_ware_list.pdf"), catalogType());
+    // A name of its own: the grid catalogue's file beside it stays as it was written.
+    if (settings_.separateGroups) return generatePdf(QStringLiteral("catalog3_ware_list.pdf"), nullptr, catalogTypeSeparated());
+    return generatePdf(QStringLiteral("catalog3_ware_list.pdf"), catalogType());
 }
 
 BlockPtr Catalog3PdfApi::catalogType()
@@ -268,7 +269,7 @@ BlockPtr Catalog3PdfApi::catalogTile(const Ware &w) const
     std::vector<BlockPtr> items{picCol, label(BidiText::isolateLines(w.wareName), 15, false, bright ? Qt::white : Qt::black, 4, Qt::AlignHCenter)};
     if (show(QStringLiteral("serial")) && w.serial) {
         items.push_back(spacer(0, 1 * mm));
-        items.push_back(label(*w.serial, 11, false, bright ? kLightGrey : kGrey, 4, Qt::AlignHCenter));
+        items.push_back(label(BidiText::isolateLines(*w.serial), 11, false, bright ? kLightGrey : kGrey, 4, Qt::AlignHCenter));
     }
     if (show(QStringLiteral("des")) && !w.description.isEmpty()) {
         items.push_back(spacer(0, 2 * mm));

@@ -59,11 +59,11 @@ BlockPtr CatalogFullPagePdfApi::textPart(const Ware &w) const
     items.push_back(label(BidiText::isolateLines(w.wareName), 24, true, settings_.useBrightText ? Qt::white : Qt::black, 0, Qt::AlignHCenter));
     if (show(QStringLiteral("serial")) && w.serial) {
         items.push_back(spacer(0, 4));
-        items.push_back(label(*w.serial, 12, false, kGrey, 0, Qt::AlignHCenter));
+        items.push_back(label(BidiText::isolateLines(*w.serial), 12, false, kGrey, 0, Qt::AlignHCenter));
     }
     if (show(QStringLiteral("model")) && w.model) {
         items.push_back(spacer(0, 4));
-        items.push_back(label(*w.model, 12, false, kGrey, 0, Qt::AlignHCenter));
+        items.push_back(label(BidiText::isolateLines(*w.model), 12, false, kGrey, 0, Qt::AlignHCenter));
     }
     if (show(QStringLiteral("des"))) {
         items.push_back(spacer(0, 8));
@@ -72,10 +72,10 @@ BlockPtr CatalogFullPagePdfApi::textPart(const Ware &w) const
     if (hasSpecs()) {
         items.push_back(spacer(0, 10));
         std::vector<BlockPtr> chips;
-        if (show(QStringLiteral("color")) && w.color) chips.push_back(specChip(QStringLiteral("رنگ"), *w.color));
+        if (show(QStringLiteral("color")) && w.color) chips.push_back(specChip(QStringLiteral("رنگ"), BidiText::isolate(*w.color)));
         if (show(QStringLiteral("weight")) && w.weight)
             chips.push_back(specChip(QStringLiteral("وزن"), NumFormatting::withoutTrailingZeros(*w.weight)));
-        if (show(QStringLiteral("size")) && w.size) chips.push_back(specChip(QStringLiteral("سایز"), *w.size));
+        if (show(QStringLiteral("size")) && w.size) chips.push_back(specChip(QStringLiteral("سایز"), BidiText::isolate(*w.size)));
         if (show(QStringLiteral("count")))
             chips.push_back(specChip(QStringLiteral("موجودی"), NumFormatting::withoutTrailingZeros(w.quantity) + QLatin1Char(' ')
                                                                  + translators::unitTranslate(nullptr, w.unit)));
@@ -240,7 +240,7 @@ BlockPtr TicketPdfApi::ticket(const Ware &w)
             holder->fixedSize(40 * mm, 15 * mm).padding(QMarginsF(3 * mm, 0.5 * mm, 3 * mm, 0)).align(Qt::AlignCenter);
             items.push_back(holder);
         } else {
-            items.push_back(label(*w.serial, 10, false, ink, 2, Qt::AlignHCenter));
+            items.push_back(label(BidiText::isolateLines(*w.serial), 10, false, ink, 2, Qt::AlignHCenter));
             warn(QStringLiteral("سریال «%1» کالای «%2» بارکد نشد و به صورت متن چاپ شد").arg(*w.serial, w.wareName));
         }
     }

@@ -32,7 +32,7 @@ BlockPtr SocialExportApi::buildSocialContent(const QSizeF &page)
         items.push_back(picture(*logo, 70, 70, Fit::contain, ClipShape::none, 0, Missing::none, QStringLiteral("لوگو")));
         items.push_back(spacer(0, 12));
     }
-    items.push_back(text(context_.shop.shopName, fixedStyle(42, true, ink), Qt::AlignHCenter, textDirection()));
+    items.push_back(text(BidiText::isolateLines(context_.shop.shopName), fixedStyle(42, true, ink), Qt::AlignHCenter, textDirection()));
     items.push_back(spacer(0, 36));
     std::vector<BlockPtr> cards;
     for (int i = 0; i < std::min<qsizetype>(6, wares_.size()); ++i) {
@@ -64,15 +64,22 @@ BlockPtr SocialExportApi::buildSocialContent(const QSizeF &page)
     return outer;
 }
 
+Document SocialExportApi::socialDocument(SocialFormat format)
+{
+    const QSizeF page = pageSize(format);
+    Document d;
+    PageTheme theme;
+    theme.size = page;
+    d.flows.push_back(Flow::multiPage(theme, {buildSocialContent(page)}));
+    return d;
+}
+
 WareListOutcome SocialExportApi::generateSocialImage(SocialFormat format)
 {
     WareListOutcome out;
     try {
         const QSizeF page = pageSize(format);
-        Document d;
-        PageTheme theme;
-        theme.size = page;
-        d.flows.push_back(Flow::multiPage(theme, {buildSocialContent(page)}));
+        Document d = socialDocument(format);
         QString error;
         const QByteArray pdf = d.toPdf(&error);
         if (pdf.isEmpty()) throw std::runtime_error(error.toStdString());

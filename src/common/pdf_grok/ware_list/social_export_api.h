@@ -11,6 +11,8 @@ public:
     // The written PNG, or the failure.
     WareListOutcome generateSocialImage(SocialFormat format);
     doc::BlockPtr buildSocialContent(const QSizeF &page);
+    // The one page the picture is rendered from.
+    doc::Document socialDocument(SocialFormat format);
     // "<base>_post.png" or "<base>_story.png".
     QString outputName(SocialFormat format) const;
 };

@@ -19,7 +19,7 @@ QString defaultFileName(const QString &printType)
         {QStringLiteral("ticket"), QStringLiteral("ticket_ware_list.pdf")},
         {QStringLiteral("catalog"), QStringLiteral("catalog_ware_list.pdf")},
         {QStringLiteral("catalog2"), QStringLiteral("catalog2_ware_list.pdf")},
-        {QStringLiteral("catalog3"), QStringLiteral("catalog_ware_list.pdf")},
+        {QStringLiteral("catalog3"), QStringLiteral("catalog3_ware_list.pdf")},
         {QStringLiteral("catalogFullPage"), QStringLiteral("catalog_fullpage_list.pdf")},
         {QStringLiteral("imagesOnly"), QStringLiteral("images_only_gallery.pdf")},
     };

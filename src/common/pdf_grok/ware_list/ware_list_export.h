@@ -39,8 +39,8 @@ struct WareListOutcome
 enum class SocialFormat { Post, Story };
 
 namespace WareListExport {
-// The file name a template writes when the settings name none ("catalog3" shares
-// "catalog_ware_list.pdf"; an unknown key is the simple list's).
+// The file name a template writes when the settings name none, each template its own (an
+// unknown key is the simple list's).
 QString defaultFileName(const QString &printType);
 // Builds the template named by settings.printType over the wares (already filtered, sorted
 // and grouped by the caller) and writes the PDF into context.outputFolder.

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/widgets/action_button.h"
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "screens/customer_screen/panels/customer_info_panel.h"
@@ -16,10 +17,13 @@
 
 namespace {
 
+const QChar kWordJoiner(0x2060);
+
 QLabel *line(const QString &text, const char *name, bool bold = false)
 {
     auto *l = new QLabel(text);
     l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText); // typed texts: markup in them is letters
     l->setWordWrap(true);
     if (bold) {
         QFont f = l->font();
@@ -27,6 +31,41 @@ QLabel *line(const QString &text, const char *name, bool bold = false)
         l->setFont(f);
     }
     return l;
+}
+
+// Whether a line may break next to the character as part of a word's letters (a letter, a
+// figure, a mark, a format character or half of a pair of surrogates): no joiner is needed
+// between two of them, and none may part a pair of surrogates or a joining control.
+bool staysInWord(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c.category() == QChar::Other_Format;
+}
+
+// A typed text as the box's word-wrapping label shows it: each line an isolated run of its
+// own, and a line of the label breaks only between its words, never inside one (word joiners
+// hold the brackets, slashes and signs of a word to its letters, so "Dairy <i>Co</i> & Sons"
+// never breaks inside "</i>"). For display only.
+QString wrappedLines(const QString &typed)
+{
+    QStringList lines = typed.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const QString clean = BidiText::withoutControls(line);
+        QString held;
+        held.reserve(clean.size() * 2);
+        for (qsizetype i = 0; i < clean.size(); ++i) {
+            const QChar c = clean.at(i);
+            held.append(c);
+            if (i + 1 == clean.size())
+                break;
+            const QChar next = clean.at(i + 1);
+            // Between two characters of one word where one is no letter: a joiner (never next
+            // to a space, where a line may break).
+            if (!c.isSpace() && !next.isSpace() && (!staysInWord(c) || !staysInWord(next)))
+                held.append(kWordJoiner);
+        }
+        line = BidiText::isolate(held);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -86,7 +125,7 @@ QStringList CustomerInfoHolder::lines() const
     QStringList out;
     for (auto *l : findChildren<QLabel *>()) {
         if (l->objectName().startsWith(QStringLiteral("holderLine")))
-            out << l->text();
+            out << QString(l->text()).remove(kWordJoiner);
     }
     return out;
 }
@@ -109,16 +148,17 @@ void CustomerInfoHolder::rebuild()
     auto *texts = new QVBoxLayout(textBox);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    texts->addWidget(line(c.fullName(), "holderLineName", true));
+    // Typed texts as typed: each line in its own direction, wrapped between its words.
+    texts->addWidget(line(wrappedLines(c.fullName()), "holderLineName", true));
     if (c.nickName && !c.nickName->isEmpty())
-        texts->addWidget(line(*c.nickName, "holderLineNick"));
+        texts->addWidget(line(wrappedLines(*c.nickName), "holderLineNick"));
     if (c.phone && !c.phone->isEmpty()) {
         QStringList numbers{*c.phone};
         numbers += c.phoneNumbers.value_or(QStringList());
         texts->addWidget(line(utils::showPhones(numbers), "holderLinePhones"));
     }
     if (c.description && !c.description->isEmpty())
-        texts->addWidget(line(*c.description, "holderLineDescription"));
+        texts->addWidget(line(wrappedLines(*c.description), "holderLineDescription"));
 
     auto *avatar = new Avatar(CustomerTools::picturePath(c.image), 48);
     if (m_wide) {

@@ -29,7 +29,8 @@ public:
     // Opens the details of the shown customer (holder mode).
     void openDetails();
 
-    // The texts of the shown lines, top to bottom (name, nickname, phones, description).
+    // The texts of the shown lines, top to bottom (name, nickname, phones, description), with
+    // their isolates and without the joiners that keep a word on one line.
     QStringList lines() const;
 
 signals:
