@@ -884,10 +884,11 @@ TEST_F(BackupScreensTest, ScreenArchivesAreNamedAsExitBackupsAndAFileInTheFolder
 }
 
 // The computer's clock behind the stamps of the ten exit backups of the folder (a dead
-// clock battery, a wrong date typed): the exit writes its archive under an older stamp,
-// which sorts first. The pruning, keeping the ten newest by name, leaves the archive just
-// written, and the exit's success names a file that is there. An exit whose archive could
-// not be written says no success, keeps the window and removes none of the ten.
+// clock battery, a wrong date typed): the exit writes its archive under an older stamp.
+// The ten stamped later than now were written before it: the oldest of them makes room,
+// the archive just written stays, and the exit's success names a file that is there. An
+// exit whose archive could not be written says no success, keeps the window and removes
+// none of the ten.
 TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTruly)
 {
     struct Case {
@@ -936,7 +937,8 @@ TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTrul
 
         const QString freshPath = QDir(folder).filePath(fresh);
         for (const QString &name : ten)
-            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << name.toStdString();
+            EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(name)), !c.writable || name != ten.first())
+                << name.toStdString();
         const bool toldSaved = snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !"));
         if (c.writable) {
             EXPECT_FALSE(window.isVisible());
@@ -960,7 +962,67 @@ TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTrul
         for (const QString &name : QDir(folder).entryList(QDir::Files))
             if (BackupTools::isExitBackupName(name))
                 exits << name;
-        EXPECT_EQ(exits.size(), BackupTools::keptExitBackups + (c.writable ? 1 : 0)) << exits.join(u' ').toStdString();
+        EXPECT_EQ(exits.size(), BackupTools::keptExitBackups) << exits.join(u' ').toStdString();
         Clock::reset();
+    }
+}
+
+// Twelve exit backups stamped later than today, then five closes a few minutes apart with
+// the clock behind: each close keeps the archives of the closes before it, and the stale
+// ones make room, the oldest first: ten are kept, the five written since among them.
+TEST_F(BackupScreensTest, ArchivesStampedLaterThanNowNeverPushOutThoseWrittenSince)
+{
+    const QString folder = dir.filePath(QStringLiteral("exits-behind"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList stale;
+    for (int day = 1; day <= 12; ++day) {
+        const auto written = BackupTools::exitBackup(QDateTime(QDate(2026, 12, day), QTime(20, 0)))
+                                 .writeArchive(QByteArray("{}"), folder);
+        ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+        stale << QFileInfo(*written.path).fileName();
+    }
+    auto shop = std::make_shared<Shop>();
+    shop->backupOnExit = true;
+    shop->backupDirectory = folder;
+    shop->appType = QStringLiteral("main");
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    AppProviders::user().getData(*shop);
+
+    auto exitsIn = [&] {
+        QStringList exits;
+        for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
+            if (BackupTools::isExitBackupName(name))
+                exits << name;
+        return exits;
+    };
+    QStringList fresh;
+    for (int close = 0; close < 5; ++close) {
+        SCOPED_TRACE(close);
+        const QDateTime behind(QDate(2026, 1, 1), QTime(9, 5 * close));
+        Clock::setSource([behind] { return behind; });
+        fresh << BackupTools::exitBackup(behind).zipFileName();
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        window.navigator()->open(QStringLiteral("/home-screen"));
+        testing_store::drainEvents();
+        window.close();
+        testing_store::drainEvents();
+        ProgramExit *exit = window.programExit();
+        ASSERT_NE(exit->closeAlert(), nullptr);
+        walk::click(exit->closeAlert()->yesButton());
+        ASSERT_TRUE(walk::waitFor([&] { return !window.isVisible() || exit->exitFailureAlert() != nullptr; }, 20000));
+        testing_store::drainEvents();
+        ASSERT_FALSE(window.isVisible()) << "the exit backup was not written";
+        Clock::reset();
+
+        // Every archive written since stays; the stale ones go, the oldest first.
+        const QStringList exits = exitsIn();
+        for (const QString &name : fresh)
+            EXPECT_TRUE(exits.contains(name)) << name.toStdString() << " was removed";
+        const qsizetype staleKept = BackupTools::keptExitBackups - fresh.size();
+        QStringList expected = stale.mid(stale.size() - staleKept) + fresh;
+        expected.sort();
+        EXPECT_EQ(exits, expected);
     }
 }
