@@ -26,6 +26,7 @@
 #include "screens/backup_screen/widgets/backup_tiles.h"
 #include "screens/backup_screen/widgets/newer_stored_question.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "services/stocked_save/stocked_save.h"
 #include "screens/home_screen/services/program_exit.h"
 #include "main_window.h"
 #include "common/widgets/custom_alert.h"
@@ -800,6 +801,84 @@ TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKee
     EXPECT_TRUE(YurnBoxes::getBills().containsKey("sale-1"));
     if (GetParam() != NewerAnswer::escape)
         EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(3) : QString());
+}
+
+// An archive written after two more orders, restored over an earlier copy of the store
+// (its files copied back): the milk those orders took differs in stock, and the archive's
+// is the newer: not marked, not asked about, and every answer that restores puts it back
+// with the orders. Tea, bought on a bill after the archive was written, is newer in the
+// store: marked, asked about, and kept by "keep". Salt, moved by nothing, is left alone.
+TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStock)
+{
+    const DateTime before = DateTimes::fromQDateTime(at(1));
+    auto ware = [&](const QString &id, const QString &name, double stock) {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = id;
+        w->wareName = name;
+        w->unit = QStringLiteral("کیلو");
+        w->quantity = stock;
+        w->modifiedDate = before;
+        w->createDate = before;
+        YurnBoxes::getRawWare().put(id.toStdString(), w);
+    };
+    auto earlierCopy = [&] {
+        ware(QStringLiteral("milk"), QStringLiteral("شیر"), 10);
+        ware(QStringLiteral("tea"), QStringLiteral("چای"), 5);
+        ware(QStringLiteral("salt"), QStringLiteral("نمک"), 4);
+        YurnBoxes::getOrders().put("o1", order(QStringLiteral("o1"), 1, {QStringLiteral("کیک")}, at(1)));
+        YurnBoxes::getOrders().deleteKey("o2");
+        YurnBoxes::getOrders().deleteKey("o3");
+    };
+    earlierCopy();
+    // Two more orders, each taking a milk.
+    for (const int n : {2, 3}) {
+        const QString id = QStringLiteral("o%1").arg(n);
+        auto o = order(id, n, {QStringLiteral("لاته")}, at(2, 10 + n));
+        RawWare milk;
+        milk.wareId = QStringLiteral("milk");
+        milk.demand = 1;
+        o->items.first().ingredients.append(milk);
+        StockedSave::saveOrder(o);
+    }
+    auto stock = [](const std::string &id) { return YurnBoxes::getRawWare().get(id)->quantity; };
+    ASSERT_EQ(stock("milk"), 8.0);
+    const QString archive = backUpNow();
+    ASSERT_FALSE(archive.isEmpty());
+
+    // The earlier copy of the store comes back; then tea is bought.
+    earlierCopy();
+    Bill b;
+    b.billId = QStringLiteral("purchase-1");
+    b.billNumber = 1;
+    b.type = BillType::name(BillType::cost);
+    Purchase line;
+    line.purchaseId = QStringLiteral("purchase-1-line");
+    line.wareId = QStringLiteral("tea");
+    line.wareName = QStringLiteral("چای");
+    line.quantity = 10;
+    line.price = 1000;
+    b.purchases.append(line);
+    BillTools::saveBill(b);
+    ASSERT_EQ(stock("tea"), 15.0);
+    keepDetails();
+
+    auto *screen = previewOf(archive);
+    ASSERT_NE(screen, nullptr);
+    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(1);
+    EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
+    EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
+              (QMap<QString, bool>{{QStringLiteral("شیر"), false}, {QStringLiteral("چای"), true},
+                                   {QStringLiteral("نمک"), false}}));
+
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
+    const bool restored = GetParam() != NewerAnswer::escape;
+    EXPECT_EQ(stock("milk"), restored ? 8.0 : 10.0);
+    EXPECT_EQ(stock("tea"), GetParam() == NewerAnswer::replace ? 5.0 : 15.0);
+    EXPECT_EQ(stock("salt"), 4.0);
+    EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
+    EXPECT_EQ(YurnBoxes::getOrders().containsKey("o3"), restored);
+    if (restored)
+        EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NewerStoredRestoreTest,
