@@ -251,9 +251,8 @@ private:
 // as objects (a restore of two years would hold them all decoded otherwise).
 // With NewerStored::keep, leaves out the entries whose stored copy was changed since
 // theirs (a later change date, or stock moved since), counting them as kept; read just
-// before the write, on the thread that writes.
-// A raw ware's differing stock counts as moved since as `moves` tells (read before the
-// restore wrote anything).
+// before the write, on the thread that writes. A raw ware's differing stock counts as
+// moved since as `moves` tells (the store's side read before the restore wrote anything).
 template <class R>
 void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> &entries,
                LoadBackupTools::NewerStored newer, LoadBackupTools::RestoreReport &report,
