@@ -15,10 +15,12 @@ RouteNavigator *&currentNavigator()
     return navigator;
 }
 
-// Ties a screen's leave work to the page it is shown in, once the screen is in one.
+// Ties a screen's work to a signal of the page it is shown in (leaving, or storing), once
+// the screen is in one.
 class LeaveHook : public QObject {
 public:
-    LeaveHook(QWidget *screen, std::function<void()> work) : QObject(screen), m_screen(screen), m_work(std::move(work))
+    LeaveHook(QWidget *screen, std::function<void()> work, void (RoutePage::*signal)() = &RoutePage::leaving)
+        : QObject(screen), m_screen(screen), m_work(std::move(work)), m_signal(signal)
     {
         screen->installEventFilter(this);
         attach();
@@ -38,13 +40,14 @@ private:
         if (!page || page == m_page)
             return;
         if (m_page)
-            disconnect(m_page, &RoutePage::leaving, this, nullptr);
+            disconnect(m_page, m_signal, this, nullptr);
         m_page = page;
-        connect(page, &RoutePage::leaving, this, [this] { m_work(); });
+        connect(page, m_signal, this, [this] { m_work(); });
     }
 
     QWidget *m_screen;
     std::function<void()> m_work;
+    void (RoutePage::*m_signal)();
     QPointer<RoutePage> m_page;
 };
 
@@ -103,6 +106,18 @@ void RoutePage::whenLeft(QWidget *screen, std::function<void()> work)
 {
     if (screen && work)
         new LeaveHook(screen, std::move(work));
+}
+
+void RoutePage::storeHeld()
+{
+    if (!m_left)
+        emit storing();
+}
+
+void RoutePage::whenStoring(QWidget *screen, std::function<void()> work)
+{
+    if (screen && work)
+        new LeaveHook(screen, std::move(work), &RoutePage::storing);
 }
 
 RoutePage *RoutePage::pageOf(const QWidget *widget)
@@ -182,6 +197,14 @@ void RouteNavigator::leaveAll()
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
         if (it->page)
             it->page->leave();
+}
+
+void RouteNavigator::storeAll()
+{
+    const std::vector<Entry> entries = m_entries;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->page)
+            it->page->storeHeld();
 }
 
 bool RouteNavigator::askBeforeClose(std::function<void(bool go)> done)

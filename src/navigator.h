@@ -56,6 +56,15 @@ public:
     // builds it first); `work` ends with the screen.
     static void whenLeft(QWidget *screen, std::function<void()> work);
 
+    // Asks the page's screen to store what it holds now and stay as it is (the program is
+    // about to write its exit backup, which must carry it): emits storing() unless the
+    // page was left.
+    void storeHeld();
+    // Runs `work` each time the page that shows `screen` is asked to store what it holds
+    // (storeHeld). The work stores the screen's edits as leaving would and keeps the
+    // screen working: a later change is stored again when it is left.
+    static void whenStoring(QWidget *screen, std::function<void()> work);
+
     // The settings of the page that encloses a widget, or none when the widget is not
     // shown inside a page.
     static const RouteSettings *settingsOf(const QWidget *widget);
@@ -70,6 +79,8 @@ signals:
     // while its screen is still whole and before the opener hears the result, so that a
     // screen that keeps its edits until it is left can store them first.
     void leaving();
+    // The page is asked to store what it holds, and stays (storeHeld).
+    void storing();
 
 private:
     RouteSettings m_settings;
@@ -121,6 +132,8 @@ public:
 
     // The window closes: every page is left, the top one first, while all are whole.
     void leaveAll();
+    // Every page stores what it holds and stays, the top one first (storeHeld).
+    void storeAll();
 
     int depth() const { return int(m_entries.size()); }
     RoutePage *currentPage() const;

@@ -7,7 +7,10 @@
 // Driven through the program's real window with real keys and clicks only.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <cctype>
@@ -20,6 +23,7 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/widgets/custom_text_field.h"
 #include "common/widgets/price_text_field.h"
 #include "common/widgets/stored_change_question.h"
 #include "constants/user_messages.h"
@@ -32,6 +36,8 @@
 #include "models/user.h"
 #include "navigator.h"
 #include "registry/yurn.h"
+#include "screens/backup_screen/services/backup_tools.h"
+#include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/home_screen/services/program_exit.h"
 #include "screens/items_screen/parts/record_editor.h"
 #include "screens/orders_screen/add_order_screen.h"
@@ -39,6 +45,9 @@
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/side_bar/services/shop_record.h"
+#include "screens/side_bar/setting/setting_rows.h"
+#include "screens/side_bar/setting/setting_screen.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 #include "program_walk.h"
@@ -559,3 +568,60 @@ TEST_F(PageAboveCloseWalk, TheBillsQuickPickAsksBeforeTheBill)
 }
 
 } // namespace
+
+// The settings page stores what it holds when it is left. The window closed from it with a
+// backup on exit: the changed default discount is in the store before the exit backup
+// starts (when its progress shows), not only once the window goes; the archive is written
+// and the window goes. The page stays usable meanwhile: had the backup failed, a later
+// change would be stored when the page is left.
+TEST_F(PageAboveCloseWalk, TheSettingsPagesChangeIsStoredBeforeTheExitBackup)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Shop shop = ShopRecord::loadOrDefault();
+    shop.backupOnExit = true;
+    shop.backupDirectory = folder.path();
+    shop.preDiscount = 5;
+    ShopRecord::store(shop);
+
+    window->navigator()->open(QStringLiteral("/SettingScreen"));
+    ASSERT_TRUE(walk::waitFor([&] { return route() == QStringLiteral("/SettingScreen") && screen() && screen()->isVisible(); }));
+    auto *settings = qobject_cast<SettingScreen *>(screen());
+    ASSERT_NE(settings, nullptr);
+    QLineEdit *discount = settings->discountRow()->control()->lineEdit();
+    walk::click(discount);
+    walk::key(discount, Qt::Key_A, Qt::ControlModifier);
+    walk::key(discount, Qt::Key_Delete);
+    walk::typeText(discount, QStringLiteral("12"));
+    ASSERT_EQ(ShopRecord::loadOrDefault().preDiscount, 5.0) << "stored before the page was left";
+
+    // What the store holds as the exit backup starts: its progress shows just before.
+    struct AtProgress : QObject {
+        std::optional<double> discount;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && !discount
+                && watched->objectName() == QStringLiteral("exitBackupProgress"))
+                discount = ShopRecord::loadOrDefault().preDiscount;
+            return false;
+        }
+    } atProgress;
+    qApp->installEventFilter(&atProgress);
+
+    closeTheWindow();
+    CustomAlert *exit = nullptr;
+    ASSERT_TRUE(walk::waitFor([&] { return (exit = shownQuestion(kExitQuestion)) != nullptr; }));
+    walk::click(exit->yesButton());
+    ASSERT_TRUE(walk::waitFor([&] { return !window->isVisible(); }, 30000));
+    qApp->removeEventFilter(&atProgress);
+    EXPECT_TRUE(left) << "through the exit flow";
+    ASSERT_TRUE(atProgress.discount.has_value()) << "no exit backup ran";
+    EXPECT_EQ(*atProgress.discount, 12.0) << "the exit backup started before the page's change was stored";
+    EXPECT_EQ(ShopRecord::loadOrDefault().preDiscount, 12.0);
+    const QStringList archives = QDir(folder.path()).entryList({QStringLiteral("*.vcqsv")}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1) << archives.join(u' ').toStdString();
+    EXPECT_TRUE(BackupTools::isExitBackupName(archives.first()));
+    const auto read = LoadBackupTools::read(QDir(folder.path()).filePath(archives.first()));
+    ASSERT_TRUE(read.db.has_value()) << read.error.toStdString();
+    EXPECT_EQ(read.db->items.size(), YurnBoxes::getItem().length());
+}

@@ -97,8 +97,11 @@ UserTypesScreen::~UserTypesScreen() = default;
 void UserTypesScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (RoutePage *page = RoutePage::pageOf(this))
+    if (RoutePage *page = RoutePage::pageOf(this)) {
         connect(page, &RoutePage::leaving, this, &UserTypesScreen::saveData, Qt::UniqueConnection);
+        // Before the exit backup: the roles are stored and the screen goes on.
+        connect(page, &RoutePage::storing, this, &UserTypesScreen::storeRoles, Qt::UniqueConnection);
+    }
 }
 
 bool UserTypesScreen::addRole()
@@ -154,12 +157,20 @@ bool UserTypesScreen::saveData()
     if (m_saved)
         return true;
     m_saved = true;
+    return storeRoles();
+}
+
+bool UserTypesScreen::storeRoles()
+{
     auto shop = storedShop();
     if (!shop)
         return false;
     try {
         auto copy = std::make_shared<Shop>(*shop);
         copy->userTypes = m_model->toStore();
+        // A store that changes nothing writes nothing.
+        if (*copy == *shop)
+            return true;
         YurnBoxes::getShopInfo().put(yurn::Key(Shop::storageKey), copy);
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(GlobalTask::context(), e,

@@ -33,6 +33,8 @@ public:
     void askDeleteRole();
     // Stores the roles (once); true when stored. A failure is reported.
     bool saveData();
+    // Writes the roles into the shop record, when they change it.
+    bool storeRoles();
 
 protected:
     void showEvent(QShowEvent *event) override;

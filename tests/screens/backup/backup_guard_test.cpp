@@ -352,7 +352,8 @@ TEST_F(BackupGuardTest, AnArchiveIsDurableBeforeItIsNamedAndOldOnesGoOnlyAfter)
 }
 
 // A backup killed while it writes leaves its temporary file; the next backup into that
-// folder removes it (once it is old enough not to be another run's), and nothing else.
+// folder removes it (once it is old enough not to be another run's), and nothing else: a
+// person's files beside the archives stay, however much their names look like one.
 TEST_F(BackupGuardTest, TheTemporaryFileOfAKilledBackupIsRemovedByTheNextOne)
 {
     const QString folder = path(QStringLiteral("killed"));
@@ -368,12 +369,26 @@ TEST_F(BackupGuardTest, TheTemporaryFileOfAKilledBackupIsRemovedByTheNextOne)
     for (const QString &name : left)
         EXPECT_TRUE(BackupTools::isLeftoverName(name)) << name.toStdString();
 
-    // Leftovers of earlier versions and of this one, a file of another run still being
-    // written, and files that are no leftovers.
-    const QStringList old = {QStringLiteral("vemko-cafe-20250101-101010-database.vcqsv.aB3xY9"),
-                             QStringLiteral("shop-full.vcqsv.part"), QStringLiteral("shop-full.vcqsv.part.Qw12Er")};
-    const QStringList kept = {QStringLiteral("shop-full.vcqsv"), QStringLiteral("notes.txt"),
-                              QStringLiteral("shop-full.vcqsv.backup1"), QStringLiteral("shop.vcqsv.p")};
+    // Leftovers of this writer, a file of another run still being written, and files that
+    // are no leftovers: a person's copies of archives kept beside them, whatever their
+    // names resemble (a name and six letters or digits after ".vcqsv" is what libzip
+    // gives its own file, but only after the writer's ".part").
+    const QStringList old = {QStringLiteral("shop-full.vcqsv.part"), QStringLiteral("shop-full.vcqsv.part.Qw12Er"),
+                             QStringLiteral("vemko-cafe-20250101-101010-database.vcqsv.part.aB3xY9")};
+    const QStringList kept = {QStringLiteral("shop-full.vcqsv"),
+                              QStringLiteral("notes.txt"),
+                              QStringLiteral("shop-full.vcqsv.backup1"),
+                              QStringLiteral("shop.vcqsv.p"),
+                              QStringLiteral("vemko-cafe-20261201-210000-database.vcqsv.backup"),
+                              QStringLiteral("menu-final.vcqsv.copy01"),
+                              QStringLiteral("vemko-cafe-20250101-101010-database.vcqsv.aB3xY9"),
+                              QStringLiteral("menu.vcqsv.part"),
+                              QStringLiteral("shop-full.vcqsv.part.copy1"),
+                              QStringLiteral("shop-full.vcqsv.partial")};
+    for (const QString &name : old)
+        EXPECT_TRUE(BackupTools::isLeftoverName(name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_FALSE(BackupTools::isLeftoverName(name)) << name.toStdString();
     for (const QString &name : old + kept)
         writeFile(folder + QLatin1Char('/') + name, "x");
     writeFile(folder + QLatin1Char('/') + QStringLiteral("running-database.vcqsv.part"), "x");

@@ -26,6 +26,7 @@
 #include "screens/backup_screen/widgets/backup_tiles.h"
 #include "screens/backup_screen/widgets/newer_stored_question.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "services/stocked_save/stocked_save.h"
 #include "screens/home_screen/services/program_exit.h"
 #include "main_window.h"
 #include "common/widgets/custom_alert.h"
@@ -802,6 +803,84 @@ TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKee
         EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(3) : QString());
 }
 
+// An archive written after two more orders, restored over an earlier copy of the store
+// (its files copied back): the milk those orders took differs in stock, and the archive's
+// is the newer: not marked, not asked about, and every answer that restores puts it back
+// with the orders. Tea, bought on a bill after the archive was written, is newer in the
+// store: marked, asked about, and kept by "keep". Salt, moved by nothing, is left alone.
+TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStock)
+{
+    const DateTime before = DateTimes::fromQDateTime(at(1));
+    auto ware = [&](const QString &id, const QString &name, double stock) {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = id;
+        w->wareName = name;
+        w->unit = QStringLiteral("کیلو");
+        w->quantity = stock;
+        w->modifiedDate = before;
+        w->createDate = before;
+        YurnBoxes::getRawWare().put(id.toStdString(), w);
+    };
+    auto earlierCopy = [&] {
+        ware(QStringLiteral("milk"), QStringLiteral("شیر"), 10);
+        ware(QStringLiteral("tea"), QStringLiteral("چای"), 5);
+        ware(QStringLiteral("salt"), QStringLiteral("نمک"), 4);
+        YurnBoxes::getOrders().put("o1", order(QStringLiteral("o1"), 1, {QStringLiteral("کیک")}, at(1)));
+        YurnBoxes::getOrders().deleteKey("o2");
+        YurnBoxes::getOrders().deleteKey("o3");
+    };
+    earlierCopy();
+    // Two more orders, each taking a milk.
+    for (const int n : {2, 3}) {
+        const QString id = QStringLiteral("o%1").arg(n);
+        auto o = order(id, n, {QStringLiteral("لاته")}, at(2, 10 + n));
+        RawWare milk;
+        milk.wareId = QStringLiteral("milk");
+        milk.demand = 1;
+        o->items.first().ingredients.append(milk);
+        StockedSave::saveOrder(o);
+    }
+    auto stock = [](const std::string &id) { return YurnBoxes::getRawWare().get(id)->quantity; };
+    ASSERT_EQ(stock("milk"), 8.0);
+    const QString archive = backUpNow();
+    ASSERT_FALSE(archive.isEmpty());
+
+    // The earlier copy of the store comes back; then tea is bought.
+    earlierCopy();
+    Bill b;
+    b.billId = QStringLiteral("purchase-1");
+    b.billNumber = 1;
+    b.type = BillType::name(BillType::cost);
+    Purchase line;
+    line.purchaseId = QStringLiteral("purchase-1-line");
+    line.wareId = QStringLiteral("tea");
+    line.wareName = QStringLiteral("چای");
+    line.quantity = 10;
+    line.price = 1000;
+    b.purchases.append(line);
+    BillTools::saveBill(b);
+    ASSERT_EQ(stock("tea"), 15.0);
+    keepDetails();
+
+    auto *screen = previewOf(archive);
+    ASSERT_NE(screen, nullptr);
+    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(1);
+    EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
+    EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
+              (QMap<QString, bool>{{QStringLiteral("شیر"), false}, {QStringLiteral("چای"), true},
+                                   {QStringLiteral("نمک"), false}}));
+
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
+    const bool restored = GetParam() != NewerAnswer::escape;
+    EXPECT_EQ(stock("milk"), restored ? 8.0 : 10.0);
+    EXPECT_EQ(stock("tea"), GetParam() == NewerAnswer::replace ? 5.0 : 15.0);
+    EXPECT_EQ(stock("salt"), 4.0);
+    EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
+    EXPECT_EQ(YurnBoxes::getOrders().containsKey("o3"), restored);
+    if (restored)
+        EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, NewerStoredRestoreTest,
                          testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace),
                          [](const testing::TestParamInfo<NewerAnswer> &info) {
@@ -884,10 +963,11 @@ TEST_F(BackupScreensTest, ScreenArchivesAreNamedAsExitBackupsAndAFileInTheFolder
 }
 
 // The computer's clock behind the stamps of the ten exit backups of the folder (a dead
-// clock battery, a wrong date typed): the exit writes its archive under an older stamp,
-// which sorts first. The pruning, keeping the ten newest by name, leaves the archive just
-// written, and the exit's success names a file that is there. An exit whose archive could
-// not be written says no success, keeps the window and removes none of the ten.
+// clock battery, a wrong date typed): the exit writes its archive under an older stamp.
+// The ten stamped later than now were written before it: the oldest of them makes room,
+// the archive just written stays, and the exit's success names a file that is there. An
+// exit whose archive could not be written says no success, keeps the window and removes
+// none of the ten.
 TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTruly)
 {
     struct Case {
@@ -936,7 +1016,8 @@ TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTrul
 
         const QString freshPath = QDir(folder).filePath(fresh);
         for (const QString &name : ten)
-            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(name))) << name.toStdString();
+            EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(name)), !c.writable || name != ten.first())
+                << name.toStdString();
         const bool toldSaved = snackTexts().contains(QStringLiteral("فایل پشتیبان با موفقیت ذخیره شد !"));
         if (c.writable) {
             EXPECT_FALSE(window.isVisible());
@@ -960,7 +1041,67 @@ TEST_F(BackupScreensTest, AnExitBackupWrittenWithTheClockBehindIsKeptAndToldTrul
         for (const QString &name : QDir(folder).entryList(QDir::Files))
             if (BackupTools::isExitBackupName(name))
                 exits << name;
-        EXPECT_EQ(exits.size(), BackupTools::keptExitBackups + (c.writable ? 1 : 0)) << exits.join(u' ').toStdString();
+        EXPECT_EQ(exits.size(), BackupTools::keptExitBackups) << exits.join(u' ').toStdString();
         Clock::reset();
+    }
+}
+
+// Twelve exit backups stamped later than today, then five closes a few minutes apart with
+// the clock behind: each close keeps the archives of the closes before it, and the stale
+// ones make room, the oldest first: ten are kept, the five written since among them.
+TEST_F(BackupScreensTest, ArchivesStampedLaterThanNowNeverPushOutThoseWrittenSince)
+{
+    const QString folder = dir.filePath(QStringLiteral("exits-behind"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList stale;
+    for (int day = 1; day <= 12; ++day) {
+        const auto written = BackupTools::exitBackup(QDateTime(QDate(2026, 12, day), QTime(20, 0)))
+                                 .writeArchive(QByteArray("{}"), folder);
+        ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+        stale << QFileInfo(*written.path).fileName();
+    }
+    auto shop = std::make_shared<Shop>();
+    shop->backupOnExit = true;
+    shop->backupDirectory = folder;
+    shop->appType = QStringLiteral("main");
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    AppProviders::user().getData(*shop);
+
+    auto exitsIn = [&] {
+        QStringList exits;
+        for (const QString &name : QDir(folder).entryList(QDir::Files, QDir::Name))
+            if (BackupTools::isExitBackupName(name))
+                exits << name;
+        return exits;
+    };
+    QStringList fresh;
+    for (int close = 0; close < 5; ++close) {
+        SCOPED_TRACE(close);
+        const QDateTime behind(QDate(2026, 1, 1), QTime(9, 5 * close));
+        Clock::setSource([behind] { return behind; });
+        fresh << BackupTools::exitBackup(behind).zipFileName();
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        window.navigator()->open(QStringLiteral("/home-screen"));
+        testing_store::drainEvents();
+        window.close();
+        testing_store::drainEvents();
+        ProgramExit *exit = window.programExit();
+        ASSERT_NE(exit->closeAlert(), nullptr);
+        walk::click(exit->closeAlert()->yesButton());
+        ASSERT_TRUE(walk::waitFor([&] { return !window.isVisible() || exit->exitFailureAlert() != nullptr; }, 20000));
+        testing_store::drainEvents();
+        ASSERT_FALSE(window.isVisible()) << "the exit backup was not written";
+        Clock::reset();
+
+        // Every archive written since stays; the stale ones go, the oldest first.
+        const QStringList exits = exitsIn();
+        for (const QString &name : fresh)
+            EXPECT_TRUE(exits.contains(name)) << name.toStdString() << " was removed";
+        const qsizetype staleKept = BackupTools::keptExitBackups - fresh.size();
+        QStringList expected = stale.mid(stale.size() - staleKept) + fresh;
+        expected.sort();
+        EXPECT_EQ(exits, expected);
     }
 }

@@ -380,6 +380,49 @@ TEST(ExitBackups, OnlyTheNewestTenAreKept)
     EXPECT_EQ(BackupTools::pruneExitBackups(dir.path()), 0);
 }
 
+// Exit backups stamped later than now (written before the clock was set behind) count as
+// older than every other: they make room first, the oldest of them first, and never push
+// out those written since. The archive just written stays whatever its place among the
+// ones pruned.
+TEST(ExitBackups, StampsLaterThanNowGoFirstAndTheOneJustWrittenStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const QDateTime &when) {
+        const QString name = BackupTools::exitBackup(when).zipFileName();
+        writeFile(dir.filePath(name), "x");
+        return name;
+    };
+    QStringList stale;
+    for (int day = 1; day <= 12; ++day)
+        stale << write(QDateTime(QDate(2026, 12, day), QTime(20, 0)));
+    QStringList since;
+    for (int day = 1; day <= 4; ++day)
+        since << write(QDateTime(QDate(2026, 1, day), QTime(9, 0)));
+    const QDateTime now(QDate(2026, 1, 4), QTime(9, 0, 30));
+
+    // Sixteen: the six oldest of the stale ones go.
+    EXPECT_EQ(BackupTools::pruneExitBackups(dir.path(), 10, dir.filePath(since.last()), now), 6);
+    QStringList expected = stale.mid(6) + since;
+    expected.sort();
+    EXPECT_EQ(filesUnder(dir.path()), expected);
+
+    // Thirteen, the one named as just written the first of the three to go: it stays, the
+    // two after it go.
+    for (int day = 5; day <= 7; ++day)
+        since << write(QDateTime(QDate(2026, 1, day), QTime(9, 0)));
+    EXPECT_EQ(BackupTools::pruneExitBackups(dir.path(), 10, dir.filePath(stale[6]), now.addDays(3)), 2);
+    expected = QStringList{stale[6]} + stale.mid(9) + since;
+    expected.sort();
+    EXPECT_EQ(filesUnder(dir.path()), expected);
+
+    // With the clock right again none is stale: the oldest stamps go.
+    EXPECT_EQ(BackupTools::pruneExitBackups(dir.path(), 4, QString(), QDateTime(QDate(2027, 1, 1), QTime(8, 0))), 7);
+    expected = stale.mid(9) + QStringList{stale[6]};
+    expected.sort();
+    EXPECT_EQ(filesUnder(dir.path()), expected);
+}
+
 // An archive made on the backup screen under an exit backup's name and stamp is older
 // than the ten exit backups kept: it stays, as every archive made there does.
 TEST(ExitBackups, AnArchiveMadeOnTheScreenUnderTheirNameIsKept)

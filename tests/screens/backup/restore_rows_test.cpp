@@ -535,3 +535,108 @@ TEST_F(RestoreRowsTest, StockMovedSinceTheBackupCountsAsChangedSince)
         }
     }
 }
+
+// A backup written after this copy of the store (two more orders since, restored over an
+// earlier copy): the wares those orders moved differ in stock, and the backup's copies are
+// the newer ones: not marked, not counted, replaced by a restore that keeps newer records.
+// A ware a stored bill moved after the backup was written is newer in the store; one whose
+// stock differs by a move that no order or bill dates is asked about, as before. The same
+// whether the backup was previewed as a stream or restored from a container held whole.
+TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
+{
+    const QStringList wares = {QStringLiteral("milk"), QStringLiteral("coffee"), QStringLiteral("tea"),
+                               QStringLiteral("salt")};
+    auto ware = [](const QString &id, double stock) {
+        RawWare w;
+        w.wareId = id;
+        w.wareName = id;
+        w.quantity = stock;
+        w.modifiedDate = kChangedBefore;
+        w.createDate = kChangedBefore;
+        return w;
+    };
+    auto order = [](const QString &id, const DateTime &when, const QStringList &moved) {
+        Order o;
+        o.orderId = id;
+        o.orderDate = when;
+        o.modifiedDate = when;
+        Item line;
+        line.itemId = QStringLiteral("latte");
+        line.itemName = QStringLiteral("لاته");
+        line.quantity = 1;
+        for (const QString &wareId : moved) {
+            RawWare ingredient;
+            ingredient.wareId = wareId;
+            ingredient.demand = 1;
+            line.ingredients.append(ingredient);
+        }
+        o.items.append(line);
+        return o;
+    };
+    auto bill = [](const QString &id, const DateTime &when, const QString &wareId) {
+        Bill b;
+        b.billId = id;
+        b.modifiedDate = when;
+        Purchase line;
+        line.purchaseId = id + QStringLiteral("-line");
+        line.wareId = wareId;
+        line.quantity = 2;
+        b.purchases.append(line);
+        return b;
+    };
+
+    // The backup: order o2 after the copy the store holds moved milk, coffee and tea.
+    DB db;
+    const QList<double> backedUp = {7, 18, 10, 4};
+    for (int i = 0; i < wares.size(); ++i)
+        db.wares.append(ware(wares[i], backedUp[i]));
+    db.orders.append(order(QStringLiteral("o1"), kChangedBefore, {QStringLiteral("milk")}));
+    db.orders.append(order(QStringLiteral("o2"), kBackedUp, {QStringLiteral("milk"), QStringLiteral("coffee"), QStringLiteral("tea")}));
+
+    // The store: the earlier copy (o1 only), then a bill of tea after the backup; salt's
+    // stock differs by a move nothing dates.
+    const QList<double> inStore = {8, 19, 13, 6};
+    auto store = [&] {
+        for (int i = 0; i < wares.size(); ++i)
+            YurnBoxes::getRawWare().put(wares[i].toStdString(), std::make_shared<RawWare>(ware(wares[i], inStore[i])));
+        YurnBoxes::getOrders().put("o1", std::make_shared<Order>(order(QStringLiteral("o1"), kChangedBefore, {QStringLiteral("milk")})));
+        YurnBoxes::getOrders().deleteKey("o2");
+        YurnBoxes::getBills().put("b9", std::make_shared<Bill>(bill(QStringLiteral("b9"), kChangedAfter, QStringLiteral("tea"))));
+    };
+    auto stocks = [&] {
+        QList<double> out;
+        for (const QString &id : wares)
+            out << YurnBoxes::getRawWare().get(id.toStdString())->quantity;
+        return out;
+    };
+    const QList<double> kept = {7, 18, 13, 6};
+
+    {
+        SCOPED_TRACE("previewed");
+        store();
+        RestoreSelection selection;
+        preview(db, selection);
+        const auto &rows = selection.rows(RestoreSelection::wares);
+        ASSERT_EQ(rows.size(), 4);
+        QList<bool> marks;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            marks << rows.newer(i);
+        EXPECT_EQ(marks, (QList<bool>{false, false, true, true}));
+        EXPECT_EQ(selection.newerChosenCount(), 2);
+        const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {},
+                                                           LoadBackupTools::Limits(), LoadBackupTools::NewerStored::keep);
+        ASSERT_TRUE(report.ok) << report.error.toStdString();
+        EXPECT_EQ(report.keptNewer, 2);
+        EXPECT_EQ(stocks(), kept);
+        EXPECT_TRUE(YurnBoxes::getOrders().containsKey("o2"));
+    }
+    {
+        SCOPED_TRACE("held whole");
+        store();
+        const auto report = LoadBackupTools::finishRestore(nullptr, db, {}, QString(), LoadBackupTools::NewerStored::keep);
+        ASSERT_TRUE(report.ok) << report.error.toStdString();
+        EXPECT_EQ(report.keptNewer, 2);
+        EXPECT_EQ(stocks(), kept);
+        EXPECT_TRUE(YurnBoxes::getOrders().containsKey("o2"));
+    }
+}

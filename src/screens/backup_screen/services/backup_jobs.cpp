@@ -250,6 +250,7 @@ void RestoreJob::startMerge(const LoadBackupTools::Source &source, const LoadBac
         return;
     }
     m_merge = std::make_unique<LoadBackupTools::SourceMerge>(choose, *itemsImage, *customersImage, source.path, newer);
+    m_merge->judgeStockBy(source.moves);
     m_feed = std::make_shared<Feed>();
     emit merging(0, m_records);
     // Tells the window's thread there is work, once until it has looked.

@@ -494,9 +494,12 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
 
 bool BackupTools::isLeftoverName(const QString &fileName)
 {
-    // "<archive>.part", libzip's "<archive>.part.XXXXXX", and libzip's "<archive>.XXXXXX"
-    // of the runs that wrote the target straight away.
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.vcqsv(\\.part|\\.part\\.[0-9A-Za-z]{6}|\\.[0-9A-Za-z]{6})$"));
+    // Only the names this writer gives its temporary files: an archive's own name (a stem,
+    // "-database.vcqsv" or "-full.vcqsv") with ".part", or with ".part" and the six letters
+    // or digits libzip adds to the file it writes first. A file a person keeps beside the
+    // archives ("….vcqsv.backup", "….vcqsv.copy01") is never one of them.
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+-(database|full)\\.vcqsv\\.part(\\.[0-9A-Za-z]{6})?$"));
     return pattern.match(fileName).hasMatch();
 }
 
@@ -537,15 +540,25 @@ bool BackupTools::madeOnScreen(const QString &path)
     return made;
 }
 
-int BackupTools::pruneExitBackups(const QString &folder, int keep, const QString &written)
+int BackupTools::pruneExitBackups(const QString &folder, int keep, const QString &written, const QDateTime &now)
 {
     const QDir dir(folder);
     const QString spared = written.isEmpty() ? QString() : QFileInfo(written).canonicalFilePath();
+    // A stamp later than now was written under a clock that was ahead, or before the clock
+    // fell behind: it is older than every archive written since, whatever it says.
+    const QString nowStamp = dateStampOf(now.isValid() ? now : QDateTime::currentDateTime());
+    QStringList stale;
     QStringList names;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        if (isExitBackupName(name) && !madeOnScreen(dir.filePath(name)))
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!isExitBackupName(name) || madeOnScreen(dir.filePath(name)))
+            continue;
+        if (stampOf(name) > nowStamp)
+            stale << name;
+        else
             names << name;
-    // The stamp sorts by time, so the newest come last.
+    }
+    // The oldest first: the stale ones by their stamps, then the others by theirs.
+    names = stale + names;
     int removed = 0;
     for (qsizetype i = 0; i + keep < names.size(); ++i) {
         const QString path = dir.filePath(names[i]);
@@ -555,6 +568,12 @@ int BackupTools::pruneExitBackups(const QString &folder, int keep, const QString
             ++removed;
     }
     return removed;
+}
+
+QString BackupTools::stampOf(const QString &exitBackupName)
+{
+    // "vemko-cafe-" is followed by "yyyyMMdd-HHmmss".
+    return exitBackupName.mid(qsizetype(std::strlen(defaultFileName)) + 1, 15);
 }
 
 std::optional<QString> BackupTools::nameError(const QString &name)

@@ -104,11 +104,16 @@ public:
     static constexpr int keptExitBackups = 10;
     // Removes all but the `keep` newest exit backups of the folder: files whose whole name
     // is that of an exit backup ("vemko-cafe-yyyyMMdd-HHmmss-database.vcqsv"), the stamp
-    // telling their age. Any other file, and an archive made on the backup screen under
-    // that name (madeOnScreen), is left alone, and so is `written`, the archive just
-    // written: with the computer's clock behind the stamps of earlier ones it sorts as the
-    // oldest. Returns the number removed.
-    static int pruneExitBackups(const QString &folder, int keep = keptExitBackups, const QString &written = QString());
+    // telling their age. A stamp later than `now` (the moment of the exit; the computer's
+    // clock when not given) was written under a clock ahead of the one now, before it was
+    // set behind: such archives count as older than every other, so they never push out
+    // the ones written since. Any other file, and an archive made on the backup screen
+    // under that name (madeOnScreen), is left alone, and so is `written`, the archive just
+    // written, whatever its place. Returns the number removed.
+    static int pruneExitBackups(const QString &folder, int keep = keptExitBackups, const QString &written = QString(),
+                                const QDateTime &now = QDateTime());
+    // The stamp "yyyyMMdd-HHmmss" an exit backup's name carries.
+    static QString stampOf(const QString &exitBackupName);
     // Whether the file is an archive marked as made on the backup screen.
     static bool madeOnScreen(const QString &path);
     // Whether a file name is that of an exit backup.
@@ -117,8 +122,9 @@ public:
     // The temporary name of an archive being written: the target's name and this.
     static constexpr const char *writingSuffix = ".part";
     // Whether a file name is that of a temporary file a backup run leaves when it is
-    // killed: "<archive>.part", or the writer's own "<archive>.part.XXXXXX" (and the
-    // "<archive>.XXXXXX" of earlier versions).
+    // killed: "<archive>.part", or libzip's "<archive>.part.XXXXXX" beside it, <archive>
+    // being a name this writer gives ("…-database.vcqsv", "…-full.vcqsv"). No other file
+    // of the folder, whatever it resembles, is taken for one.
     static bool isLeftoverName(const QString &fileName);
     // A leftover younger than this may belong to a run still going, and is kept.
     static constexpr qint64 leftoverAgeSeconds = 10 * 60;

@@ -7,6 +7,7 @@
 #include "box/held_values.h"
 #include "models/date_time.h"
 #include "models/encoded_reading.h"
+#include "services/yurn_boxes.h"
 
 namespace ChangeDates {
 
@@ -138,6 +139,111 @@ std::optional<qint64> stored(const yurn::Box<Order> &box, const yurn::Key &key)
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+void StockMoves::noteDate(std::optional<qint64> date)
+{
+    if (date && (!m_backupLatest || *date > *m_backupLatest))
+        m_backupLatest = date;
+}
+
+void StockMoves::noteMove(const QString &wareId, const Move &move)
+{
+    if (wareId.isEmpty())
+        return;
+    auto it = m_backupMoves.find(wareId);
+    if (it == m_backupMoves.end())
+        m_backupMoves.insert(wareId, move);
+    else if (move.date > it->date)
+        *it = move;
+}
+
+void StockMoves::note(const Order &r)
+{
+    const std::optional<qint64> date = of(r);
+    noteDate(date);
+    if (!date)
+        return;
+    const Move move{false, r.orderId, *date};
+    for (const Item &line : r.items)
+        for (const RawWare &ingredient : line.ingredients)
+            noteMove(ingredient.wareId, move);
+}
+
+void StockMoves::note(const Bill &r)
+{
+    const std::optional<qint64> date = of(r);
+    noteDate(date);
+    if (!date)
+        return;
+    const Move move{true, r.billId, *date};
+    for (const Purchase &line : r.purchases)
+        if (line.wareId)
+            noteMove(*line.wareId, move);
+}
+
+void StockMoves::note(const DB &db)
+{
+    noteAll(db.orders);
+    noteAll(db.bills);
+    noteAll(db.items);
+    noteAll(db.wares);
+    if (db.customers)
+        noteAll(*db.customers);
+}
+
+void StockMoves::readStore()
+{
+    m_movedInStore.clear();
+    m_backupNewer.clear();
+    m_storeUnread = false;
+    // Decoded only when changed after the backup: the few records since.
+    auto since = [this](std::optional<qint64> date) { return date && (!m_backupLatest || *date > *m_backupLatest); };
+    try {
+        const bool ordersOpen = YurnBoxes::isOpen(YurnBoxes::orderDb);
+        const bool billsOpen = YurnBoxes::isOpen(YurnBoxes::billDb);
+        if (ordersOpen) {
+            const yurn::Box<Order> orders = YurnBoxes::getOrders();
+            for (const yurn::Key &key : orders.keys()) {
+                if (!since(stored(orders, key)))
+                    continue;
+                if (const std::shared_ptr<Order> order = orders.get(key))
+                    for (const Item &line : order->items)
+                        for (const RawWare &ingredient : line.ingredients)
+                            m_movedInStore.insert(ingredient.wareId);
+            }
+        }
+        if (billsOpen) {
+            const yurn::Box<Bill> bills = YurnBoxes::getBills();
+            for (const yurn::Key &key : bills.keys()) {
+                if (!since(stored(bills, key)))
+                    continue;
+                if (const std::shared_ptr<Bill> bill = bills.get(key))
+                    for (const Purchase &line : bill->purchases)
+                        if (line.wareId)
+                            m_movedInStore.insert(*line.wareId);
+            }
+        }
+        for (auto it = m_backupMoves.cbegin(); it != m_backupMoves.cend(); ++it) {
+            const QByteArray id = it->id.toUtf8();
+            if (id.isEmpty() || id.size() > 255 || !(it->bill ? billsOpen : ordersOpen))
+                continue;
+            const yurn::Key key(id.toStdString());
+            const std::optional<qint64> held =
+                it->bill ? stored(YurnBoxes::getBills(), key) : stored(YurnBoxes::getOrders(), key);
+            const bool stored = it->bill ? YurnBoxes::getBills().containsKey(key) : YurnBoxes::getOrders().containsKey(key);
+            if (!stored || (held && *held < it->date))
+                m_backupNewer.insert(it.key());
+        }
+    } catch (const std::exception &) {
+        // A record that cannot be read tells nothing: every differing stock is asked about.
+        m_storeUnread = true;
+    }
+}
+
+bool StockMoves::movedInStore(const QString &wareId) const
+{
+    return m_storeUnread || m_movedInStore.contains(wareId) || !m_backupNewer.contains(wareId);
 }
 
 } // namespace ChangeDates

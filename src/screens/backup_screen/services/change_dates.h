@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -12,6 +16,7 @@
 #include "models/payment.h"
 #include "models/raw_ware.h"
 #include "models/user.h"
+#include "models/server_models/db.h"
 
 // When a record was last changed, for a restore's comparison of a backup's copy with the
 // stored one. Raw wares, items, customers, bills and orders carry a change date
@@ -19,7 +24,8 @@
 // counts as newer than another. Dates are compared to the millisecond, as a box keeps
 // them. A stock move (an order, a bill) changes a raw ware's quantity and leaves its
 // change date as it was, so the stock of raw wares and items is compared too: a stored
-// copy whose stock differs from the backup's was changed since, whatever its date.
+// copy whose stock differs from the backup's was changed since, whatever its date, where
+// the store moved it after the backup was written (StockMoves).
 namespace ChangeDates {
 
 // The record's change date in milliseconds since the epoch; none when it has none.
@@ -62,6 +68,64 @@ std::optional<double> storedStock(const yurn::Box<R> &, const yurn::Key &)
     return std::nullopt;
 }
 
+// When the raw wares' stock moved, as far as a backup and the store tell. Nothing stamps
+// a stock move on the ware itself: an order moves the wares of its lines' recipes and a
+// bill those of its lines, and each of those records carries its change date. So a raw
+// ware whose stored stock differs from the backup's copy:
+//  - moved in the store since the backup was written when a stored order or bill that
+//    moves it was changed after the latest change the backup holds (the backup was
+//    written after that one);
+//  - else is older in the store when the latest order or bill of the backup that moves it
+//    is not stored, or is stored as an earlier change (the backup was written after this
+//    copy of the store: the store never saw that move);
+//  - else moved by something no record dates: the stored copy counts as changed since,
+//    and the person is asked before it is replaced.
+class StockMoves {
+public:
+    // The backup's side, noted record by record as the backup is read.
+    void note(const Order &r);
+    void note(const Bill &r);
+    void note(const RawWare &r) { noteDate(of(r)); }
+    void note(const Item &r) { noteDate(of(r)); }
+    void note(const User &r) { noteDate(of(r)); }
+    void note(const Note &) {}
+    void note(const Payment &) {}
+    // Every record of a backup container.
+    void note(const DB &db);
+    template <class R>
+    void noteAll(const QList<R> &records)
+    {
+        for (const R &r : records)
+            note(r);
+    }
+
+    // The store's side, read now: before a restore writes anything.
+    void readStore();
+
+    // Whether a raw ware whose stored stock differs from the backup's copy counts as moved
+    // in the store since the backup was written (above).
+    bool movedInStore(const QString &wareId) const;
+
+    std::optional<qint64> backupLatest() const { return m_backupLatest; }
+
+private:
+    void noteDate(std::optional<qint64> date);
+
+    // The latest order or bill of the backup that moves a ware.
+    struct Move {
+        bool bill = false;
+        QString id;
+        qint64 date = 0;
+    };
+    void noteMove(const QString &wareId, const Move &move);
+
+    std::optional<qint64> m_backupLatest;
+    QHash<QString, Move> m_backupMoves;
+    QSet<QString> m_movedInStore; // wares of the stored orders and bills changed after m_backupLatest
+    QSet<QString> m_backupNewer;  // wares whose latest backup move the store does not hold
+    bool m_storeUnread = false;   // the store could not be read through
+};
+
 // Whether the copy stored under `key` was changed after `copy`: both have a change date
 // and the stored one is later.
 inline bool storedIsNewer(std::optional<qint64> stored, std::optional<qint64> copy)
@@ -77,14 +141,28 @@ inline bool changedSince(std::optional<qint64> storedDate, std::optional<double>
     return storedIsNewer(storedDate, copyDate) || (storedStock && copyStock && *storedStock != *copyStock);
 }
 
+// Whether a differing stock of `copy` counts as moved in the store since the backup: for
+// a raw ware as `moves` tells (always without them); an item's stock is moved only by its
+// editor, which dates the change, so one that differs undated is always asked about.
+inline bool stockMovedInStore(const RawWare &copy, const StockMoves *moves)
+{
+    return !moves || moves->movedInStore(copy.wareId);
+}
 template <class R>
-bool changedSince(const yurn::Box<R> &box, const yurn::Key &key, const R &copy)
+bool stockMovedInStore(const R &, const StockMoves *)
+{
+    return true;
+}
+
+template <class R>
+bool changedSince(const yurn::Box<R> &box, const yurn::Key &key, const R &copy, const StockMoves *moves = nullptr)
 {
     const std::optional<qint64> date = of(copy);
     if (date && storedIsNewer(stored(box, key), date))
         return true;
     const std::optional<double> stock = stockOf(copy);
-    return stock && changedSince(std::nullopt, storedStock(box, key), std::nullopt, stock);
+    return stock && changedSince(std::nullopt, storedStock(box, key), std::nullopt, stock)
+           && stockMovedInStore(copy, moves);
 }
 
 } // namespace ChangeDates

@@ -34,6 +34,16 @@
 
 namespace {
 
+// What a batch of a backup's records tells of the stock's moves.
+void noteAll(ChangeDates::StockMoves &moves, const BackupJsonReader::Batch &b)
+{
+    moves.noteAll(b.orders);
+    moves.noteAll(b.bills);
+    moves.noteAll(b.items);
+    moves.noteAll(b.wares);
+    moves.noteAll(b.customers);
+}
+
 const QString kReadRoute = QStringLiteral("LoadBackupTools - readBackupFile");
 const QString kRestoreRoute = QStringLiteral("LoadBackupTools - restoreSelectedItems");
 const char *const kDataEntry = "data-file.qsv";
@@ -241,15 +251,17 @@ private:
 // as objects (a restore of two years would hold them all decoded otherwise).
 // With NewerStored::keep, leaves out the entries whose stored copy was changed since
 // theirs (a later change date, or stock moved since), counting them as kept; read just
-// before the write, on the thread that writes.
+// before the write, on the thread that writes. A raw ware's differing stock counts as
+// moved since as `moves` tells (the store's side read before the restore wrote anything).
 template <class R>
 void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> &entries,
-               LoadBackupTools::NewerStored newer, LoadBackupTools::RestoreReport &report)
+               LoadBackupTools::NewerStored newer, LoadBackupTools::RestoreReport &report,
+               const ChangeDates::StockMoves *moves)
 {
     if (newer != LoadBackupTools::NewerStored::keep)
         return;
     const auto older = [&](const std::pair<yurn::Key, std::shared_ptr<R>> &e) {
-        return ChangeDates::changedSince(box, e.first, *e.second);
+        return ChangeDates::changedSince(box, e.first, *e.second, moves);
     };
     const auto end = std::remove_if(entries.begin(), entries.end(), older);
     report.keptNewer += int(entries.end() - end);
@@ -258,7 +270,7 @@ void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::sh
 
 template <class R>
 void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report, RestoreIntent &intent,
-              LoadBackupTools::NewerStored newer)
+              LoadBackupTools::NewerStored newer, const ChangeDates::StockMoves *moves)
 {
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
     entries.reserve(records.size());
@@ -270,7 +282,7 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
         }
         entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(r));
     }
-    dropOlder(box, entries, newer, report);
+    dropOlder(box, entries, newer, report, moves);
     if (entries.empty())
         return;
     intent.before();
@@ -477,8 +489,15 @@ LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const Bac
     try {
         TextPull text;
         if (text.open(path, result.isArchive, limits, progress)) {
-            streamed = BackupJsonReader::readBatches([&](char *buffer, qint64 size) { return text(buffer, size); }, visit);
+            // What the records tell of the stock's moves is noted before the visitor takes them.
+            auto moves = std::make_shared<ChangeDates::StockMoves>();
+            const BackupJsonReader::BatchSink noting = [&](BackupJsonReader::Batch &b) {
+                noteAll(*moves, b);
+                visit(b);
+            };
+            streamed = BackupJsonReader::readBatches([&](char *buffer, qint64 size) { return text(buffer, size); }, noting);
             result.source.checksum = text.checksum();
+            result.source.moves = std::move(moves);
         }
     } catch (const PullFailure &) {
         streamed = false;
@@ -647,16 +666,21 @@ void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QS
 {
     report.ok = false;
     RestoreIntent intent(archive);
-    putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer);
-    putBatch(YurnBoxes::getItem(), db.items, report, intent, newer);
+    ChangeDates::StockMoves moves;
+    if (newer == NewerStored::keep) {
+        moves.note(db);
+        moves.readStore();
+    }
+    putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer, &moves);
+    putBatch(YurnBoxes::getItem(), db.items, report, intent, newer, &moves);
     if (db.customers)
-        putBatch(YurnBoxes::getCustomers(), *db.customers, report, intent, newer);
-    putBatch(YurnBoxes::getBills(), db.bills, report, intent, newer);
-    putBatch(YurnBoxes::getOrders(), db.orders, report, intent, newer);
+        putBatch(YurnBoxes::getCustomers(), *db.customers, report, intent, newer, &moves);
+    putBatch(YurnBoxes::getBills(), db.bills, report, intent, newer, &moves);
+    putBatch(YurnBoxes::getOrders(), db.orders, report, intent, newer, &moves);
     if (db.notes)
-        putBatch(YurnBoxes::getNotes(), *db.notes, report, intent, newer);
+        putBatch(YurnBoxes::getNotes(), *db.notes, report, intent, newer, &moves);
     if (db.expenses)
-        putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent, newer);
+        putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent, newer, &moves);
     intent.finish();
     report.ok = true;
 }
@@ -694,8 +718,9 @@ private:
 template <class R>
 class BoxBatch {
 public:
-    BoxBatch(yurn::Box<R> box, PageRelease &released, RestoreIntent &intent, LoadBackupTools::NewerStored newer)
-        : m_box(box), m_released(released), m_intent(intent), m_newer(newer)
+    BoxBatch(yurn::Box<R> box, PageRelease &released, RestoreIntent &intent, LoadBackupTools::NewerStored newer,
+             const std::optional<ChangeDates::StockMoves> &moves)
+        : m_box(box), m_released(released), m_intent(intent), m_newer(newer), m_moves(moves)
     {
     }
 
@@ -717,7 +742,7 @@ public:
         if (m_entries.empty())
             return;
         const std::size_t taken = m_entries.size();
-        dropOlder(m_box, m_entries, m_newer, report);
+        dropOlder(m_box, m_entries, m_newer, report, m_moves ? &*m_moves : nullptr);
         if (m_entries.empty()) {
             m_released.after(taken);
             m_bytes = 0;
@@ -750,6 +775,7 @@ private:
     PageRelease &m_released;
     RestoreIntent &m_intent;
     LoadBackupTools::NewerStored m_newer;
+    const std::optional<ChangeDates::StockMoves> &m_moves;
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> m_entries;
     qint64 m_bytes = 0;
 };
@@ -791,13 +817,14 @@ struct LoadBackupTools::SourceMerge::Boxes {
     PageRelease released;
     RestoreIntent intent;
     NewerStored newer;
-    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent, newer};
-    BoxBatch<Item> items{YurnBoxes::getItem(), released, intent, newer};
-    BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent, newer};
-    BoxBatch<Bill> bills{YurnBoxes::getBills(), released, intent, newer};
-    BoxBatch<Order> orders{YurnBoxes::getOrders(), released, intent, newer};
-    BoxBatch<Note> notes{YurnBoxes::getNotes(), released, intent, newer};
-    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released, intent, newer};
+    std::optional<ChangeDates::StockMoves> moves; // none: every differing stock counts as moved since
+    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent, newer, moves};
+    BoxBatch<Item> items{YurnBoxes::getItem(), released, intent, newer, moves};
+    BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent, newer, moves};
+    BoxBatch<Bill> bills{YurnBoxes::getBills(), released, intent, newer, moves};
+    BoxBatch<Order> orders{YurnBoxes::getOrders(), released, intent, newer, moves};
+    BoxBatch<Note> notes{YurnBoxes::getNotes(), released, intent, newer, moves};
+    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released, intent, newer, moves};
 };
 
 LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &itemsImageFolder,
@@ -809,6 +836,14 @@ LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &i
 }
 
 LoadBackupTools::SourceMerge::~SourceMerge() = default;
+
+void LoadBackupTools::SourceMerge::judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves)
+{
+    if (!moves || m_boxes->newer != NewerStored::keep)
+        return;
+    m_boxes->moves = *moves;
+    m_boxes->moves->readStore();
+}
 
 bool LoadBackupTools::SourceMerge::unchanged(const Source &source, const Limits &limits, const Progress &progress)
 {
@@ -888,6 +923,7 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &so
         return report;
     }
     SourceMerge merge(choose, itemsImageFolder, customersImageFolder, source.path, newer);
+    merge.judgeStockBy(source.moves);
     try {
         if (!SourceMerge::readAgain(source, [&](BackupJsonReader::Batch &b) { merge.add(b); }, limits)) {
             RestoreReport report = merge.report();

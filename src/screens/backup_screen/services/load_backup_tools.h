@@ -14,6 +14,10 @@
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "services/large_write/large_write.h"
 
+namespace ChangeDates {
+class StockMoves;
+}
+
 class QObject;
 
 // Reading a backup file back and merging it into the boxes.
@@ -90,6 +94,9 @@ public:
         qint64 size = -1;
         QDateTime modified;
         quint32 checksum = 0; // CRC-32 of the container's text
+        // What the file's records tell of when the raw wares' stock moved (noted as it was
+        // read), for the restore's comparison of stocks.
+        std::shared_ptr<const ChangeDates::StockMoves> moves;
     };
 
     // A read that keeps no records (see scan).
@@ -195,6 +202,9 @@ public:
         // Writes what is left; the report is then ok.
         void finish();
         const RestoreReport &report() const { return m_report; }
+        // Judges the raw wares' differing stocks by what the backup tells (the scan's) and
+        // by the store as it is now: called before the first record is written.
+        void judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves);
 
     private:
         struct Boxes;

@@ -367,6 +367,8 @@ void RestoreSelection::setPreview(Preview preview)
     if (!preview.ok || !preview.source)
         return;
     m_source = preview.source;
+    if (m_source->moves)
+        m_moves = *m_source->moves;
     for (int k = 0; k < kindCount; ++k) {
         (*m_rows)[k] = std::move(preview.rows[k]);
         (*m_rows)[k].m_kind = Kind(k);
@@ -438,6 +440,7 @@ LoadBackupTools::Choose RestoreSelection::chooser() const
 void RestoreSelection::clear()
 {
     m_backup.reset();
+    m_moves.reset();
     m_source.reset();
     m_rows = std::make_shared<std::array<Rows, kindCount>>();
     for (int k = 0; k < kindCount; ++k) {
@@ -451,6 +454,8 @@ void RestoreSelection::setBackup(const DB &db)
 {
     clear();
     m_backup = db;
+    m_moves.emplace();
+    m_moves->note(db);
     std::array<Rows, kindCount> &rows = *m_rows;
     appendRows(rows[wares], db.wares);
     appendRows(rows[items], db.items);
@@ -465,6 +470,8 @@ void RestoreSelection::setBackup(const DB &db)
 
 void RestoreSelection::markStored()
 {
+    if (m_moves)
+        m_moves->readStore();
     for (int k = 0; k < kindCount; ++k) {
         Rows &rows = (*m_rows)[k];
         const bool dated = hasChangeDates(Kind(k));
@@ -478,10 +485,14 @@ void RestoreSelection::markStored()
             // The rows of a dated kind compare its change date; those of raw wares and items
             // their stock too.
             const yurn::Key key(rows.id(i).toUtf8().toStdString());
+            const std::optional<qint64> copyDate = byDate ? std::optional<qint64>(e.comparedMicros / 1000) : std::nullopt;
+            const std::optional<qint64> storedDate = byDate ? storedChange(Kind(k), key) : std::nullopt;
+            // A raw ware's stock that differs counts where the store moved it since the
+            // backup (ChangeDates::StockMoves).
+            const bool stockCounts = Kind(k) != wares || !m_moves || m_moves->movedInStore(rows.id(i).toString());
             e.newer = ChangeDates::changedSince(
-                byDate ? storedChange(Kind(k), key) : std::nullopt, e.hasStock ? storedStock(Kind(k), key) : std::nullopt,
-                byDate ? std::optional<qint64>(e.comparedMicros / 1000) : std::nullopt,
-                e.hasStock ? std::optional<double>(e.stock) : std::nullopt);
+                storedDate, e.hasStock && stockCounts ? storedStock(Kind(k), key) : std::nullopt, copyDate,
+                e.hasStock && stockCounts ? std::optional<double>(e.stock) : std::nullopt);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "models/server_models/db.h"
+#include "screens/backup_screen/services/change_dates.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 
 // What the restore screen shows and which records it restores: a row for each record of
@@ -211,6 +212,9 @@ public:
 
 private:
     std::optional<DB> m_backup;
+    // What the backup tells of when the raw wares' stock moved, the store's side read
+    // again by each markStored; none when nothing was read.
+    std::optional<ChangeDates::StockMoves> m_moves;
     std::optional<LoadBackupTools::Source> m_source;
     // The choice of a row is kept at the first row of its id.
     qsizetype firstOf(Kind kind, qsizetype row) const;

@@ -26,7 +26,7 @@ bool ExitBackup::start(const QString &folder, const QDateTime &now)
             return notTaken;
         BackupTools::ArchiveResult result = BackupTools::exitBackup(now).writeArchive(records, folder);
         if (result.path)
-            BackupTools::pruneExitBackups(folder, BackupTools::keptExitBackups, *result.path);
+            BackupTools::pruneExitBackups(folder, BackupTools::keptExitBackups, *result.path, now);
         return result;
     }));
     return true;

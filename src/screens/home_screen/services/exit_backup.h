@@ -13,8 +13,9 @@
 // boxes on the window's thread (pointers to them, quickly); their text is written straight
 // into the archive on a worker thread, so the window keeps drawing (a progress dialog)
 // while a large shop is archived. After a written backup the folder keeps only the ten
-// newest exit backups, and the one just written whatever its stamp. finished() tells the outcome on the window's thread, where the
-// caller reports it (BackupTools::report).
+// newest exit backups, and the one just written whatever its stamp; archives stamped
+// later than `now` (a clock set behind since) count as the oldest. finished() tells the
+// outcome on the window's thread, where the caller reports it (BackupTools::report).
 class ExitBackup : public QObject {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "constants/unwritten_boxes.h"
 #include "services/box_names.h"
 #include "constants/user_messages.h"
+#include "navigator.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "registry/yurn.h"
@@ -94,6 +95,11 @@ bool ProgramExit::boxesWritten()
 
 void ProgramExit::leave()
 {
+    // What the pages hold and store when they are left (the settings page's changes) is
+    // stored now, so that the exit backup carries it; the pages stay as they are in case
+    // the window stays.
+    if (RouteNavigator *navigator = m_window->navigator())
+        navigator->storeAll();
     if (!boxesWritten())
         return;
     UserProvider &u = AppProviders::user();

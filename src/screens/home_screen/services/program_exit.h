@@ -11,7 +11,8 @@
 #include "common/widgets/custom_alert.h"
 
 // How the main program is left, whatever screen shows (the home screen, the log-in
-// screen, a section): the question "آیا از بستن برنامه مطمئن هستید؟", then, as the shop
+// screen, a section): the question "آیا از بستن برنامه مطمئن هستید؟", then what every
+// open page holds is stored (RouteNavigator::storeAll), then, as the shop
 // record says, the data-only exit backup under a progress dialog into the folder the
 // backup screen shows (BackupTools::folderFor); one that cannot be written keeps the
 // window, says where and why, and offers to leave without it; then the window goes. A box whose file went

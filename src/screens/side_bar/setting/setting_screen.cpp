@@ -132,6 +132,9 @@ SettingScreen::SettingScreen(QWidget *parent) : QWidget(parent)
     frame->setBody(body);
     // Leaving the screen writes what it holds, while the screen is whole.
     RoutePage::whenLeft(this, [this] { storeInfoShop(); });
+    // Before the exit backup is written, what the screen holds goes into the store, and the
+    // screen goes on: a change made after it is stored when the screen is left.
+    RoutePage::whenStoring(this, [this] { storeValues(this); });
 }
 
 SettingScreen::~SettingScreen() = default;
@@ -143,11 +146,20 @@ void SettingScreen::storeInfoShop(QObject *context)
     if (m_stored)
         return;
     m_stored = true;
+    storeValues(context);
+}
+
+void SettingScreen::storeValues(QObject *context)
+{
     // The store is gone when the program is ending: nothing to write into.
     if (!YurnBoxes::isOpen(YurnBoxes::shopDb))
         return;
-    Shop shop = ShopRecord::loadOrDefault();
+    const Shop stored = ShopRecord::loadOrDefault();
+    Shop shop = stored;
     m_values.applyTo(shop);
+    // A store that changes nothing writes nothing.
+    if (shop == stored && YurnBoxes::getShopInfo().containsKey(std::int64_t(0)))
+        return;
     ErrorHandler::guardWrite(context, QStringLiteral("ذخیره تنظیمات انجام نشد"),
                              [&] { ShopRecord::store(shop); });
 }

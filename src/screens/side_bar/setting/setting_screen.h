@@ -29,6 +29,8 @@ public:
 
 private:
     void storeInfoShop(QObject *context);
+    // Writes the working copy into the shop record, when it changes it.
+    void storeValues(QObject *context);
     void pickPrinter(int slot);
 
     SettingValues m_values;
