@@ -87,7 +87,13 @@ inline QList<Run> runs(QWidget *widget, QRect area = {})
     if (area.isEmpty())
         area = widget->rect();
     detail::Device device(widget->size());
-    widget->render(&device, area.topLeft(), QRegion(area), QWidget::DrawChildren);
+    {
+        // The painter starts in the widget's direction, as a paint on the screen does.
+        QPainter painter(&device);
+        painter.setLayoutDirection(widget->layoutDirection());
+        painter.setFont(widget->font());
+        widget->render(&painter, area.topLeft(), QRegion(area), QWidget::DrawChildren);
+    }
     return device.runs();
 }
 
