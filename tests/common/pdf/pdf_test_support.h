@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRect>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtPdf/QPdfDocument>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -153,5 +156,28 @@ protected:
     void SetUp() override { Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }); }
     void TearDown() override { Clock::reset(); }
 };
+
+// The part of a drawing that holds ink.
+inline QImage inked(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 200) r |= QRect(x, y, 1, 1);
+    return img.copy(r);
+}
+
+// How far two inked parts are apart: their whole area when their sizes differ by more than
+// a pixel, otherwise the pixels whose grey differs by more than a quarter.
+inline int inkDifference(const QImage &a, const QImage &b)
+{
+    if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1)
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++n;
+    return n;
+}
 
 } // namespace pdf_test

@@ -260,28 +260,6 @@ std::shared_ptr<Text> textHolding(const BlockPtr &b, const QString &part)
     return nullptr;
 }
 
-// The part of a rendering that holds ink.
-QImage inked(const QImage &img)
-{
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 200) r |= QRect(x, y, 1, 1);
-    return img.copy(r);
-}
-
-// How far two inked parts are apart: their whole area when their sizes differ by more than
-// a pixel, otherwise the pixels whose grey differs by more than a quarter.
-int inkDifference(const QImage &a, const QImage &b)
-{
-    if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1)
-        return std::max(a.width() * a.height(), b.width() * b.height());
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++n;
-    return n;
-}
 
 } // namespace
 
@@ -351,9 +329,9 @@ TEST_F(UserTextTest, ALatinNameEndingInANeutralCharacterPrintsAsTyped)
                 continue;
             ++found;
             const double width = cell->naturalWidth() + 40;
-            const QImage shown = inked(render(cell, width));
-            const QImage asTyped = inked(render(text(typed, cell->style(), Qt::AlignLeft, Qt::LeftToRight), width));
-            EXPECT_LT(inkDifference(shown, asTyped), shown.width() * shown.height() / 50)
+            const QImage shown = pdf_test::inked(render(cell, width));
+            const QImage asTyped = pdf_test::inked(render(text(typed, cell->style(), Qt::AlignLeft, Qt::LeftToRight), width));
+            EXPECT_LT(pdf_test::inkDifference(shown, asTyped), shown.width() * shown.height() / 50)
                 << where << ": " << typed.toStdString();
         }
         EXPECT_GT(found, 0) << where;

@@ -582,28 +582,6 @@ QImage drawn(const doc::BlockPtr &b, double width)
     return img;
 }
 
-// The part of a drawing that holds ink.
-QImage inked(const QImage &img)
-{
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 200) r |= QRect(x, y, 1, 1);
-    return img.copy(r);
-}
-
-// How far two inked parts are apart: their whole area when their sizes differ by more than
-// a pixel, otherwise the pixels whose grey differs by more than a quarter.
-int inkDifference(const QImage &a, const QImage &b)
-{
-    if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1)
-        return std::max(a.width() * a.height(), b.width() * b.height());
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64) ++n;
-    return n;
-}
 
 // The text block of a tree that shows `typed` (its isolates aside).
 std::shared_ptr<doc::Text> textShowing(const doc::BlockPtr &tree, const QString &typed)
@@ -692,8 +670,8 @@ TEST_F(WareListTemplates, SocialPicturesPrintTheShopNameAsTyped)
         const std::shared_ptr<doc::Text> name = textShowing(content, cafe);
         ASSERT_TRUE(name) << kind;
         const double width = name->naturalWidth() + 40;
-        const QImage shown = inked(drawn(name, width));
-        const QImage asTyped = inked(drawn(std::make_shared<doc::Text>(cafe, name->style(), Qt::AlignLeft, Qt::LeftToRight), width));
-        EXPECT_LT(inkDifference(shown, asTyped), shown.width() * shown.height() / 50) << kind;
+        const QImage shown = pdf_test::inked(drawn(name, width));
+        const QImage asTyped = pdf_test::inked(drawn(std::make_shared<doc::Text>(cafe, name->style(), Qt::AlignLeft, Qt::LeftToRight), width));
+        EXPECT_LT(pdf_test::inkDifference(shown, asTyped), shown.width() * shown.height() / 50) << kind;
     }
 }
