@@ -260,7 +260,6 @@ std::shared_ptr<Text> textHolding(const BlockPtr &b, const QString &part)
     return nullptr;
 }
 
-
 } // namespace
 
 // A Latin name that ends in a neutral character is printed as typed, in its own direction,
