@@ -1,8 +1,12 @@
 #include "services/lan/server_order_desk.h"
 
+#include <QLocale>
+
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
+#include "constants/utils.h"
 #include "models/json_fields.h"
 #include "registry/yurn.h"
 #include "screens/orders_screen/services/order_tools.h"
@@ -38,6 +42,92 @@ std::optional<User> ServerOrderDesk::authenticate(const std::optional<User> &cop
     return std::nullopt;
 }
 
+namespace {
+QString grouped(double bound) { return utils::toPersianDigits(QLocale::c().toString(qint64(bound))); }
+
+// The refusal of one field: "«قیمت فروش» سطر ۲ (چای) پذیرفته نیست: ..."
+QString fieldRefusal(const QString &field, const QString &where, const QString &rule)
+{
+    return QStringLiteral("صندوق این سفارش را نپذیرفت: «") + field + QStringLiteral("» ") + where +
+           QStringLiteral(" پذیرفته نیست؛ ") + rule;
+}
+
+// Why the number under `key` breaks its bounds (empty: it keeps them). Not present and
+// not `required`: nothing to check.
+QString numberRefusal(const JsonMap &record, const char *key, bool required, double low, double high, bool aboveLow)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null()) {
+        if (!required)
+            return QString();
+        return QStringLiteral("عددی ندارد");
+    }
+    if (!it->is_number())
+        return QStringLiteral("عدد نیست");
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || value < low || value > high || (aboveLow && value == low)) {
+        const QString from = low < 0 ? QStringLiteral("منفی ") + grouped(-low) : grouped(low);
+        return aboveLow ? QStringLiteral("باید بیشتر از ") + from + QStringLiteral(" و تا ") + grouped(high) + QStringLiteral(" باشد")
+                        : QStringLiteral("باید از ") + from + QStringLiteral(" تا ") + grouped(high) + QStringLiteral(" باشد");
+    }
+    return QString();
+}
+} // namespace
+
+QString ServerOrderDesk::amountRefusal(const JsonMap &map)
+{
+    struct Bound {
+        const char *key;
+        const char *field;
+        bool required;
+        double low, high;
+        bool aboveLow = false;
+    };
+    static const Bound lineBounds[] = {
+        {"sale", "قیمت فروش", true, 0, maxAmount},
+        {"quantity", "مقدار", true, 0, maxQuantity, true},
+        {"discount", "تخفیف", false, 0, 100},
+        {"tax", "مالیات", false, 0, 100},
+        {"sale2", "قیمت فروش ۲", false, 0, maxAmount},
+        {"sale3", "قیمت فروش ۳", false, 0, maxAmount},
+        {"sale4", "قیمت فروش ۴", false, 0, maxAmount},
+        {"sale5", "قیمت فروش ۵", false, 0, maxAmount},
+    };
+    const auto rows = [&](const char *key) -> const JsonMap * {
+        const auto it = map.find(key);
+        return it != map.end() && it->is_array() ? &*it : nullptr;
+    };
+    if (const JsonMap *lines = rows("items")) {
+        int row = 0;
+        for (const JsonMap &line : *lines) {
+            ++row;
+            if (!line.is_object())
+                continue; // the order's own reading refuses it
+            QString where = QStringLiteral("سطر ") + utils::toPersianDigits(QString::number(row));
+            if (const auto name = line.find("itemName"); name != line.end() && name->is_string() && !name->get<std::string>().empty())
+                where += QStringLiteral(" (") + QString::fromStdString(name->get<std::string>()) + QLatin1Char(')');
+            for (const Bound &b : lineBounds) {
+                const QString rule = numberRefusal(line, b.key, b.required, b.low, b.high, b.aboveLow);
+                if (!rule.isEmpty())
+                    return fieldRefusal(QString::fromUtf8(b.field), where, rule);
+            }
+        }
+    }
+    if (const JsonMap *payments = rows("payments")) {
+        int row = 0;
+        for (const JsonMap &payment : *payments) {
+            ++row;
+            if (!payment.is_object())
+                continue;
+            const QString rule = numberRefusal(payment, "amount", true, -maxAmount, maxAmount, false);
+            if (!rule.isEmpty())
+                return fieldRefusal(QStringLiteral("مبلغ پرداخت"), QStringLiteral("ردیف ") + utils::toPersianDigits(QString::number(row)),
+                                    rule);
+        }
+    }
+    return QString();
+}
+
 ServerOrderDesk::Submission ServerOrderDesk::parse(const Pack &submission)
 {
     if (!submission.object || submission.object->size() != 1)
@@ -46,8 +136,18 @@ ServerOrderDesk::Submission ServerOrderDesk::parse(const Pack &submission)
     if (element.typeId() != QMetaType::QString)
         throw std::runtime_error("the order of an envelope must be a JSON text");
     const JsonMap map = JsonFields::parseObject(element.toString());
-    Submission incoming{Order::fromMap(map), JsonFields::optDateStrict(map, PackTools::baseKey),
-                        JsonFields::optDateStrict(map, PackTools::ownKey)};
+    // Amounts out of bounds are refused with a reply that names them, before the order's
+    // own reading meets them.
+    const QString refusal = amountRefusal(map);
+    Submission incoming{refusal.isEmpty() ? Order::fromMap(map) : Order(), JsonFields::optDateStrict(map, PackTools::baseKey),
+                        JsonFields::optDateStrict(map, PackTools::ownKey), refusal};
+    if (!refusal.isEmpty()) {
+        // Only what the answer needs: whose order, by which id.
+        incoming.order.orderId = JsonFields::textOr(map, "orderId");
+        incoming.order.user = optUserFromMap(map, "user");
+    } else if (!std::isfinite(incoming.order.payable())) {
+        incoming.refusal = QStringLiteral("صندوق این سفارش را نپذیرفت: جمع آن عددی نیست که صندوق نگه دارد");
+    }
     if (incoming.order.orderId.trimmed().isEmpty())
         throw std::runtime_error("the order carries no orderId");
     return incoming;
@@ -96,6 +196,17 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const S
 
     if (!staff) {
         out.verdict = Verdict::unknownUser;
+        return out;
+    }
+    if (!sent.refusal.isEmpty()) {
+        // An amount out of the till's bounds: nothing stored, the reason names it.
+        out.verdict = Verdict::invalid;
+        out.reply.type = QStringLiteral("respond");
+        out.reply.device = QStringLiteral("Server");
+        out.reply.packId = submission.packId;
+        out.reply.date = submission.date;
+        out.reply.message = sent.refusal;
+        out.logged = out.reply;
         return out;
     }
 

@@ -32,6 +32,14 @@
 // stored one as before (a device that does not name its copy). What it names is read
 // from the submission only and never stored.
 //
+// Every amount of a submission is held to the bounds the till's own fields take: a line's
+// price ("sale", and its other price levels) from 0 to maxAmount, its quantity above 0 and
+// at most maxQuantity, its discount and tax percents from 0 to 100, a payment's amount
+// within ±maxAmount; a number that is missing (null) where one is required, or that is no
+// number, is refused too, and so is an order whose totals are not finite. Such a
+// submission is refused with a reply that names the field (Verdict::invalid, to the
+// sending device only); nothing is stored.
+//
 // The check is slow on purpose (a salted key stretch), so the server runs it away from
 // the window's thread: authenticate() works on a copy of the staff records, and settle()
 // then numbers and stores on the window's thread without yielding.
@@ -47,7 +55,11 @@
 
 class ServerOrderDesk {
 public:
-    enum class Verdict { accepted, unknownUser, otherUser, outdated, deleted };
+    enum class Verdict { accepted, unknownUser, otherUser, outdated, deleted, invalid };
+
+    // The bounds of a device's amounts: those of the till's own fields.
+    static constexpr double maxAmount = 1e15;
+    static constexpr double maxQuantity = 1000000;
 
     // What a submission carries: the order, the modifiedDate of the server's copy it was
     // edited on, and that of the device's own copy the server may hold (none: not named).
@@ -55,12 +67,14 @@ public:
         Order order;
         std::optional<DateTime> base;
         std::optional<DateTime> own;
+        QString refusal; // why its amounts are refused, naming the field (empty: within bounds)
     };
 
     struct Outcome {
         Verdict verdict = Verdict::unknownUser;
         Pack reply;        // accepted: the confirmation to broadcast; outdated: the refusal with the stored
-                           // order; deleted: the refusal that says the till deleted it
+                           // order; deleted: the refusal that says the till deleted it; invalid:
+                           // the refusal that names the amount out of bounds
         Pack logged;       // the envelope as the log keeps it (without its payload)
         std::int64_t number = 0;
     };
@@ -89,4 +103,7 @@ public:
     // "سفارش <n>دریافت شد"
     static QString confirmationText(std::int64_t number);
     static QString rejectionText() { return QStringLiteral("کاربر احراز نشد"); }
+    // Why a submission's amounts are refused, naming the field and its line; empty when
+    // every amount is within the bounds above. `map` is the order's JSON object.
+    static QString amountRefusal(const JsonMap &map);
 };

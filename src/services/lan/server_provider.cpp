@@ -452,6 +452,14 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         appendLog(LanLogLine::now(outcome.logged, outcome.verdict == ServerOrderDesk::Verdict::outdated
                                                       ? PackTools::outdatedText()
                                                       : PackTools::deletedText()));
+    } else if (outcome.verdict == ServerOrderDesk::Verdict::invalid) {
+        // An amount out of the till's bounds: the sending device hears which one.
+        if (connection != 0 && services_)
+            services_->sendTo(connection, outcome.reply.toJson());
+        else
+            handleMessage(outcome.reply);
+        emit changed();
+        appendLog(LanLogLine::now(outcome.logged, outcome.reply.message.value_or(QString())));
     } else {
         // The rejection names the refused order by its packId, so the device that sent it
         // can tell the waiter; every other device only logs it.

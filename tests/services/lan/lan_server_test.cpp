@@ -2,14 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QSet>
 #include <QTimer>
 
+#include "../../yurn/engine_test_support.h"
 #include "common/time/clock.h"
 #include "constants/error_handler.h"
 #include "lan_fixture.h"
 #include "models/bug.h"
 #include "services/lan/pack_log_model.h"
+#include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 #include "services/lan/server_order_desk.h"
+#include "services/large_write/large_write.h"
 
 using namespace lan_fixture;
 using namespace order_fixture;
@@ -721,4 +725,153 @@ TEST_F(LanServerTest, TheAddressTheServerStartedOnComesBackAfterARestart)
     startServer();
     ServerProvider::reset();
     EXPECT_EQ(ServerProvider::instance().address(), QStringLiteral("127.0.0.1"));
+}
+
+// A device's order is held to the bounds of the till's own fields: an amount beyond them,
+// below zero where the till's field takes no minus sign, missing where one is required or
+// no number at all is refused with a reply, to the sending device only, that names the
+// field; nothing is stored and no stock moves. The bounds themselves are taken.
+TEST_F(LanServerTest, AmountsBeyondTheTillsOwnBoundsAreRefusedByName)
+{
+    using Json = nlohmann::ordered_json;
+    struct Row {
+        const char *name;
+        std::function<void(Json &order)> change;
+        const char *field; // nullptr: taken
+    };
+    const auto onLine = [](const char *key, Json value) { return [key, value](Json &o) { o["items"][0][key] = value; }; };
+    const auto paid = [](Json amount) {
+        return [amount](Json &o) {
+            Payment p;
+            p.paymentId = QStringLiteral("p1");
+            p.method = PayMethod::cash;
+            Json row = p.toMap();
+            row["amount"] = amount;
+            o["payments"] = Json::array({row});
+        };
+    };
+    const QList<Row> table = {
+        {"sale and quantity of 1e300", [](Json &o) { o["items"][0]["sale"] = 1e300; o["items"][0]["quantity"] = 1e300; }, "قیمت فروش"},
+        {"negative price", onLine("sale", -50000), "قیمت فروش"},
+        {"price past 1e15", onLine("sale", 1.5e15), "قیمت فروش"},
+        {"null price", onLine("sale", nullptr), "قیمت فروش"},
+        {"price as text", onLine("sale", "50000"), "قیمت فروش"},
+        {"negative quantity", onLine("quantity", -3), "مقدار"},
+        {"no quantity", onLine("quantity", 0), "مقدار"},
+        {"quantity past a million", onLine("quantity", 1000001), "مقدار"},
+        {"discount of 1e300", onLine("discount", 1e300), "تخفیف"},
+        {"negative tax", onLine("tax", -1), "مالیات"},
+        {"second price level below zero", onLine("sale2", -1), "قیمت فروش ۲"},
+        {"payment of 1e300", paid(1e300), "مبلغ پرداخت"},
+        {"payment of -1e300", paid(-1e300), "مبلغ پرداخت"},
+        {"null payment", paid(nullptr), "مبلغ پرداخت"},
+        {"every bound itself", [](Json &o) {
+             o["items"][0]["sale"] = 1e15;
+             o["items"][0]["quantity"] = 1000000;
+             o["items"][0]["discount"] = 100;
+             o["items"][0]["tax"] = 0;
+         }, nullptr},
+    };
+    const quint16 port = startServer();
+    auto sender = peer(port);
+    auto idle = peer(port);
+    int n = 0;
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        const QString id = QStringLiteral("B%1").arg(++n);
+        Json wire = Json::parse(orderWire(makeOrder(3, id), QStringLiteral("1234")).toStdString());
+        Json order = Json::parse(wire["object"][0].get<std::string>());
+        row.change(order);
+        wire["object"][0] = order.dump();
+        const qsizetype before = sender->received.size();
+        const qsizetype idleBefore = idle->received.size();
+        sender->send(QByteArray::fromStdString(wire.dump()));
+        ASSERT_TRUE(waitUntil([&] { return sender->received.size() == before + 1; }));
+        const Pack reply = sender->pack(int(before));
+        if (!row.field) {
+            EXPECT_EQ(reply.type, QStringLiteral("order")) << reply.message.value_or(QString()).toStdString();
+            ASSERT_TRUE(stored(id));
+            EXPECT_DOUBLE_EQ(stored(id)->items[0].sale, 1e15);
+            continue;
+        }
+        EXPECT_EQ(reply.type, QStringLiteral("respond"));
+        EXPECT_EQ(reply.packId, id);
+        const QString message = reply.message.value_or(QString());
+        EXPECT_TRUE(message.contains(QStringLiteral("«") + QString::fromUtf8(row.field) + QStringLiteral("»"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("دریافت شد"))) << message.toStdString();
+        EXPECT_FALSE(reply.object.has_value());
+        EXPECT_FALSE(stored(id)) << "stored: " << message.toStdString();
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+        pump(30);
+        EXPECT_EQ(idle->received.size(), idleBefore) << "another device heard of it";
+        ASSERT_FALSE(ServerProvider::instance().log().isEmpty());
+        EXPECT_TRUE(ServerProvider::instance().log().last().refused());
+    }
+}
+
+namespace {
+
+// The till's store on a file layer whose writes can fail for want of room.
+class LanFullDiskTest : public LanServerTest {
+protected:
+    void SetUp() override
+    {
+        env->skipSync = true;
+        yurn::Yurn::instance().setEnv(env);
+        LanServerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        env->beforeWrite = nullptr;
+        LanServerTest::TearDown();
+        yurn::Yurn::instance().setEnv(yurn::Env::posix());
+    }
+    std::shared_ptr<yurn::test::FaultyEnv> env = std::make_shared<yurn::test::FaultyEnv>();
+};
+
+} // namespace
+
+// A deletion of a date range that a full disk cuts after its first batch: the connected
+// devices hear of each order it did delete (as of one deleted alone), and of none it left.
+TEST_F(LanFullDiskTest, ARangeDeletionCutPartWayTellsTheDevicesWhatItDeleted)
+{
+    constexpr int inRange = 1500; // more than one batch of the store's large writes
+    const QDateTime day(QDate(2026, 3, 1), QTime(12, 0));
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> orders;
+    for (int i = 0; i < inRange + 1; ++i) {
+        auto o = std::make_shared<Order>(makeOrder(1, QStringLiteral("r-%1").arg(i, 4, 10, QLatin1Char('0'))));
+        o->orderDate = DateTimes::fromQDateTime(i < inRange ? day : day.addDays(-10));
+        orders.emplace_back(o->orderId.toStdString(), o);
+    }
+    YurnBoxes::getOrders().putAll(orders);
+    const quint16 port = startServer();
+    auto device = peer(port);
+
+    // Box writes into the orders' file fail after the first.
+    env->beforeWrite = [writes = std::make_shared<int>(0)](const std::string &path) {
+        if (path.find("/order_db.yurn") != std::string::npos && ++*writes > 1)
+            throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    EXPECT_THROW(StorageTools::deleteInRange(StorageTools::Kind::orders, day.addDays(-1), day.addDays(1)), LargeWrite::PartlyDone);
+    env->beforeWrite = nullptr;
+
+    QSet<QString> gone;
+    for (const auto &[key, order] : orders)
+        if (!YurnBoxes::getOrders().containsKey(key))
+            gone.insert(order->orderId);
+    ASSERT_FALSE(gone.isEmpty());
+    ASSERT_LT(gone.size(), inRange) << "not cut part way";
+    // Each message is decoded once, as it comes.
+    QSet<QString> told;
+    int read = 0;
+    const auto hear = [&] {
+        for (; read < device->received.size(); ++read)
+            if (const Pack p = device->pack(read); p.type == PackTools::deletedType())
+                told.insert(p.packId);
+        return told.size() >= gone.size();
+    };
+    ASSERT_TRUE(waitUntil(hear, 15000)) << told.size() << " of " << gone.size() << " told";
+    pump(100);
+    hear();
+    EXPECT_EQ(told, gone);
 }
