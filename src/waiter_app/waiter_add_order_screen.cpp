@@ -76,7 +76,7 @@ void WaiterAddOrderScreen::openKept(QWidget *from, const QString &orderId, const
     std::optional<Order> order;
     try {
         if (const auto kept = YurnBoxes::getPack().get(orderId.toStdString()))
-            order = PackTools::packToOrder(*kept);
+            order = KeptOrder::shownOrder(*kept);
     } catch (const std::exception &e) {
         ErrorHandler::errorManger(from, QString::fromUtf8(e.what()),
                                   {.showSnackbar = true, .title = QStringLiteral("سفارش خوانده نشد")});

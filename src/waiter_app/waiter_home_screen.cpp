@@ -133,9 +133,12 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     });
     connect(&client, &ClientProvider::orderConfirmed, this, [this](const Order &order) {
         UserMessages::showSnack(window(),
-                            QStringLiteral("سفارش ") + PackTools::orderName(order) + QStringLiteral(" تایید شد: فاکتور #") +
-                                utils::toPersianDigits(QString::number(order.billNumber.value_or(0))),
+                            QStringLiteral("سفارش ") + PackTools::orderName(order) + QStringLiteral(" تایید شد: ") +
+                                WaiterOrderListModel::numberInSentence(order.billNumber.value_or(0)),
                             SnackType::success);
+    });
+    connect(&client, &ClientProvider::orderStoredAfterDelete, this, [this](const Order &order) {
+        UserMessages::showSnack(window(), storedAfterDeleteText(order), SnackType::warning);
     });
     connect(&client, &ClientProvider::orderChangedAtTill, this, [this](const Order &order, bool deleted) {
         UserMessages::showSnack(window(),
@@ -143,8 +146,16 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
                                     (deleted ? QStringLiteral(" در صندوق حذف شد") : QStringLiteral(" در صندوق ویرایش شد")),
                                 deleted ? SnackType::error : SnackType::normal);
     });
-    connect(&client, &ClientProvider::orderStillAwaited, this, [this](const QString &) {
-        UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
+    connect(&client, &ClientProvider::orderStillAwaited, this, [this](const QString &id) {
+        // Said only of an order the device still shows: one deleted here is told when the
+        // till's answer comes.
+        bool shown = false;
+        try {
+            shown = YurnBoxes::getPack().containsKey(id.toStdString());
+        } catch (const std::exception &) {
+        }
+        if (shown)
+            UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
     });
     connect(&client, &ClientProvider::credentialRefused, this, [this] {
         UserMessages::showSnack(window(), PackTools::credentialRefusedText(), SnackType::error);
@@ -162,6 +173,13 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     connect(m_countdown, &QTimer::timeout, this, &WaiterHomeScreen::rebuild);
     refreshNetwork();
     rebuild();
+}
+
+QString WaiterHomeScreen::storedAfterDeleteText(const Order &order)
+{
+    return QStringLiteral("صندوق سفارش ") + PackTools::orderName(order) + QStringLiteral(" را ثبت کرد (") +
+           WaiterOrderListModel::numberInSentence(order.billNumber.value_or(0)) +
+           QStringLiteral(")؛ آن را روی این دستگاه حذف کرده بودید و دوباره نشان داده شد. دوباره ثبتش نکنید");
 }
 
 void WaiterHomeScreen::setSearch(const QString &text)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "models/order.h"
 #include "models/server_models/pack.h"
 
 class BoxWatcher;
@@ -37,6 +38,8 @@ public:
     bool willPop();
     static constexpr int exitWindowMs = 4000;
     static QString exitWarningText() { return QStringLiteral("برای خروج دوباره ضربه بزنید"); }
+    // Said when the till stored an order the waiter deleted here while its answer was awaited.
+    static QString storedAfterDeleteText(const Order &order);
     const std::vector<Pack> &shownPacks() const { return m_packs; }
     QLabel *emptyLabel() const { return m_empty; }
     ActionButton *networkButton() const { return m_network; }

@@ -270,7 +270,7 @@ TEST_F(WaiterWalkTest, AnOrderSentWithoutAPasswordAsksForItAndEndsConfirmed)
     walk::click(login->findChild<QWidget *>(QStringLiteral("loginConfirm")));
     // Answered at once: the confirmation is the message (the sent notice only comes for
     // an order whose answer is late).
-    ASSERT_TRUE(waitUntil([&] { return snackHas(QStringLiteral("تایید شد: فاکتور #۱")); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return snackHas(QStringLiteral("تایید شد: ") + WaiterOrderListModel::numberInSentence(1)); }, 5000))
         << snackTexts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(QStringLiteral("تایید شده")); }, 5000)) << cardText(0).toStdString();
@@ -403,6 +403,20 @@ TEST_F(WaiterWalkTest, LocalServerPageThroughTheWindow)
     walk::click(screen->mainButton());
     ASSERT_TRUE(waitUntil([] { return !ServerProvider::instance().isRunning(); }));
     EXPECT_EQ(screen->mainButton()->options().icon, QStringLiteral("play_arrow"));
+    // Still under the pointer that stopped the server, "راه‌اندازی سرور" is drawn in a
+    // colour, never in the grey of a button that is switched off.
+    {
+        const QImage drawn = screen->mainButton()->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                ++counts[drawn.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        EXPECT_GT(QColor::fromRgba(most).hsvSaturationF(), 0.3) << QColor::fromRgba(most).name().toStdString();
+    }
 
     // A restart: the provider starts afresh and the page shows the address chosen before.
     nav.reset();

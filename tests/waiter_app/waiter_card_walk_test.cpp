@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include "common/widgets/custom_alert.h"
 
 #include "bidi_layout.h"
 #include "constants/utils.h"
@@ -565,8 +569,8 @@ TEST_F(WaiterCardWalkTest, NarrowNetworkPageKeepsTheSearchButtonsText)
 
 // The cashier changes a waiter's confirmed order while the waiter's editor is open on it:
 // the editor's band says what changed; the waiter's save on the copy it opened is refused
-// and the card shows the stored order. The cashier's later save shows on the card as
-// the till's change; the cashier's delete, as deleted.
+// and the card shows the stored order. The cashier's later save reaches the card with the
+// waiter's refused lines still beside it; the cashier's delete shows as deleted.
 TEST_F(WaiterCardWalkTest, TheTillsChangesReachTheCardAndTheOpenEditorCannotUndoThem)
 {
     ASSERT_NO_FATAL_FAILURE(linkToTheTillInThisProcess());
@@ -601,14 +605,79 @@ TEST_F(WaiterCardWalkTest, TheTillsChangesReachTheCardAndTheOpenEditorCannotUndo
     EXPECT_EQ(stored()->items.first().quantity, 1);
     EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get(id.toStdString()))->items.size(), 2);
 
-    // The cashier's next save shows on the card, as the till's change.
+    // The cashier's next save reaches the card; the waiter's refused lines stay beside it,
+    // to be entered again.
     ASSERT_NO_FATAL_FAILURE(tillAdds(QStringLiteral("آب")));
-    ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(PackTools::tillChangedText()); }, 8000)) << cardText(0).toStdString();
-    EXPECT_TRUE(cardText(0).contains(QStringLiteral("تایید شده")));
-    EXPECT_EQ(PackTools::packToOrder(*YurnBoxes::getPack().get(id.toStdString()))->items.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return PackTools::packToOrder(*YurnBoxes::getPack().get(id.toStdString()))->items.size() == 3; }, 8000));
+    testing_store::drainEvents();
+    EXPECT_TRUE(cardText(0).contains(QStringLiteral("ویرایش شما: ۲ چای"))) << cardText(0).toStdString();
+    EXPECT_TRUE(cardText(0).contains(PackTools::outdatedChipText())) << cardText(0).toStdString();
 
     // The cashier deletes it: the card no longer says it is confirmed.
     StockedSave::deleteOrder(id, true);
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(PackTools::deletedChipText()); }, 8000)) << cardText(0).toStdString();
     EXPECT_FALSE(cardText(0).contains(QStringLiteral("تایید شده")));
+}
+
+namespace {
+// The middle of the glyph drawn for the character of `shown` at `at`, the text laid out on
+// one line right to left, as the snack's label lays it out.
+qreal drawnAt(const QString &shown, qsizetype at)
+{
+    QTextLayout layout(shown, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns(int(at), 1);
+    return runs.isEmpty() ? -1 : runs.first().boundingRect().center().x();
+}
+} // namespace
+
+// The waiter deletes an order whose answer is awaited ("بله" to the question that the till
+// may not have it); the till stores it after all. When its answer comes the order is back
+// on the device, confirmed with the till's number, and the waiter is told the till stored
+// it, the number reading "#۱" inside the sentence.
+TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresIt)
+{
+    LanTimings::current().answerGrace = 60000;
+    ServerProcess server({QStringLiteral("examine=2500")});
+    ASSERT_NE(server.port, 0);
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("1234"));
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1; }));
+    const QString id = home()->shownPacks().front().packId;
+    ASSERT_TRUE(ClientProvider::instance().isAwaiting(id));
+
+    WaiterOrderInfoPanel *details = openDetails(0);
+    ASSERT_NE(details, nullptr);
+    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+    CustomAlert *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<CustomAlert *>(w); a && a->isVisible() && a->objectName() == QStringLiteral("waiterDeleteQuestion"))
+                question = a;
+        return question != nullptr;
+    }));
+    walk::click(question->yesButton());
+    ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 0; }));
+    ASSERT_TRUE(ClientProvider::instance().isAwaiting(id)) << "answered before the delete: the test proves nothing";
+
+    ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 1 && cardText(0).contains(PackTools::confirmedText()); }, 15000))
+        << "the order the till stored is not shown again";
+    EXPECT_TRUE(cardText(0).startsWith(QStringLiteral("فاکتور #۱"))) << cardText(0).toStdString();
+    const auto kept = YurnBoxes::getPack().get(id.toStdString());
+    ASSERT_NE(kept, nullptr);
+    const QString told = WaiterHomeScreen::storedAfterDeleteText(*PackTools::packToOrder(*kept));
+    ASSERT_TRUE(snackHas(told)) << snackTexts().join(QLatin1Char('|')).toStdString();
+    // "فاکتور #۱": the "#" drawn on the left of its figure, as "#۱" is written.
+    const qsizetype hash = told.indexOf(QLatin1Char('#'));
+    const qsizetype one = told.indexOf(QStringLiteral("۱"), hash);
+    ASSERT_GT(hash, 0);
+    ASSERT_GT(one, hash);
+    EXPECT_LT(drawnAt(told, hash), drawnAt(told, one)) << "the number reads \"۱#\"";
 }

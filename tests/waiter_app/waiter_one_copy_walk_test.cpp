@@ -323,6 +323,117 @@ TEST_F(WaiterOneCopyWalkTest, DeletingAnOrderTheTillDoesNotHoldAsksFirstAndSaysW
     EXPECT_FALSE(snackHas(keptText)) << snackTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// An edit the till refused as made on an older copy keeps its lines ("ویرایش شما: ۲ چای")
+// through every later word of the till: the cashier's save heard live (a payment) and one
+// heard on connecting again (a description). "حذف" then asks first, for those lines are
+// on this device alone; after "بله" the till still holds the order.
+TEST_F(WaiterOneCopyWalkTest, ARefusedEditsLinesOutliveTheTillsLaterSavesAndDeletingThemAsksFirst)
+{
+    const QString id = confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(PackTools::notSentText()); }, 8000)) << cardOf(id).toStdString();
+    ASSERT_NO_FATAL_FAILURE(changeAtTheTillWhileAway(id, QString()));
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(id).contains(PackTools::tillChangedText()); }, 8000)) << cardOf(id).toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
+    ASSERT_NE(editor(), nullptr);
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    const QString lines = QStringLiteral("۲ ") + tea;
+    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(QStringLiteral("ویرایش شما: ") + lines); }, 8000))
+        << cardOf(id).toStdString();
+
+    struct Step {
+        const char *name;
+        bool away; // saved while the device is away: heard as the answer to its question
+        std::function<void(OrderEditorState &)> change;
+        std::function<bool(const Order &)> heard;
+    };
+    const QList<Step> steps = {
+        {"a payment, heard live", false, [](OrderEditorState &till) { till.addPayment(payment(30000, PayMethod::cash)); },
+         [](const Order &o) { return o.payments.size() == 1; }},
+        {"a description, heard on connecting again", true, [](OrderEditorState &till) { till.setDescription(QStringLiteral("کنار پنجره")); },
+         [](const Order &o) { return o.description == QStringLiteral("کنار پنجره"); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.away)
+            ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+        {
+            OrderEditorState till(stored(id));
+            step.change(till);
+            ASSERT_EQ(till.save(), OrderEditorState::SaveResult::saved);
+        }
+        if (step.away)
+            ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+        ASSERT_TRUE(waitUntil([&] { return step.heard(*PackTools::packToOrder(*kept(id))); }, 8000));
+        testing_store::drainEvents();
+        EXPECT_TRUE(cardOf(id).contains(QStringLiteral("ویرایش شما: ") + lines)) << cardOf(id).toStdString();
+        EXPECT_TRUE(cardOf(id).contains(PackTools::outdatedChipText())) << cardOf(id).toStdString();
+        WaiterOrderInfoPanel *details = openDetails(rowOf(id));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(detailRow(details, QStringLiteral("ویرایش شما:")), lines);
+        walk::key(details, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !details->isVisible(); }));
+    }
+
+    // "حذف": asked first; "خیر" keeps them, "بله" deletes here only.
+    WaiterOrderInfoPanel *details = openDetails(rowOf(id));
+    ASSERT_NE(details, nullptr);
+    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+    CustomAlert *question = deleteQuestion();
+    ASSERT_NE(question, nullptr) << "the refused lines went without a question";
+    EXPECT_NE(walk::findKind<QLabel>(WaiterOrderInfoPanel::deleteQuestion(WaiterOrderInfoPanel::AtTill::refusedLines), question),
+              nullptr);
+    walk::click(question->noButton());
+    ASSERT_TRUE(waitUntil([&] { return deleteQuestion() == nullptr; }));
+    EXPECT_TRUE(KeptOrder::refusedEdit(*kept(id)).has_value()) << "gone after \"خیر\"";
+    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+    question = deleteQuestion();
+    ASSERT_NE(question, nullptr);
+    walk::click(question->yesButton());
+    ASSERT_TRUE(waitUntil([&] { return rowOf(id) < 0; }));
+    EXPECT_TRUE(snackHas(WaiterOrderInfoPanel::deletedText(WaiterOrderInfoPanel::AtTill::refusedLines)))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(stored(id), nullptr);
+}
+
+// The till deletes one order outright and another whose edit waits on the device unsent:
+// the first card owes nothing (no red "مانده"), and the details of the second say deleted,
+// as its card does, beside "ارسال نشد".
+TEST_F(WaiterOneCopyWalkTest, AnOrderTheTillDeletedOwesNothingOnItsCardAndItsDetailsSayDeleted)
+{
+    const QString gone = confirmedTea();
+    const QString edited = confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(edited)));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(edited).contains(PackTools::notSentText()); }, 8000));
+    StockedSave::deleteOrder(gone, true);
+    StockedSave::deleteOrder(edited, true);
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(gone).contains(PackTools::deletedChipText()); }, 8000)) << cardOf(gone).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return cardOf(edited).contains(KeptOrder::tillDeletedEditText()); }, 8000))
+        << cardOf(edited).toStdString();
+
+    const QModelIndex card = home()->model()->index(rowOf(gone));
+    const QString owed = card.data(CardRoles::Trailing).toString();
+    EXPECT_FALSE(owed.contains(QStringLiteral("مانده"))) << owed.toStdString();
+    EXPECT_FALSE(card.data(CardRoles::TrailingColor).value<QColor>() == QColor(0xE5, 0x39, 0x35)) << "owed in red";
+
+    WaiterOrderInfoPanel *details = openDetails(rowOf(edited));
+    ASSERT_NE(details, nullptr);
+    const QString number = detailRow(details, QStringLiteral("شماره سفارش"));
+    EXPECT_TRUE(number.contains(PackTools::deletedChipText())) << number.toStdString();
+    EXPECT_TRUE(number.contains(PackTools::notSentText())) << number.toStdString();
+    walk::key(details, Qt::Key_Escape);
+}
+
 // Away while the till adds a latte to one order and deletes another; connected again with
 // a mistyped password, the till refuses the question and the waiter is told; the password
 // corrected on the network page (Tab) asks again and both cards are brought up to date.

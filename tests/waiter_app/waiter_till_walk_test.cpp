@@ -13,6 +13,7 @@
 #include "common/widgets/custom_alert.h"
 #include "providers/setting_provider.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
+#include "screens/orders_screen/services/order_tools.h"
 
 using namespace waiter_walk;
 
@@ -170,4 +171,42 @@ TEST_F(WaiterTillWalkTest, AnOrderTheCashierDeletedIsNotStoredAgainByItsCardsRes
     EXPECT_FALSE(YurnBoxes::getOrders().containsKey(id.toStdString())) << "the deleted order came back";
     EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+}
+
+// The cashier takes the whole of an order (its card says settled); away from the link, the
+// waiter adds a tea and saves: the edit carries no payments of its own, yet the card and
+// the editor opened on it count the payment the till holds, so only the tea is owed.
+TEST_F(WaiterTillWalkTest, AnUnsentEditOfAPaidOrderOwesOnlyWhatWasAdded)
+{
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return confirmedCard(); }, 8000)) << cardText(0).toStdString();
+    {
+        OrderEditorState till(storedOnly());
+        till.addPayment(payment(30000, PayMethod::cash));
+        ASSERT_EQ(till.save(), OrderEditorState::SaveResult::saved);
+    }
+    const auto owed = [&] { return home()->model()->data(home()->model()->index(0), CardRoles::Trailing).toString(); };
+    ASSERT_TRUE(waitUntil([&] { return owed() == OrderListModel::statusText(*storedOnly()); }, 8000)) << owed().toStdString();
+    // The tea added: one more of the paid line.
+    Order withTea = *storedOnly();
+    withTea.items[0].quantity = 2;
+
+    walk::click(child<QWidget>("waiterNetwork"));
+    walk::click(child<QWidget>("connectButton"));
+    ASSERT_TRUE(waitUntil([] { return !ClientProvider::instance().isConnected(); }, 5000));
+    clickBack();
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(0));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(saveOneTeaIn(editor()));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(PackTools::notSentText()); }, 8000)) << cardText(0).toStdString();
+    EXPECT_EQ(owed(), OrderListModel::statusText(withTea));
+
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(0));
+    ASSERT_NE(editor(), nullptr);
+    auto *summary = editor()->findChild<OrderSummaryCard *>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_DOUBLE_EQ(editor()->state()->paymentSum(), 30000);
+    EXPECT_EQ(summary->payableText(), OrderTools::amount(30000));
+    // What goes to the till still carries none: the payments are the till's.
+    EXPECT_TRUE(WaiterOrderSaver::build(*editor()->state())->payments.isEmpty());
 }

@@ -110,8 +110,10 @@ QColor ActionButton::currentBackground() const
 {
     if (m_options.disable)
         return QColor(0xBD, 0xBD, 0xBD);
+    // Under the pointer a coloured button keeps its colour, a shade deeper: light grey
+    // would read as switched off (and hide a white label).
     if (m_hover)
-        return QColor(0xE0, 0xE0, 0xE0);
+        return m_options.bgColor.alpha() == 0 ? QColor(0xE0, 0xE0, 0xE0) : m_options.bgColor.darker(115);
     return m_options.bgColor;
 }
 

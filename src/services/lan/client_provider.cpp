@@ -42,10 +42,10 @@ std::shared_ptr<Pack> deletedAtTill(const Pack &kept, const Order &order)
         const std::optional<Order> till = KeptOrder::tillCopy(kept);
         marked.billNumber = till ? till->billNumber : std::nullopt;
     }
-    auto taken = std::make_shared<Pack>(kept);
-    taken->message = PackTools::deletedText();
-    taken->object = QVariantList{marked.toJson()};
-    return taken;
+    Pack taken = kept;
+    taken.message = PackTools::deletedText();
+    taken.object = QVariantList{marked.toJson()};
+    return std::make_shared<Pack>(KeptOrder::keepingRefusedEdit(kept, taken));
 }
 } // namespace
 
@@ -282,6 +282,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
 {
     QString refusal;
     std::optional<Order> confirmed;
+    std::optional<Order> returned; // stored by the till after the waiter deleted it here
     std::optional<Order> refused;
     std::optional<Order> atTill;
     bool tillDeleted = false;
@@ -350,13 +351,26 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                     if (!answered)
                         atTill = order;
                 } else {
-                    auto taken = std::make_shared<Pack>(pack);
-                    taken->type = QStringLiteral("order");
-                    taken->object = QVariantList{order.toJson()};
-                    packs.put(key, taken);
+                    Pack taken = pack;
+                    taken.type = QStringLiteral("order");
+                    taken.object = QVariantList{order.toJson()};
+                    packs.put(key, std::make_shared<Pack>(answered ? taken : KeptOrder::keepingRefusedEdit(*kept, taken)));
                     // Only the answer to this device's own send confirms it; another
                     // device's confirmation is the till's change to this one.
                     (answered ? confirmed : atTill) = order;
+                }
+            } else if (!kept && !fromTill && records.order && isAwaiting(pack.packId)) {
+                // Deleted here while its answer was awaited: the till stored it after all
+                // (its kitchen has it), so it comes back, confirmed, and the waiter is told.
+                answered = takeAnswer(pack.packId, pack.date);
+                if (answered && !isAwaiting(pack.packId)) {
+                    Order order = *records.order;
+                    order.isChecked = true;
+                    Pack taken = pack;
+                    taken.type = QStringLiteral("order");
+                    taken.object = QVariantList{order.toJson()};
+                    packs.put(key, std::make_shared<Pack>(taken));
+                    returned = order;
                 }
             }
         } else if (pack.type == PackTools::outdatedType() && pack.object && !pack.object->isEmpty()) {
@@ -467,6 +481,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
         askOrderStates();
     if (confirmed)
         emit orderConfirmed(*confirmed);
+    if (returned)
+        emit orderStoredAfterDelete(*returned);
     if (refused)
         emit orderRefused(*refused, refusal);
     if (atTill)
@@ -565,7 +581,7 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
             taken.type = QStringLiteral("order");
             taken.message = PackTools::tillChangedText();
             taken.object = QVariantList{stored.toJson()};
-            packs.put(key, std::make_shared<Pack>(taken));
+            packs.put(key, std::make_shared<Pack>(KeptOrder::keepingRefusedEdit(*kept, taken)));
             atTill = stored;
         }
         return;

@@ -127,6 +127,9 @@ public:
 signals:
     void changed();
     void orderConfirmed(const Order &order);
+    // The till stored an order this device deleted while its answer was awaited: the
+    // device keeps it again, confirmed with the till's number.
+    void orderStoredAfterDelete(const Order &order);
     void orderRefused(const Order &order, const QString &reason);
     // The till saved a kept order (the device now keeps the stored one) or deleted it.
     void orderChangedAtTill(const Order &order, bool deleted);

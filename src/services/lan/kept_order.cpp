@@ -48,6 +48,15 @@ std::optional<Order> tillCopy(const Pack &kept)
     return side ? decoded(*side) : std::nullopt;
 }
 
+std::optional<Order> shownOrder(const Pack &kept)
+{
+    std::optional<Order> shown = PackTools::packToOrder(kept);
+    if (shown && holdsEdit(kept))
+        if (const std::optional<Order> till = tillCopy(kept))
+            shown->payments = till->payments;
+    return shown;
+}
+
 bool tillDeleted(const Pack &kept)
 {
     if (!holdsEdit(kept))
@@ -114,7 +123,8 @@ bool tillChangedSinceEdit(const Pack &kept)
 
 std::optional<Order> refusedEdit(const Pack &kept)
 {
-    if (holdsEdit(kept) || PackTools::orderState(kept) != PackTools::OrderState::outdated)
+    const PackTools::OrderState state = PackTools::orderState(kept);
+    if (holdsEdit(kept) || (state != PackTools::OrderState::outdated && state != PackTools::OrderState::deleted))
         return std::nullopt;
     const std::optional<QVariant> side = second(kept);
     return side ? decoded(*side) : std::nullopt;
@@ -131,6 +141,18 @@ Pack withRefusedEdit(const Pack &outdated, const std::optional<Order> &edit)
     }
     setTillSide(out, side);
     return out;
+}
+
+Pack keepingRefusedEdit(const Pack &kept, const Pack &taken)
+{
+    const std::optional<Order> edit = refusedEdit(kept);
+    if (!edit)
+        return taken;
+    Pack out = taken;
+    // Told deleted: the card says so, with the lines beside. Changed: still to enter again.
+    if (PackTools::orderState(taken) != PackTools::OrderState::deleted)
+        out.message = PackTools::outdatedText();
+    return withRefusedEdit(out, edit);
 }
 
 QString linesText(const Order &order)

@@ -25,6 +25,10 @@ namespace KeptOrder {
 
 // Whether the first element is the waiter's edit the till has not stored.
 bool holdsEdit(const Pack &kept);
+// The order the device shows for the envelope: its first element, and for an edit the
+// till has not stored (which carries no payments: they are the till's), the payments the
+// till's copy beside it holds.
+std::optional<Order> shownOrder(const Pack &kept);
 // The order as the till last told it, if it told one and did not delete it since.
 std::optional<Order> tillCopy(const Pack &kept);
 // Whether the till told the order deleted (the envelope marked deleted, or beside an edit).
@@ -41,6 +45,11 @@ bool tillChangedSinceEdit(const Pack &kept);
 // The edit the server refused as made on an older copy, kept beside the till's order.
 std::optional<Order> refusedEdit(const Pack &kept);
 Pack withRefusedEdit(const Pack &outdated, const std::optional<Order> &edit);
+// The envelope `taken` of the till's later word on an order (the cashier saved it, the
+// device's question answered, the till deleted it), keeping the refused edit `kept` held
+// beside it: its lines outlive every message until the waiter sends or deletes them, and
+// the card still says to enter them again. `taken` as it is when `kept` holds none.
+Pack keepingRefusedEdit(const Pack &kept, const Pack &taken);
 
 QString tillDeletedMark();
 // The lines of an edit as the waiter reads them: "۲ چای، ۱ آب".

@@ -75,6 +75,9 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
         number = PackTools::pendingText();
         break;
     }
+    // An edit the till has not stored, of an order it deleted since: said first, as on its card.
+    if (KeptOrder::holdsEdit(pack) && KeptOrder::tillDeleted(pack))
+        number = PackTools::deletedChipText() + QStringLiteral("؛ ") + number;
     rows.append({QStringLiteral("شماره سفارش"), number});
     if (o && OrderTools::isTakeaway(*o))
         rows.append({QStringLiteral("تحویل"), QStringLiteral("بیرون\u200cبر")});
@@ -140,8 +143,10 @@ WaiterOrderInfoPanel::AtTill WaiterOrderInfoPanel::atTill(const Pack &kept, bool
 {
     if (KeptOrder::tillDeleted(kept))
         return AtTill::deleted;
+    // The till holds the order; an edit it refused as made on an older copy is kept here
+    // alone, to be entered again.
     if (!KeptOrder::holdsEdit(kept))
-        return AtTill::kept;
+        return KeptOrder::refusedEdit(kept) ? AtTill::refusedLines : AtTill::kept;
     // The waiter's edit the till has not stored: made on the till's copy, or on one that
     // left the device unanswered, or on none.
     if (KeptOrder::tillCopy(kept) || PackTools::baseOf(kept))
@@ -179,6 +184,9 @@ QString WaiterOrderInfoPanel::deleteQuestion(AtTill held)
     case AtTill::unanswered:
         return QStringLiteral("صندوق دریافت این سفارش را هنوز تایید نکرده است؛ شاید آن را نداشته باشد و با حذف، سفارش "
                               "از دست برود. حذف شود؟");
+    case AtTill::refusedLines:
+        return QStringLiteral("صندوق این سفارش را نگه می‌دارد، ولی ویرایش شما را نپذیرفت و سطرهای آن فقط روی این دستگاه "
+                              "مانده است؛ با حذف، این سطرها از دست می‌رود. حذف شود؟");
     }
     return QString();
 }
@@ -199,6 +207,9 @@ QString WaiterOrderInfoPanel::deletedText(AtTill held)
         return QStringLiteral("سفارش حذف شد؛ صندوق آن را نپذیرفته بود و آن را ندارد");
     case AtTill::unanswered:
         return QStringLiteral("سفارش از این دستگاه حذف شد؛ صندوق دریافت آن را تایید نکرده بود و شاید آن را نداشته باشد");
+    case AtTill::refusedLines:
+        return QStringLiteral("سفارش فقط از این دستگاه حذف شد؛ صندوق آن را نگه می‌دارد و سطرهای ویرایش نپذیرفته از دست "
+                              "رفت");
     }
     return deletedHereText();
 }

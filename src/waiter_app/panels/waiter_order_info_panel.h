@@ -29,7 +29,7 @@ public:
     // device it stored it), an earlier version beside the waiter's edit not stored, nothing
     // since it deleted it, nothing since it never received it, nothing since it refused it,
     // or unknown (sent and not answered).
-    enum class AtTill { kept, earlierKept, deleted, neverSent, refused, unanswered };
+    enum class AtTill { kept, earlierKept, deleted, neverSent, refused, unanswered, refusedLines };
     static AtTill atTill(const Pack &kept, bool awaiting);
     // The question "حذف" asks first (none when the till keeps the order), and what is said
     // once the order is gone from the device.

@@ -19,7 +19,7 @@ void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
     const ClientProvider &client = ClientProvider::instance();
     std::vector<std::shared_ptr<Order>> orders;
     for (const Pack &p : packs) {
-        auto order = std::make_shared<Order>(PackTools::packToOrder(p).value_or(Order()));
+        auto order = std::make_shared<Order>(KeptOrder::shownOrder(p).value_or(Order()));
         // An order without a user goes out as the device's waiter.
         if (!order->orderId.isEmpty())
             order->user = WaiterOrderSaver::sender(order->user, p);
@@ -49,6 +49,13 @@ QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderStat
     if (showsTillNumber(order, state))
         return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(order.billNumber.value_or(0)));
     return QStringLiteral("سفارش ") + placeText(order, Look::boardCard);
+}
+
+QString WaiterOrderListModel::numberInSentence(std::int64_t number)
+{
+    // A left-to-right isolate: after Persian letters the figures would otherwise be read as
+    // Arabic ones, leaving the "#" on their right.
+    return QStringLiteral("فاکتور \u2066#") + utils::toPersianDigits(QString::number(number)) + QStringLiteral("\u2069");
 }
 
 QString WaiterOrderListModel::stateChip(const Pack &pack, PackTools::OrderState state)
@@ -95,6 +102,8 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
             return PackTools::outdatedText() + QStringLiteral("؛ ") + KeptOrder::refusedLinesText(*edit);
         return PackTools::outdatedText();
     case PackTools::OrderState::deleted:
+        if (const std::optional<Order> edit = KeptOrder::refusedEdit(pack))
+            return PackTools::deletedText() + QStringLiteral("؛ ") + KeptOrder::refusedLinesText(*edit);
         return PackTools::deletedText();
     case PackTools::OrderState::notSent:
         return PackTools::notSentNote();
@@ -173,6 +182,12 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
         const QString note = stateNote(pack, state, wait);
         return note.isEmpty() ? QStringList() : QStringList{note};
     }
+    case CardRoles::Trailing:
+    case CardRoles::TrailingColor:
+        // The till deleted it: nothing is owed on it.
+        if (state == PackTools::OrderState::deleted)
+            return QVariant();
+        break;
     case CardRoles::Strip:
         return colours(state).strip;
     case CardRoles::Highlight:

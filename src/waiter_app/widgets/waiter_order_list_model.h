@@ -35,6 +35,9 @@ public:
     // The card's title; its status (the chip) and what it means for the waiter (the line
     // under the card, empty when nothing needs saying); both together as one text.
     static QString titleText(const Order &order, PackTools::OrderState state);
+    // "فاکتور #۱۴" inside a Persian sentence: the number reads "#۱۴" as one left-to-right
+    // run, whatever stands before it.
+    static QString numberInSentence(std::int64_t number);
     // Whether the card's title is the till's number ("فاکتور #۱۵") rather than the table.
     static bool showsTillNumber(const Order &order, PackTools::OrderState state);
     static QString stateChip(const Pack &pack, PackTools::OrderState state);
