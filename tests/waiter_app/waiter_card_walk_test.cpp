@@ -643,7 +643,8 @@ qreal drawnAt(const QString &shown, qsizetype at)
 // it, the number reading "#۱" inside the sentence.
 TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresIt)
 {
-    LanTimings::current().answerGrace = 60000;
+    // The device says an order went out and waits after 1 s; the till reads it after 2.5 s.
+    LanTimings::current().answerGrace = 1000;
     ServerProcess server({QStringLiteral("examine=2500")});
     ASSERT_NE(server.port, 0);
     ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
@@ -666,6 +667,7 @@ TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresI
     walk::click(question->yesButton());
     ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 0; }));
     ASSERT_TRUE(ClientProvider::instance().isAwaiting(id)) << "answered before the delete: the test proves nothing";
+    const qsizetype deletedAt = snackTexts().size();
 
     ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 1 && cardText(0).contains(PackTools::confirmedText()); }, 15000))
         << "the order the till stored is not shown again";
@@ -674,6 +676,8 @@ TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresI
     ASSERT_NE(kept, nullptr);
     const QString told = WaiterHomeScreen::storedAfterDeleteText(*PackTools::packToOrder(*kept));
     ASSERT_TRUE(snackHas(told)) << snackTexts().join(QLatin1Char('|')).toStdString();
+    // Not said to be on its way once it was no longer shown.
+    EXPECT_FALSE(snackTexts().mid(deletedAt).contains(WaiterOrderSaver::sentText())) << snackTexts().join(QLatin1Char('|')).toStdString();
     // "فاکتور #۱": the "#" drawn on the left of its figure, as "#۱" is written.
     const qsizetype hash = told.indexOf(QLatin1Char('#'));
     const qsizetype one = told.indexOf(QStringLiteral("۱"), hash);
