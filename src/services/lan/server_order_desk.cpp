@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
 #include "models/json_fields.h"
 #include "registry/yurn.h"
@@ -105,7 +106,9 @@ QString ServerOrderDesk::amountRefusal(const JsonMap &map)
                 continue; // the order's own reading refuses it
             QString where = QStringLiteral("سطر ") + utils::toPersianDigits(QString::number(row));
             if (const auto name = line.find("itemName"); name != line.end() && name->is_string() && !name->get<std::string>().empty())
-                where += QStringLiteral(" (") + QString::fromStdString(name->get<std::string>()) + QLatin1Char(')');
+                // Named as typed, in a run of its own, and never at length.
+                where += QStringLiteral(" (") + BidiText::isolate(QString::fromStdString(name->get<std::string>()).left(40)) +
+                         QLatin1Char(')');
             for (const Bound &b : lineBounds) {
                 const QString rule = numberRefusal(line, b.key, b.required, b.low, b.high, b.aboveLow);
                 if (!rule.isEmpty())
