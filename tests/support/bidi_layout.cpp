@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <algorithm>
+#include <memory>
 #include <QList>
 #include <QRectF>
 #include <QTextLayout>
@@ -43,6 +44,21 @@ QList<qsizetype> placesOf(const QString &shown, const QString &path)
             return at;
     }
     return {};
+}
+
+// `text` laid out in `font` on one line, in `direction`.
+std::unique_ptr<QTextLayout> oneLine(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption o;
+    o.setTextDirection(direction);
+    o.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(o);
+    layout->beginLayout();
+    QTextLine laid = layout->createLine();
+    laid.setLineWidth(1e6);
+    layout->endLayout();
+    return layout;
 }
 
 struct Token {
@@ -165,17 +181,9 @@ QString typedMisread(const QString &drawn, const QString &typed, const QFont &fo
         return {};
     // The glyphs of a line from left to right, laid out in one direction.
     const auto glyphs = [&font](const QString &text, Qt::LayoutDirection direction) {
-        QTextLayout layout(text, font);
-        QTextOption o;
-        o.setTextDirection(direction);
-        o.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(o);
-        layout.beginLayout();
-        QTextLine laid = layout.createLine();
-        laid.setLineWidth(1e6);
-        layout.endLayout();
+        const std::unique_ptr<QTextLayout> layout = oneLine(text, font, direction);
         QList<std::pair<qreal, quint32>> placed;
-        for (const QGlyphRun &run : laid.glyphRuns()) {
+        for (const QGlyphRun &run : layout->lineAt(0).glyphRuns()) {
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype k = 0; k < indexes.size() && k < positions.size(); ++k)
@@ -196,6 +204,13 @@ QString typedMisread(const QString &drawn, const QString &typed, const QFont &fo
             return QStringLiteral("\"%1\" does not show as it reads left to right alone").arg(read[i]);
     }
     return {};
+}
+
+qreal drawnAt(const QString &shown, qsizetype at, const QFont &font)
+{
+    const std::unique_ptr<QTextLayout> layout = oneLine(shown, font, Qt::RightToLeft);
+    const QList<QGlyphRun> runs = layout->glyphRuns(int(at), 1);
+    return runs.isEmpty() ? -1 : runs.first().boundingRect().center().x();
 }
 
 } // namespace bidi_layout

@@ -27,4 +27,8 @@ QString pathMisread(const QString &shown, const QString &path, const QFont &font
 // stands left of the next as typed, laid out right to left in `font`; else what is wrong.
 QString typedMisread(const QString &drawn, const QString &typed, const QFont &font = QFont());
 
+// Where the character of `shown` at `at` is drawn (the middle of its glyph, -1 when none)
+// once the text is laid out on one line right to left in `font`.
+qreal drawnAt(const QString &shown, qsizetype at, const QFont &font = QFont());
+
 } // namespace bidi_layout

@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
-#include <QGlyphRun>
-#include <QTextLayout>
 
 #include "common/widgets/custom_alert.h"
 
@@ -619,23 +617,6 @@ TEST_F(WaiterCardWalkTest, TheTillsChangesReachTheCardAndTheOpenEditorCannotUndo
     EXPECT_FALSE(cardText(0).contains(QStringLiteral("تایید شده")));
 }
 
-namespace {
-// The middle of the glyph drawn for the character of `shown` at `at`, the text laid out on
-// one line right to left, as the snack's label lays it out.
-qreal drawnAt(const QString &shown, qsizetype at)
-{
-    QTextLayout layout(shown, QApplication::font());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns(int(at), 1);
-    return runs.isEmpty() ? -1 : runs.first().boundingRect().center().x();
-}
-} // namespace
 
 // The waiter deletes an order whose answer is awaited ("بله" to the question that the till
 // may not have it); the till stores it after all. When its answer comes the order is back
@@ -683,5 +664,5 @@ TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresI
     const qsizetype one = told.indexOf(QStringLiteral("۱"), hash);
     ASSERT_GT(hash, 0);
     ASSERT_GT(one, hash);
-    EXPECT_LT(drawnAt(told, hash), drawnAt(told, one)) << "the number reads \"۱#\"";
+    EXPECT_LT(bidi_layout::drawnAt(told, hash, QApplication::font()), bidi_layout::drawnAt(told, one, QApplication::font())) << "the number reads \"۱#\"";
 }
