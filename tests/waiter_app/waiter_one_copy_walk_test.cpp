@@ -99,6 +99,24 @@ protected:
         }, 3000);
         return found;
     }
+    // The details' "حذف" pressed for the order `id`: the question `held` asks is answered
+    // "خیر" (the order stays as it was kept), then, asked again, "بله" (its card goes).
+    void deleteAfterNoThenYes(WaiterOrderInfoPanel *details, WaiterOrderInfoPanel::AtTill held, const QString &id)
+    {
+        const std::optional<Pack> before = kept(id);
+        walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+        CustomAlert *question = deleteQuestion();
+        ASSERT_NE(question, nullptr) << "deleted without a question";
+        EXPECT_NE(walk::findKind<QLabel>(WaiterOrderInfoPanel::deleteQuestion(held), question), nullptr);
+        walk::click(question->noButton());
+        ASSERT_TRUE(waitUntil([&] { return deleteQuestion() == nullptr; }));
+        EXPECT_TRUE(kept(id) && before && kept(id)->toJson() == before->toJson()) << "changed after \"خیر\"";
+        walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+        question = deleteQuestion();
+        ASSERT_NE(question, nullptr);
+        walk::click(question->yesButton());
+        ASSERT_TRUE(waitUntil([&] { return rowOf(id) < 0; }));
+    }
     // The id of the one order kept on the device that the till does not hold.
     QString keptOnlyHere()
     {
@@ -285,20 +303,7 @@ TEST_F(WaiterOneCopyWalkTest, DeletingAnOrderTheTillDoesNotHoldAsksFirstAndSaysW
 
     WaiterOrderInfoPanel *details = openDetails(rowOf(unsent));
     ASSERT_NE(details, nullptr);
-    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
-    CustomAlert *question = deleteQuestion();
-    ASSERT_NE(question, nullptr) << "deleted without a question";
-    EXPECT_NE(walk::findKind<QLabel>(WaiterOrderInfoPanel::deleteQuestion(WaiterOrderInfoPanel::AtTill::neverSent), question),
-              nullptr);
-    walk::click(question->noButton());
-    ASSERT_TRUE(waitUntil([&] { return deleteQuestion() == nullptr; }));
-    EXPECT_TRUE(kept(unsent).has_value()) << "gone after \"خیر\"";
-
-    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
-    question = deleteQuestion();
-    ASSERT_NE(question, nullptr);
-    walk::click(question->yesButton());
-    ASSERT_TRUE(waitUntil([&] { return rowOf(unsent) < 0; }));
+    ASSERT_NO_FATAL_FAILURE(deleteAfterNoThenYes(details, WaiterOrderInfoPanel::AtTill::neverSent, unsent));
     EXPECT_FALSE(kept(unsent).has_value());
     EXPECT_TRUE(snackHas(WaiterOrderInfoPanel::deletedText(WaiterOrderInfoPanel::AtTill::neverSent)))
         << snackTexts().join(QLatin1Char('|')).toStdString();
@@ -314,7 +319,7 @@ TEST_F(WaiterOneCopyWalkTest, DeletingAnOrderTheTillDoesNotHoldAsksFirstAndSaysW
     details = openDetails(rowOf(gone));
     ASSERT_NE(details, nullptr);
     walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
-    question = deleteQuestion();
+    CustomAlert *question = deleteQuestion();
     ASSERT_NE(question, nullptr) << "deleted without a question";
     walk::click(question->yesButton());
     ASSERT_TRUE(waitUntil([&] { return rowOf(gone) < 0; }));
@@ -383,19 +388,7 @@ TEST_F(WaiterOneCopyWalkTest, ARefusedEditsLinesOutliveTheTillsLaterSavesAndDele
     // "حذف": asked first; "خیر" keeps them, "بله" deletes here only.
     WaiterOrderInfoPanel *details = openDetails(rowOf(id));
     ASSERT_NE(details, nullptr);
-    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
-    CustomAlert *question = deleteQuestion();
-    ASSERT_NE(question, nullptr) << "the refused lines went without a question";
-    EXPECT_NE(walk::findKind<QLabel>(WaiterOrderInfoPanel::deleteQuestion(WaiterOrderInfoPanel::AtTill::refusedLines), question),
-              nullptr);
-    walk::click(question->noButton());
-    ASSERT_TRUE(waitUntil([&] { return deleteQuestion() == nullptr; }));
-    EXPECT_TRUE(KeptOrder::refusedEdit(*kept(id)).has_value()) << "gone after \"خیر\"";
-    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
-    question = deleteQuestion();
-    ASSERT_NE(question, nullptr);
-    walk::click(question->yesButton());
-    ASSERT_TRUE(waitUntil([&] { return rowOf(id) < 0; }));
+    ASSERT_NO_FATAL_FAILURE(deleteAfterNoThenYes(details, WaiterOrderInfoPanel::AtTill::refusedLines, id));
     EXPECT_TRUE(snackHas(WaiterOrderInfoPanel::deletedText(WaiterOrderInfoPanel::AtTill::refusedLines)))
         << snackTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_NE(stored(id), nullptr);
