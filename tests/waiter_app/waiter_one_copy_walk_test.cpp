@@ -99,6 +99,17 @@ protected:
         }, 3000);
         return found;
     }
+    // Away from the link: the waiter adds a tea to the order `id` in its editor and saves;
+    // the card says it was not sent.
+    void addTeaAway(const QString &id)
+    {
+        ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+        ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
+        ASSERT_NE(editor(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
+        walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+        ASSERT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(PackTools::notSentText()); }, 8000)) << cardOf(id).toStdString();
+    }
     // The details' "حذف" pressed for the order `id`: the question `held` asks is answered
     // "خیر" (the order stays as it was kept), then, asked again, "بله" (its card goes).
     void deleteAfterNoThenYes(WaiterOrderInfoPanel *details, WaiterOrderInfoPanel::AtTill held, const QString &id)
@@ -335,12 +346,7 @@ TEST_F(WaiterOneCopyWalkTest, DeletingAnOrderTheTillDoesNotHoldAsksFirstAndSaysW
 TEST_F(WaiterOneCopyWalkTest, ARefusedEditsLinesOutliveTheTillsLaterSavesAndDeletingThemAsksFirst)
 {
     const QString id = confirmedTea();
-    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
-    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
-    ASSERT_NE(editor(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
-    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
-    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(PackTools::notSentText()); }, 8000)) << cardOf(id).toStdString();
+    ASSERT_NO_FATAL_FAILURE(addTeaAway(id));
     ASSERT_NO_FATAL_FAILURE(changeAtTheTillWhileAway(id, QString()));
     ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
     ASSERT_TRUE(waitUntil([&] { return cardOf(id).contains(PackTools::tillChangedText()); }, 8000)) << cardOf(id).toStdString();
@@ -401,12 +407,7 @@ TEST_F(WaiterOneCopyWalkTest, AnOrderTheTillDeletedOwesNothingOnItsCardAndItsDet
 {
     const QString gone = confirmedTea();
     const QString edited = confirmedTea();
-    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
-    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(edited)));
-    ASSERT_NE(editor(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
-    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
-    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(edited).contains(PackTools::notSentText()); }, 8000));
+    ASSERT_NO_FATAL_FAILURE(addTeaAway(edited));
     StockedSave::deleteOrder(gone, true);
     StockedSave::deleteOrder(edited, true);
     ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
