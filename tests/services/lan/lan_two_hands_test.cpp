@@ -1046,6 +1046,8 @@ TEST_F(LanTwoHandsTest, EveryOrderOfADeviceKeepingManyIsAskedAfterAWrongThenARig
         client.setStaffPassword(QStringLiteral("12345"));
         ASSERT_TRUE(link());
         ASSERT_TRUE(waitUntil([&] { return !client.hasStaffPassword(); }, 10000)) << "the mistyped password was not refused";
+        pump(300); // a further question's check would wait its delay
+        ASSERT_TRUE(waitUntil([&] { return ServerProvider::instance().pendingCount() == 0; }, 10000));
         EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), t.guessDelay)
             << "more than one wrong guess counted";
         EXPECT_EQ(deletedCards(), 0);
