@@ -58,7 +58,9 @@ std::optional<User> WaiterOrderSaver::sender(const std::optional<User> &user, co
 {
     if (!user || !user->userName || user->userName->trimmed().isEmpty())
         return waiter();
-    if (!reachedTill(kept))
+    // Kept earlier and never at the till: the waiter on the device now sends it. (A new
+    // order carries the editor's own user.)
+    if (kept && !reachedTill(kept))
         if (std::optional<User> now = waiter())
             return now;
     return user;

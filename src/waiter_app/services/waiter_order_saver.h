@@ -74,8 +74,8 @@ public:
     // refused as unknown), or the till told of it.
     static bool reachedTill(const std::optional<Pack> &kept);
     // The user an order with the user copy `user`, kept as `kept`, goes out under: its
-    // own, or the device's waiter for an order without a user name or one that never
-    // reached the till.
+    // own, or the device's waiter for an order without a user name or one kept earlier
+    // that never reached the till.
     static std::optional<User> sender(const std::optional<User> &user, const std::optional<Pack> &kept);
     // The user name of the waiter an order kept as `kept` must go out under when that is
     // not the device's waiter now (the till may hold it under him); none otherwise.
