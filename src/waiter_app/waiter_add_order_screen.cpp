@@ -400,6 +400,18 @@ bool WaiterAddOrderScreen::saveBillOnLocalStorage()
     case WaiterOrderSaver::Result::notConnected:
         UserMessages::showSnack(window(), WaiterOrderSaver::notConnectedText(), SnackType::error);
         break;
+    case WaiterOrderSaver::Result::otherWaiter: {
+        // Kept, not sent: the till holds it under another waiter.
+        std::optional<QString> owner;
+        try {
+            owner = WaiterOrderSaver::ownerOf(WaiterOrderSaver::opened(m_state->orderId()).kept);
+        } catch (const std::exception &) {
+            // Unread: said without the name.
+        }
+        UserMessages::showSnack(window(), owner ? WaiterOrderSaver::otherWaiterText(*owner) : WaiterOrderSaver::notSentText(),
+                                SnackType::warning);
+        break;
+    }
     case WaiterOrderSaver::Result::noUser:
     case WaiterOrderSaver::Result::noPassword:
         try {

@@ -302,7 +302,8 @@ TEST_F(WaiterOneCopyWalkTest, AReconnectBringsTheCardsUpToDateAndTheUnsentEditIs
 
 // "حذف" on orders the till does not hold asks first, and says afterwards what is lost: one
 // saved while disconnected never reached the till (kept after "خیر", gone after "بله"); one
-// the till deleted is gone there already. Neither is said to be kept by the till.
+// the till deleted is gone there already, its card keeping the number the till gave it.
+// Neither is said to be kept by the till.
 TEST_F(WaiterOneCopyWalkTest, DeletingAnOrderTheTillDoesNotHoldAsksFirstAndSaysWhatIsLost)
 {
     const QString keptText = QStringLiteral("صندوق آن را نگه می\u200cدارد");
@@ -324,8 +325,12 @@ TEST_F(WaiterOneCopyWalkTest, DeletingAnOrderTheTillDoesNotHoldAsksFirstAndSaysW
     // One the till deleted while the device was connected.
     ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
     const QString gone = confirmedTea();
+    const std::int64_t goneNumber = stored(gone)->billNumber.value_or(0);
     StockedSave::deleteOrder(gone, true);
     ASSERT_TRUE(waitUntil([&] { return cardOf(gone).contains(PackTools::deletedChipText()); }, 8000)) << cardOf(gone).toStdString();
+    // The till's number, heard when it confirmed the order, stays on its card.
+    EXPECT_TRUE(cardOf(gone).contains(QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(goneNumber))))
+        << cardOf(gone).toStdString();
     snacks.clear();
     details = openDetails(rowOf(gone));
     ASSERT_NE(details, nullptr);
@@ -555,4 +560,137 @@ TEST_F(WaiterOneCopyWalkTest, AnotherWaiterOnTheDeviceIsTheOneShownAndTheDetails
     EXPECT_EQ(detailRow(details, QStringLiteral("نوع بسته:")), QStringLiteral("سفارش"));
     EXPECT_EQ(detailRow(details, QStringLiteral("پیام بسته:")), QStringLiteral("سفارش ") + number + QStringLiteral(" دریافت شد"));
     EXPECT_EQ(detailRow(details, QStringLiteral("نام کاربر")), QStringLiteral("reza"));
+}
+
+namespace {
+// An order of `waiter` the till holds as #`number` with `atTill`, kept on the device as
+// confirmed with the first line alone; its id.
+QString keepAnotherWaitersOrder(const User &waiter, std::int64_t number, const QList<Item> &atTill)
+{
+    auto theirs = storeOrder(atTill, number);
+    theirs->user = waiter.withoutCredential();
+    YurnBoxes::getOrders().put(theirs->orderId.toStdString(), theirs);
+    Order copy = *theirs;
+    copy.items = {atTill.first()};
+    copy.isChecked = true;
+    Pack envelope = PackTools::submission(copy, QStringLiteral("T1"), DateTimes::now());
+    envelope.message = ServerOrderDesk::confirmationText(number);
+    YurnBoxes::getPack().put(theirs->orderId.toStdString(), std::make_shared<Pack>(envelope));
+    testing_store::drainEvents();
+    return theirs->orderId;
+}
+} // namespace
+
+// Orders of reza kept on the device: while it is away the till adds a cake to #19 (now
+// 904,000) and deletes #20. Connected as ali, #19's card says its state is not known to
+// this waiter and names reza (not "تایید شده"); #20's says deleted. Reza's name and
+// password typed on the network page ask about #19 again: its card shows the cake.
+TEST_F(WaiterOneCopyWalkTest, AnotherWaitersCardSaysItsStateIsUnknownUntilHisPasswordAsks)
+{
+    const auto reza = lan_fixture::storeStaff(QStringLiteral("reza"), QStringLiteral("5678"));
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    const QString theirs = keepAnotherWaitersOrder(*reza, 19, {line(tea, 1, 30000), line(QStringLiteral("کیک"), 1, 874000)});
+    const QString gone = keepAnotherWaitersOrder(*reza, 20, {line(tea, 1, 30000)});
+    StockedSave::deleteOrder(gone, true);
+    testing_store::drainEvents();
+    ASSERT_TRUE(cardOf(theirs).contains(PackTools::confirmedText())) << cardOf(theirs).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(theirs).contains(PackTools::unaskedChipText()); }, 10000)) << cardOf(theirs).toStdString();
+    EXPECT_FALSE(cardOf(theirs).contains(PackTools::confirmedText())) << cardOf(theirs).toStdString();
+    EXPECT_TRUE(cardOf(theirs).contains(PackTools::unaskedNote(QStringLiteral("reza")))) << cardOf(theirs).toStdString();
+    EXPECT_TRUE(cardOf(theirs).contains(QStringLiteral("فاکتور #۱۹"))) << cardOf(theirs).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return cardOf(gone).contains(PackTools::deletedChipText()); }, 8000)) << cardOf(gone).toStdString();
+
+    walk::click(child<QWidget>("waiterNetwork"));
+    replaceText(child<CustomTextField>("staffUserName"), QStringLiteral("reza"));
+    auto *password = child<CustomTextField>("staffPassword");
+    replaceText(password, QStringLiteral("5678"));
+    walk::key(password->lineEdit(), Qt::Key_Tab);
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return kept(theirs) && PackTools::packToOrder(*kept(theirs))->items.size() == 2; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return cardOf(theirs).contains(PackTools::confirmedText()); })) << cardOf(theirs).toStdString();
+    EXPECT_FALSE(cardOf(theirs).contains(PackTools::unaskedChipText())) << cardOf(theirs).toStdString();
+}
+
+// Ali made #n and saved another order while the link was down; the device is then set to
+// sara with her right password. The unsent order goes out as sara's and is confirmed. An
+// edit of #n is kept, not sent: the waiter is told it is ali's and how to send it, the
+// card keeps "#n" and says whose it is, and sara's password is kept.
+TEST_F(WaiterOneCopyWalkTest, AnEarlierWaitersOrderIsSentAsTheNextOrToldWhoseItIs)
+{
+    lan_fixture::storeStaff(QStringLiteral("sara"), QStringLiteral("5678"));
+    const QString made = confirmedTea();
+    const Order atTill = *stored(made);
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && !keptOnlyHere().isEmpty(); }, 8000));
+    const QString unsent = keptOnlyHere();
+
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("sara"), QStringLiteral("5678")));
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(unsent)));
+    ASSERT_NE(editor(), nullptr);
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && stored(unsent) && cardOf(unsent).contains(PackTools::confirmedText()); }, 10000))
+        << cardOf(unsent).toStdString();
+    ASSERT_TRUE(stored(unsent)->user.has_value());
+    EXPECT_EQ(stored(unsent)->user->userName, QStringLiteral("sara"));
+
+    const qsizetype before = ClientProvider::instance().log().size();
+    snacks.clear();
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(made)));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 8000));
+    EXPECT_TRUE(snackHas(WaiterOrderSaver::otherWaiterText(QStringLiteral("ali")))) << snackTexts().join(QLatin1Char('|')).toStdString();
+    lan_fixture::pump(200);
+    const QString number = QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(atTill.billNumber.value_or(0)));
+    EXPECT_TRUE(cardOf(made).contains(number)) << cardOf(made).toStdString();
+    EXPECT_TRUE(cardOf(made).contains(PackTools::ownerNote(QStringLiteral("ali")))) << cardOf(made).toStdString();
+    EXPECT_FALSE(cardOf(made).contains(PackTools::refusedText())) << cardOf(made).toStdString();
+    EXPECT_TRUE(ClientProvider::instance().hasStaffPassword()) << "sara's password was forgotten";
+    const QList<LanLogLine> &log = ClientProvider::instance().log();
+    for (qsizetype i = before; i < log.size(); ++i)
+        EXPECT_NE(log[i].pack.packId, made) << "sent under sara";
+    EXPECT_EQ(stored(made)->toJson(), atTill.toJson());
+    EXPECT_EQ(linesOf(*PackTools::packToOrder(*kept(made))), QStringList{tea + QStringLiteral("x2")});
+}
+
+// "حذف" on an edit the till has not stored asks first; the till deletes the order while
+// the question is open: "بله" reads the order again and asks once more, now of an order the
+// till deleted, before it is removed.
+TEST_F(WaiterOneCopyWalkTest, DeleteReadsTheOrderAgainWhenYesIsPressed)
+{
+    const QString id = confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(PackTools::notSentText()); }, 8000)) << cardOf(id).toStdString();
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+
+    WaiterOrderInfoPanel *details = openDetails(rowOf(id));
+    ASSERT_NE(details, nullptr);
+    walk::click(details->findChild<QPushButton *>(QStringLiteral("deletePack")));
+    CustomAlert *question = deleteQuestion();
+    ASSERT_NE(question, nullptr);
+    ASSERT_NE(walk::findKind<QLabel>(WaiterOrderInfoPanel::deleteQuestion(WaiterOrderInfoPanel::AtTill::earlierKept), question), nullptr);
+
+    StockedSave::deleteOrder(id, true);
+    ASSERT_TRUE(waitUntil([&] { return kept(id) && KeptOrder::tillDeleted(*kept(id)); }, 8000));
+    walk::click(question->yesButton());
+    CustomAlert *again = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        again = deleteQuestion();
+        return again && again != question
+               && walk::findKind<QLabel>(WaiterOrderInfoPanel::deleteQuestion(WaiterOrderInfoPanel::AtTill::deleted), again);
+    }, 5000)) << "removed without asking of the order as it is now";
+    EXPECT_TRUE(kept(id).has_value());
+    walk::click(again->yesButton());
+    ASSERT_TRUE(waitUntil([&] { return !kept(id).has_value(); }));
+    EXPECT_TRUE(snackHas(WaiterOrderInfoPanel::deletedText(WaiterOrderInfoPanel::AtTill::deleted)))
+        << snackTexts().join(QLatin1Char('|')).toStdString();
 }

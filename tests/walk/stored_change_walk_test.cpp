@@ -127,8 +127,16 @@ protected:
 
     // The waiter's device sends the order its editor describes (the order-taker's saving
     // code) and waits for the server's confirmation; returns the device's confirmed copy.
+    // While it acts, the device's waiter is ali (this program plays the device too; the
+    // cashier is back after).
     Order deviceSends(const Order &base, const std::function<void(OrderEditorState &)> &edit)
     {
+        const std::optional<User> cashier = AppProviders::user().activeUser;
+        AppProviders::user().activeUser = waiter;
+        struct Back {
+            std::optional<User> user;
+            ~Back() { AppProviders::user().activeUser = user; }
+        } back{cashier};
         OrderEditorState device(std::make_shared<Order>(base));
         edit(device);
         const int lines = int(device.lines().size());

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -161,22 +162,41 @@ bool ClientProvider::sendPack(const Pack &pack)
     return true;
 }
 
+QString ClientProvider::waiterName()
+{
+    const std::optional<User> &waiter = AppProviders::user().activeUser;
+    return waiter && waiter->userName ? waiter->userName->trimmed() : QString();
+}
+
+bool ClientProvider::passedOver(const QString &packId) const
+{
+    const auto it = passedOver_.constFind(packId);
+    return it != passedOver_.constEnd() && *it == waiterName();
+}
+
 void ClientProvider::askOrderStates()
 {
     if (!isConnected() || !hasStaffPassword())
         return;
     const std::optional<User> &waiter = AppProviders::user().activeUser;
-    if (!waiter || !waiter->userName || waiter->userName->trimmed().isEmpty())
+    const QString name = waiterName();
+    if (!waiter || name.isEmpty())
         return;
+    const bool proven = provenName_ == name && provenPassword_ == staffPassword_;
+    if (!proven)
+        for (const Question &q : std::as_const(questions_))
+            if (q.password == staffPassword_ && q.userName == name)
+                return; // its answer or refusal tells whether the password holds
     QStringList ids;
     // The till's copy each order was last known by here, so the answer says the till
     // changed it only when it did.
     QHash<QString, DateTime> copies;
     try {
         for (const Pack &kept : PackTools::storedOrderPacks()) {
-            // What the till deleted stays deleted: nothing to ask.
+            // What the till deleted stays deleted: nothing to ask. One the till said is
+            // another waiter's is asked as another waiter.
             if (PackTools::orderState(kept) == PackTools::OrderState::deleted || asked_.contains(kept.packId)
-                || answered_.contains(kept.packId))
+                || answered_.contains(kept.packId) || passedOver_.value(kept.packId) == name)
                 continue;
             ids << kept.packId;
             const PackTools::Base base = PackTools::baseFor(kept);
@@ -187,16 +207,21 @@ void ClientProvider::askOrderStates()
         onError(QString::fromUtf8(e.what()));
         return;
     }
-    const DateTime date = DateTimes::now();
     for (qsizetype at = 0; at < ids.size(); at += OrderStates::maxIds) {
+        // Each question its own moment (a millisecond apart at least), and so its own id.
+        lastQuestion_ = std::max(DateTimes::micros(DateTimes::now()), lastQuestion_ + 1000);
+        const DateTime date = DateTimes::fromMicros(lastQuestion_);
         const QStringList part = ids.mid(at, OrderStates::maxIds);
         const Pack question = OrderStates::question(part, *waiter, clientPack_.device.value_or(QString()), date, copies);
         if (!client_->write(PackTools::wireText(question, staffPassword_)))
             return;
         for (const QString &id : part)
-            asked_.insert(id, date);
-        questions_.insert(question.packId, Question{part, staffPassword_, date});
+            asked_.insert(id, question.packId);
+        questions_.insert(question.packId, Question{part, staffPassword_, name, date, int(part.size())});
         appendLog(LanLogLine::now(question));
+        // A password not proven yet asks no more than one question.
+        if (!proven)
+            break;
     }
 }
 
@@ -204,7 +229,10 @@ void ClientProvider::forgetAwaited()
 {
     asked_.clear();
     answered_.clear();
+    passedOver_.clear();
     questions_.clear();
+    provenName_.clear();
+    provenPassword_.clear();
     if (awaiting_.isEmpty() && checkWaits_.isEmpty())
         return;
     awaiting_.clear();
@@ -296,13 +324,14 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             const Question question = questions_.take(pack.packId);
             for (const QString &id : question.ids) {
                 const auto it = asked_.constFind(id);
-                if (it != asked_.constEnd() && PackTools::sameMoment(*it, question.date))
+                if (it != asked_.constEnd() && *it == pack.packId)
                     asked_.remove(id);
             }
             if (pack.message == PackTools::rejectionText()) {
                 refusal = *pack.message;
-                if (staffPassword_ == question.password) {
+                if (staffPassword_ == question.password && waiterName() == question.userName) {
                     staffPassword_.clear();
+                    provenPassword_.clear();
                     // An order sent with it waits: its own refusal tells the waiter.
                     passwordRefused = awaiting_.isEmpty();
                 } else {
@@ -337,6 +366,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             const auto kept = packs.get(key);
             const bool fromTill = pack.type == PackTools::storedType();
             if (kept && (!fromTill || kept->type == QStringLiteral("order"))) {
+                // Heard whatever waiter asks: the card says where it stands again.
+                passedOver_.remove(pack.packId);
                 if (!records.order)
                     throw std::runtime_error(records.error.isEmpty() ? std::string("the confirmed order does not read")
                                                                      : records.error.toStdString());
@@ -411,6 +442,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             const auto kept = packs.get(key);
             const std::optional<Order> order = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
             const bool already = kept && PackTools::orderState(*kept) == PackTools::OrderState::deleted;
+            passedOver_.remove(pack.packId);
             if (order)
                 answered = takeAnswer(pack.packId, pack.date);
             if (order && (isAwaiting(pack.packId) || (!answered && KeptOrder::holdsEdit(*kept)))) {
@@ -434,7 +466,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                 }
             }
         } else if (pack.type == PackTools::stateType()) {
-            takeState(pack, records, confirmed, atTill, tillDeleted);
+            takeState(pack, records, confirmed, atTill, tillDeleted, askAgain);
         } else if (pack.type == PackTools::waitType()) {
             // The server's password check of an order sent from here waits.
             if (const auto wait = PackTools::waitMillis(pack); wait && isAwaiting(pack.packId))
@@ -537,13 +569,33 @@ void ClientProvider::getIpAddress(bool cancel, int port, const QString &subnet)
 }
 
 void ClientProvider::takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed,
-                               std::optional<Order> &atTill, bool &tillDeleted)
+                               std::optional<Order> &atTill, bool &tillDeleted, bool &askMore)
 {
     // Only an answer to this connection's question is taken.
     const auto asked = asked_.find(pack.packId);
-    if (asked == asked_.end() || !PackTools::sameMoment(*asked, pack.date))
+    const auto question = asked == asked_.end() ? questions_.end() : questions_.find(*asked);
+    if (question == questions_.end() || !PackTools::sameMoment(question->date, pack.date))
         return;
     asked_.erase(asked);
+    const QString askedAs = question->userName;
+    // Answered: the password the question carried proves its waiter; what one question
+    // of a password not proven before left unasked is asked now.
+    if (question->password == staffPassword_ && askedAs == waiterName()
+        && (provenName_ != askedAs || provenPassword_ != staffPassword_)) {
+        provenName_ = askedAs;
+        provenPassword_ = staffPassword_;
+        askMore = true;
+    }
+    if (--question->left <= 0)
+        questions_.erase(question);
+    const bool carries = pack.object && !pack.object->isEmpty();
+    if (!carries && pack.message == PackTools::otherWaiterStateText()) {
+        // Not this waiter's to hear of: asked again as another waiter.
+        passedOver_.insert(pack.packId, askedAs);
+        emit ordersChanged();
+        return;
+    }
+    passedOver_.remove(pack.packId);
     answered_.insert(pack.packId);
     auto packs = YurnBoxes::getPack();
     const std::string key = pack.packId.toStdString();
@@ -551,7 +603,6 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     const std::optional<Order> shown = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
     if (!shown)
         return;
-    const bool carries = pack.object && !pack.object->isEmpty();
     if (carries && !records.order)
         throw std::runtime_error(records.error.isEmpty() ? std::string("the stored order does not read") : records.error.toStdString());
     const bool awaited = isAwaiting(pack.packId);

@@ -79,13 +79,22 @@ public:
 
     void setStaffPassword(const QString &typed) { staffPassword_ = typed; }
     // Asks the server where each order kept here stands (when connected and the waiter's
-    // user name and password are known); each answer brings the order's card up to date.
-    // An order already answered on this connection, or asked and not answered yet, is not
-    // asked again. A question the server refuses (the password did not prove the waiter)
-    // leaves its orders unasked: the password typed next (the network page, the login
-    // prompt) asks again, and so does the first send of this device the server confirms.
-    // A server that does not answer leaves the cards as they are.
+    // user name and password are known), whatever waiter made it; each answer brings the
+    // order's card up to date. An order already answered on this connection, or asked and
+    // not answered yet, is not asked again. The orders go in questions of at most
+    // OrderStates::maxIds, each with an id (and date) of its own, so each question's
+    // answers and refusal are its own. A password not yet proven on this connection asks
+    // one question first (a wrong one costs one guess at the till); its first answer
+    // asks the rest. A question the server refuses (the password did not prove the
+    // waiter) leaves its orders unasked: the password typed next (the network page, the
+    // login prompt) asks again, and so does the first send of this device the server
+    // confirms. An order the server holds under another waiter is not told: it is asked
+    // again when another waiter's password is typed (passedOver). A server that does not
+    // answer leaves the cards as they are.
     void askOrderStates();
+    // Whether the server, asked as the device's waiter now, said the order is another
+    // waiter's and told nothing of where it stands.
+    bool passedOver(const QString &packId) const;
     void clearStaffPassword() { staffPassword_.clear(); }
     bool hasStaffPassword() const { return !staffPassword_.isEmpty(); }
     const QString &staffPassword() const { return staffPassword_; }
@@ -153,7 +162,9 @@ private:
     bool takeAnswer(const QString &packId, const std::optional<DateTime> &date);
     // The server's answer to the question of where a kept order stands.
     void takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed, std::optional<Order> &atTill,
-                   bool &tillDeleted);
+                   bool &tillDeleted, bool &askMore);
+    // The user name of the device's waiter now ("" for none).
+    static QString waiterName();
 
     Pack clientPack_;
     QPointer<Client> client_;
@@ -168,14 +179,21 @@ private:
     QHash<QString, quint64> sends_; // the latest send of each awaited order
     quint64 sendCount_ = 0;
     QHash<QString, QDeadlineTimer> checkWaits_;
-    QHash<QString, DateTime> asked_; // the orders asked about on this connection, by the question's date
+    QHash<QString, QString> asked_; // the orders asked about on this connection, by the question's packId
     QSet<QString> answered_;         // the orders whose state the server told on this connection
+    QHash<QString, QString> passedOver_; // the orders told another's, by the user name asking
     struct Question {
         QStringList ids;
         QString password; // the one it carried
+        QString userName; // and the waiter's
         DateTime date;
+        int left = 0; // its orders not answered yet
     };
     QHash<QString, Question> questions_; // the questions sent on this connection, by their packId
+    // The waiter and password a question's answer proved on this connection.
+    QString provenName_;
+    QString provenPassword_;
+    std::int64_t lastQuestion_ = 0; // the moment of the last question, in microseconds
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

@@ -82,10 +82,13 @@ std::vector<Pack> answers(const Pack &question, const Question &asked, const Use
     for (const QString &id : asked.orderIds) {
         const std::shared_ptr<Order> stored = orders.get(id.toStdString());
         Pack answer;
-        if (stored) {
-            // Another staff user's order is not this waiter's to hear of.
-            if (!ServerOrderDesk::ownedBy(*stored, staff))
-                continue;
+        if (stored && !ServerOrderDesk::ownedBy(*stored, staff)) {
+            // Another staff user's order is not this waiter's to hear of: only that it is
+            // not his, so the device asks as its owner when he is on it.
+            answer.message = PackTools::otherWaiterStateText();
+            answer.device = QStringLiteral("Server");
+            answer.packId = id;
+        } else if (stored) {
             answer = PackTools::storedNotice(*stored);
             // The till changed it only when the device holds another copy than the stored one.
             const auto copy = asked.copies.constFind(id);

@@ -6,8 +6,8 @@
 // The question is outside bytes to the server: its text is read by the guarded parser,
 // and one that is not an object with a user copy and a list of at most maxIds order ids
 // (each a text of at most maxIdLength characters) is refused whole. Only the orders of the
-// staff user the password proves are answered; an order of another staff user is not
-// answered at all.
+// staff user the password proves are answered with what the till holds; of an order of
+// another staff user the answer says only that (PackTools::otherWaiterStateText).
 //
 // The question may also name, per order, the modifiedDate of the till's copy the device
 // holds ("copies"; a device that names none is answered as before). An answer says the
@@ -45,8 +45,8 @@ Pack question(const QStringList &orderIds, const User &waiter, const QString &de
 Question parse(const Pack &pack);
 
 // The answers for the staff record the check found: for each asked order of that staff
-// user, the order as stored; for an asked order the till deleted, that it was deleted;
-// for any other, that it is not stored.
+// user, the order as stored; for one of another staff user, that it is another's; for an
+// asked order the till deleted, that it was deleted; for any other, that it is not stored.
 std::vector<Pack> answers(const Pack &question, const Question &asked, const User &staff);
 
 } // namespace OrderStates

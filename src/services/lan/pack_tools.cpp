@@ -247,17 +247,32 @@ PackTools::OrderState PackTools::orderState(const Pack &pack)
         return OrderState::outdated;
     if (order && order->isChecked)
         return OrderState::confirmed;
-    if (pack.message && *pack.message == rejectionText())
+    if (pack.message && (*pack.message == rejectionText() || *pack.message == otherOwnerText()))
         return OrderState::refused;
     if (pack.message && *pack.message == notSentText())
         return OrderState::notSent;
     return OrderState::pending;
 }
 
-PackTools::OrderState PackTools::liveState(const Pack &pack, bool awaiting)
+PackTools::OrderState PackTools::liveState(const Pack &pack, bool awaiting, bool passedOver)
 {
     const OrderState state = orderState(pack);
+    if (state == OrderState::confirmed && passedOver)
+        return OrderState::unasked;
     return state == OrderState::pending && !awaiting ? OrderState::unconfirmed : state;
+}
+
+QString PackTools::ownerNote(const QString &owner)
+{
+    return QStringLiteral("این سفارش در صندوق به نام «") + owner +
+           QStringLiteral("» است و تنها با نام کاربری و رمز او فرستاده می‌شود؛ برای فرستادن، در صفحه «شبکه» نام کاربری «") +
+           owner + QStringLiteral("» و رمز او را بنویسید");
+}
+
+QString PackTools::unaskedNote(const QString &owner)
+{
+    return QStringLiteral("صندوق وضعیت این سفارش را به کاربر کنونی نمی‌گوید؛ سفارش به نام «") + owner +
+           QStringLiteral("» است. برای به‌روز شدن آن، در صفحه «شبکه» نام کاربری «") + owner + QStringLiteral("» و رمز او را بنویسید");
 }
 
 QString PackTools::refusalReason(const QString &reason)

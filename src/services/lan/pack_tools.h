@@ -78,13 +78,28 @@ public:
     // holds it, which the device now keeps (with the reason as the envelope's message).
     // deleted: the till deleted the order (told by the server); the device keeps its last
     // copy to show what it was.
-    enum class OrderState { pending, confirmed, refused, notSent, unconfirmed, outdated, deleted };
+    // unasked: a confirmed order the till, asked as the device's waiter now, said is
+    // another waiter's: where it stands now is not known (liveState only).
+    enum class OrderState { pending, confirmed, refused, notSent, unconfirmed, outdated, deleted, unasked };
     static OrderState orderState(const Pack &pack);
     // The same, knowing whether the order waits for an answer on the current connection:
     // a sent order that does not was cut off (its connection ended, or the program
-    // restarted) before it was confirmed: unconfirmed.
-    static OrderState liveState(const Pack &pack, bool awaiting);
+    // restarted) before it was confirmed: unconfirmed. A confirmed one the till passed
+    // over as another waiter's (`passedOver`) is unasked.
+    static OrderState liveState(const Pack &pack, bool awaiting, bool passedOver = false);
     static QString rejectionText() { return QStringLiteral("کاربر احراز نشد"); }
+    // The server's refusal of a resend or edit of an order it holds under another staff
+    // user than the one the password proved (the password was right): to the sending
+    // device alone, naming its send.
+    static QString otherOwnerText()
+    {
+        return QStringLiteral("این سفارش در صندوق به نام کاربر دیگری ثبت است؛ تنها همان کاربر می‌تواند آن را بفرستد");
+    }
+    // Said of an order the till holds under `owner` (a user name) while the device's
+    // waiter is another: how to send it, or to bring its card up to date.
+    static QString ownerNote(const QString &owner);
+    static QString unaskedChipText() { return QStringLiteral("وضعیت نامعلوم"); }
+    static QString unaskedNote(const QString &owner);
     static QString pendingText() { return QStringLiteral("در انتظار تایید"); }
     static QString confirmedText() { return QStringLiteral("تایید شده"); }
     static QString refusedText() { return QStringLiteral("رد شد"); }
@@ -145,12 +160,17 @@ public:
     // stateType(), packId the order's, the question's date, and one element (the order as
     // stored, without its customer; message tillChangedText() where the stored order is
     // not the copy the question names, else storedStateText()) or none when it holds no
-    // such order (message deletedText() when the till deleted it, else notStoredText()).
+    // such order (message deletedText() when the till deleted it, else notStoredText()),
+    // or holds it under another staff user (otherWaiterStateText()).
     // Servers and order-takers that do not know the types only log them.
     static QString askType() { return QStringLiteral("ask"); }
     static QString stateType() { return QStringLiteral("state"); }
     static QString notStoredText() { return QStringLiteral("این سفارش در صندوق نیست"); }
     static QString storedStateText() { return QStringLiteral("این سفارش در صندوق ثبت است"); }
+    // The answer for an order the till holds under another staff user than the one the
+    // question's password proved: no order, only this word. The device asks again when
+    // another waiter's password is typed.
+    static QString otherWaiterStateText() { return QStringLiteral("این سفارش در صندوق به نام کاربر دیگری است"); }
 
     // The server's notice that an order's password check waits: type "wait", packId the
     // order's, one element (the milliseconds as text). Order-takers that do not know the

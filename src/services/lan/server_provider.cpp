@@ -460,6 +460,21 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
             handleMessage(outcome.reply);
         emit changed();
         appendLog(LanLogLine::now(outcome.logged, outcome.reply.message.value_or(QString())));
+    } else if (outcome.verdict == ServerOrderDesk::Verdict::otherUser) {
+        // The password proved a staff user, not the one the order is stored under: the
+        // sending device alone hears why, naming its send.
+        Pack refusal = serverPack_;
+        refusal.type = QStringLiteral("respond");
+        refusal.message = PackTools::otherOwnerText();
+        refusal.object.reset();
+        refusal.packId = pack.packId;
+        refusal.date = pack.date;
+        if (connection != 0 && services_)
+            services_->sendTo(connection, refusal.toJson());
+        else
+            handleMessage(refusal);
+        emit changed();
+        appendLog(LanLogLine::now(outcome.logged, PackTools::otherOwnerText()));
     } else {
         // The rejection names the refused order by its packId, so the device that sent it
         // can tell the waiter; every other device only logs it.

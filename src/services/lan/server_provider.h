@@ -27,7 +27,8 @@
 //
 // A device that connects asks where the orders it keeps stand (OrderStates): the question
 // waits its turn, its password is checked and counted as an order's is, and the device
-// alone is answered, for the orders of that staff user only.
+// alone is answered: what the till holds of that staff user's orders, and of another's
+// only that it is another's.
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -53,6 +53,7 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
     QString number;
     switch (PackTools::orderState(pack)) {
     case PackTools::OrderState::confirmed:
+    case PackTools::OrderState::unasked:
         number = o ? num(o->billNumber) : QString();
         break;
     case PackTools::OrderState::outdated:

@@ -41,12 +41,44 @@ void WaiterOrderSaver::setWaiterName(const QString &userName)
     AppProviders::user().setUser(user->withoutCredential());
 }
 
+bool WaiterOrderSaver::reachedTill(const std::optional<Pack> &kept)
+{
+    if (!kept || !PackTools::packToOrder(*kept))
+        return false;
+    if (KeptOrder::tillCopy(*kept) || KeptOrder::tillDeleted(*kept) || PackTools::baseOf(*kept) || PackTools::ownOf(*kept))
+        return true;
+    const PackTools::OrderState state = PackTools::orderState(*kept);
+    // Refused as not recognised: the till stored nothing of it.
+    if (state == PackTools::OrderState::refused)
+        return kept->message != PackTools::rejectionText();
+    return state != PackTools::OrderState::notSent;
+}
+
 std::optional<User> WaiterOrderSaver::sender(const std::optional<User> &user, const std::optional<Pack> &kept)
 {
-    (void)kept;
     if (!user || !user->userName || user->userName->trimmed().isEmpty())
         return waiter();
+    // Kept earlier and never at the till: the waiter on the device now sends it. (A new
+    // order carries the editor's own user.)
+    if (kept && !reachedTill(kept))
+        if (std::optional<User> now = waiter())
+            return now;
     return user;
+}
+
+std::optional<QString> WaiterOrderSaver::ownerOf(const std::optional<Pack> &kept)
+{
+    if (!reachedTill(kept))
+        return std::nullopt;
+    // The till holds it under the waiter of its copy, else of the send.
+    std::optional<Order> order = KeptOrder::tillCopy(*kept);
+    if (!order || !order->user)
+        order = PackTools::packToOrder(*kept);
+    const std::optional<User> now = waiter();
+    if (!order || !order->user || !order->user->userName || order->user->userName->trimmed().isEmpty() || !now)
+        return std::nullopt;
+    const QString owner = order->user->userName->trimmed();
+    return owner == now->userName->trimmed() ? std::nullopt : std::optional<QString>(owner);
 }
 
 std::shared_ptr<Order> WaiterOrderSaver::build(const OrderEditorState &state)
@@ -163,6 +195,9 @@ WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, c
             *error = QString::fromUtf8(e.what());
         return Result::failed;
     }
+    // Another waiter's order goes out only under his name and password.
+    if (held != Result::notConnected && ownerOf(now.kept))
+        held = Result::otherWaiter;
     const PackTools::Base base = baseFor(opened.value_or(now), now);
     Pack pack = PackTools::submission(*order, deviceName(), DateTimes::fromQDateTime(Clock::now()), base);
     // The kept envelope says whether it left the device; the one on the wire always

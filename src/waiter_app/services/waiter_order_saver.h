@@ -4,7 +4,11 @@
 // or customer, goes into "pack_db" as an unconfirmed submission envelope under its
 // orderId (replacing an earlier one) and, when the link is up and the waiter is known, to
 // the server. The order's user is the editor's, or the device's waiter when it has none
-// (an order made before the waiter was set). The waiter is known when a user name is set
+// (an order made before the waiter was set) or when the order never reached the till (an
+// earlier waiter's order saved offline, or refused: the till has none of it, and the
+// waiter on the device now sends it as his). An order the till may hold goes out only as
+// the waiter it was made by: under another waiter it is kept, not sent (otherWaiter),
+// and its card says whose it is and how to send it. The waiter is known when a user name is set
 // and its password typed since the program started; otherwise the order is kept and the
 // editor asks for what is missing before sending. An order kept without being sent says
 // so in its envelope's message (PackTools::notSentText()), so its card tells the waiter.
@@ -37,6 +41,7 @@ public:
         notConnected, // stored, not sent: "ارتباط با سرور برقرار نیست!"
         noUser,       // stored, not sent: no waiter's user name on this device
         noPassword,   // stored, not sent: the waiter's password was not typed
+        otherWaiter,  // stored, not sent: the till may hold it under another waiter (ownerOf)
         failed,       // the store refused the write: nothing sent
     };
 
@@ -65,9 +70,16 @@ public:
 
     // The device's waiter (the active user) when it has a user name.
     static std::optional<User> waiter();
+    // Whether an order kept as `kept` may be held by the till: it went out (and was not
+    // refused as unknown), or the till told of it.
+    static bool reachedTill(const std::optional<Pack> &kept);
     // The user an order with the user copy `user`, kept as `kept`, goes out under: its
-    // own, or the device's waiter for an order without a user name.
+    // own, or the device's waiter for an order without a user name or one kept earlier
+    // that never reached the till.
     static std::optional<User> sender(const std::optional<User> &user, const std::optional<Pack> &kept);
+    // The user name of the waiter an order kept as `kept` must go out under when that is
+    // not the device's waiter now (the till may hold it under him); none otherwise.
+    static std::optional<QString> ownerOf(const std::optional<Pack> &kept);
     // Makes `userName` the device's waiter, keeping the rest of the active user (the name
     // shown follows a user name that changed: it was the earlier waiter's).
     static void setWaiterName(const QString &userName);
@@ -77,4 +89,6 @@ public:
     static QString sentText() { return QStringLiteral("سفارش ارسال شد؛ در انتظار تایید صندوق"); }
     static QString notConnectedText() { return QStringLiteral("ارتباط با سرور برقرار نیست!"); }
     static QString notSentText() { return QStringLiteral("سفارش روی دستگاه ذخیره شد ولی ارسال نشد"); }
+    // Said when an order is kept, not sent, because it is `owner`'s.
+    static QString otherWaiterText(const QString &owner) { return notSentText() + QStringLiteral("؛ ") + PackTools::ownerNote(owner); }
 };

@@ -16,6 +16,7 @@ void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
     m_packs = packs;
     m_states.clear();
     m_waits.clear();
+    m_tillHeld.clear();
     const ClientProvider &client = ClientProvider::instance();
     std::vector<std::shared_ptr<Order>> orders;
     for (const Pack &p : packs) {
@@ -23,9 +24,14 @@ void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
         // An order without a user goes out as the device's waiter.
         if (!order->orderId.isEmpty())
             order->user = WaiterOrderSaver::sender(order->user, p);
+        // An edit not stored keeps the number of the till's copy beside it.
+        const std::optional<Order> till = KeptOrder::holdsEdit(p) ? KeptOrder::tillCopy(p) : std::nullopt;
+        if (till && till->billNumber)
+            order->billNumber = till->billNumber;
+        m_tillHeld.push_back(till && till->billNumber);
         orders.push_back(order);
         const bool awaiting = client.isAwaiting(p.packId);
-        m_states.push_back(PackTools::liveState(p, awaiting));
+        m_states.push_back(PackTools::liveState(p, awaiting, client.passedOver(p.packId)));
         m_waits.push_back(awaiting ? client.checkWaitLeft(p.packId) : std::nullopt);
     }
     setOrders(std::move(orders));
@@ -36,17 +42,18 @@ PackTools::OrderState WaiterOrderListModel::stateAt(int row) const
     return row >= 0 && row < int(m_states.size()) ? m_states[size_t(row)] : PackTools::OrderState::pending;
 }
 
-bool WaiterOrderListModel::showsTillNumber(const Order &order, PackTools::OrderState state)
+bool WaiterOrderListModel::showsTillNumber(const Order &order, PackTools::OrderState state, bool tillHeld)
 {
     // Only the till gives the number: a deleted order whose number the device never heard
     // shows none.
     return state == PackTools::OrderState::confirmed || state == PackTools::OrderState::outdated
+           || state == PackTools::OrderState::unasked || (tillHeld && state != PackTools::OrderState::deleted)
            || (state == PackTools::OrderState::deleted && order.billNumber.has_value());
 }
 
-QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderState state)
+QString WaiterOrderListModel::titleText(const Order &order, PackTools::OrderState state, bool tillHeld)
 {
-    if (showsTillNumber(order, state))
+    if (showsTillNumber(order, state, tillHeld))
         return QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(order.billNumber.value_or(0)));
     return QStringLiteral("سفارش ") + placeText(order, Look::boardCard);
 }
@@ -73,6 +80,8 @@ QString WaiterOrderListModel::stateChip(const Pack &pack, PackTools::OrderState 
         return PackTools::outdatedChipText();
     case PackTools::OrderState::deleted:
         return PackTools::deletedChipText();
+    case PackTools::OrderState::unasked:
+        return PackTools::unaskedChipText();
     case PackTools::OrderState::pending:
         break;
     }
@@ -93,8 +102,15 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
         if (KeptOrder::tillChangedSinceEdit(pack))
             return KeptOrder::tillChangedEditText();
     }
+    // The till holds it under another waiter than the device's now: whose it is, and how
+    // to send it.
+    const std::optional<QString> owner = state == PackTools::OrderState::notSent || state == PackTools::OrderState::refused
+                                             ? WaiterOrderSaver::ownerOf(pack)
+                                             : std::nullopt;
     switch (state) {
     case PackTools::OrderState::refused:
+        if (owner)
+            return PackTools::ownerNote(*owner);
         return pack.message == PackTools::rejectionText() ? PackTools::wrongCredentialText() : pack.message.value_or(QString());
     case PackTools::OrderState::outdated:
         // The refused edit's lines, to be entered again on the till's order.
@@ -106,7 +122,11 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
             return PackTools::deletedText() + QStringLiteral("؛ ") + KeptOrder::refusedLinesText(*edit);
         return PackTools::deletedText();
     case PackTools::OrderState::notSent:
-        return PackTools::notSentNote();
+        return owner ? PackTools::ownerNote(*owner) : PackTools::notSentNote();
+    case PackTools::OrderState::unasked: {
+        const std::optional<Order> order = PackTools::packToOrder(pack);
+        return PackTools::unaskedNote(order && order->user ? order->user->userName.value_or(QString()) : QString());
+    }
     case PackTools::OrderState::unconfirmed:
         return PackTools::resendSafeText();
     case PackTools::OrderState::pending:
@@ -146,6 +166,7 @@ StateColours colours(PackTools::OrderState state)
     case PackTools::OrderState::outdated:
         return {QColor(0xEF, 0x6C, 0x00), QColor(0xFF, 0xF3, 0xE0)};
     case PackTools::OrderState::pending:
+    case PackTools::OrderState::unasked:
         break;
     }
     return {QColor(0x78, 0x90, 0x9C), QColor()};
@@ -160,18 +181,19 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
     const PackTools::OrderState state = m_states[size_t(index.row())];
     const Pack &pack = m_packs[size_t(index.row())];
     const std::optional<qint64> wait = m_waits[size_t(index.row())];
+    const bool tillHeld = m_tillHeld[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return titleText(*order, state) + utils::listSeparator() + stateText(pack, state, wait);
+        return titleText(*order, state, tillHeld) + utils::listSeparator() + stateText(pack, state, wait);
     case CardRoles::Title:
-        return titleText(*order, state);
+        return titleText(*order, state, tillHeld);
     case CardRoles::Chips:
         // A narrow card's title has room for the number alone: the table opens the line
         // under it, and the state is the mark under the amount.
         return QStringList();
     case CardRoles::Subtitle:
-        if (showsTillNumber(*order, state))
+        if (showsTillNumber(*order, state, tillHeld))
             return placeText(*order, Look::boardCard) + utils::listSeparator() + OrderListModel::data(index, role).toString();
         return OrderListModel::data(index, role);
     case CardRoles::Status:

@@ -10,7 +10,10 @@
 // "تغییر کرد" and the reason; one the till deleted is red, "حذف شد" with the reason, and
 // one the till changed shows the stored order, confirmed, saying so. An edit the till has
 // not stored keeps its state when the till changes or deletes the order meanwhile, and
-// says that too; a refused edit's lines are shown beside the till's order. The state is the mark under the amount, where a
+// says that too, and keeps the till's number; a refused edit's lines are shown beside the
+// till's order. An order the till holds under another waiter than the device's now says
+// whose it is and how to send it; a confirmed one the till would not tell this waiter of
+// says its state is not known ("وضعیت نامعلوم"). The state is the mark under the amount, where a
 // confirmed order shows "✓ تایید شده"; a confirmed card's table opens the line under its
 // title, so neither is cut in a narrow window.
 // Each card's action opens the editor ("ویرایش").
@@ -34,12 +37,14 @@ public:
 
     // The card's title; its status (the chip) and what it means for the waiter (the line
     // under the card, empty when nothing needs saying); both together as one text.
-    static QString titleText(const Order &order, PackTools::OrderState state);
+    // `tillHeld`: the order shown is an edit not stored beside the till's copy, whose number
+    // the order carries.
+    static QString titleText(const Order &order, PackTools::OrderState state, bool tillHeld = false);
     // "فاکتور #۱۴" inside a Persian sentence: the number reads "#۱۴" as one left-to-right
     // run, whatever stands before it.
     static QString numberInSentence(std::int64_t number);
     // Whether the card's title is the till's number ("فاکتور #۱۵") rather than the table.
-    static bool showsTillNumber(const Order &order, PackTools::OrderState state);
+    static bool showsTillNumber(const Order &order, PackTools::OrderState state, bool tillHeld = false);
     static QString stateChip(const Pack &pack, PackTools::OrderState state);
     // The short state under the card's amount ("✓ تایید شده" for a confirmed order).
     static QString statusMark(PackTools::OrderState state);
@@ -50,4 +55,5 @@ private:
     std::vector<Pack> m_packs;
     std::vector<PackTools::OrderState> m_states;
     std::vector<std::optional<qint64>> m_waits;
+    std::vector<bool> m_tillHeld;
 };

@@ -113,6 +113,8 @@ TEST_F(LanServerTest, AcceptRejectAndResendRules)
         bool accepted;
         std::int64_t number;  // the stored number afterwards (0: nothing stored)
         double stockAfter;
+        QString refusal = QStringLiteral("کاربر احراز نشد"); // told to every device
+        bool everyDevice = true;
     };
     // Rows run in order on one store: the later ones see what the earlier ones stored.
     const QList<Row> table = {
@@ -126,7 +128,9 @@ TEST_F(LanServerTest, AcceptRejectAndResendRules)
          }, false, 0, 100},
         {"new order", [&] { return orderWire(makeOrder(3), QStringLiteral("1234")); }, true, 1, 94},
         {"resend with fewer", [&] { return orderWire(makeOrder(1), QStringLiteral("1234")); }, true, 1, 98},
-        {"resend by another staff user", [&] { return orderWire(makeOrder(5, QStringLiteral("X"), other), QStringLiteral("abcd")); }, false, 1, 98},
+        // The password is right: the order is another's, said to its device alone.
+        {"resend by another staff user", [&] { return orderWire(makeOrder(5, QStringLiteral("X"), other), QStringLiteral("abcd")); }, false, 1, 98,
+         PackTools::otherOwnerText(), false},
         {"second order by the other user", [&] { return orderWire(makeOrder(2, QStringLiteral("Y"), other), QStringLiteral("abcd")); }, true, 1, 94},
     };
     const quint16 port = startServer();
@@ -135,14 +139,19 @@ TEST_F(LanServerTest, AcceptRejectAndResendRules)
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
         const qsizetype before = idle->received.size();
+        const qsizetype sent = sender->received.size();
         sender->send(row.wire());
-        ASSERT_TRUE(waitUntil([&] { return idle->received.size() == before + 1 && sender->received.size() == before + 1; }));
-        const Pack reply = idle->pack(int(before));
+        ASSERT_TRUE(waitUntil([&] { return sender->received.size() == sent + 1; }));
+        if (row.everyDevice)
+            ASSERT_TRUE(waitUntil([&] { return idle->received.size() == before + 1; }));
+        pump(30);
+        EXPECT_EQ(idle->received.size(), before + (row.everyDevice ? 1 : 0));
+        const Pack reply = sender->pack(int(sent));
         if (row.accepted) {
             EXPECT_EQ(reply.type, QStringLiteral("order"));
         } else {
             EXPECT_EQ(reply.type, QStringLiteral("respond"));
-            EXPECT_EQ(reply.message, QStringLiteral("کاربر احراز نشد"));
+            EXPECT_EQ(reply.message, row.refusal);
             EXPECT_EQ(reply.device, QStringLiteral("Server"));
             EXPECT_EQ(reply.packId, QStringLiteral("X")); // the refused order, for its device
             EXPECT_FALSE(reply.object.has_value());

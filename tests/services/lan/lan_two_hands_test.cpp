@@ -16,6 +16,7 @@
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "models/json_fields.h"
 #include "services/lan/kept_order.h"
+#include "services/deleted_orders.h"
 #include "services/lan/order_states.h"
 #include "screens/side_bar/setting/storage_manage_screen/storage_tools.h"
 #include "services/stocked_save/stocked_save.h"
@@ -991,4 +992,190 @@ TEST_F(LanTwoHandsTest, AReconnectedDeviceHearsTheTillChangedOnlyTheOrderItChang
     EXPECT_EQ(stateLines().value(changed), PackTools::tillChangedText());
     ASSERT_TRUE(waitUntil([&] { return copyOnDevice(changed)->items.size() == 2; }, 8000));
     EXPECT_EQ(kept(changed)->message, PackTools::tillChangedText());
+}
+
+namespace {
+// `count` orders the device keeps as confirmed, which the till deleted while it was away;
+// their ids.
+QStringList keepOrdersTheTillDeleted(int count, const User &waiter)
+{
+    QStringList ids;
+    std::vector<std::pair<yurn::Key, std::shared_ptr<Pack>>> packs;
+    std::vector<yurn::Key> keys;
+    for (int i = 0; i < count; ++i) {
+        Order o;
+        o.orderId = newRecordId();
+        o.billNumber = 1000 + i;
+        o.tableNumber = 1 + i % 20;
+        o.isChecked = true;
+        o.user = waiter;
+        o.items = {line(tea, 1, 30000)};
+        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        p.message = ServerOrderDesk::confirmationText(*o.billNumber);
+        ids << o.orderId;
+        keys.push_back(o.orderId.toStdString());
+        packs.emplace_back(o.orderId.toStdString(), std::make_shared<Pack>(p));
+    }
+    YurnBoxes::getPack().putAll(packs);
+    DeletedOrders::remember(keys);
+    return ids;
+}
+} // namespace
+
+// A device keeping more orders than one question may name (520, 1,200), all deleted at the
+// till while it was away, connects with a mistyped password, then the right one: every
+// card says deleted, not only the last question's. The mistyped password cost the till
+// one wrong guess, not one per question.
+TEST_F(LanTwoHandsTest, EveryOrderOfADeviceKeepingManyIsAskedAfterAWrongThenARightPassword)
+{
+    LanTimings &t = LanTimings::current();
+    t.freeGuesses = 1;
+    t.guessDelay = 100;
+    ClientProvider &client = ClientProvider::instance();
+    for (const int count : {520, 1200}) {
+        SCOPED_TRACE(count);
+        ASSERT_NO_FATAL_FAILURE(disconnect());
+        const QStringList ids = keepOrdersTheTillDeleted(count, deviceCopy(*staff));
+        const auto deletedCards = [&] {
+            int n = 0;
+            for (const Pack &p : PackTools::storedOrderPacks())
+                n += ids.contains(p.packId) && PackTools::orderState(p) == PackTools::OrderState::deleted ? 1 : 0;
+            return n;
+        };
+
+        client.setStaffPassword(QStringLiteral("12345"));
+        ASSERT_TRUE(link());
+        ASSERT_TRUE(waitUntil([&] { return !client.hasStaffPassword(); }, 10000)) << "the mistyped password was not refused";
+        pump(300); // a further question's check would wait its delay
+        ASSERT_TRUE(waitUntil([&] { return ServerProvider::instance().pendingCount() == 0; }, 10000));
+        EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), t.guessDelay)
+            << "more than one wrong guess counted";
+        EXPECT_EQ(deletedCards(), 0);
+
+        client.setStaffPassword(QStringLiteral("1234"));
+        client.askOrderStates();
+        ASSERT_TRUE(waitUntil([&] { return deletedCards() == count; }, 30000)) << deletedCards() << " of " << count;
+        EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
+        EXPECT_TRUE(client.hasStaffPassword());
+    }
+}
+
+// The question of a refused password is asked again by the first send of this device the
+// till confirms: its password proves the waiter.
+TEST_F(LanTwoHandsTest, AConfirmedSendAsksWhatARefusedQuestionLeftUnasked)
+{
+    const QString changed = saveOnDevice(QString(), addTea);
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    saveAtTheTill(changed, addCake);
+    ClientProvider &client = ClientProvider::instance();
+    client.setStaffPassword(QStringLiteral("12345"));
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(waitUntil([&] { return !client.hasStaffPassword(); }, 8000));
+    client.setStaffPassword(QStringLiteral("1234")); // typed, not asked with
+    pump(100);
+    EXPECT_EQ(names(*copyOnDevice(changed)), QStringList{tea});
+
+    saveOnDevice(QString(), addWater);
+    EXPECT_TRUE(waitUntil([&] { return names(*copyOnDevice(changed)) == (QStringList{tea, cake}); }, 8000))
+        << names(*copyOnDevice(changed)).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(PackTools::orderState(*kept(changed)), PackTools::OrderState::confirmed);
+}
+
+// The device keeps an order of the staff user reza beside its own; the till adds a cake to
+// it and deletes another of his while the device is away. Asked as ali, the till tells
+// the deletion but nothing of where reza's other order stands: that one is not said to
+// be confirmed. Reza's name and password ask about it again, and it is brought up to date.
+TEST_F(LanTwoHandsTest, AnotherWaitersOrderIsAskedAgainAsHimAndNotSaidConfirmedMeanwhile)
+{
+    const QString mine = saveOnDevice(QString(), addTea);
+    const auto reza = storeStaff(QStringLiteral("reza"), QStringLiteral("9999"));
+    const auto keepTheirs = [&](const QList<Item> &atTill) {
+        auto theirs = storeOrder(atTill, 19);
+        theirs->user = reza->withoutCredential();
+        YurnBoxes::getOrders().put(theirs->orderId.toStdString(), theirs);
+        Order copy = *theirs;
+        copy.items = {atTill.first()};
+        copy.isChecked = true;
+        Pack envelope = PackTools::submission(copy, QStringLiteral("T1"), DateTimes::now());
+        envelope.message = ServerOrderDesk::confirmationText(19);
+        YurnBoxes::getPack().put(theirs->orderId.toStdString(), std::make_shared<Pack>(envelope));
+        return theirs->orderId;
+    };
+    const QString theirs = keepTheirs({line(tea, 1, 30000), line(cake, 1, 874000)});
+    const QString theirsGone = keepTheirs({line(tea, 1, 30000)});
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    StockedSave::deleteOrder(theirsGone, true);
+
+    ClientProvider &client = ClientProvider::instance();
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(waitUntil([&] { return client.passedOver(theirs); }, 8000));
+    EXPECT_EQ(PackTools::liveState(*kept(theirs), false, client.passedOver(theirs)), PackTools::OrderState::unasked);
+    EXPECT_EQ(names(*copyOnDevice(theirs)), QStringList{tea});
+    EXPECT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(theirsGone)) == PackTools::OrderState::deleted; }, 8000));
+    EXPECT_FALSE(client.passedOver(mine));
+    EXPECT_EQ(PackTools::liveState(*kept(mine), false, client.passedOver(mine)), PackTools::OrderState::confirmed);
+
+    AppProviders::user().setUser(deviceCopy(*reza));
+    client.setStaffPassword(QStringLiteral("9999"));
+    client.askOrderStates();
+    ASSERT_TRUE(waitUntil([&] { return names(*copyOnDevice(theirs)) == (QStringList{tea, cake}); }, 8000))
+        << names(*copyOnDevice(theirs)).join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(client.passedOver(theirs));
+    EXPECT_EQ(PackTools::orderState(*kept(theirs)), PackTools::OrderState::confirmed);
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('|')).toStdString();
+}
+
+// A device whose right password is reza's sends an edit of ali's stored order: the till
+// refuses it as another waiter's, to that device alone, naming its send; nothing is
+// stored and no wrong guess is counted. The order-taker keeps the password, and its card
+// keeps the till's number and says refused for that reason.
+TEST_F(LanTwoHandsTest, AnEditOfAnotherWaitersOrderIsRefusedAsHisNotAsAWrongPassword)
+{
+    LanTimings::current().freeGuesses = 1;
+    const QString id = saveOnDevice(QString(), addTea);
+    const Order before = *stored(id);
+    const auto reza = storeStaff(QStringLiteral("reza"), QStringLiteral("9999"));
+
+    auto device = peer(port);
+    auto other = peer(port);
+    Order edit = before;
+    edit.items.append(line(cake, 1, 100000));
+    edit.user = deviceCopy(*reza);
+    edit.isChecked = false;
+    edit.modifiedDate = DateTimes::now();
+    const Pack sent = PackTools::submission(edit, QStringLiteral("T9"), DateTimes::now(), before.modifiedDate);
+    device->send(PackTools::wireText(sent, QStringLiteral("9999")).toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return !device->ofType(QStringLiteral("respond")).isEmpty(); }, 8000));
+    const Pack refusal = device->ofType(QStringLiteral("respond")).first();
+    EXPECT_EQ(refusal.message, PackTools::otherOwnerText());
+    EXPECT_EQ(refusal.packId, id);
+    EXPECT_TRUE(PackTools::sameMoment(refusal.date, sent.date));
+    pump(50);
+    for (const Pack &p : other->ofType(QStringLiteral("respond")))
+        EXPECT_NE(p.packId, id) << "told to another device";
+    EXPECT_EQ(stored(id)->toJson(), before.toJson());
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0) << "counted as a wrong guess";
+
+    // This device, its waiter reza now, sends such an edit.
+    ClientProvider &client = ClientProvider::instance();
+    AppProviders::user().setUser(deviceCopy(*reza));
+    client.setStaffPassword(QStringLiteral("9999"));
+    const Pack mine = PackTools::submission(edit, QStringLiteral("T1"), DateTimes::now(), before.modifiedDate);
+    Pack keptMine = mine;
+    KeptOrder::setTillSide(keptMine, KeptOrder::tillSide(*kept(id)));
+    YurnBoxes::getPack().put(id.toStdString(), std::make_shared<Pack>(keptMine));
+    ASSERT_TRUE(client.sendPack(mine));
+    ASSERT_TRUE(waitUntil([&] { return answered(id); }, 8000)) << [&] {
+        QStringList lines;
+        for (const LanLogLine &l : client.log())
+            lines << l.pack.type.value_or(QString()) + QLatin1Char(':') + l.pack.packId + QLatin1Char(':') + l.pack.message.value_or(QString());
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }();
+    EXPECT_EQ(refusals, QStringList{PackTools::otherOwnerText()});
+    EXPECT_TRUE(client.hasStaffPassword()) << "the right password was forgotten";
+    EXPECT_EQ(PackTools::orderState(*kept(id)), PackTools::OrderState::refused);
+    ASSERT_TRUE(KeptOrder::tillCopy(*kept(id)));
+    EXPECT_EQ(KeptOrder::tillCopy(*kept(id))->billNumber, before.billNumber);
+    EXPECT_EQ(WaiterOrderSaver::ownerOf(kept(id)).value_or(QString()), QStringLiteral("ali"));
+    EXPECT_EQ(stored(id)->toJson(), before.toJson());
 }
