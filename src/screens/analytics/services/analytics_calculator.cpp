@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/time/jalali_tools.h"
+#include "constants/money_rule.h"
 #include "models/bill.h"
 #include "models/order.h"
 #include "models/payment.h"
@@ -306,6 +307,25 @@ AnalyticsSummary AnalyticsCalculator::calculate(const Orders &orders, const Bill
     for (ItemSaleRank &entry : acc.ranking)
         entry.percent = entry.amount > 0 && s.netSales > 0 ? entry.amount / s.netSales * 100.0 : 0.0;
     s.itemRanking = std::move(acc.ranking);
+    return s;
+}
+
+AnalyticsSummary shownFigures(const AnalyticsSummary &summary)
+{
+    AnalyticsSummary s = summary;
+    auto fig = [](double &amount) { amount = MoneyRule::figure(amount); };
+    for (double *amount : {&s.ordersNet, &s.saleBillsNet, &s.returnedSalesNet, &s.totalDiscounts, &s.totalTax,
+                           &s.purchasesNet, &s.returnedPurchasesNet, &s.otherExpenses, &s.cashTotal, &s.posTotal,
+                           &s.cardTotal, &s.chequeTotal, &s.preSaleAmount, &s.preCostAmount, &s.otherIncomes})
+        fig(*amount);
+    s.netSales = MoneyRule::figure(s.ordersNet + s.saleBillsNet - s.returnedSalesNet);
+    s.totalCosts = MoneyRule::figure(s.purchasesNet - s.returnedPurchasesNet + s.otherExpenses);
+    s.treasuryTotal = MoneyRule::figure(s.posTotal + s.cashTotal + s.cardTotal + s.chequeTotal);
+    s.netProfit = MoneyRule::figure(s.netSales + s.otherIncomes - s.totalCosts);
+    for (auto &user : s.userSales)
+        fig(user.second);
+    for (ItemSaleRank &entry : s.itemRanking)
+        fig(entry.amount);
     return s;
 }
 

@@ -66,6 +66,14 @@ struct AnalyticsSummary {
     QList<ItemSaleRank> itemRanking; // largest amount first
 };
 
+// The summary as a person reads it: every amount a figure (MoneyRule::figure, in the shop's
+// current currency), and every total the sum of the figures shown above it, so that each
+// card's rows add up as shown: net sales = orders + sale bills − returns; costs =
+// purchases − returns + other expenses; receipts = card reader + cash + card + cheques;
+// profit = net sales + other incomes − costs. The ranking's and the users' amounts are
+// figures too; counts, points and shares stay as they are.
+AnalyticsSummary shownFigures(const AnalyticsSummary &summary);
+
 // A report period: records dated from `start` (inclusive) up to `end` (exclusive).
 struct ReportPeriod {
     QDateTime start;

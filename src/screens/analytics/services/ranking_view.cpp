@@ -26,14 +26,19 @@ RankingView::Result RankingView::build(const QList<ItemSaleRank> &ranking, const
                          [](const ItemSaleRank &a, const ItemSaleRank &b) { return a.quantity > b.quantity; });
     }
     result.count = int(result.entries.size());
+    double soldSum = 0;
     for (const ItemSaleRank &entry : result.entries) {
         result.quantitySum += entry.quantity;
         result.amountSum += entry.amount;
+        if (entry.amount > 0)
+            soldSum += entry.amount;
     }
-    // Each share is of the amount the header shows (the listed entries' sum), so the
-    // listed shares add up to 100 whatever the order discounts took off the net sales.
+    // Each share is of what the listed entries sold (the sum of their positive amounts):
+    // the positive shares add up to 100 whatever the order discounts took off the net
+    // sales, none of them passes 100 when a return leaves an entry below zero, and an entry
+    // at or below zero has no share.
     for (ItemSaleRank &entry : result.entries)
-        entry.percent = entry.amount > 0 && result.amountSum > 0 ? entry.amount / result.amountSum * 100.0 : 0.0;
+        entry.percent = entry.amount > 0 && soldSum > 0 ? entry.amount / soldSum * 100.0 : 0.0;
     return result;
 }
 
