@@ -117,6 +117,16 @@ inline std::vector<PrintedOrder> orders()
         b.payments = {pay(PayMethod::cash, 66428)};
         all.push_back({"half a rial left", b, QStringLiteral("ریال"), 1, 1, 2});
     }
+    {
+        // A weighed line and a payment, each with a fraction: 54,000.6 is read 54,001 and
+        // 20,000.4 is read 20,000, so 34,001 is owed (not 34,000.2 read 34,000).
+        Bill b;
+        b.billNumber = 18;
+        b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
+        b.purchases = {line(QStringLiteral("گوشت"), 1.2, 45000.5)};
+        b.payments = {pay(PayMethod::cash, 20000.4)};
+        all.push_back({"fractions bought and paid", b, QStringLiteral("ریال"), 0, 34001, 1});
+    }
     return all;
 }
 
