@@ -304,10 +304,19 @@ AnalyticsSummary AnalyticsCalculator::calculate(const Orders &orders, const Bill
 
     std::stable_sort(acc.ranking.begin(), acc.ranking.end(),
                      [](const ItemSaleRank &a, const ItemSaleRank &b) { return a.amount > b.amount; });
-    for (ItemSaleRank &entry : acc.ranking)
-        entry.percent = entry.amount > 0 && s.netSales > 0 ? entry.amount / s.netSales * 100.0 : 0.0;
+    shareSold(acc.ranking);
     s.itemRanking = std::move(acc.ranking);
     return s;
+}
+
+void shareSold(QList<ItemSaleRank> &entries)
+{
+    double sold = 0;
+    for (const ItemSaleRank &entry : entries)
+        if (entry.amount > 0)
+            sold += entry.amount;
+    for (ItemSaleRank &entry : entries)
+        entry.percent = entry.amount > 0 && sold > 0 ? entry.amount / sold * 100.0 : 0.0;
 }
 
 AnalyticsSummary shownFigures(const AnalyticsSummary &summary)

@@ -32,8 +32,13 @@ struct ItemSaleRank {
     double quantity = 0;
     double amount = 0; // after each line's own discount, before tax
     bool isMenuItem = false;
-    double percent = 0; // share of the period's net sales
+    double percent = 0; // share of what the ranking sold (shareSold)
 };
+
+// Gives each entry its percent: its share of what the entries sold, the sum of those above
+// zero. The shares of the entries above zero add up to 100 and none passes it, even where
+// a return leaves an entry below zero; an entry at or below zero has no share.
+void shareSold(QList<ItemSaleRank> &entries);
 
 // The figures of one report period.
 struct AnalyticsSummary {

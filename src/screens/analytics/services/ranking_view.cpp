@@ -26,19 +26,13 @@ RankingView::Result RankingView::build(const QList<ItemSaleRank> &ranking, const
                          [](const ItemSaleRank &a, const ItemSaleRank &b) { return a.quantity > b.quantity; });
     }
     result.count = int(result.entries.size());
-    double soldSum = 0;
     for (const ItemSaleRank &entry : result.entries) {
         result.quantitySum += entry.quantity;
         result.amountSum += entry.amount;
-        if (entry.amount > 0)
-            soldSum += entry.amount;
     }
-    // Each share is of what the listed entries sold (the sum of their positive amounts):
-    // the positive shares add up to 100 whatever the order discounts took off the net
-    // sales, none of them passes 100 when a return leaves an entry below zero, and an entry
-    // at or below zero has no share.
-    for (ItemSaleRank &entry : result.entries)
-        entry.percent = entry.amount > 0 && soldSum > 0 ? entry.amount / soldSum * 100.0 : 0.0;
+    // Each share is of what the listed entries sold, whatever the order discounts took off
+    // the net sales and whatever a return left below zero.
+    shareSold(result.entries);
     return result;
 }
 
