@@ -50,6 +50,20 @@ protected:
         YurnBoxes::getOrders().put(id.toStdString(), order);
     }
 
+    // The ranking list as its button opens it; nullptr when it does not show.
+    static ItemRankingDialog *openRankingList(AnalyticsScreen *screen)
+    {
+        walk::clickText(QStringLiteral("باز کردن لیست"), screen);
+        ItemRankingDialog *dialog = nullptr;
+        walk::waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<ItemRankingDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
+
     static QString row(const AnalyticsScreen &screen, const QString &labelStart)
     {
         for (const QString &text : screen.figureTexts())
@@ -174,14 +188,8 @@ TEST_F(AnalyticsScreenTest, RankingSharesAreOfTheTotalTheListShows)
     ASSERT_NE(screen, nullptr);
     walk::clickText(QStringLiteral("کل دوره"), screen);
     ASSERT_EQ(screen->preset(), DatePreset::allTime);
-    walk::clickText(QStringLiteral("باز کردن لیست"), screen);
-    ItemRankingDialog *dialog = nullptr;
-    ASSERT_TRUE(walk::waitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<ItemRankingDialog *>(w); d && d->isVisible())
-                dialog = d;
-        return dialog != nullptr;
-    }));
+    ItemRankingDialog *dialog = openRankingList(screen);
+    ASSERT_NE(dialog, nullptr);
     const QString currency = AppProviders::user().currency();
     struct Shown {
         QString name, share;
@@ -397,14 +405,8 @@ TEST_F(AnalyticsScreenTest, ARankingWithAnEntryBelowZeroGivesSharesOfWhatWasSold
     YurnBoxes::getBills().put("b2", back);
     auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
     ASSERT_NE(screen, nullptr);
-    walk::clickText(QStringLiteral("باز کردن لیست"), screen);
-    ItemRankingDialog *dialog = nullptr;
-    ASSERT_TRUE(walk::waitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<ItemRankingDialog *>(w); d && d->isVisible())
-                dialog = d;
-        return dialog != nullptr;
-    }));
+    ItemRankingDialog *dialog = openRankingList(screen);
+    ASSERT_NE(dialog, nullptr);
     struct Shown {
         QString name, share;
         int bar;
