@@ -1,5 +1,6 @@
 #include "models/bill.h"
 #include "models/json_text.h"
+#include "constants/money_rule.h"
 
 using namespace JsonFields;
 
@@ -125,6 +126,10 @@ double Bill::taxSum() const
 }
 
 double Bill::payable() const { return purchasesSum() - paymentsSum() - billDiscount(); }
+
+double Bill::paidSum() const { return paymentsSum() + billDiscount(); }
+
+double Bill::owed(const QString &currency) const { return MoneyRule::owed(purchasesSum(), paidSum(), currency); }
 
 User Bill::customer() const { return user ? *user : User(); }
 

@@ -62,7 +62,11 @@ public:
     double billDiscount() const; // payments with the method "discount"
     double discountSum() const;  // billDiscount + the lines' discounts
     double taxSum() const;
-    double payable() const;      // purchasesSum − paymentsSum − billDiscount
+    double payable() const;      // purchasesSum − paymentsSum − billDiscount, unrounded
+    double paidSum() const;      // paymentsSum + billDiscount: what settles the purchasesSum
+    // What is still owed, as a person reads it: MoneyRule::owed(purchasesSum, paidSum) in
+    // the currency (the shop's current one when null). 0 settled, < 0 overpaid.
+    double owed(const QString &currency = QString()) const;
 
     // The counterparty, or an empty user when the bill has none.
     User customer() const;

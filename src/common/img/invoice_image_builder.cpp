@@ -250,8 +250,10 @@ BlockPtr InvoiceImageBuilder::info()
 BlockPtr InvoiceImageBuilder::linesTable()
 {
     const Look look = lookOf(s_.templateName);
-    // The bill's lines and its charges, each with the figures that add up to the totals.
-    const InvoiceFigures figures(bill_, bill_.purchases, shop_.currencyCode);
+    // The bill's lines, merged as every paper merges them, and its charges, each with the
+    // figures that add up to the totals.
+    const QList<Purchase> lines = InvoiceRules::mergePurchases(bill_.purchases);
+    const InvoiceFigures figures(bill_, lines, shop_.currencyCode);
     auto amount = [&figures](double v) { return figures.amount(v); };
     struct Entry {
         const Purchase *line = nullptr;                   // a line of the bill, or
@@ -288,8 +290,8 @@ BlockPtr InvoiceImageBuilder::linesTable()
     if (s_.showTotalPrice || figures.sum != figures.payable)
         cols.push_back({QStringLiteral("جمع"), [amount](const Entry &e, int) { return amount(e.figure.total); }});
     std::vector<Entry> entries;
-    for (qsizetype i = 0; i < bill_.purchases.size(); ++i)
-        entries.push_back({&bill_.purchases[i], nullptr, figures.lines[size_t(i)]});
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        entries.push_back({&lines[i], nullptr, figures.lines[size_t(i)]});
     for (qsizetype i = 0; i < bill_.services.size(); ++i) {
         const double c = figures.charges[size_t(i)];
         entries.push_back({nullptr, &bill_.services[i], {c, c, 0, c}});
@@ -345,7 +347,8 @@ BlockPtr InvoiceImageBuilder::totals()
     const Look look = lookOf(s_.templateName);
     const QColor c = resolveTextColor(s_.fontColor, s_.footerFontColor, s_.footerBackgroundColor);
     const QString cur = CurrencyServices::getCurrency(shop_.currencyCode);
-    auto amount = [&](double v) { return utils::addSeparator(v, shop_.currencyCode) + QLatin1Char(' ') + cur; };
+    const InvoiceFigures f(bill_, InvoiceRules::mergePurchases(bill_.purchases), shop_.currencyCode);
+    auto amount = [&](double v) { return f.amount(v) + QLatin1Char(' ') + cur; };
     auto line = [&](const QString &l, double v) {
         auto r = row({text(l, style(10, false, c)), text(amount(v), style(10, false, c), Qt::AlignLeft)}, {0, 1});
         return BlockPtr(r);
@@ -353,7 +356,6 @@ BlockPtr InvoiceImageBuilder::totals()
     std::vector<BlockPtr> parts;
     // As a reader adds them: the sum of the table, less what was paid and the discount, plus
     // the tax and the rounding, is the payable. A switch leaves out its row only while it is zero.
-    const InvoiceFigures f(bill_, bill_.purchases, shop_.currencyCode);
     if (s_.showTotalPrice || f.sum != f.payable) parts.push_back(line(QStringLiteral("جمع خرید:"), f.sum));
     if (s_.showPaidAmount || f.paid != 0) parts.push_back(line(QStringLiteral("پرداخت شده:"), f.paid));
     if (s_.showDiscount || f.discount != 0) parts.push_back(line(QStringLiteral("تخفیف:"), f.discount));
@@ -369,7 +371,7 @@ BlockPtr InvoiceImageBuilder::totals()
         parts.push_back(b);
     }
     if (s_.showPayableInWords)
-        parts.push_back(text(QStringLiteral("به حروف: ") + PersianWords::fromAmount(bill_.payable()) + QLatin1Char(' ') + cur, style(10, false, c)));
+        parts.push_back(text(QStringLiteral("به حروف: ") + PersianWords::fromAmount(f.payable) + QLatin1Char(' ') + cur, style(10, false, c)));
     if (s_.showSignature || s_.showStamp) {
         std::vector<BlockPtr> marks;
         if (s_.showStamp) if (auto i = imageAt(shop_.stampImage)) marks.push_back(std::make_shared<Image>(*i, 90, 90, Fit::contain));

@@ -2,19 +2,12 @@
 
 #include <cmath>
 
-#include "constants/utils.h"
+#include "constants/money_rule.h"
 
 namespace {
 
-// A value in hundredths as utils::addSeparator prints it: two decimals, and whole
-// currencies without them (cut, not rounded, as the printed text is).
-qint64 printedHundredths(double value, bool whole)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const qint64 hundredths = std::llround(value * 100);
-    return whole ? hundredths / 100 * 100 : hundredths;
-}
+// A figure in hundredths (exact, so that sums and differences carry no residue).
+qint64 hundredthsOf(double figure) { return std::isfinite(figure) ? std::llround(figure * 100) : 0; }
 
 double fromHundredths(qint64 h) { return double(h) / 100; }
 
@@ -23,8 +16,7 @@ double fromHundredths(qint64 h) { return double(h) / 100; }
 InvoiceFigures::InvoiceFigures(const Bill &bill, const QList<Purchase> &purchases, const QString &currencyCode)
     : currencyCode_(currencyCode)
 {
-    const bool whole = utils::isWholeCurrency(currencyCode.isNull() ? utils::currentCurrency() : currencyCode);
-    auto printed = [whole](double v) { return printedHundredths(v, whole); };
+    auto printed = [&currencyCode](double v) { return hundredthsOf(MoneyRule::figure(v, currencyCode)); };
     qint64 sumH = 0, lineDiscountsH = 0;
     for (const Purchase &p : purchases) {
         const qint64 total = printed(p.effectivePrice() * p.quantity);
@@ -42,7 +34,9 @@ InvoiceFigures::InvoiceFigures(const Bill &bill, const QList<Purchase> &purchase
     const qint64 discountH = lineDiscountsH + printed(bill.billDiscount());
     const qint64 taxH = printed(bill.taxSum());
     const qint64 paidH = printed(bill.paymentsSum());
-    const qint64 payableH = printed(bill.payable());
+    // The payable is the figure owed, the one the bill's screens and the order's show and
+    // paying settles; the rounding row takes up what the rows above lose to their last digit.
+    const qint64 payableH = hundredthsOf(bill.owed(currencyCode));
     sum = fromHundredths(sumH);
     discount = fromHundredths(discountH);
     tax = fromHundredths(taxH);
@@ -59,4 +53,4 @@ bool InvoiceFigures::anyLineDiscount() const
     return false;
 }
 
-QString InvoiceFigures::amount(double figure) const { return utils::addSeparator(figure, currencyCode_); }
+QString InvoiceFigures::amount(double figure) const { return MoneyRule::text(figure, currencyCode_); }

@@ -6,15 +6,18 @@
 
 #include "models/bill.h"
 
-// The amounts an invoice prints, each exactly as it is printed (whole rials and tomans,
-// hundredths in other currencies), so that they add up as a reader adds them:
+// The amounts an invoice prints, each exactly as it is printed (MoneyRule::figure: whole
+// rials and tomans, hundredths in other currencies, rounded half away from zero), so that
+// they add up as a reader adds them:
 //   a line's total is its unit price times its quantity, before its discount;
 //   a line's figure after discount is its total less its discount;
 //   the sum is the lines' totals and the charges, as the table shows them;
 //   sum − discount + tax − paid + rounding = payable.
-// The payable is the bill's own (Bill::payable); the discount is the lines' discounts and
-// the bill's; rounding is what the printed figures lose to their last digit (zero unless a
-// percentage or a quantity leaves a fraction), printed only when it is not zero.
+// The payable is the figure the bill still owes (Bill::owed), the one its screens show and
+// paying settles; the discount is the lines' discounts and the bill's; rounding is what the
+// printed figures lose to their last digit (zero unless a percentage or a quantity leaves
+// a fraction), printed only when it is not zero. Every paper lists the bill's lines merged
+// (InvoiceRules::mergePurchases), so each prints the same figures.
 //
 //   const InvoiceFigures f(bill, InvoiceRules::mergePurchases(bill.purchases), shop.currencyCode);
 //   row(QStringLiteral("جمع خرید"), f.amount(f.sum));
@@ -42,7 +45,7 @@ public:
 
     // Whether some line prints a discount of its own.
     bool anyLineDiscount() const;
-    // A figure as printed: grouped, Persian digits (utils::addSeparator).
+    // A figure as printed: grouped, Persian digits (MoneyRule::text).
     QString amount(double figure) const;
 
 private:

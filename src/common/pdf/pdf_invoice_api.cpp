@@ -618,8 +618,8 @@ BlockPtr PdfInvoiceApi::buildTotal(bool compact)
     const Template t = templateOf(st.templateName);
     const QColor fc = footerFontColor(st);
     const QString cur = currency();
-    auto withCur = [&](double v) { return utils::addSeparator(v, shop_.currencyCode) + QLatin1Char(' ') + cur; };
     const InvoiceFigures figures = this->figures();
+    auto withCur = [&](double v) { return figures.amount(v) + QLatin1Char(' ') + cur; };
     const double s = compact ? kCompactTotalsScale : 1;
     std::vector<BlockPtr> lines;
     for (const auto &[label, figure] : totalRows(figures))
@@ -628,7 +628,7 @@ BlockPtr PdfInvoiceApi::buildTotal(bool compact)
     lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(figures.payable), 1, fc, false, style(8, s, true, fc),
                               style(10, s, true, fc)));
     if (st.showPayableInWords)
-        lines.push_back(text(QStringLiteral(" به حروف: ") + payableWords(bill_.payable()) + QLatin1Char(' ') + cur + QLatin1Char(' '),
+        lines.push_back(text(QStringLiteral(" به حروف: ") + payableWords(figures.payable) + QLatin1Char(' ') + cur + QLatin1Char(' '),
                              style(8, s, st.fontBold, fc)));
     if (t != Template::minimal && t != Template::retail) lines.push_back(doubleRule());
     auto totals = column(lines);
@@ -669,8 +669,8 @@ BlockPtr PdfInvoiceApi::buildTotal80(double s)
     const Template t = templateOf(st.templateName);
     const QColor fc = footerFontColor(st);
     const QString cur = currency();
-    auto withCur = [&](double v) { return utils::addSeparator(v, shop_.currencyCode) + QLatin1Char(' ') + cur; };
     const InvoiceFigures figures = this->figures();
+    auto withCur = [&](double v) { return figures.amount(v) + QLatin1Char(' ') + cur; };
     std::vector<BlockPtr> lines;
     for (const auto &[label, figure] : totalRows(figures))
         lines.push_back(buildText(label, withCur(figure), s, fc, true));
@@ -678,7 +678,7 @@ BlockPtr PdfInvoiceApi::buildTotal80(double s)
     lines.push_back(buildText(QStringLiteral("قابل پرداخت"), withCur(figures.payable), s, fc, false, style(12, s, true, fc),
                               style(13, s, true, fc)));
     if (st.showPayableInWords)
-        lines.push_back(text(QStringLiteral("  ") + payableWords(bill_.payable()) + QLatin1Char(' ') + cur + QLatin1Char(' '),
+        lines.push_back(text(QStringLiteral("  ") + payableWords(figures.payable) + QLatin1Char(' ') + cur + QLatin1Char(' '),
                              style(11, s, st.fontBold, fc)));
     if (t != Template::minimal && t != Template::retail) lines.push_back(doubleRule());
     auto frame = box(column(lines));

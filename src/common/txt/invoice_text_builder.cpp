@@ -43,7 +43,9 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     const QString doubleRule(27, QChar(0x2550));
     const QString singleRule(27, QChar(0x2500));
     const QString cur = CurrencyServices::getCurrency(shop.currencyCode);
-    const InvoiceFigures figures(bill, bill.purchases, shop.currencyCode);
+    // The lines merged as every paper merges them, so that each prints the same figures.
+    const QList<Purchase> purchases = InvoiceRules::mergePurchases(bill.purchases);
+    const InvoiceFigures figures(bill, purchases, shop.currencyCode);
     auto amount = [&](double v) { return figures.amount(v) + QLatin1Char(' ') + cur; };
     auto pad = [](const QString &word, int side) { return QString(side, QLatin1Char(' ')) + word + QString(side, QLatin1Char(' ')); };
     QStringList lines;
@@ -70,8 +72,8 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
         // Each line's total is its price times its quantity; its own discount stands under it,
         // and the charges follow the lines, so that the totals add up from what is listed.
         int n = 0;
-        for (qsizetype i = 0; i < bill.purchases.size(); ++i) {
-            const Purchase &p = bill.purchases[i];
+        for (qsizetype i = 0; i < purchases.size(); ++i) {
+            const Purchase &p = purchases[i];
             const InvoiceFigures::Line &f = figures.lines[size_t(i)];
             lines << QString();
             lines << fa(QString::number(++n)) + QStringLiteral(". ") + typed(p.wareName);
@@ -100,7 +102,7 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
         lines << singleRule;
     }
     lines << QStringLiteral("◆ قابل پرداخت: ") + amount(figures.payable);
-    lines << QStringLiteral("به حروف: ") + PersianWords::fromAmount(bill.payable()) + QLatin1Char(' ') + cur;
+    lines << QStringLiteral("به حروف: ") + PersianWords::fromAmount(figures.payable) + QLatin1Char(' ') + cur;
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
         lines << QString() << addressMark + QStringLiteral(" آدرس: ") + typed(shop.address);

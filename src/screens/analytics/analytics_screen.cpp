@@ -22,6 +22,7 @@
 #include "common/widgets/empty_holder.h"
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "models/bill.h"
 #include "models/order.h"
@@ -166,7 +167,7 @@ struct FigureCard {
     QList<FigureRow> rows;
 };
 
-QString amount(double value) { return utils::addSeparator(value); }
+QString amount(double value) { return MoneyRule::text(value); }
 QString minusAmount(double value) { return value > 0 ? QStringLiteral("-") + amount(value) : utils::toPersianDigits(QStringLiteral("0")); }
 QString count(int value) { return utils::showCount(value); }
 
@@ -608,7 +609,8 @@ void AnalyticsScreen::recompute()
 {
     m_pending = false;
     ++m_recomputes;
-    m_summary = m_ledger->summary(m_period);
+    // Shown as a person reads money: figures, with every total the sum of the rows shown.
+    m_summary = shownFigures(m_ledger->summary(m_period));
     showSummary(m_summary);
 }
 
@@ -636,7 +638,7 @@ void AnalyticsScreen::showSummary(const AnalyticsSummary &s)
         QLabel *name = plain(rankBadgeText(i + 1) + QLatin1Char(' ') + BidiText::isolate(utils::toPersianDigits(entry.name)), QStringLiteral("color: white; font-weight: bold"));
         name->setMinimumWidth(0);
         col->addWidget(name);
-        col->addWidget(plain(utils::addSeparator(entry.amount) + QLatin1Char(' ') + currency, QStringLiteral("color: #FFC107")));
+        col->addWidget(plain(MoneyRule::text(entry.amount) + QLatin1Char(' ') + currency, QStringLiteral("color: #FFC107")));
         tiles->addWidget(tile);
     }
     m_bannerTiles->setVisible(!s.itemRanking.isEmpty());

@@ -32,6 +32,7 @@ public:
 
     DatePreset preset() const { return m_preset; }
     const ReportPeriod &period() const { return m_period; }
+    // The period's figures as shown (shownFigures of the ledger's summary).
     const AnalyticsSummary &summary() const { return m_summary; }
 
     void applyPreset(DatePreset preset);

@@ -25,6 +25,7 @@
 #include "constants/global_task.h"
 #include "constants/translators.h"
 #include "constants/user_messages.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "navigator.h"
@@ -354,14 +355,14 @@ void AddBill::refresh()
         delete item;
     }
     m_summaryTexts = {
-        {QStringLiteral("جمع فاکتور / کالاها"), utils::addSeparator(bill.purchasesSum())},
-        {QStringLiteral("جمع پرداختی‌ها"), utils::addSeparator(bill.paymentsSum())},
-        {QStringLiteral("پرداخت نقد"), utils::addSeparator(bill.cashSum())},
-        {QStringLiteral("پرداخت کارتخوان"), utils::addSeparator(bill.atmSum())},
-        {QStringLiteral("پرداخت کارت به کارت"), utils::addSeparator(bill.cardSum())},
-        {QStringLiteral("پرداخت چک"), utils::addSeparator(bill.chequeSum())},
-        {QStringLiteral("تخفیف"), utils::addSeparator(bill.discountSum())},
-        {QStringLiteral("مالیات"), utils::addSeparator(bill.taxSum())},
+        {QStringLiteral("جمع فاکتور / کالاها"), MoneyRule::text(bill.purchasesSum())},
+        {QStringLiteral("جمع پرداختی‌ها"), MoneyRule::text(bill.paymentsSum())},
+        {QStringLiteral("پرداخت نقد"), MoneyRule::text(bill.cashSum())},
+        {QStringLiteral("پرداخت کارتخوان"), MoneyRule::text(bill.atmSum())},
+        {QStringLiteral("پرداخت کارت به کارت"), MoneyRule::text(bill.cardSum())},
+        {QStringLiteral("پرداخت چک"), MoneyRule::text(bill.chequeSum())},
+        {QStringLiteral("تخفیف"), MoneyRule::text(bill.discountSum())},
+        {QStringLiteral("مالیات"), MoneyRule::text(bill.taxSum())},
     };
     for (const auto &[label, value] : m_summaryTexts) {
         auto *row = new QWidget(m_summary);
@@ -372,7 +373,8 @@ void AddBill::refresh()
         rl->addWidget(new QLabel(value, row));
         m_summaryRows->addWidget(row);
     }
-    const double payable = bill.payable();
+    // What is owed as a person reads it: paying the figure shown or offered settles.
+    const double payable = bill.owed();
     const QString bg = payable == 0 ? QStringLiteral("#00897B") : (payable < 0 ? QStringLiteral("#3949AB") : QStringLiteral("#E53935"));
     m_payable->setText(QStringLiteral("قابل پرداخت / مانده:   ") + BillTexts::money(payable));
     m_payable->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;border-radius:8px;padding:8px").arg(bg));
@@ -490,7 +492,7 @@ void AddBill::openServiceEditor(int index)
 void AddBill::openPaymentDialog(int index)
 {
     std::optional<Payment> old;
-    double amount = m_state->bill().payable();
+    double amount = m_state->bill().owed();
     if (index >= 0 && index < m_state->payments().size()) {
         old = m_state->payments()[index];
         amount = old->amount;

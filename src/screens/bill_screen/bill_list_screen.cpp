@@ -17,6 +17,7 @@
 #include "common/widgets/empty_holder.h"
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
+#include "constants/money_rule.h"
 #include "constants/translators.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
@@ -27,6 +28,7 @@
 #include "screens/bill_screen/widgets/card_list.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "providers/app_providers.h"
+#include "providers/user_provider.h"
 #include "providers/value_provider.h"
 #include "services/yurn_boxes.h"
 
@@ -42,7 +44,7 @@ QColor statusColour(const BillListRow &b)
 {
     if (b.preBill)
         return kAmber;
-    const double p = b.payable;
+    const double p = b.owed();
     return p > 0 ? kRed : (p == 0 ? kTeal : kIndigo);
 }
 
@@ -192,6 +194,8 @@ BillListScreen::BillListScreen(QWidget *parent) : QWidget(parent), m_sort(BillLi
     connect(m_watcher, &BoxWatcher::changed, this, &BillListScreen::rebuild);
     // The invert box of the sort menu turns the list around.
     connect(&AppProviders::value(), &ValueProvider::changed, this, &BillListScreen::rebuild);
+    // The figures are in the shop's currency: a change of it shows at once.
+    connect(&AppProviders::user(), &UserProvider::changed, this, &BillListScreen::rebuild);
     rebuild();
 }
 
@@ -249,7 +253,7 @@ void BillListScreen::rebuild()
     const auto f = BillListLogic::figures(typeList);
     m_figures[0]->setText(utils::showCount(f.finals));
     m_figures[1]->setText(utils::showCount(f.preBills));
-    m_figures[2]->setText(utils::addSeparator(f.finalBalance));
+    m_figures[2]->setText(MoneyRule::text(f.finalBalance));
     m_figures[2]->setStyleSheet(QStringLiteral("font-weight:bold;font-size:12pt;color:%1")
                                     .arg((f.finalBalance > 0 ? kRed : kTeal).name()));
     m_shown = BillListLogic::shown(typeList, m_search, m_sort, m_view);
@@ -283,7 +287,7 @@ CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
     r.subtitle = bill.description.trimmed();
     r.icon = bill.preBill ? QStringLiteral("sort") : QStringLiteral("receipt");
     r.trailing = QStringLiteral("#") + utils::toPersianDigits(QString::number(bill.billNumber.value_or(0)));
-    r.trailingTop = QStringLiteral("مانده: ") + utils::addSeparator(bill.payable);
+    r.trailingTop = QStringLiteral("مانده: ") + MoneyRule::text(bill.owed());
     r.trailingColor = accent;
     r.strip = accent;
     if (bill.preBill)
@@ -300,8 +304,8 @@ CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
             r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b.billDate)),
                        QStringLiteral("اصلاح: ") + BillTexts::date(b.modifiedDate),
                        utils::showCount(b.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + kind
-                           + QLatin1Char(' ') + utils::addSeparator(b.purchasesSum()),
-                       QStringLiteral("پرداخت: ") + utils::addSeparator(b.paymentsSum())};
+                           + QLatin1Char(' ') + MoneyRule::text(b.purchasesSum()),
+                       QStringLiteral("پرداخت: ") + MoneyRule::text(b.paymentsSum())};
             if (b.dueDate)
                 r.pills << BillTexts::date(b.dueDate);
             r.actions = {QStringLiteral("edit"), QStringLiteral("receipt"), QStringLiteral("delete")};

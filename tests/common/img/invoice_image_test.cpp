@@ -10,6 +10,8 @@
 #include "../pdf/invoice_orders.h"
 #include "../pdf/pdf_test_support.h"
 #include "common/img/invoice_image_builder.h"
+#include "common/pdf/persian_words.h"
+#include "constants/currency_services.h"
 #include "common/pdf/doc_table.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
@@ -106,7 +108,7 @@ TEST(InvoiceImage, PrintedFiguresAddUp)
         const doc::BlockPtr content = builder.buildContent();
         const auto table = firstTable(content);
         ASSERT_TRUE(table) << order.name;
-        EXPECT_EQ(table->rows().size(), size_t(1 + order.bill.purchases.size() + order.bill.services.size())) << order.name;
+        EXPECT_EQ(table->rows().size(), size_t(1 + order.rows)) << order.name << ": the lines are merged as on every paper";
         double tableSum = 0;
         for (size_t r = 1; r < table->rows().size(); ++r) {
             QStringList cell;
@@ -127,7 +129,11 @@ TEST(InvoiceImage, PrintedFiguresAddUp)
         EXPECT_TRUE(same(tableSum, sum)) << where;
         EXPECT_TRUE(same(sum - paid - discount + tax + rounding, payable)) << where;
         EXPECT_TRUE(same(rounding, order.rounding)) << where;
-        EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
+        EXPECT_TRUE(same(payable, order.payable)) << "the payable is the figure owed: " << where;
+        EXPECT_TRUE(settlesWhenPaid(order, payable)) << "paying the printed payable settles: " << where;
+        EXPECT_TRUE(texts.contains(QStringLiteral("به حروف: ") + PersianWords::fromAmount(order.payable) + QLatin1Char(' ')
+                                   + CurrencyServices::getCurrency(order.currencyCode)))
+            << "the words read the printed payable: " << where;
     }
 }
 

@@ -51,6 +51,8 @@ struct PrintedOrder {
     Bill bill;
     QString currencyCode;
     double rounding;     // what the printed figures lose to their last digit
+    double payable;      // the printed payable: the figure the bill still owes
+    int rows;            // the table's rows: the lines merged, and the charges
 };
 
 inline std::vector<PrintedOrder> orders()
@@ -65,7 +67,7 @@ inline std::vector<PrintedOrder> orders()
                        line(QStringLiteral("چای"), 3, 45000), line(QStringLiteral("آب"), 2, 12550),
                        line(QStringLiteral("ساندویچ"), 1, 80000)};
         b.payments = {pay(PayMethod::cash, 100000)};
-        all.push_back({"one line at 10% off, paid in part", b, QStringLiteral("ریال"), 0});
+        all.push_back({"one line at 10% off, paid in part", b, QStringLiteral("ریال"), 0, 442600, 5});
     }
     {
         // An order discount, a taxed line, two charges and a card.
@@ -76,7 +78,8 @@ inline std::vector<PrintedOrder> orders()
                        line(QStringLiteral("قهوه"), 1, 1000, 10)};
         b.services = {charge(QStringLiteral("سرویس"), 2000), charge(QStringLiteral("کسر"), 500, false)};
         b.payments = {pay(PayMethod::cash, 1000), pay(PayMethod::atm, 500), pay(PayMethod::discount, 200)};
-        all.push_back({"order discount, tax, charges and payments", b, QStringLiteral("ریال"), 0});
+        // The two coffee lines print as one of 4: 3,600 + 1,090 + 1,500 − 1,700.
+        all.push_back({"order discount, tax, charges and payments", b, QStringLiteral("ریال"), 0, 4490, 4});
     }
     {
         // Percentages and a quantity that leave fractions of a rial.
@@ -86,9 +89,9 @@ inline std::vector<PrintedOrder> orders()
         b.purchases = {line(QStringLiteral("کیک"), 1, 12345, 10), line(QStringLiteral("قهوه"), 1.5, 9999, 0, 9),
                        line(QStringLiteral("چای"), 1, 3333, 15)};
         b.payments = {pay(PayMethod::cash, 5000)};
-        // Printed: 12,345 + 14,998 + 3,333 = 30,676; less 1,234 and 499, plus 1,349, less
-        // 5,000 is 25,292; the payable is 25,291.915, printed 25,291: a rounding of −1.
-        all.push_back({"fractions of a rial", b, QStringLiteral("ریال"), -1});
+        // Each figure rounded: 12,345 + 14,999 + 3,333 = 30,677; less 1,235 and 500, plus
+        // 1,350, less 5,000 is 25,292; the payable is 30,291.915 read 30,292 less 5,000.
+        all.push_back({"fractions of a rial", b, QStringLiteral("ریال"), 0, 25292, 3});
     }
     {
         // A currency with cents, and more paid than bought.
@@ -97,7 +100,32 @@ inline std::vector<PrintedOrder> orders()
         b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
         b.purchases = {line(QStringLiteral("Latte"), 2, 3.25, 20), line(QStringLiteral("Tea"), 1, 2.5, 0, 10)};
         b.payments = {pay(PayMethod::card, 10)};
-        all.push_back({"cents, overpaid", b, QStringLiteral("USD"), 0});
+        all.push_back({"cents, overpaid", b, QStringLiteral("USD"), 0, -2.05, 2});
+    }
+    {
+        // Half a rial: two teas of 12,345.5 print as one line of 2 (12,346 each, 24,691 in
+        // all), the cake's 7.25% is 3,262.5, printed 3,263. 69,691 − 3,263 = 66,428, while the
+        // bill owes 66,428.5, read 66,429: a rounding of 1.
+        Bill b;
+        b.billNumber = 16;
+        b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
+        b.purchases = {line(QStringLiteral("چای"), 1, 12345.5), line(QStringLiteral("کیک"), 1, 45000, 7.25),
+                       line(QStringLiteral("چای"), 1, 12345.5)};
+        all.push_back({"half a rial", b, QStringLiteral("ریال"), 1, 66429, 2});
+        // Paid 66,428, as a cut figure read: the half rial left is owed as one rial.
+        b.billNumber = 17;
+        b.payments = {pay(PayMethod::cash, 66428)};
+        all.push_back({"half a rial left", b, QStringLiteral("ریال"), 1, 1, 2});
+    }
+    {
+        // A weighed line and a payment, each with a fraction: 54,000.6 is read 54,001 and
+        // 20,000.4 is read 20,000, so 34,001 is owed (not 34,000.2 read 34,000).
+        Bill b;
+        b.billNumber = 18;
+        b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
+        b.purchases = {line(QStringLiteral("گوشت"), 1.2, 45000.5)};
+        b.payments = {pay(PayMethod::cash, 20000.4)};
+        all.push_back({"fractions bought and paid", b, QStringLiteral("ریال"), 0, 34001, 1});
     }
     return all;
 }
@@ -124,5 +152,13 @@ inline std::optional<double> figureIn(const QString &text)
 
 // Whether two printed figures are the same (they are whole hundredths).
 inline bool same(double a, double b) { return std::abs(a - b) < 0.005; }
+
+// Whether paying the printed payable (a figure read off the paper) settles the bill.
+inline bool settlesWhenPaid(const PrintedOrder &order, double printedPayable)
+{
+    Bill b = order.bill;
+    b.payments.append(pay(PayMethod::cash, printedPayable));
+    return b.owed(order.currencyCode) == 0;
+}
 
 } // namespace invoice_orders

@@ -13,6 +13,7 @@
 #include "constants/bidi_text.h"
 #include "invoice_orders.h"
 #include "pdf_test_support.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include <map>
 #include "models/order.h"
@@ -485,7 +486,7 @@ TEST_F(InvoiceTest, PrintedFiguresAddUpOnEveryPaper)
         for (const Purchase &p : order.bill.purchases) names << p.wareName;
         for (const ExpenseItem &e : order.bill.services) names << e.title;
         names.removeDuplicates();
-        const qsizetype rowsExpected = InvoiceRules::mergePurchases(order.bill.purchases).size() + order.bill.services.size();
+        const qsizetype rowsExpected = order.rows;
         for (const char *paper : {"pA4", "pA5", "p80mm", "p72mm", "p57mm"}) {
             InvoicePrintModel s;
             s.pageSize = QString::fromLatin1(paper);
@@ -527,7 +528,8 @@ TEST_F(InvoiceTest, PrintedFiguresAddUpOnEveryPaper)
             EXPECT_TRUE(same(tableSum, sum)) << "the table's totals make the sum: " << where;
             EXPECT_TRUE(same(sum - paid - discount + tax + rounding, payable)) << where;
             EXPECT_TRUE(same(rounding, order.rounding)) << where;
-            EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
+            EXPECT_TRUE(same(payable, order.payable)) << "the payable is the figure owed: " << where;
+            EXPECT_TRUE(settlesWhenPaid(order, payable)) << "paying the printed payable settles: " << where;
         }
     }
 }
@@ -582,5 +584,66 @@ TEST_F(InvoiceTest, ThePhonePrintsAsTheCounterpartysListShowsIt)
         QString drawn;
         for (const FoundText &t : textsOf(picture.buildContent())) drawn += t.text + QLatin1Char('|');
         EXPECT_TRUE(drawn.contains(QStringLiteral("شماره تماس:|") + c.shown)) << drawn.toStdString();
+    }
+}
+
+// An order printed on any paper prints as payable the figure it owes, the one its board
+// shows (half a rial read as a whole one, never cut), and paying what is printed settles it;
+// with all but that half paid, one rial is printed, in figures and in words.
+TEST_F(InvoiceTest, AnOrdersPrintedPayableIsTheFigureItOwesAndPayingItSettles)
+{
+    using invoice_orders::figureIn;
+    Order order;
+    order.orderId = QStringLiteral("42");
+    order.orderDate = DateTimes::local(2024, 3, 5, 14, 7);
+    Item tea, cake;
+    tea.itemName = QStringLiteral("چای");
+    tea.itemId = QStringLiteral("tea");
+    tea.quantity = 2;
+    tea.sale = 12345.5;
+    cake.itemName = QStringLiteral("کیک");
+    cake.itemId = QStringLiteral("cake");
+    cake.quantity = 1;
+    cake.sale = 45000;
+    cake.discount = 7.25;
+    order.items = {tea, cake};
+    auto owed = [](const Order &o) { return MoneyRule::owed(o.payable() + o.paymentSum(), o.paymentSum(), QStringLiteral("ریال")); };
+    struct Case {
+        const char *name;
+        QList<Payment> payments;
+        double payable; // printed
+        QString words;
+    };
+    QTemporaryDir dir;
+    for (const Case &c : {Case{"nothing paid", {}, 66429, QStringLiteral("شصت و شش هزار و چهارصد و بیست و نه")},
+                          Case{"all but half a rial paid", {pay(PayMethod::cash, 66428)}, 1, QStringLiteral("یک")}}) {
+        Order o = order;
+        o.payments = c.payments;
+        ASSERT_EQ(owed(o), c.payable) << c.name << ": the board's figure";
+        for (const char *paper : {"pA4", "pA5", "p80mm", "p72mm", "p57mm"}) {
+            const std::string where = std::string(c.name) + ", " + paper;
+            InvoicePrintModel s;
+            s.pageSize = QString::fromLatin1(paper);
+            PdfInvoiceApi a(o, shop());
+            a.setSettingsLoader([s] { return s; });
+            a.setSettings(s);
+            const QString path = writeTemp(dir, a.generateConfiguredPdf());
+            const QString text = pdf_test::foldedForSearch(pdf_test::run(
+                QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")}));
+            std::optional<double> printed;
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                if (line.contains(QStringLiteral("قابل پرداخت"))) printed = figureIn(line);
+            ASSERT_TRUE(printed) << where << "\n" << text.toStdString();
+            EXPECT_EQ(*printed, c.payable) << where << "\n" << text.toStdString();
+            Order paid = o;
+            paid.payments.append(pay(PayMethod::cash, *printed));
+            EXPECT_EQ(owed(paid), 0) << "paying the printed payable settles the order: " << where;
+            if (QString::fromLatin1(paper) == QLatin1String("pA4"))
+                EXPECT_TRUE(text.contains(QStringLiteral("۱۲,۳۴۶"))) << "the unit price is rounded, not cut: " << text.toStdString();
+        }
+        PdfInvoiceApi a = api(o.toBill(), InvoicePrintModel());
+        a.invoiceDocument(InvoiceRules::Paper::a4);
+        EXPECT_TRUE(has(textsOf(a.buildTotal()), QStringLiteral(" به حروف: ") + c.words + QStringLiteral(" ریال ")))
+            << "the words read the printed payable: " << c.name;
     }
 }

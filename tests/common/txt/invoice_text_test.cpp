@@ -4,6 +4,7 @@
 #include <map>
 
 #include "../pdf/invoice_orders.h"
+#include "common/pdf/persian_words.h"
 #include "common/txt/invoice_text_builder.h"
 #include "constants/utils.h"
 #include "models/payment.h"
@@ -77,7 +78,9 @@ TEST(InvoiceText, PurchaseBillsAndNegativePayable)
     b.payments = {cash};
     const QString text = InvoiceTextBuilder::generate(b, shop(), InvoiceTextOptions(), now);
     EXPECT_TRUE(text.contains(QStringLiteral("        فاکتور خرید        \n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("به حروف: منفی یک هزار و پانصد ریال\n"))) << text.toStdString();
+    // 2,000 less 3,500.5 read 3,501: the words read the printed payable, −1,501.
+    EXPECT_TRUE(text.contains(QStringLiteral("◆ قابل پرداخت: -۱,۵۰۱ ریال\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("به حروف: منفی یک هزار و پانصد و یک ریال\n"))) << text.toStdString();
 }
 
 TEST(InvoiceText, SwitchesRemoveBlocks)
@@ -123,13 +126,16 @@ TEST(InvoiceText, PrintedFiguresAddUp)
                         totals[label] = figureIn(line).value_or(NAN);
             }
         }
-        EXPECT_EQ(itemTotals, order.bill.purchases.size() + order.bill.services.size()) << where;
+        EXPECT_EQ(itemTotals, order.rows) << "the lines are merged as on every paper: " << where;
         const double sum = totals[labels[0]], discount = totals[labels[1]], tax = totals[labels[2]], paid = totals[labels[3]],
                      rounding = totals[labels[4]], payable = totals[labels[5]];
         EXPECT_TRUE(same(items, sum)) << "the items make the sum: " << where;
         EXPECT_TRUE(same(sum - discount + tax - paid + rounding, payable)) << where;
         EXPECT_TRUE(same(rounding, order.rounding)) << where;
-        EXPECT_TRUE(same(payable, *figureIn(utils::addSeparator(order.bill.payable(), order.currencyCode)))) << where;
+        EXPECT_TRUE(same(payable, order.payable)) << "the payable is the figure owed: " << where;
+        EXPECT_TRUE(settlesWhenPaid(order, payable)) << "paying the printed payable settles: " << where;
+        EXPECT_TRUE(text.contains(QStringLiteral("به حروف: ") + PersianWords::fromAmount(order.payable) + QLatin1Char(' ')))
+            << "the words read the printed payable: " << where;
         EXPECT_TRUE(same(discount - lineDiscounts, *figureIn(utils::addSeparator(order.bill.billDiscount(), order.currencyCode))))
             << "the discount is the lines' and the order's: " << where;
     }

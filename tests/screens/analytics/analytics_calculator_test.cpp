@@ -94,7 +94,7 @@ TEST(AnalyticsCalculator, OneDayOfACafeGivesEveryFigure)
     EXPECT_TRUE(s.itemRanking[1].isMenuItem);
     EXPECT_EQ(s.itemRanking[2].name, QStringLiteral("B"));
     EXPECT_DOUBLE_EQ(s.itemRanking[2].amount, 50);
-    EXPECT_NEAR(s.itemRanking[1].percent, 180.0 / 420.0 * 100.0, 1e-9);
+    EXPECT_NEAR(s.itemRanking[1].percent, 180.0 / 430.0 * 100.0, 1e-9); // of what the entries sold
 
     EXPECT_EQ(s.salesPoints.size(), 4);
     EXPECT_EQ(s.receiptPoints.size(), 3);
@@ -248,13 +248,25 @@ TEST(AnalyticsCalculator, RankingSharesAndKeys)
     const ReportPeriod day = dayOf(2024, 5, 10);
     const DateTime noon = at(2024, 5, 10);
     {
-        SCOPED_TRACE("net sales of zero or less give every entry a zero share");
+        SCOPED_TRACE("a share is of what the entries sold, whatever the returns took off the net sales");
         const auto s = AnalyticsCalculator::calculate(
             {order(noon, {line("A", "A", 250, 1)}, {})},
             {bill(noon, {kSale, false, true}, {ware("Z", "Z", 400, 1)}, {})}, {}, day);
         ASSERT_LE(s.netSales, 0);
         ASSERT_EQ(s.itemRanking.size(), 1);
-        EXPECT_DOUBLE_EQ(s.itemRanking[0].percent, 0);
+        EXPECT_DOUBLE_EQ(s.itemRanking[0].percent, 100);
+    }
+    {
+        SCOPED_TRACE("an entry a return leaves below zero has no share and takes none from the others");
+        const auto s = AnalyticsCalculator::calculate(
+            {order(noon, {line("C", "Cake", 100000, 1)}, {})},
+            {bill(noon, {kSale}, {ware("M", "Mug", 50000, 1)}, {}), bill(noon, {kSale, false, true}, {ware("M", "Mug", 50000, 2)}, {})},
+            {}, day);
+        ASSERT_EQ(s.itemRanking.size(), 2);
+        EXPECT_EQ(s.itemRanking[1].name, QStringLiteral("Mug"));
+        EXPECT_DOUBLE_EQ(s.itemRanking[1].amount, -50000);
+        EXPECT_DOUBLE_EQ(s.itemRanking[0].percent, 100);
+        EXPECT_DOUBLE_EQ(s.itemRanking[1].percent, 0);
     }
     {
         SCOPED_TRACE("lines without an id share the entry of their name; users of one name add up");

@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScreen>
@@ -47,6 +48,20 @@ protected:
     {
         order->orderId = id;
         YurnBoxes::getOrders().put(id.toStdString(), order);
+    }
+
+    // The ranking list as its button opens it; nullptr when it does not show.
+    static ItemRankingDialog *openRankingList(AnalyticsScreen *screen)
+    {
+        walk::clickText(QStringLiteral("باز کردن لیست"), screen);
+        ItemRankingDialog *dialog = nullptr;
+        walk::waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<ItemRankingDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        });
+        return dialog;
     }
 
     static QString row(const AnalyticsScreen &screen, const QString &labelStart)
@@ -173,14 +188,8 @@ TEST_F(AnalyticsScreenTest, RankingSharesAreOfTheTotalTheListShows)
     ASSERT_NE(screen, nullptr);
     walk::clickText(QStringLiteral("کل دوره"), screen);
     ASSERT_EQ(screen->preset(), DatePreset::allTime);
-    walk::clickText(QStringLiteral("باز کردن لیست"), screen);
-    ItemRankingDialog *dialog = nullptr;
-    ASSERT_TRUE(walk::waitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<ItemRankingDialog *>(w); d && d->isVisible())
-                dialog = d;
-        return dialog != nullptr;
-    }));
+    ItemRankingDialog *dialog = openRankingList(screen);
+    ASSERT_NE(dialog, nullptr);
     const QString currency = AppProviders::user().currency();
     struct Shown {
         QString name, share;
@@ -347,4 +356,75 @@ TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
         for (int x = 0; x < seen.width(); ++x)
             ink += std::abs(seen.pixelColor(x, y).lightness() - ground.lightness()) > 80 ? 1 : 0;
     EXPECT_GT(ink, 30) << "the tip's text stands out of its box";
+}
+
+// Every money figure is read as the order's own screens read it (half a rial up, never cut),
+// and every total is the sum of the rows shown above it: two orders of 41,737.5 and 27,000
+// and a sale bill of 100.5 show 68,738 and 101, and 68,839 in all.
+TEST_F(AnalyticsScreenTest, FiguresAreReadAsTheOrdersShowThemAndTotalsAddUpAsShown)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("C", "Cake", 45000, 1, 7.25)}, {pay(PayMethod::cash, 41738)}),
+             QStringLiteral("o1"));
+    putOrder(order(at(2024, 5, 10, 10), {line("T", "Tea", 30000, 1, 10)}, {pay(PayMethod::cash, 27000)}),
+             QStringLiteral("o2"));
+    auto sale = bill(at(2024, 5, 10, 11), {QStringLiteral("sale")}, {ware("M", "Mug", 100.5, 1)}, {pay(PayMethod::atm, 100.5)});
+    sale->billId = QStringLiteral("b1");
+    YurnBoxes::getBills().put("b1", sale);
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+    struct Case {
+        const char *row;
+        const char *shown;
+    };
+    for (const Case &c : std::vector<Case>{{"فروش سفارشات", "۶۸,۷۳۸"},
+                                           {"فاکتورهای فروش قطعی", "۱۰۱"},
+                                           {"تخفیفات اعطا شده", "۶,۲۶۳"},
+                                           {"جمع کل فروش خالص", "۶۸,۸۳۹"},
+                                           {"وجه نقد", "۶۸,۷۳۸"},
+                                           {"دستگاه کارتخوان", "۱۰۱"},
+                                           {"جمع کل ورودی دریافتی", "۶۸,۸۳۹"}})
+        EXPECT_EQ(row(*screen, QString::fromUtf8(c.row)), QString::fromUtf8(c.shown)) << c.row;
+    EXPECT_EQ(screen->heroValue(), QStringLiteral("۶۸,۸۳۹"));
+}
+
+// A period where a return takes more of a ware than was sold in it leaves that entry below
+// zero: the other entries' shares are of what was sold (the positive entries' sum), so none
+// passes 100% and they add up to 100; the entry below zero has no share. Each bar draws the
+// share its text reads.
+TEST_F(AnalyticsScreenTest, ARankingWithAnEntryBelowZeroGivesSharesOfWhatWasSold)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("C", "Cake", 100000, 1)}, {pay(PayMethod::cash, 100000)}), QStringLiteral("o1"));
+    putOrder(order(at(2024, 5, 10, 10), {line("T", "Tea", 100000, 1)}, {pay(PayMethod::cash, 100000)}), QStringLiteral("o2"));
+    auto sale = bill(at(2024, 5, 10, 11), {QStringLiteral("sale")}, {ware("M", "Mug", 50000, 1)}, {});
+    sale->billId = QStringLiteral("b1");
+    YurnBoxes::getBills().put("b1", sale);
+    // Two mugs of an earlier day's sale brought back today.
+    auto back = bill(at(2024, 5, 10, 12), {QStringLiteral("sale"), false, true}, {ware("M", "Mug", 50000, 2)}, {});
+    back->billId = QStringLiteral("b2");
+    YurnBoxes::getBills().put("b2", back);
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    ItemRankingDialog *dialog = openRankingList(screen);
+    ASSERT_NE(dialog, nullptr);
+    struct Shown {
+        QString name, share;
+        int bar;
+    };
+    std::vector<Shown> shown;
+    for (QFrame *card : dialog->findChildren<QFrame *>(QStringLiteral("rankCard")))
+        if (card->isVisible())
+            shown.push_back({card->findChild<QLabel *>(QStringLiteral("rankName"))->text(),
+                             card->findChild<QLabel *>(QStringLiteral("rankShare"))->text(),
+                             card->findChild<QProgressBar *>()->value()});
+    ASSERT_EQ(shown.size(), 3u);
+    const std::vector<std::tuple<QString, double>> expected{
+        {QStringLiteral("Cake"), 50}, {QStringLiteral("Tea"), 50}, {QStringLiteral("Mug"), 0}};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto &[name, share] = expected[i];
+        EXPECT_EQ(shown[i].name, name);
+        EXPECT_EQ(shown[i].share, utils::showNumber(share, 1) + QStringLiteral("٪ از کل فروش")) << name.toStdString();
+        EXPECT_EQ(shown[i].bar, int(share * 10)) << name.toStdString() << ": the bar draws the share its text reads";
+    }
+    dialog->close();
 }

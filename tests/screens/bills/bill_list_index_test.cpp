@@ -119,7 +119,7 @@ TEST_F(BillListIndexTest, RowsReadFromStoredBytesAgreeWithTheDecodedBillsAndDeco
     for (const auto &b : YurnBoxes::getBills().values())
         if (BillListLogic::typeOf(*b) == QStringLiteral("sale") && !BillTools::isPreBill(*b)) {
             ++f.finals;
-            f.finalBalance += BillTools::isReturn(*b) ? -b->payable() : b->payable();
+            f.finalBalance += BillTools::isReturn(*b) ? -b->owed() : b->owed(); // each bill as its card reads it
         }
     EXPECT_EQ(BillListLogic::figures(sale).finals, f.finals);
     EXPECT_EQ(BillListLogic::figures(sale).finalBalance, f.finalBalance);

@@ -26,8 +26,10 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_alert.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "common/widgets/custom_dialog.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
 #include "common/widgets/drop_list_model.h"
 #include "models/record_id.h"
 #include "models/shop.h"
@@ -936,4 +938,106 @@ TEST_F(BillsScreenTest, ExpenseDialogIsTitledForAnIncomeAndWritesFromTheRight)
     walk::typeText(description, QStringLiteral("123"));
     EXPECT_GT(description->cursorRect().left(), description->viewport()->width() / 2)
         << "the description is written from the right";
+}
+
+// A bill by weight or with a percent off, paid with the amount the payment dialog offers or
+// with the figure its band shows, is settled: the band reads "۰" in the settled colour, and
+// so does its card in the list. Paying the figure cut instead of rounded leaves one rial
+// owed, in red, on both.
+TEST_F(BillsScreenTest, ABillPaidAsOfferedOrAsShownIsSettled)
+{
+    struct Case {
+        const char *what;
+        const char *type;
+        double quantity, price, discount;
+        const char *shown; // the band's figure before paying, and the dialog's offer
+        const char *typed; // typed over the offer; empty: the offer as it stands
+        const char *left;  // the band's figure after paying
+        QColor colour;     // of the band and the card after paying
+    };
+    const QColor teal(0x00, 0x89, 0x7B), red(0xE5, 0x39, 0x35);
+    const QString currency = AppProviders::user().currency();
+    for (const Case &c : std::vector<Case>{
+             {"meat 1.1 kg as offered", "cost", 1.1, 45000, 0, "۴۹,۵۰۰", "", "۰", teal},
+             {"meat 1.15 kg as offered", "cost", 1.15, 98000, 0, "۱۱۲,۷۰۰", "", "۰", teal},
+             {"7.25% off as offered", "sale", 1, 45000, 7.25, "۴۱,۷۳۸", "", "۰", teal},
+             {"7.25% off as shown", "sale", 1, 45000, 7.25, "۴۱,۷۳۸", "41738", "۰", teal},
+             {"7.25% off, the figure cut", "sale", 1, 45000, 7.25, "۴۱,۷۳۸", "41737", "۱", red}}) {
+        SCOPED_TRACE(c.what);
+        nav.reset();
+        YurnBoxes::getBills().clear();
+        Purchase meat = line(QStringLiteral("Meat"), c.quantity, c.price);
+        meat.discount = c.discount;
+        Bill b = bill(QString::fromUtf8(c.type), {meat});
+        b.user = customer(QStringLiteral("Ali"));
+        b.billNumber = 1;
+        const auto stored = storeBill(b);
+        auto *list = open<BillListScreen>(QStringLiteral("/billListScreen"));
+        ASSERT_NE(list, nullptr);
+        QVariantMap args;
+        args.insert(QStringLiteral("oldBill"), QVariant::fromValue(*stored));
+        auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args);
+        ASSERT_NE(editor, nullptr);
+        const QString band = QStringLiteral("قابل پرداخت / مانده:   ");
+        EXPECT_EQ(editor->payableLabel()->text(), band + QString::fromUtf8(c.shown) + QLatin1Char(' ') + currency);
+
+        walk::clickText(QStringLiteral("پرداخت جدید"), editor);
+        auto *dialog = visible<CustomDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto *pay = dialog->findChild<PaymentToBill *>();
+        ASSERT_NE(pay, nullptr);
+        EXPECT_EQ(pay->amountField()->text(), QString::fromUtf8(c.shown)) << "the offer is the figure shown";
+        walk::clickText(QStringLiteral("نقدی"), dialog);
+        if (*c.typed) {
+            walk::click(pay->amountField());
+            walk::key(pay->amountField(), Qt::Key_A, Qt::ControlModifier);
+            walk::key(pay->amountField(), Qt::Key_Delete);
+            walk::typeText(pay->amountField(), QString::fromUtf8(c.typed));
+        }
+        walk::clickText(QStringLiteral("افزودن به فاکتور"), dialog);
+        ASSERT_EQ(editor->state()->payments().size(), 1);
+        EXPECT_EQ(editor->payableLabel()->text(), band + QString::fromUtf8(c.left) + QLatin1Char(' ') + currency);
+        EXPECT_TRUE(editor->payableLabel()->styleSheet().contains(QStringLiteral("background:") + c.colour.name(QColor::HexRgb).toUpper()))
+            << editor->payableLabel()->styleSheet().toStdString();
+
+        walk::clickText(QStringLiteral("saveBill"), editor);
+        ASSERT_TRUE(walk::waitFor([&] {
+            const auto saved = YurnBoxes::getBills().get(b.billId.toStdString());
+            return saved && saved->payments.size() == 1;
+        }));
+        walk::click(walk::find(QStringLiteral("typeChip_") + QString::fromUtf8(c.type), list));
+        ASSERT_TRUE(walk::waitFor([&] { return list->shownBills().size() == 1u; }));
+        const QModelIndex card = list->list()->cardModel()->index(0, 0);
+        EXPECT_EQ(card.data(CardRoles::TrailingTop).toString(), QStringLiteral("مانده: ") + QString::fromUtf8(c.left));
+        EXPECT_EQ(card.data(CardRoles::TrailingColor).value<QColor>(), c.colour);
+    }
+}
+
+// The list's figures are in the shop's currency: a change of it shows at once, without the
+// list being opened again.
+TEST_F(BillsScreenTest, TheBillListFollowsAChangeOfTheShopsCurrency)
+{
+    Purchase cake = line(QStringLiteral("Cake"), 1, 45000);
+    cake.discount = 7.25;
+    Bill b = bill(QStringLiteral("sale"), {cake});
+    b.user = customer(QStringLiteral("Ali"));
+    b.billNumber = 1;
+    storeBill(b);
+    Shop shop;
+    shop.currency = QStringLiteral("ریال");
+    AppProviders::user().getData(shop);
+    auto *list = open<BillListScreen>(QStringLiteral("/billListScreen"));
+    ASSERT_NE(list, nullptr);
+    auto remainder = [&] { return list->list()->cardModel()->index(0, 0).data(CardRoles::TrailingTop).toString(); };
+    EXPECT_EQ(remainder(), QStringLiteral("مانده: ۴۱,۷۳۸"));
+    EXPECT_EQ(list->figureTexts().value(2), QStringLiteral("۴۱,۷۳۸"));
+
+    shop.currency = QStringLiteral("USD");
+    AppProviders::user().getData(shop);
+    const QString dollars = MoneyRule::text(41737.5, QStringLiteral("USD"));
+    ASSERT_NE(dollars, QStringLiteral("۴۱,۷۳۸"));
+    EXPECT_TRUE(walk::waitFor([&] { return remainder() == QStringLiteral("مانده: ") + dollars; })) << remainder().toStdString();
+    EXPECT_EQ(list->figureTexts().value(2), dollars);
+    shop.currency = QStringLiteral("ریال");
+    AppProviders::user().getData(shop);
 }

@@ -13,6 +13,7 @@
 
 #include "common/time/jalali_tools.h"
 #include "common/widgets/value_axis.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -129,7 +130,7 @@ QString SalesChart::pointText(QLineSeries *series, const QPointF &at) const
         return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
     });
     const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(nearest->x())).date();
-    QString text = series->name() + QStringLiteral(": ") + utils::addSeparator(nearest->y());
+    QString text = series->name() + QStringLiteral(": ") + MoneyRule::text(nearest->y());
     const QString currency = AppProviders::user().currency();
     if (!currency.isEmpty())
         text += QLatin1Char(' ') + currency;

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "common/widgets/kit_style.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 
 namespace {
@@ -96,12 +97,12 @@ void HeroCard::setFigures(double netProfit, double netSales, double totalCosts, 
     const QColor color = m_profit ? kGreen : kRed;
     m_icon->setPixmap(KitStyle::icon(m_profit ? QStringLiteral("up") : QStringLiteral("down"), color, 24).pixmap(24, 24));
     m_title->setText(m_profit ? QStringLiteral("سود خالص دوره:") : QStringLiteral("زیان خالص دوره:"));
-    m_value->setText(utils::addSeparator(std::abs(netProfit)));
+    m_value->setText(MoneyRule::text(std::abs(netProfit)));
     m_value->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 28pt").arg(color.name()));
     m_currency->setText(currency);
     const double values[] = {netSales, totalCosts, treasury};
     for (int i = 0; i < 3; ++i)
-        m_subValues[i]->setText(utils::addSeparator(values[i]) + QLatin1Char(' ') + currency);
+        m_subValues[i]->setText(MoneyRule::text(values[i]) + QLatin1Char(' ') + currency);
     update();
 }
 
@@ -159,7 +160,7 @@ int UserSalesPie::setSales(const QList<std::pair<QString, double>> &sales)
     for (const auto &[name, amount] : sales) {
         if (!(amount > 0))
             continue;
-        const QString formatted = utils::addSeparator(amount);
+        const QString formatted = MoneyRule::text(amount);
         auto *slice = m_series->append(formatted, amount);
         slice->setLabel(name + QStringLiteral(": ") + formatted);
         slice->setLabelVisible(true);
@@ -171,6 +172,6 @@ int UserSalesPie::setSales(const QList<std::pair<QString, double>> &sales)
     // The legend names each slice by its amount; the slice itself carries the user.
     const auto markers = m_chart->legend()->markers(m_series);
     for (int i = 0; i < markers.size() && i < m_series->slices().size(); ++i)
-        markers[i]->setLabel(utils::addSeparator(m_series->slices().at(i)->value()));
+        markers[i]->setLabel(MoneyRule::text(m_series->slices().at(i)->value()));
     return m_slices;
 }

@@ -16,6 +16,7 @@
 #include "common/widgets/empty_holder.h"
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -245,7 +246,7 @@ QWidget *ItemRankingDialog::rankCard(const ItemSaleRank &entry, int rank, const 
     middle->addWidget(category);
     row->addLayout(middle, 1);
     auto *right = new QVBoxLayout;
-    auto *amount = new QLabel(utils::addSeparator(entry.amount) + QLatin1Char(' ') + currency);
+    auto *amount = new QLabel(MoneyRule::text(entry.amount) + QLatin1Char(' ') + currency);
     amount->setObjectName(QStringLiteral("rankAmount"));
     amount->setStyleSheet(QStringLiteral("color: #66BB6A; font-weight: bold"));
     amount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -283,7 +284,7 @@ void ItemRankingDialog::rebuild()
     const QString currency = AppProviders::user().currency();
     m_totalValues[0]->setText(utils::showCount(m_shown.count) + QStringLiteral(" نوع"));
     m_totalValues[1]->setText(utils::toPersianDigits(RankingView::cleanNumber(m_shown.quantitySum)));
-    m_totalValues[2]->setText(utils::addSeparator(m_shown.amountSum) + QLatin1Char(' ') + currency);
+    m_totalValues[2]->setText(MoneyRule::text(m_shown.amountSum) + QLatin1Char(' ') + currency);
 
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/time/jalali_tools.h"
+#include "constants/money_rule.h"
 #include "models/bill.h"
 #include "models/order.h"
 #include "models/payment.h"
@@ -303,9 +304,37 @@ AnalyticsSummary AnalyticsCalculator::calculate(const Orders &orders, const Bill
 
     std::stable_sort(acc.ranking.begin(), acc.ranking.end(),
                      [](const ItemSaleRank &a, const ItemSaleRank &b) { return a.amount > b.amount; });
-    for (ItemSaleRank &entry : acc.ranking)
-        entry.percent = entry.amount > 0 && s.netSales > 0 ? entry.amount / s.netSales * 100.0 : 0.0;
+    shareSold(acc.ranking);
     s.itemRanking = std::move(acc.ranking);
+    return s;
+}
+
+void shareSold(QList<ItemSaleRank> &entries)
+{
+    double sold = 0;
+    for (const ItemSaleRank &entry : entries)
+        if (entry.amount > 0)
+            sold += entry.amount;
+    for (ItemSaleRank &entry : entries)
+        entry.percent = entry.amount > 0 && sold > 0 ? entry.amount / sold * 100.0 : 0.0;
+}
+
+AnalyticsSummary shownFigures(const AnalyticsSummary &summary)
+{
+    AnalyticsSummary s = summary;
+    auto fig = [](double &amount) { amount = MoneyRule::figure(amount); };
+    for (double *amount : {&s.ordersNet, &s.saleBillsNet, &s.returnedSalesNet, &s.totalDiscounts, &s.totalTax,
+                           &s.purchasesNet, &s.returnedPurchasesNet, &s.otherExpenses, &s.cashTotal, &s.posTotal,
+                           &s.cardTotal, &s.chequeTotal, &s.preSaleAmount, &s.preCostAmount, &s.otherIncomes})
+        fig(*amount);
+    s.netSales = MoneyRule::figure(s.ordersNet + s.saleBillsNet - s.returnedSalesNet);
+    s.totalCosts = MoneyRule::figure(s.purchasesNet - s.returnedPurchasesNet + s.otherExpenses);
+    s.treasuryTotal = MoneyRule::figure(s.posTotal + s.cashTotal + s.cardTotal + s.chequeTotal);
+    s.netProfit = MoneyRule::figure(s.netSales + s.otherIncomes - s.totalCosts);
+    for (auto &user : s.userSales)
+        fig(user.second);
+    for (ItemSaleRank &entry : s.itemRanking)
+        fig(entry.amount);
     return s;
 }
 

@@ -32,8 +32,13 @@ struct ItemSaleRank {
     double quantity = 0;
     double amount = 0; // after each line's own discount, before tax
     bool isMenuItem = false;
-    double percent = 0; // share of the period's net sales
+    double percent = 0; // share of what the ranking sold (shareSold)
 };
+
+// Gives each entry its percent: its share of what the entries sold, the sum of those above
+// zero. The shares of the entries above zero add up to 100 and none passes it, even where
+// a return leaves an entry below zero; an entry at or below zero has no share.
+void shareSold(QList<ItemSaleRank> &entries);
 
 // The figures of one report period.
 struct AnalyticsSummary {
@@ -65,6 +70,14 @@ struct AnalyticsSummary {
     QList<ChartData> receiptPoints;
     QList<ItemSaleRank> itemRanking; // largest amount first
 };
+
+// The summary as a person reads it: every amount a figure (MoneyRule::figure, in the shop's
+// current currency), and every total the sum of the figures shown above it, so that each
+// card's rows add up as shown: net sales = orders + sale bills − returns; costs =
+// purchases − returns + other expenses; receipts = card reader + cash + card + cheques;
+// profit = net sales + other incomes − costs. The ranking's and the users' amounts are
+// figures too; counts, points and shares stay as they are.
+AnalyticsSummary shownFigures(const AnalyticsSummary &summary);
 
 // A report period: records dated from `start` (inclusive) up to `end` (exclusive).
 struct ReportPeriod {

@@ -1535,8 +1535,7 @@ struct AnalyticsLedger::Impl {
         }
         std::stable_sort(ranking.begin(), ranking.end(),
                          [](const ItemSaleRank &a, const ItemSaleRank &b) { return a.amount > b.amount; });
-        for (ItemSaleRank &entry : ranking)
-            entry.percent = entry.amount > 0 && s.netSales > 0 ? entry.amount / s.netSales * 100.0 : 0.0;
+        shareSold(ranking);
         s.itemRanking = std::move(ranking);
         return s;
     }

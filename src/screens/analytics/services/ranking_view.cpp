@@ -30,10 +30,9 @@ RankingView::Result RankingView::build(const QList<ItemSaleRank> &ranking, const
         result.quantitySum += entry.quantity;
         result.amountSum += entry.amount;
     }
-    // Each share is of the amount the header shows (the listed entries' sum), so the
-    // listed shares add up to 100 whatever the order discounts took off the net sales.
-    for (ItemSaleRank &entry : result.entries)
-        entry.percent = entry.amount > 0 && result.amountSum > 0 ? entry.amount / result.amountSum * 100.0 : 0.0;
+    // Each share is of what the listed entries sold, whatever the order discounts took off
+    // the net sales and whatever a return left below zero.
+    shareSold(result.entries);
     return result;
 }
 

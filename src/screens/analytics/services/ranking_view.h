@@ -7,7 +7,8 @@
 
 // What the ranking dialog lists: the period's ranking narrowed by a search text and a
 // kind, ordered by amount or quantity, with totals over what is listed; each entry's
-// percent is its share of the listed amount.
+// percent is its share of what the listed entries sold (their positive amounts' sum), so
+// it is never above 100, and an entry at or below zero (returns beyond sales) has none.
 class RankingView {
 public:
     enum class SortType { revenue, quantity };
@@ -25,6 +26,6 @@ public:
     // A quantity as text: whole numbers without decimals, others with exactly two.
     static QString cleanNumber(double value);
 
-    // The share shown on a bar: percent clamped to 0..100.
+    // The share shown on a bar and in its text: percent clamped to 0..100.
     static double barShare(double percent);
 };

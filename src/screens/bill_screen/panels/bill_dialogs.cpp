@@ -28,6 +28,7 @@
 #include "constants/global_task.h"
 #include "constants/translators.h"
 #include "constants/user_messages.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 #include "models/raw_ware.h"
@@ -295,7 +296,7 @@ void WareToBillPanel::refresh()
     if (unitIndex >= 0)
         m_unit->setCurrentIndex(unitIndex);
     const double total = m_draft.itemTotal();
-    m_total->setText(utils::addSeparator(total));
+    m_total->setText(MoneyRule::text(total));
     m_total->setStyleSheet(QStringLiteral("font-weight:bold;font-size:13pt;color:%1")
                                .arg(total < 0 ? QStringLiteral("#E53935") : kAccent));
 }
@@ -504,7 +505,7 @@ void ServiceEditorDialog::refreshSuggestions()
         QString text = BidiText::isolate(e.title);
         if (e.description && !e.description->trimmed().isEmpty())
             text += QStringLiteral(" — ") + BidiText::isolate(*e.description);
-        text = BidiText::persianLine(text + QStringLiteral("   ") + utils::addSeparator(e.amount));
+        text = BidiText::persianLine(text + QStringLiteral("   ") + MoneyRule::text(e.amount));
         m_suggestions->addItem(new QListWidgetItem(KitStyle::icon(QStringLiteral("undo"), QColor(0x75, 0x75, 0x75), 16), text));
     }
     const int rowHeight = std::max(24, m_suggestions->sizeHintForRow(0));

@@ -21,6 +21,7 @@
 #include "constants/error_handler.h"
 #include "constants/translators.h"
 #include "constants/user_messages.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "constants/save_dialog.h"
 #include "constants/utils_ui.h"
@@ -63,7 +64,7 @@ QString BillTexts::date(const QDateTime &d)
 
 QString BillTexts::money(double amount)
 {
-    return utils::addSeparator(amount) + QLatin1Char(' ') + AppProviders::user().currency();
+    return MoneyRule::text(amount) + QLatin1Char(' ') + AppProviders::user().currency();
 }
 
 QColor BillTexts::accent(const Bill &bill, const QColor &otherwise)
@@ -308,7 +309,7 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
     auto *amountCol = new QVBoxLayout(amount);
     amountCol->addWidget(label(BillTools::isPreBill(bill) ? QStringLiteral("مبلغ پیش‌فاکتور") : QStringLiteral("مانده فاکتور"),
                                QStringLiteral("color:#616161;background:transparent"), amount));
-    auto *payable = label(BillTexts::money(bill.payable()),
+    auto *payable = label(BillTexts::money(bill.owed()),
                           QStringLiteral("font-weight:bold;font-size:15pt;background:transparent;color:%1").arg(accent.name()),
                           amount);
     payable->setObjectName(QStringLiteral("billInfoPayable"));
@@ -329,8 +330,8 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
     card(QStringLiteral("تاریخ ثبت"), BillTexts::date(std::optional<DateTime>(bill.billDate)));
     card(QStringLiteral("تاریخ اصلاح"), BillTexts::date(bill.modifiedDate));
     card(QStringLiteral("تعداد کالا"), utils::showCount(bill.purchases.size()));
-    card(QStringLiteral("پرداختی"), utils::addSeparator(bill.paymentsSum()));
-    card(QStringLiteral("جمع خرید"), utils::addSeparator(bill.purchasesSum()));
+    card(QStringLiteral("پرداختی"), MoneyRule::text(bill.paymentsSum()));
+    card(QStringLiteral("جمع خرید"), MoneyRule::text(bill.purchasesSum()));
     if (bill.dueDate)
         card(QStringLiteral("تسویه"), BillTexts::date(bill.dueDate));
     col->addWidget(cards);

@@ -97,7 +97,7 @@ namespace BillTexts {
 // A Jalali date year/month/day in Persian digits, or "نامشخص".
 QString date(const std::optional<DateTime> &date);
 QString date(const QDateTime &date);
-// An amount with separators and the shop currency's name.
+// An amount as the shop currency reads it (MoneyRule::text) and the currency's name.
 QString money(double amount);
 // The accent of a bill: red for a return, amber for a pre-bill, else `otherwise`.
 QColor accent(const Bill &bill, const QColor &otherwise);

@@ -22,6 +22,7 @@
 #include "common/widgets/flow_layout.h"
 #include "common/widgets/kit_style.h"
 #include "constants/translators.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "models/item.h"
 #include "models/raw_ware.h"
@@ -150,14 +151,14 @@ void BillLinesIsland::setLines(const QList<Purchase> &lines, bool showRefresh)
         r.badge = utils::toPersianDigits(QString::number(i + 1));
         r.title = p.wareName;
         r.subtitle = count(p.quantity) + QLatin1Char(' ') + translators::unitTranslate(this, p.unit) +
-                     QStringLiteral(" × ") + utils::addSeparator(p.price);
+                     QStringLiteral(" × ") + MoneyRule::text(p.price);
         QStringList extra;
         if (p.discount > 0)
-            extra << QStringLiteral("تخفیف ") + utils::addSeparator(p.discountSum());
+            extra << QStringLiteral("تخفیف ") + MoneyRule::text(p.discountSum());
         if (p.tax > 0)
-            extra << QStringLiteral("مالیات ") + utils::addSeparator(p.taxSum());
+            extra << QStringLiteral("مالیات ") + MoneyRule::text(p.taxSum());
         r.detail = extra.join(QStringLiteral("  "));
-        r.trailing = utils::addSeparator(p.allSum());
+        r.trailing = MoneyRule::text(p.allSum());
         r.trailingColor = colour;
         r.strip = colour;
         r.actions = {QStringLiteral("delete")};
@@ -168,7 +169,7 @@ void BillLinesIsland::setLines(const QList<Purchase> &lines, bool showRefresh)
     m_list->setVisible(!lines.isEmpty());
     m_empty->setVisible(lines.isEmpty());
     m_refresh->setVisible(showRefresh && !lines.isEmpty());
-    setSubtitle(utils::showCount(lines.size()) + QStringLiteral(" مورد") + utils::listSeparator() + utils::addSeparator(total));
+    setSubtitle(utils::showCount(lines.size()) + QStringLiteral(" مورد") + utils::listSeparator() + MoneyRule::text(total));
 }
 
 // ---------------------------------------------------------------- payments
@@ -279,7 +280,7 @@ void BillExpenseList::setCharges(const QList<ExpenseItem> &charges)
         r.title = e.title + utils::listSeparator() + BillTexts::date(std::optional<DateTime>(e.serviceDate));
         const QString d = e.description.value_or(QString()).trimmed();
         r.subtitle = d.isEmpty() ? (e.isAddition ? QStringLiteral("افزایشی") : QStringLiteral("کاهشی")) : d;
-        r.trailing = (e.isAddition ? QStringLiteral("+ ") : QStringLiteral("- ")) + utils::addSeparator(e.amount);
+        r.trailing = (e.isAddition ? QStringLiteral("+ ") : QStringLiteral("- ")) + MoneyRule::text(e.amount);
         r.trailingColor = colour;
         r.strip = colour;
         r.actions = {QStringLiteral("edit"), QStringLiteral("delete")};
@@ -289,7 +290,7 @@ void BillExpenseList::setCharges(const QList<ExpenseItem> &charges)
     m_list->setRows(rows);
     m_list->setVisible(!charges.isEmpty());
     m_empty->setVisible(charges.isEmpty());
-    setFigure(utils::addSeparator(total), total < 0 ? kRed : QColor(0xED, 0x92, 0x1B));
+    setFigure(MoneyRule::text(total), total < 0 ? kRed : QColor(0xED, 0x92, 0x1B));
 }
 
 // ---------------------------------------------------------------- picker

@@ -5,6 +5,7 @@
 #include "binary/encoded_fields.h"
 #include "box/box.h"
 #include "box/held_values.h"
+#include "constants/money_rule.h"
 #include "models/encoded_bill.h"
 #include "models/encoded_reading.h"
 #include "models/payment.h"
@@ -19,17 +20,21 @@ using namespace EncodedReading;
 
 QString textOf(std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); }
 
-// Bill::payable of a bill read from its bytes, summed in the same order.
-double payableOf(const EncodedBill &b)
+// Bill::purchasesSum of a bill read from its bytes, summed in the same order.
+double dueOf(const EncodedBill &b)
 {
     double purchases = 0;
     for (const EncodedBill::Line &p : b.purchases) {
         const double sum = p.effectivePrice() * p.quantity;
         purchases += sum - p.discount / 100 * sum + p.tax / 100 * sum;
     }
-    purchases += b.servicesSum();
-    const double paid = b.atmSum() + b.cashSum() + b.chequeSum() + b.cardSum();
-    return purchases - paid - b.methodSum(PayMethod::discount);
+    return purchases + b.servicesSum();
+}
+
+// Bill::paidSum of a bill read from its bytes, summed in the same order.
+double paidOf(const EncodedBill &b)
+{
+    return b.atmSum() + b.cashSum() + b.chequeSum() + b.cardSum() + b.methodSum(PayMethod::discount);
 }
 
 // The counterparty's name and last name from the user record of field 15.
@@ -72,7 +77,8 @@ bool readRow(const yurn::Key &key, const yurn::HeldValue &v, BillListRow &row)
     row.preBill = sums.preBill.value_or(false);
     row.returned = sums.isReturned.value_or(false);
     row.billMicros = sums.billMicros;
-    row.payable = payableOf(sums);
+    row.due = dueOf(sums);
+    row.paid = paidOf(sums);
     QString name, lastName;
     bool ok = true, hasModified = false;
     try {
@@ -179,13 +185,16 @@ BillListRow BillListRow::of(const yurn::Key &key, const Bill &bill)
     r.customerName = u.fullName();
     r.searchName = BillTools::folded(u.name + u.lastName.value_or(QString()));
     r.description = bill.description;
-    r.payable = bill.payable();
+    r.due = bill.purchasesSum();
+    r.paid = bill.paidSum();
     r.billMicros = DateTimes::micros(bill.billDate);
     r.modifiedMicros = bill.modifiedDate ? DateTimes::micros(*bill.modifiedDate) : 0;
     if (bill.dueDate)
         r.dueMicros = DateTimes::micros(*bill.dueDate);
     return r;
 }
+
+double BillListRow::owed() const { return MoneyRule::owed(due, paid); }
 
 BillListIndex::BillListIndex()
     : kept_([this](const yurn::BoxImpl &, const yurn::Key &key, const yurn::HeldValue &v) { return rowOf(key, v); })

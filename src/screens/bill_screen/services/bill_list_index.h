@@ -40,13 +40,17 @@ struct BillListRow {
     QString customerName; // Bill::customer().fullName()
     QString searchName;   // the counterparty's name and last name as searches compare them (BillTools::folded)
     QString description;
-    double payable = 0; // Bill::payable
+    double due = 0;  // Bill::purchasesSum
+    double paid = 0; // Bill::paidSum
     std::int64_t billMicros = 0;
     std::int64_t modifiedMicros = 0;
     std::optional<std::int64_t> dueMicros;
 
     // The row of a decoded bill under `key`.
     static BillListRow of(const yurn::Key &key, const Bill &bill);
+    // What is still owed, in the shop's current currency (Bill::owed): read when shown, so
+    // a change of currency shows at once.
+    double owed() const;
     bool operator==(const BillListRow &) const = default;
 };
 

@@ -52,7 +52,8 @@ BillListLogic::Figures BillListLogic::figures(const Rows &typeList)
             continue;
         }
         ++f.finals;
-        f.finalBalance += b->returned ? -b->payable : b->payable;
+        const double owed = b->owed();
+        f.finalBalance += b->returned ? -owed : owed;
     }
     return f;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/orders_screen/services/order_tools.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/stored_change/stored_change.h"
@@ -112,9 +113,9 @@ QStringList BillTools::storedChange(const Bill &opened, const Bill &stored)
         {{QStringLiteral("طرف حساب"), counterparty(opened), counterparty(stored)},
          {QStringLiteral("شماره فاکتور"), utils::showCount(opened.billNumber.value_or(1)),
           utils::showCount(stored.billNumber.value_or(1))},
-         {QStringLiteral("پرداخت‌ها"), utils::addSeparator(opened.paymentsSum() + opened.billDiscount()),
-          utils::addSeparator(stored.paymentsSum() + stored.billDiscount())},
-         {QStringLiteral("مبلغ قابل پرداخت"), utils::addSeparator(opened.payable()), utils::addSeparator(stored.payable())},
+         {QStringLiteral("پرداخت‌ها"), MoneyRule::text(opened.paidSum()),
+          MoneyRule::text(stored.paidSum())},
+         {QStringLiteral("مبلغ قابل پرداخت"), MoneyRule::text(opened.owed()), MoneyRule::text(stored.owed())},
          {QStringLiteral("توضیحات"), opened.description.trimmed(), stored.description.trimmed()}});
     if (out.isEmpty())
         out << StoredChange::otherDetails();
