@@ -418,7 +418,13 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
                     [](const ExpenseItem &e, double) { return typed(e.title); }});
     cols.push_back({QStringLiteral("تعداد"), [](const Purchase &p, const Figure &) { return quantityText(p); },
                     [](const ExpenseItem &, double) { return fa(QStringLiteral("1")); }});
-    if (st.showDescription)
+    // On A5 a description column no line fills is left out: its title alone would take the
+    // width the names need to be read whole.
+    const bool anyDescription =
+        std::any_of(lines.begin(), lines.end(), [](const Purchase &p) { return !p.description.trimmed().isEmpty(); })
+        || std::any_of(bill_.services.begin(), bill_.services.end(),
+                       [](const ExpenseItem &e) { return !e.description.value_or(QString()).trimmed().isEmpty(); });
+    if (st.showDescription && (anyDescription || !compactPage_ || roll))
         cols.push_back({QStringLiteral("توضیحات"), [](const Purchase &p, const Figure &) { return typed(p.description); },
                         [](const ExpenseItem &e, double) { return typed(e.description.value_or(QString())); }});
     // The unit price is the one the line is charged at, so that it times the quantity is the total.

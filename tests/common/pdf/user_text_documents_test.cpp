@@ -588,3 +588,86 @@ TEST_F(UserTextTest, OnA5ALongNameIsReadWholeAndTheDateStandsWhole)
                                                           << read.text.toStdString();
     }
 }
+
+// A5 as a cafe prints it: a five-line order, one line a 62-letter name at 99,999,999 with 10%
+// off, under a short or a long shop name, with the default columns or every discount column.
+// The order stands on one page of the file with its totals, the name read whole (no "…"),
+// and a description column no line fills is left out, leaving the name the width it needs.
+TEST_F(UserTextTest, OnA5AFiveLineOrderWithALongNameStandsOnOnePage)
+{
+    const QString longName = QStringLiteral("کیک شکلاتی سه لایه با خامه تازه و گردو و شیر بادام و عسل طبیعی");
+    ASSERT_EQ(longName.size(), 62);
+    struct Case { const char *what; QString shopName; bool discounts; };
+    const QString shortShop = QStringLiteral("کافه نمونه");
+    const QString longShop = QStringLiteral("کافه و شیرینی‌سرای خانوادگی نمونه با نان تازه شعبه مرکزی شهر");
+    const std::vector<Case> cases{
+        {"a short shop name, the default columns", shortShop, false},
+        {"a short shop name, every discount column", shortShop, true},
+        {"a long shop name, the default columns", longShop, false},
+        {"a long shop name, every discount column", longShop, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bill b = billWith(longName, QStringLiteral("علی"), QString());
+        b.purchases.front().price = 99999999;
+        b.purchases.front().sale = 99999999;
+        b.purchases.front().discount = 10;
+        for (const char *name : {"اسپرسو", "لاته", "کاپوچینو", "چای ماسالا"}) {
+            Purchase p = b.purchases.front();
+            p.wareName = QString::fromUtf8(name);
+            p.wareId = p.wareName;
+            p.price = 45000;
+            p.sale = 45000;
+            p.discount = 0;
+            b.purchases.append(p);
+        }
+        ShopInfo s = shop();
+        s.shopName = c.shopName;
+        PdfInvoiceApi a(b, s);
+        InvoicePrintModel settings;
+        settings.pageSize = QStringLiteral("pA5");
+        settings.showDiscountPercent = settings.showDiscountAmount = settings.showAfterDiscount = c.discounts;
+        ASSERT_TRUE(settings.showDescription);
+        a.setSettingsLoader([settings] { return settings; });
+        a.setSettings(settings);
+
+        Document document = a.invoiceDocument(InvoiceRules::Paper::a5);
+        EXPECT_EQ(document.layoutPages().size(), 1u);
+        QStringList nameLines;
+        for (const std::shared_ptr<Text> &t : laidTexts(document)) {
+            if (BidiText::withoutControls(t->text()).trimmed() != longName) continue;
+            const QStringList lines = t->shownLines();
+            EXPECT_EQ(typed_lines::nameMisread(longName, lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(lines.join(QString()).contains(QChar(0x2026))) << lines.join(QLatin1Char('|')).toStdString();
+            nameLines += lines;
+        }
+        EXPECT_FALSE(nameLines.isEmpty());
+
+        // The file: one page, its totals on it, each word of the name read whole.
+        QTemporaryDir dir;
+        const QString path = pdf_test::writeTemp(dir, a.generateConfiguredPdf(), QStringLiteral("a5.pdf"));
+        EXPECT_TRUE(pdf_test::run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+            << pdf_test::run(QStringLiteral("pdfinfo"), {path}).toStdString();
+        for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path)) {
+            EXPECT_FALSE(read.text.contains(QChar(0x2026))) << read.reader << ":\n" << read.text.toStdString();
+            EXPECT_TRUE(read.text.contains(QStringLiteral("قابل پرداخت"))) << read.reader << ":\n" << read.text.toStdString();
+            for (const QString &word : longName.split(QLatin1Char(' ')))
+                EXPECT_TRUE(read.text.contains(word)) << read.reader << " lacks " << word.toStdString() << ":\n"
+                                                      << read.text.toStdString();
+        }
+        // The description column stands as soon as one line has a description.
+        const auto titled = [](Document &d) {
+            int n = 0;
+            for (const std::shared_ptr<Text> &t : laidTexts(d))
+                n += BidiText::withoutControls(t->text()).trimmed() == QStringLiteral("توضیحات");
+            return n;
+        };
+        EXPECT_EQ(titled(document), 0) << "no line has a description";
+        b.purchases[2].description = QStringLiteral("داغ");
+        PdfInvoiceApi described(b, s);
+        described.setSettingsLoader([settings] { return settings; });
+        described.setSettings(settings);
+        Document withDescription = described.invoiceDocument(InvoiceRules::Paper::a5);
+        EXPECT_EQ(titled(withDescription), 1);
+    }
+}
