@@ -3,6 +3,12 @@
 // A test that may hang (a layout that never settles keeps the main thread busy, so no
 // wait of its own ever returns) ends as a failure instead of holding the run: the guard
 // ends the process with a message once its time is up, unless it went out of scope first.
+// A widget that comes and goes is watched with a ShowCounter.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
 
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +52,27 @@ private:
     std::condition_variable done_;
     bool over_ = false;
     std::thread thread_;
+};
+
+// Counts the times a widget is shown or hidden, from its making on.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int changes = 0;
+    // Whether two passes of the event loop show or hide the widget no more.
+    bool still()
+    {
+        const int before = changes;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return changes == before;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            ++changes;
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 } // namespace hang_guard

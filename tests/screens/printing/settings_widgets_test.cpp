@@ -239,22 +239,6 @@ TEST(SettingsWidgets, PreviewPageCountsAndTurnsPages)
     EXPECT_FALSE(broken.nextButton()->isEnabled());
 }
 
-namespace {
-
-// Counts how often a widget is shown or hidden.
-class ShowCounter : public QObject {
-public:
-    int changes = 0;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-            ++changes;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
-
 // A page fitted to the width whose height is just more than the view holds: the scroll bar
 // it calls for takes the width that made it needed. The view settles all the same, with its
 // page reachable, instead of showing and hiding the scroll bar for ever.
@@ -267,27 +251,20 @@ TEST(SettingsWidgets, PreviewOfAPageJustTallerThanTheViewSettles)
     page.resize(400, 800);
     page.show();
     QPdfView *view = page.view();
-    ShowCounter counter;
-    view->verticalScrollBar()->installEventFilter(&counter);
+    hang_guard::ShowCounter bar(view->verticalScrollBar());
     // A page whose fitted height overflows the view by less than the scroll bar's width takes.
     const QMargins margins = view->documentMargins();
-    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    const int extent = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
     const double fitted = view->viewport()->width() - margins.left() - margins.right();
     const double high = view->viewport()->height() - margins.top() - margins.bottom();
-    ASSERT_GT(bar, 4);
+    ASSERT_GT(extent, 4);
     const double width = 226.77; // an 80 mm roll
-    const QSizeF points(width, width * high / (fitted - bar / 2.0));
+    const QSizeF points(width, width * high / (fitted - extent / 2.0));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(print_test::makePdf(points, 1));
     out.close();
-    // Settled: a pass of the event loop shows or hides nothing more.
-    const auto settled = [&] {
-        const int before = counter.changes;
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        return !page.isLoading() && counter.changes == before;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    // Settled: the file is read and a pass of the event loop shows or hides the bar no more.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading() && bar.still(), 10000);
     EXPECT_EQ(page.counterText(), "۱/۱");
 }
