@@ -258,7 +258,9 @@ BlockPtr PdfInvoiceApi::buildTitle()
             frame->fixedSize(40, 40).margin(QMarginsF(10, 0, 10, 0));
             items.push_back(frame);
         }
-        std::vector<BlockPtr> texts{text(QStringLiteral(" ") + typed(shop_.shopName), style(15, 1, settings_.fontBold, hc), Qt::AlignHCenter)};
+        // On A5 the shop's name takes a smaller type, so that a long one takes fewer lines.
+        std::vector<BlockPtr> texts{text(QStringLiteral(" ") + typed(shop_.shopName), style(compactPage_ ? 12 : 15, 1, settings_.fontBold, hc),
+                                         Qt::AlignHCenter)};
         if (!shop_.shopCode.isEmpty())
             texts.push_back(text(QStringLiteral(" ") + typed(shop_.shopCode), style(10, 1, settings_.fontBold, hc), Qt::AlignHCenter));
         if (settings_.showShopDescription)
@@ -453,7 +455,8 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
 
     const QColor headColor = tableHeaderFontColor(st);
     const QColor bodyColor = bodyFontColor(st);
-    const TextStyle headStyle = style(12, scale, st.fontBold, headColor);
+    // A5's titles take a smaller type than its figures: they wrap on more lines in its narrow columns.
+    const TextStyle headStyle = style(compactPage_ ? 10 : 12, scale, st.fontBold, headColor);
     const TextStyle cellStyle = style(11, scale, st.fontBold, bodyColor);
     const size_t n = cols.size();
     const size_t rightAligned = roll ? 3 : 4;
