@@ -498,6 +498,26 @@ void totalsRows(const BlockPtr &b, const QStringList &labels, std::map<QString, 
     for (const BlockPtr &c : kids) totalsRows(c, labels, found);
 }
 
+// A five-line order: `name` at `price` with `off` percent off, then the four `others` at
+// 45,000 with `othersOff` percent off each.
+Bill fiveLines(const QString &name, double price, double off, double othersOff, std::initializer_list<const char *> others)
+{
+    Bill b = billWith(name, QStringLiteral("علی"), QString());
+    b.purchases.front().price = price;
+    b.purchases.front().sale = price;
+    b.purchases.front().discount = off;
+    for (const char *other : others) {
+        Purchase p = b.purchases.front();
+        p.wareName = QString::fromUtf8(other);
+        p.wareId = p.wareName;
+        p.price = 45000;
+        p.sale = 45000;
+        p.discount = othersOff;
+        b.purchases.append(p);
+    }
+    return b;
+}
+
 } // namespace
 
 // A5, the narrowest page: a long name keeps room to be read whole on at most two lines
@@ -515,18 +535,8 @@ TEST_F(UserTextTest, OnA5ALongNameIsReadWholeAndTheDateStandsWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Bill b = billWith(longName, QStringLiteral("علی"), QString());
-        b.purchases.front().price = c.price;
-        b.purchases.front().sale = c.price;
-        if (c.discounts) b.purchases.front().discount = 7.25;
-        for (const char *name : {"اسپرسو", "لاته", "Cold & Hot <b>Drink</b>", "کیک (Vanilla)"}) {
-            Purchase p = b.purchases.front();
-            p.wareName = QString::fromUtf8(name);
-            p.wareId = p.wareName;
-            p.price = 45000;
-            p.sale = 45000;
-            b.purchases.append(p);
-        }
+        const double off = c.discounts ? 7.25 : 0;
+        const Bill b = fiveLines(longName, c.price, off, off, {"اسپرسو", "لاته", "Cold & Hot <b>Drink</b>", "کیک (Vanilla)"});
         ShopInfo s = shop();
         s.description = QStringLiteral("بهترین قهوه و کیک خانگی شهر با نان تازه هر روز صبح و عصر در کنار باغ");
         PdfInvoiceApi a(b, s);
@@ -608,19 +618,7 @@ TEST_F(UserTextTest, OnA5AFiveLineOrderWithALongNameStandsOnOnePage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Bill b = billWith(longName, QStringLiteral("علی"), QString());
-        b.purchases.front().price = 99999999;
-        b.purchases.front().sale = 99999999;
-        b.purchases.front().discount = 10;
-        for (const char *name : {"اسپرسو", "لاته", "کاپوچینو", "چای ماسالا"}) {
-            Purchase p = b.purchases.front();
-            p.wareName = QString::fromUtf8(name);
-            p.wareId = p.wareName;
-            p.price = 45000;
-            p.sale = 45000;
-            p.discount = 0;
-            b.purchases.append(p);
-        }
+        Bill b = fiveLines(longName, 99999999, 10, 0, {"اسپرسو", "لاته", "کاپوچینو", "چای ماسالا"});
         ShopInfo s = shop();
         s.shopName = c.shopName;
         PdfInvoiceApi a(b, s);
