@@ -263,7 +263,8 @@ BlockPtr PdfInvoiceApi::buildTitle()
                                          Qt::AlignHCenter)};
         if (!shop_.shopCode.isEmpty())
             texts.push_back(text(QStringLiteral(" ") + typed(shop_.shopCode), style(10, 1, settings_.fontBold, hc), Qt::AlignHCenter));
-        if (settings_.showShopDescription)
+        // An empty description takes no line.
+        if (settings_.showShopDescription && !shop_.description.trimmed().isEmpty())
             texts.push_back(text(typed(shop_.description), style(9, 1, settings_.fontBold, hc), Qt::AlignHCenter, Qt::RightToLeft, 4));
         auto textCol = column(texts);
         textCol->cross(CrossAlign::center);

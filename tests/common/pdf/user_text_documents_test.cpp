@@ -607,7 +607,7 @@ TEST_F(UserTextTest, OnA5AFiveLineOrderWithALongNameStandsOnOnePage)
 {
     const QString longName = QStringLiteral("کیک شکلاتی سه لایه با خامه تازه و گردو و شیر بادام و عسل طبیعی");
     ASSERT_EQ(longName.size(), 62);
-    struct Case { const char *what; QString shopName; bool discounts; };
+    struct Case { const char *what; QString shopName; bool discounts; QString description = {}; int table = 0; };
     const QString shortShop = QStringLiteral("کافه نمونه");
     const QString longShop = QStringLiteral("کافه و شیرینی‌سرای خانوادگی نمونه با نان تازه شعبه مرکزی شهر");
     const std::vector<Case> cases{
@@ -615,12 +615,16 @@ TEST_F(UserTextTest, OnA5AFiveLineOrderWithALongNameStandsOnOnePage)
         {"a short shop name, every discount column", shortShop, true},
         {"a long shop name, the default columns", longShop, false},
         {"a long shop name, every discount column", longShop, true},
+        {"a long shop name and a line about the shop, the default columns", longShop, false, QStringLiteral("قهوه و کیک خانگی")},
+        {"a long shop name, a table's order, the default columns", longShop, false, {}, 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Bill b = fiveLines(longName, 99999999, 10, 0, {"اسپرسو", "لاته", "کاپوچینو", "چای ماسالا"});
+        if (c.table) b.tableNumber = c.table;
         ShopInfo s = shop();
         s.shopName = c.shopName;
+        s.description = c.description;
         PdfInvoiceApi a(b, s);
         InvoicePrintModel settings;
         settings.pageSize = QStringLiteral("pA5");
