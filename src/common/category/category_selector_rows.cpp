@@ -1,5 +1,6 @@
 #include "common/category/category_selector_rows.h"
 
+#include "constants/bidi_text.h"
 #include "providers/ware_provider.h"
 
 CategorySelectorRows CategorySelectorRows::build(const QStringList &groups, const QString &query)
@@ -25,5 +26,6 @@ CategorySelectorRows CategorySelectorRows::build(const QStringList &groups, cons
 
 QString CategorySelectorRows::addText(const QString &name)
 {
-    return QStringLiteral("افزودن \"%1\" به عنوان دسته جدید").arg(name);
+    // The typed name is a run of its own: "Mocha!" keeps its "!" after its letters.
+    return QStringLiteral("افزودن \"%1\" به عنوان دسته جدید").arg(BidiText::isolate(name));
 }

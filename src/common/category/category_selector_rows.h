@@ -21,7 +21,7 @@ struct CategorySelectorRows {
     // add row.
     static CategorySelectorRows build(const QStringList &groups, const QString &query);
 
-    // The text of the add row: افزودن "name" به عنوان دسته جدید.
+    // The text of the add row: افزودن "name" به عنوان دسته جدید, the name as one isolated run.
     static QString addText(const QString &name);
 
     static inline const QString takenNote = QStringLiteral("این دسته قبلاً ثبت شده است.");

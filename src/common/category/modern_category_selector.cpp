@@ -18,6 +18,7 @@
 
 #include "common/category/category_selector_rows.h"
 #include "common/widgets/kit_style.h"
+#include "constants/bidi_text.h"
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
 
@@ -223,7 +224,7 @@ void CategorySelectorSheet::rebuild()
         add->setFont(f);
     }
     for (const QString &name : rows.names) {
-        auto *row = new QListWidgetItem(name, m_list);
+        auto *row = new QListWidgetItem(BidiText::isolate(name), m_list);
         row->setData(roleName, name);
         row->setData(roleIsNew, false);
         row->setSizeHint(QSize(0, 44));
@@ -249,7 +250,7 @@ QStringList CategorySelectorSheet::rowTexts() const
 {
     QStringList out;
     for (int i = 0; i < m_list->count(); ++i)
-        out << m_list->item(i)->text();
+        out << BidiText::withoutControls(m_list->item(i)->text());
     return out;
 }
 

@@ -77,7 +77,7 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
     QToolButton *clearButton() const { return m_clear; }
-    // The texts of the rows shown, in order.
+    // The texts of the rows shown, in order, without the marks that set a typed name apart.
     QStringList rowTexts() const;
     // Takes the row at `row` as the user's pick.
     void pickRow(int row);

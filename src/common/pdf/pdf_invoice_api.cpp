@@ -258,10 +258,13 @@ BlockPtr PdfInvoiceApi::buildTitle()
             frame->fixedSize(40, 40).margin(QMarginsF(10, 0, 10, 0));
             items.push_back(frame);
         }
-        std::vector<BlockPtr> texts{text(QStringLiteral(" ") + typed(shop_.shopName), style(15, 1, settings_.fontBold, hc), Qt::AlignHCenter)};
+        // On A5 the shop's name takes a smaller type, so that a long one takes fewer lines.
+        std::vector<BlockPtr> texts{text(QStringLiteral(" ") + typed(shop_.shopName), style(compactPage_ ? 12 : 15, 1, settings_.fontBold, hc),
+                                         Qt::AlignHCenter)};
         if (!shop_.shopCode.isEmpty())
             texts.push_back(text(QStringLiteral(" ") + typed(shop_.shopCode), style(10, 1, settings_.fontBold, hc), Qt::AlignHCenter));
-        if (settings_.showShopDescription)
+        // An empty description takes no line.
+        if (settings_.showShopDescription && !shop_.description.trimmed().isEmpty())
             texts.push_back(text(typed(shop_.description), style(9, 1, settings_.fontBold, hc), Qt::AlignHCenter, Qt::RightToLeft, 4));
         auto textCol = column(texts);
         textCol->cross(CrossAlign::center);
@@ -418,7 +421,13 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
                     [](const ExpenseItem &e, double) { return typed(e.title); }});
     cols.push_back({QStringLiteral("تعداد"), [](const Purchase &p, const Figure &) { return quantityText(p); },
                     [](const ExpenseItem &, double) { return fa(QStringLiteral("1")); }});
-    if (st.showDescription)
+    // On A5 a description column no line fills is left out: its title alone would take the
+    // width the names need to be read whole.
+    const bool anyDescription =
+        std::any_of(lines.begin(), lines.end(), [](const Purchase &p) { return !p.description.trimmed().isEmpty(); })
+        || std::any_of(bill_.services.begin(), bill_.services.end(),
+                       [](const ExpenseItem &e) { return !e.description.value_or(QString()).trimmed().isEmpty(); });
+    if (st.showDescription && (anyDescription || !compactPage_ || roll))
         cols.push_back({QStringLiteral("توضیحات"), [](const Purchase &p, const Figure &) { return typed(p.description); },
                         [](const ExpenseItem &e, double) { return typed(e.description.value_or(QString())); }});
     // The unit price is the one the line is charged at, so that it times the quantity is the total.
@@ -447,7 +456,8 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
 
     const QColor headColor = tableHeaderFontColor(st);
     const QColor bodyColor = bodyFontColor(st);
-    const TextStyle headStyle = style(12, scale, st.fontBold, headColor);
+    // A5's titles take a smaller type than its figures: they wrap on more lines in its narrow columns.
+    const TextStyle headStyle = style(compactPage_ ? 10 : 12, scale, st.fontBold, headColor);
     const TextStyle cellStyle = style(11, scale, st.fontBold, bodyColor);
     const size_t n = cols.size();
     const size_t rightAligned = roll ? 3 : 4;

@@ -498,6 +498,26 @@ void totalsRows(const BlockPtr &b, const QStringList &labels, std::map<QString, 
     for (const BlockPtr &c : kids) totalsRows(c, labels, found);
 }
 
+// A five-line order: `name` at `price` with `off` percent off, then the four `others` at
+// 45,000 with `othersOff` percent off each.
+Bill fiveLines(const QString &name, double price, double off, double othersOff, std::initializer_list<const char *> others)
+{
+    Bill b = billWith(name, QStringLiteral("علی"), QString());
+    b.purchases.front().price = price;
+    b.purchases.front().sale = price;
+    b.purchases.front().discount = off;
+    for (const char *other : others) {
+        Purchase p = b.purchases.front();
+        p.wareName = QString::fromUtf8(other);
+        p.wareId = p.wareName;
+        p.price = 45000;
+        p.sale = 45000;
+        p.discount = othersOff;
+        b.purchases.append(p);
+    }
+    return b;
+}
+
 } // namespace
 
 // A5, the narrowest page: a long name keeps room to be read whole on at most two lines
@@ -515,18 +535,8 @@ TEST_F(UserTextTest, OnA5ALongNameIsReadWholeAndTheDateStandsWhole)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Bill b = billWith(longName, QStringLiteral("علی"), QString());
-        b.purchases.front().price = c.price;
-        b.purchases.front().sale = c.price;
-        if (c.discounts) b.purchases.front().discount = 7.25;
-        for (const char *name : {"اسپرسو", "لاته", "Cold & Hot <b>Drink</b>", "کیک (Vanilla)"}) {
-            Purchase p = b.purchases.front();
-            p.wareName = QString::fromUtf8(name);
-            p.wareId = p.wareName;
-            p.price = 45000;
-            p.sale = 45000;
-            b.purchases.append(p);
-        }
+        const double off = c.discounts ? 7.25 : 0;
+        const Bill b = fiveLines(longName, c.price, off, off, {"اسپرسو", "لاته", "Cold & Hot <b>Drink</b>", "کیک (Vanilla)"});
         ShopInfo s = shop();
         s.description = QStringLiteral("بهترین قهوه و کیک خانگی شهر با نان تازه هر روز صبح و عصر در کنار باغ");
         PdfInvoiceApi a(b, s);
@@ -586,5 +596,80 @@ TEST_F(UserTextTest, OnA5ALongNameIsReadWholeAndTheDateStandsWhole)
                 for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     EXPECT_TRUE(read.text.contains(word)) << read.reader << " lacks " << word.toStdString() << ":\n"
                                                           << read.text.toStdString();
+    }
+}
+
+// A5 as a cafe prints it: a five-line order, one line a 62-letter name at 99,999,999 with 10%
+// off, under a short or a long shop name, with the default columns or every discount column.
+// The order stands on one page of the file with its totals, the name read whole (no "…"),
+// and a description column no line fills is left out, leaving the name the width it needs.
+TEST_F(UserTextTest, OnA5AFiveLineOrderWithALongNameStandsOnOnePage)
+{
+    const QString longName = QStringLiteral("کیک شکلاتی سه لایه با خامه تازه و گردو و شیر بادام و عسل طبیعی");
+    ASSERT_EQ(longName.size(), 62);
+    struct Case { const char *what; QString shopName; bool discounts; QString description = {}; int table = 0; };
+    const QString shortShop = QStringLiteral("کافه نمونه");
+    const QString longShop = QStringLiteral("کافه و شیرینی‌سرای خانوادگی نمونه با نان تازه شعبه مرکزی شهر");
+    const std::vector<Case> cases{
+        {"a short shop name, the default columns", shortShop, false},
+        {"a short shop name, every discount column", shortShop, true},
+        {"a long shop name, the default columns", longShop, false},
+        {"a long shop name, every discount column", longShop, true},
+        {"a long shop name and a line about the shop, the default columns", longShop, false, QStringLiteral("قهوه و کیک خانگی")},
+        {"a long shop name, a table's order, the default columns", longShop, false, {}, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bill b = fiveLines(longName, 99999999, 10, 0, {"اسپرسو", "لاته", "کاپوچینو", "چای ماسالا"});
+        if (c.table) b.tableNumber = c.table;
+        ShopInfo s = shop();
+        s.shopName = c.shopName;
+        s.description = c.description;
+        PdfInvoiceApi a(b, s);
+        InvoicePrintModel settings;
+        settings.pageSize = QStringLiteral("pA5");
+        settings.showDiscountPercent = settings.showDiscountAmount = settings.showAfterDiscount = c.discounts;
+        ASSERT_TRUE(settings.showDescription);
+        a.setSettingsLoader([settings] { return settings; });
+        a.setSettings(settings);
+
+        Document document = a.invoiceDocument(InvoiceRules::Paper::a5);
+        EXPECT_EQ(document.layoutPages().size(), 1u);
+        QStringList nameLines;
+        for (const std::shared_ptr<Text> &t : laidTexts(document)) {
+            if (BidiText::withoutControls(t->text()).trimmed() != longName) continue;
+            const QStringList lines = t->shownLines();
+            EXPECT_EQ(typed_lines::nameMisread(longName, lines), QString()) << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(lines.join(QString()).contains(QChar(0x2026))) << lines.join(QLatin1Char('|')).toStdString();
+            nameLines += lines;
+        }
+        EXPECT_FALSE(nameLines.isEmpty());
+
+        // The file: one page, its totals on it, each word of the name read whole.
+        QTemporaryDir dir;
+        const QString path = pdf_test::writeTemp(dir, a.generateConfiguredPdf(), QStringLiteral("a5.pdf"));
+        EXPECT_TRUE(pdf_test::run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+            << pdf_test::run(QStringLiteral("pdfinfo"), {path}).toStdString();
+        for (const pdf_test::CopiedText &read : pdf_test::copiedTexts(path)) {
+            EXPECT_FALSE(read.text.contains(QChar(0x2026))) << read.reader << ":\n" << read.text.toStdString();
+            EXPECT_TRUE(read.text.contains(QStringLiteral("قابل پرداخت"))) << read.reader << ":\n" << read.text.toStdString();
+            for (const QString &word : longName.split(QLatin1Char(' ')))
+                EXPECT_TRUE(read.text.contains(word)) << read.reader << " lacks " << word.toStdString() << ":\n"
+                                                      << read.text.toStdString();
+        }
+        // The description column stands as soon as one line has a description.
+        const auto titled = [](Document &d) {
+            int n = 0;
+            for (const std::shared_ptr<Text> &t : laidTexts(d))
+                n += BidiText::withoutControls(t->text()).trimmed() == QStringLiteral("توضیحات");
+            return n;
+        };
+        EXPECT_EQ(titled(document), 0) << "no line has a description";
+        b.purchases[2].description = QStringLiteral("داغ");
+        PdfInvoiceApi described(b, s);
+        described.setSettingsLoader([settings] { return settings; });
+        described.setSettings(settings);
+        Document withDescription = described.invoiceDocument(InvoiceRules::Paper::a5);
+        EXPECT_EQ(titled(withDescription), 1);
     }
 }

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "../shell_fixture.h"
 #include "bill_fixture.h"
@@ -25,6 +26,7 @@
 #include "screens/side_bar/setting/print_services/print_roads.h"
 #include "screens/side_bar/setting/print_services/system_print_roads.h"
 #include "bidi_layout.h"
+#include "painted_text.h"
 #include "window_input.h"
 
 using namespace bill_fixture;
@@ -168,6 +170,20 @@ TEST_F(BillPrintTest, AFileNoProgramOpensIsToldWithItsPlaceAndItsFolder)
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(walk::seenText(text->text()).contains(QDir::toNativeSeparators(file))) << text->text().toStdString();
     EXPECT_EQ(bidi_layout::pathMisread(text->text(), QDir::toNativeSeparators(file), text->font()).toStdString(), "");
+    // As the dialog paints it, also as narrow as over a 400 px window: the path's lines, each
+    // read left to right, give the path as it is on disk, its slashes where they stand.
+    const QSize laid = text->size();
+    for (const int width : {text->width(), 300, 200}) {
+        text->resize(width, text->heightForWidth(width));
+        QString read;
+        for (const QString &line : painted_text::lines(text))
+            if (!line.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]")))) // the sentence above it
+                read += line;
+        read.replace(QChar(0x00A0), QLatin1Char(' '));
+        EXPECT_EQ(read, QDir::toNativeSeparators(file))
+            << width << " px: " << painted_text::lines(text).join(QLatin1Char('|')).toStdString();
+    }
+    text->resize(laid);
     // The path copied from the message is the path on disk, without the marks that lay it out.
     QGuiApplication::clipboard()->clear();
     walk::drag(text, QPoint(text->width() - 2, 2), QPoint(1, text->height() - 2));

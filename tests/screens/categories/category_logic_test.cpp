@@ -8,6 +8,7 @@
 #include "../../services/test_store.h"
 #include "../../yurn/engine_test_support.h"
 #include "common/category/category_selector_rows.h"
+#include "constants/bidi_text.h"
 #include "models/item.h"
 #include "models/raw_ware.h"
 #include "providers/app_providers.h"
@@ -259,7 +260,7 @@ TEST(CategorySelectorRowsTest, Rows)
         EXPECT_EQ(rows.names, c.names) << c.query;
         EXPECT_EQ(rows.note, QString::fromUtf8(c.note)) << c.query;
     }
-    EXPECT_EQ(CategorySelectorRows::addText("x"), QStringLiteral("افزودن \"x\" به عنوان دسته جدید"));
+    EXPECT_EQ(CategorySelectorRows::addText("x"), QStringLiteral("افزودن \"%1\" به عنوان دسته جدید").arg(BidiText::isolate("x")));
 }
 
 // ---- the custom order

@@ -26,7 +26,9 @@
 
 #include "../../yurn/engine_test_support.h"
 #include "../shell_fixture.h"
+#include "constants/bidi_text.h"
 #include "constants/utils.h"
+#include "common/category/category_selector_rows.h"
 #include "common/category/modern_category_selector.h"
 #include "common/scanner/barcode_scanner_screen.h"
 #include "common/scanner/frame_decoder.h"
@@ -35,6 +37,7 @@
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "models/item.h"
+#include "painted_text.h"
 #include "providers/app_providers.h"
 #include "providers/ware_provider.h"
 #include "screens/category_management_screen/category_management_screen.h"
@@ -325,6 +328,34 @@ TEST_F(CategoryScreensTest, SelectorSheetPicksAndAdds)
     field->setSelected(QStringLiteral("Tea"));
     EXPECT_EQ(ware().selectedItemGroup, QStringLiteral("Tea"));
     EXPECT_EQ(changed.count(), 3);
+}
+
+// A typed name reads as typed in the sheet's rows, in the add row's Persian line too: "Mocha!"
+// keeps its "!" after its letters, "(Tea)" its brackets round it.
+TEST_F(CategoryScreensTest, SelectorSheetShowsTypedNamesAsTyped)
+{
+    ware().addGroup(QStringLiteral("Tea (Iced)!"), false);
+    QWidget window;
+    window.resize(400, 800);
+    auto *field = new ModernCategorySelector(false, &window);
+    window.show();
+    CategorySelectorSheet *sheet = field->openSheet();
+    ASSERT_TRUE(sheet);
+    const auto rowLines = [&](int row) {
+        QListWidget *list = sheet->list();
+        return painted_text::lines(list->viewport(), list->visualItemRect(list->item(row)));
+    };
+    EXPECT_EQ(rowLines(0), QStringList{QStringLiteral("Tea (Iced)!")});
+    for (const QString &typed : {QStringLiteral("Mocha!"), QStringLiteral("(Tea)"), QStringLiteral("Café 2")}) {
+        SCOPED_TRACE(typed.toStdString());
+        sheet->searchField()->clear();
+        typeText(sheet->searchField(), typed);
+        ASSERT_EQ(sheet->rowTexts().first(), BidiText::withoutControls(CategorySelectorRows::addText(typed)));
+        const QStringList lines = rowLines(0);
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines.first().contains(QLatin1Char('"') + typed + QLatin1Char('"'))) << lines.first().toStdString();
+    }
+    sheet->reject();
 }
 
 // A name typed into the sheet becomes a group's key in the store, which holds keys of at

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPdfDocument>
+#include <QPdfView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +47,7 @@
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
+#include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
 #include "screens/side_bar/setting/print_services/invoice_print_settings_page.h"
 #include "screens/other_expenses_screen/other_expenses_screen.h"
 #include "screens/user_screen/user_list_screen.h"
@@ -53,6 +55,7 @@
 #include "services/lan/pack_tools.h"
 #include "waiter_app/waiter_home_screen.h"
 #include "bidi_layout.h"
+#include "hang_guard.h"
 #include "window_input.h"
 
 using namespace order_fixture;
@@ -206,6 +209,37 @@ TEST_F(OrderScreensReachTest, PrintSettingsPageTakesInputAndReturnsToThePanel)
             << "the settings page takes no input under the print panel";
         EXPECT_TRUE(panel->isVisible()) << "the way back leads to the print panel";
     }
+}
+
+// At 400 px, an order's invoice previewed from the print settings with two options changed
+// is a roll page that, fitted to the width, is just taller than the view: the preview settles
+// with its page and takes input, rather than showing and hiding its scroll bar for ever.
+TEST_F(OrderScreensReachTest, ThePrintSettingsPreviewAnswersInANarrowWindow)
+{
+    const hang_guard::Guard guard("the print settings' preview at 400 px", std::chrono::seconds(40));
+    const std::shared_ptr<Order> order = storeOrder({line(QStringLiteral("لاته"), 1, 85000)}, 1);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(order), QSize(400, 800));
+    ASSERT_NE(screen, nullptr);
+    walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"), screen);
+    auto *panel = shown<CustomDialog>();
+    ASSERT_NE(panel, nullptr);
+    walk::clickText(QStringLiteral("تنظیمات"), panel);
+    auto *page = shown<InvoicePrintSettingsPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->window()->width(), 400);
+    walk::click(page->chip(QStringLiteral("شماره فاکتور")));
+    walk::click(page->chip(QStringLiteral("قیمت واحد")));
+    EXPECT_FALSE(page->editor().fields().showInvoiceNumber);
+    EXPECT_FALSE(page->editor().fields().showUnitPrice);
+    walk::clickText(QStringLiteral("پیش‌نمایش"), page);
+    PdfPreviewPage *preview = page->previewPage();
+    ASSERT_NE(preview, nullptr);
+    hang_guard::ShowCounter bar(preview->view()->verticalScrollBar());
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isLoading() && bar.still(), 10000);
+    EXPECT_EQ(preview->counterText(), QStringLiteral("۱/۱"));
+    // It answers: Escape leads back to the settings.
+    walk::key(preview, Qt::Key_Escape);
+    EXPECT_TRUE(walk::waitFor([&] { return page->previewPage() == nullptr; }, 10000));
 }
 
 // On a narrow window the history and the board are pages of their own: their head has a

@@ -1,7 +1,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPdfView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -16,6 +18,7 @@
 #include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
 #include "common/pdf_grok/modern_settings_widgets/settings_sections.h"
 #include "print_test_util.h"
+#include "hang_guard.h"
 #include "common/pdf/font_service.h"
 #include "services/address.h"
 
@@ -234,4 +237,34 @@ TEST(SettingsWidgets, PreviewPageCountsAndTurnsPages)
     EXPECT_EQ(broken.counterText(), "۱/?");
     EXPECT_FALSE(broken.loadError().isEmpty());
     EXPECT_FALSE(broken.nextButton()->isEnabled());
+}
+
+// A page fitted to the width whose height is just more than the view holds: the scroll bar
+// it calls for takes the width that made it needed. The view settles all the same, with its
+// page reachable, instead of showing and hiding the scroll bar for ever.
+TEST(SettingsWidgets, PreviewOfAPageJustTallerThanTheViewSettles)
+{
+    const hang_guard::Guard guard("the preview of a page as tall as the view", std::chrono::seconds(30));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tall.pdf");
+    PdfPreviewPage page(path); // the file is read once the event loop runs
+    page.resize(400, 800);
+    page.show();
+    QPdfView *view = page.view();
+    hang_guard::ShowCounter bar(view->verticalScrollBar());
+    // A page whose fitted height overflows the view by less than the scroll bar's width takes.
+    const QMargins margins = view->documentMargins();
+    const int extent = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    const double fitted = view->viewport()->width() - margins.left() - margins.right();
+    const double high = view->viewport()->height() - margins.top() - margins.bottom();
+    ASSERT_GT(extent, 4);
+    const double width = 226.77; // an 80 mm roll
+    const QSizeF points(width, width * high / (fitted - extent / 2.0));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(print_test::makePdf(points, 1));
+    out.close();
+    // Settled: the file is read and a pass of the event loop shows or hides the bar no more.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading() && bar.still(), 10000);
+    EXPECT_EQ(page.counterText(), "۱/۱");
 }

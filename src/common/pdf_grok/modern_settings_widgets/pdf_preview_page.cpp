@@ -96,6 +96,10 @@ PdfPreviewPage::PdfPreviewPage(const QString &path, QWidget *parent) : QWidget(p
     view_->setDocument(document_);
     view_->setPageMode(QPdfView::PageMode::MultiPage);
     view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // The scroll bar always stands: a page fitted to the width it would take grows or
+    // shrinks with it, and one just taller than the view would call it and send it away
+    // for ever.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->setLayoutDirection(Qt::LeftToRight);
     column->addWidget(view_, 1);
 
