@@ -237,13 +237,7 @@ TEST_F(WaiterTillWalkTest, ANameTypedAfterAPickMakesTheLineTheItemNamed)
     ASSERT_TRUE(waitUntil([&] { return confirmedCard(); }, 8000)) << (home() ? cardText(0).toStdString() : "");
     const auto stored = storedOnly();
     ASSERT_NE(stored, nullptr);
-    ASSERT_EQ(stored->items.size(), 1);
-    const Item &l = stored->items[0];
-    EXPECT_EQ(l.itemId, latte->itemId);
-    EXPECT_EQ(l.itemName, QStringLiteral("Latte"));
-    ASSERT_EQ(l.ingredients.size(), 1);
-    EXPECT_EQ(l.ingredients[0].wareId, QStringLiteral("milk"));
-    EXPECT_DOUBLE_EQ(l.sale, 65000);
+    ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *latte, QStringLiteral("Latte"), 65000));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), 9);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), 10);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);

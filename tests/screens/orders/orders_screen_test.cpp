@@ -346,13 +346,8 @@ TEST_F(OrdersScreenTest, ALinePickedAsAnotherItemIsThatItemInTheOrderAndTheStock
     walk::clickText(QStringLiteral("saveOrder"), screen);
     ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
     const auto stored = YurnBoxes::getOrders().values().front();
-    ASSERT_EQ(stored->items.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *espresso, QStringLiteral("Espresso"), 65000));
     const Item &l = stored->items[0];
-    EXPECT_EQ(l.itemId, espresso->itemId);
-    EXPECT_EQ(l.itemName, QStringLiteral("Espresso"));
-    ASSERT_EQ(l.ingredients.size(), 1);
-    EXPECT_EQ(l.ingredients[0].wareId, QStringLiteral("coffee"));
-    EXPECT_DOUBLE_EQ(l.sale, 65000);
     EXPECT_DOUBLE_EQ(l.quantity, 2);
     EXPECT_DOUBLE_EQ(l.discount.value_or(0), 10);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), 10);
@@ -429,14 +424,9 @@ TEST_F(OrdersScreenTest, ANameTypedAfterAPickIsTheItemTheLineBecomes)
         walk::clickText(QStringLiteral("saveOrder"), screen);
         ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
         const auto stored = YurnBoxes::getOrders().values().front();
-        ASSERT_EQ(stored->items.size(), 1);
-        const Item &l = stored->items[0];
-        EXPECT_EQ(l.itemId, becomes->itemId);
-        EXPECT_EQ(l.itemName, QString::fromUtf8(c.typed));
-        ASSERT_EQ(l.ingredients.size(), 1);
-        EXPECT_EQ(l.ingredients[0].wareId, becomes->ingredients[0].wareId);
-        EXPECT_DOUBLE_EQ(l.sale, 65000) << "the price typed stays";
-        EXPECT_DOUBLE_EQ(l.quantity, 2);
+        // The price and quantity typed stay.
+        ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *becomes, QString::fromUtf8(c.typed), 65000));
+        EXPECT_DOUBLE_EQ(stored->items[0].quantity, 2);
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), c.milk);
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), c.coffee);
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("cocoa")), c.cocoa);
