@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CounterSteps, ::testing::Values(
     CounterCase{true, 0.5, 8, 24, "", Action::leave, "۸"},
     CounterCase{true, 1, 0, 100, "3.25", Action::down, "۲.۲۵"},
     CounterCase{true, 1, 0, 5000, "0.1", Action::up, "۱.۱"},      // no float noise
+    CounterCase{true, 1, 0, 1000000, "1.2345", Action::up, "۲.۲۳۴۵"}, // the fraction kept
+    CounterCase{true, 1, 0, 100, "12.3456", Action::down, "۱۱.۳۴۵۶"},
     // Typed on a Persian keyboard: the value, not the lower bound.
     CounterCase{false, 1, 0, 100, "۱۲", Action::leave, "۱۲"},
     CounterCase{false, 1, 0, 100, "۱۲", Action::up, "۱۳"},

@@ -4,6 +4,7 @@
 // editor ticked; an order the cashier deleted is not stored again by its card's resend.
 #include "waiter_walk_fixture.h"
 
+#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QPointer>
 
@@ -11,7 +12,9 @@
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/widgets/check_button.h"
 #include "common/widgets/custom_alert.h"
+#include "common/widgets/custom_dialog.h"
 #include "providers/setting_provider.h"
+#include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
 #include "screens/orders_screen/services/order_tools.h"
 
@@ -209,4 +212,72 @@ TEST_F(WaiterTillWalkTest, AnUnsentEditOfAPaidOrderOwesOnlyWhatWasAdded)
     EXPECT_EQ(summary->payableText(), OrderTools::amount(30000));
     // What goes to the till still carries none: the payments are the till's.
     EXPECT_TRUE(WaiterOrderSaver::build(*editor()->state())->payments.isEmpty());
+}
+
+// The waiter opens a tea line, picks "Espresso" from the names offered, then types
+// "Latte" over it: the line is a Latte (its id and recipe) at the till and in its stock,
+// with the price and quantity typed.
+TEST_F(WaiterTillWalkTest, ANameTypedAfterAPickMakesTheLineTheItemNamed)
+{
+    storeWare(QStringLiteral("W"), 100);
+    storeWare(QStringLiteral("milk"), 10);
+    storeWare(QStringLiteral("coffee"), 10);
+    const auto latte = storeItem(QStringLiteral("Latte"), 90000, {ingredient(QStringLiteral("milk"), 1)});
+    storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)});
+    walk::click(child<QWidget>("waiterNewOrder"));
+    ASSERT_NE(editor(), nullptr);
+    auto *grid = editor()->findChild<ItemSelectionPart *>();
+    ASSERT_NE(grid, nullptr);
+    walk::clickRow(walk::findRow(QStringLiteral("چای"), grid));
+    ASSERT_TRUE(waitUntil([&] { return editor()->state()->lines().size() == 1; }));
+
+    auto *lines = editor()->findChild<ShoppingList *>();
+    ASSERT_NE(lines, nullptr);
+    walk::clickRow(walk::findRow(QStringLiteral("چای"), lines));
+    ItemToBillPanel *panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *p : editor()->window()->findChildren<ItemToBillPanel *>())
+            if (p->dialog()->isVisible())
+                panel = p;
+        return panel != nullptr;
+    }));
+    QPointer<CustomDialog> dialog = panel->dialog();
+    QLineEdit *name = panel->nameField();
+    walk::click(name);
+    walk::key(name, Qt::Key_A, Qt::ControlModifier);
+    walk::key(name, Qt::Key_Delete);
+    walk::typeText(name, QStringLiteral("Esp"));
+    // The name offered under the field (a row of the offered list, not the grid's tile).
+    QLabel *offered = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (QLabel *l : top->findChildren<QLabel *>())
+                if (l->isVisible() && l->text() == QStringLiteral("Espresso"))
+                    for (QWidget *p = l->parentWidget(); p; p = p->parentWidget())
+                        if (qobject_cast<QAbstractItemView *>(p))
+                            offered = l;
+        return offered != nullptr;
+    }));
+    walk::click(offered);
+    ASSERT_EQ(name->text(), QStringLiteral("Espresso"));
+    walk::click(panel->priceField());
+    walk::key(panel->priceField(), Qt::Key_A, Qt::ControlModifier);
+    walk::typeKeys(panel->priceField(), QStringLiteral("65000"));
+    walk::click(name);
+    walk::key(name, Qt::Key_A, Qt::ControlModifier);
+    walk::key(name, Qt::Key_Delete);
+    walk::typeText(name, QStringLiteral("Latte"));
+    walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    ASSERT_EQ(editor()->state()->lines().size(), 1);
+    EXPECT_EQ(editor()->state()->lines()[0].itemId, latte->itemId);
+
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return confirmedCard(); }, 8000)) << (home() ? cardText(0).toStdString() : "");
+    const auto stored = storedOnly();
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *latte, QStringLiteral("Latte"), 65000));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), 9);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
 }

@@ -37,7 +37,8 @@ double CounterLogic::valueOf(const QString &text) const
 
 QString CounterLogic::steppedText(double value) const
 {
-    return m_isDouble ? utils::showNumber(value, 2) : wholeText(value);
+    // A step keeps the fraction the value had (1.2345 goes up to 2.2345, not 2.23).
+    return m_isDouble ? utils::fieldNumber(value) : wholeText(value);
 }
 
 QString CounterLogic::plainText(double value) const

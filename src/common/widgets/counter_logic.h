@@ -25,8 +25,8 @@ public:
     double maxValue() const { return m_max; }
 
     // Text forms, in Persian digits with group separators and no needless ".0": a
-    // stepped value (at most two decimals, or whole with the fraction cut) and a value
-    // written back (at most six decimals, or whole).
+    // stepped value and a value written back (at most six decimals, so a stored fraction
+    // stays; or whole with the fraction cut).
     QString steppedText(double value) const;
     QString plainText(double value) const;
 

@@ -147,6 +147,47 @@ TEST_F(DraftTest, LinksAndPriceChips)
     EXPECT_EQ(chosen.quantityText, QStringLiteral("۱"));
 }
 
+// A line opens with its figures as stored, fraction and all, and linked to its own ware by
+// its id even where another ware bears the line's name; saved untouched it is stored as it
+// was. A ware chosen, or a price level, fills the price field with its price as it is.
+TEST_F(DraftTest, ALineKeepsItsFiguresAndItsOwnWare)
+{
+    auto milk = storeWare(QStringLiteral("Milk"), 0, 1, 2.0, QStringLiteral("w-milk"));
+    storeWare(QStringLiteral("Milk 1L"), 0, 9, 9.5, QStringLiteral("a-milk"));
+    auto syrup = storeWare(QStringLiteral("Syrup"), 0, 1.25, 2.5);
+    syrup->sale2 = 3.75;
+    Purchase l = line(QStringLiteral("Milk 1L"), 1.2345, 2.75, milk->wareId);
+    l.discount = 12.3456;
+    l.tax = 0.125;
+    BillLineDraft d(l, false, false);
+    ASSERT_TRUE(d.linkedWare());
+    EXPECT_EQ(d.linkedWare()->wareId, milk->wareId);
+    EXPECT_EQ(d.priceText, QStringLiteral("۲.۷۵"));
+    EXPECT_EQ(d.quantityText, QStringLiteral("۱.۲۳۴۵"));
+    EXPECT_EQ(d.discountText, QStringLiteral("۱۲.۳۴۵۶"));
+    EXPECT_EQ(d.taxText, QStringLiteral("۰.۱۲۵"));
+    const auto saved = d.save();
+    ASSERT_TRUE(saved);
+    EXPECT_DOUBLE_EQ(saved->price, 2.75);
+    EXPECT_DOUBLE_EQ(saved->quantity, 1.2345);
+    EXPECT_DOUBLE_EQ(saved->discount, 12.3456);
+    EXPECT_DOUBLE_EQ(saved->tax, 0.125);
+    EXPECT_EQ(saved->wareId, milk->wareId);
+
+    BillLineDraft big(line(QStringLiteral("Milk"), 1, 12345.5, milk->wareId), false, false);
+    EXPECT_EQ(big.priceText, QStringLiteral("۱۲,۳۴۵.۵"));
+    EXPECT_DOUBLE_EQ(big.save()->price, 12345.5);
+
+    d.chooseWare(*syrup);
+    EXPECT_EQ(d.priceText, QStringLiteral("۲.۵"));
+    d.choosePrice(3.75);
+    EXPECT_EQ(d.priceText, QStringLiteral("۳.۷۵"));
+    // A name typed by hand is the line's name only: the ware chosen stays linked.
+    d.nameText = QStringLiteral("Milk");
+    EXPECT_EQ(d.save()->wareId, syrup->wareId);
+    EXPECT_DOUBLE_EQ(d.save()->price, 3.75);
+}
+
 TEST(LineUnits, EachUnitOnce)
 {
     const QStringList units = BillLineDraft::units();

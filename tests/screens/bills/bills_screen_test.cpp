@@ -44,6 +44,7 @@
 #include "screens/bill_screen/services/bill_editor_state.h"
 #include "screens/bill_screen/services/bill_tools.h"
 #include "screens/bill_screen/widgets/card_list.h"
+#include "screens/items_screen/services/item_tools.h"
 #include "screens/other_expenses_screen/other_expenses_screen.h"
 #include "screens/other_expenses_screen/panels/expense_panels.h"
 #include "screens/other_expenses_screen/services/expense_tools.h"
@@ -413,6 +414,127 @@ TEST_F(BillsScreenTest, LineEditorWritesAReturnedLine)
     EXPECT_EQ(purchase.returnSwitch(), nullptr);
     EXPECT_EQ(purchase.taxField(), nullptr);
     EXPECT_EQ(purchase.totalLabel()->text(), utils::addSeparator(20000));
+}
+
+// A bill line opened in its dialog shows the price, quantity and discount stored, fraction
+// and all, as does a ware picked for it or a sale price chosen; the bill then stores what
+// the dialog showed.
+TEST_F(BillsScreenTest, ALineDialogShowsAndStoresItsFiguresAsTheyAre)
+{
+    enum class Act { untouched, quantity, pickWare, salePrice };
+    struct Case {
+        const char *name;
+        const char *currency;
+        const char *type;
+        double price;     // stored on the line
+        Act act;
+        const char *shown; // the price field after the act
+        double stored, quantity, discount;
+    };
+    const Case cases[] = {
+        {"dollar untouched", "دلار", "sale", 2.75, Act::untouched, "۲.۷۵", 2.75, 1.2345, 12.3456},
+        {"dollar quantity changed", "دلار", "sale", 2.75, Act::quantity, "۲.۷۵", 2.75, 3, 12.3456},
+        {"dollar ware picked", "دلار", "sale", 2.75, Act::pickWare, "۲.۵", 2.5, 1, 12.3456},
+        {"dollar ware picked on a purchase", "دلار", "cost", 2.75, Act::pickWare, "۱.۲۵", 1.25, 1, 0},
+        {"dollar sale price", "دلار", "sale", 2.75, Act::salePrice, "۳.۷۵", 3.75, 1, 12.3456},
+        {"rial untouched", "ریال", "sale", 12345.5, Act::untouched, "۱۲,۳۴۵.۵", 12345.5, 1.2345, 12.3456},
+        {"rial quantity changed", "ریال", "sale", 12345.5, Act::quantity, "۱۲,۳۴۵.۵", 12345.5, 3, 12.3456},
+        {"toman untouched", "تومان", "sale", 12345.5, Act::untouched, "۱۲,۳۴۵.۵", 12345.5, 1.2345, 12.3456},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop;
+        shop.currency = QString::fromUtf8(c.currency);
+        AppProviders::user().getData(shop);
+        YurnBoxes::getBills().clear();
+        YurnBoxes::getRawWare().clear();
+        auto milk = storeWare(QStringLiteral("Milk"), 100, 1, 2.0);
+        auto syrup = storeWare(QStringLiteral("Syrup"), 100, 1.25, 2.5);
+        syrup->sale2 = 3.75;
+        YurnBoxes::getRawWare().put(syrup->wareId.toStdString(), syrup);
+        Purchase stored = line(QStringLiteral("Milk"), 1.2345, c.price, milk->wareId);
+        if (QLatin1String(c.type) == QLatin1String("sale"))
+            stored.discount = 12.3456;
+        Bill b = bill(QString::fromLatin1(c.type), {stored});
+        b.user = customer(QStringLiteral("Ali"));
+        storeBill(b);
+
+        nav.reset();
+        navigator().open(QStringLiteral("/billListScreen"));
+        QVariantMap args;
+        args.insert(QStringLiteral("oldBill"), QVariant::fromValue(*YurnBoxes::getBills().get(b.billId.toStdString())));
+        auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args);
+        ASSERT_NE(editor, nullptr);
+        const walk::ShownRow row = walk::findRow(QStringLiteral("Milk"), editor->lines());
+        ASSERT_TRUE(row);
+        walk::clickRow(row);
+        WareToBillPanel *panel = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] {
+            for (auto *p : editor->window()->findChildren<WareToBillPanel *>())
+                if (p->dialog()->isVisible())
+                    panel = p;
+            return panel != nullptr;
+        }));
+        QWidget *dialog = panel->dialog();
+        auto *price = walk::findAs<QLineEdit>(QStringLiteral("linePrice"), dialog);
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->text(), c.price == 2.75 ? QStringLiteral("۲.۷۵") : QStringLiteral("۱۲,۳۴۵.۵"));
+        QLineEdit *quantity = walk::findAs<CounterTextfield>(QStringLiteral("lineQuantity"), dialog)->lineEdit();
+        EXPECT_EQ(quantity->text(), QStringLiteral("۱.۲۳۴۵"));
+        if (auto *discount = walk::findAs<CounterTextfield>(QStringLiteral("lineDiscount"), dialog))
+            EXPECT_EQ(discount->lineEdit()->text(), QStringLiteral("۱۲.۳۴۵۶"));
+        switch (c.act) {
+        case Act::untouched:
+            break;
+        case Act::quantity:
+            walk::click(quantity);
+            walk::key(quantity, Qt::Key_A, Qt::ControlModifier);
+            walk::key(quantity, Qt::Key_Delete);
+            walk::typeText(quantity, QStringLiteral("3"));
+            break;
+        case Act::pickWare:
+        case Act::salePrice: {
+            QLineEdit *name = walk::findAs<QLineEdit>(QStringLiteral("lineName"), dialog);
+            walk::click(name);
+            walk::key(name, Qt::Key_A, Qt::ControlModifier);
+            walk::key(name, Qt::Key_Delete);
+            walk::typeText(name, QStringLiteral("Syr"));
+            ASSERT_TRUE(walk::waitFor([&] { return bool(walk::findRow(QStringLiteral("Syrup"))); }));
+            walk::clickRow(walk::findRow(QStringLiteral("Syrup")));
+            ASSERT_TRUE(walk::waitFor([&] { return name->text() == QStringLiteral("Syrup"); }));
+            if (c.act == Act::salePrice) {
+                EXPECT_EQ(price->text(), QStringLiteral("۲.۵"));
+                const QString label = ItemTools::getSaleFieldLabel(1) + QStringLiteral(": ");
+                QPushButton *chip = nullptr;
+                for (auto *b : dialog->findChildren<QPushButton *>())
+                    if (b->isVisible() && b->text().startsWith(label))
+                        chip = b;
+                ASSERT_NE(chip, nullptr);
+                walk::click(chip);
+            }
+            break;
+        }
+        }
+        EXPECT_EQ(price->text(), QString::fromUtf8(c.shown));
+        walk::clickText(QStringLiteral("saveLine"), dialog);
+        ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+        ASSERT_EQ(editor->state()->lines().size(), 1);
+        const Purchase &held = editor->state()->lines()[0];
+        EXPECT_DOUBLE_EQ(held.price, c.stored);
+        EXPECT_DOUBLE_EQ(held.quantity, c.quantity);
+        EXPECT_DOUBLE_EQ(held.discount, c.discount);
+
+        walk::clickText(QStringLiteral("saveBill"), editor);
+        ASSERT_TRUE(walk::waitFor([&] {
+            const auto saved = YurnBoxes::getBills().get(b.billId.toStdString());
+            return saved && saved->purchases.size() == 1 && saved->purchases[0].modifiedDate == held.modifiedDate;
+        }));
+        const Purchase saved = YurnBoxes::getBills().get(b.billId.toStdString())->purchases[0];
+        EXPECT_DOUBLE_EQ(saved.price, c.stored);
+        EXPECT_DOUBLE_EQ(saved.quantity, c.quantity);
+        EXPECT_DOUBLE_EQ(saved.discount, c.discount);
+        EXPECT_EQ(saved.wareId, c.act == Act::pickWare || c.act == Act::salePrice ? syrup->wareId : milk->wareId);
+    }
 }
 
 TEST_F(BillsScreenTest, ListFiguresChipsDetailsAndDeletion)

@@ -352,7 +352,8 @@ TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
     auto espresso = storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)});
     espresso->category = QStringLiteral("قهوه");
     YurnBoxes::getItem().put(espresso->itemId.toStdString(), espresso);
-    enum class Way { pick, pickRenamed, typeName, pickSame, keep };
+    auto mocha = storeItem(QStringLiteral("Mocha"), 80000, {ingredient(QStringLiteral("coffee"), 1), ingredient(QStringLiteral("milk"), 1)});
+    enum class Way { pick, pickRenamed, typeName, pickSame, keep, pickThenOwnName, pickThenThirdName };
     struct Case {
         const char *name;
         Way way;
@@ -364,7 +365,9 @@ TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
                                            {"another picked, then named", Way::pickRenamed, espresso, "Double shot", 10, 8},
                                            {"another's name typed", Way::typeName, espresso, "Espresso", 10, 8},
                                            {"the same picked again", Way::pickSame, latte, "Latte", 8, 10},
-                                           {"nothing changed but figures", Way::keep, latte, "Latte", 8, 10}}) {
+                                           {"nothing changed but figures", Way::keep, latte, "Latte", 8, 10},
+                                           {"another picked, then its own name typed", Way::pickThenOwnName, latte, "Latte", 8, 10},
+                                           {"another picked, then a third's name typed", Way::pickThenThirdName, mocha, "Mocha", 8, 8}}) {
         storeWare(QStringLiteral("milk"), 10);
         storeWare(QStringLiteral("coffee"), 10);
         OrderEditorState s;
@@ -386,7 +389,18 @@ TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
             break;
         case Way::keep:
             break;
+        case Way::pickThenOwnName:
+            d.pick(*espresso);
+            d.name = QStringLiteral("Latte");
+            break;
+        case Way::pickThenThirdName:
+            d.pick(*espresso);
+            d.name = QStringLiteral("Mocha ");
+            break;
         }
+        // The price levels offered are the chosen item's.
+        ASSERT_TRUE(d.chosen()) << c.name;
+        EXPECT_EQ(d.chosen()->itemId, c.becomes->itemId) << c.name;
         d.priceText = QStringLiteral("70,000.5");
         d.quantityText = QStringLiteral("2");
         d.discountText = QStringLiteral("5");
@@ -403,7 +417,7 @@ TEST_F(OrderEditorTest, AnEditedLineBecomesTheMenuItemPickedForIt)
         EXPECT_EQ(l.itemId, c.becomes->itemId) << c.name;
         EXPECT_EQ(l.itemName, QString::fromUtf8(c.lineName)) << c.name;
         EXPECT_EQ(l.category, c.becomes->category) << c.name;
-        ASSERT_EQ(l.ingredients.size(), 1) << c.name;
+        ASSERT_EQ(l.ingredients.size(), c.becomes->ingredients.size()) << c.name;
         EXPECT_EQ(l.ingredients[0].wareId, c.becomes->ingredients[0].wareId) << c.name;
         EXPECT_DOUBLE_EQ(l.sale, 70000.5) << c.name;
         EXPECT_DOUBLE_EQ(l.quantity, 2) << c.name;

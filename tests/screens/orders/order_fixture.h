@@ -3,6 +3,8 @@
 // Small builders for order tests: a ware in stock, a menu item with its recipe, an order
 // line and a stored order, all in the real boxes of a store in a temporary folder.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "models/item.h"
@@ -75,6 +77,20 @@ inline std::shared_ptr<Order> storeOrder(QList<Item> lines, std::optional<std::i
     auto o = order(std::move(lines), number);
     YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
     return o;
+}
+
+// The order's only stored line is the menu item `menuItem` (its id and its one-ware recipe)
+// under `name`, at the price `sale`.
+inline void expectOnlyLineIs(const Order &order, const Item &menuItem, const QString &name, double sale)
+{
+    ASSERT_EQ(order.items.size(), 1);
+    const Item &l = order.items[0];
+    EXPECT_EQ(l.itemId, menuItem.itemId);
+    EXPECT_EQ(l.itemName, name);
+    ASSERT_EQ(l.ingredients.size(), 1);
+    ASSERT_EQ(menuItem.ingredients.size(), 1);
+    EXPECT_EQ(l.ingredients[0].wareId, menuItem.ingredients[0].wareId);
+    EXPECT_DOUBLE_EQ(l.sale, sale);
 }
 
 } // namespace order_fixture

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QDialog>
 
+#include <map>
+
 #include "../shell_fixture.h"
 #include "window_input.h"
 #include "common/widgets/action_button.h"
@@ -56,6 +58,7 @@
 #include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/services/order_list_index.h"
 #include "screens/orders_screen/services/order_tools.h"
+#include "screens/items_screen/services/item_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
@@ -343,17 +346,91 @@ TEST_F(OrdersScreenTest, ALinePickedAsAnotherItemIsThatItemInTheOrderAndTheStock
     walk::clickText(QStringLiteral("saveOrder"), screen);
     ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
     const auto stored = YurnBoxes::getOrders().values().front();
-    ASSERT_EQ(stored->items.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *espresso, QStringLiteral("Espresso"), 65000));
     const Item &l = stored->items[0];
-    EXPECT_EQ(l.itemId, espresso->itemId);
-    EXPECT_EQ(l.itemName, QStringLiteral("Espresso"));
-    ASSERT_EQ(l.ingredients.size(), 1);
-    EXPECT_EQ(l.ingredients[0].wareId, QStringLiteral("coffee"));
-    EXPECT_DOUBLE_EQ(l.sale, 65000);
     EXPECT_DOUBLE_EQ(l.quantity, 2);
     EXPECT_DOUBLE_EQ(l.discount.value_or(0), 10);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), 10);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), 8);
+}
+
+// The last choice wins: a menu item picked in the line dialog, then another item's exact
+// name typed over it, makes the line the item named (its id and recipe, its price levels
+// in the dialog); a name no item has keeps the picked item under that name. An edited
+// line and a new one ("افزودن آیتم") alike; what was typed in the figures stays.
+TEST_F(OrdersScreenTest, ANameTypedAfterAPickIsTheItemTheLineBecomes)
+{
+    struct Case {
+        const char *name;
+        bool edited;     // the Latte line edited, or a new line
+        const char *typed;
+        const char *becomes; // the menu item the line is then
+        double milk, coffee, cocoa; // the stock after the order is saved
+    };
+    for (const Case &c : std::vector<Case>{{"edited, back to its own", true, "Latte", "Latte", 8, 10, 10},
+                                           {"edited, a third item", true, "Mocha", "Mocha", 10, 10, 8},
+                                           {"edited, a name no item has", true, "Espresso doppio", "Espresso", 10, 8, 10},
+                                           {"new line, another item", false, "Latte", "Latte", 8, 10, 10}}) {
+        SCOPED_TRACE(c.name);
+        YurnBoxes::getOrders().clear();
+        YurnBoxes::getItem().clear();
+        storeWare(QStringLiteral("milk"), 10);
+        storeWare(QStringLiteral("coffee"), 10);
+        storeWare(QStringLiteral("cocoa"), 10);
+        const std::map<QString, std::shared_ptr<Item>> menu{
+            {QStringLiteral("Latte"), storeItem(QStringLiteral("Latte"), 90000, {ingredient(QStringLiteral("milk"), 1)})},
+            {QStringLiteral("Espresso"),
+             storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)})},
+            {QStringLiteral("Mocha"), storeItem(QStringLiteral("Mocha"), 80000, {ingredient(QStringLiteral("cocoa"), 1)})}};
+        const auto &becomes = menu.at(QString::fromUtf8(c.becomes));
+        nav.reset();
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+        ASSERT_NE(screen, nullptr);
+        CustomDialog *dialog = nullptr;
+        if (c.edited) {
+            walk::clickRow(walk::findRow(QStringLiteral("Latte"), screen->grid()));
+            ASSERT_EQ(screen->state()->lines().size(), 1);
+            dialog = openTheLine(screen);
+        } else {
+            walk::clickText(QStringLiteral("افزودن آیتم"), screen);
+            dialog = visible<CustomDialog>();
+        }
+        ASSERT_NE(dialog, nullptr);
+        auto *panel = dialog->findChild<ItemToBillPanel *>();
+        ASSERT_NE(panel, nullptr);
+        pickSuggestion(panel->nameField(), QStringLiteral("Esp"), QStringLiteral("Espresso"));
+        ASSERT_EQ(panel->nameField()->text(), QStringLiteral("Espresso"));
+        QLineEdit *quantity = counterField(dialog, QStringLiteral("مقدار"));
+        ASSERT_NE(quantity, nullptr);
+        retype(panel->priceField(), QStringLiteral("65000"));
+        retype(quantity, QStringLiteral("2"));
+        retype(panel->nameField(), QString::fromUtf8(c.typed));
+        // The price levels offered are the item's the line now is.
+        const QString level = ItemTools::getSaleFieldLabel(0) + QStringLiteral(": ") + OrderTools::money(becomes->sale);
+        QStringList chips;
+        EXPECT_TRUE(walk::waitFor([&] {
+            chips.clear();
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    chips << b->text();
+            return chips.contains(level);
+        })) << chips.join(QLatin1Char('|')).toStdString();
+        walk::clickText(c.edited ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("افزودن به فاکتور"), dialog);
+        ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+        ASSERT_EQ(screen->state()->lines().size(), 1);
+        for (const auto &[name, item] : menu)
+            EXPECT_DOUBLE_EQ(screen->state()->countOf(item->itemId), item == becomes ? 2 : 0) << name.toStdString();
+
+        walk::clickText(QStringLiteral("saveOrder"), screen);
+        ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
+        const auto stored = YurnBoxes::getOrders().values().front();
+        // The price and quantity typed stay.
+        ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *becomes, QString::fromUtf8(c.typed), 65000));
+        EXPECT_DOUBLE_EQ(stored->items[0].quantity, 2);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), c.milk);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), c.coffee);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("cocoa")), c.cocoa);
+    }
 }
 
 // A percent discount leaves half a rial (or toman) owed: the band, the payment offered,

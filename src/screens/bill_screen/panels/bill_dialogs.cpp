@@ -261,7 +261,14 @@ WareToBillPanel::WareToBillPanel(const Purchase &line, bool isCost, bool returnB
     hide();
     for (QLineEdit *e : {m_price, m_name, m_description})
         connect(e, &QLineEdit::returnPressed, this, &WareToBillPanel::savePurchase);
-    auto follow = [this](const QString &) { readFields(); refresh(); };
+    auto follow = [this](const QString &) {
+        // A field set from the draft is no edit: reading the others back then would put
+        // their old texts over what the draft just took (a chosen ware's quantity 1).
+        if (m_filling)
+            return;
+        readFields();
+        refresh();
+    };
     connect(m_price, &QLineEdit::textChanged, this, follow);
     connect(m_quantity->lineEdit(), &QLineEdit::textChanged, this, follow);
     if (m_tax) {
@@ -286,6 +293,8 @@ void WareToBillPanel::readFields()
 
 void WareToBillPanel::refresh()
 {
+    const bool wasFilling = m_filling;
+    m_filling = true;
     if (m_name->text() != m_draft.nameText)
         m_name->setText(m_draft.nameText);
     if (m_price->text() != m_draft.priceText)
@@ -295,6 +304,7 @@ void WareToBillPanel::refresh()
     const int unitIndex = BillLineDraft::units().indexOf(m_draft.unit);
     if (unitIndex >= 0)
         m_unit->setCurrentIndex(unitIndex);
+    m_filling = wasFilling;
     const double total = m_draft.itemTotal();
     m_total->setText(MoneyRule::text(total));
     m_total->setStyleSheet(QStringLiteral("font-weight:bold;font-size:13pt;color:%1")

@@ -69,6 +69,7 @@ private:
     QCheckBox *m_return = nullptr;
     QLabel *m_total;
     QLabel *m_message;
+    bool m_filling = false; // the fields are being set from the draft
 };
 
 // The number dialog: "تایید" with a number closes it with that number; a text without a

@@ -19,27 +19,38 @@ BillLineDraft::BillLineDraft(const Purchase &line, bool isCost, bool returnBill)
 {
     nameText = line.wareName;
     priceText = priceFieldText(std::abs(line.price));
-    quantityText = plainNumber(line.quantity);
-    taxText = plainNumber(line.tax);
-    discountText = plainNumber(line.discount);
+    quantityText = utils::fieldNumber(line.quantity);
+    taxText = utils::fieldNumber(line.tax);
+    discountText = utils::fieldNumber(line.discount);
     unit = line.unit;
     descriptionText = line.description;
     deliveryDate = line.deliveryDate ? DateTimes::toQDateTime(*line.deliveryDate) : Clock::now();
     returnLine_ = line.price < 0;
 
+    // The line's own ware (or menu item) by its id; by its name only when the id names none.
     const QString id = line.wareId.value_or(QString());
-    if (YurnBoxes::isOpen(YurnBoxes::wareDb))
-        for (const auto &w : YurnBoxes::getRawWare().values())
-            if (w && ((!id.isEmpty() && w->wareId == id) || w->wareName == line.wareName)) {
+    if (YurnBoxes::isOpen(YurnBoxes::wareDb)) {
+        if (!id.isEmpty())
+            if (const auto w = YurnBoxes::getRawWare().get(id.toStdString()))
                 ware_ = *w;
-                break;
-            }
-    if (YurnBoxes::isOpen(YurnBoxes::itemDb))
-        for (const auto &i : YurnBoxes::getItem().values())
-            if (i && ((!id.isEmpty() && i->itemId == id) || i->itemName == line.wareName)) {
+        if (!ware_)
+            for (const auto &w : YurnBoxes::getRawWare().values())
+                if (w && w->wareName == line.wareName) {
+                    ware_ = *w;
+                    break;
+                }
+    }
+    if (YurnBoxes::isOpen(YurnBoxes::itemDb)) {
+        if (!id.isEmpty())
+            if (const auto i = YurnBoxes::getItem().get(id.toStdString()))
                 item_ = *i;
-                break;
-            }
+        if (!item_)
+            for (const auto &i : YurnBoxes::getItem().values())
+                if (i && i->itemName == line.wareName) {
+                    item_ = *i;
+                    break;
+                }
+    }
 }
 
 void BillLineDraft::setReturnLine(bool on)
@@ -110,10 +121,10 @@ std::optional<Purchase> BillLineDraft::save()
     const double quantity = std::clamp(number(quantityText), 0.0, 1000000.0);
     const double tax = returnLine_ && !isCost_ ? 0.0 : std::clamp(number(taxText), 0.0, 100.0);
     const double discount = std::clamp(number(discountText), 0.0, 100.0);
-    quantityText = plainNumber(quantity);
+    quantityText = utils::fieldNumber(quantity);
     if (!isCost_) {
-        taxText = plainNumber(tax);
-        discountText = plainNumber(discount);
+        taxText = utils::fieldNumber(tax);
+        discountText = utils::fieldNumber(discount);
     }
 
     Purchase &p = line_;
@@ -147,11 +158,7 @@ QStringList BillLineDraft::units()
             QStringLiteral("شاخه"),    QStringLiteral("بسته"), QStringLiteral("فنجان"), QStringLiteral("لیوان")};
 }
 
-QString BillLineDraft::priceFieldText(double value)
-{
-    const long long whole = std::llround(value);
-    return utils::showCount(whole);
-}
+QString BillLineDraft::priceFieldText(double value) { return utils::fieldNumber(value); }
 
 QString BillLineDraft::plainNumber(double value)
 {

@@ -129,8 +129,9 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(80);
     TextLimit::attach(m_description, LineDraft::maxDescription);
-    m_bar = new DescriptionBar([this] { return m_description->toPlainText(); },
-                               m_draft.picked() ? m_draft.picked()->itemId : QString(), false,
+    const auto chosen = m_draft.chosen();
+    m_chosenId = chosen ? chosen->itemId : QString();
+    m_bar = new DescriptionBar([this] { return m_description->toPlainText(); }, m_chosenId, false,
                                [this](const QString &v) {
                                    if (!v.isEmpty())
                                        m_description->setPlainText(v);
@@ -161,6 +162,7 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
     fillFromDraft();
     connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
         m_draft.name = t;
+        followChosen();
         recheck();
     });
     connect(m_price, &QLineEdit::textChanged, this, [this](const QString &t) {
@@ -190,8 +192,18 @@ QLineEdit *ItemToBillPanel::nameField() const { return m_name->lineEdit(); }
 void ItemToBillPanel::pickItem(const Item &item)
 {
     m_draft.pick(item);
-    m_bar->setGroupId(item.itemId);
     fillFromDraft();
+}
+
+void ItemToBillPanel::followChosen()
+{
+    const auto chosen = m_draft.chosen();
+    const QString id = chosen ? chosen->itemId : QString();
+    if (id == m_chosenId)
+        return;
+    m_chosenId = id;
+    m_bar->setGroupId(id);
+    refreshChips();
 }
 
 void ItemToBillPanel::openItemList()
@@ -226,6 +238,9 @@ void ItemToBillPanel::fillFromDraft()
     m_description->setPlainText(d.description);
     m_draft = d;
     refreshChips();
+    const auto chosen = m_draft.chosen();
+    m_chosenId = chosen ? chosen->itemId : QString();
+    m_bar->setGroupId(m_chosenId);
     refreshTotal();
 }
 

@@ -50,6 +50,9 @@ private:
     // changes) as soon as its cause does.
     void recheck();
     void refreshChips();
+    // After the name changed: the price levels and description snippets follow the menu
+    // item the line now is.
+    void followChosen();
     void fillFromDraft();
     void pickItem(const Item &item);
     LineDraft m_draft;
@@ -67,6 +70,7 @@ private:
     QPlainTextEdit *m_description;
     QLabel *m_total;
     QLabel *m_message = nullptr;
+    QString m_chosenId; // the item whose price levels and snippets show
 };
 
 // "پرداخت جدید" (its button "افزودن به فاکتور") / "ویرایش پرداخت" (its button "ذخیره تغییرات").

@@ -7,7 +7,6 @@
 #include "constants/typed_number.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
-#include "screens/orders_screen/services/order_tools.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -18,9 +17,9 @@ QString plain(double v)
     return utils::showNumber(v);
 }
 
-// A price as the field shows it: its fraction kept where it has one, so saving the line
-// again stores the price it had.
-QString separated(double v) { return OrderTools::amount(v); }
+// A price as the field shows it: grouped, its fraction kept where it has one (never cut to
+// the figure shown for money), so saving the line again stores the price it had.
+QString separated(double v) { return utils::fieldNumber(v); }
 
 double number(const QString &text) { return utils::stringToDoubleOr(text, 0); }
 
@@ -62,14 +61,18 @@ LineDraft::LineDraft(const std::optional<Item> &oldLine, double defaultDiscount)
     discountText = plain(l.discount.value_or(0));
     description = l.description;
     unit = l.unit.isEmpty() ? QStringLiteral("عدد") : l.unit;
-    // The menu item it came from, else the line itself, offers its price levels.
+    // The menu item it came from (by its id, else by its name), else the line itself,
+    // offers its price levels.
     try {
-        if (YurnBoxes::isOpen(YurnBoxes::itemDb))
-        for (const auto &item : YurnBoxes::getItem().values()) {
-            if (item && (item->itemId == l.itemId || item->itemName == l.itemName)) {
+        if (YurnBoxes::isOpen(YurnBoxes::itemDb)) {
+            if (const auto item = YurnBoxes::getItem().get(l.itemId.toStdString()))
                 picked_ = *item;
-                break;
-            }
+            if (!picked_)
+                for (const auto &item : YurnBoxes::getItem().values())
+                    if (item && item->itemName == l.itemName) {
+                        picked_ = *item;
+                        break;
+                    }
         }
     } catch (...) {
     }
@@ -88,12 +91,32 @@ void LineDraft::pick(const Item &menuItem)
         unit = menuItem.unit;
 }
 
+std::optional<Item> LineDraft::namedItem() const
+{
+    const QString trimmed = name.trimmed();
+    const Item *chosen = pickedHere_ && picked_ ? &*picked_ : oldLine_ ? &*oldLine_ : nullptr;
+    if (chosen && trimmed == chosen->itemName.trimmed())
+        return std::nullopt;
+    auto menuItem = menuItemNamed(trimmed);
+    if (menuItem && chosen && menuItem->itemId == chosen->itemId)
+        return std::nullopt;
+    return menuItem;
+}
+
+std::optional<Item> LineDraft::chosen() const
+{
+    if (auto named = namedItem())
+        return named;
+    return picked_;
+}
+
 QList<LineDraft::PriceOption> LineDraft::priceOptions() const
 {
     QList<PriceOption> out;
-    if (!picked_)
+    const std::optional<Item> item = chosen();
+    if (!item)
         return out;
-    const Item &i = *picked_;
+    const Item &i = *item;
     if (i.sale > 0)
         out.append({0, i.sale});
     const std::optional<double> levels[] = {i.sale2, i.sale3, i.sale4, i.sale5};
@@ -130,21 +153,19 @@ std::variant<Item, QString> LineDraft::save() const
         return missingNameMessage();
 
     Item line;
-    if (oldLine_ && pickedHere_ && picked_ && picked_->itemId != oldLine_->itemId) {
-        // Another menu item picked for an edited line: the line becomes that item (its
-        // id, recipe and group), with what was typed here.
+    if (const auto named = namedItem()) {
+        // The name typed last names another menu item: the line is that item (its id,
+        // recipe and group), with what was typed here; the edited line's own item named
+        // again is the line as it was.
+        line = oldLine_ && named->itemId == oldLine_->itemId ? *oldLine_ : Item::fromMap(named->toMap()).asOrderLine();
+    } else if (oldLine_ && pickedHere_ && picked_ && picked_->itemId != oldLine_->itemId) {
+        // Another menu item picked for an edited line (its name kept or changed to one no
+        // menu item has): the line becomes that item.
         line = Item::fromMap(picked_->toMap()).asOrderLine();
     } else if (oldLine_) {
         line = *oldLine_;
-        // A menu item's exact name typed over the line's own: the line is that item.
-        if (trimmed != oldLine_->itemName.trimmed())
-            if (const auto menuItem = menuItemNamed(trimmed); menuItem && menuItem->itemId != oldLine_->itemId)
-                line = Item::fromMap(menuItem->toMap()).asOrderLine();
     } else if (picked_) {
         line = Item::fromMap(picked_->toMap()).asOrderLine();
-    } else if (const auto menuItem = menuItemNamed(trimmed)) {
-        // A name typed exactly as a menu item's is that item: its recipe and group come along.
-        line = Item::fromMap(menuItem->toMap()).asOrderLine();
     } else {
         line.itemId = newRecordId();
         line.createDate = DateTimes::fromQDateTime(Clock::now());

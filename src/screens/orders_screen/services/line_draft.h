@@ -35,11 +35,16 @@ public:
     // and group), an edited line too.
     void pick(const Item &menuItem);
 
+    // The menu item the line is now: the last choice wins. A name typed exactly as another
+    // menu item's makes the line that item (after a pick too); any other name is a new
+    // name for the item picked, or for the edited line's own. None for a free line.
+    std::optional<Item> chosen() const;
+
     struct PriceOption {
         int level = 0; // 0..4
         double price = 0;
     };
-    // The picked item's prices above 0, level 1 first.
+    // The chosen item's prices above 0, level 1 first.
     QList<PriceOption> priceOptions() const;
     void choosePrice(const PriceOption &option);
 
@@ -63,6 +68,10 @@ public:
     static QStringList units();
 
 private:
+    // The stored menu item the typed name names, when it is not the one already chosen
+    // (picked here, else the edited line's own).
+    std::optional<Item> namedItem() const;
+
     std::optional<Item> oldLine_;
     std::optional<Item> picked_;
     bool pickedHere_ = false; // picked in this dialog, not found for the edited line
