@@ -42,6 +42,7 @@ enum : int {
     Status,                   // QString: a small mark under the trailing text ("تایید شده")
     PictureKey,               // qulonglong: the same for a card as long as nothing it shows changes
     StatusColor,              // QColor of the Status mark; invalid: teal with a check (a confirmed order)
+    SubtitleKept,             // int: the Subtitle's last characters kept whole (a time); the rest is cut first
 };
 }
 
