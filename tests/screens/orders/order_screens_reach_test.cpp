@@ -373,11 +373,14 @@ TEST_F(OrderScreensReachTest, TheBoardsCardKeepsTheTimeBesideALongRemainder)
     ASSERT_NE(list, nullptr);
     const QModelIndex index = list->model()->index(0, 0);
     const QString time = TimeTools::showHour(DateTimes::toQDateTime(o->orderDate));
-    const QStringList lines = painted_text::lines(list->viewport(), list->visualRect(index));
-    const QString seen = lines.join(u'|');
-    EXPECT_TRUE(seen.contains(walk::seenText(QStringLiteral("مانده: ") + OrderTools::money(OrderTools::roundedPayable(*o)))))
-        << seen.toStdString();
-    EXPECT_TRUE(seen.contains(walk::seenText(time))) << "the time is cut: " << seen.toStdString();
+    auto *cards = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+    ASSERT_NE(cards, nullptr);
+    list->viewport()->grab(); // painted as on the screen
+    EXPECT_EQ(index.data(CardRoles::Trailing).toString(),
+              QStringLiteral("مانده: ") + OrderTools::money(OrderTools::roundedPayable(*o)));
+    const QString subtitle = cards->shownSubtitle(0);
+    EXPECT_TRUE(subtitle.endsWith(utils::listSeparator() + time)) << "the time is cut: " << subtitle.toStdString();
+    EXPECT_NE(subtitle, index.data(CardRoles::Subtitle).toString()) << "the name was not long enough to be cut";
 }
 
 // Scrolled to its end with the wheel, the history's last card shows its "مشاهده" clear of

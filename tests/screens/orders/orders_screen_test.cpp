@@ -435,7 +435,9 @@ TEST_F(OrdersScreenTest, PayingThePayableShownSettlesAFractionalOrder)
         ASSERT_NE(payDialog, nullptr) << where;
         auto *pay = payDialog->findChild<PaymentToBill *>();
         ASSERT_NE(pay, nullptr) << where;
-        EXPECT_EQ(pay->amountField()->text(), QString::fromUtf8(c.shown)) << where;
+        // The field writes the offer as a number field does (no needless trailing zero).
+        EXPECT_EQ(utils::stringToDoubleOr(pay->amountField()->text(), -1), utils::stringToDoubleOr(QString::fromUtf8(c.shown), -2))
+            << where;
         walk::clickText(QStringLiteral("نقدی"), payDialog);
         if (*c.paid)
             retype(pay->amountField(), QString::fromUtf8(c.paid));

@@ -453,6 +453,8 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
 
 QString CardRowDelegate::shownTitle(int row) const { return m_shownTitles.value(row); }
 
+QString CardRowDelegate::shownSubtitle(int row) const { return m_shownSubtitles.value(row); }
+
 void CardRowDelegate::drawAhead(QListView *list)
 {
     QPointer<QListView> view(list);
@@ -597,8 +599,10 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
     p->setFont(small);
     p->setPen(QColor(0x61, 0x61, 0x61));
     top += lineH;
+    const QString shownSubtitle = f.elidedBefore(Fonts::small, d.subtitle, d.subtitleKept, textWidth);
     p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
-                f.elidedBefore(Fonts::small, d.subtitle, d.subtitleKept, textWidth));
+                shownSubtitle);
+    m_shownSubtitles.insert(index.row(), shownSubtitle);
     if (three) {
         top += lineH;
         p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,

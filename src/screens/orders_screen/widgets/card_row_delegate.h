@@ -73,6 +73,8 @@ public:
     // The title the row's card showed when it was last drawn, as it was drawn (with the
     // marks that keep its direction; "…" where it was cut); "" before it was drawn.
     QString shownTitle(int row) const;
+    // The same of the subtitle line.
+    QString shownSubtitle(int row) const;
 
     // Draws, after each step of `list`'s scroll, the pictures of the few cards just beyond
     // those in view, so that the next step copies them instead of laying them out.
@@ -98,4 +100,5 @@ private:
     QRect actionRect(const QStyleOptionViewItem &option, const Card &card, const QRect &cardRect, int i) const;
     mutable std::unique_ptr<Fonts> m_fonts;
     mutable QHash<int, QString> m_shownTitles;
+    mutable QHash<int, QString> m_shownSubtitles;
 };
