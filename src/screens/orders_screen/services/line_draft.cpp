@@ -20,7 +20,7 @@ QString plain(double v)
 
 // A price as the field shows it: its fraction kept where it has one, so saving the line
 // again stores the price it had.
-QString separated(double v) { return OrderTools::amount(v); }
+QString separated(double v) { return OrderTools::fieldAmount(v); }
 
 double number(const QString &text) { return utils::stringToDoubleOr(text, 0); }
 
