@@ -87,14 +87,15 @@ bool isWholeCurrency(const QString &currencyCode)
 QString addSeparator(double value, const QString &currencyCode, bool showDecimal)
 {
     const QString code = currencyCode.isNull() ? currentCurrency() : currencyCode;
-    QString text = groupedTwoDecimals(value);
-    if (isWholeCurrency(code) || !showDecimal) {
-        const qsizetype point = text.indexOf(QLatin1Char('.'));
-        if (point >= 0)
-            text.truncate(point);
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-    }
+    if (!std::isfinite(value) || !(isWholeCurrency(code) || !showDecimal))
+        return toPersianDigits(groupedTwoDecimals(value));
+    // Whole: the hundredths first (0.1 + 0.2 style noise never tips a half), then the
+    // half away from zero, as MoneyRule::figure rounds.
+    double whole = std::round(std::round(value * 100.0) / 100.0);
+    if (whole == 0)
+        whole = 0; // no "-0"
+    QString text = groupedTwoDecimals(whole);
+    text.truncate(text.indexOf(QLatin1Char('.')));
     return toPersianDigits(text);
 }
 

@@ -17,9 +17,10 @@ namespace utils {
 
 // Formats an amount with thousands separators and Persian digits: two decimals
 // ("#,##0.00" with ',' and '.'), or no decimals for rial and toman ("IRT", "IRR",
-// "ریال", "تومان") or when showDecimal is false. Dropped decimals are cut after the
-// two-decimal rounding (1234.999 in toman gives ۱,۲۳۵). A null currencyCode means the
-// current shop currency (see currentCurrency).
+// "ریال", "تومان") or when showDecimal is false. A whole figure is rounded half away
+// from zero, as MoneyRule::figure rounds (1234.5 in toman gives ۱,۲۳۵, 1234.4 gives
+// ۱,۲۳۴, -0.4 gives ۰), so a figure reads the same in every list and paper. A null
+// currencyCode means the current shop currency (see currentCurrency).
 QString addSeparator(double value, const QString &currencyCode = QString(), bool showDecimal = true);
 
 // A figure as the user reads it: Persian digits, ',' between groups of three, at most

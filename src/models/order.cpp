@@ -201,7 +201,7 @@ TextPool::Id interned(const QString &text)
 } // namespace
 
 OrderDigest::OrderDigest(MadeHere, const Fields &f, std::span<const Line> lines, Line *tail)
-    : payable_(f.payable), orderMicros_(f.orderMicros), modifiedMicros_(f.modifiedMicros),
+    : payable_(f.payable), paid_(f.paid), orderMicros_(f.orderMicros), modifiedMicros_(f.modifiedMicros),
       dueMicros_(f.dueMicros.value_or(0)), billNumber_(f.billNumber.value_or(0)), tableNumber_(f.tableNumber.value_or(0)),
       first_(0), last_(0), gross_(0), discounts_(0), tax_(0), cash_(0), pos_(0), card_(0), cheque_(0), userId_(f.userId),
       userName_(0), customerName_(f.customerName), lineCount_(std::uint32_t(lines.size())), flags_(0), lines_(tail)
@@ -281,6 +281,7 @@ std::shared_ptr<const OrderDigest> OrderDigest::of(const Order &order)
 {
     Fields d;
     d.payable = order.payable();
+    d.paid = order.paymentSum();
     d.orderMicros = DateTimes::micros(order.orderDate);
     d.orderUtc = DateTimes::isUtc(order.orderDate);
     d.modifiedMicros = DateTimes::micros(order.modifiedDate);
@@ -432,6 +433,7 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
             for (const EncodedOrder::Payment &p : read.payments)
                 paid += p.amount;
             d.payable = payableOf(lines, paid);
+            d.paid = paid;
             OrderTotals &t = d.totals.emplace();
             if (read.userName) {
                 t.hasUser = true;
@@ -483,6 +485,7 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
         }
     }
     d.payable = payableOf(lines, paid);
+    d.paid = paid;
     return OrderDigest::make(d, kept);
 }
 

@@ -76,6 +76,7 @@ public:
     using Line = OrderTotals::Line; // a line's quantity and amount count only with totals()
 
     double payable() const { return payable_; } // Order::payable, unrounded
+    double paid() const { return paid_; }       // Order::paymentSum, every kind of payment
     std::int64_t orderMicros() const { return orderMicros_; }
     std::int64_t modifiedMicros() const { return modifiedMicros_; }
     std::optional<std::int64_t> dueMicros() const { return optional(kHasDue, dueMicros_); }
@@ -104,6 +105,7 @@ public:
     // What a digest is made of: its own fields, then its lines.
     struct Fields {
         double payable = 0;
+        double paid = 0;
         std::int64_t orderMicros = 0;
         std::int64_t modifiedMicros = 0;
         std::optional<std::int64_t> dueMicros;
@@ -134,7 +136,7 @@ private:
         return flags_ & flag ? std::optional<std::int64_t>(value) : std::nullopt;
     }
 
-    double payable_;
+    double payable_, paid_;
     std::int64_t orderMicros_, modifiedMicros_, dueMicros_, billNumber_, tableNumber_;
     // The totals' own (at is orderMicros_).
     std::int64_t first_, last_;

@@ -27,18 +27,22 @@ TEST_P(AddSeparatorTest, FormatsWithPersianDigits)
 
 INSTANTIATE_TEST_SUITE_P(Money, AddSeparatorTest, ::testing::Values(
     MoneyCase{1234567.891, "USD", true, "۱,۲۳۴,۵۶۷.۸۹"},
-    MoneyCase{1234567.891, "IRT", true, "۱,۲۳۴,۵۶۷"},
-    MoneyCase{1234567.891, "IRR", true, "۱,۲۳۴,۵۶۷"},
-    MoneyCase{1234567.891, "ریال", true, "۱,۲۳۴,۵۶۷"},
-    MoneyCase{1234567.891, "تومان", true, "۱,۲۳۴,۵۶۷"},
+    MoneyCase{1234567.891, "IRT", true, "۱,۲۳۴,۵۶۸"},
+    MoneyCase{1234567.891, "IRR", true, "۱,۲۳۴,۵۶۸"},
+    MoneyCase{1234567.891, "ریال", true, "۱,۲۳۴,۵۶۸"},
+    MoneyCase{1234567.891, "تومان", true, "۱,۲۳۴,۵۶۸"},
     MoneyCase{1234.999, "IRT", true, "۱,۲۳۵"},
-    MoneyCase{1234.5, "IRT", true, "۱,۲۳۴"},
-    MoneyCase{1234.5, "USD", false, "۱,۲۳۴"},
+    // Whole currencies round half away from zero, as the figure owed is rounded.
+    MoneyCase{1234.5, "IRT", true, "۱,۲۳۵"},
+    MoneyCase{1234.4, "ریال", true, "۱,۲۳۴"},
+    MoneyCase{41737.5, "ریال", true, "۴۱,۷۳۸"},
+    MoneyCase{1234.5, "USD", false, "۱,۲۳۵"},
     MoneyCase{1234.5, "EUR", true, "۱,۲۳۴.۵۰"},
     MoneyCase{0, "USD", true, "۰.۰۰"},
     MoneyCase{0, "IRT", true, "۰"},
     MoneyCase{-1234.5, "USD", true, "-۱,۲۳۴.۵۰"},
-    MoneyCase{-1234.5, "IRT", true, "-۱,۲۳۴"},
+    MoneyCase{-1234.5, "IRT", true, "-۱,۲۳۵"},
+    MoneyCase{-0.5, "IRR", true, "-۱"},
     MoneyCase{-0.001, "USD", true, "۰.۰۰"},
     MoneyCase{-0.4, "IRT", true, "۰"},
     MoneyCase{999.995, "USD", true, "۱,۰۰۰.۰۰"},
@@ -52,7 +56,7 @@ TEST(AddSeparator, TakesTheCurrentCurrencyWhenNoneIsGiven)
 {
     // Without a source the current currency is the default "ریال": no decimals.
     utils::setCurrentCurrencySource(nullptr);
-    EXPECT_EQ(utils::addSeparator(1234.56), QStringLiteral("۱,۲۳۴"));
+    EXPECT_EQ(utils::addSeparator(1234.56), QStringLiteral("۱,۲۳۵"));
     utils::setCurrentCurrencySource([] { return QStringLiteral("USD"); });
     EXPECT_EQ(utils::addSeparator(1234.56), QStringLiteral("۱,۲۳۴.۵۶"));
     // An explicit empty code is a currency with decimals, not "the current one".

@@ -130,7 +130,8 @@ TEST_F(UserProviderTest, MoneyFormattingFollowsTheShopCurrency)
     EXPECT_EQ(utils::addSeparator(1234.5), QStringLiteral("۱,۲۳۴.۵۰"));
     shop.currency = QStringLiteral("تومان");
     AppProviders::user().getData(shop);
-    EXPECT_EQ(utils::addSeparator(1234.5), QStringLiteral("۱,۲۳۴"));
+    // Whole currencies round half away from zero, as every figure owed is read.
+    EXPECT_EQ(utils::addSeparator(1234.5), QStringLiteral("۱,۲۳۵"));
 }
 
 TEST_F(UserProviderTest, SmallNotifiers)

@@ -36,6 +36,7 @@
 #include "screens/orders_screen/parts/order_parts.h"
 #include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
 
 namespace {
@@ -318,7 +319,8 @@ void AddOrderScreen::openQuickAdd()
 void AddOrderScreen::openPaymentDialog(int index)
 {
     std::optional<Payment> old;
-    double amount = m_state->payable();
+    // A new payment offers the figure the band shows owed: taken as offered, it settles.
+    double amount = OrderTools::figures(*m_state).owed;
     if (index >= 0 && index < m_state->payments().size()) {
         old = m_state->payments()[index];
         amount = old->amount;

@@ -173,7 +173,7 @@ public:
             // The name as typed, its own direction kept apart from the Persian card around it.
             return BidiText::persianLine(BidiText::isolate(e.itemName));
         case CardRoles::Subtitle:
-            return utils::addSeparator(e.quantity * e.sale);
+            return OrderTools::amount(e.quantity * e.sale);
         case CardRoles::Trailing:
             return OrderTools::count(e.quantity);
         case CardRoles::Actions:

@@ -28,6 +28,8 @@
 #include "common/widgets/info_panel_row.h"
 #include "common/widgets/range_slider.h"
 #include "constants/utils.h"
+#include "screens/orders_screen/services/order_tools.h"
+#include "common/time/time.h"
 #include "order_fixture.h"
 #include "painted_text.h"
 #include "providers/app_providers.h"
@@ -150,7 +152,7 @@ QMap<QString, QString> rowsOf(QWidget *root)
 // the row says the order is settled).
 double figureSum(const QMap<QString, QString> &rows)
 {
-    const QStringList added{QStringLiteral("جمع کل فاکتور:"), QStringLiteral("مالیات:")};
+    const QStringList added{QStringLiteral("جمع کل فاکتور:"), QStringLiteral("مالیات:"), QStringLiteral("گرد کردن:")};
     const QStringList taken{QStringLiteral("پرداخت شده:"), QStringLiteral("پرداخت نقد:"), QStringLiteral("پرداخت کارتخوان:"),
                             QStringLiteral("کارت به کارت:"), QStringLiteral("سایر پرداخت‌ها:"), QStringLiteral("تخفیف:")};
     double sum = 0;
@@ -332,6 +334,87 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
     EXPECT_TRUE(rows.value(QStringLiteral("تخفیف:")).startsWith(utils::addSeparator(300000)));
     EXPECT_EQ(rows.value(QStringLiteral("مانده فاکتور:")), QStringLiteral("تسویه شده"));
     EXPECT_DOUBLE_EQ(figureSum(rows), 0);
+}
+
+// Quick add's chosen list reads as the order it makes: two entries of 12,345.5 show
+// 12,346 each under a total of 24,692; in the history the order's details list the same
+// sum, the rounding the lines' figures lose (−1) and what remains, and they add up to the
+// remainder on its card and in the history's sum.
+TEST_F(OrderScreensReachTest, QuickAddsChosenListAddsUpAsTheHistoryShowsTheOrder)
+{
+    storeItem(QStringLiteral("Bun"), 12345.5);
+    storeItem(QStringLiteral("Roll"), 12345.5);
+    const QString currency = QLatin1Char(' ') + AppProviders::user().currency();
+    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(editor, nullptr);
+    walk::clickText(QStringLiteral("افزودن سریع"), editor);
+    testing_store::drainEvents();
+    auto *quick = qobject_cast<QuickAddScreen *>(navigator().currentPage()->screen());
+    ASSERT_NE(quick, nullptr);
+    clickRow(quick->grid(), 0);
+    clickRow(quick->grid(), 1);
+    QListView *chosen = quick->selectionView();
+    ASSERT_EQ(chosen->model()->rowCount(), 2);
+    double added = 0;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = chosen->model()->index(row, 0);
+        chosen->scrollTo(index);
+        const QStringList lines = painted_text::lines(chosen->viewport(), chosen->visualRect(index));
+        EXPECT_TRUE(lines.join(u'|').contains(walk::seenText(QStringLiteral("۱۲,۳۴۶")))) << lines.join(u'|').toStdString();
+        added += utils::stringToDoubleOr(index.data(CardRoles::Subtitle).toString(), -1);
+    }
+    QString total;
+    for (QLabel *label : quick->bottomBar()->findChildren<QLabel *>())
+        if (label->text().endsWith(currency))
+            total = label->text();
+    EXPECT_EQ(total, QStringLiteral("۲۴,۶۹۲") + currency);
+    EXPECT_DOUBLE_EQ(added, 24692);
+
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), quick);
+    testing_store::drainEvents();
+    ASSERT_EQ(editor->state()->lines().size(), 2);
+    walk::clickText(QStringLiteral("saveOrder"), editor);
+    ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
+
+    auto *history = open<OrderScreen>(QStringLiteral("/order-screen"), {}, QSize(1280, 800));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->sumLabel()->text(), QStringLiteral("مجموع مانده: ۲۴,۶۹۱") + currency);
+    clickRow(history->list(), 0);
+    const auto rows = rowsOf(history->sideColumn());
+    EXPECT_EQ(rows.value(QStringLiteral("جمع کل فاکتور:")), walk::seenText(total));
+    EXPECT_EQ(rows.value(QStringLiteral("گرد کردن:")), walk::seenText(QStringLiteral("-۱") + currency));
+    EXPECT_DOUBLE_EQ(figureSum(rows), 24691);
+}
+
+// A remainder as long as a card can hold never cuts the time the order was made at on the
+// board at 800 x 600: a long name before it is cut instead.
+TEST_F(OrderScreensReachTest, TheBoardsCardKeepsTheTimeBesideALongRemainder)
+{
+    Item big = line(QStringLiteral("کیک"), 3, 41234567.5);
+    big.discount = 7.25;
+    auto o = order({big}, 1);
+    User customer;
+    customer.name = QStringLiteral("مشتری با نامی بسیار بلند برای آزمودن کارت سفارش");
+    o->customer = customer;
+    o->orderDate = DateTimes::fromQDateTime(QDateTime(QDate::currentDate(), QTime(9, 41)));
+    YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"), {}, QSize(800, 600));
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(board->window()));
+    walk::click(board->tabButtons()[2]);
+    ASSERT_EQ(board->model()->rowCount(), 1);
+    QListView *list = board->list();
+    ASSERT_NE(list, nullptr);
+    const QModelIndex index = list->model()->index(0, 0);
+    const QString time = TimeTools::showHour(DateTimes::toQDateTime(o->orderDate));
+    auto *cards = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+    ASSERT_NE(cards, nullptr);
+    list->viewport()->grab(); // painted as on the screen
+    EXPECT_EQ(index.data(CardRoles::Trailing).toString(),
+              QStringLiteral("مانده: ") + OrderTools::money(OrderTools::roundedPayable(*o)));
+    const QString subtitle = cards->shownSubtitle(0);
+    EXPECT_TRUE(subtitle.endsWith(utils::listSeparator() + time)) << "the time is cut: " << subtitle.toStdString();
+    EXPECT_NE(subtitle, index.data(CardRoles::Subtitle).toString()) << "the name was not long enough to be cut";
 }
 
 // Scrolled to its end with the wheel, the history's last card shows its "مشاهده" clear of

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "models/shop.h"
 #include "order_fixture.h"
@@ -252,10 +253,10 @@ TEST(OrderRules, TakeawayAndRoundedPayable)
     EXPECT_GT(OrderTools::roundToCurrency(2), 0.0);
 }
 
-// Percent discounts and taxes leave fractions in rial and toman as in any currency:
-// the payable the order screens show is the payable owed, so paying exactly what is
-// shown settles the order and takes it off the board, and a remainder shown is a
-// remainder owed.
+// Percent discounts and taxes leave fractions; what is owed is read as a figure of the
+// currency (whole rials and tomans, half away from zero; hundredths otherwise), so paying
+// exactly what is shown settles the order and takes it off the board, a remainder shown
+// is a remainder owed, and a residue under the smallest figure never keeps it open.
 TEST_F(OrderToolsTest, TheAmountShownOwedIsWhatSettlesTheOrder)
 {
     utils::setCurrentCurrencySource([] { return AppProviders::user().currency(); });
@@ -263,16 +264,17 @@ TEST_F(OrderToolsTest, TheAmountShownOwedIsWhatSettlesTheOrder)
     struct Case {
         const char *currency;
         double sale, quantity, discount, tax;
-        const char *shown;     // the payable as shown, and offered to a new payment
-        const char *afterWhole; // what is shown once the whole part of it alone is paid
+        const char *shown;      // the figure owed, and offered to a new payment
+        const char *afterWhole; // what is shown once the whole part of the payable alone is paid
     };
     for (const Case &c : std::vector<Case>{
-             {"ریال", 45000, 1, 7.25, 0, "۴۱,۷۳۷.۵", "۰.۵"},
-             {"تومان", 45000, 1, 7.25, 0, "۴۱,۷۳۷.۵", "۰.۵"},
-             {"ریال", 12500, 3, 0, 9.1, "۴۰,۹۱۲.۵", "۰.۵"},
-             {"تومان", 1000, 1, 33.333, 0, "۶۶۶.۶۷", "۰.۶۷"},
-             {"ریال", 999.99, 3, 0, 0, "۲,۹۹۹.۹۷", "۰.۹۷"},
-             {"تومان", 0.1, 3, 0, 0, "۰.۳", "۰.۳"},
+             {"ریال", 45000, 1, 7.25, 0, "۴۱,۷۳۸", "۱"},
+             {"تومان", 45000, 1, 7.25, 0, "۴۱,۷۳۸", "۱"},
+             {"ریال", 12500, 3, 0, 9.1, "۴۰,۹۱۳", "۱"},
+             {"تومان", 1000, 1, 33.333, 0, "۶۶۷", "۱"},
+             {"ریال", 999.99, 3, 0, 0, "۳,۰۰۰", "۱"},
+             // Settled under the earlier rule: 0.4 of a rial is no figure owed.
+             {"ریال", 41737.4, 1, 0, 0, "۴۱,۷۳۷", "۰"},
              {"ریال", 10000, 2, 10, 9, "۱۹,۸۰۰", "۰"},
              {"USD", 45000, 1, 7.25, 0, "۴۱,۷۳۷.۵۰", "۰.۵۰"}}) {
         const std::string where = std::string(c.currency) + " " + c.shown;
@@ -284,32 +286,163 @@ TEST_F(OrderToolsTest, TheAmountShownOwedIsWhatSettlesTheOrder)
         l.tax = c.tax;
         auto o = order({l}, 1);
         o->orderDate = DateTimes::fromQDateTime(now);
-        EXPECT_EQ(OrderTools::amount(o->payable()), QString::fromUtf8(c.shown)) << where;
-        EXPECT_EQ(OrderTools::money(o->payable()), QString::fromUtf8(c.shown) + QLatin1Char(' ') + shop.currency) << where;
+        EXPECT_EQ(OrderTools::amount(OrderTools::roundedPayable(*o)), QString::fromUtf8(c.shown)) << where;
+        EXPECT_EQ(OrderTools::money(OrderTools::roundedPayable(*o)), QString::fromUtf8(c.shown) + QLatin1Char(' ') + shop.currency)
+            << where;
         EXPECT_EQ(OrderBoardGroups::group({o}, now).all.size(), 1u) << where;
 
         // The whole part paid in cash: what is left shows, and the order stays open
         // exactly when something shows.
         auto part = std::make_shared<Order>(*o);
         part->payments = {payment(std::floor(o->payable()), PayMethod::cash)};
-        const QString left = OrderTools::amount(part->payable());
+        const QString left = OrderTools::amount(OrderTools::roundedPayable(*part));
         EXPECT_EQ(left, QString::fromUtf8(c.afterWhole)) << where;
         const bool nothingShown = utils::stringToDoubleOr(left, -1) == 0;
         EXPECT_EQ(OrderTools::roundedPayable(*part) <= 0, nothingShown) << where;
         EXPECT_EQ(OrderBoardGroups::group({part}, now).all.empty(), nothingShown) << where;
 
         // The new payment offers what is shown; taken as offered, in cash, it settles.
-        PaymentDraft offer(o->payable());
+        PaymentDraft offer(OrderTools::roundedPayable(*o));
         EXPECT_EQ(utils::toPersianDigits(offer.amountText), QString::fromUtf8(c.shown)) << where;
         offer.methodLabel = QStringLiteral("نقدی");
         const auto paid = offer.build();
         ASSERT_TRUE(paid) << where;
         o->payments = {*paid};
         EXPECT_EQ(OrderTools::roundedPayable(*o), 0.0) << where;
-        EXPECT_EQ(OrderTools::amount(o->payable()), c.currency == std::string("USD") ? QStringLiteral("۰.۰۰") : QStringLiteral("۰"))
+        EXPECT_EQ(OrderTools::amount(OrderTools::roundedPayable(*o)),
+                  c.currency == std::string("USD") ? QStringLiteral("۰.۰۰") : QStringLiteral("۰"))
             << where;
         EXPECT_TRUE(OrderBoardGroups::group({o}, now).all.empty()) << where;
     }
+    utils::setCurrentCurrencySource(nullptr);
+}
+
+// The totals of an order add up as they are shown: the sum less what was paid and the
+// discount plus the tax (and a rounding, when a line's own amount has a fraction) is the
+// remainder shown, in the details' rows as in the figures; a payment of the discount kind
+// counts once, as discount; a line's card shows the discount the totals take off.
+TEST_F(OrderToolsTest, TheTotalsRowsAddUpToTheRemainderShown)
+{
+    utils::setCurrentCurrencySource([] { return AppProviders::user().currency(); });
+    auto withRates = [](Item l, double discount, double tax) {
+        l.discount = discount;
+        l.tax = tax;
+        return l;
+    };
+    struct Case {
+        const char *what;
+        const char *currency;
+        QList<Item> lines;
+        QList<Payment> payments;
+        double sum, paid, discount, tax, rounding, owed;
+    };
+    const std::vector<Case> cases = {
+        {"cake 7.25%", "ریال", {withRates(line("cake", 1, 45000), 7.25, 0)}, {}, 45000, 0, 3262, 0, 0, 41738},
+        {"cake 7.25% paid as offered", "ریال", {withRates(line("cake", 1, 45000), 7.25, 0)},
+         {payment(41738, PayMethod::cash)}, 45000, 41738, 3262, 0, 0, 0},
+        {"cake 7.25% paid the cut figure", "تومان", {withRates(line("cake", 1, 45000), 7.25, 0)},
+         {payment(41737, PayMethod::cash)}, 45000, 41737, 3262, 0, 0, 1},
+        {"a discount payment counts once", "ریال",
+         {line("a", 1, 50000), withRates(line("b", 1, 90000), 0, 9)},
+         {payment(50000, PayMethod::cash), payment(5000, PayMethod::discount)}, 140000, 50000, 5000, 8100, 0, 93100},
+        {"tax half", "ریال", {withRates(line("t", 3, 12500), 0, 9.1)}, {}, 37500, 0, 0, 3413, 0, 40913},
+        {"discount and tax", "تومان", {withRates(line("d", 1, 45000), 7.25, 9.1)},
+         {payment(1000, PayMethod::atm), payment(0.4, PayMethod::discount)}, 45000, 1000, 3262, 4095, 0, 44833},
+        {"lines with fractions", "ریال", {line("f", 1, 1000.5), line("g", 1, 1000.5)}, {}, 2002, 0, 0, 0, -1, 2001},
+        {"dollars", "USD", {withRates(line("u", 1, 10.01), 33.333, 0)}, {payment(1, PayMethod::card)}, 10.01, 1, 3.34,
+         0, 0, 5.67},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Shop shop;
+        shop.currency = QString::fromUtf8(c.currency);
+        AppProviders::user().getData(shop);
+        auto o = order(c.lines, 1);
+        o->payments = c.payments;
+        const OrderTools::Figures f = OrderTools::figures(*o);
+        EXPECT_DOUBLE_EQ(f.sum, c.sum);
+        EXPECT_DOUBLE_EQ(f.paid, c.paid);
+        EXPECT_DOUBLE_EQ(f.discount, c.discount);
+        EXPECT_DOUBLE_EQ(f.tax, c.tax);
+        EXPECT_DOUBLE_EQ(f.rounding, c.rounding);
+        EXPECT_DOUBLE_EQ(f.owed, c.owed);
+        EXPECT_EQ(f.owed, OrderTools::roundedPayable(*o));
+        // The details' rows read as shown and added: + the sum and the tax and the
+        // rounding, − the payments and the discount.
+        for (const bool byMethod : {false, true}) {
+            double added = 0;
+            for (const OrderTools::TotalRow &r : OrderTools::totalRows(*o, byMethod)) {
+                const double shown = utils::stringToDoubleOr(OrderTools::amount(r.amount), 1e18);
+                const bool plus = r.title == QStringLiteral("جمع کل فاکتور:") || r.title == QStringLiteral("مالیات:")
+                                  || r.title == QStringLiteral("گرد کردن:");
+                added += plus ? shown : -shown;
+            }
+            EXPECT_DOUBLE_EQ(MoneyRule::figure(added), utils::stringToDoubleOr(OrderTools::amount(f.owed), 1e18))
+                << (byMethod ? "by method" : "one paid row");
+        }
+        // One line: its card's discount and tax are the totals'.
+        if (c.lines.size() == 1) {
+            const OrderTools::LineFigures lf = OrderTools::lineFigures(c.lines.front());
+            EXPECT_DOUBLE_EQ(lf.amount, c.sum);
+            EXPECT_DOUBLE_EQ(lf.tax, c.tax);
+        }
+    }
+    utils::setCurrentCurrencySource(nullptr);
+}
+
+// An order settled under the earlier rule (its remainder rounded to no whole rial) is
+// settled under this one: off the board, out of the unsettled filter and out of its
+// customer's remainder in the history, read from the stored orders' digests as the lists
+// read them.
+TEST_F(OrderToolsTest, AnOrderSettledUnderTheEarlierRuleStaysSettled)
+{
+    utils::setCurrentCurrencySource([] { return AppProviders::user().currency(); });
+    Shop shop;
+    shop.currency = QStringLiteral("ریال");
+    AppProviders::user().getData(shop);
+    const QDateTime now(QDate(2026, 5, 2), QTime(12, 0));
+    User sara;
+    sara.name = QStringLiteral("Sara");
+    auto legacy = order({line(QStringLiteral("cake"), 1, 41737.4)}, 1);
+    legacy->payments = {payment(41737, PayMethod::cash)};
+    Item cut = line(QStringLiteral("cake"), 1, 45000);
+    cut.discount = 7.25;
+    auto open = order({cut}, 2); // 41,737.5 owed, 41,737 paid: one rial still owed
+    open->payments = {payment(41737, PayMethod::cash)};
+    for (const auto &o : {legacy, open}) {
+        o->customer = sara;
+        o->orderDate = DateTimes::fromQDateTime(now);
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    }
+    EXPECT_EQ(OrderTools::roundedPayable(*legacy), 0.0);
+    EXPECT_EQ(OrderTools::roundedPayable(*open), 1.0);
+    const auto onBoard = OrderBoardGroups::group(OrderTools::storedOrders(), now).all;
+    ASSERT_EQ(onBoard.size(), 1u);
+    EXPECT_EQ(onBoard.front()->orderId, open->orderId);
+
+    OrderListIndex index;
+    const std::vector<OrderRow> &rows = index.refresh();
+    ASSERT_EQ(rows.size(), 2u);
+    const OrderBoardRows board = OrderBoardRows::group(rows, now);
+    ASSERT_EQ(board.all.size(), 1u);
+    EXPECT_EQ(board.all.front()->order()->orderId, open->orderId);
+    EXPECT_EQ(board.todaySum, 1.0);
+
+    FilterProvider unsettled;
+    unsettled.payableFilter = ButtonLogic::only(ButtonLogic::Segment::unsettled);
+    FilterProvider settled;
+    settled.payableFilter = ButtonLogic::only(ButtonLogic::Segment::settled);
+    FilterProvider all;
+    const QString label = OrderTools::sortLabels().first();
+    for (const auto &[filter, count] : std::vector<std::pair<const FilterProvider *, std::size_t>>{
+             {&unsettled, 1u}, {&settled, 1u}, {&all, 2u}}) {
+        const OrderListIndex::Shown &shown = index.shown(QStringLiteral("sara"), label, *filter, false);
+        EXPECT_EQ(shown.rows->size(), count);
+        // The customer's remainder in the history: the one rial of the open order.
+        EXPECT_EQ(shown.sum, filter == &settled ? 0.0 : 1.0);
+    }
+    EXPECT_TRUE(OrderFilter::passes(settled, *legacy));
+    EXPECT_FALSE(OrderFilter::passes(unsettled, *legacy));
     utils::setCurrentCurrencySource(nullptr);
 }
 

@@ -1,5 +1,7 @@
 // The order screens driven offscreen: the editor with its grid, dialogs, leave guard and
 // save; quick add; the history with its filter and details; the board.
+#include <map>
+
 #include <QCheckBox>
 #include <QDebug>
 #include <QDir>
@@ -60,6 +62,7 @@
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/items_screen/services/item_tools.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "services/stocked_save/stocked_save.h"
@@ -433,8 +436,36 @@ TEST_F(OrdersScreenTest, ANameTypedAfterAPickIsTheItemTheLineBecomes)
     }
 }
 
-// A percent discount leaves half a rial (or toman) owed: the band, the payment offered,
-// the board and the history show it, and paying what is shown settles the order.
+namespace {
+
+// The editor's total rows as the screen shows them, read and added as a person adds
+// them: + the sum, the tax and a rounding, − the payments and the discount (cash, pos and
+// card are parts of the payments). Also gives each row's text by its label.
+double addedRows(OrderSummaryCard *summary, std::map<QString, QString> *shown = nullptr)
+{
+    double added = 0;
+    for (TextDataField *row : summary->findChildren<TextDataField *>()) {
+        if (!row->isVisible())
+            continue;
+        const QString label = row->findChildren<QLabel *>().front()->text();
+        const double amount = utils::stringToDoubleOr(row->amountText(), 1e18);
+        if (shown)
+            (*shown)[label] = row->amountText();
+        if (label == QStringLiteral("جمع فاکتور / خرید") || label == QStringLiteral("مالیات")
+            || label == QStringLiteral("گرد کردن"))
+            added += amount;
+        else if (label == QStringLiteral("جمع پرداختی‌ها") || label == QStringLiteral("تخفیف"))
+            added -= amount;
+    }
+    return added;
+}
+
+} // namespace
+
+// A percent discount leaves half a rial (or a fraction of a cent) in the payable: the band,
+// the payment offered, the board and the history show the one figure owed (whole rials and
+// tomans), the editor's rows add up to it as shown, and paying what is shown settles the
+// order while paying less leaves what shows.
 TEST_F(OrdersScreenTest, PayingThePayableShownSettlesAFractionalOrder)
 {
     Clock::setSource([] { return QDateTime(QDate(2026, 5, 2), QTime(12, 0)); });
@@ -442,13 +473,16 @@ TEST_F(OrdersScreenTest, PayingThePayableShownSettlesAFractionalOrder)
     struct Case {
         const char *currency;
         const char *paid;     // typed into the payment dialog; empty: the amount offered
+        const char *shown;    // the band, and the amount offered
         const char *left;     // the band after paying
         bool open;            // on the board after saving
     };
-    for (const Case &c : std::vector<Case>{{"ریال", "", "۰", false},
-                                           {"تومان", "", "۰", false},
-                                           {"ریال", "41737", "۰.۵", true},
-                                           {"تومان", "41737", "۰.۵", true}}) {
+    for (const Case &c : std::vector<Case>{{"ریال", "", "۴۱,۷۳۸", "۰", false},
+                                           {"تومان", "", "۴۱,۷۳۸", "۰", false},
+                                           {"USD", "", "۴۱,۷۳۷.۵۰", "۰.۰۰", false},
+                                           {"ریال", "41737", "۴۱,۷۳۸", "۱", true},
+                                           {"تومان", "41737", "۴۱,۷۳۸", "۱", true},
+                                           {"USD", "41737", "۴۱,۷۳۷.۵۰", "۰.۵۰", true}}) {
         const std::string where = std::string(c.currency) + " " + c.paid;
         YurnBoxes::getOrders().clear();
         Shop shop;
@@ -465,14 +499,22 @@ TEST_F(OrdersScreenTest, PayingThePayableShownSettlesAFractionalOrder)
         retype(discount, QStringLiteral("7.25"));
         walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
         ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); })) << where;
-        EXPECT_EQ(screen->summary()->payableText(), QStringLiteral("۴۱,۷۳۷.۵")) << where;
+        EXPECT_EQ(screen->summary()->payableText(), QString::fromUtf8(c.shown)) << where;
+        std::map<QString, QString> rows;
+        EXPECT_DOUBLE_EQ(addedRows(screen->summary(), &rows), utils::stringToDoubleOr(screen->summary()->payableText(), -1))
+            << where;
+        // The line's card shows the discount the rows take off.
+        const QString detail = screen->lines()->view()->model()->index(0, 0).data(CardRoles::Detail).toString();
+        EXPECT_EQ(detail, QStringLiteral("تخفیف ") + rows[QStringLiteral("تخفیف")]) << where;
 
         walk::clickText(QStringLiteral("پرداخت جدید"), screen);
         auto *payDialog = visible<CustomDialog>();
         ASSERT_NE(payDialog, nullptr) << where;
         auto *pay = payDialog->findChild<PaymentToBill *>();
         ASSERT_NE(pay, nullptr) << where;
-        EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۴۱,۷۳۷.۵")) << where;
+        // The field writes the offer as a number field does (no needless trailing zero).
+        EXPECT_EQ(utils::stringToDoubleOr(pay->amountField()->text(), -1), utils::stringToDoubleOr(QString::fromUtf8(c.shown), -2))
+            << where;
         walk::clickText(QStringLiteral("نقدی"), payDialog);
         if (*c.paid)
             retype(pay->amountField(), QString::fromUtf8(c.paid));
@@ -481,6 +523,8 @@ TEST_F(OrdersScreenTest, PayingThePayableShownSettlesAFractionalOrder)
         EXPECT_EQ(screen->state()->payments().first().method, PayMethod::cash) << where;
         EXPECT_EQ(screen->summary()->payableText(), QString::fromUtf8(c.left)) << where;
         EXPECT_EQ(screen->summary()->bandColour() == KitStyle::teal(), !c.open) << where;
+        EXPECT_DOUBLE_EQ(addedRows(screen->summary()), utils::stringToDoubleOr(screen->summary()->payableText(), -1))
+            << where;
 
         walk::clickText(QStringLiteral("saveOrder"), screen);
         ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; })) << where;
@@ -499,6 +543,41 @@ TEST_F(OrdersScreenTest, PayingThePayableShownSettlesAFractionalOrder)
                       QStringLiteral("مانده: ") + QString::fromUtf8(c.left) + QLatin1Char(' ') + shop.currency)
                 << where;
     }
+}
+
+// A payment of the kind "تخفیف" is counted once, as discount: the editor's rows read
+// 140,000 − 50,000 − 5,000 + 8,100 and the band 93,100.
+TEST_F(OrdersScreenTest, ADiscountPaymentCountsOnceInTheEditorsRows)
+{
+    Item tea = line(QStringLiteral("Tea"), 1, 50000);
+    Item cake = line(QStringLiteral("Cake"), 1, 90000);
+    cake.tax = 9;
+    auto stored = order({tea, cake}, 1);
+    stored->payments = {payment(50000, PayMethod::cash)};
+    StockedSave::saveOrder(stored);
+    auto fromBox = YurnBoxes::getOrders().get(stored->orderId.toStdString());
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(fromBox));
+    ASSERT_NE(screen, nullptr);
+
+    walk::clickText(QStringLiteral("پرداخت جدید"), screen);
+    auto *payDialog = visible<CustomDialog>();
+    ASSERT_NE(payDialog, nullptr);
+    auto *pay = payDialog->findChild<PaymentToBill *>();
+    ASSERT_NE(pay, nullptr);
+    walk::clickText(QStringLiteral("تخفیف"), payDialog);
+    retype(pay->amountField(), QStringLiteral("5000"));
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), payDialog);
+    ASSERT_EQ(screen->state()->payments().size(), 2);
+    EXPECT_EQ(screen->state()->payments().last().method, PayMethod::discount);
+
+    std::map<QString, QString> rows;
+    const double added = addedRows(screen->summary(), &rows);
+    EXPECT_EQ(rows[QStringLiteral("جمع فاکتور / خرید")], QStringLiteral("۱۴۰,۰۰۰"));
+    EXPECT_EQ(rows[QStringLiteral("جمع پرداختی‌ها")], QStringLiteral("۵۰,۰۰۰"));
+    EXPECT_EQ(rows[QStringLiteral("تخفیف")], QStringLiteral("۵,۰۰۰"));
+    EXPECT_EQ(rows[QStringLiteral("مالیات")], QStringLiteral("۸,۱۰۰"));
+    EXPECT_EQ(screen->summary()->payableText(), QStringLiteral("۹۳,۱۰۰"));
+    EXPECT_DOUBLE_EQ(added, 93100);
 }
 
 // The payment dialog says what it does: a new payment is added to the invoice, an edited

@@ -106,10 +106,12 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
         return OrderTools::count(l.quantity) + QLatin1Char(' ') + l.unit + QStringLiteral(" × ") + OrderTools::money(l.sale);
     case CardRoles::Detail: {
         QStringList parts;
+        // What the discount takes off and the tax adds to the line's figure.
+        const OrderTools::LineFigures f = OrderTools::lineFigures(l);
         if (l.discount.value_or(0) > 0)
-            parts << QStringLiteral("تخفیف ") + OrderTools::amount(amount * *l.discount / 100);
+            parts << QStringLiteral("تخفیف ") + OrderTools::amount(f.discount);
         if (l.tax.value_or(0) > 0)
-            parts << QStringLiteral("مالیات ") + OrderTools::amount(amount * *l.tax / 100);
+            parts << QStringLiteral("مالیات ") + OrderTools::amount(f.tax);
         return parts.join(QStringLiteral("  "));
     }
     case CardRoles::Trailing:
@@ -195,9 +197,8 @@ void ShoppingList::setCollapsed(bool collapsed)
 void ShoppingList::refresh()
 {
     m_model->reload();
-    double total = 0;
-    for (const Item &l : m_state->lines())
-        total += l.quantity * l.sale;
+    // The lines' amounts as their cards show them, added.
+    const double total = OrderTools::figures(*m_state).sum;
     m_summary->setText(utils::showCount(m_state->lines().size()) + QStringLiteral(" مورد") + utils::listSeparator() +
                        OrderTools::money(total));
     const bool empty = m_state->lines().isEmpty();
@@ -593,7 +594,8 @@ OrderSummaryCard::OrderSummaryCard(OrderEditorState *state, QWidget *parent) : Q
     const QColor grey(0x42, 0x42, 0x42);
     for (const QString &label : {QStringLiteral("جمع فاکتور / خرید"), QStringLiteral("جمع پرداختی‌ها"),
                                  QStringLiteral("پرداخت نقد"), QStringLiteral("پرداخت کارتخوان"),
-                                 QStringLiteral("پرداخت کارت به کارت"), QStringLiteral("تخفیف"), QStringLiteral("مالیات")}) {
+                                 QStringLiteral("پرداخت کارت به کارت"), QStringLiteral("تخفیف"), QStringLiteral("مالیات"),
+                                 QStringLiteral("گرد کردن")}) {
         auto *row = new TextDataField(label, 0, grey, false, this);
         m_rows << row;
         col->addWidget(row);
@@ -616,7 +618,7 @@ QString OrderSummaryCard::payableText() const { return m_payable->text(); }
 
 QColor OrderSummaryCard::bandColour() const
 {
-    const double payable = OrderTools::roundToCurrency(m_state->payable());
+    const double payable = OrderTools::figures(*m_state).owed;
     if (payable == 0)
         return KitStyle::teal();
     return payable < 0 ? QColor(0x3F, 0x51, 0xB5) : QColor(0xE5, 0x39, 0x35);
@@ -624,10 +626,13 @@ QColor OrderSummaryCard::bandColour() const
 
 void OrderSummaryCard::refresh()
 {
-    const double values[] = {m_state->itemsSum(), m_state->paymentSum(), m_state->cashSum(), m_state->atmSum(),
-                             m_state->cardSum(),  m_state->discount(),   m_state->itemsTax()};
+    // The figures as they add up: sum − paid − discount + tax (+ rounding) = the band;
+    // cash, pos and card are parts of paid. The rounding row stands only when not 0.
+    const OrderTools::Figures f = OrderTools::figures(*m_state);
+    const double values[] = {f.sum, f.paid, f.cash, f.atm, f.card, f.discount, f.tax, f.rounding};
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows[i]->setAmount(values[i]);
-    m_payable->setText(OrderTools::amount(m_state->payable()));
+    m_rows.last()->setVisible(f.rounding != 0);
+    m_payable->setText(OrderTools::amount(f.owed));
     m_band->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:8px}").arg(bandColour().name()));
 }

@@ -207,13 +207,12 @@ int compare(TextPool::Id id, const yurn::Key &key)
 
 } // namespace OrderKeys
 
-OrderRow::OrderRow(MadeByIndex, TextPool::Id key, std::shared_ptr<const OrderDigest> digest, double precision)
+OrderRow::OrderRow(MadeByIndex, TextPool::Id key, std::shared_ptr<const OrderDigest> digest, const QString &currency)
     : orderMicros(digest->orderMicros()), modifiedMicros(digest->modifiedMicros()), orderUtc(digest->orderUtc()),
       digest_(std::move(digest)), key_(key)
 {
-    // OrderTools::roundToCurrency with the currency's scale looked up once per refresh.
-    const double r = std::round(digest_->payable() * precision) / precision;
-    payable = r == 0 ? 0.0 : r; // no "-0"
+    // OrderTools::roundedPayable of the digest's sums, the currency looked up once per refresh.
+    payable = OrderTools::owed(digest_->payable(), digest_->paid(), currency);
 }
 
 OrderRow::Query::Query(QString prepared) : text_(std::move(prepared)), hasComma_(text_.contains(QLatin1Char(','))) {}
@@ -312,14 +311,15 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
         heard_.stop();
         return rows_;
     }
-    // The payables are rounded to the currency's precision: another currency, all anew.
-    const double precision = OrderTools::roundToCurrency(0.6) == 1 ? 1 : 100;
-    if (precision != precision_) {
+    // What is owed is a figure of the currency: another currency, all anew.
+    const QString currency = utils::currentCurrency();
+    if (currency != currency_ || !hasCurrency_) {
         rows_.clear();
         lastSearch_.reset();
         changed_.clear();
         ++generation_;
-        precision_ = precision;
+        currency_ = currency;
+        hasCurrency_ = true;
     }
 
     const std::shared_ptr<yurn::BoxImpl> box = YurnBoxes::getOrders().impl();
@@ -359,10 +359,10 @@ void OrderListIndex::applyHeard(const std::shared_ptr<yurn::BoxImpl> &box)
             ++lastRead_;
             ++generation_;
             if (here) {
-                *at = OrderRow(OrderRow::MadeByIndex(), at->key_, digestOf(digest), precision_);
+                *at = OrderRow(OrderRow::MadeByIndex(), at->key_, digestOf(digest), currency_);
                 changed_.push_back(std::size_t(at - rows_.begin()));
             } else {
-                rows_.insert(at, OrderRow(OrderRow::MadeByIndex(), OrderKeys::idOf(key), digestOf(digest), precision_));
+                rows_.insert(at, OrderRow(OrderRow::MadeByIndex(), OrderKeys::idOf(key), digestOf(digest), currency_));
                 moved = true;
             }
         } else if (here) {
@@ -397,7 +397,7 @@ void OrderListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
             }
             if (row.digest_.get() != digest.get()) {
                 ++lastRead_;
-                row = OrderRow(OrderRow::MadeByIndex(), row.key_, digestOf(digest), precision_);
+                row = OrderRow(OrderRow::MadeByIndex(), row.key_, digestOf(digest), currency_);
                 changed_.push_back(i);
             }
             ++i;
@@ -434,7 +434,7 @@ void OrderListIndex::walk(const std::shared_ptr<yurn::BoxImpl> &box)
         }
         ++lastRead_;
         next.emplace_back(OrderRow::MadeByIndex(), cursor < rows_.size() && order == 0 ? rows_[cursor].key_ : OrderKeys::idOf(key),
-                          digestOf(digest), precision_);
+                          digestOf(digest), currency_);
         return true;
     });
     rows_ = std::move(next);

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the order lists need of each stored order, kept between rebuilds: its payable
-// (rounded to the currency), its dates and numbers as plain numbers and, once searched,
+// What the order lists need of each stored order, kept between rebuilds: what is still
+// owed of it as shown (OrderTools::roundedPayable), its dates and numbers as plain numbers and, once searched,
 // its search text. A rebuild walks the digests "order_db" keeps beside its index
 // (OrderDigest), never the orders themselves, and takes again only the rows of orders
 // stored (or replaced) since the last one, so searching, sorting, filtering, counting and
@@ -68,7 +68,7 @@ struct ListedOrder {
 struct OrderRow {
     OrderRow() = default;
 
-    double payable = 0; // OrderTools::roundedPayable
+    double payable = 0; // OrderTools::roundedPayable: what is owed, as shown
     std::int64_t orderMicros = 0;
     std::int64_t modifiedMicros = 0;
     bool orderUtc = false; // orderMicros is meant in UTC
@@ -117,7 +117,7 @@ struct OrderRow {
         friend class OrderListIndex;
         MadeByIndex() = default;
     };
-    OrderRow(MadeByIndex, TextPool::Id key, std::shared_ptr<const OrderDigest> digest, double precision);
+    OrderRow(MadeByIndex, TextPool::Id key, std::shared_ptr<const OrderDigest> digest, const QString &currency);
 
 private:
     friend class OrderListIndex;
@@ -237,7 +237,8 @@ private:
     mutable std::optional<LastSearch> lastSearch_;
     mutable std::vector<std::size_t> changed_;
     mutable std::vector<SortKey> sortBuffer_;
-    double precision_ = 0; // the currency rounding the payables were computed with
+    QString currency_; // the currency the payables owed were figured in
+    bool hasCurrency_ = false;
     std::size_t lastRead_ = 0;
     bool lastWalked_ = false;
     // Counts every change of rows_ (the kept list below is of one count).

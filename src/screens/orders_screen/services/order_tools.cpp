@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "screens/orders_screen/services/order_editor_state.h"
 #include "services/stored_change/stored_change.h"
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
@@ -118,18 +120,13 @@ QList<OrderTools::WareChange> OrderTools::applyDelta(const QHash<QString, double
     return changes;
 }
 
-double OrderTools::roundToCurrency(double amount)
-{
-    const double r = std::round(amount * 100.0) / 100.0;
-    return r == 0 ? 0.0 : r; // no "-0"
-}
+double OrderTools::roundToCurrency(double amount) { return MoneyRule::figure(amount); }
 
-QString OrderTools::amount(double value)
+QString OrderTools::amount(double value) { return MoneyRule::text(value); }
+
+QString OrderTools::fieldAmount(double value)
 {
-    const double r = roundToCurrency(value);
-    if (utils::isWholeCurrency(utils::currentCurrency()))
-        return utils::showNumber(r, 2);
-    return utils::addSeparator(r);
+    return MoneyRule::isWhole() ? utils::showNumber(value, 2) : utils::addSeparator(value);
 }
 
 QString OrderTools::money(double amount)
@@ -137,25 +134,84 @@ QString OrderTools::money(double amount)
     return OrderTools::amount(amount) + QLatin1Char(' ') + AppProviders::user().currency();
 }
 
+double OrderTools::owed(double payable, double paid, const QString &currency)
+{
+    return MoneyRule::owed(payable + paid, paid, currency);
+}
+
+OrderTools::LineFigures OrderTools::lineFigures(const Item &line)
+{
+    using MoneyRule::figure;
+    const QString currency = utils::currentCurrency();
+    // The sums as Order::itemsDiscount and itemsTax take them, line by line.
+    const double gross = line.quantity * line.sale;
+    const double afterDiscount = gross - (line.discount.value_or(0) * 0.01) * (line.quantity * line.sale);
+    const double due = afterDiscount + (line.tax.value_or(0) * 0.01) * (line.quantity * line.sale);
+    LineFigures f;
+    f.amount = figure(gross, currency);
+    f.discount = figure(f.amount - figure(afterDiscount, currency), currency);
+    f.tax = figure(figure(due, currency) - figure(afterDiscount, currency), currency);
+    return f;
+}
+
+namespace {
+
+// The figures of an order or of the editor's state: both give the same sums by the same
+// names, summed in list order.
+template <class Source>
+OrderTools::Figures figuresOf(const Source &o, const QList<Item> &lines)
+{
+    using MoneyRule::figure;
+    const QString currency = utils::currentCurrency();
+    OrderTools::Figures f;
+    double listed = 0;
+    for (const Item &line : lines)
+        listed += OrderTools::lineFigures(line).amount;
+    f.sum = figure(listed, currency);
+    const double gross = o.itemsSum();
+    const double afterDiscount = gross - o.itemsDiscount();
+    const double paidAll = o.paymentSum();
+    const double payable = o.payable();
+    f.cash = figure(o.cashSum(), currency);
+    f.atm = figure(o.atmSum(), currency);
+    f.card = figure(o.cardSum(), currency);
+    const double rest = paidAll - o.paymentDiscount() - o.cashSum() - o.atmSum() - o.cardSum();
+    f.paid = figure(f.cash + f.atm + f.card + figure(rest, currency), currency);
+    // A payment of the discount kind is counted once: in the discount, not in paid.
+    const double lineDiscount = figure(gross, currency) - figure(afterDiscount, currency);
+    f.discount = figure(lineDiscount + figure(paidAll, currency) - f.paid, currency);
+    f.tax = figure(figure(payable + paidAll, currency) - figure(afterDiscount, currency), currency);
+    f.owed = OrderTools::owed(payable, paidAll, currency);
+    f.rounding = figure(figure(gross, currency) - f.sum, currency);
+    return f;
+}
+
+} // namespace
+
+OrderTools::Figures OrderTools::figures(const Order &order) { return figuresOf(order, order.items); }
+
+OrderTools::Figures OrderTools::figures(const OrderEditorState &state) { return figuresOf(state, state.lines()); }
+
 QList<OrderTools::TotalRow> OrderTools::totalRows(const Order &order, bool byMethod)
 {
-    QList<TotalRow> rows{{QStringLiteral("جمع کل فاکتور:"), order.itemsSum()}};
-    const double discount = order.paymentDiscount() + order.itemsDiscount();
-    const double paid = order.paymentSum() - order.paymentDiscount();
+    const Figures f = figures(order);
+    QList<TotalRow> rows{{QStringLiteral("جمع کل فاکتور:"), f.sum}};
     auto add = [&rows](const QString &title, double amount) {
-        if (roundToCurrency(amount) > 0)
+        if (amount > 0)
             rows.append({title, amount});
     };
     if (byMethod) {
-        add(QStringLiteral("پرداخت نقد:"), order.cashSum());
-        add(QStringLiteral("پرداخت کارتخوان:"), order.atmSum());
-        add(QStringLiteral("کارت به کارت:"), order.cardSum());
-        add(QStringLiteral("سایر پرداخت‌ها:"), paid - order.cashSum() - order.atmSum() - order.cardSum());
+        add(QStringLiteral("پرداخت نقد:"), f.cash);
+        add(QStringLiteral("پرداخت کارتخوان:"), f.atm);
+        add(QStringLiteral("کارت به کارت:"), f.card);
+        add(QStringLiteral("سایر پرداخت‌ها:"), MoneyRule::figure(f.paid - f.cash - f.atm - f.card));
     } else {
-        add(QStringLiteral("پرداخت شده:"), paid);
+        add(QStringLiteral("پرداخت شده:"), f.paid);
     }
-    add(QStringLiteral("تخفیف:"), discount);
-    add(QStringLiteral("مالیات:"), order.itemsTax());
+    add(QStringLiteral("تخفیف:"), f.discount);
+    add(QStringLiteral("مالیات:"), f.tax);
+    if (f.rounding != 0)
+        rows.append({QStringLiteral("گرد کردن:"), f.rounding});
     return rows;
 }
 
@@ -174,8 +230,8 @@ QStringList OrderTools::storedChange(const Order &opened, const Order &stored)
         {{QStringLiteral("شماره میز"), table(opened), table(stored)},
          {QStringLiteral("شماره فاکتور"), utils::showCount(opened.billNumber.value_or(0)),
           utils::showCount(stored.billNumber.value_or(0))},
-         {QStringLiteral("پرداخت‌ها"), utils::addSeparator(opened.paymentSum()), utils::addSeparator(stored.paymentSum())},
-         {QStringLiteral("مبلغ قابل پرداخت"), utils::addSeparator(opened.payable()), utils::addSeparator(stored.payable())},
+         {QStringLiteral("پرداخت‌ها"), amount(opened.paymentSum()), amount(stored.paymentSum())},
+         {QStringLiteral("مبلغ قابل پرداخت"), amount(roundedPayable(opened)), amount(roundedPayable(stored))},
          {QStringLiteral("توضیحات"), opened.description.value_or(QString()).trimmed(),
           stored.description.value_or(QString()).trimmed()},
          {QStringLiteral("کاربر"), staff(opened), staff(stored)}});
@@ -189,7 +245,7 @@ QString OrderTools::count(double value)
     return utils::showNumber(value);
 }
 
-double OrderTools::roundedPayable(const Order &order) { return roundToCurrency(order.payable()); }
+double OrderTools::roundedPayable(const Order &order) { return owed(order.payable(), order.paymentSum()); }
 
 bool OrderTools::isTakeaway(const Order &order)
 {

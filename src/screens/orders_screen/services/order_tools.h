@@ -19,6 +19,8 @@
 #include "models/order.h"
 #include "models/raw_ware.h"
 
+class OrderEditorState;
+
 class OrderTools {
 public:
     // The number for a new record: the highest of the stored numbers plus 1 (an absent
@@ -50,20 +52,29 @@ public:
     };
     static QList<WareChange> applyDelta(const QHash<QString, double> &delta);
 
-    // The payable rounded to two decimals, the precision every price and payment field
-    // takes (rial and toman too), so sums like 0.1 + 0.2 − 0.3 count as settled while
-    // half a rial still owed does not. Whether an order is settled, the remainder shown
-    // and the amount a new payment offers all come from this one figure.
+    // What is still owed of an order as a person reads it (MoneyRule::owed of what was
+    // due before the payments, payable + paid, less the payments, every kind of payment
+    // counted): whole rials and tomans, hundredths in other currencies. 0 is settled,
+    // above 0 owed, below 0 overpaid. The board, the history, its filters and sum, the
+    // details, the editor's band and the payment offered all read it, so paying the
+    // figure shown settles, and an order a residue under the smallest figure left open
+    // before (41,737.4 rials paid 41,737) stays settled.
     static double roundedPayable(const Order &order);
+    // The same of an order's unrounded payable and payments (a digest's sums); a null
+    // currency is the shop's.
+    static double owed(double payable, double paid, const QString &currency = QString());
+    // MoneyRule::figure in the shop currency.
     static double roundToCurrency(double amount);
 
-    // An amount as the order screens show it: rounded as roundToCurrency, with
-    // separators, in Persian digits. Rial and toman show their fraction only where there
-    // is one ("۴۱,۷۳۷.۵", "۴۵,۰۰۰"); other currencies always two decimals. Paying what is
-    // shown settles the order.
+    // An amount as the order screens show it: MoneyRule::text in the shop currency
+    // ("۴۱,۷۳۸" in rial and toman, "۲.۷۵" in dollars).
     static QString amount(double value);
     // amount, a space and the shop currency's name.
     static QString money(double amount);
+    // An amount as a price or payment field starts with it: as stored, to the hundredth
+    // (a fraction of a rial too), grouped, so saving it unchanged keeps it; other
+    // currencies with two decimals.
+    static QString fieldAmount(double value);
     // A count in Persian digits, at most three decimals, no trailing zeros.
     static QString count(double value);
 
@@ -71,10 +82,42 @@ public:
     // type names take-away.
     static bool isTakeaway(const Order &order);
 
-    // The rows of an order's totals, each an amount above 0 that makes its remaining
-    // amount: the lines' sum, the payments (each kind apart when `byMethod`, else one
-    // paid row), the discount (discount payments and the lines' own discounts) and the
-    // lines' tax. The sum less the payments and the discount plus the tax is the payable.
+    // A line's figures as its card shows them: its amount (quantity × sale), what its
+    // discount takes off that figure and what its tax adds to the figure after the
+    // discount, so the amount less the discount plus the tax is the line's figure due.
+    struct LineFigures {
+        double amount = 0;
+        double discount = 0;
+        double tax = 0;
+    };
+    static LineFigures lineFigures(const Item &line);
+
+    // An order's totals as shown, each a figure (MoneyRule), so that they add up as a
+    // reader adds them: sum − paid − discount + tax + rounding = owed (roundedPayable).
+    // The sum is the lines' amounts as listed; paid is every payment but those of the
+    // discount kind, which count once, in the discount with the lines' discounts; the
+    // discount takes off and the tax adds what they change of the figure due; rounding is
+    // what the lines' figures lose to their last digit against their sum's (0 unless a
+    // line's amount has a fraction). cash, atm and card are parts of paid.
+    struct Figures {
+        double sum = 0;
+        double paid = 0;
+        double cash = 0;
+        double atm = 0;
+        double card = 0;
+        double discount = 0;
+        double tax = 0;
+        double rounding = 0;
+        double owed = 0;
+    };
+    static Figures figures(const Order &order);
+    static Figures figures(const OrderEditorState &state);
+
+    // The rows of an order's totals, each a figure above 0 (rounding: not 0) of
+    // figures(): the lines' sum, the payments (each kind apart when `byMethod`, else one
+    // paid row), the discount (discount payments and the lines' own discounts), the
+    // lines' tax and the rounding. The sum less the payments and the discount plus the
+    // tax and the rounding is the remainder shown.
     struct TotalRow {
         QString title;
         double amount = 0;

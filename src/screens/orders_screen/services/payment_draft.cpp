@@ -13,7 +13,9 @@ PaymentDraft::PaymentDraft(double offered, const std::optional<Payment> &oldPaym
         return;
     const Payment &p = *oldPayment_;
     methodLabel = PayMethod::eToP(p.method.value_or(QString()));
-    amountText = utils::toLatinDigits(OrderTools::amount(p.amount));
+    // A stored payment shows its amount as it was typed (a fraction too), so saving it
+    // unchanged keeps it.
+    amountText = utils::toLatinDigits(OrderTools::fieldAmount(p.amount));
     deliveryDate = DateTimes::toQDateTime(p.deliveryDate);
     if (p.chequeDate)
         chequeDate = DateTimes::toQDateTime(*p.chequeDate);

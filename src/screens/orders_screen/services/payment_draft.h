@@ -12,7 +12,8 @@
 
 class PaymentDraft {
 public:
-    // `offered` is the amount offered for a new payment (the order's payable);
+    // `offered` is the amount offered for a new payment (the figure owed, shown as the
+    // band shows it); a payment edited shows its amount as stored;
     // `oldPayment` the payment to edit, or none.
     explicit PaymentDraft(double offered, const std::optional<Payment> &oldPayment = std::nullopt);
 

@@ -1,5 +1,7 @@
 #include "screens/orders_screen/services/quick_add_state.h"
 
+#include "constants/money_rule.h"
+
 int QuickAddState::indexOf(const QString &itemId) const
 {
     for (int i = 0; i < entries_.size(); ++i)
@@ -61,6 +63,6 @@ double QuickAddState::totalSum() const
 {
     double s = 0;
     for (const Item &e : entries_)
-        s += e.quantity * e.sale;
-    return s;
+        s += MoneyRule::figure(e.quantity * e.sale);
+    return MoneyRule::figure(s);
 }

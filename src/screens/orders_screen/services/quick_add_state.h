@@ -21,6 +21,8 @@ public:
     bool isEmpty() const { return entries_.isEmpty(); }
     double countOf(const QString &itemId) const;
     double totalCount() const;
+    // The entries' amounts as their cards show them (each count × price a figure,
+    // MoneyRule), added: the total reads as the entries add up.
     double totalSum() const;
     // The entries in order of first addition, each a copy of the menu item carrying its
     // count as quantity and its active price as sale.

@@ -141,7 +141,8 @@ struct CardRowDelegate::Card {
           pills(index.data(CardRoles::Pills).toStringList()),
           actionLabels(index.data(CardRoles::ActionLabels).toStringList()),
           inlineLabels(index.data(CardRoles::InlineActionLabels).toStringList()),
-          colours(index.data(CardRoles::ActionColors).toList()), selected(index.data(CardRoles::Selected).toBool())
+          colours(index.data(CardRoles::ActionColors).toList()), selected(index.data(CardRoles::Selected).toBool()),
+          subtitleKept(index.data(CardRoles::SubtitleKept).toInt())
     {
     }
     QString title, subtitle, detail, trailing, trailingTop, badge, icon, footer, status;
@@ -149,6 +150,7 @@ struct CardRowDelegate::Card {
     QStringList chips, actions, pills, actionLabels, inlineLabels;
     QVariantList colours;
     bool selected = false;
+    int subtitleKept = 0;
 };
 
 namespace {
@@ -202,6 +204,16 @@ struct CardRowDelegate::Fonts {
         if (kept.size() >= kKeptTexts)
             kept.clear();
         return *kept.insert(key, metrics[kind].elidedText(text, Qt::ElideRight, width));
+    }
+    // elided, but the last `whole` characters stay as they are: only the text before them
+    // is cut (a name before the time it was ordered at).
+    QString elidedBefore(Kind kind, const QString &text, qsizetype whole, int width)
+    {
+        if (whole <= 0 || whole >= text.size() || advance(kind, text) <= width)
+            return elided(kind, text, width);
+        const QString tail = text.right(whole);
+        const QString head = elided(kind, text.left(text.size() - whole), std::max(0, width - advance(kind, tail)));
+        return head + tail;
     }
     QFont base;
     QFont font[kinds];
@@ -441,6 +453,8 @@ void CardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
 
 QString CardRowDelegate::shownTitle(int row) const { return m_shownTitles.value(row); }
 
+QString CardRowDelegate::shownSubtitle(int row) const { return m_shownSubtitles.value(row); }
+
 void CardRowDelegate::drawAhead(QListView *list)
 {
     QPointer<QListView> view(list);
@@ -585,8 +599,10 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
     p->setFont(small);
     p->setPen(QColor(0x61, 0x61, 0x61));
     top += lineH;
+    const QString shownSubtitle = f.elidedBefore(Fonts::small, d.subtitle, d.subtitleKept, textWidth);
     p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
-                f.elided(Fonts::small, d.subtitle, textWidth));
+                shownSubtitle);
+    m_shownSubtitles.insert(index.row(), shownSubtitle);
     if (three) {
         top += lineH;
         p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,

@@ -42,6 +42,7 @@ enum : int {
     Status,                   // QString: a small mark under the trailing text ("تایید شده")
     PictureKey,               // qulonglong: the same for a card as long as nothing it shows changes
     StatusColor,              // QColor of the Status mark; invalid: teal with a check (a confirmed order)
+    SubtitleKept,             // int: the Subtitle's last characters kept whole (a time); the rest is cut first
 };
 }
 
@@ -72,6 +73,8 @@ public:
     // The title the row's card showed when it was last drawn, as it was drawn (with the
     // marks that keep its direction; "…" where it was cut); "" before it was drawn.
     QString shownTitle(int row) const;
+    // The same of the subtitle line.
+    QString shownSubtitle(int row) const;
 
     // Draws, after each step of `list`'s scroll, the pictures of the few cards just beyond
     // those in view, so that the next step copies them instead of laying them out.
@@ -97,4 +100,5 @@ private:
     QRect actionRect(const QStyleOptionViewItem &option, const Card &card, const QRect &cardRect, int i) const;
     mutable std::unique_ptr<Fonts> m_fonts;
     mutable QHash<int, QString> m_shownTitles;
+    mutable QHash<int, QString> m_shownSubtitles;
 };

@@ -263,6 +263,11 @@ QVariant OrderListModel::orderData(const Order &o, double payable, int role) con
         }
         return JalaliTools::formatDigits(date.date()) + QStringLiteral(" - ") + TimeTools::showHour(date);
     }
+    case CardRoles::SubtitleKept:
+        // The board's card cuts the name before the time, never the time.
+        if (m_look == Look::boardCard)
+            return int((utils::listSeparator() + TimeTools::showHour(DateTimes::toQDateTime(o.orderDate))).size());
+        return {};
     case CardRoles::Detail: {
         const QString lines = linesText(o);
         if (m_look == Look::boardCard && lines.isEmpty())
