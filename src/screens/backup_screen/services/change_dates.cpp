@@ -158,17 +158,10 @@ void StockMoves::noteMove(const QString &wareId, const Move &move)
         *it = move;
 }
 
-void StockMoves::noteAhead(QHash<QString, qint64> &ahead, const QString &id, std::optional<qint64> date)
-{
-    if (m_takenAt && date && *date > *m_takenAt)
-        ahead.insert(id, *date);
-}
-
 void StockMoves::note(const Order &r)
 {
     const std::optional<qint64> date = of(r);
     noteDate(date);
-    noteAhead(m_ordersAhead, r.orderId, date);
     if (!date)
         return;
     const Move move{false, r.orderId, *date};
@@ -181,7 +174,6 @@ void StockMoves::note(const Bill &r)
 {
     const std::optional<qint64> date = of(r);
     noteDate(date);
-    noteAhead(m_billsAhead, r.billId, date);
     if (!date)
         return;
     const Move move{true, r.billId, *date};
@@ -208,22 +200,15 @@ void StockMoves::readStore()
     // Decoded only when changed after the backup: the few records since.
     const std::optional<qint64> backupMoment = moment();
     auto since = [&backupMoment](std::optional<qint64> date) { return date && (!backupMoment || *date > *backupMoment); };
-    // A stored copy dated ahead of the backup's moment that the backup holds as it is.
-    auto asBackedUp = [](const QHash<QString, qint64> &ahead, const QString &id, std::optional<qint64> date) {
-        const auto found = ahead.constFind(id);
-        return found != ahead.constEnd() && date && *found == *date;
-    };
     try {
         const bool ordersOpen = YurnBoxes::isOpen(YurnBoxes::orderDb);
         const bool billsOpen = YurnBoxes::isOpen(YurnBoxes::billDb);
         if (ordersOpen) {
             const yurn::Box<Order> orders = YurnBoxes::getOrders();
             for (const yurn::Key &key : orders.keys()) {
-                const std::optional<qint64> date = stored(orders, key);
-                if (!since(date))
+                if (!since(stored(orders, key)))
                     continue;
-                const std::shared_ptr<Order> order = orders.get(key);
-                if (order && !asBackedUp(m_ordersAhead, order->orderId, date))
+                if (const std::shared_ptr<Order> order = orders.get(key))
                     for (const Item &line : order->items)
                         for (const RawWare &ingredient : line.ingredients)
                             m_movedInStore.insert(ingredient.wareId);
@@ -232,11 +217,9 @@ void StockMoves::readStore()
         if (billsOpen) {
             const yurn::Box<Bill> bills = YurnBoxes::getBills();
             for (const yurn::Key &key : bills.keys()) {
-                const std::optional<qint64> date = stored(bills, key);
-                if (!since(date))
+                if (!since(stored(bills, key)))
                     continue;
-                const std::shared_ptr<Bill> bill = bills.get(key);
-                if (bill && !asBackedUp(m_billsAhead, bill->billId, date))
+                if (const std::shared_ptr<Bill> bill = bills.get(key))
                     for (const Purchase &line : bill->purchases)
                         if (line.wareId)
                             m_movedInStore.insert(*line.wareId);

@@ -77,8 +77,7 @@ std::optional<double> storedStock(const yurn::Box<R> &, const yurn::Key &)
 // since) does not move that moment. So a raw ware whose stored stock differs from the
 // backup's copy:
 //  - moved in the store since the backup was written when a stored order or bill that
-//    moves it was changed after the backup's moment (a stored copy the backup holds as
-//    it is, dated ahead of that moment, is no change since);
+//    moves it was changed after the backup's moment;
 //  - else is older in the store when the latest order or bill of the backup that moves it
 //    is not stored, or is stored as an earlier change (the backup was written after this
 //    copy of the store: the store never saw that move);
@@ -87,7 +86,7 @@ std::optional<double> storedStock(const yurn::Box<R> &, const yurn::Key &)
 class StockMoves {
 public:
     // When the backup's records were taken (none when the backup does not tell); set
-    // before the first record is noted.
+    // before the store is read.
     void setTakenAt(std::optional<qint64> takenAt) { m_takenAt = takenAt; }
 
     // The backup's side, noted record by record as the backup is read.
@@ -118,8 +117,6 @@ private:
     void noteDate(std::optional<qint64> date);
     // The moment the store's changes are judged against (above).
     std::optional<qint64> moment() const { return m_takenAt ? m_takenAt : m_backupLatest; }
-    // Notes a record of the backup dated after its records were taken.
-    void noteAhead(QHash<QString, qint64> &ahead, const QString &id, std::optional<qint64> date);
 
     // The latest order or bill of the backup that moves a ware.
     struct Move {
@@ -131,10 +128,6 @@ private:
 
     std::optional<qint64> m_takenAt;
     std::optional<qint64> m_backupLatest;
-    // The backup's orders and bills dated after its records were taken, by id: the few a
-    // clock ahead dated.
-    QHash<QString, qint64> m_ordersAhead;
-    QHash<QString, qint64> m_billsAhead;
     QHash<QString, Move> m_backupMoves;
     QSet<QString> m_movedInStore; // wares of the stored orders and bills changed after moment()
     QSet<QString> m_backupNewer;  // wares whose latest backup move the store does not hold
