@@ -16,7 +16,6 @@
 #include "common/time/clock.h"
 #include "common/time/jalali_date_dialog.h"
 #include "constants/utils.h"
-#include "models/shop.h"
 #include "models/user.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -395,16 +394,7 @@ TEST_F(AnalyticsScreenTest, ARoleDeniedTheAnalyticsSeesNoFigureUnderTheNotice)
     EXPECT_TRUE(paintedUnderTheCover().join(u'\n').contains(profit)) << "the allowed report shows the profit";
 
     // A cashier whose role denies the analytics logs in.
-    auto shop = std::make_shared<Shop>();
-    shop->userTypes = QList<QVariantMap>{{{QStringLiteral("name"), QStringLiteral("cashier")},
-                                          {QStringLiteral("routes"), QVariantList{QStringLiteral("/analytics-screen")}}}};
-    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
-    User cashier;
-    cashier.name = QStringLiteral("سارا");
-    cashier.userType = QStringLiteral("cashier");
-    cashier.userId = QStringLiteral("cashier-1");
-    YurnBoxes::getUsers().put(cashier.userId.toStdString(), std::make_shared<User>(cashier));
-    AppProviders::user().setUser(cashier);
+    shell_test::logInACashierDenied(QStringLiteral("/analytics-screen"));
 
     for (const int card : {5, 4, 5}) {
         SCOPED_TRACE(card);

@@ -6,6 +6,8 @@
 #include <QTabBar>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../shell_fixture.h"
@@ -609,6 +611,24 @@ protected:
         return marks;
     }
 
+    // How the question and the preview name `count` raw wares changed since.
+    static QString waresKinds(int count)
+    {
+        return RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(count);
+    }
+    // The preview of `archive`, checked to mark the raw wares as `marks` says (by name) and
+    // to count the marked ones as changed since; null when it was not read.
+    LoadBackupScreen *previewMarkingWares(const QString &archive, const QMap<QString, bool> &marks)
+    {
+        auto *screen = previewOf(archive);
+        if (!screen)
+            return nullptr;
+        const int newer = int(std::count(marks.cbegin(), marks.cend(), true));
+        EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(newer, waresKinds(newer)));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::wares), marks);
+        return screen;
+    }
+
     // Confirms the restore and answers the question it asks first (which names `count`
     // records, by `kinds`) with the test's answer: true once the restore finished, or, for
     // Escape, once the question went with nothing restored. `beforeAnswer` runs while the
@@ -857,13 +877,10 @@ TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStoc
     ASSERT_EQ(stock("tea"), 15.0);
     keepDetails();
 
-    auto *screen = previewOf(archive);
+    auto *screen = previewMarkingWares(archive, {{QStringLiteral("شیر"), false}, {QStringLiteral("چای"), true},
+                                                 {QStringLiteral("نمک"), false}});
     ASSERT_NE(screen, nullptr);
-    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(1);
-    EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
-    EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
-              (QMap<QString, bool>{{QStringLiteral("شیر"), false}, {QStringLiteral("چای"), true},
-                                   {QStringLiteral("نمک"), false}}));
+    const QString kinds = waresKinds(1);
 
     ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
     const bool restored = GetParam() != NewerAnswer::escape;
@@ -900,12 +917,9 @@ TEST_P(NewerStoredRestoreTest, AnOrderDatedAheadInTheArchiveLeavesTheStoresLater
     ASSERT_EQ(stockOf("milk"), 7.0);
     keepDetails();
 
-    auto *screen = previewOf(archive);
+    auto *screen = previewMarkingWares(archive, {{QStringLiteral("شیر"), true}, {QStringLiteral("نمک"), false}});
     ASSERT_NE(screen, nullptr);
-    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(1);
-    EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
-    EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
-              (QMap<QString, bool>{{QStringLiteral("شیر"), true}, {QStringLiteral("نمک"), false}}));
+    const QString kinds = waresKinds(1);
 
     ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
     const bool restored = GetParam() != NewerAnswer::escape;
