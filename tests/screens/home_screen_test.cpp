@@ -54,17 +54,7 @@ User staffUser(const QString &type)
 }
 
 // A cashier whose role denies the analytics section, logged in.
-void loginDeniedCashier()
-{
-    auto shop = std::make_shared<Shop>();
-    shop->userTypes = QList<QVariantMap>{
-        {{QStringLiteral("name"), QStringLiteral("cashier")},
-         {QStringLiteral("routes"), QVariantList{QStringLiteral("/analytics-screen")}}}};
-    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
-    const User cashier = staffUser(QStringLiteral("cashier"));
-    YurnBoxes::getUsers().put(cashier.userId.toStdString(), std::make_shared<User>(cashier));
-    AppProviders::user().setUser(cashier);
-}
+void loginDeniedCashier() { shell_test::logInACashierDenied(QStringLiteral("/analytics-screen")); }
 
 } // namespace
 

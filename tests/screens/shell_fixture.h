@@ -9,9 +9,15 @@
 #include "../services/test_store.h"
 #include "common/time/clock.h"
 #include "constants/user_messages.h"
+#include "models/record_id.h"
+#include "models/shop.h"
+#include "models/user.h"
 #include "navigator.h"
+#include "providers/app_providers.h"
+#include "providers/user_provider.h"
 #include "router.h"
 #include "services/user_permission.h"
+#include "services/yurn_boxes.h"
 
 namespace shell_test {
 
@@ -71,5 +77,21 @@ protected:
     QList<Snack> snacks;
     int denials = 0;
 };
+
+// A cashier whose role denies `route`, stored and logged in.
+inline User logInACashierDenied(const QString &route)
+{
+    auto shop = std::make_shared<Shop>();
+    shop->userTypes = QList<QVariantMap>{
+        {{QStringLiteral("name"), QStringLiteral("cashier")}, {QStringLiteral("routes"), QVariantList{route}}}};
+    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+    User cashier;
+    cashier.name = QStringLiteral("سارا");
+    cashier.userType = QStringLiteral("cashier");
+    cashier.userId = newRecordId();
+    YurnBoxes::getUsers().put(cashier.userId.toStdString(), std::make_shared<User>(cashier));
+    AppProviders::user().setUser(cashier);
+    return cashier;
+}
 
 } // namespace shell_test

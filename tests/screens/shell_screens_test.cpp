@@ -406,15 +406,7 @@ TEST_F(ShellTest, SideBarMarksNewNoticesAndGuardsItsEntries)
     EXPECT_TRUE(bar.entry(3)->badge());
 
     // A cashier whose role denies the settings.
-    auto shop = std::make_shared<Shop>();
-    shop->userTypes = QList<QVariantMap>{{{QStringLiteral("name"), QStringLiteral("cashier")},
-                                          {QStringLiteral("routes"), QVariantList{QStringLiteral("/SettingScreen")}}}};
-    YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
-    User cashier;
-    cashier.userType = QStringLiteral("cashier");
-    cashier.userId = newRecordId();
-    YurnBoxes::getUsers().put(cashier.userId.toStdString(), std::make_shared<User>(cashier));
-    AppProviders::user().setUser(cashier);
+    shell_test::logInACashierDenied(QStringLiteral("/SettingScreen"));
 
     bar.entry(4)->click();
     EXPECT_EQ(denials, 1);

@@ -569,12 +569,63 @@ TEST_F(PageAboveCloseWalk, TheBillsQuickPickAsksBeforeTheBill)
 
 } // namespace
 
-// The settings page stores what it holds when it is left. The window closed from it with a
-// backup on exit: the changed default discount is in the store before the exit backup
+// A page that stores what it holds when it is left, with a change made through its
+// controls and not yet stored.
+struct HeldChange {
+    const char *name;
+    QString route;
+    std::function<void(QWidget *screen)> make;
+    // Whether the store holds the change.
+    std::function<bool()> stored;
+};
+
+void PrintTo(const HeldChange &c, std::ostream *os) { *os << c.name; }
+
+class PageChangeCloseWalk : public CloseWalk, public ::testing::WithParamInterface<HeldChange> {
+protected:
+    void SetUp() override { start(QStringLiteral("برنامه اصلی"), QStringLiteral("/home-screen")); }
+};
+
+std::vector<HeldChange> heldChanges()
+{
+    return {
+        {"settings", QStringLiteral("/SettingScreen"),
+         [](QWidget *screen) {
+             auto *settings = qobject_cast<SettingScreen *>(screen);
+             ASSERT_NE(settings, nullptr);
+             QLineEdit *discount = settings->discountRow()->control()->lineEdit();
+             walk::click(discount);
+             walk::key(discount, Qt::Key_A, Qt::ControlModifier);
+             walk::key(discount, Qt::Key_Delete);
+             walk::typeText(discount, QStringLiteral("12"));
+         },
+         [] { return ShopRecord::loadOrDefault().preDiscount == 12.0; }},
+        {"user_types", QStringLiteral("/user-types-screen"),
+         [](QWidget *screen) {
+             auto *field = walk::findAs<CustomTextField>(QStringLiteral("roleName"), screen);
+             ASSERT_NE(field, nullptr);
+             ASSERT_NE(field->lineEdit(), nullptr);
+             walk::click(field->lineEdit());
+             walk::typeText(field->lineEdit(), QStringLiteral("باریستا"));
+             walk::key(field->lineEdit(), Qt::Key_Return);
+             ASSERT_TRUE(walk::waitFor([&] { return walk::find(QStringLiteral("باریستا"), screen) != nullptr; }))
+                 << "the role is added on the page";
+         },
+         [] {
+             for (const QVariantMap &role : ShopRecord::loadOrDefault().userTypes.value_or(QList<QVariantMap>()))
+                 if (role.value(QStringLiteral("name")).toString() == QStringLiteral("باریستا"))
+                     return true;
+             return false;
+         }},
+    };
+}
+
+// The settings page and the roles page store what they hold when they are left. The window
+// closed from one with a backup on exit: its change is in the store before the exit backup
 // starts (when its progress shows), not only once the window goes; the archive is written
 // and the window goes. The page stays usable meanwhile: had the backup failed, a later
 // change would be stored when the page is left.
-TEST_F(PageAboveCloseWalk, TheSettingsPagesChangeIsStoredBeforeTheExitBackup)
+TEST_P(PageChangeCloseWalk, ThePagesChangeIsStoredBeforeTheExitBackup)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -584,28 +635,23 @@ TEST_F(PageAboveCloseWalk, TheSettingsPagesChangeIsStoredBeforeTheExitBackup)
     shop.preDiscount = 5;
     ShopRecord::store(shop);
 
-    window->navigator()->open(QStringLiteral("/SettingScreen"));
-    ASSERT_TRUE(walk::waitFor([&] { return route() == QStringLiteral("/SettingScreen") && screen() && screen()->isVisible(); }));
-    auto *settings = qobject_cast<SettingScreen *>(screen());
-    ASSERT_NE(settings, nullptr);
-    QLineEdit *discount = settings->discountRow()->control()->lineEdit();
-    walk::click(discount);
-    walk::key(discount, Qt::Key_A, Qt::ControlModifier);
-    walk::key(discount, Qt::Key_Delete);
-    walk::typeText(discount, QStringLiteral("12"));
-    ASSERT_EQ(ShopRecord::loadOrDefault().preDiscount, 5.0) << "stored before the page was left";
+    window->navigator()->open(GetParam().route);
+    ASSERT_TRUE(walk::waitFor([&] { return route() == GetParam().route && screen() && screen()->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(GetParam().make(screen()));
+    ASSERT_FALSE(GetParam().stored()) << "stored before the page was left";
 
     // What the store holds as the exit backup starts: its progress shows just before.
     struct AtProgress : QObject {
-        std::optional<double> discount;
+        std::function<bool()> stored;
+        std::optional<bool> held;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (event->type() == QEvent::Show && !discount
-                && watched->objectName() == QStringLiteral("exitBackupProgress"))
-                discount = ShopRecord::loadOrDefault().preDiscount;
+            if (event->type() == QEvent::Show && !held && watched->objectName() == QStringLiteral("exitBackupProgress"))
+                held = stored();
             return false;
         }
     } atProgress;
+    atProgress.stored = GetParam().stored;
     qApp->installEventFilter(&atProgress);
 
     closeTheWindow();
@@ -615,9 +661,9 @@ TEST_F(PageAboveCloseWalk, TheSettingsPagesChangeIsStoredBeforeTheExitBackup)
     ASSERT_TRUE(walk::waitFor([&] { return !window->isVisible(); }, 30000));
     qApp->removeEventFilter(&atProgress);
     EXPECT_TRUE(left) << "through the exit flow";
-    ASSERT_TRUE(atProgress.discount.has_value()) << "no exit backup ran";
-    EXPECT_EQ(*atProgress.discount, 12.0) << "the exit backup started before the page's change was stored";
-    EXPECT_EQ(ShopRecord::loadOrDefault().preDiscount, 12.0);
+    ASSERT_TRUE(atProgress.held.has_value()) << "no exit backup ran";
+    EXPECT_TRUE(*atProgress.held) << "the exit backup started before the page's change was stored";
+    EXPECT_TRUE(GetParam().stored());
     const QStringList archives = QDir(folder.path()).entryList({QStringLiteral("*.vcqsv")}, QDir::Files);
     ASSERT_EQ(archives.size(), 1) << archives.join(u' ').toStdString();
     EXPECT_TRUE(BackupTools::isExitBackupName(archives.first()));
@@ -625,3 +671,6 @@ TEST_F(PageAboveCloseWalk, TheSettingsPagesChangeIsStoredBeforeTheExitBackup)
     ASSERT_TRUE(read.db.has_value()) << read.error.toStdString();
     EXPECT_EQ(read.db->items.size(), YurnBoxes::getItem().length());
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageChangeCloseWalk, ::testing::ValuesIn(heldChanges()),
+                         [](const ::testing::TestParamInfo<HeldChange> &info) { return std::string(info.param.name); });

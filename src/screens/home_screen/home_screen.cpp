@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QGraphicsBlurEffect>
 #include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
@@ -333,28 +332,32 @@ void HomeScreen::rebuildPanel()
     if (!desktop)
         return;
     const HomeSection &section = HomeSections::at(m_selected);
+    m_denied = !UserTools::userPermission(this, section.route, false);
+    // A section the role may not open is never built: nothing it would read from the store
+    // is drawn under the notice, which covers an empty page instead.
     const QString shownRoute = m_sectionView ? m_sectionView->property("sectionRoute").toString() : QString();
-    if (!m_sectionView || shownRoute != section.route) {
+    const bool shownDenied = m_sectionView && m_sectionView->property("sectionDenied").toBool();
+    if (!m_sectionView || shownRoute != section.route || shownDenied != m_denied) {
         if (m_sectionView) {
             m_panelStack->removeWidget(m_sectionView);
             m_sectionView->deleteLater();
         }
-        m_sectionView = router::buildSection(section.route);
+        if (m_denied) {
+            m_sectionView = new QWidget;
+            m_sectionView->setObjectName(QStringLiteral("deniedSection"));
+            m_sectionView->setEnabled(false);
+        } else {
+            m_sectionView = router::buildSection(section.route);
+        }
         m_sectionView->setProperty("sectionRoute", section.route);
+        m_sectionView->setProperty("sectionDenied", m_denied);
         m_panelStack->addWidget(m_sectionView);
     }
-    m_denied = !UserTools::userPermission(this, section.route, false);
     if (m_denied) {
-        auto *blur = new QGraphicsBlurEffect;
-        blur->setBlurRadius(12);
-        m_sectionView->setGraphicsEffect(blur);
-        m_sectionView->setEnabled(false);
         m_noAccess->show();
         m_noAccess->raise();
         m_panelStack->setCurrentWidget(m_noAccess);
     } else {
-        m_sectionView->setGraphicsEffect(nullptr);
-        m_sectionView->setEnabled(true);
         m_noAccess->hide();
         m_panelStack->setCurrentWidget(m_sectionView);
     }

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "analytics_records.h"
+#include "painted_text.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_date_dialog.h"
 #include "constants/utils.h"
@@ -23,6 +24,7 @@
 #include "screens/analytics/charts/sales_chart.h"
 #include "screens/analytics/panels/analytics_guide_dialog.h"
 #include "screens/analytics/panels/item_ranking_dialog.h"
+#include "screens/home_screen/home_screen.h"
 #include "services/yurn_boxes.h"
 #include "shell_fixture.h"
 #include "window_input.h"
@@ -427,4 +429,65 @@ TEST_F(AnalyticsScreenTest, ARankingWithAnEntryBelowZeroGivesSharesOfWhatWasSold
         EXPECT_EQ(shown[i].bar, int(share * 10)) << name.toStdString() << ": the bar draws the share its text reads";
     }
     dialog->close();
+}
+
+// The wide home shows the analytics beside its cards. Once a role that denies them is
+// logged in, the card shows the notice over an empty page: the report is not built, so
+// nothing it reads from the store (the period's net profit) is drawn under the cover.
+TEST_F(AnalyticsScreenTest, ARoleDeniedTheAnalyticsSeesNoFigureUnderTheNotice)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("A", "چای", 731599, 1)}, {pay(PayMethod::cash, 731599)}),
+             QStringLiteral("o1"));
+    auto *home = open<HomeScreen>(QStringLiteral("/home-screen"));
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->isPanelShown());
+    // What every widget of the panel's section paints, each drawn on its own as the
+    // screen draws it (a cover over the section does not hide it here).
+    auto paintedUnderTheCover = [&] {
+        QStringList texts;
+        QWidget *section = home->sectionView();
+        if (!section)
+            return texts;
+        QList<QWidget *> widgets{section};
+        widgets += section->findChildren<QWidget *>();
+        for (QWidget *w : widgets)
+            if (w->isVisible() && !w->graphicsEffect())
+                texts += painted_text::lines(w);
+        texts.removeAll(QString());
+        return texts;
+    };
+    auto reach = [&](int card) {
+        walk::click(home->card(card));
+        testing_store::drainEvents();
+        return home->selectedIndex() == card;
+    };
+
+    ASSERT_TRUE(reach(5));
+    ASSERT_FALSE(home->isSectionDenied());
+    QWidget *section = home->sectionView();
+    auto *report = qobject_cast<AnalyticsScreen *>(section);
+    if (!report && section)
+        report = section->findChild<AnalyticsScreen *>();
+    ASSERT_NE(report, nullptr);
+    const QString profit = report->heroValue();
+    ASSERT_EQ(profit, QStringLiteral("۷۳۱,۵۹۹"));
+    EXPECT_TRUE(paintedUnderTheCover().join(u'\n').contains(profit)) << "the allowed report shows the profit";
+
+    // A cashier whose role denies the analytics logs in.
+    shell_test::logInACashierDenied(QStringLiteral("/analytics-screen"));
+
+    for (const int card : {5, 4, 5}) {
+        SCOPED_TRACE(card);
+        ASSERT_TRUE(reach(card));
+        if (card != 5)
+            continue;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(home->isSectionDenied());
+        EXPECT_EQ(denials, 0) << "the panel shows the notice, not the dialog";
+        EXPECT_TRUE(walk::find(QStringLiteral("noAccessNotice"), home)) << "the notice covers the section";
+        EXPECT_TRUE(home->findChildren<AnalyticsScreen *>().isEmpty()) << "the report was built under the notice";
+        const QStringList painted = paintedUnderTheCover();
+        EXPECT_TRUE(painted.isEmpty()) << painted.join(u'|').toStdString();
+        EXPECT_FALSE(painted_text::lines(home).join(u'\n').contains(profit));
+    }
 }

@@ -6,6 +6,8 @@
 #include <QTabBar>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../shell_fixture.h"
@@ -536,6 +538,29 @@ protected:
         }
         return o;
     }
+    // A raw ware stored with `stock`, last edited at `when`.
+    void putWare(const QString &id, const QString &name, double stock, const QDateTime &when)
+    {
+        auto w = std::make_shared<RawWare>();
+        w->wareId = id;
+        w->wareName = name;
+        w->unit = QStringLiteral("کیلو");
+        w->quantity = stock;
+        w->modifiedDate = DateTimes::fromQDateTime(when);
+        w->createDate = w->modifiedDate;
+        YurnBoxes::getRawWare().put(id.toStdString(), w);
+    }
+    // An order stored as the till stores one: its latte takes `demand` of the ware.
+    void saveMover(const QString &id, std::int64_t number, const QString &wareId, double demand, const QDateTime &when)
+    {
+        auto o = order(id, number, {QStringLiteral("لاته")}, when);
+        RawWare ingredient;
+        ingredient.wareId = wareId;
+        ingredient.demand = demand;
+        o->items.first().ingredients.append(ingredient);
+        StockedSave::saveOrder(o);
+    }
+    static double stockOf(const std::string &id) { return YurnBoxes::getRawWare().get(id)->quantity; }
     QStringList linesOf(const std::string &id)
     {
         QStringList out;
@@ -584,6 +609,24 @@ protected:
             marks[row.data().toString()] = row.data(RestorePreviewModel::newerRole).toBool();
         }
         return marks;
+    }
+
+    // How the question and the preview name `count` raw wares changed since.
+    static QString waresKinds(int count)
+    {
+        return RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(count);
+    }
+    // The preview of `archive`, checked to mark the raw wares as `marks` says (by name) and
+    // to count the marked ones as changed since; null when it was not read.
+    LoadBackupScreen *previewMarkingWares(const QString &archive, const QMap<QString, bool> &marks)
+    {
+        auto *screen = previewOf(archive);
+        if (!screen)
+            return nullptr;
+        const int newer = int(std::count(marks.cbegin(), marks.cend(), true));
+        EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(newer, waresKinds(newer)));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::wares), marks);
+        return screen;
     }
 
     // Confirms the restore and answers the question it asks first (which names `count`
@@ -710,20 +753,10 @@ TEST_P(NewerStoredRestoreTest, ARestoreAsksBeforePuttingAnOlderCopyOverANewerOrd
 TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKeep)
 {
     const DateTime before = DateTimes::fromQDateTime(at(1));
-    auto ware = [&](const QString &id, const QString &name, double stock) {
-        auto w = std::make_shared<RawWare>();
-        w->wareId = id;
-        w->wareName = name;
-        w->unit = QStringLiteral("کیلو");
-        w->quantity = stock;
-        w->modifiedDate = before;
-        w->createDate = before;
-        YurnBoxes::getRawWare().put(id.toStdString(), w);
-    };
-    ware(QStringLiteral("sugar"), QStringLiteral("شکر"), 0);
-    ware(QStringLiteral("milk"), QStringLiteral("شیر"), 3);
-    ware(QStringLiteral("salt"), QStringLiteral("نمک"), 4);
-    ware(QStringLiteral("tea"), QStringLiteral("چای"), 7);
+    putWare(QStringLiteral("sugar"), QStringLiteral("شکر"), 0, at(1));
+    putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 3, at(1));
+    putWare(QStringLiteral("salt"), QStringLiteral("نمک"), 4, at(1));
+    putWare(QStringLiteral("tea"), QStringLiteral("چای"), 7, at(1));
     auto cake = std::make_shared<Item>();
     cake->itemId = QStringLiteral("cake");
     cake->itemName = QStringLiteral("کیک");
@@ -810,37 +843,19 @@ TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKee
 // store: marked, asked about, and kept by "keep". Salt, moved by nothing, is left alone.
 TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStock)
 {
-    const DateTime before = DateTimes::fromQDateTime(at(1));
-    auto ware = [&](const QString &id, const QString &name, double stock) {
-        auto w = std::make_shared<RawWare>();
-        w->wareId = id;
-        w->wareName = name;
-        w->unit = QStringLiteral("کیلو");
-        w->quantity = stock;
-        w->modifiedDate = before;
-        w->createDate = before;
-        YurnBoxes::getRawWare().put(id.toStdString(), w);
-    };
     auto earlierCopy = [&] {
-        ware(QStringLiteral("milk"), QStringLiteral("شیر"), 10);
-        ware(QStringLiteral("tea"), QStringLiteral("چای"), 5);
-        ware(QStringLiteral("salt"), QStringLiteral("نمک"), 4);
+        putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, at(1));
+        putWare(QStringLiteral("tea"), QStringLiteral("چای"), 5, at(1));
+        putWare(QStringLiteral("salt"), QStringLiteral("نمک"), 4, at(1));
         YurnBoxes::getOrders().put("o1", order(QStringLiteral("o1"), 1, {QStringLiteral("کیک")}, at(1)));
         YurnBoxes::getOrders().deleteKey("o2");
         YurnBoxes::getOrders().deleteKey("o3");
     };
     earlierCopy();
     // Two more orders, each taking a milk.
-    for (const int n : {2, 3}) {
-        const QString id = QStringLiteral("o%1").arg(n);
-        auto o = order(id, n, {QStringLiteral("لاته")}, at(2, 10 + n));
-        RawWare milk;
-        milk.wareId = QStringLiteral("milk");
-        milk.demand = 1;
-        o->items.first().ingredients.append(milk);
-        StockedSave::saveOrder(o);
-    }
-    auto stock = [](const std::string &id) { return YurnBoxes::getRawWare().get(id)->quantity; };
+    for (const int n : {2, 3})
+        saveMover(QStringLiteral("o%1").arg(n), n, QStringLiteral("milk"), 1, at(2, 10 + n));
+    const auto stock = stockOf;
     ASSERT_EQ(stock("milk"), 8.0);
     const QString archive = backUpNow();
     ASSERT_FALSE(archive.isEmpty());
@@ -862,13 +877,10 @@ TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStoc
     ASSERT_EQ(stock("tea"), 15.0);
     keepDetails();
 
-    auto *screen = previewOf(archive);
+    auto *screen = previewMarkingWares(archive, {{QStringLiteral("شیر"), false}, {QStringLiteral("چای"), true},
+                                                 {QStringLiteral("نمک"), false}});
     ASSERT_NE(screen, nullptr);
-    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(1);
-    EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
-    EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
-              (QMap<QString, bool>{{QStringLiteral("شیر"), false}, {QStringLiteral("چای"), true},
-                                   {QStringLiteral("نمک"), false}}));
+    const QString kinds = waresKinds(1);
 
     ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
     const bool restored = GetParam() != NewerAnswer::escape;
@@ -877,6 +889,45 @@ TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStoc
     EXPECT_EQ(stock("salt"), 4.0);
     EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
     EXPECT_EQ(YurnBoxes::getOrders().containsKey("o3"), restored);
+    if (restored)
+        EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
+}
+
+// An archive holding an order dated a year ahead (a waiter's device whose clock ran a year
+// ahead stored it) is still the store as it was when the archive was written, and the
+// store's moves since are judged against that moment, not against the order's date: after
+// the archive an order is cancelled (its milk given back) and another takes three milks.
+// Both sides moved the milk: it is marked and asked about, "keep" keeps the store's stock,
+// with the later order stored.
+TEST_P(NewerStoredRestoreTest, AnOrderDatedAheadInTheArchiveLeavesTheStoresLaterMovesNewer)
+{
+    QDateTime now(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+    Clock::setSource([&now] { return now; });
+    putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, at(1));
+    putWare(QStringLiteral("salt"), QStringLiteral("نمک"), 4, at(1));
+    saveMover(QStringLiteral("ahead"), 1, QStringLiteral("salt"), 1, now.addYears(1));
+    saveMover(QStringLiteral("o2"), 2, QStringLiteral("milk"), 1, at(20));
+    ASSERT_EQ(stockOf("milk"), 9.0);
+    const QString archive = backUpNow();
+    ASSERT_FALSE(archive.isEmpty());
+
+    now = now.addSecs(600);
+    StockedSave::deleteOrder(QStringLiteral("o2"), true);
+    saveMover(QStringLiteral("o3"), 3, QStringLiteral("milk"), 3, now);
+    ASSERT_EQ(stockOf("milk"), 7.0);
+    keepDetails();
+
+    auto *screen = previewMarkingWares(archive, {{QStringLiteral("شیر"), true}, {QStringLiteral("نمک"), false}});
+    ASSERT_NE(screen, nullptr);
+    const QString kinds = waresKinds(1);
+
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
+    const bool restored = GetParam() != NewerAnswer::escape;
+    EXPECT_EQ(stockOf("milk"), GetParam() == NewerAnswer::replace ? 9.0 : 7.0);
+    EXPECT_EQ(stockOf("salt"), 3.0);
+    EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey("o3"));
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey("ahead"));
     if (restored)
         EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
 }

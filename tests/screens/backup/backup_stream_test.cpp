@@ -99,6 +99,34 @@ TEST(BackupJsonStream, SameTextAsTheWholeDocument)
     EXPECT_EQ(streamed(BackupSnapshot::of(empty), 1), empty.toJson().toStdString());
 }
 
+// An archive of records taken from the store tells when they were taken, in its data
+// entry's comment; one written from a ready text, and any other comment, tells none.
+TEST(BackupJsonStream, AnArchiveOfTheStoresRecordsTellsWhenTheyWereTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const DB db = container(3);
+    BackupSnapshot taken = BackupSnapshot::of(db);
+    EXPECT_FALSE(taken.takenAt.has_value()) << "a container's moment is not known";
+    taken.takenAt = 1748766600123;
+    const auto stamped = BackupTools(true, QStringLiteral("taken"), false)
+                             .writeArchive(std::make_shared<const BackupSnapshot>(taken), dir.path());
+    ASSERT_TRUE(stamped.path) << stamped.error.toStdString();
+    EXPECT_EQ(LoadBackupTools::takenAtOf(*stamped.path), std::optional<qint64>(1748766600123));
+    const auto read = LoadBackupTools::read(*stamped.path);
+    ASSERT_TRUE(read.db) << read.detail.toStdString();
+    EXPECT_EQ(read.db->toJson(), db.toJson());
+
+    const auto text = BackupTools(true, QStringLiteral("text"), false).writeArchive(db.toJson().toUtf8(), dir.path());
+    ASSERT_TRUE(text.path);
+    EXPECT_FALSE(LoadBackupTools::takenAtOf(*text.path).has_value());
+    EXPECT_FALSE(LoadBackupTools::takenAtOf(dir.filePath(QStringLiteral("none.vcqsv"))).has_value());
+    for (const char *comment : {"", "vemko-cafe records taken at ms ", "vemko-cafe records taken at ms 12x",
+                                "vemko-cafe records taken at ms -5", "records taken at ms 12"})
+        EXPECT_FALSE(BackupTools::takenAtOf(comment).has_value()) << comment;
+    EXPECT_EQ(BackupTools::takenAtOf(BackupTools::takenAtComment(42)), std::optional<qint64>(42));
+}
+
 TEST(BackupJsonStream, ArchiveHoldsTheSameTextAndReadsBack)
 {
     QTemporaryDir dir;

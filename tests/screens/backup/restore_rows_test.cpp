@@ -539,13 +539,15 @@ TEST_F(RestoreRowsTest, StockMovedSinceTheBackupCountsAsChangedSince)
 // A backup written after this copy of the store (two more orders since, restored over an
 // earlier copy): the wares those orders moved differ in stock, and the backup's copies are
 // the newer ones: not marked, not counted, replaced by a restore that keeps newer records.
+// So is a ware whose latest move in the backup is a later version of an order the store
+// holds (sugar: order o3 changed after this copy).
 // A ware a stored bill moved after the backup was written is newer in the store; one whose
 // stock differs by a move that no order or bill dates is asked about, as before. The same
 // whether the backup was previewed as a stream or restored from a container held whole.
 TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
 {
     const QStringList wares = {QStringLiteral("milk"), QStringLiteral("coffee"), QStringLiteral("tea"),
-                               QStringLiteral("salt")};
+                               QStringLiteral("salt"), QStringLiteral("sugar")};
     auto ware = [](const QString &id, double stock) {
         RawWare w;
         w.wareId = id;
@@ -587,19 +589,21 @@ TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
 
     // The backup: order o2 after the copy the store holds moved milk, coffee and tea.
     DB db;
-    const QList<double> backedUp = {7, 18, 10, 4};
+    const QList<double> backedUp = {7, 18, 10, 4, 2};
     for (int i = 0; i < wares.size(); ++i)
         db.wares.append(ware(wares[i], backedUp[i]));
     db.orders.append(order(QStringLiteral("o1"), kChangedBefore, {QStringLiteral("milk")}));
     db.orders.append(order(QStringLiteral("o2"), kBackedUp, {QStringLiteral("milk"), QStringLiteral("coffee"), QStringLiteral("tea")}));
+    db.orders.append(order(QStringLiteral("o3"), kBackedUp, {QStringLiteral("sugar"), QStringLiteral("sugar")}));
 
     // The store: the earlier copy (o1 only), then a bill of tea after the backup; salt's
     // stock differs by a move nothing dates.
-    const QList<double> inStore = {8, 19, 13, 6};
+    const QList<double> inStore = {8, 19, 13, 6, 3};
     auto store = [&] {
         for (int i = 0; i < wares.size(); ++i)
             YurnBoxes::getRawWare().put(wares[i].toStdString(), std::make_shared<RawWare>(ware(wares[i], inStore[i])));
         YurnBoxes::getOrders().put("o1", std::make_shared<Order>(order(QStringLiteral("o1"), kChangedBefore, {QStringLiteral("milk")})));
+        YurnBoxes::getOrders().put("o3", std::make_shared<Order>(order(QStringLiteral("o3"), kChangedBefore, {QStringLiteral("sugar")})));
         YurnBoxes::getOrders().deleteKey("o2");
         YurnBoxes::getBills().put("b9", std::make_shared<Bill>(bill(QStringLiteral("b9"), kChangedAfter, QStringLiteral("tea"))));
     };
@@ -609,7 +613,7 @@ TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
             out << YurnBoxes::getRawWare().get(id.toStdString())->quantity;
         return out;
     };
-    const QList<double> kept = {7, 18, 13, 6};
+    const QList<double> kept = {7, 18, 13, 6, 2};
 
     {
         SCOPED_TRACE("previewed");
@@ -617,11 +621,11 @@ TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
         RestoreSelection selection;
         preview(db, selection);
         const auto &rows = selection.rows(RestoreSelection::wares);
-        ASSERT_EQ(rows.size(), 4);
+        ASSERT_EQ(rows.size(), 5);
         QList<bool> marks;
         for (qsizetype i = 0; i < rows.size(); ++i)
             marks << rows.newer(i);
-        EXPECT_EQ(marks, (QList<bool>{false, false, true, true}));
+        EXPECT_EQ(marks, (QList<bool>{false, false, true, true, false}));
         EXPECT_EQ(selection.newerChosenCount(), 2);
         const auto report = LoadBackupTools::finishRestore(nullptr, *selection.source(), selection.chooser(), {},
                                                            LoadBackupTools::Limits(), LoadBackupTools::NewerStored::keep);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct BackupSnapshot {
     std::vector<BackupRecord<Note>> notes;
     std::vector<BackupRecord<Payment>> expenses;
     QString databaseId;
+    // When the records were taken from the store, in milliseconds since the epoch by the
+    // program's clock: every change stored after it is missing from the backup. None for
+    // the records of a container, whose moment is not known.
+    std::optional<qint64> takenAt;
 
     // The records of a container (absent lists give none); customers lose their credential.
     static BackupSnapshot of(const DB &db);

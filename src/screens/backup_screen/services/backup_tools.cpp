@@ -32,6 +32,8 @@ const QString kCreateZipError = BackupTools::writeErrorTitle;
 // The comment of an archive made on the backup screen: an exit backup's pruning leaves
 // it alone even when it carries an exit backup's name.
 constexpr const char *kScreenArchiveComment = "vemko-cafe backup made on the backup screen";
+// The data entry's comment: this, then when its records were taken (BackupTools::takenAtOf).
+constexpr QByteArrayView kTakenAtPrefix = "vemko-cafe records taken at ms ";
 
 struct ZipError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -250,6 +252,9 @@ private:
 BackupSnapshot BackupTools::snapshot(const BackupFilterOptions &o)
 {
     BackupSnapshot db;
+    // Taken before the first box is read: a change stored while the boxes are read counts
+    // as after the backup.
+    db.takenAt = DateTimes::micros(DateTimes::now()) / 1000;
     if (o.includeOrders)
         db.orders = allRecords(YurnBoxes::getOrders());
     if (o.includeBills)
@@ -295,6 +300,20 @@ void BackupFilterOptions::toggleSelectAll(bool value)
 {
     includeItems = includeWares = includeBills = includeOrders = value;
     includeCustomers = includeNotes = includeExpenses = value;
+}
+
+QByteArray BackupTools::takenAtComment(qint64 ms) { return kTakenAtPrefix.toByteArray() + QByteArray::number(ms); }
+
+std::optional<qint64> BackupTools::takenAtOf(QByteArrayView comment)
+{
+    if (!comment.startsWith(kTakenAtPrefix))
+        return std::nullopt;
+    const QByteArrayView digits = comment.sliced(kTakenAtPrefix.size());
+    bool ok = false;
+    const qint64 ms = digits.toLongLong(&ok);
+    if (!ok || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return ms;
 }
 
 BackupTools::BackupTools(bool quickBackup, std::optional<QString> backupFileName, bool appendDateTime,
@@ -396,7 +415,7 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QByteArray &json, con
         }
         (void)zip;
         return data;
-    }, nullptr);
+    }, nullptr, std::nullopt);
 }
 
 BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const BackupSnapshot> records,
@@ -405,6 +424,7 @@ BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const Backu
     // Data only: the entry's text is all the work, so its records measure the progress.
     const bool textProgress = m_quickBackup && progress;
     DataSource *source = nullptr;
+    const std::optional<qint64> takenAt = records ? records->takenAt : std::nullopt;
     return writeArchive(folder, textProgress ? Progress() : progress, [&](zip_t *zip) -> zip_source_t * {
         source = new DataSource(std::move(records), textProgress ? progress : Progress());
         zip_source_t *data = zip_source_function(zip, &DataSource::call, source);
@@ -414,12 +434,13 @@ BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const Backu
             throw ZipError(std::string("could not make the data entry: ") + zip_strerror(zip));
         }
         return data;
-    }, [&source]() -> std::string { return source ? source->textError() : std::string(); });
+    }, [&source]() -> std::string { return source ? source->textError() : std::string(); }, takenAt);
 }
 
 BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, const Progress &progress,
                                                      const std::function<zip_source_t *(zip_t *)> &makeData,
-                                                     const std::function<std::string()> &textError) const
+                                                     const std::function<std::string()> &textError,
+                                                     std::optional<qint64> takenAt) const
 {
     ArchiveResult result;
     const QString path = folder + QLatin1Char('/') + zipFileName();
@@ -456,6 +477,11 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
         if (dataIndex < 0) {
             zip_source_free(data);
             throw ZipError(std::string("could not add the data entry: ") + zip_strerror(zip));
+        }
+        if (takenAt) {
+            const QByteArray comment = takenAtComment(*takenAt);
+            if (zip_file_set_comment(zip, zip_uint64_t(dataIndex), comment.constData(), zip_uint16_t(comment.size()), 0) < 0)
+                throw ZipError(std::string("could not mark when the records were taken: ") + zip_strerror(zip));
         }
         // The fastest deflate level: the data text is large and repetitive, so it still
         // shrinks several times over (the records' entry comes deflated already and is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -152,6 +153,14 @@ public:
     ArchiveResult writeArchive(std::shared_ptr<const BackupSnapshot> records, const QString &folder,
                                const Progress &progress = {}) const;
 
+    // When the records of an archive were taken from the store (BackupSnapshot::takenAt):
+    // an archive of a snapshot says so in its data entry's comment, this text. A restore
+    // judges the store's changes since the archive by it. Archives of a ready text, and
+    // those written before the comment was, tell none.
+    static QByteArray takenAtComment(qint64 ms);
+    // The moment such a comment tells; none for any other comment.
+    static std::optional<qint64> takenAtOf(QByteArrayView comment);
+
     // Takes the program's items and customers folders for a full backup when none were
     // set.
     void prepareImageFolders();
@@ -163,7 +172,7 @@ public:
 private:
     ArchiveResult writeArchive(const QString &folder, const Progress &progress,
                                const std::function<zip_source *(zip *)> &makeData,
-                               const std::function<std::string()> &textError) const;
+                               const std::function<std::string()> &textError, std::optional<qint64> takenAt) const;
 
     bool m_quickBackup;
     std::optional<QString> m_backupFileName;

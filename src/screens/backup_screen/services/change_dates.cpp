@@ -198,7 +198,8 @@ void StockMoves::readStore()
     m_backupNewer.clear();
     m_storeUnread = false;
     // Decoded only when changed after the backup: the few records since.
-    auto since = [this](std::optional<qint64> date) { return date && (!m_backupLatest || *date > *m_backupLatest); };
+    const std::optional<qint64> backupMoment = moment();
+    auto since = [&backupMoment](std::optional<qint64> date) { return date && (!backupMoment || *date > *backupMoment); };
     try {
         const bool ordersOpen = YurnBoxes::isOpen(YurnBoxes::orderDb);
         const bool billsOpen = YurnBoxes::isOpen(YurnBoxes::billDb);

@@ -70,11 +70,14 @@ std::optional<double> storedStock(const yurn::Box<R> &, const yurn::Key &)
 
 // When the raw wares' stock moved, as far as a backup and the store tell. Nothing stamps
 // a stock move on the ware itself: an order moves the wares of its lines' recipes and a
-// bill those of its lines, and each of those records carries its change date. So a raw
-// ware whose stored stock differs from the backup's copy:
+// bill those of its lines, and each of those records carries its change date. The
+// backup's moment is when its records were taken from the store, where the backup tells
+// (an archive written from the store's records does); else the latest change it holds.
+// A record dated ahead of the clock (a device whose clock ran ahead, a clock set back
+// since) does not move that moment. So a raw ware whose stored stock differs from the
+// backup's copy:
 //  - moved in the store since the backup was written when a stored order or bill that
-//    moves it was changed after the latest change the backup holds (the backup was
-//    written after that one);
+//    moves it was changed after the backup's moment;
 //  - else is older in the store when the latest order or bill of the backup that moves it
 //    is not stored, or is stored as an earlier change (the backup was written after this
 //    copy of the store: the store never saw that move);
@@ -82,6 +85,10 @@ std::optional<double> storedStock(const yurn::Box<R> &, const yurn::Key &)
 //    and the person is asked before it is replaced.
 class StockMoves {
 public:
+    // When the backup's records were taken (none when the backup does not tell); set
+    // before the store is read.
+    void setTakenAt(std::optional<qint64> takenAt) { m_takenAt = takenAt; }
+
     // The backup's side, noted record by record as the backup is read.
     void note(const Order &r);
     void note(const Bill &r);
@@ -106,10 +113,10 @@ public:
     // in the store since the backup was written (above).
     bool movedInStore(const QString &wareId) const;
 
-    std::optional<qint64> backupLatest() const { return m_backupLatest; }
-
 private:
     void noteDate(std::optional<qint64> date);
+    // The moment the store's changes are judged against (above).
+    std::optional<qint64> moment() const { return m_takenAt ? m_takenAt : m_backupLatest; }
 
     // The latest order or bill of the backup that moves a ware.
     struct Move {
@@ -119,9 +126,10 @@ private:
     };
     void noteMove(const QString &wareId, const Move &move);
 
+    std::optional<qint64> m_takenAt;
     std::optional<qint64> m_backupLatest;
     QHash<QString, Move> m_backupMoves;
-    QSet<QString> m_movedInStore; // wares of the stored orders and bills changed after m_backupLatest
+    QSet<QString> m_movedInStore; // wares of the stored orders and bills changed after moment()
     QSet<QString> m_backupNewer;  // wares whose latest backup move the store does not hold
     bool m_storeUnread = false;   // the store could not be read through
 };

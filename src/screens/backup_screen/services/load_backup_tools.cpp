@@ -23,6 +23,7 @@
 #include "models/json_guard.h"
 #include "providers/app_providers.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
+#include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/change_dates.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
@@ -110,6 +111,18 @@ zip_int64_t dataEntryIndex(zip_t *zip)
     return -1;
 }
 
+// When the records of the archive's data entry were taken, as its comment tells.
+std::optional<qint64> entryTakenAt(zip_t *zip, zip_int64_t dataEntry)
+{
+    if (dataEntry < 0)
+        return std::nullopt;
+    zip_uint32_t length = 0;
+    const char *comment = zip_file_get_comment(zip, zip_uint64_t(dataEntry), &length, ZIP_FL_ENC_RAW);
+    if (!comment)
+        return std::nullopt;
+    return BackupTools::takenAtOf(QByteArrayView(comment, qsizetype(length)));
+}
+
 struct PullFailure {};
 
 // The bytes of a backup's container text, pulled a buffer at a time: the data entry of an
@@ -131,6 +144,7 @@ public:
             const zip_int64_t found = dataEntryIndex(m_zip.get());
             if (found < 0)
                 return false;
+            m_takenAt = entryTakenAt(m_zip.get(), found);
             zip_stat_t stat;
             zip_stat_init(&stat);
             if (zip_stat_index(m_zip.get(), zip_uint64_t(found), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
@@ -156,8 +170,12 @@ public:
     }
 
     quint32 checksum() const { return quint32(m_crc); }
+    // When the archive's records were taken; none for a plain text or an archive that
+    // does not tell.
+    std::optional<qint64> takenAt() const { return m_takenAt; }
 
 private:
+    std::optional<qint64> m_takenAt;
     ZipHandle m_zip;
     ZipFileHandle m_entry;
     QFile m_file;
@@ -469,6 +487,15 @@ LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Lim
     return readThorough(path, kind == FileKind::archive, limits);
 }
 
+std::optional<qint64> LoadBackupTools::takenAtOf(const QString &path)
+{
+    if (path.isEmpty() || !isArchiveFile(path))
+        return std::nullopt;
+    QString detail;
+    const ZipHandle zip = openArchive(path, detail);
+    return zip ? entryTakenAt(zip.get(), dataEntryIndex(zip.get())) : std::nullopt;
+}
+
 LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const BackupJsonReader::BatchSink &visit,
                                                   const Limits &limits, const Progress &progress)
 {
@@ -491,6 +518,7 @@ LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const Bac
         if (text.open(path, result.isArchive, limits, progress)) {
             // What the records tell of the stock's moves is noted before the visitor takes them.
             auto moves = std::make_shared<ChangeDates::StockMoves>();
+            moves->setTakenAt(text.takenAt());
             const BackupJsonReader::BatchSink noting = [&](BackupJsonReader::Batch &b) {
                 noteAll(*moves, b);
                 visit(b);
@@ -668,6 +696,7 @@ void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QS
     RestoreIntent intent(archive);
     ChangeDates::StockMoves moves;
     if (newer == NewerStored::keep) {
+        moves.setTakenAt(takenAtOf(archive));
         moves.note(db);
         moves.readStore();
     }

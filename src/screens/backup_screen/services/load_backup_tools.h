@@ -155,6 +155,11 @@ public:
     // Reads the container of a backup file. Safe on any thread; shows nothing.
     static ReadResult read(const QString &path, const Limits &limits = Limits());
 
+    // When the records of a backup file were taken from the store, as an archive written
+    // from the store's records tells (BackupTools::takenAtComment); none for a plain text,
+    // an archive that does not tell, or a file that cannot be read.
+    static std::optional<qint64> takenAtOf(const QString &path);
+
     // Reads a backup file record batch by record batch, handing each batch to `visit`
     // (on the calling thread) and keeping none: the refusals and messages are those of
     // read. `progress` gets the bytes of the container's text read and its whole size,

@@ -348,6 +348,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
     if (scanned.db) {
         // An unusual text, read whole: its container is held and its rows made from it.
         preview->held = std::move(scanned.db);
+        preview->takenAt = LoadBackupTools::takenAtOf(path);
         return preview;
     }
     for (Rows &rows : preview->rows)
@@ -360,7 +361,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
 void RestoreSelection::setPreview(Preview preview)
 {
     if (preview.held) {
-        setBackup(*preview.held);
+        setBackup(*preview.held, preview.takenAt);
         return;
     }
     clear();
@@ -450,11 +451,12 @@ void RestoreSelection::clear()
     }
 }
 
-void RestoreSelection::setBackup(const DB &db)
+void RestoreSelection::setBackup(const DB &db, std::optional<qint64> takenAt)
 {
     clear();
     m_backup = db;
     m_moves.emplace();
+    m_moves->setTakenAt(takenAt);
     m_moves->note(db);
     std::array<Rows, kindCount> &rows = *m_rows;
     appendRows(rows[wares], db.wares);

@@ -152,6 +152,7 @@ public:
         Rows rows[kindCount];
         std::optional<LoadBackupTools::Source> source;
         std::optional<DB> held;
+        std::optional<qint64> takenAt; // when the held records were taken (LoadBackupTools::takenAtOf)
         int skipped = 0; // records too large for any real cafe's, left out
     };
     // How far the reading of a preview is: the kind of the records read last (none before
@@ -164,7 +165,9 @@ public:
                                                 const ReadProgress &progress = {});
     void setPreview(Preview preview);
 
-    void setBackup(const DB &db);
+    // A container held whole; `takenAt` is when its records were taken from the store,
+    // when known.
+    void setBackup(const DB &db, std::optional<qint64> takenAt = std::nullopt);
     void clear();
     bool hasBackup() const { return m_backup.has_value() || m_source.has_value(); }
     // The file the rows were read from; none for a container held whole.
