@@ -76,7 +76,7 @@ QList<Case> cases()
                     i.modifiedDate = kUtc;
                     db.items.append(i);
                 },
-                QStringLiteral("لاته"), QStringLiteral("قیمت: ۹۸,۵۰۰"), QStringLiteral("آخرین ویرایش: ") + shown(kUtc), kUtc});
+                QStringLiteral("لاته"), QStringLiteral("قیمت: ۹۸,۵۰۱"), QStringLiteral("آخرین ویرایش: ") + shown(kUtc), kUtc});
     out.append({"customer with phones", RestoreSelection::customers,
                 [](DB &db) {
                     User u;
