@@ -664,12 +664,7 @@ TEST_F(WaiterOneCopyWalkTest, AnEarlierWaitersOrderIsSentAsTheNextOrToldWhoseItI
 TEST_F(WaiterOneCopyWalkTest, DeleteReadsTheOrderAgainWhenYesIsPressed)
 {
     const QString id = confirmedTea();
-    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
-    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
-    ASSERT_NE(editor(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
-    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
-    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(PackTools::notSentText()); }, 8000)) << cardOf(id).toStdString();
+    ASSERT_NO_FATAL_FAILURE(addTeaAway(id));
     ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
 
     WaiterOrderInfoPanel *details = openDetails(rowOf(id));
