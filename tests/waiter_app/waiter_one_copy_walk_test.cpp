@@ -389,11 +389,12 @@ TEST_F(WaiterOneCopyWalkTest, ARefusedEditsLinesOutliveTheTillsLaterSavesAndDele
         testing_store::drainEvents();
         EXPECT_TRUE(cardOf(id).contains(QStringLiteral("ویرایش شما: ") + lines)) << cardOf(id).toStdString();
         EXPECT_TRUE(cardOf(id).contains(PackTools::outdatedChipText())) << cardOf(id).toStdString();
-        WaiterOrderInfoPanel *details = openDetails(rowOf(id));
-        ASSERT_NE(details, nullptr);
+        // The panel deletes itself once closed: watch it through a guarded pointer.
+        QPointer<WaiterOrderInfoPanel> details = openDetails(rowOf(id));
+        ASSERT_NE(details.data(), nullptr);
         EXPECT_EQ(detailRow(details, QStringLiteral("ویرایش شما:")), lines);
         walk::key(details, Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !details->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !details || !details->isVisible(); }));
     }
 
     // "حذف": asked first; "خیر" keeps them, "بله" deletes here only.
