@@ -24,6 +24,7 @@
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/filter_provider.h"
+#include "providers/user_provider.h"
 #include "providers/value_provider.h"
 #include "screens/home_screen/services/box_watcher.h"
 #include "screens/orders_screen/panels/filter_panel.h"
@@ -144,6 +145,8 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent), m_sortLabel(OrderTo
     connect(m_watcher, &BoxWatcher::changed, this, &OrderScreen::rebuild);
     connect(&AppProviders::filter(), &FilterProvider::changed, m_watcher, &BoxWatcher::note);
     connect(&AppProviders::value(), &ValueProvider::changed, m_watcher, &BoxWatcher::note);
+    // The amounts owed are figures of the shop's currency.
+    connect(&AppProviders::user(), &UserProvider::changed, m_watcher, &BoxWatcher::note);
     rebuild();
 }
 

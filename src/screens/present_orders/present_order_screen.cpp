@@ -191,6 +191,8 @@ PresentOrderScreen::PresentOrderScreen(QWidget *parent) : QWidget(parent), m_sor
     connect(m_watcher, &BoxWatcher::changed, this, &PresentOrderScreen::rebuild);
     connect(&AppProviders::filter(), &FilterProvider::changed, this, &PresentOrderScreen::rebuild);
     connect(&AppProviders::value(), &ValueProvider::changed, this, &PresentOrderScreen::rebuild);
+    // The amounts owed are figures of the shop's currency.
+    connect(&AppProviders::user(), &UserProvider::changed, this, &PresentOrderScreen::rebuild);
     rebuild();
 }
 

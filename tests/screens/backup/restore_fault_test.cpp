@@ -4,6 +4,13 @@
 
 #include "constants/error_reasons.h"
 #include "constants/user_messages.h"
+#include "constants/utils.h"
+#include "common/time/clock.h"
+#include "screens/orders_screen/order_screen.h"
+#include "screens/orders_screen/widgets/order_list_model.h"
+#include "screens/present_orders/present_order_screen.h"
+#include <QPushButton>
+#include <QLabel>
 #include "streamed_restore_fixture.h"
 
 using namespace streamed_restore;
@@ -57,4 +64,63 @@ TEST_F(StreamedRestoreFaultTest, ARestoreStoppedByAFullDiskSaysWhatItMergedAndAg
     EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess)) << snackTexts().join(u'|').toStdString();
     for (int i : {0, 1500, 2599})
         EXPECT_EQ(orderLabel(i), QStringLiteral("backed-up")) << i;
+}
+
+// The board and the history, open before a restore, list every stored order after it:
+// after a restore cut part way by a full disk, and after the same restore run to its end.
+TEST_F(StreamedRestoreFaultTest, BoardAndHistoryListEveryStoredOrderAfterACutRestoreAndAWholeOne)
+{
+    Clock::setSource([] { return QDateTime(QDate(2026, 5, 2), QTime(12, 0)); });
+    fillStore(QStringLiteral("backed-up"));
+    const QString archive = backup(QStringLiteral("original"));
+    ASSERT_FALSE(archive.isEmpty());
+    // Half the orders are gone from the store since: the restore brings them back.
+    std::vector<yurn::Key> gone;
+    for (int i = kOrders / 2; i < kOrders; ++i)
+        gone.emplace_back(QStringLiteral("order-%1").arg(i).toStdString());
+    YurnBoxes::getOrders().deleteAll(gone);
+    testing_store::drainEvents();
+
+    const auto persian = [](qsizetype n) { return utils::toPersianDigits(QString::number(n)); };
+    // What the board and the history show, opened through the window, against the store.
+    const auto expectEveryOrderListed = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const qsizetype stored = qsizetype(YurnBoxes::getOrders().length());
+        auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"));
+        ASSERT_NE(board, nullptr);
+        walk::click(board->tabButtons()[2]);
+        EXPECT_EQ(board->allCount()->text(), persian(stored) + QStringLiteral(" سفارش"));
+        EXPECT_EQ(board->model()->rowCount(), stored);
+        auto *history = open<OrderScreen>(QStringLiteral("/order-screen"));
+        ASSERT_NE(history, nullptr);
+        EXPECT_EQ(history->model()->rowCount(), stored);
+        EXPECT_EQ(history->countLabel()->text(), QStringLiteral("تعداد سفارشات: ") + persian(stored));
+        nav.reset();
+        testing_store::drainEvents();
+    };
+    expectEveryOrderListed("before the restore");
+
+    snacks.clear();
+    int orderWrites = 0;
+    ASSERT_TRUE(confirmRestoreOf(archive, [&] {
+        env->beforeWrite = [&](const std::string &path) {
+            if (path.find("order_db") != std::string::npos && ++orderWrites > 1)
+                throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+        };
+    }));
+    env->beforeWrite = nullptr;
+    ASSERT_TRUE(snackTexts().contains(LoadBackupTools::restoreErrorTitle)) << snackTexts().join(u'|').toStdString();
+    ASSERT_GT(YurnBoxes::getOrders().length(), std::size_t(kOrders / 2));
+    ASSERT_LT(YurnBoxes::getOrders().length(), std::size_t(kOrders));
+    nav.reset();
+    testing_store::drainEvents();
+    expectEveryOrderListed("after the cut restore");
+
+    snacks.clear();
+    ASSERT_TRUE(confirmRestoreOf(archive, [] {}));
+    ASSERT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess)) << snackTexts().join(u'|').toStdString();
+    ASSERT_EQ(YurnBoxes::getOrders().length(), std::size_t(kOrders));
+    nav.reset();
+    testing_store::drainEvents();
+    expectEveryOrderListed("after the whole restore");
 }

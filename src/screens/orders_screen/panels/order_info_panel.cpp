@@ -46,7 +46,8 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
 {
     setLayoutDirection(Qt::RightToLeft);
     const Order &o = *m_order;
-    const bool settled = OrderTools::roundedPayable(o) <= 0;
+    // Settled, owed or overpaid, with the figure the order's cards show.
+    const double owed = OrderTools::roundedPayable(o);
     const bool desktop = look == Look::desktop;
     if (desktop) {
         setObjectName(QStringLiteral("orderInfoDesktop"));
@@ -90,14 +91,18 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
     }
     auto *totals = new QFrame(this);
     totals->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:8px}")
-                              .arg(settled ? QStringLiteral("#E0F2F1") : QStringLiteral("#FFEBEE")));
+                              .arg(owed == 0  ? QStringLiteral("#E0F2F1")
+                                   : owed > 0 ? QStringLiteral("#FFEBEE")
+                                              : QStringLiteral("#E3F2FD")));
     auto *tcol = new QVBoxLayout(totals);
     // Every figure that makes the remaining amount, so the rows add up.
     for (const OrderTools::TotalRow &r : OrderTools::totalRows(o, !desktop))
         tcol->addWidget(new InfoPanelRow(r.title, OrderTools::money(r.amount), totals));
-    tcol->addWidget(new InfoPanelRow(desktop ? QStringLiteral("مانده فاکتور:") : QStringLiteral("مانده قابل پرداخت:"),
-                                     settled ? QStringLiteral("تسویه شده") : OrderTools::money(OrderTools::roundedPayable(o)),
-                                     totals));
+    auto *owedRow = new InfoPanelRow(desktop ? QStringLiteral("مانده فاکتور:") : QStringLiteral("مانده قابل پرداخت:"),
+                                     OrderListModel::owedText(owed), totals);
+    owedRow->setObjectName(QStringLiteral("owedRow"));
+    owedRow->valueLabel()->setStyleSheet(QStringLiteral("color:%1").arg(OrderListModel::owedColor(owed).name()));
+    tcol->addWidget(owedRow);
     col->addWidget(totals);
     if (!desktop && o.description && !o.description->isEmpty())
         col->addWidget(text(QStringLiteral("توضیحات: ") + BidiText::isolate(*o.description), this));

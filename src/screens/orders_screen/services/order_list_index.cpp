@@ -211,6 +211,11 @@ OrderRow::OrderRow(MadeByIndex, TextPool::Id key, std::shared_ptr<const OrderDig
     : orderMicros(digest->orderMicros()), modifiedMicros(digest->modifiedMicros()), orderUtc(digest->orderUtc()),
       digest_(std::move(digest)), key_(key)
 {
+    figure(currency);
+}
+
+void OrderRow::figure(const QString &currency)
+{
     // OrderTools::roundedPayable of the digest's sums, the currency looked up once per refresh.
     payable = OrderTools::owed(digest_->payable(), digest_->paid(), currency);
 }
@@ -311,15 +316,18 @@ const std::vector<OrderRow> &OrderListIndex::refresh()
         heard_.stop();
         return rows_;
     }
-    // What is owed is a figure of the currency: another currency, all anew.
+    // What is owed is a figure of the currency: in another currency every row kept is
+    // figured again from its digest, where it stands (the rows still hold every order the
+    // box held at the last refresh; the changes heard since are taken below).
     const QString currency = utils::currentCurrency();
     if (currency != currency_ || !hasCurrency_) {
-        rows_.clear();
+        currency_ = currency;
+        hasCurrency_ = true;
+        for (OrderRow &row : rows_)
+            row.figure(currency_);
         lastSearch_.reset();
         changed_.clear();
         ++generation_;
-        currency_ = currency;
-        hasCurrency_ = true;
     }
 
     const std::shared_ptr<yurn::BoxImpl> box = YurnBoxes::getOrders().impl();

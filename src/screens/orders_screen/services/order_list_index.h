@@ -15,7 +15,8 @@
 // while it has heard of every change the box has raised, a refresh looks again only at
 // the keys those changes named, so bringing it up to date costs nothing when nothing
 // changed, whatever the number of orders. Otherwise (changes not delivered yet, another
-// box, a new currency) it walks every digest as above. The program keeps one index for
+// box) it walks every digest as above. In a new currency every row kept is figured again
+// from its digest, without reading the box. The program keeps one index for
 // all its order lists (shared()), so opening a list again finds it ready.
 
 #include <QDate>
@@ -121,6 +122,9 @@ struct OrderRow {
 
 private:
     friend class OrderListIndex;
+
+    // payable, of the digest's sums in that currency.
+    void figure(const QString &currency);
 
     std::shared_ptr<const OrderDigest> digest_;
     TextPool::Id key_ = 0;

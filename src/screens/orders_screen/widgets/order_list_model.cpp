@@ -116,11 +116,21 @@ QString OrderListModel::statusText(const Order &order)
     return amountText(OrderTools::roundedPayable(order));
 }
 
-QString OrderListModel::amountText(double payable)
+QString OrderListModel::owedText(double payable)
+{
+    return payable == 0 ? QStringLiteral("تسویه شده") : OrderTools::money(payable);
+}
+
+QColor OrderListModel::owedColor(double payable)
 {
     if (payable == 0)
-        return QStringLiteral("تسویه شده");
-    return QStringLiteral("مانده: ") + OrderTools::money(payable);
+        return KitStyle::teal();
+    return payable > 0 ? QColor(0xE5, 0x39, 0x35) : QColor(0x1E, 0x88, 0xE5);
+}
+
+QString OrderListModel::amountText(double payable)
+{
+    return payable == 0 ? owedText(payable) : QStringLiteral("مانده: ") + owedText(payable);
 }
 
 QString OrderListModel::placeText(const Order &order, Look look)
@@ -186,9 +196,7 @@ QVariant OrderListModel::amountData(double payable, int role) const
     case CardRoles::Trailing:
         return amountText(payable);
     case CardRoles::TrailingColor:
-        if (payable == 0)
-            return KitStyle::teal();
-        return payable > 0 ? QColor(0xE5, 0x39, 0x35) : QColor(0x1E, 0x88, 0xE5);
+        return owedColor(payable);
     case CardRoles::Strip:
         // The board's strip tells whether the order was confirmed: its own.
         if (m_look == Look::historyTile)

@@ -10,6 +10,7 @@
 // the last few cards it drew and no others.
 
 #include <QAbstractListModel>
+#include <QColor>
 
 #include <cstdint>
 #include <functional>
@@ -58,6 +59,11 @@ public:
     static QString linesText(const Order &order);
     static QString statusText(const Order &order);
     static QString placeText(const Order &order, Look look);
+    // What is owed of an order (OrderTools::roundedPayable) as every view of it names it:
+    // "تسویه شده" at 0, else the signed figure; and its colour: teal settled, red owed,
+    // blue overpaid.
+    static QString owedText(double payable);
+    static QColor owedColor(double payable);
 
 private:
     QVariant lazyData(std::size_t row, int role) const;
