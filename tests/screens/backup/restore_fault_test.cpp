@@ -81,7 +81,13 @@ TEST_F(StreamedRestoreFaultTest, BoardAndHistoryListEveryStoredOrderAfterACutRes
     YurnBoxes::getOrders().deleteAll(gone);
     testing_store::drainEvents();
 
-    const auto persian = [](qsizetype n) { return utils::toPersianDigits(QString::number(n)); };
+    // A count as the screens write it: grouped by thousands, in Persian digits.
+    const auto persian = [](qsizetype n) {
+        QString digits = QString::number(n);
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QLatin1Char(','));
+        return utils::toPersianDigits(digits);
+    };
     // What the board and the history show, opened through the window, against the store.
     const auto expectEveryOrderListed = [&](const char *when) {
         SCOPED_TRACE(when);
