@@ -9,7 +9,8 @@
 // The order is stored with the server's staff record that the check found (without its
 // credential). A new order takes the next order number; a resent one (its orderId already
 // stored) is accepted only from the staff user who first sent it (another's right password
-// is refused as otherUser: the order is another's, not the password wrong) and keeps the stored
+// is refused as otherUser: the order is another's, not the password wrong; a device that
+// does not read that refusal hears the earlier release's one) and keeps the stored
 // order's number, payments and customer: only what an order-taker edits (lines, table,
 // take-away mark, description, dates) is replaced. The order and its stock move are saved together
 // (StockedSave). The password never reaches the store, a log or a broadcast.
