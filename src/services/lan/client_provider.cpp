@@ -211,7 +211,12 @@ void ClientProvider::askOrderStates()
         // Each question its own moment (a millisecond apart at least), and so its own id.
         lastQuestion_ = std::max(DateTimes::micros(DateTimes::now()), lastQuestion_ + 1000);
         const DateTime date = DateTimes::fromMicros(lastQuestion_);
-        const QStringList part = ids.mid(at, OrderStates::maxIds);
+        QStringList part = ids.mid(at, proven ? OrderStates::maxIds : OrderStates::maxIds - 1);
+        // A question that proves a password names one id besides that no order has (its
+        // own): every server answers it, one that tells nothing of another waiter's orders
+        // too, so the answer proves the password whatever waiter's orders the rest are.
+        if (!proven)
+            part << OrderStates::questionId(date);
         const Pack question = OrderStates::question(part, *waiter, clientPack_.device.value_or(QString()), date, copies);
         if (!client_->write(PackTools::wireText(question, staffPassword_)))
             return;
@@ -317,6 +322,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     bool answered = false;
     bool passwordRefused = false;
     bool askAgain = false;
+    bool logged = true;
     try {
         if (pack.type == QStringLiteral("respond") && questions_.contains(pack.packId)) {
             // The server refused this device's question: its orders are asked again once
@@ -466,7 +472,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                 }
             }
         } else if (pack.type == PackTools::stateType()) {
-            takeState(pack, records, confirmed, atTill, tillDeleted, askAgain);
+            logged = takeState(pack, records, confirmed, atTill, tillDeleted, askAgain);
         } else if (pack.type == PackTools::waitType()) {
             // The server's password check of an order sent from here waits.
             if (const auto wait = PackTools::waitMillis(pack); wait && isAwaiting(pack.packId))
@@ -500,7 +506,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             checkWaits_.remove(pack.packId);
         emit ordersChanged();
     }
-    appendLog(LanLogLine::now(pack, refusal));
+    if (logged)
+        appendLog(LanLogLine::now(pack, refusal));
     if (passwordRefused)
         emit credentialRefused();
     if (confirmed && confirmed->orderId == pack.packId && pack.type == QStringLiteral("order")) {
@@ -568,14 +575,16 @@ void ClientProvider::getIpAddress(bool cancel, int port, const QString &subnet)
     search->start(prefix, port, searchFirst_, searchLast_);
 }
 
-void ClientProvider::takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed,
+bool ClientProvider::takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed,
                                std::optional<Order> &atTill, bool &tillDeleted, bool &askMore)
 {
     // Only an answer to this connection's question is taken.
     const auto asked = asked_.find(pack.packId);
     const auto question = asked == asked_.end() ? questions_.end() : questions_.find(*asked);
     if (question == questions_.end() || !PackTools::sameMoment(question->date, pack.date))
-        return;
+        return true;
+    // The answer for the id no order has, which a question proving a password names.
+    const bool proof = pack.packId == *asked;
     asked_.erase(asked);
     const QString askedAs = question->userName;
     // Answered: the password the question carried proves its waiter; what one question
@@ -588,12 +597,14 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     }
     if (--question->left <= 0)
         questions_.erase(question);
+    if (proof)
+        return false;
     const bool carries = pack.object && !pack.object->isEmpty();
     if (!carries && pack.message == PackTools::otherWaiterStateText()) {
         // Not this waiter's to hear of: asked again as another waiter.
         passedOver_.insert(pack.packId, askedAs);
         emit ordersChanged();
-        return;
+        return true;
     }
     passedOver_.remove(pack.packId);
     answered_.insert(pack.packId);
@@ -602,7 +613,7 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     const auto kept = packs.get(key);
     const std::optional<Order> shown = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
     if (!shown)
-        return;
+        return true;
     if (carries && !records.order)
         throw std::runtime_error(records.error.isEmpty() ? std::string("the stored order does not read") : records.error.toStdString());
     const bool awaited = isAwaiting(pack.packId);
@@ -635,25 +646,25 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
             packs.put(key, std::make_shared<Pack>(KeptOrder::keepingRefusedEdit(*kept, taken)));
             atTill = stored;
         }
-        return;
+        return true;
     }
     // Not stored. A send in flight is answered on its own.
     if (awaited)
-        return;
+        return true;
     if (pack.message && *pack.message == PackTools::deletedText()) {
         // The till deleted it. A send that left the device is gone with it (sent again it
         // is refused): the card says deleted now. An edit that never reached the till
         // stays, beside the till's word.
         const PackTools::OrderState state = PackTools::orderState(*kept);
         if (state == PackTools::OrderState::deleted || (KeptOrder::holdsEdit(*kept) && KeptOrder::tillDeleted(*kept)))
-            return;
+            return true;
         if (KeptOrder::holdsEdit(*kept) && state != PackTools::OrderState::pending)
             packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, std::nullopt)));
         else
             packs.put(key, deletedAtTill(*kept, *shown));
         atTill = shown;
         tillDeleted = true;
-        return;
+        return true;
     }
     if (KeptOrder::holdsEdit(*kept)) {
         // An edit made on the till's copy: the till deleted that copy. One of an order the
@@ -663,12 +674,13 @@ void ClientProvider::takeState(const Pack &pack, const Records &records, std::op
             atTill = shown;
             tillDeleted = true;
         }
-        return;
+        return true;
     }
     if (PackTools::orderState(*kept) == PackTools::OrderState::deleted)
-        return;
+        return true;
     // The till stored it once and holds it no more: it deleted it.
     packs.put(key, deletedAtTill(*kept, *shown));
     atTill = shown;
     tillDeleted = true;
+    return true;
 }

@@ -84,8 +84,8 @@ public:
     // not answered yet, is not asked again. The orders go in questions of at most
     // OrderStates::maxIds, each with an id (and date) of its own, so each question's
     // answers and refusal are its own. A password not yet proven on this connection asks
-    // one question first (a wrong one costs one guess at the till); its first answer
-    // asks the rest. A question the server refuses (the password did not prove the
+    // one question first (a wrong one costs one guess at the till), naming besides an id
+    // no order has, which every server answers; its first answer asks the rest. A question the server refuses (the password did not prove the
     // waiter) leaves its orders unasked: the password typed next (the network page, the
     // login prompt) asks again, and so does the first send of this device the server
     // confirms. An order the server holds under another waiter is not told: it is asked
@@ -160,8 +160,9 @@ private:
     // An answer to the send of `packId` made at `date` (the first still awaited when none
     // is given): that send is no longer awaited. False when no such send waits.
     bool takeAnswer(const QString &packId, const std::optional<DateTime> &date);
-    // The server's answer to the question of where a kept order stands.
-    void takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed, std::optional<Order> &atTill,
+    // The server's answer to the question of where a kept order stands; false for the
+    // answer that only proves a question's password (not logged).
+    bool takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed, std::optional<Order> &atTill,
                    bool &tillDeleted, bool &askMore);
     // The user name of the device's waiter now ("" for none).
     static QString waiterName();

@@ -29,11 +29,13 @@ Pack question(const QStringList &orderIds, const User &waiter, const QString &de
     pack.type = PackTools::askType();
     pack.message = QStringLiteral("وضعیت سفارش‌های این دستگاه");
     pack.device = device;
-    pack.packId = QStringLiteral("ask-") + QString::number(DateTimes::micros(date));
+    pack.packId = questionId(date);
     pack.date = date;
     pack.object = QVariantList{JsonFields::dump(map)};
     return pack;
 }
+
+QString questionId(const DateTime &date) { return QStringLiteral("ask-") + QString::number(DateTimes::micros(date)); }
 
 Question parse(const Pack &pack)
 {
@@ -55,6 +57,7 @@ Question parse(const Pack &pack)
         out.orderIds << QString::fromStdString(id.get<std::string>());
     }
     out.orderIds.removeDuplicates();
+    out.readsOtherOwner = PackTools::readsOtherOwner(map);
     // Named copies are optional (an older device names none); any that are named must read.
     if (const JsonMap *copies = JsonFields::find(map, "copies")) {
         if (!copies->is_object() || copies->size() > std::size_t(maxIds))
@@ -84,7 +87,10 @@ std::vector<Pack> answers(const Pack &question, const Question &asked, const Use
         Pack answer;
         if (stored && !ServerOrderDesk::ownedBy(*stored, staff)) {
             // Another staff user's order is not this waiter's to hear of: only that it is
-            // not his, so the device asks as its owner when he is on it.
+            // not his, so the device asks as its owner when he is on it. A device that
+            // would read that as the order's end hears nothing of it.
+            if (!asked.readsOtherOwner)
+                continue;
             answer.message = PackTools::otherWaiterStateText();
             answer.device = QStringLiteral("Server");
             answer.packId = id;

@@ -148,11 +148,18 @@ QString PackTools::wireText(const Pack &pack, const QString &typedPassword)
         auto user = order.find("user");
         if (user != order.end() && user->is_object())
             (*user)["password"] = typedPassword.toStdString();
+        order[otherOwnerKey] = true;
         map["object"] = JsonMap::array({order.dump()});
     } catch (const std::exception &) {
         return pack.toJson();
     }
     return JsonFields::dump(map);
+}
+
+bool PackTools::readsOtherOwner(const JsonMap &map)
+{
+    const auto it = map.find(otherOwnerKey);
+    return it != map.end() && it->is_boolean() && it->get<bool>();
 }
 
 namespace {

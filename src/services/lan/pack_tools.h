@@ -186,7 +186,15 @@ public:
     static QString orderName(const Order &order);
 
     // The text put on the wire for an envelope: for an order submission (and a device's
-    // question), the user copy carries `typedPassword`; every other envelope is its plain
-    // JSON text.
+    // question), the user copy carries `typedPassword` and the text says the device reads
+    // the answers about another staff user's order (otherOwnerKey); every other envelope
+    // is its plain JSON text.
     static QString wireText(const Pack &pack, const QString &typedPassword);
+    // Said (true) in a submission's or a question's text by a device that reads the
+    // server's word that an order is another staff user's (otherWaiterStateText,
+    // otherOwnerText). Devices of the earlier release say nothing: they read an answer
+    // without an order as the order's end, so the server answers them as it did then.
+    static constexpr const char *otherOwnerKey = "otherOwnerAnswers";
+    // Whether a submission's or question's text `map` says so.
+    static bool readsOtherOwner(const JsonMap &map);
 };

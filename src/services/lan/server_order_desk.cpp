@@ -73,6 +73,36 @@ QString numberRefusal(const JsonMap &record, const char *key, bool required, dou
     }
     return QString();
 }
+// Why a line's recipe would move the till's stock beyond its bounds (empty: it keeps
+// them). Each ingredient's demand takes what the till's own ingredient field takes, and
+// what the line takes of it (demand × the line's quantity, already held to its bounds)
+// stays within the largest stock a ware's field holds.
+QString ingredientRefusal(const JsonMap &line, const QString &where)
+{
+    const auto ingredients = line.find("ingredients");
+    if (ingredients == line.end() || !ingredients->is_array())
+        return QString(); // none, or the order's own reading refuses them
+    static const QString field = QStringLiteral("مقدار مورد استفاده");
+    const double quantity = line.at("quantity").get<double>();
+    for (const JsonMap &ingredient : *ingredients) {
+        if (!ingredient.is_object())
+            continue;
+        QString at = where;
+        if (const auto name = ingredient.find("wareName"); name != ingredient.end() && name->is_string() && !name->get<std::string>().empty())
+            at += QStringLiteral(" برای ") + BidiText::isolate(QString::fromStdString(name->get<std::string>()).left(40));
+        if (const QString rule = numberRefusal(ingredient, "demand", false, 0, ServerOrderDesk::maxQuantity, false); !rule.isEmpty())
+            return fieldRefusal(field, at, rule);
+        const auto demand = ingredient.find("demand");
+        if (demand == ingredient.end() || demand->is_null())
+            continue;
+        const double used = demand->get<double>() * quantity;
+        if (!std::isfinite(used) || used > ServerOrderDesk::maxStock)
+            return fieldRefusal(field, at,
+                                QStringLiteral("مصرف سطر (مقدار × مقدار مورد استفاده) باید تا ") + grouped(ServerOrderDesk::maxStock) +
+                                    QStringLiteral(" باشد"));
+    }
+    return QString();
+}
 } // namespace
 
 QString ServerOrderDesk::amountRefusal(const JsonMap &map)
@@ -114,6 +144,8 @@ QString ServerOrderDesk::amountRefusal(const JsonMap &map)
                 if (!rule.isEmpty())
                     return fieldRefusal(QString::fromUtf8(b.field), where, rule);
             }
+            if (const QString refusal = ingredientRefusal(line, where); !refusal.isEmpty())
+                return refusal;
         }
     }
     if (const JsonMap *payments = rows("payments")) {
@@ -143,7 +175,7 @@ ServerOrderDesk::Submission ServerOrderDesk::parse(const Pack &submission)
     // own reading meets them.
     const QString refusal = amountRefusal(map);
     Submission incoming{refusal.isEmpty() ? Order::fromMap(map) : Order(), JsonFields::optDateStrict(map, PackTools::baseKey),
-                        JsonFields::optDateStrict(map, PackTools::ownKey), refusal};
+                        JsonFields::optDateStrict(map, PackTools::ownKey), refusal, PackTools::readsOtherOwner(map)};
     if (!refusal.isEmpty()) {
         // Only what the answer needs: whose order, by which id.
         incoming.order.orderId = JsonFields::textOr(map, "orderId");

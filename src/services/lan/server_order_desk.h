@@ -9,7 +9,8 @@
 // The order is stored with the server's staff record that the check found (without its
 // credential). A new order takes the next order number; a resent one (its orderId already
 // stored) is accepted only from the staff user who first sent it (another's right password
-// is refused as otherUser: the order is another's, not the password wrong) and keeps the stored
+// is refused as otherUser: the order is another's, not the password wrong; a device that
+// does not read that refusal hears the earlier release's one) and keeps the stored
 // order's number, payments and customer: only what an order-taker edits (lines, table,
 // take-away mark, description, dates) is replaced. The order and its stock move are saved together
 // (StockedSave). The password never reaches the store, a log or a broadcast.
@@ -35,8 +36,9 @@
 //
 // Every amount of a submission is held to the bounds the till's own fields take: a line's
 // price ("sale", and its other price levels) from 0 to maxAmount, its quantity above 0 and
-// at most maxQuantity, its discount and tax percents from 0 to 100, a payment's amount
-// within ±maxAmount; a number that is missing (null) where one is required, or that is no
+// at most maxQuantity, its discount and tax percents from 0 to 100, each ingredient's
+// demand from 0 to maxQuantity and what the line takes of it (demand × quantity) at most
+// maxStock, a payment's amount within ±maxAmount; a number that is missing (null) where one is required, or that is no
 // number, is refused too, and so is an order whose totals are not finite. Such a
 // submission is refused with a reply that names the field (Verdict::invalid, to the
 // sending device only); nothing is stored.
@@ -61,6 +63,8 @@ public:
     // The bounds of a device's amounts: those of the till's own fields.
     static constexpr double maxAmount = 1e15;
     static constexpr double maxQuantity = 1000000;
+    // The largest stock a ware's field holds: what one line may take of a ware.
+    static constexpr double maxStock = 99999999;
 
     // What a submission carries: the order, the modifiedDate of the server's copy it was
     // edited on, and that of the device's own copy the server may hold (none: not named).
@@ -69,6 +73,9 @@ public:
         std::optional<DateTime> base;
         std::optional<DateTime> own;
         QString refusal; // why its amounts are refused, naming the field (empty: within bounds)
+        // The device reads the refusal that the order is another staff user's
+        // (PackTools::otherOwnerKey); one that does not is refused as an unproven user.
+        bool readsOtherOwner = false;
     };
 
     struct Outcome {

@@ -460,9 +460,10 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
             handleMessage(outcome.reply);
         emit changed();
         appendLog(LanLogLine::now(outcome.logged, outcome.reply.message.value_or(QString())));
-    } else if (outcome.verdict == ServerOrderDesk::Verdict::otherUser) {
+    } else if (outcome.verdict == ServerOrderDesk::Verdict::otherUser && incoming.readsOtherOwner) {
         // The password proved a staff user, not the one the order is stored under: the
-        // sending device alone hears why, naming its send.
+        // sending device alone hears why, naming its send. A device that does not read
+        // this is refused below, as that device's release was.
         Pack refusal = serverPack_;
         refusal.type = QStringLiteral("respond");
         refusal.message = PackTools::otherOwnerText();

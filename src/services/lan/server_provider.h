@@ -28,7 +28,8 @@
 // A device that connects asks where the orders it keeps stand (OrderStates): the question
 // waits its turn, its password is checked and counted as an order's is, and the device
 // alone is answered: what the till holds of that staff user's orders, and of another's
-// only that it is another's.
+// only that it is another's (nothing, to a device of the earlier release, which would read
+// that as deleted).
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -50,6 +50,17 @@ protected:
     {
         return YurnBoxes::getOrders().get(id.toStdString());
     }
+    // The wire of makeOrder(quantity, id) from this device, its order's JSON changed by
+    // `change` as a hostile device would send it.
+    static QByteArray editedWire(const Order &order, const std::function<void(nlohmann::ordered_json &)> &change)
+    {
+        using Json = nlohmann::ordered_json;
+        Json wire = Json::parse(orderWire(order, QStringLiteral("1234")).toStdString());
+        Json json = Json::parse(wire["object"][0].get<std::string>());
+        change(json);
+        wire["object"][0] = json.dump();
+        return QByteArray::fromStdString(wire.dump());
+    }
     std::shared_ptr<User> staff;
     User device; // the staff user as the device keeps it
 };
@@ -788,13 +799,9 @@ TEST_F(LanServerTest, AmountsBeyondTheTillsOwnBoundsAreRefusedByName)
     for (const Row &row : table) {
         SCOPED_TRACE(row.name);
         const QString id = QStringLiteral("B%1").arg(++n);
-        Json wire = Json::parse(orderWire(makeOrder(3, id), QStringLiteral("1234")).toStdString());
-        Json order = Json::parse(wire["object"][0].get<std::string>());
-        row.change(order);
-        wire["object"][0] = order.dump();
         const qsizetype before = sender->received.size();
         const qsizetype idleBefore = idle->received.size();
-        sender->send(QByteArray::fromStdString(wire.dump()));
+        sender->send(editedWire(makeOrder(3, id), row.change));
         ASSERT_TRUE(waitUntil([&] { return sender->received.size() == before + 1; }));
         const Pack reply = sender->pack(int(before));
         if (!row.field) {
@@ -815,6 +822,71 @@ TEST_F(LanServerTest, AmountsBeyondTheTillsOwnBoundsAreRefusedByName)
         EXPECT_EQ(idle->received.size(), idleBefore) << "another device heard of it";
         ASSERT_FALSE(ServerProvider::instance().log().isEmpty());
         EXPECT_TRUE(ServerProvider::instance().log().last().refused());
+    }
+}
+
+// The recipe a device sends with a line moves the till's stock: each ingredient's demand
+// is held to what the till's own ingredient field takes (0 to a million), and what the
+// line takes of it (demand × quantity) to the largest stock a ware holds. An order beyond
+// them is refused by the field's name, nothing stored and no ware moved, not even by the
+// line's other ingredient; small and zero demands are taken and move the stock by
+// demand × quantity.
+TEST_F(LanServerTest, AnIngredientDemandBeyondTheTillsBoundsIsRefusedAndMovesNoStock)
+{
+    using Json = nlohmann::ordered_json;
+    storeWare(QStringLiteral("M"), 100);
+    struct Row {
+        const char *name;
+        Json demand;     // of ware M, beside the line's 2 of ware W each
+        double quantity; // of the line
+        bool taken;
+        double milkAfter; // taken: the milk left (rows run in order on one store)
+    };
+    const QList<Row> table = {
+        {"negative", -1000, 3, false, 100},
+        {"1e15", 1e15, 3, false, 100},
+        {"1e300", 1e300, 3, false, 100},
+        {"1e308 by a quantity of 2", 1e308, 2, false, 100},
+        {"past a million", 1000001, 1, false, 100},
+        {"as text", "2", 3, false, 100},
+        {"a line taking past the largest stock", 1000, 100000, false, 100},
+        {"a quarter", 0.25, 3, true, 99.25},
+        {"none", 0, 3, true, 99.25},
+        {"null", nullptr, 3, true, 99.25},
+        {"a million, the bound itself", 1000000, 1, true, 99.25 - 1000000},
+    };
+    const quint16 port = startServer();
+    auto sender = peer(port);
+    int n = 0;
+    double wareLeft = 100;
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        const QString id = QStringLiteral("R%1").arg(++n);
+        Order order = makeOrder(row.quantity, id);
+        RawWare milk = ingredient(QStringLiteral("M"), 0);
+        milk.wareName = QStringLiteral("شیر");
+        order.items[0].ingredients.append(milk);
+        const auto ordersBefore = YurnBoxes::getOrders().length();
+        const qsizetype before = sender->received.size();
+        sender->send(editedWire(order, [&](Json &o) { o["items"][0]["ingredients"][1]["demand"] = row.demand; }));
+        ASSERT_TRUE(waitUntil([&] { return sender->received.size() == before + 1; }));
+        const Pack reply = sender->pack(int(before));
+        const QString message = reply.message.value_or(QString());
+        if (row.taken) {
+            EXPECT_EQ(reply.type, QStringLiteral("order")) << message.toStdString();
+            EXPECT_TRUE(stored(id));
+            wareLeft -= 2 * row.quantity;
+        } else {
+            EXPECT_EQ(reply.type, QStringLiteral("respond"));
+            EXPECT_EQ(reply.packId, id);
+            EXPECT_TRUE(message.contains(QStringLiteral("«مقدار مورد استفاده» سطر ۱"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("شیر"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("پذیرفته نیست"))) << message.toStdString();
+            EXPECT_FALSE(stored(id)) << "stored: " << message.toStdString();
+            EXPECT_EQ(YurnBoxes::getOrders().length(), ordersBefore);
+        }
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("M")), row.milkAfter);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), wareLeft);
     }
 }
 
