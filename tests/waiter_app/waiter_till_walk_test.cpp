@@ -318,6 +318,11 @@ TEST_F(WaiterTillWalkTest, ANameTypedAfterAPickMakesTheLineTheItemNamed)
 TEST_F(WaiterTillWalkTest, ATileTapAndQuickAddRaiseOnlyTheLineThatReadsTheSame)
 {
     const QString tea = QStringLiteral("چای"), sugarless = QStringLiteral("چای بدون شکر");
+    // Sold by the piece, as the line dialog keeps a line: the two lines differ only by name.
+    for (const auto &item : YurnBoxes::getItem().values()) {
+        item->unit = QStringLiteral("عدد");
+        YurnBoxes::getItem().put(item->itemId.toStdString(), item);
+    }
     walk::click(child<QWidget>("waiterNewOrder"));
     WaiterAddOrderScreen *screen = editor();
     ASSERT_NE(screen, nullptr);

@@ -700,7 +700,10 @@ TEST_F(OrdersScreenTest, LineTrashRemovesTheLineAndOpensNoDialog)
 // line keeps its 2, and the order is stored so.
 TEST_F(OrdersScreenTest, ATileTapAndQuickAddRaiseOnlyTheLineThatReadsTheSame)
 {
-    storeItem(QStringLiteral("چای"), 7000);
+    // Sold by the piece, as the line dialog keeps a line: the two lines differ only by name.
+    auto teaItem = storeItem(QStringLiteral("چای"), 7000);
+    teaItem->unit = QStringLiteral("عدد");
+    YurnBoxes::getItem().put(teaItem->itemId.toStdString(), teaItem);
     auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
     ASSERT_NE(screen, nullptr);
     walk::clickRow(walk::findRow(QStringLiteral("چای"), screen->grid()));
