@@ -11,11 +11,13 @@
 #include "../common/pdf/pdf_test_support.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/widgets/check_button.h"
+#include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_dialog.h"
 #include "providers/setting_provider.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/panels/order_info_panel.h"
+#include "screens/orders_screen/quick_add_screen.h"
 #include "screens/orders_screen/services/order_tools.h"
 
 using namespace waiter_walk;
@@ -215,14 +217,17 @@ TEST_F(WaiterTillWalkTest, AnUnsentEditOfAPaidOrderOwesOnlyWhatWasAdded)
 }
 
 // The waiter opens a tea line, picks "Espresso" from the names offered, then types
-// "Latte" over it: the line is a Latte (its id and recipe) at the till and in its stock,
-// with the price and quantity typed.
+// "Latte" over it: the line is a Latte (its id, recipe and price levels) at the till and in
+// its stock, with the price and quantity typed. A new line ("افزودن آیتم") picked the same
+// way with its price left as the pick put it is a Latte at Latte's price.
 TEST_F(WaiterTillWalkTest, ANameTypedAfterAPickMakesTheLineTheItemNamed)
 {
     storeWare(QStringLiteral("W"), 100);
     storeWare(QStringLiteral("milk"), 10);
     storeWare(QStringLiteral("coffee"), 10);
     const auto latte = storeItem(QStringLiteral("Latte"), 90000, {ingredient(QStringLiteral("milk"), 1)});
+    latte->sale3 = 88000;
+    YurnBoxes::getItem().put(latte->itemId.toStdString(), latte);
     storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)});
     walk::click(child<QWidget>("waiterNewOrder"));
     ASSERT_NE(editor(), nullptr);
@@ -231,53 +236,151 @@ TEST_F(WaiterTillWalkTest, ANameTypedAfterAPickMakesTheLineTheItemNamed)
     walk::clickRow(walk::findRow(QStringLiteral("چای"), grid));
     ASSERT_TRUE(waitUntil([&] { return editor()->state()->lines().size() == 1; }));
 
+    auto openedPanel = [&] {
+        ItemToBillPanel *panel = nullptr;
+        waitUntil([&] {
+            for (auto *p : editor()->window()->findChildren<ItemToBillPanel *>())
+                if (p->dialog()->isVisible())
+                    panel = p;
+            return panel != nullptr;
+        });
+        return panel;
+    };
+    // Types "Esp" in the name and clicks "Espresso" offered under the field (a row of the
+    // offered list, not the grid's tile), then clears the name and types "Latte".
+    auto pickEspressoThenTypeLatte = [&](ItemToBillPanel *panel, bool typePrice) {
+        QLineEdit *name = panel->nameField();
+        walk::click(name);
+        walk::key(name, Qt::Key_A, Qt::ControlModifier);
+        walk::key(name, Qt::Key_Delete);
+        walk::typeText(name, QStringLiteral("Esp"));
+        QLabel *offered = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (QLabel *l : top->findChildren<QLabel *>())
+                    if (l->isVisible() && l->text() == QStringLiteral("Espresso"))
+                        for (QWidget *p = l->parentWidget(); p; p = p->parentWidget())
+                            if (qobject_cast<QAbstractItemView *>(p))
+                                offered = l;
+            return offered != nullptr;
+        }));
+        walk::click(offered);
+        ASSERT_EQ(name->text(), QStringLiteral("Espresso"));
+        if (typePrice) {
+            walk::click(panel->priceField());
+            walk::key(panel->priceField(), Qt::Key_A, Qt::ControlModifier);
+            walk::typeKeys(panel->priceField(), QStringLiteral("65000"));
+        }
+        walk::click(name);
+        walk::key(name, Qt::Key_A, Qt::ControlModifier);
+        walk::key(name, Qt::Key_Delete);
+        walk::typeText(name, QStringLiteral("Latte"));
+    };
+
     auto *lines = editor()->findChild<ShoppingList *>();
     ASSERT_NE(lines, nullptr);
     walk::clickRow(walk::findRow(QStringLiteral("چای"), lines));
-    ItemToBillPanel *panel = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto *p : editor()->window()->findChildren<ItemToBillPanel *>())
-            if (p->dialog()->isVisible())
-                panel = p;
-        return panel != nullptr;
-    }));
+    ItemToBillPanel *panel = openedPanel();
+    ASSERT_NE(panel, nullptr);
     QPointer<CustomDialog> dialog = panel->dialog();
-    QLineEdit *name = panel->nameField();
-    walk::click(name);
-    walk::key(name, Qt::Key_A, Qt::ControlModifier);
-    walk::key(name, Qt::Key_Delete);
-    walk::typeText(name, QStringLiteral("Esp"));
-    // The name offered under the field (a row of the offered list, not the grid's tile).
-    QLabel *offered = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            for (QLabel *l : top->findChildren<QLabel *>())
-                if (l->isVisible() && l->text() == QStringLiteral("Espresso"))
-                    for (QWidget *p = l->parentWidget(); p; p = p->parentWidget())
-                        if (qobject_cast<QAbstractItemView *>(p))
-                            offered = l;
-        return offered != nullptr;
-    }));
-    walk::click(offered);
-    ASSERT_EQ(name->text(), QStringLiteral("Espresso"));
-    walk::click(panel->priceField());
-    walk::key(panel->priceField(), Qt::Key_A, Qt::ControlModifier);
-    walk::typeKeys(panel->priceField(), QStringLiteral("65000"));
-    walk::click(name);
-    walk::key(name, Qt::Key_A, Qt::ControlModifier);
-    walk::key(name, Qt::Key_Delete);
-    walk::typeText(name, QStringLiteral("Latte"));
+    ASSERT_NO_FATAL_FAILURE(pickEspressoThenTypeLatte(panel, true));
     walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
     ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     ASSERT_EQ(editor()->state()->lines().size(), 1);
     EXPECT_EQ(editor()->state()->lines()[0].itemId, latte->itemId);
 
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterAddLine")));
+    panel = openedPanel();
+    ASSERT_NE(panel, nullptr);
+    dialog = panel->dialog();
+    ASSERT_NO_FATAL_FAILURE(pickEspressoThenTypeLatte(panel, false));
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), dialog);
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    ASSERT_EQ(editor()->state()->lines().size(), 2);
+
     walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return confirmedCard(); }, 8000)) << (home() ? cardText(0).toStdString() : "");
+    auto stored = storedOnly();
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->items.size(), 2);
+    Order first(*stored), added(*stored);
+    first.items = {stored->items[0]};
+    added.items = {stored->items[1]};
+    ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(first, *latte, QStringLiteral("Latte"), 65000));
+    ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(added, *latte, QStringLiteral("Latte"), 90000));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), 8);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), 10);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+}
+
+// The waiter renames the tea line "چای بدون شکر" ×2: a tap on the "چای" tile and a quick
+// add of 2 × چای raise the plain tea, never the renamed line, and the till stores both.
+TEST_F(WaiterTillWalkTest, ATileTapAndQuickAddRaiseOnlyTheLineThatReadsTheSame)
+{
+    const QString tea = QStringLiteral("چای"), sugarless = QStringLiteral("چای بدون شکر");
+    // Sold by the piece, as the line dialog keeps a line: the two lines differ only by name.
+    for (const auto &item : YurnBoxes::getItem().values()) {
+        item->unit = QStringLiteral("عدد");
+        YurnBoxes::getItem().put(item->itemId.toStdString(), item);
+    }
+    walk::click(child<QWidget>("waiterNewOrder"));
+    WaiterAddOrderScreen *screen = editor();
+    ASSERT_NE(screen, nullptr);
+    auto *grid = screen->findChild<ItemSelectionPart *>();
+    ASSERT_NE(grid, nullptr);
+    walk::clickRow(walk::findRow(tea, grid));
+    ASSERT_TRUE(waitUntil([&] { return screen->state()->lines().size() == 1; }));
+
+    walk::clickRow(walk::findRow(tea, screen->findChild<ShoppingList *>()));
+    ItemToBillPanel *panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *p : screen->window()->findChildren<ItemToBillPanel *>())
+            if (p->dialog()->isVisible())
+                panel = p;
+        return panel != nullptr;
+    }));
+    QPointer<CustomDialog> dialog = panel->dialog();
+    QLineEdit *quantity = nullptr;
+    for (CounterTextfield *c : dialog->findChildren<CounterTextfield *>())
+        for (QLabel *l : c->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("مقدار"))
+                quantity = c->lineEdit();
+    ASSERT_NE(quantity, nullptr);
+    for (QLineEdit *field : {panel->nameField(), quantity}) {
+        walk::click(field);
+        walk::key(field, Qt::Key_A, Qt::ControlModifier);
+        walk::key(field, Qt::Key_Delete);
+        walk::typeText(field, field == quantity ? QStringLiteral("2") : sugarless);
+    }
+    walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+
+    auto quantities = [&] {
+        std::map<QString, double> byName;
+        for (const Item &l : screen->state()->lines())
+            byName[l.itemName] += l.quantity;
+        return byName;
+    };
+    walk::clickRow(walk::findRow(tea, grid));
+    EXPECT_EQ(quantities(), (std::map<QString, double>{{sugarless, 2}, {tea, 1}})) << "the tap raised the renamed line";
+
+    walk::click(screen->findChild<QWidget *>(QStringLiteral("waiterQuickAdd")));
+    QuickAddScreen *quick = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (quick = qobject_cast<QuickAddScreen *>(nav->currentPage()->screen())) != nullptr; }));
+    walk::clickRow(walk::findRow(tea, quick->grid()));
+    walk::clickRow(walk::findRow(tea, quick->grid()));
+    ASSERT_DOUBLE_EQ(quick->selection().totalCount(), 2);
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), quick);
+    ASSERT_TRUE(waitUntil([&] { return editor() == screen; }));
+    EXPECT_EQ(quantities(), (std::map<QString, double>{{sugarless, 2}, {tea, 3}})) << "quick add raised the renamed line";
+
+    walk::click(screen->findChild<QWidget *>(QStringLiteral("waiterSave")));
     ASSERT_TRUE(waitUntil([&] { return confirmedCard(); }, 8000)) << (home() ? cardText(0).toStdString() : "");
     const auto stored = storedOnly();
     ASSERT_NE(stored, nullptr);
-    ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *latte, QStringLiteral("Latte"), 65000));
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), 9);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), 10);
-    EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+    ASSERT_EQ(stored->items.size(), 2);
+    EXPECT_EQ(stored->items[0].itemName, sugarless);
+    EXPECT_DOUBLE_EQ(stored->items[0].quantity, 2);
+    EXPECT_EQ(stored->items[1].itemName, tea);
+    EXPECT_DOUBLE_EQ(stored->items[1].quantity, 3);
 }

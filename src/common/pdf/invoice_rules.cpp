@@ -9,6 +9,7 @@
 
 #include "common/pdf/doc_document.h"
 #include "models/date_time.h"
+#include "models/order.h"
 #include "screens/user_screen/services/staff_tools.h"
 
 namespace InvoiceRules {
@@ -163,19 +164,27 @@ QColor footerFontColor(const InvoicePrintModel &s)
 QColor borderColor(const InvoicePrintModel &s) { return argb(s.tableBorderColor, true); }
 std::int64_t infoRowShade(const InvoicePrintModel &s) { return s.tableAlternateRowColor.value_or(0xFFC5CAE9); }
 
+bool readSame(const Purchase &a, const Purchase &b)
+{
+    return a.wareId == b.wareId && a.serial.value_or(QString()) == b.serial.value_or(QString())
+        && a.wareName.trimmed() == b.wareName.trimmed() && a.price == b.price && a.sale == b.sale
+        && a.cost == b.cost && a.isCost.value_or(false) == b.isCost.value_or(false) && a.discount == b.discount
+        && a.tax == b.tax && a.unit == b.unit;
+}
+
+bool readSame(const Item &a, const Item &b)
+{
+    Order order;
+    order.items = {a, b};
+    const Bill bill = order.toBill();
+    return readSame(bill.purchases[0], bill.purchases[1]);
+}
+
 QList<Purchase> mergePurchases(const QList<Purchase> &lines)
 {
     QList<Purchase> merged;
-    auto same = [](const Purchase &a, const Purchase &b) {
-        return a.price == b.price && a.sale == b.sale && a.cost == b.cost && a.isCost.value_or(false) == b.isCost.value_or(false)
-            && a.discount == b.discount && a.tax == b.tax && a.unit == b.unit;
-    };
-    auto key = [](const Purchase &p) {
-        return (p.wareId ? *p.wareId : p.wareName) + QLatin1Char('|') + p.serial.value_or(QString());
-    };
     for (const Purchase &line : lines) {
-        const QString k = key(line);
-        auto it = std::find_if(merged.begin(), merged.end(), [&](const Purchase &m) { return key(m) == k && same(m, line); });
+        auto it = std::find_if(merged.begin(), merged.end(), [&](const Purchase &m) { return readSame(m, line); });
         if (it == merged.end()) {
             Purchase copy(line);
             copy.createDate = DateTimes::now();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "models/invoice_print_model.h"
+#include "models/item.h"
 #include "models/purchase.h"
 
 // The invoice's rules that do not depend on drawing: paper choice, templates, fonts,
@@ -48,9 +49,18 @@ QColor footerFontColor(const InvoicePrintModel &s);
 QColor borderColor(const InvoicePrintModel &s); // painted opaque: the default 0 is black
 std::int64_t infoRowShade(const InvoicePrintModel &s);
 
-// Lines of one key (ware id or name, and serial) become one line only when they also agree
-// in price, sale, cost, isCost, discount, tax and unit; their quantities add up and their
-// descriptions are joined by "، ". Order of first appearance is kept.
+// Whether two lines read the same wherever a line is listed: the same ware or item id (or
+// none on both) and serial, the same name (blanks around it aside), and the same price,
+// sale, cost, isCost, discount, tax and unit. A line renamed for one order ("چای بدون شکر")
+// is not the item's plain line. Only such lines are ever merged, on paper and in an editor.
+bool readSame(const Purchase &a, const Purchase &b);
+// The same rule for two lines of an order, each read as the order's bill lists it: the
+// order editor's tap and quick add only ever raise a line that every paper would print as
+// one with the line added.
+bool readSame(const Item &a, const Item &b);
+
+// Lines that read the same become one line: their quantities add up and their descriptions
+// are joined by "، ". Order of first appearance is kept.
 QList<Purchase> mergePurchases(const QList<Purchase> &lines);
 
 // The customer as an invoice names them: the full name, and the nickname in brackets only

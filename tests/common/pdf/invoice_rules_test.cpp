@@ -103,6 +103,17 @@ TEST(InvoiceMerge, OnlyEqualLinesMerge)
     b = line("w1", 1, 5);
     b.isCost = true;
     EXPECT_EQ(mergePurchases({a, b}).size(), 2);
+    // A line renamed for the order is not the item's plain line; blanks around a name aside.
+    b = line("w1", 2, 5);
+    b.wareName = QStringLiteral("قهوه بدون شکر");
+    Purchase c = line("w1", 3, 5);
+    c.wareName = QStringLiteral(" قهوه ");
+    merged = mergePurchases({b, a, c});
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(merged[0].wareName, QStringLiteral("قهوه بدون شکر"));
+    EXPECT_EQ(merged[0].quantity, 2);
+    EXPECT_EQ(merged[1].wareName, QStringLiteral("قهوه"));
+    EXPECT_EQ(merged[1].quantity, 4);
 }
 
 TEST(PersianNumberWords, Table)

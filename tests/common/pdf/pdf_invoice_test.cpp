@@ -9,6 +9,7 @@
 
 #include "common/img/invoice_image_builder.h"
 #include "common/pdf/pdf_invoice_api.h"
+#include "common/txt/invoice_text_builder.h"
 #include "common/time/clock.h"
 #include "constants/bidi_text.h"
 #include "invoice_orders.h"
@@ -646,4 +647,69 @@ TEST_F(InvoiceTest, AnOrdersPrintedPayableIsTheFigureItOwesAndPayingItSettles)
         EXPECT_TRUE(has(textsOf(a.buildTotal()), QStringLiteral(" به حروف: ") + c.words + QStringLiteral(" ریال ")))
             << "the words read the printed payable: " << c.name;
     }
+}
+
+// A tea line renamed "چای بدون شکر" ×2 beside two plain tea lines ×1 and ×2 of one price:
+// every paper (the PDF on each size, the picture, the text receipt) lists the renamed line
+// apart (2 × 7,000 = 14,000) and the plain lines as one (3 × 7,000 = 21,000), as they read;
+// the kitchen ticket lists the three lines as ordered.
+TEST_F(InvoiceTest, ARenamedLineIsPrintedApartFromTheItemsPlainLineOnEveryPaper)
+{
+    Order order;
+    order.orderId = QStringLiteral("7");
+    order.billNumber = 7;
+    order.orderDate = DateTimes::local(2024, 3, 5, 14, 7);
+    auto tea = [](const QString &name, double quantity) {
+        Item l;
+        l.itemId = QStringLiteral("tea");
+        l.itemName = name;
+        l.unit = QStringLiteral("عدد");
+        l.sale = 7000;
+        l.quantity = quantity;
+        return l;
+    };
+    order.items = {tea(QStringLiteral("چای بدون شکر"), 2), tea(QStringLiteral("چای"), 1), tea(QStringLiteral("چای "), 2)};
+    const Bill bill = order.toBill();
+
+    struct Paper {
+        std::string name;
+        QString text; // as the paper reads back
+    };
+    std::vector<Paper> papers;
+    QTemporaryDir dir;
+    for (const char *size : {"pA4", "pA5", "p80mm", "p72mm", "p57mm"}) {
+        InvoicePrintModel s;
+        s.pageSize = QString::fromLatin1(size);
+        PdfInvoiceApi a(order, shop());
+        a.setSettingsLoader([s] { return s; });
+        a.setSettings(s);
+        const QString path = writeTemp(dir, a.generateConfiguredPdf());
+        papers.push_back({size, pdf_test::foldedForSearch(pdf_test::run(QStringLiteral("pdftotext"),
+                                                                         {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                                          QStringLiteral("UTF-8"), path, QStringLiteral("-")}))});
+    }
+    QString drawn;
+    for (const FoundText &t : textsOf(InvoiceImageBuilder(bill, InvoicePrintModel(), shop()).buildContent()))
+        drawn += t.text + QLatin1Char('\n');
+    papers.push_back({"picture", drawn});
+    InvoiceTextShop textShop;
+    textShop.shopName = shop().shopName;
+    papers.push_back({"text receipt", InvoiceTextBuilder::generate(bill, textShop, InvoiceTextOptions(), QDateTime::currentDateTime())});
+
+    for (const Paper &paper : papers) {
+        SCOPED_TRACE(paper.name + "\n" + paper.text.toStdString());
+        EXPECT_EQ(paper.text.count(QStringLiteral("چای")), 2) << "two rows of tea";
+        EXPECT_EQ(paper.text.count(QStringLiteral("بدون شکر")), 1);
+        std::vector<double> figures;
+        static const QRegularExpression figure(QStringLiteral("[۰-۹][۰-۹,]*"));
+        for (auto it = figure.globalMatch(paper.text); it.hasNext();)
+            figures.push_back(invoice_orders::figureIn(it.next().captured(0)).value_or(NAN));
+        for (const double total : {14000.0, 21000.0})
+            EXPECT_NE(std::find(figures.begin(), figures.end(), total), figures.end()) << "no row of " << total;
+    }
+
+    const QString ticket = writeTemp(dir, PdfInvoiceApi(order, shop()).generateOrderPdf(), QStringLiteral("ticket.pdf"));
+    const QString kitchen = pdf_test::foldedForSearch(pdf_test::run(
+        QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), ticket, QStringLiteral("-")}));
+    EXPECT_EQ(kitchen.count(QStringLiteral("چای")), 3) << kitchen.toStdString();
 }

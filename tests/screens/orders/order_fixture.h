@@ -91,6 +91,12 @@ inline void expectOnlyLineIs(const Order &order, const Item &menuItem, const QSt
     ASSERT_EQ(menuItem.ingredients.size(), 1);
     EXPECT_EQ(l.ingredients[0].wareId, menuItem.ingredients[0].wareId);
     EXPECT_DOUBLE_EQ(l.sale, sale);
+    // The item's price levels come with it.
+    EXPECT_EQ(l.sale2, menuItem.sale2);
+    EXPECT_EQ(l.sale3, menuItem.sale3);
+    EXPECT_EQ(l.sale4, menuItem.sale4);
+    EXPECT_EQ(l.sale5, menuItem.sale5);
+    EXPECT_EQ(l.saleIndex, menuItem.saleIndex);
 }
 
 } // namespace order_fixture

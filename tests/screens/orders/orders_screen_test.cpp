@@ -359,32 +359,50 @@ TEST_F(OrdersScreenTest, ALinePickedAsAnotherItemIsThatItemInTheOrderAndTheStock
 
 // The last choice wins: a menu item picked in the line dialog, then another item's exact
 // name typed over it, makes the line the item named (its id and recipe, its price levels
-// in the dialog); a name no item has keeps the picked item under that name. An edited
-// line and a new one ("افزودن آیتم") alike; what was typed in the figures stays.
+// in the dialog and on the line); a name no item has keeps the picked item under that
+// name. The price follows the item named, unless the person typed one of their own. An
+// edited line and a new one ("افزودن آیتم") alike; the quantity typed stays.
 TEST_F(OrdersScreenTest, ANameTypedAfterAPickIsTheItemTheLineBecomes)
 {
     struct Case {
         const char *name;
         bool edited;     // the Latte line edited, or a new line
+        bool typedPrice; // 65,000 typed after the pick, or the price left as the pick put it
         const char *typed;
         const char *becomes; // the menu item the line is then
+        double price;        // the line's stored price
         double milk, coffee, cocoa; // the stock after the order is saved
     };
-    for (const Case &c : std::vector<Case>{{"edited, back to its own", true, "Latte", "Latte", 8, 10, 10},
-                                           {"edited, a third item", true, "Mocha", "Mocha", 10, 10, 8},
-                                           {"edited, a name no item has", true, "Espresso doppio", "Espresso", 10, 8, 10},
-                                           {"new line, another item", false, "Latte", "Latte", 8, 10, 10}}) {
+    for (const Case &c : std::vector<Case>{{"edited, back to its own", true, true, "Latte", "Latte", 65000, 8, 10, 10},
+                                           {"edited, a third item", true, true, "Mocha", "Mocha", 65000, 10, 10, 8},
+                                           {"edited, a name no item has", true, true, "Espresso doppio", "Espresso", 65000, 10, 8, 10},
+                                           {"new line, another item", false, true, "Latte", "Latte", 65000, 8, 10, 10},
+                                           {"new line, another item at its price", false, false, "Latte", "Latte", 85000, 8, 10, 10},
+                                           {"edited, a third item at its price", true, false, "Mocha", "Mocha", 80000, 10, 10, 8},
+                                           {"edited, back to its own price", true, false, "Latte", "Latte", 85000, 8, 10, 10},
+                                           {"edited, a name no item has at the pick's price", true, false, "Espresso doppio",
+                                            "Espresso", 60000, 10, 8, 10}}) {
         SCOPED_TRACE(c.name);
         YurnBoxes::getOrders().clear();
         YurnBoxes::getItem().clear();
         storeWare(QStringLiteral("milk"), 10);
         storeWare(QStringLiteral("coffee"), 10);
         storeWare(QStringLiteral("cocoa"), 10);
+        // Latte is sold at its second level; each item has levels of its own.
+        auto latte = storeItem(QStringLiteral("Latte"), 90000, {ingredient(QStringLiteral("milk"), 1)});
+        latte->sale2 = 85000;
+        latte->sale4 = 99000;
+        latte->saleIndex = 1;
+        YurnBoxes::getItem().put(latte->itemId.toStdString(), latte);
+        auto espresso = storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)});
+        espresso->sale3 = 55000;
+        YurnBoxes::getItem().put(espresso->itemId.toStdString(), espresso);
+        auto mocha = storeItem(QStringLiteral("Mocha"), 80000, {ingredient(QStringLiteral("cocoa"), 1)});
+        mocha->sale2 = 75000;
+        mocha->sale5 = 70000;
+        YurnBoxes::getItem().put(mocha->itemId.toStdString(), mocha);
         const std::map<QString, std::shared_ptr<Item>> menu{
-            {QStringLiteral("Latte"), storeItem(QStringLiteral("Latte"), 90000, {ingredient(QStringLiteral("milk"), 1)})},
-            {QStringLiteral("Espresso"),
-             storeItem(QStringLiteral("Espresso"), 60000, {ingredient(QStringLiteral("coffee"), 1)})},
-            {QStringLiteral("Mocha"), storeItem(QStringLiteral("Mocha"), 80000, {ingredient(QStringLiteral("cocoa"), 1)})}};
+            {QStringLiteral("Latte"), latte}, {QStringLiteral("Espresso"), espresso}, {QStringLiteral("Mocha"), mocha}};
         const auto &becomes = menu.at(QString::fromUtf8(c.becomes));
         nav.reset();
         auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
@@ -405,10 +423,11 @@ TEST_F(OrdersScreenTest, ANameTypedAfterAPickIsTheItemTheLineBecomes)
         ASSERT_EQ(panel->nameField()->text(), QStringLiteral("Espresso"));
         QLineEdit *quantity = counterField(dialog, QStringLiteral("مقدار"));
         ASSERT_NE(quantity, nullptr);
-        retype(panel->priceField(), QStringLiteral("65000"));
+        if (c.typedPrice)
+            retype(panel->priceField(), QStringLiteral("65000"));
         retype(quantity, QStringLiteral("2"));
         retype(panel->nameField(), QString::fromUtf8(c.typed));
-        // The price levels offered are the item's the line now is.
+        // The price levels offered are the item's the line now is, and so is its price.
         const QString level = ItemTools::getSaleFieldLabel(0) + QStringLiteral(": ") + OrderTools::money(becomes->sale);
         QStringList chips;
         EXPECT_TRUE(walk::waitFor([&] {
@@ -418,6 +437,8 @@ TEST_F(OrdersScreenTest, ANameTypedAfterAPickIsTheItemTheLineBecomes)
                     chips << b->text();
             return chips.contains(level);
         })) << chips.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(utils::stringToDoubleOr(panel->priceField()->text(), -1), c.price)
+            << panel->priceField()->text().toStdString();
         walk::clickText(c.edited ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("افزودن به فاکتور"), dialog);
         ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
         ASSERT_EQ(screen->state()->lines().size(), 1);
@@ -427,8 +448,7 @@ TEST_F(OrdersScreenTest, ANameTypedAfterAPickIsTheItemTheLineBecomes)
         walk::clickText(QStringLiteral("saveOrder"), screen);
         ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
         const auto stored = YurnBoxes::getOrders().values().front();
-        // The price and quantity typed stay.
-        ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *becomes, QString::fromUtf8(c.typed), 65000));
+        ASSERT_NO_FATAL_FAILURE(expectOnlyLineIs(*stored, *becomes, QString::fromUtf8(c.typed), c.price));
         EXPECT_DOUBLE_EQ(stored->items[0].quantity, 2);
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("milk")), c.milk);
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("coffee")), c.coffee);
@@ -673,6 +693,63 @@ TEST_F(OrdersScreenTest, LineTrashRemovesTheLineAndOpensNoDialog)
             EXPECT_NE(l.itemName, gone);
         EXPECT_EQ(visible<CustomDialog>(), nullptr) << "the trash opened a dialog";
     }
+}
+
+// A tea line renamed "چای بدون شکر" is not the plain tea: a tap on the "چای" tile and a
+// quick add of 2 × چای raise the plain line, whose tile then starts it anew; the renamed
+// line keeps its 2, and the order is stored so.
+TEST_F(OrdersScreenTest, ATileTapAndQuickAddRaiseOnlyTheLineThatReadsTheSame)
+{
+    // Sold by the piece, as the line dialog keeps a line: the two lines differ only by name.
+    auto teaItem = storeItem(QStringLiteral("چای"), 7000);
+    teaItem->unit = QStringLiteral("عدد");
+    YurnBoxes::getItem().put(teaItem->itemId.toStdString(), teaItem);
+    auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+    ASSERT_NE(screen, nullptr);
+    walk::clickRow(walk::findRow(QStringLiteral("چای"), screen->grid()));
+    ASSERT_EQ(screen->state()->lines().size(), 1);
+    CustomDialog *dialog = openTheLine(screen);
+    ASSERT_NE(dialog, nullptr);
+    auto *panel = dialog->findChild<ItemToBillPanel *>();
+    ASSERT_NE(panel, nullptr);
+    retype(panel->nameField(), QStringLiteral("چای بدون شکر"));
+    QLineEdit *quantity = counterField(dialog, QStringLiteral("مقدار"));
+    ASSERT_NE(quantity, nullptr);
+    retype(quantity, QStringLiteral("2"));
+    walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+    ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+
+    auto quantities = [&] {
+        std::map<QString, double> byName;
+        for (const Item &l : screen->state()->lines())
+            byName[l.itemName] += l.quantity;
+        return byName;
+    };
+    const QString sugarless = QStringLiteral("چای بدون شکر"), tea = QStringLiteral("چای");
+    walk::clickRow(walk::findRow(tea, screen->grid()));
+    EXPECT_EQ(screen->state()->lines().size(), 2) << "the tap raised the renamed line";
+    EXPECT_EQ(quantities(), (std::map<QString, double>{{sugarless, 2}, {tea, 1}}));
+
+    walk::clickText(QStringLiteral("افزودن سریع"), screen);
+    testing_store::drainEvents();
+    auto *quick = qobject_cast<QuickAddScreen *>(navigator().currentPage()->screen());
+    ASSERT_NE(quick, nullptr);
+    walk::clickRow(walk::findRow(tea, quick->grid()));
+    walk::clickRow(walk::findRow(tea, quick->grid()));
+    ASSERT_DOUBLE_EQ(quick->selection().totalCount(), 2);
+    walk::clickText(QStringLiteral("افزودن به فاکتور"), quick);
+    ASSERT_TRUE(walk::waitFor([&] { return navigator().currentPage()->screen() == screen; }));
+    EXPECT_EQ(screen->state()->lines().size(), 2) << "quick add raised the renamed line";
+    EXPECT_EQ(quantities(), (std::map<QString, double>{{sugarless, 2}, {tea, 3}}));
+
+    walk::clickText(QStringLiteral("saveOrder"), screen);
+    ASSERT_TRUE(walk::waitFor([] { return YurnBoxes::getOrders().length() == 1; }));
+    const auto stored = YurnBoxes::getOrders().values().front();
+    ASSERT_EQ(stored->items.size(), 2);
+    EXPECT_EQ(stored->items[0].itemName, sugarless);
+    EXPECT_DOUBLE_EQ(stored->items[0].quantity, 2);
+    EXPECT_EQ(stored->items[1].itemName, tea);
+    EXPECT_DOUBLE_EQ(stored->items[1].quantity, 3);
 }
 
 TEST_F(OrdersScreenTest, QuickAddReturnsMergedLines)

@@ -161,7 +161,8 @@ ItemToBillPanel::ItemToBillPanel(const std::optional<Item> &oldItem, std::functi
 
     fillFromDraft();
     connect(m_name->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &t) {
-        m_draft.name = t;
+        if (m_draft.rename(t))
+            m_price->setText(m_draft.priceText);
         followChosen();
         recheck();
     });

@@ -56,6 +56,7 @@ LineDraft::LineDraft(const std::optional<Item> &oldLine, double defaultDiscount)
     const Item &l = *oldLine_;
     name = l.itemName;
     priceText = separated(std::abs(l.sale));
+    offered_ = std::abs(l.sale);
     quantityText = plain(l.quantity);
     taxText = plain(l.tax.value_or(0));
     discountText = plain(l.discount.value_or(0));
@@ -86,9 +87,31 @@ void LineDraft::pick(const Item &menuItem)
     pickedHere_ = true;
     name = menuItem.itemName;
     priceText = utils::toLatinDigits(separated(menuItem.activePrice()));
+    offered_ = menuItem.activePrice();
     quantityText = QStringLiteral("1");
     if (!menuItem.unit.isEmpty())
         unit = menuItem.unit;
+}
+
+double LineDraft::offeredBy(const Item &item) const
+{
+    return oldLine_ && item.itemId == oldLine_->itemId ? std::abs(oldLine_->sale) : item.activePrice();
+}
+
+bool LineDraft::rename(const QString &text)
+{
+    const std::optional<Item> before = chosen();
+    name = text;
+    const std::optional<Item> after = chosen();
+    if (!after || (before && before->itemId == after->itemId))
+        return false;
+    // A price the person typed stays; one the dialog put there was the item's before.
+    const bool typed = !priceText.trimmed().isEmpty() && (!offered_ || number(priceText) != *offered_);
+    if (typed)
+        return false;
+    offered_ = offeredBy(*after);
+    priceText = utils::toLatinDigits(separated(*offered_));
+    return true;
 }
 
 std::optional<Item> LineDraft::namedItem() const
@@ -126,7 +149,11 @@ QList<LineDraft::PriceOption> LineDraft::priceOptions() const
     return out;
 }
 
-void LineDraft::choosePrice(const PriceOption &option) { priceText = utils::toLatinDigits(separated(option.price)); }
+void LineDraft::choosePrice(const PriceOption &option)
+{
+    priceText = utils::toLatinDigits(separated(option.price));
+    offered_ = option.price;
+}
 
 double LineDraft::total() const
 {

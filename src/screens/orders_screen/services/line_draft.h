@@ -35,6 +35,11 @@ public:
     // and group), an edited line too.
     void pick(const Item &menuItem);
 
+    // The name typed. When it makes the line another menu item (chosen() below), the price
+    // follows: the price field takes that item's price (the edited line's own price for
+    // its own item) unless the person typed a price of their own. True when it did.
+    bool rename(const QString &text);
+
     // The menu item the line is now: the last choice wins. A name typed exactly as another
     // menu item's makes the line that item (after a pick too); any other name is a new
     // name for the item picked, or for the edited line's own. None for a free line.
@@ -72,7 +77,12 @@ private:
     // (picked here, else the edited line's own).
     std::optional<Item> namedItem() const;
 
+    // The price the choice made offers in the price field.
+    double offeredBy(const Item &item) const;
+
     std::optional<Item> oldLine_;
     std::optional<Item> picked_;
+    // The price the dialog last put in the price field (none: it put none there).
+    std::optional<double> offered_;
     bool pickedHere_ = false; // picked in this dialog, not found for the edited line
 };

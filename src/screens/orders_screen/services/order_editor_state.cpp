@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/pdf/invoice_rules.h"
 #include "common/time/clock.h"
 #include "constants/error_reasons.h"
 #include "constants/utils.h"
@@ -18,6 +19,15 @@ QDateTime toQt(const DateTime &d) { return DateTimes::toQDateTime(d); }
 DateTime fromQt(const QDateTime &d) { return DateTimes::fromQDateTime(d); }
 
 bool isFreeLine(const Item &line) { return line.itemId.isEmpty(); }
+
+// The first of `lines` that reads the same as `line` (the papers' rule), or -1.
+int sameLineAs(const QList<Item> &lines, const Item &line)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (InvoiceRules::readSame(lines[i], line))
+            return i;
+    return -1;
+}
 
 // The table a typed text names: a whole number in either digit set (the field writes
 // Persian digits, grouped), else table 1.
@@ -76,17 +86,10 @@ void OrderEditorState::appendLine(const Item &line)
 void OrderEditorState::addToItemList(const QList<Item> &incoming)
 {
     for (const Item &line : incoming) {
-        bool merged = false;
-        if (!isFreeLine(line)) {
-            for (Item &existing : lines_) {
-                if (existing.itemId == line.itemId) {
-                    existing.quantity += line.quantity;
-                    merged = true;
-                    break;
-                }
-            }
-        }
-        if (!merged)
+        const int at = isFreeLine(line) ? -1 : sameLineAs(lines_, line);
+        if (at >= 0)
+            lines_[at].quantity += line.quantity;
+        else
             lines_.append(line);
     }
     touch();
@@ -115,15 +118,14 @@ double OrderEditorState::countOf(const QString &itemId) const
 
 void OrderEditorState::tapItem(const Item &menuItem)
 {
-    const int at = firstLineOf(menuItem.itemId);
-    if (at >= 0) {
+    Item copy = Item::fromMap(menuItem.toMap());
+    copy.sale = menuItem.activePrice(); // the line charges the item's active price level
+    copy.quantity = 1;
+    const int at = sameLineAs(lines_, copy);
+    if (at >= 0)
         lines_[at].quantity += 1;
-    } else {
-        Item copy = Item::fromMap(menuItem.toMap());
-        copy.sale = menuItem.activePrice(); // the line charges the item's active price level
-        copy.quantity = 1;
+    else
         lines_.append(copy);
-    }
     touch();
 }
 

@@ -31,12 +31,15 @@ public:
     const QList<Item> &lines() const { return lines_; }
     // Appends a line (the line dialog's result), even when one of the same item exists.
     void appendLine(const Item &line);
-    // Merges lines (the quick-add result): a line of an item already listed adds its
-    // quantity to the first such line; others are appended. Lines match by itemId; a
-    // free line (no menu item) never merges.
+    // Merges lines (the quick-add result): a line that reads the same as one already
+    // listed (InvoiceRules::readSame: the same item, name, price, discount, tax and unit)
+    // adds its quantity to the first such line; others are appended. A free line (no menu
+    // item) never merges.
     void addToItemList(const QList<Item> &incoming);
-    // The item grid: a tap adds 1 to the first line of that menu item or appends a copy
-    // priced at the item's active level; a decrease takes 1 away or removes the line.
+    // The item grid: a tap adds 1 to the first line that reads the same as the item priced
+    // at its active level, or appends such a copy (a line renamed or repriced for this
+    // order stays as it is); a decrease takes 1 away from the first line of the item or
+    // removes it.
     void tapItem(const Item &menuItem);
     void decreaseItem(const QString &itemId);
     double countOf(const QString &itemId) const;
