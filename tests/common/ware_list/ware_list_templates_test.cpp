@@ -675,3 +675,75 @@ TEST_F(WareListTemplates, SocialPicturesPrintTheShopNameAsTyped)
         EXPECT_LT(pdf_test::inkDifference(shown, asTyped), shown.width() * shown.height() / 50) << kind;
     }
 }
+
+namespace {
+
+// A word of a page as pdftotext places it: its box in points and its text (folded).
+struct PlacedWord {
+    QRectF box;
+    QString text;
+};
+
+QList<PlacedWord> wordsOfFirstPage(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PlacedWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        out.append({QRectF(from, to), pdf_test::foldedForSearch(m.captured(5))});
+    }
+    return out;
+}
+
+} // namespace
+
+// The catalogue header keeps its date apart from the shop's name: a name long enough to fill
+// its line leaves a clear gap before "تاریخ روز:" and its date, in both directions.
+TEST_F(WareListTemplates, TheHeadersDateStandsApartFromTheShopName)
+{
+    const QStringList nameWords{QStringLiteral("رستوران"), QStringLiteral("بزرگ"), QStringLiteral("خیابان"),
+                                QStringLiteral("ولیعصر"), QStringLiteral("نزدیک"), QStringLiteral("میدان"),
+                                QStringLiteral("ونک"), QStringLiteral("تهران"), QStringLiteral("رودو")};
+    ctx.shop.shopName = QStringLiteral("کافه رستوران بزرگ رودو خیابان ولیعصر نزدیک میدان ونک تهران");
+    ctx.settings.showHeader = true;
+    constexpr double kGap = 8; // points, a little under 3 mm
+    for (const char *type : {"catalog", "catalog2", "simple"}) {
+        for (const char *direction : {"rtl", "ltr"}) {
+            const std::string where = std::string(type) + " " + direction;
+            ctx.settings.printType = QString::fromUtf8(type);
+            ctx.settings.pdfTextDirection = QString::fromUtf8(direction);
+            ctx.settings.fileName = QStringLiteral("header_%1_%2").arg(QString::fromUtf8(type), QString::fromUtf8(direction));
+            const WareListOutcome out = WareListExport::generatePdf(ctx, twelveWares());
+            ASSERT_TRUE(out.ok) << out.error.toStdString();
+            const QList<PlacedWord> words = wordsOfFirstPage(out.filePath);
+            QRectF date;
+            for (const PlacedWord &w : words)
+                if (w.text == QStringLiteral("روز:") || w.text == QStringLiteral("۱۴۰۳/۰۱/۰۹"))
+                    date = date.isNull() ? w.box : date.united(w.box);
+            ASSERT_FALSE(date.isNull()) << "no date in the header: " << where;
+            if (qEnvironmentVariableIsSet("VR_PROBE")) {
+                for (const PlacedWord &w : words)
+                    if (w.box.top() < 200)
+                        std::cerr << w.text.toStdString() << " " << w.box.left() << "," << w.box.top() << " " << w.box.right() << "," << w.box.bottom() << "\n";
+                std::cerr << "date " << date.left() << "," << date.top() << " " << date.right() << "," << date.bottom() << "\n";
+            }
+            int beside = 0;
+            for (const PlacedWord &w : words) {
+                if (!nameWords.contains(w.text) || w.box.bottom() <= date.top() || w.box.top() >= date.bottom())
+                    continue;
+                ++beside;
+                const double gap = std::max(w.box.left() - date.right(), date.left() - w.box.right());
+                EXPECT_GE(gap, kGap) << w.text.toStdString() << " stands " << gap << " pt from the date: " << where;
+            }
+            EXPECT_GT(beside, 0) << "the name does not reach the date's line: " << where;
+        }
+    }
+}
