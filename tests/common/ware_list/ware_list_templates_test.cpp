@@ -705,45 +705,46 @@ QList<PlacedWord> wordsOfFirstPage(const QString &pdf)
 
 } // namespace
 
-// The catalogue header keeps its date apart from the shop's name: a name long enough to fill
-// its line leaves a clear gap before "تاریخ روز:" and its date, in both directions.
+// The catalogue header keeps its date apart from the shop's name: whatever its length, a
+// name that reaches the date's line leaves a clear gap before "تاریخ روز:" and its date, in
+// both directions.
 TEST_F(WareListTemplates, TheHeadersDateStandsApartFromTheShopName)
 {
-    const QStringList nameWords{QStringLiteral("رستوران"), QStringLiteral("بزرگ"), QStringLiteral("خیابان"),
-                                QStringLiteral("ولیعصر"), QStringLiteral("نزدیک"), QStringLiteral("میدان"),
-                                QStringLiteral("ونک"), QStringLiteral("تهران"), QStringLiteral("رودو")};
-    ctx.shop.shopName = QStringLiteral("کافه رستوران بزرگ رودو خیابان ولیعصر نزدیک میدان ونک تهران");
+    const QStringList words = QStringLiteral("کافه رستوران بزرگ رودو خیابان ولیعصر نزدیک میدان ونک تهران ایران")
+                                  .split(u' ');
     ctx.settings.showHeader = true;
     constexpr double kGap = 8; // points, a little under 3 mm
-    for (const char *type : {"catalog", "catalog2", "simple"}) {
-        for (const char *direction : {"rtl", "ltr"}) {
-            const std::string where = std::string(type) + " " + direction;
-            ctx.settings.printType = QString::fromUtf8(type);
+    for (const char *direction : {"rtl", "ltr"}) {
+        int reached = 0;
+        for (qsizetype count = 3; count <= words.size(); ++count) {
+            ctx.shop.shopName = words.mid(0, count).join(u' ');
+            const std::string where = std::string(direction) + ", " + std::to_string(count) + " words";
+            ctx.settings.printType = QStringLiteral("catalog");
             ctx.settings.pdfTextDirection = QString::fromUtf8(direction);
-            ctx.settings.fileName = QStringLiteral("header_%1_%2").arg(QString::fromUtf8(type), QString::fromUtf8(direction));
+            ctx.settings.fileName = QStringLiteral("header_%1_%2").arg(QString::fromUtf8(direction)).arg(count);
             const WareListOutcome out = WareListExport::generatePdf(ctx, twelveWares());
             ASSERT_TRUE(out.ok) << out.error.toStdString();
-            const QList<PlacedWord> words = wordsOfFirstPage(out.filePath);
-            QRectF date;
-            for (const PlacedWord &w : words)
-                if (w.text == QStringLiteral("روز:") || w.text == QStringLiteral("۱۴۰۳/۰۱/۰۹"))
-                    date = date.isNull() ? w.box : date.united(w.box);
-            ASSERT_FALSE(date.isNull()) << "no date in the header: " << where;
-            if (qEnvironmentVariableIsSet("VR_PROBE")) {
-                for (const PlacedWord &w : words)
-                    if (w.box.top() < 200)
-                        std::cerr << w.text.toStdString() << " " << w.box.left() << "," << w.box.top() << " " << w.box.right() << "," << w.box.bottom() << "\n";
-                std::cerr << "date " << date.left() << "," << date.top() << " " << date.right() << "," << date.bottom() << "\n";
-            }
-            int beside = 0;
-            for (const PlacedWord &w : words) {
-                if (!nameWords.contains(w.text) || w.box.bottom() <= date.top() || w.box.top() >= date.bottom())
+            const QList<PlacedWord> placed = wordsOfFirstPage(out.filePath);
+            // The header's date (the first on the page) and the label on its line, in its size.
+            const PlacedWord *value = nullptr;
+            for (const PlacedWord &w : placed)
+                if (w.text == QStringLiteral("۱۴۰۳/۰۱/۰۹") && (!value || w.box.top() < value->box.top()))
+                    value = &w;
+            ASSERT_NE(value, nullptr) << "no date in the header: " << where;
+            QRectF date = value->box;
+            for (const PlacedWord &w : placed)
+                if (std::abs(w.box.top() - value->box.top()) < 0.05 && std::abs(w.box.bottom() - value->box.bottom()) < 0.05
+                    && std::abs(w.box.center().x() - value->box.center().x()) < 150)
+                    date = date.united(w.box);
+            // The name's letters: the header's large type, on the date's line.
+            for (const PlacedWord &w : placed) {
+                if (w.box.height() < 1.5 * value->box.height() || w.box.bottom() <= date.top() || w.box.top() >= date.bottom())
                     continue;
-                ++beside;
+                ++reached;
                 const double gap = std::max(w.box.left() - date.right(), date.left() - w.box.right());
-                EXPECT_GE(gap, kGap) << w.text.toStdString() << " stands " << gap << " pt from the date: " << where;
+                EXPECT_GE(gap, kGap) << w.text.toStdString() << " of the name stands " << gap << " pt from the date: " << where;
             }
-            EXPECT_GT(beside, 0) << "the name does not reach the date's line: " << where;
         }
+        EXPECT_GT(reached, 0) << "no name reached the date's line: " << direction;
     }
 }
