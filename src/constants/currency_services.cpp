@@ -3,14 +3,14 @@
 namespace {
 
 const CurrencyServices::CurrencyInfo kCurrencies[] = {
-    {"USD", "دلار آمریکا", "$", "United States $"},
-    {"EUR", "یورو", "€", "European Union €"},
-    {"GBP", "پوند انگلیس", "£", "United Kingdom £"},
-    {"TRY", "لیره ترکیه", "₺", "Turkey ₺"},
-    {"AED", "درهم امارات", "د.إ", "United Arab Emirates د.إ"},
-    {"CNY", "یوآن چین", "¥", "China ¥"},
-    {"IRR", "ریال ایران", "\xEF\xB7\xBC", "Iran ریال"}, // U+FDFC, the rial sign
-    {"IRT", "تومان ایران", "تومان", "Iran تومان"},
+    {"USD", "دلار آمریکا", "$", "United States $", "دلار", "سنت"},
+    {"EUR", "یورو", "€", "European Union €", "یورو", "سنت"},
+    {"GBP", "پوند انگلیس", "£", "United Kingdom £", "پوند", "پنی"},
+    {"TRY", "لیره ترکیه", "₺", "Turkey ₺", "لیر", "کوروش"},
+    {"AED", "درهم امارات", "د.إ", "United Arab Emirates د.إ", "درهم", "فلس"},
+    {"CNY", "یوآن چین", "¥", "China ¥", "یوان", "فن"},
+    {"IRR", "ریال ایران", "\xEF\xB7\xBC", "Iran ریال", "ریال", ""}, // U+FDFC, the rial sign
+    {"IRT", "تومان ایران", "تومان", "Iran تومان", "تومان", ""},
 };
 
 } // namespace
@@ -23,6 +23,16 @@ QString CurrencyServices::getCurrency(const QString &code)
             return QString::fromUtf8(row.symbol);
     }
     return code;
+}
+
+QString CurrencyServices::minorUnit(const QString &currency)
+{
+    const QString upper = currency.trimmed().toUpper();
+    for (const auto &row : kCurrencies) {
+        if (upper == QLatin1String(row.code) || upper == QString::fromUtf8(row.word))
+            return QString::fromUtf8(row.minorName);
+    }
+    return {};
 }
 
 const CurrencyServices::CurrencyInfo *CurrencyServices::table(int *count)

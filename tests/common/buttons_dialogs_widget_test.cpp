@@ -7,11 +7,13 @@
 #include "common/widgets/custom_toggle_button.h"
 #include "common/widgets/dynamic_button.h"
 #include "kit_test_util.h"
+#include "../support/painted_text.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,72 @@ TEST(DialogWidgets, EnterAnswersYesAndEscapeCloses)
     QTest::keyClick(&other, Qt::Key_Escape);
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->isValid());
+}
+
+// The yes/no box stands apart from the white page under it: a frame runs all round its edge.
+// Its question reads whole inside it, on one line where the window has room for it, wrapped
+// where it does not (a 400 px window), never cut or past its edge.
+TEST(DialogWidgets, AnAlertIsFramedAndHoldsItsWholeQuestion)
+{
+    const QStringList questions{QStringLiteral("تغییرات داده شده ذخیره شود؟"), QStringLiteral("آیا از بستن برنامه مطمئن هستید؟"),
+                                QStringLiteral("سفارش دیگری با شماره ۱۶ ثبت شده است. با همین شماره ذخیره شود؟")};
+    const auto squeezed = [](QString t) {
+        t.remove(QRegularExpression(QStringLiteral("[\\s\\x{200C}-\\x{200F}\\x{2066}-\\x{2069}]")));
+        return t;
+    };
+    for (const QSize size : {QSize(800, 600), QSize(1280, 800), QSize(400, 800)}) {
+        for (const QString &question : questions) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + question.toStdString());
+            QWidget host;
+            host.setStyleSheet(QStringLiteral("background:white;"));
+            host.resize(size);
+            host.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+            auto *alert = new CustomAlert(question, [] {}, {}, nullptr, &host);
+            alert->open();
+            ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
+            QTest::qWait(20);
+
+            const QImage drawn = alert->grab().toImage();
+            ASSERT_FALSE(drawn.isNull());
+            const auto dark = [&](int x, int y) { return qGray(drawn.pixel(x, y)) < 200; };
+            int plain = 0;
+            for (int x = 0; x < drawn.width(); ++x)
+                plain += !dark(x, 0) + !dark(x, drawn.height() - 1);
+            for (int y = 0; y < drawn.height(); ++y)
+                plain += !dark(0, y) + !dark(drawn.width() - 1, y);
+            EXPECT_EQ(plain, 0) << "pixels of the edge without a frame, of " << 2 * (drawn.width() + drawn.height());
+
+            QString read; // in the order the runs were painted, each as stored
+            for (const painted_text::Run &run : painted_text::runs(alert)) {
+                read += run.text;
+                EXPECT_GE(run.at.x(), 0) << run.text.toStdString() << " starts past the box's left edge";
+                EXPECT_LE(run.at.x() + run.width, alert->width()) << run.text.toStdString() << " ends past the box's right edge";
+                EXPECT_LE(run.at.y(), alert->height()) << run.text.toStdString() << " stands under the box";
+            }
+            // Every letter of the question is painted (the runs of a line with figures stand in
+            // their own order), none left out or cut.
+            QString left = squeezed(read);
+            QString missing;
+            for (const QChar c : squeezed(question)) {
+                const qsizetype at = left.indexOf(c);
+                if (at < 0)
+                    missing += c;
+                else
+                    left.remove(at, 1);
+            }
+            EXPECT_TRUE(missing.isEmpty()) << "not painted: " << missing.toStdString() << " of " << read.toStdString();
+            auto *label = alert->findChild<QLabel *>(QStringLiteral("alertQuestion"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the question's last line is cut";
+            const int oneLine = label->fontMetrics().horizontalAdvance(question) + 16;
+            if (oneLine + 40 <= size.width())
+                EXPECT_GE(label->width(), std::min(oneLine, 520 - 2)) << "the box is narrower than its question";
+            EXPECT_LE(alert->width(), size.width()) << "the box is wider than the window";
+            alert->closeWith(false);
+            delete alert;
+        }
+    }
 }
 
 TEST(ButtonWidgets, KitButtonsTakeTheFocusAndEnter)

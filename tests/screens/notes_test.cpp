@@ -17,6 +17,12 @@
 #include "screens/note_list_screen/to_do_tools.h"
 #include "services/yurn_boxes.h"
 #include "shell_fixture.h"
+#include "painted_text.h"
+#include "window_input.h"
+#include "constants/utils.h"
+#include "screens/items_screen/parts/record_list_screen.h"
+#include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -84,10 +90,10 @@ TEST(ToDoToolsTest, WareRowTexts)
     const auto milk = ware(QStringLiteral("شیر"), 2, 5.0);
     EXPECT_EQ(ToDoTools::wareTitle(*milk), QStringLiteral("کمبود موجودی کالا شیر"));
     // the stock as every figure is shown: Persian digits, grouped, no needless ".0", a
-    // minus sign kept in front of the digits
+    // negative one with its sign as the program's formatter writes it
     const std::vector<std::pair<double, QString>> stocks{{2, QStringLiteral("۲")},
-                                                         {-1, QStringLiteral("\u200E\u2212۱")},
-                                                         {-1250.5, QStringLiteral("\u200E\u2212۱,۲۵۰.۵")},
+                                                         {-1, QStringLiteral("-۱")},
+                                                         {-1250.5, QStringLiteral("-۱,۲۵۰.۵")},
                                                          {12000, QStringLiteral("۱۲,۰۰۰")}};
     for (const auto &[quantity, shown] : stocks) {
         const auto w = ware(QStringLiteral("شیر"), quantity, 5.0);
@@ -96,6 +102,56 @@ TEST(ToDoToolsTest, WareRowTexts)
 }
 
 using NotesTest = shell_test::ShellTest;
+
+// The figure with its sign in a painted line, as it stands on the screen ("۰.۲-").
+QString signedFigureIn(const QString &line)
+{
+    static const QRegularExpression figure(QStringLiteral("[-\u2212]?[۰-۹][۰-۹.,]*[-\u2212]?"));
+    return figure.match(line).captured(0);
+}
+
+// A stock below zero reads one way in the ware list (rows and cards) and in the day's
+// reminder: as the program paints any negative figure in a Persian line (the rounding row
+// of an order's details, a remainder), its sign on the same side of the digits.
+TEST_F(NotesTest, ANegativeStockReadsTheSameInTheListAndTheReminder)
+{
+    auto milk = ware(QStringLiteral("شیر"), -0.2, std::nullopt);
+    milk->unit = QStringLiteral("لیتر");
+    YurnBoxes::getRawWare().put(milk->wareId.toStdString(), milk);
+    // How a negative figure paints in a Persian line of this program.
+    QLabel reference(QStringLiteral("گرد کردن: ") + utils::showNumber(-0.2) + QStringLiteral(" ریال"));
+    reference.setLayoutDirection(Qt::RightToLeft);
+    reference.resize(300, 30);
+    const QString expected = signedFigureIn(painted_text::lines(&reference).join(u' '));
+    ASSERT_FALSE(expected.isEmpty());
+
+    for (const ListViewMode mode : {ListViewMode::list, ListViewMode::grid}) {
+        nav.reset();
+        auto *list = open<RecordListScreen>(QStringLiteral("/ware-list-screen"), {}, QSize(1280, 800));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        list->setViewMode(mode);
+        testing_store::drainEvents();
+        QString stock;
+        for (const QString &line : painted_text::lines(list->listView()->viewport()))
+            if (line.contains(walk::seenText(QStringLiteral("۰.۲"))))
+                stock = line;
+        ASSERT_FALSE(stock.isEmpty()) << "the list paints no stock";
+        EXPECT_EQ(signedFigureIn(stock), expected) << (mode == ListViewMode::list ? "row: " : "card: ") << stock.toStdString();
+    }
+
+    nav.reset();
+    auto *notes = open<NoteListScreen>(QStringLiteral("/NoteListScreen"), {}, QSize(1280, 800));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notes->window()));
+    testing_store::drainEvents();
+    QString reminder;
+    for (const QString &line : painted_text::lines(notes))
+        if (line.contains(walk::seenText(QStringLiteral("۰.۲"))))
+            reminder = line;
+    ASSERT_FALSE(reminder.isEmpty()) << "no reminder of the shortage";
+    EXPECT_EQ(signedFigureIn(reminder), expected) << "reminder: " << reminder.toStdString();
+}
 
 TEST_F(NotesTest, AddTickAndRemoveANote)
 {

@@ -12,7 +12,6 @@
 #include "common/pdf/invoice_figures.h"
 #include "common/pdf/invoice_rules.h"
 #include "common/pdf/pdf_api.h"
-#include "common/pdf/persian_words.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_tools.h"
 #include "constants/bidi_text.h"
@@ -371,7 +370,7 @@ BlockPtr InvoiceImageBuilder::totals()
         parts.push_back(b);
     }
     if (s_.showPayableInWords)
-        parts.push_back(text(QStringLiteral("به حروف: ") + PersianWords::fromAmount(f.payable) + QLatin1Char(' ') + cur, style(10, false, c)));
+        parts.push_back(text(QStringLiteral("به حروف: ") + f.payableInWords(cur), style(10, false, c)));
     if (s_.showSignature || s_.showStamp) {
         std::vector<BlockPtr> marks;
         if (s_.showStamp) if (auto i = imageAt(shop_.stampImage)) marks.push_back(std::make_shared<Image>(*i, 90, 90, Fit::contain));

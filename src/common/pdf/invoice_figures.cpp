@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/pdf/persian_words.h"
 #include "constants/money_rule.h"
 
 namespace {
@@ -54,3 +55,8 @@ bool InvoiceFigures::anyLineDiscount() const
 }
 
 QString InvoiceFigures::amount(double figure) const { return MoneyRule::text(figure, currencyCode_); }
+
+QString InvoiceFigures::payableInWords(const QString &shown) const
+{
+    return PersianWords::withCurrency(payable, currencyCode_, shown);
+}

@@ -47,6 +47,9 @@ public:
     bool anyLineDiscount() const;
     // A figure as printed: grouped, Persian digits (MoneyRule::text).
     QString amount(double figure) const;
+    // The payable in words with its currency (`shown`, said after the whole part), the
+    // cents of a currency counted in hundredths included (PersianWords::withCurrency).
+    QString payableInWords(const QString &shown) const;
 
 private:
     QString currencyCode_;

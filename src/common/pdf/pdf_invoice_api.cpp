@@ -638,7 +638,7 @@ BlockPtr PdfInvoiceApi::buildTotal(bool compact)
     lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(figures.payable), 1, fc, false, style(8, s, true, fc),
                               style(10, s, true, fc)));
     if (st.showPayableInWords)
-        lines.push_back(text(QStringLiteral(" به حروف: ") + payableWords(figures.payable) + QLatin1Char(' ') + cur + QLatin1Char(' '),
+        lines.push_back(text(QStringLiteral(" به حروف: ") + figures.payableInWords(cur) + QLatin1Char(' '),
                              style(8, s, st.fontBold, fc)));
     if (t != Template::minimal && t != Template::retail) lines.push_back(doubleRule());
     auto totals = column(lines);
@@ -688,7 +688,7 @@ BlockPtr PdfInvoiceApi::buildTotal80(double s)
     lines.push_back(buildText(QStringLiteral("قابل پرداخت"), withCur(figures.payable), s, fc, false, style(12, s, true, fc),
                               style(13, s, true, fc)));
     if (st.showPayableInWords)
-        lines.push_back(text(QStringLiteral("  ") + payableWords(figures.payable) + QLatin1Char(' ') + cur + QLatin1Char(' '),
+        lines.push_back(text(QStringLiteral("  ") + figures.payableInWords(cur) + QLatin1Char(' '),
                              style(11, s, st.fontBold, fc)));
     if (t != Template::minimal && t != Template::retail) lines.push_back(doubleRule());
     auto frame = box(column(lines));

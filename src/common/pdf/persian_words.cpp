@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "constants/currency_services.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 
 namespace PersianWords {
@@ -65,6 +67,25 @@ QString fromAmount(double value)
     if (std::abs(whole) >= 9.2e18)
         return utils::toPersianDigits(QString::number(whole, 'f', 0));
     return fromInteger(static_cast<std::int64_t>(whole));
+}
+
+QString withCurrency(double value, const QString &currency, const QString &shown)
+{
+    const double figure = MoneyRule::figure(value, currency);
+    const auto said = [&](const QString &words) { return shown.isEmpty() ? words : words + QLatin1Char(' ') + shown; };
+    if (MoneyRule::isWhole(currency) || !std::isfinite(figure) || std::abs(figure) >= 9.2e16)
+        return said(fromAmount(figure));
+    const std::int64_t hundredths = std::llround(std::abs(figure) * 100.0);
+    const std::int64_t whole = hundredths / 100, cents = hundredths % 100;
+    if (cents == 0)
+        return said(fromAmount(figure));
+    QString minor = CurrencyServices::minorUnit(currency);
+    if (minor.isEmpty())
+        minor = QStringLiteral("صدم");
+    QString words = figure < 0 ? QStringLiteral("منفی ") : QString();
+    if (whole != 0)
+        words += said(fromInteger(whole)) + QStringLiteral(" و ");
+    return words + fromInteger(cents) + QLatin1Char(' ') + minor;
 }
 
 } // namespace PersianWords

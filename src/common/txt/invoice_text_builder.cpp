@@ -2,7 +2,6 @@
 
 #include "common/pdf/invoice_figures.h"
 #include "common/pdf/invoice_rules.h"
-#include "common/pdf/persian_words.h"
 #include "common/time/jalali_tools.h"
 #include "constants/bidi_text.h"
 #include "constants/currency_services.h"
@@ -102,7 +101,7 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
         lines << singleRule;
     }
     lines << QStringLiteral("◆ قابل پرداخت: ") + amount(figures.payable);
-    lines << QStringLiteral("به حروف: ") + PersianWords::fromAmount(figures.payable) + QLatin1Char(' ') + cur;
+    lines << QStringLiteral("به حروف: ") + figures.payableInWords(cur);
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {
         lines << QString() << addressMark + QStringLiteral(" آدرس: ") + typed(shop.address);

@@ -56,13 +56,9 @@ QString wareTitle(const RawWare &ware) { return QStringLiteral("کمبود مو�
 QString wareSubtitle(const RawWare &ware)
 {
     // As every figure is shown (Persian digits, grouped, no needless ".0"); a stock below
-    // zero keeps its minus sign (U+2212) in front of its digits inside the Persian line
-    // by a left-to-right mark, as Persian figures are written: a bare hyphen would be
-    // drawn on the digits' other side.
-    QString shown = utils::showNumber(ware.quantity);
-    if (shown.startsWith(QLatin1Char('-')))
-        shown = QStringLiteral("\u200E\u2212") + shown.mid(1);
-    return QStringLiteral("تعداد کالا حاضر ") + shown;
+    // zero with its sign as the formatter writes it, so it reads as the ware list and every
+    // other negative figure of the program read.
+    return QStringLiteral("تعداد کالا حاضر ") + utils::showNumber(ware.quantity);
 }
 
 Note makeNote(const QString &title, const QString &subTitle, const QDateTime &deadline, const QDateTime &registered)

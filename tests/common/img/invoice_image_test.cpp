@@ -131,9 +131,8 @@ TEST(InvoiceImage, PrintedFiguresAddUp)
         EXPECT_TRUE(same(rounding, order.rounding)) << where;
         EXPECT_TRUE(same(payable, order.payable)) << "the payable is the figure owed: " << where;
         EXPECT_TRUE(settlesWhenPaid(order, payable)) << "paying the printed payable settles: " << where;
-        EXPECT_TRUE(texts.contains(QStringLiteral("به حروف: ") + PersianWords::fromAmount(order.payable) + QLatin1Char(' ')
-                                   + CurrencyServices::getCurrency(order.currencyCode)))
-            << "the words read the printed payable: " << where;
+        EXPECT_TRUE(texts.contains(QStringLiteral("به حروف: ") + QString::fromUtf8(order.words)))
+            << "the words read the printed payable, its cents too: " << where;
     }
 }
 

@@ -53,6 +53,7 @@ struct PrintedOrder {
     double rounding;     // what the printed figures lose to their last digit
     double payable;      // the printed payable: the figure the bill still owes
     int rows;            // the table's rows: the lines merged, and the charges
+    const char *words;   // the payable in words with its currency, as every paper says it
 };
 
 inline std::vector<PrintedOrder> orders()
@@ -67,7 +68,7 @@ inline std::vector<PrintedOrder> orders()
                        line(QStringLiteral("چای"), 3, 45000), line(QStringLiteral("آب"), 2, 12550),
                        line(QStringLiteral("ساندویچ"), 1, 80000)};
         b.payments = {pay(PayMethod::cash, 100000)};
-        all.push_back({"one line at 10% off, paid in part", b, QStringLiteral("ریال"), 0, 442600, 5});
+        all.push_back({"one line at 10% off, paid in part", b, QStringLiteral("ریال"), 0, 442600, 5, "چهارصد و چهل و دو هزار و ششصد ریال"});
     }
     {
         // An order discount, a taxed line, two charges and a card.
@@ -79,7 +80,7 @@ inline std::vector<PrintedOrder> orders()
         b.services = {charge(QStringLiteral("سرویس"), 2000), charge(QStringLiteral("کسر"), 500, false)};
         b.payments = {pay(PayMethod::cash, 1000), pay(PayMethod::atm, 500), pay(PayMethod::discount, 200)};
         // The two coffee lines print as one of 4: 3,600 + 1,090 + 1,500 − 1,700.
-        all.push_back({"order discount, tax, charges and payments", b, QStringLiteral("ریال"), 0, 4490, 4});
+        all.push_back({"order discount, tax, charges and payments", b, QStringLiteral("ریال"), 0, 4490, 4, "چهار هزار و چهارصد و نود ریال"});
     }
     {
         // Percentages and a quantity that leave fractions of a rial.
@@ -91,7 +92,7 @@ inline std::vector<PrintedOrder> orders()
         b.payments = {pay(PayMethod::cash, 5000)};
         // Each figure rounded: 12,345 + 14,999 + 3,333 = 30,677; less 1,235 and 500, plus
         // 1,350, less 5,000 is 25,292; the payable is 30,291.915 read 30,292 less 5,000.
-        all.push_back({"fractions of a rial", b, QStringLiteral("ریال"), 0, 25292, 3});
+        all.push_back({"fractions of a rial", b, QStringLiteral("ریال"), 0, 25292, 3, "بیست و پنج هزار و دویست و نود و دو ریال"});
     }
     {
         // A currency with cents, and more paid than bought.
@@ -100,7 +101,7 @@ inline std::vector<PrintedOrder> orders()
         b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
         b.purchases = {line(QStringLiteral("Latte"), 2, 3.25, 20), line(QStringLiteral("Tea"), 1, 2.5, 0, 10)};
         b.payments = {pay(PayMethod::card, 10)};
-        all.push_back({"cents, overpaid", b, QStringLiteral("USD"), 0, -2.05, 2});
+        all.push_back({"cents, overpaid", b, QStringLiteral("USD"), 0, -2.05, 2, "منفی دو $ و پنج سنت"});
     }
     {
         // Half a rial: two teas of 12,345.5 print as one line of 2 (12,346 each, 24,691 in
@@ -111,11 +112,11 @@ inline std::vector<PrintedOrder> orders()
         b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
         b.purchases = {line(QStringLiteral("چای"), 1, 12345.5), line(QStringLiteral("کیک"), 1, 45000, 7.25),
                        line(QStringLiteral("چای"), 1, 12345.5)};
-        all.push_back({"half a rial", b, QStringLiteral("ریال"), 1, 66429, 2});
+        all.push_back({"half a rial", b, QStringLiteral("ریال"), 1, 66429, 2, "شصت و شش هزار و چهارصد و بیست و نه ریال"});
         // Paid 66,428, as a cut figure read: the half rial left is owed as one rial.
         b.billNumber = 17;
         b.payments = {pay(PayMethod::cash, 66428)};
-        all.push_back({"half a rial left", b, QStringLiteral("ریال"), 1, 1, 2});
+        all.push_back({"half a rial left", b, QStringLiteral("ریال"), 1, 1, 2, "یک ریال"});
     }
     {
         // A weighed line and a payment, each with a fraction: 54,000.6 is read 54,001 and
@@ -125,7 +126,7 @@ inline std::vector<PrintedOrder> orders()
         b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
         b.purchases = {line(QStringLiteral("گوشت"), 1.2, 45000.5)};
         b.payments = {pay(PayMethod::cash, 20000.4)};
-        all.push_back({"fractions bought and paid", b, QStringLiteral("ریال"), 0, 34001, 1});
+        all.push_back({"fractions bought and paid", b, QStringLiteral("ریال"), 0, 34001, 1, "سی و چهار هزار و یک ریال"});
     }
     return all;
 }

@@ -4,6 +4,7 @@
 #include "common/pdf/invoice_rules.h"
 #include "common/pdf/pdf_api.h"
 #include "common/pdf/persian_words.h"
+#include "constants/currency_services.h"
 #include "common/time/clock.h"
 
 using namespace InvoiceRules;
@@ -125,6 +126,31 @@ TEST(PersianNumberWords, Table)
                           Case{-3590, "منفی سه هزار و پانصد و نود"}, Case{12.75, "دوازده"}, Case{-0.4, "صفر"},
                           Case{999.999, "یک هزار"}})
         EXPECT_EQ(PersianWords::fromAmount(c.value), QString::fromUtf8(c.words)) << c.value;
+}
+
+// An amount in words with its currency: a currency counted in hundredths says its cents by
+// their own name, as the figure reads (rounded to the cent); rials and tomans are said whole.
+TEST(PersianNumberWords, AmountsWithTheirCurrency)
+{
+    struct Case { double value; const char *currency; const char *shown; const char *words; };
+    for (const Case &c : {Case{2.75, "دلار", "دلار", "دو دلار و هفتاد و پنج سنت"},
+                          Case{2, "دلار", "دلار", "دو دلار"},
+                          Case{0.5, "دلار", "دلار", "پنجاه سنت"},
+                          Case{0.29, "USD", "$", "بیست و نه سنت"},
+                          Case{-2.05, "USD", "$", "منفی دو $ و پنج سنت"},
+                          Case{1234.999, "دلار", "دلار", "یک هزار و دویست و سی و پنج دلار"},
+                          Case{12.1, "لیر", "لیر", "دوازده لیر و ده کوروش"},
+                          Case{3.01, "درهم", "درهم", "سه درهم و یک فلس"},
+                          Case{3590.5, "ریال", "ریال", "سه هزار و پانصد و نود و یک ریال"},
+                          Case{12.75, "تومان", "تومان", "سیزده تومان"},
+                          Case{0, "دلار", "دلار", "صفر دلار"}}) {
+        const QString currency = QString::fromUtf8(c.currency);
+        EXPECT_EQ(PersianWords::withCurrency(c.value, currency, QString::fromUtf8(c.shown)), QString::fromUtf8(c.words))
+            << c.value << " " << c.currency;
+    }
+    EXPECT_EQ(CurrencyServices::minorUnit(QStringLiteral("usd")), QStringLiteral("سنت"));
+    EXPECT_EQ(CurrencyServices::minorUnit(QStringLiteral("ریال")), QString());
+    EXPECT_EQ(CurrencyServices::minorUnit(QStringLiteral("Xyz")), QString());
 }
 
 TEST(InvoiceFileName, SafeNamesAndStamp)

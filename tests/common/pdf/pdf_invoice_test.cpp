@@ -531,7 +531,35 @@ TEST_F(InvoiceTest, PrintedFiguresAddUpOnEveryPaper)
             EXPECT_TRUE(same(rounding, order.rounding)) << where;
             EXPECT_TRUE(same(payable, order.payable)) << "the payable is the figure owed: " << where;
             EXPECT_TRUE(settlesWhenPaid(order, payable)) << "paying the printed payable settles: " << where;
+            // Blanks aside: a reader may set a symbol's blanks elsewhere in a Persian line.
+            const QRegularExpression blanks(QStringLiteral("\\s+"));
+            EXPECT_TRUE(QString(text).remove(blanks).contains(QString::fromUtf8(order.words).remove(blanks)))
+                << "the words read the printed payable, its cents too: " << where;
         }
+    }
+}
+
+// A shop in dollars: the payable in words carries its cents, on the A4 and on the roll.
+TEST_F(InvoiceTest, ThePayableInWordsSaysTheCents)
+{
+    QTemporaryDir dir;
+    Bill b = sampleBill();
+    b.purchases = {invoice_orders::line(QStringLiteral("Latte"), 1, 2.75)};
+    b.services.clear();
+    b.payments.clear();
+    for (const char *paper : {"pA4", "p80mm"}) {
+        InvoicePrintModel s;
+        s.pageSize = QString::fromLatin1(paper);
+        ShopInfo info = shop();
+        info.currencyCode = QStringLiteral("دلار");
+        PdfInvoiceApi a(b, info);
+        a.setSettingsLoader([s] { return s; });
+        a.setSettings(s);
+        const QString path = writeTemp(dir, a.generateConfiguredPdf());
+        QString text = pdf_test::foldedForSearch(pdf_test::run(
+            QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")}));
+        text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        EXPECT_TRUE(text.contains(QStringLiteral("دو دلار و هفتاد و پنج سنت"))) << paper << "\n" << text.toStdString();
     }
 }
 

@@ -134,8 +134,8 @@ TEST(InvoiceText, PrintedFiguresAddUp)
         EXPECT_TRUE(same(rounding, order.rounding)) << where;
         EXPECT_TRUE(same(payable, order.payable)) << "the payable is the figure owed: " << where;
         EXPECT_TRUE(settlesWhenPaid(order, payable)) << "paying the printed payable settles: " << where;
-        EXPECT_TRUE(text.contains(QStringLiteral("به حروف: ") + PersianWords::fromAmount(order.payable) + QLatin1Char(' ')))
-            << "the words read the printed payable: " << where;
+        EXPECT_TRUE(text.contains(QStringLiteral("به حروف: ") + QString::fromUtf8(order.words) + QLatin1Char('\n')))
+            << "the words read the printed payable, its cents too: " << where;
         EXPECT_TRUE(same(discount - lineDiscounts, *figureIn(utils::addSeparator(order.bill.billDiscount(), order.currencyCode))))
             << "the discount is the lines' and the order's: " << where;
     }

@@ -675,3 +675,76 @@ TEST_F(WareListTemplates, SocialPicturesPrintTheShopNameAsTyped)
         EXPECT_LT(pdf_test::inkDifference(shown, asTyped), shown.width() * shown.height() / 50) << kind;
     }
 }
+
+namespace {
+
+// A word of a page as pdftotext places it: its box in points and its text (folded).
+struct PlacedWord {
+    QRectF box;
+    QString text;
+};
+
+QList<PlacedWord> wordsOfFirstPage(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PlacedWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        out.append({QRectF(from, to), pdf_test::foldedForSearch(m.captured(5))});
+    }
+    return out;
+}
+
+} // namespace
+
+// The catalogue header keeps its date apart from the shop's name: whatever its length, a
+// name that reaches the date's line leaves a clear gap before "تاریخ روز:" and its date, in
+// both directions.
+TEST_F(WareListTemplates, TheHeadersDateStandsApartFromTheShopName)
+{
+    const QStringList words = QStringLiteral("کافه رستوران بزرگ رودو خیابان ولیعصر نزدیک میدان ونک تهران ایران")
+                                  .split(u' ');
+    ctx.settings.showHeader = true;
+    constexpr double kGap = 8; // points, a little under 3 mm
+    for (const char *direction : {"rtl", "ltr"}) {
+        int reached = 0;
+        for (qsizetype count = 3; count <= words.size(); ++count) {
+            ctx.shop.shopName = words.mid(0, count).join(u' ');
+            const std::string where = std::string(direction) + ", " + std::to_string(count) + " words";
+            ctx.settings.printType = QStringLiteral("catalog");
+            ctx.settings.pdfTextDirection = QString::fromUtf8(direction);
+            ctx.settings.fileName = QStringLiteral("header_%1_%2").arg(QString::fromUtf8(direction)).arg(count);
+            const WareListOutcome out = WareListExport::generatePdf(ctx, twelveWares());
+            ASSERT_TRUE(out.ok) << out.error.toStdString();
+            const QList<PlacedWord> placed = wordsOfFirstPage(out.filePath);
+            // The header's date (the first on the page) and the label on its line, in its size.
+            const PlacedWord *value = nullptr;
+            for (const PlacedWord &w : placed)
+                if (w.text == QStringLiteral("۱۴۰۳/۰۱/۰۹") && (!value || w.box.top() < value->box.top()))
+                    value = &w;
+            ASSERT_NE(value, nullptr) << "no date in the header: " << where;
+            QRectF date = value->box;
+            for (const PlacedWord &w : placed)
+                if (std::abs(w.box.top() - value->box.top()) < 0.05 && std::abs(w.box.bottom() - value->box.bottom()) < 0.05
+                    && std::abs(w.box.center().x() - value->box.center().x()) < 150)
+                    date = date.united(w.box);
+            // The name's letters: the header's large type, on the date's line.
+            for (const PlacedWord &w : placed) {
+                if (w.box.height() < 1.5 * value->box.height() || w.box.bottom() <= date.top() || w.box.top() >= date.bottom())
+                    continue;
+                ++reached;
+                const double gap = std::max(w.box.left() - date.right(), date.left() - w.box.right());
+                EXPECT_GE(gap, kGap) << w.text.toStdString() << " of the name stands " << gap << " pt from the date: " << where;
+            }
+        }
+        EXPECT_GT(reached, 0) << "no name reached the date's line: " << direction;
+    }
+}

@@ -417,6 +417,47 @@ TEST_F(OrderScreensReachTest, TheBoardsCardKeepsTheTimeBesideALongRemainder)
     EXPECT_NE(subtitle, index.data(CardRoles::Subtitle).toString()) << "the name was not long enough to be cut";
 }
 
+// A long remainder never cuts the card's number or its table on the board, in rials and in
+// dollars (whose figure carries cents), at 1280 x 800 and 800 x 600: the card paints its
+// title and its table whole beside the remainder.
+TEST_F(OrderScreensReachTest, TheBoardsCardKeepsItsTableBesideALongRemainder)
+{
+    Item big = line(QStringLiteral("کیک"), 3, 4123456789.5);
+    big.discount = 7.25;
+    for (const char *currency : {"ریال", "دلار"}) {
+        Shop shop;
+        shop.currency = QString::fromUtf8(currency);
+        AppProviders::user().getData(shop);
+        // An order stored in the shop's currency.
+        YurnBoxes::getOrders().clear();
+        auto o = order({big}, 16);
+        o->tableNumber = 12;
+        o->orderDate = DateTimes::fromQDateTime(QDateTime(QDate::currentDate(), QTime(9, 41)));
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+        for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+            SCOPED_TRACE(std::string(currency) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            nav.reset();
+            auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"), {}, size);
+            ASSERT_NE(board, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(board->window()));
+            walk::click(board->tabButtons()[2]);
+            ASSERT_EQ(board->model()->rowCount(), 1);
+            QListView *list = board->list();
+            ASSERT_NE(list, nullptr);
+            auto *cards = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+            ASSERT_NE(cards, nullptr);
+            const QModelIndex index = list->model()->index(0, 0);
+            list->viewport()->grab(); // painted as on the screen
+            const QString remainder = index.data(CardRoles::Trailing).toString();
+            ASSERT_EQ(remainder, QStringLiteral("مانده: ") + OrderTools::money(OrderTools::roundedPayable(*o)));
+            const QString title = cards->shownTitle(0);
+            EXPECT_TRUE(title.contains(QStringLiteral("فاکتور #۱۶"))) << title.toStdString();
+            EXPECT_TRUE(title.contains(QStringLiteral("میز ۱۲"))) << "the table is cut: " << title.toStdString();
+            EXPECT_FALSE(title.contains(QChar(0x2026))) << title.toStdString();
+        }
+    }
+}
+
 // Scrolled to its end with the wheel, the history's last card shows its "مشاهده" clear of
 // the floating "+": a click there opens that order's details, beside the list on a wide
 // window and as a dialog on a narrow one; closing them leaves the card where it stood.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <algorithm>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QImage>
 #include <QImageReader>
@@ -53,6 +55,7 @@
 #include "constants/user_messages.h"
 #include "constants/utils_ui.h"
 #include "common/image/item_image_holder.h"
+#include "painted_text.h"
 #include "window_input.h"
 
 namespace {
@@ -477,6 +480,91 @@ TEST_F(StaffScreensTest, TheAddButtonLeavesEveryDetailsRowReadable)
             if (beside)
                 EXPECT_FALSE(QRect(fab->mapTo(fab->window(), QPoint()), fab->size()).intersects(whole))
                     << "the add button lies over the row";
+        }
+        if (auto *dialog = screen->detailsDialog()) {
+            dialog->closeWith(false);
+            drainEvents();
+        }
+    }
+}
+
+// A customer with a long name reads whole in the details at every window size: the name
+// wraps inside the panel, "ویرایش" stands whole, and each row, brought into view with the
+// wheel, paints its value whole inside what the panel shows (the dates and the score too).
+TEST_F(StaffScreensTest, ALongNameLeavesTheDetailsWholeAndTheirValuesShown)
+{
+    User c = putCustomer(QStringLiteral("long"), QStringLiteral("محمدعلی امیرحسین عبدالرحیم"),
+                         QStringLiteral("شاهنشاهی‌نژاد اصفهانی‌زاده کرمانشاهانی تبریزی‌پور"), 5);
+    c.nickName = QStringLiteral("مشتری همیشگی صبح‌های جمعه و شنبه");
+    c.phone = QStringLiteral("09120000001");
+    c.score = 12.5;
+    YurnBoxes::getCustomers().put(yurn::Key(std::string("long")), std::make_shared<User>(c));
+    const QString fullName = c.fullName();
+    // The letters a widget paints, blanks and marks aside, whatever order its runs stand in.
+    const auto letters = [](QString t) {
+        t = walk::seenText(t).remove(QRegularExpression(QStringLiteral("\\s+")));
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    const auto painted = [](QWidget *w) {
+        QString all;
+        for (const painted_text::Run &run : painted_text::runs(w))
+            all += run.text;
+        return all;
+    };
+    for (const QSize size : {QSize(400, 800), QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        nav.reset();
+        auto *screen = open<CustomerListScreen>(QStringLiteral("/CustomerListScreen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+        const walk::ShownRow row = walk::findRow(fullName, screen);
+        ASSERT_TRUE(row);
+        walk::clickRow(row);
+        QTest::qWait(50);
+        CustomerDetailsView *details = nullptr;
+        if (screen->sidePanel())
+            details = screen->sidePanel()->details();
+        else if (screen->detailsDialog())
+            details = screen->detailsDialog()->details();
+        ASSERT_NE(details, nullptr) << "the click showed no details";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return details->isVisible(); }, 3000));
+        testing_store::drainEvents();
+
+        auto *name = details->findChild<QLabel *>(QStringLiteral("customerFullName"));
+        ASSERT_NE(name, nullptr);
+        QWidget *change = details->findChild<QWidget *>(QStringLiteral("customerChange"));
+        ASSERT_NE(change, nullptr);
+        for (QWidget *top : {static_cast<QWidget *>(name), change}) {
+            SCOPED_TRACE(top->objectName().toStdString());
+            for (int turn = 0; turn < 40 && seenPart(top) != QRect(top->mapTo(top->window(), QPoint()), top->size()); ++turn)
+                walk::wheel(details, 1, details->mapFrom(details->window(), seenPart(details).center()));
+            EXPECT_EQ(seenPart(top), QRect(top->mapTo(top->window(), QPoint()), top->size())) << "cut by the panel's edge";
+        }
+        EXPECT_EQ(letters(painted(name)), letters(fullName)) << "the name is not shown whole: " << painted(name).toStdString();
+        EXPECT_TRUE(walk::seenText(painted(change)).contains(QStringLiteral("ویرایش"))) << painted(change).toStdString();
+
+        const QList<InfoPanelRow *> rows = details->findChildren<InfoPanelRow *>();
+        ASSERT_EQ(rows.size(), 9);
+        for (InfoPanelRow *infoRow : rows) {
+            SCOPED_TRACE(walk::seenText(infoRow->titleText()).toStdString());
+            if (walk::seenText(infoRow->valueText()).isEmpty())
+                continue; // "شماره تلفن دیگر:" and "توضیحات:" hold nothing here
+            QLabel *value = nullptr;
+            for (QLabel *label : infoRow->findChildren<QLabel *>())
+                if (label->text() == infoRow->valueText())
+                    value = label;
+            ASSERT_NE(value, nullptr);
+            const auto whole = [value] { return QRect(value->mapTo(value->window(), QPoint()), value->size()); };
+            for (int turn = 0; turn < 40 && seenPart(value) != whole(); ++turn) {
+                const QRect shown = seenPart(details);
+                ASSERT_FALSE(shown.isEmpty()) << "the details are out of sight";
+                walk::wheel(details, seenPart(value).top() > shown.center().y() || seenPart(value).isEmpty() ? -1 : 1,
+                            details->mapFrom(details->window(), shown.center()));
+            }
+            EXPECT_EQ(seenPart(value), whole()) << "the value is cut by the panel's edge";
+            EXPECT_EQ(letters(painted(value)), letters(infoRow->valueText()))
+                << "the value is not painted whole: " << painted(value).toStdString();
         }
         if (auto *dialog = screen->detailsDialog()) {
             dialog->closeWith(false);

@@ -391,7 +391,10 @@ BlockPtr PdfBase::buildTitle()
             lines.push_back(spacer(0, 1 * mm));
             auto mid = column(std::move(lines));
             mid->cross(CrossAlign::center).direction(textDirection());
-            auto r = row({logoBox, mid, buildSimpleText(QStringLiteral("تاریخ روز:"), today)}, {0, 1, 0});
+            // A gap on each side of the name: a name that fills its line never touches the
+            // logo or the date.
+            auto r = row({logoBox, spacer(4 * mm, 0), mid, spacer(4 * mm, 0), buildSimpleText(QStringLiteral("تاریخ روز:"), today)},
+                         {0, 0, 1, 0, 0});
             r->main(MainAlign::spaceBetween).direction(textDirection());
             inner.push_back(r);
         }

@@ -144,9 +144,13 @@ void CustomerDetailsView::rebuild()
     auto *names = new QVBoxLayout;
     auto *full = LayoutTools::boldLabel(c.fullName(), 1.15);
     full->setObjectName(QStringLiteral("customerFullName"));
+    // A long name or nickname wraps inside the panel: unwrapped it would widen the details
+    // past what the panel shows, cutting the buttons and the rows' values.
+    full->setWordWrap(true);
     names->addWidget(full);
     auto *nick = new QLabel(c.nickName.value_or(QString()));
     nick->setObjectName(QStringLiteral("customerNickName"));
+    nick->setWordWrap(true);
     names->addWidget(nick);
     nameRow->addLayout(names, 1);
     m_header->addWidget(nameBox);

@@ -585,14 +585,20 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
 
     const bool three = !d.detail.isEmpty();
     const int lineH = 18;
-    int top = card.top() + (card.height() - lineH * (three ? 3 : 2)) / 2;
+    const int firstTop = card.top() + (card.height() - lineH * (three ? 3 : 2)) / 2;
+    int top = firstTop;
     p->setFont(bold);
     p->setPen(QColor(0x21, 0x21, 0x21));
     QString title = d.title;
     if (!d.chips.isEmpty())
         title += QStringLiteral("   ") + d.chips.join(utils::listSeparator());
-    const QString shownTitle = f.elided(Fonts::bold, title, textWidth);
-    p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
+    // A title that does not fit beside a long trailing amount (a remainder in a currency with
+    // cents) takes the amount's column too, and the amount steps down beside the lines under
+    // it: the number and the table are never cut for the amount.
+    const bool titleAbove = !trailing.isEmpty() && trailingTop.isEmpty() && f.advance(Fonts::bold, title) > textWidth;
+    const int titleWidth = titleAbove ? textWidth + trailingWidth + 10 : textWidth;
+    const QString shownTitle = f.elided(Fonts::bold, title, titleWidth);
+    p->drawText(box(titleWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                 shownTitle);
     m_shownTitles.insert(index.row(), shownTitle);
     const QFont &small = f.font[Fonts::small];
@@ -614,7 +620,16 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
         p->setPen(tc.isValid() ? tc : QColor(0x21, 0x21, 0x21));
         const int edge = rtl ? card.left() + actionsWidth + 6 : card.right() - actionsWidth - 6 - trailingWidth;
         const QString &status = d.status;
-        if (!status.isEmpty()) {
+        if (titleAbove) {
+            // On the second line, and the status mark on the third.
+            p->drawText(QRect(edge, firstTop + lineH, trailingWidth, lineH), Qt::AlignCenter, trailing);
+            if (!status.isEmpty()) {
+                p->setFont(small);
+                p->setPen(d.statusColor.isValid() ? d.statusColor : KitStyle::teal());
+                p->drawText(QRect(edge - 20, firstTop + 2 * lineH, trailingWidth + 20, lineH), Qt::AlignCenter,
+                            statusMark(d.status, d.statusColor));
+            }
+        } else if (!status.isEmpty()) {
             const QRect trailingBox(edge, card.top(), trailingWidth, card.height() / 2 + 6);
             p->drawText(trailingBox, Qt::AlignHCenter | Qt::AlignBottom, trailing);
             // The mark of a confirmed order, teal with its check; any other state in its
