@@ -195,8 +195,8 @@ void ClientProvider::askOrderStates()
         for (const Pack &kept : PackTools::storedOrderPacks()) {
             // What the till deleted stays deleted: nothing to ask. One the till said is
             // another waiter's is asked as another waiter.
-            if (PackTools::orderState(kept) == PackTools::OrderState::deleted || asked_.contains(kept.packId)
-                || answered_.contains(kept.packId) || passedOver_.value(kept.packId) == name)
+            if (asked_.contains(kept.packId) || answered_.contains(kept.packId) || passedOver_.value(kept.packId) == name
+                || PackTools::orderState(kept) == PackTools::OrderState::deleted)
                 continue;
             ids << kept.packId;
             const PackTools::Base base = PackTools::baseFor(kept);

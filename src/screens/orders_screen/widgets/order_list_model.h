@@ -59,6 +59,11 @@ public:
     static QString statusText(const Order &order);
     static QString placeText(const Order &order, Look look);
 
+protected:
+    // The rows replaced without telling the views: a subclass that tells them itself what
+    // changed (rows changed, moved, inserted or removed) sets its rows through this.
+    void replaceOrders(std::vector<std::shared_ptr<Order>> orders);
+
 private:
     QVariant lazyData(std::size_t row, int role) const;
     QVariant orderData(const Order &o, double payable, int role) const;
