@@ -1,4 +1,5 @@
 #include "constants/user_messages.h"
+#include "constants/user_notices.h"
 
 #include <QCoreApplication>
 #include <QPointer>

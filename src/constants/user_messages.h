@@ -19,19 +19,10 @@ using SnackSink = std::function<void(QObject *context, const QString &message, S
 using DetailedSnackSink =
     std::function<void(QObject *context, const QString &message, const QString &detail, SnackType type)>;
 
-// A sink that keeps one message of each kind: a newer one replaces the older of its kind
-// still shown or waiting to show. The window installs one.
-using NoticeSink = std::function<void(QObject *context, const QString &kind, const QString &message, SnackType type)>;
-
 void setSnackSink(SnackSink sink);
 void setDetailedSnackSink(DetailedSnackSink sink);
-// Set after a snack sink (which clears it).
-void setNoticeSink(NoticeSink sink);
 // Without a detailed sink, the plain one gets the message alone.
 void showSnack(QObject *context, const QString &message, SnackType type = SnackType::normal,
                const QString &detail = QString());
-// A message of a kind (what it tells: "confirmed", "refused: <reason>"): without a notice
-// sink it is shown as a snack.
-void showNotice(QObject *context, const QString &kind, const QString &message, SnackType type = SnackType::normal);
 
 } // namespace UserMessages

@@ -26,6 +26,7 @@
 #include "constants/global_task.h"
 #include "constants/snack_bar.h"
 #include "constants/user_messages.h"
+#include "constants/user_notices.h"
 #include "constants/utils.h"
 #include "services/access_denied_dialog.h"
 #include "services/address.h"

@@ -1,6 +1,6 @@
 #include "waiter_app/services/waiter_notices.h"
 
-#include "constants/user_messages.h"
+#include "constants/user_notices.h"
 #include "constants/utils.h"
 #include "services/lan/pack_tools.h"
 
