@@ -99,10 +99,11 @@ std::shared_ptr<Order> nthOrder(const Scenario &s, int n)
     tea.itemName = QStringLiteral("چای");
     tea.quantity = 1 + n % 3;
     tea.sale = 30000;
+    tea.modifiedDate = tea.createDate = at;
     o->items = {tea};
-    o->user = (n < s.others ? staff(QStringLiteral("staff-reza"), QStringLiteral("reza"), QStringLiteral("5678"))
-                            : staff(QStringLiteral("staff-ali"), QStringLiteral("ali"), QStringLiteral("1234")))
-                  .withoutCredential();
+    static const User reza = staff(QStringLiteral("staff-reza"), QStringLiteral("reza"), QStringLiteral("5678")).withoutCredential();
+    static const User ali = staff(QStringLiteral("staff-ali"), QStringLiteral("ali"), QStringLiteral("1234")).withoutCredential();
+    o->user = n < s.others ? reza : ali;
     return o;
 }
 
@@ -142,6 +143,7 @@ int till(int argc, char **argv)
         l.itemName = latte;
         l.quantity = 1;
         l.sale = 90000;
+        l.modifiedDate = l.createDate = o->orderDate;
         o->items.append(l);
         o->modifiedDate = DateTimes::now();
         StockedSave::saveOrder(o);
@@ -295,6 +297,18 @@ int device(int argc, char **argv)
     if (!done) {
         std::printf("error not every card was true after 600 s\n");
         return 1;
+    }
+    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
+        int told = 0, confirmedCount = 0;
+        QString sample;
+        for (const auto &p : YurnBoxes::getPack().values()) {
+            told += p->message == PackTools::tillChangedText();
+            confirmedCount += PackTools::orderState(*p) == PackTools::OrderState::confirmed;
+            if (p->message == PackTools::tillChangedText() && sample.isEmpty())
+                sample = p->object->first().toString();
+        }
+        Order mine = *nthOrder(s, s.others + s.changed + s.deleted + 5);
+        std::printf("debug told %d confirmed %d\n%s\n%s\n", told, confirmedCount, sample.toUtf8().constData(), mine.toJson().toUtf8().constData());
     }
     std::printf("true %lld stall %lld cpu %.1f\n", static_cast<long long>(trueMs), static_cast<long long>(longest),
                 double(cpuEnd - cpuStart) / 1e6);
