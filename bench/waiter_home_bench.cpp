@@ -298,18 +298,6 @@ int device(int argc, char **argv)
         std::printf("error not every card was true after 600 s\n");
         return 1;
     }
-    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
-        int told = 0, confirmedCount = 0;
-        QString sample;
-        for (const auto &p : YurnBoxes::getPack().values()) {
-            told += p->message == PackTools::tillChangedText();
-            confirmedCount += PackTools::orderState(*p) == PackTools::OrderState::confirmed;
-            if (p->message == PackTools::tillChangedText() && sample.isEmpty())
-                sample = p->object->first().toString();
-        }
-        Order mine = *nthOrder(s, s.others + s.changed + s.deleted + 5);
-        std::printf("debug told %d confirmed %d\n%s\n%s\n", told, confirmedCount, sample.toUtf8().constData(), mine.toJson().toUtf8().constData());
-    }
     std::printf("true %lld stall %lld cpu %.1f\n", static_cast<long long>(trueMs), static_cast<long long>(longest),
                 double(cpuEnd - cpuStart) / 1e6);
     std::fflush(stdout);

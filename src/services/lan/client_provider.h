@@ -83,8 +83,9 @@ public:
     // order's card up to date. An order already answered on this connection, or asked and
     // not answered yet, is not asked again. The orders go in questions of at most
     // OrderStates::maxIds, each with an id (and date) of its own, so each question's
-    // answers and refusal are its own; one question in a turn of the event loop. A password not yet proven on this connection asks
-    // one question first (a wrong one costs one guess at the till); its first answer
+    // answers and refusal are its own; one question in a turn of the event loop. A
+    // password not yet proven on this connection asks one question first (a wrong one
+    // costs one guess at the till); its first answer
     // asks the rest. A question the server refuses (the password did not prove the
     // waiter) leaves its orders unasked: the password typed next (the network page, the
     // login prompt) asks again, and so does the first send of this device the server

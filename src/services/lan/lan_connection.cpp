@@ -118,8 +118,6 @@ void LanConnection::dropForOverflow()
     steps_.clear();
     waitingBytes_ = 0;
     // A decoding under way is forgotten: its results go nowhere.
-    undelivered_.clear();
-    nextUndelivered_ = 0;
     if (decoding_)
         decoding_->deleteLater();
     decoding_ = nullptr;
@@ -222,7 +220,7 @@ void LanConnection::examine()
 void LanConnection::pump()
 {
     QPointer<LanConnection> self(this);
-    while (!decoding_ && nextUndelivered_ >= undelivered_.size() && !steps_.empty() && !ended_) {
+    while (!decoding_ && !steps_.empty() && !ended_) {
         if (!steps_.front().object.isNull()) {
             // The messages at the front go to a worker together.
             std::vector<QByteArray> batch;
@@ -249,7 +247,7 @@ void LanConnection::pump()
             return;
         }
     }
-    if (!decoding_ && nextUndelivered_ >= undelivered_.size() && steps_.empty() && ending_)
+    if (!decoding_ && steps_.empty() && ending_)
         finish();
 }
 
@@ -264,7 +262,7 @@ void LanConnection::decode(std::vector<QByteArray> batch, qsizetype bytes)
             return;
         decoding_ = nullptr;
         waitingBytes_ -= bytes;
-        deliver(watcher->future().resultCount() > 0 ? watcher->future().takeResult() : std::vector<Decoded>());
+        deliver(watcher->future().resultCount() > 0 ? watcher->result() : std::vector<Decoded>());
     });
     promise->start();
     watcher->setFuture(promise->future());
@@ -294,48 +292,15 @@ void LanConnection::decode(std::vector<QByteArray> batch, qsizetype bytes)
     });
 }
 
-void LanConnection::deliver(std::vector<Decoded> results)
-{
-    if (nextUndelivered_ >= undelivered_.size()) {
-        undelivered_ = std::move(results);
-        nextUndelivered_ = 0;
-    } else {
-        for (Decoded &d : results)
-            undelivered_.push_back(std::move(d));
-    }
-    deliverSome();
-}
-
-void LanConnection::deliverSome()
+void LanConnection::deliver(const std::vector<Decoded> &results)
 {
     QPointer<LanConnection> self(this);
-    QElapsedTimer slice;
-    slice.start();
-    while (nextUndelivered_ < undelivered_.size()) {
-        if (ended_) {
-            undelivered_.clear();
-            nextUndelivered_ = 0;
+    for (const Decoded &d : results) {
+        if (ended_)
             return;
-        }
-        // A long run of messages is handed out a slice at a time: the thread's other
-        // work (a window's painting) has its turn between the slices, and what comes
-        // after waits for the run's end.
-        if (slice.elapsed() >= deliverySliceMs) {
-            if (!deliveryQueued_) {
-                deliveryQueued_ = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    deliveryQueued_ = false;
-                    deliverSome();
-                }, Qt::QueuedConnection);
-            }
-            return;
-        }
-        const Decoded d = std::move(undelivered_[nextUndelivered_++]);
         if (d.overLimit) {
             // What came after it from that peer is dropped with it.
             const QString why = QStringLiteral("refused a message from %1 and closed its connection: %2").arg(peerName(), d.error);
-            undelivered_.clear();
-            nextUndelivered_ = 0;
             steps_.clear();
             waitingBytes_ = 0;
             ending_ = false;
@@ -351,7 +316,5 @@ void LanConnection::deliverSome()
         if (!self)
             return;
     }
-    undelivered_.clear();
-    nextUndelivered_ = 0;
     pump();
 }

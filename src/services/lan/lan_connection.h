@@ -102,10 +102,7 @@ private:
     // it is over and nothing is left.
     void pump();
     void decode(std::vector<QByteArray> batch, qsizetype bytes);
-    void deliver(std::vector<Decoded> results);
-    void deliverSome();
-    // The most a run of messages holds the thread before the rest waits for the next turn.
-    static constexpr int deliverySliceMs = 30;
+    void deliver(const std::vector<Decoded> &results);
     void finish();
     // Stops reading from the peer at once, and reports why after what came before.
     void refuse(const QString &why);
@@ -118,9 +115,6 @@ private:
     std::deque<Step> steps_;
     qsizetype waitingBytes_ = 0;
     QPointer<QObject> decoding_; // the watcher of the decoding under way
-    std::vector<Decoded> undelivered_; // decoded, handed out from nextUndelivered_ on
-    std::size_t nextUndelivered_ = 0;
-    bool deliveryQueued_ = false;
     QTimer examineTimer_;
     QElapsedTimer lastChunk_;
     QElapsedTimer age_;
