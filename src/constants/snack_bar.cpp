@@ -39,9 +39,39 @@ SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), label_(new QLabel
 
 QString SnackBarHost::currentMessage() const { return showing_ ? label_->text() : QString(); }
 
-void SnackBarHost::enqueue(const QString &message, SnackType type)
+QStringList SnackBarHost::queuedMessages() const
 {
-    queue_.enqueue({message, type});
+    QStringList out;
+    for (const Entry &e : queue_)
+        out << utils::toPersianDigits(e.message);
+    return out;
+}
+
+void SnackBarHost::enqueue(const QString &message, SnackType type, const QString &kind)
+{
+    if (!kind.isEmpty()) {
+        if (showing_ && current_.kind == kind) {
+            current_.message = message;
+            current_.type = type;
+            showCurrent();
+            return;
+        }
+        for (Entry &e : queue_)
+            if (e.kind == kind) {
+                e.message = message;
+                e.type = type;
+                return;
+            }
+    }
+    // News of a refusal is not kept waiting behind other news.
+    qsizetype at = queue_.size();
+    if (!kind.isEmpty() && type == SnackType::error)
+        for (qsizetype i = 0; i < queue_.size(); ++i)
+            if (!queue_.at(i).kind.isEmpty() && queue_.at(i).type != SnackType::error) {
+                at = i;
+                break;
+            }
+    queue_.insert(at, {message, type, kind});
     if (!showing_)
         showNext();
 }
@@ -54,6 +84,11 @@ void SnackBarHost::showNext()
         return;
     }
     current_ = queue_.dequeue();
+    showCurrent();
+}
+
+void SnackBarHost::showCurrent()
+{
     showing_ = true;
     label_->setText(utils::toPersianDigits(current_.message));
     dragX_ = 0;

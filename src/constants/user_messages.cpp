@@ -1,4 +1,5 @@
 #include "constants/user_messages.h"
+#include "constants/user_notices.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,18 +19,36 @@ DetailedSnackSink &detailedSink()
     static DetailedSnackSink s;
     return s;
 }
+NoticeSink &noticeSink()
+{
+    static NoticeSink s;
+    return s;
+}
 } // namespace
 
 void setSnackSink(SnackSink s)
 {
     sink() = std::move(s);
     detailedSink() = nullptr;
+    noticeSink() = nullptr;
 }
 
 void setDetailedSnackSink(DetailedSnackSink s)
 {
     detailedSink() = std::move(s);
     sink() = nullptr;
+    noticeSink() = nullptr;
+}
+
+void setNoticeSink(NoticeSink s) { noticeSink() = std::move(s); }
+
+void showNotice(QObject *context, const QString &kind, const QString &message, SnackType type)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (noticeSink() && (!app || QThread::currentThread() == app->thread()))
+        noticeSink()(context, kind, message, type);
+    else
+        showSnack(context, message, type);
 }
 
 void showSnack(QObject *context, const QString &message, SnackType type, const QString &detail)

@@ -26,6 +26,7 @@
 #include "constants/global_task.h"
 #include "constants/snack_bar.h"
 #include "constants/user_messages.h"
+#include "constants/user_notices.h"
 #include "constants/utils.h"
 #include "services/access_denied_dialog.h"
 #include "services/address.h"
@@ -209,6 +210,15 @@ void installUiSeams()
     // A failure shows its title and, under it, its cause and the way out.
     UserMessages::setDetailedSnackSink([](QObject *context, const QString &message, const QString &detail, SnackType type) {
         showSnackBar(context, detail.isEmpty() ? message : message + QLatin1Char('\n') + detail, type);
+    });
+    // The link's news: the newest of a kind replaces the one of its kind still shown or waiting.
+    UserMessages::setNoticeSink([](QObject *context, const QString &kind, const QString &message, SnackType type) {
+        QWidget *widget = widgetOf(context);
+        if (!widget) {
+            QTextStream(stdout) << enumText(type) << ": " << message << Qt::endl;
+            return;
+        }
+        SnackBarHost::of(widget)->enqueue(message, type, kind);
     });
     UserTools::setDenialPresenter([](QObject *context) { AccessDeniedDialog::showOver(widgetOf(context)); });
     PdfApi::setOpenFailurePresenter(&showOpenFailure);

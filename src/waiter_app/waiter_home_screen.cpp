@@ -35,6 +35,7 @@
 #include "services/yurn_boxes.h"
 #include "waiter_app/panels/waiter_order_info_panel.h"
 #include "waiter_app/panels/waiter_side_bar_panel.h"
+#include "waiter_app/services/waiter_notices.h"
 #include "waiter_app/services/waiter_order_saver.h"
 #include "waiter_app/waiter_add_order_screen.h"
 
@@ -117,34 +118,38 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     m_watcher = new BoxWatcher(this);
     if (YurnBoxes::isOpen(YurnBoxes::packDb))
         m_watcher->watch(YurnBoxes::getPack());
-    connect(m_watcher, &BoxWatcher::changed, this, &WaiterHomeScreen::rebuild);
+    connect(m_watcher, &BoxWatcher::changed, this, &WaiterHomeScreen::scheduleRebuild);
     // The invert box of any sort menu turns this list around too.
-    connect(&AppProviders::value(), &ValueProvider::changed, this, &WaiterHomeScreen::rebuild);
+    connect(&AppProviders::value(), &ValueProvider::changed, this, &WaiterHomeScreen::scheduleRebuild);
     // The device's waiter changed: an order not sent yet goes out as the new one.
-    connect(&AppProviders::user(), &UserProvider::changed, this, &WaiterHomeScreen::rebuild);
+    connect(&AppProviders::user(), &UserProvider::changed, this, &WaiterHomeScreen::scheduleRebuild);
     ClientProvider &client = ClientProvider::instance();
     connect(&client, &ClientProvider::changed, this, &WaiterHomeScreen::refreshNetwork);
     // What the server says about this device's orders, and its going away, reach the
-    // waiter on whatever screen is open.
+    // waiter on whatever screen is open: a burst as one notice of each kind.
+    m_notices = new WaiterNotices(this, this);
     connect(&client, &ClientProvider::orderRefused, this, [this](const Order &order, const QString &reason) {
         // An edit refused as made on an older copy: its lines, to enter again.
         const QString lines = reason == PackTools::outdatedText() ? QStringLiteral("\n") + KeptOrder::refusedLinesText(order) : QString();
-        UserMessages::showSnack(window(), PackTools::refusalMessage(order, reason) + lines, SnackType::error);
+        m_notices->tell(QStringLiteral("refused: ") + reason, order.orderId, PackTools::refusalMessage(order, reason) + lines,
+                        WaiterNotices::refusedManyText(reason), SnackType::error);
     });
     connect(&client, &ClientProvider::orderConfirmed, this, [this](const Order &order) {
-        UserMessages::showSnack(window(),
-                            QStringLiteral("سفارش ") + PackTools::orderName(order) + QStringLiteral(" تایید شد: ") +
-                                WaiterOrderListModel::numberInSentence(order.billNumber.value_or(0)),
-                            SnackType::success);
+        m_notices->tell(QStringLiteral("confirmed"), order.orderId,
+                        QStringLiteral("سفارش ") + PackTools::orderName(order) + QStringLiteral(" تایید شد: ") +
+                            WaiterOrderListModel::numberInSentence(order.billNumber.value_or(0)),
+                        WaiterNotices::confirmedManyText(), SnackType::success);
     });
     connect(&client, &ClientProvider::orderStoredAfterDelete, this, [this](const Order &order) {
-        UserMessages::showSnack(window(), storedAfterDeleteText(order), SnackType::warning);
+        m_notices->tell(QStringLiteral("stored after delete"), order.orderId, storedAfterDeleteText(order),
+                        WaiterNotices::storedAfterDeleteManyText(), SnackType::warning);
     });
     connect(&client, &ClientProvider::orderChangedAtTill, this, [this](const Order &order, bool deleted) {
-        UserMessages::showSnack(window(),
-                                QStringLiteral("سفارش ") + PackTools::orderName(order) +
-                                    (deleted ? QStringLiteral(" در صندوق حذف شد") : QStringLiteral(" در صندوق ویرایش شد")),
-                                deleted ? SnackType::error : SnackType::normal);
+        m_notices->tell(deleted ? QStringLiteral("deleted") : QStringLiteral("changed"), order.orderId,
+                        QStringLiteral("سفارش ") + PackTools::orderName(order) +
+                            (deleted ? QStringLiteral(" در صندوق حذف شد") : QStringLiteral(" در صندوق ویرایش شد")),
+                        deleted ? WaiterNotices::deletedManyText() : WaiterNotices::changedManyText(),
+                        deleted ? SnackType::error : SnackType::normal);
     });
     connect(&client, &ClientProvider::orderStillAwaited, this, [this](const QString &id) {
         // Said only of an order the device still shows: one deleted here is told when the
@@ -155,22 +160,25 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
         } catch (const std::exception &) {
         }
         if (shown)
-            UserMessages::showSnack(window(), WaiterOrderSaver::sentText(), SnackType::normal);
+            m_notices->tell(QStringLiteral("awaited"), id, WaiterOrderSaver::sentText(), WaiterNotices::awaitedManyText(),
+                            SnackType::normal);
     });
     connect(&client, &ClientProvider::credentialRefused, this, [this] {
-        UserMessages::showSnack(window(), PackTools::credentialRefusedText(), SnackType::error);
+        m_notices->tell(QStringLiteral("credential"), QString(), PackTools::credentialRefusedText(), PackTools::credentialRefusedText(),
+                        SnackType::error);
     });
     connect(&client, &ClientProvider::lost, this, [this] {
-        UserMessages::showSnack(window(), QStringLiteral("ارتباط با سرور قطع شد"), SnackType::error);
+        const QString lost = QStringLiteral("ارتباط با سرور قطع شد");
+        m_notices->tell(QStringLiteral("lost"), QString(), lost, lost, SnackType::error);
     });
     // Sent, answered, delayed or cut off: the cards follow; a check's wait counts down.
-    connect(&client, &ClientProvider::ordersChanged, this, &WaiterHomeScreen::rebuild);
+    connect(&client, &ClientProvider::ordersChanged, this, &WaiterHomeScreen::scheduleRebuild);
     m_backWindow = new QTimer(this);
     m_backWindow->setSingleShot(true);
     m_backWindow->setInterval(exitWindowMs);
     m_countdown = new QTimer(this);
     m_countdown->setInterval(1000);
-    connect(m_countdown, &QTimer::timeout, this, &WaiterHomeScreen::rebuild);
+    connect(m_countdown, &QTimer::timeout, this, &WaiterHomeScreen::scheduleRebuild);
     refreshNetwork();
     rebuild();
 }
@@ -194,24 +202,59 @@ void WaiterHomeScreen::setSort(const QString &label)
     rebuild();
 }
 
+void WaiterHomeScreen::scheduleRebuild()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = 1;
+    // Queued twice: the box's change events and the link's news already queued when the
+    // first change came (a run of answers read together) are all handled before the one
+    // rebuild that shows them.
+    QPointer<WaiterHomeScreen> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self || self->m_scheduled != 1)
+            return;
+        self->m_scheduled = 2;
+        QMetaObject::invokeMethod(self, [self] {
+            if (self && self->m_scheduled == 2)
+                self->rebuild();
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
 void WaiterHomeScreen::rebuild()
 {
+    m_scheduled = 0;
+    ++m_rebuilds;
     // What the cards said before, to find an order that arrived or was refused since.
     QHash<QString, PackTools::OrderState> before;
+    before.reserve(qsizetype(m_packs.size()));
     for (int row = 0; row < int(m_packs.size()); ++row)
         before.insert(m_packs[size_t(row)].packId, m_model->stateAt(row));
     const bool firstBuild = !m_built;
     m_built = true;
     const int scrolled = m_list->verticalScrollBar()->value();
 
-    const std::vector<Pack> stored = PackTools::storedOrderPacks();
+    // Each envelope is decoded once while it stays as it is.
+    const std::vector<KeptOrderCache::EntryRef> stored = m_model->cache().take(PackTools::storedOrderPacks());
     QSet<QString> known;
-    for (const Pack &p : stored)
-        known.insert(p.packId);
-    m_packs = PackTools::filterList(stored, m_search, m_sort);
+    known.reserve(qsizetype(stored.size()));
+    std::vector<const Order *> orders;
+    orders.reserve(stored.size());
+    for (const KeptOrderCache::EntryRef &e : stored) {
+        known.insert(e->pack.packId);
+        orders.push_back(e->order ? &*e->order : nullptr);
+    }
+    std::vector<KeptOrderCache::EntryRef> shown;
+    for (std::size_t at : PackTools::filterOrders(orders, m_search, m_sort))
+        shown.push_back(stored[at]);
     if (AppProviders::value().invertSort())
-        std::reverse(m_packs.begin(), m_packs.end());
-    m_model->setPacks(m_packs);
+        std::reverse(shown.begin(), shown.end());
+    m_packs.clear();
+    m_packs.reserve(shown.size());
+    for (const KeptOrderCache::EntryRef &e : shown)
+        m_packs.push_back(e->pack);
+    const WaiterOrderListModel::Change change = m_model->setEntries(shown);
     m_list->setVisible(!m_packs.empty());
     m_empty->setVisible(m_packs.empty());
 
@@ -231,12 +274,14 @@ void WaiterHomeScreen::rebuild()
     }
     m_known = known;
     // The list keeps its place, unless an order arrived or was refused out of view: that
-    // one is brought into view.
-    m_list->doItemsLayout();
-    if (news >= 0)
-        m_list->scrollTo(m_model->index(news), QAbstractItemView::EnsureVisible);
-    else
-        m_list->verticalScrollBar()->setValue(scrolled);
+    // one is brought into view. Cards changed in place leave the rows where they stand.
+    if (change == WaiterOrderListModel::Change::reset || change == WaiterOrderListModel::Change::reshaped || news >= 0) {
+        m_list->doItemsLayout();
+        if (news >= 0)
+            m_list->scrollTo(m_model->index(news), QAbstractItemView::EnsureVisible);
+        else
+            m_list->verticalScrollBar()->setValue(scrolled);
+    }
     if (waiting && !m_countdown->isActive())
         m_countdown->start();
     else if (!waiting)

@@ -16,6 +16,7 @@ class QListView;
 class QTimer;
 class ActionButton;
 class WaiterSideBarPanel;
+class WaiterNotices;
 
 // The order-taker edition's home: the orders kept on this device (the "order" envelopes
 // of "pack_db") with search and sort, the link's state on the "شبکه" button, the side
@@ -28,7 +29,13 @@ public:
 
     void setSearch(const QString &text);
     void setSort(const QString &label);
+    // Brings the list up to date with what the device keeps and what the link knows now.
     void rebuild();
+    // A rebuild once the events already queued have been handled: a run of the link's
+    // answers (each a box change and a change of what the link knows) is one rebuild.
+    void scheduleRebuild();
+    // How many times the list was brought up to date (for tests and benches).
+    int rebuilds() const { return m_rebuilds; }
     void openInfo(int row);
     void openEditor(int row);
     void openSideBar();
@@ -67,4 +74,9 @@ private:
     bool m_built = false;
     // The orders the device held at the last rebuild.
     QSet<QString> m_known;
+    // A scheduled rebuild: 0 none, 1 waiting for the events queued before it, 2 queued
+    // after them.
+    int m_scheduled = 0;
+    int m_rebuilds = 0;
+    WaiterNotices *m_notices = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "constants/global_task.h"
 #include "constants/snack_bar.h"
 #include "constants/user_messages.h"
+#include "constants/user_notices.h"
 #include "constants/utils.h"
 #include "constants/utils_ui.h"
 
@@ -48,6 +49,33 @@ TEST_F(SnackBarTest, MessagesQueueOneAtATime)
     host->dismissCurrent();
     EXPECT_FALSE(host->isShowing());
     EXPECT_FALSE(host->isVisible());
+}
+
+// News of a kind replaces the one of its kind shown (at once) or waiting (in its place),
+// and news of a refusal goes ahead of other news waiting; plain messages keep their turn.
+TEST_F(SnackBarTest, NewsOfAKindReplacesTheOlderAndARefusalGoesFirst)
+{
+    UserMessages::showNotice(&window, QStringLiteral("confirmed"), QStringLiteral("سفارش 1 تایید شد"), SnackType::success);
+    utils::showSnackBar(&window, QStringLiteral("plain"), SnackType::normal);
+    UserMessages::showNotice(&window, QStringLiteral("changed"), QStringLiteral("سفارش 2 ویرایش شد"), SnackType::normal);
+    SnackBarHost *host = SnackBarHost::of(&window);
+    ASSERT_TRUE(host);
+    UserMessages::showNotice(&window, QStringLiteral("confirmed"), QStringLiteral("12 سفارش تایید شد"), SnackType::success);
+    EXPECT_EQ(host->currentMessage(), QStringLiteral("۱۲ سفارش تایید شد"));
+    UserMessages::showNotice(&window, QStringLiteral("changed"), QStringLiteral("3 سفارش در صندوق ویرایش شد"), SnackType::normal);
+    EXPECT_EQ(host->queuedMessages(), (QStringList{QStringLiteral("plain"), QStringLiteral("۳ سفارش در صندوق ویرایش شد")}));
+    UserMessages::showNotice(&window, QStringLiteral("credential"), QStringLiteral("رمز را نپذیرفت"), SnackType::error);
+    EXPECT_EQ(host->queuedMessages(),
+              (QStringList{QStringLiteral("plain"), QStringLiteral("رمز را نپذیرفت"), QStringLiteral("۳ سفارش در صندوق ویرایش شد")}));
+    host->dismissCurrent();
+    host->dismissCurrent();
+    EXPECT_EQ(host->currentMessage(), QStringLiteral("رمز را نپذیرفت"));
+    EXPECT_EQ(host->currentType(), SnackType::error);
+    // A snack sink set afterwards (a test's) takes the news as a snack.
+    QStringList seen;
+    UserMessages::setSnackSink([&](QObject *, const QString &m, SnackType) { seen << m; });
+    UserMessages::showNotice(&window, QStringLiteral("confirmed"), QStringLiteral("x"), SnackType::success);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("x")});
 }
 
 TEST_F(SnackBarTest, AMessageLeavesTheSaveButtonFree)

@@ -187,17 +187,35 @@ void ClientProvider::askOrderStates()
         for (const Question &q : std::as_const(questions_))
             if (q.password == staffPassword_ && q.userName == name)
                 return; // its answer or refusal tells whether the password holds
+    // The orders to ask about: each read (decoded) only as its question is made, one
+    // question in a turn of the event loop, so a device keeping thousands of orders
+    // never holds its window while it asks.
+    std::vector<Pack> toAsk;
+    try {
+        for (const Pack &kept : PackTools::storedOrderPacks()) {
+            // What the till deleted stays deleted: nothing to ask. One the till said is
+            // another waiter's is asked as another waiter.
+            if (asked_.contains(kept.packId) || answered_.contains(kept.packId) || passedOver_.value(kept.packId) == name)
+                continue;
+            if (kept.message == PackTools::deletedText() && PackTools::orderState(kept) == PackTools::OrderState::deleted)
+                continue;
+            toAsk.push_back(kept);
+            // A question that proves a password keeps a place for its own id.
+            if (qsizetype(toAsk.size()) == (proven ? OrderStates::maxIds : OrderStates::maxIds - 1))
+                break;
+        }
+    } catch (const std::exception &e) {
+        onError(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (toAsk.empty())
+        return;
     QStringList ids;
     // The till's copy each order was last known by here, so the answer says the till
     // changed it only when it did.
     QHash<QString, DateTime> copies;
     try {
-        for (const Pack &kept : PackTools::storedOrderPacks()) {
-            // What the till deleted stays deleted: nothing to ask. One the till said is
-            // another waiter's is asked as another waiter.
-            if (PackTools::orderState(kept) == PackTools::OrderState::deleted || asked_.contains(kept.packId)
-                || answered_.contains(kept.packId) || passedOver_.value(kept.packId) == name)
-                continue;
+        for (const Pack &kept : toAsk) {
             ids << kept.packId;
             const PackTools::Base base = PackTools::baseFor(kept);
             if (const std::optional<DateTime> copy = base.copy ? base.copy : base.own)
@@ -207,26 +225,29 @@ void ClientProvider::askOrderStates()
         onError(QString::fromUtf8(e.what()));
         return;
     }
-    for (qsizetype at = 0; at < ids.size(); at += OrderStates::maxIds) {
-        // Each question its own moment (a millisecond apart at least), and so its own id.
-        lastQuestion_ = std::max(DateTimes::micros(DateTimes::now()), lastQuestion_ + 1000);
-        const DateTime date = DateTimes::fromMicros(lastQuestion_);
-        QStringList part = ids.mid(at, proven ? OrderStates::maxIds : OrderStates::maxIds - 1);
-        // A question that proves a password names one id besides that no order has (its
-        // own): every server answers it, one that tells nothing of another waiter's orders
-        // too, so the answer proves the password whatever waiter's orders the rest are.
-        if (!proven)
-            part << OrderStates::questionId(date);
-        const Pack question = OrderStates::question(part, *waiter, clientPack_.device.value_or(QString()), date, copies);
-        if (!client_->write(PackTools::wireText(question, staffPassword_)))
-            return;
-        for (const QString &id : part)
-            asked_.insert(id, question.packId);
-        questions_.insert(question.packId, Question{part, staffPassword_, name, date, int(part.size())});
-        appendLog(LanLogLine::now(question));
-        // A password not proven yet asks no more than one question.
-        if (!proven)
-            break;
+    // Each question its own moment (a millisecond apart at least), and so its own id.
+    lastQuestion_ = std::max(DateTimes::micros(DateTimes::now()), lastQuestion_ + 1000);
+    const DateTime date = DateTimes::fromMicros(lastQuestion_);
+    // A question that proves a password names one id besides that no order has (its
+    // own): every server answers it, one that tells nothing of another waiter's orders
+    // too, so the answer proves the password whatever waiter's orders the rest are.
+    if (!proven)
+        ids << OrderStates::questionId(date);
+    const Pack question = OrderStates::question(ids, *waiter, clientPack_.device.value_or(QString()), date, copies);
+    if (!client_->write(PackTools::wireText(question, staffPassword_)))
+        return;
+    for (const QString &id : std::as_const(ids))
+        asked_.insert(id, question.packId);
+    questions_.insert(question.packId, Question{ids, staffPassword_, name, date, int(ids.size())});
+    appendLog(LanLogLine::now(question));
+    // A password not proven yet asks no more than one question; a proven one asks the
+    // rest in the next turns.
+    if (proven && !askQueued_) {
+        askQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            askQueued_ = false;
+            askOrderStates();
+        }, Qt::QueuedConnection);
     }
 }
 

@@ -83,9 +83,10 @@ public:
     // order's card up to date. An order already answered on this connection, or asked and
     // not answered yet, is not asked again. The orders go in questions of at most
     // OrderStates::maxIds, each with an id (and date) of its own, so each question's
-    // answers and refusal are its own. A password not yet proven on this connection asks
-    // one question first (a wrong one costs one guess at the till), naming besides an id
-    // no order has, which every server answers; its first answer asks the rest. A question the server refuses (the password did not prove the
+    // answers and refusal are its own; one question in a turn of the event loop. A
+    // password not yet proven on this connection asks one question first (a wrong one
+    // costs one guess at the till), naming besides an id no order has, which every server
+    // answers; its first answer asks the rest. A question the server refuses (the password did not prove the
     // waiter) leaves its orders unasked: the password typed next (the network page, the
     // login prompt) asks again, and so does the first send of this device the server
     // confirms. An order the server holds under another waiter is not told: it is asked
@@ -195,6 +196,7 @@ private:
     QString provenName_;
     QString provenPassword_;
     std::int64_t lastQuestion_ = 0; // the moment of the last question, in microseconds
+    bool askQueued_ = false; // the next question is asked in the next turn
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

@@ -53,14 +53,29 @@ QStringList PackTools::sortLabels()
 
 std::vector<Pack> PackTools::filterList(std::vector<Pack> list, const QString &search, const QString &sort)
 {
-    struct Entry {
-        Pack pack;
-        Order order;
-    };
-    std::vector<Entry> entries;
+    std::vector<std::optional<Order>> decoded;
+    decoded.reserve(list.size());
+    std::vector<const Order *> orders;
+    orders.reserve(list.size());
+    for (const Pack &pack : list) {
+        decoded.push_back(packToOrder(pack));
+        orders.push_back(decoded.back() ? &*decoded.back() : nullptr);
+    }
+    std::vector<Pack> out;
+    const std::vector<std::size_t> shown = filterOrders(orders, search, sort);
+    out.reserve(shown.size());
+    for (std::size_t at : shown)
+        out.push_back(std::move(list[at]));
+    return out;
+}
+
+std::vector<std::size_t> PackTools::filterOrders(const std::vector<const Order *> &orders, const QString &search, const QString &sort)
+{
+    std::vector<std::size_t> entries;
+    entries.reserve(orders.size());
     const QString query = searchForm(search);
-    for (Pack &pack : list) {
-        const std::optional<Order> order = packToOrder(pack);
+    for (std::size_t at = 0; at < orders.size(); ++at) {
+        const Order *order = orders[at];
         if (!order)
             continue;
         if (!query.isEmpty()) {
@@ -69,10 +84,11 @@ std::vector<Pack> PackTools::filterList(std::vector<Pack> list, const QString &s
             if (!table.contains(query) && !number.contains(query))
                 continue;
         }
-        entries.push_back({std::move(pack), *order});
+        entries.push_back(at);
     }
     auto sortBy = [&](auto key) {
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return key(a.order) > key(b.order); });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](std::size_t a, std::size_t b) { return key(*orders[a]) > key(*orders[b]); });
     };
     if (sort == QStringLiteral("تاریخ ثبت"))
         sortBy([](const Order &o) { return micros(o.orderDate); });
@@ -84,11 +100,7 @@ std::vector<Pack> PackTools::filterList(std::vector<Pack> list, const QString &s
         sortBy([](const Order &o) { return o.tableNumber.value_or(0); });
     else if (sort == QStringLiteral("تاریخ تسویه"))
         sortBy([](const Order &o) { return o.dueDate ? micros(*o.dueDate) : micros(DateTimes::local(1999, 1, 1)); });
-    std::vector<Pack> out;
-    out.reserve(entries.size());
-    for (Entry &e : entries)
-        out.push_back(std::move(e.pack));
-    return out;
+    return entries;
 }
 
 std::int64_t PackTools::nextNumber(const std::vector<Pack> &packs)
@@ -263,7 +275,11 @@ PackTools::OrderState PackTools::orderState(const Pack &pack)
 
 PackTools::OrderState PackTools::liveState(const Pack &pack, bool awaiting, bool passedOver)
 {
-    const OrderState state = orderState(pack);
+    return liveState(orderState(pack), awaiting, passedOver);
+}
+
+PackTools::OrderState PackTools::liveState(OrderState state, bool awaiting, bool passedOver)
+{
     if (state == OrderState::confirmed && passedOver)
         return OrderState::unasked;
     return state == OrderState::pending && !awaiting ? OrderState::unconfirmed : state;

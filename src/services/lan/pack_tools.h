@@ -24,6 +24,10 @@ public:
     // descending order by the label: "تاریخ ثبت", "تاریخ ویرایش", "شماره فاکتور",
     // "شماره میز", "تاریخ تسویه"; any other label keeps the given order.
     static std::vector<Pack> filterList(std::vector<Pack> list, const QString &search, const QString &sort);
+    // The same over orders decoded already (none: an envelope without an order): the
+    // indexes of those shown, in their order.
+    static std::vector<std::size_t> filterOrders(const std::vector<const Order *> &orders, const QString &search,
+                                                 const QString &sort);
     static QStringList sortLabels();
 
     // The highest billNumber among the orders of "pack_db"'s "order" envelopes, plus 1.
@@ -87,6 +91,8 @@ public:
     // restarted) before it was confirmed: unconfirmed. A confirmed one the till passed
     // over as another waiter's (`passedOver`) is unasked.
     static OrderState liveState(const Pack &pack, bool awaiting, bool passedOver = false);
+    // The same from the envelope's state (orderState) read already.
+    static OrderState liveState(OrderState stored, bool awaiting, bool passedOver = false);
     static QString rejectionText() { return QStringLiteral("کاربر احراز نشد"); }
     // The server's refusal of a resend or edit of an order it holds under another staff
     // user than the one the password proved (the password was right): to the sending

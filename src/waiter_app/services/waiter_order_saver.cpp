@@ -58,9 +58,16 @@ std::optional<User> WaiterOrderSaver::sender(const std::optional<User> &user, co
 {
     if (!user || !user->userName || user->userName->trimmed().isEmpty())
         return waiter();
-    // Kept earlier and never at the till: the waiter on the device now sends it. (A new
-    // order carries the editor's own user.)
-    if (kept && !reachedTill(kept))
+    // (A new order carries the editor's own user.)
+    return sender(user, !kept || reachedTill(kept));
+}
+
+std::optional<User> WaiterOrderSaver::sender(const std::optional<User> &user, bool reachedTill)
+{
+    if (!user || !user->userName || user->userName->trimmed().isEmpty())
+        return waiter();
+    // Kept earlier and never at the till: the waiter on the device now sends it.
+    if (!reachedTill)
         if (std::optional<User> now = waiter())
             return now;
     return user;

@@ -77,6 +77,8 @@ public:
     // own, or the device's waiter for an order without a user name or one kept earlier
     // that never reached the till.
     static std::optional<User> sender(const std::optional<User> &user, const std::optional<Pack> &kept);
+    // The same, knowing already whether the order reached the till.
+    static std::optional<User> sender(const std::optional<User> &user, bool reachedTill);
     // The user name of the waiter an order kept as `kept` must go out under when that is
     // not the device's waiter now (the till may hold it under him); none otherwise.
     static std::optional<QString> ownerOf(const std::optional<Pack> &kept);

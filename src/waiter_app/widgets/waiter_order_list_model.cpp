@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 #include "common/widgets/kit_style.h"
 #include "constants/utils.h"
 #include "services/lan/client_provider.h"
@@ -11,35 +13,207 @@
 
 WaiterOrderListModel::WaiterOrderListModel(QObject *parent) : OrderListModel(Look::boardCard, parent) {}
 
-void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
+namespace {
+// Who the device's waiter is, as the cards read it.
+QString waiterKey()
 {
-    m_packs = packs;
-    m_states.clear();
-    m_waits.clear();
-    m_tillHeld.clear();
+    const std::optional<User> waiter = WaiterOrderSaver::waiter();
+    if (!waiter)
+        return QString();
+    return waiter->userId + QChar(0x1F) + waiter->userName.value_or(QString()) + QChar(0x1F) + waiter->name;
+}
+} // namespace
+
+void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs) { setEntries(m_cache.take(packs)); }
+
+WaiterOrderListModel::Row WaiterOrderListModel::makeRow(const KeptOrderCache::EntryRef &entry, const Row *was, bool sameWaiter)
+{
     const ClientProvider &client = ClientProvider::instance();
-    std::vector<std::shared_ptr<Order>> orders;
-    for (const Pack &p : packs) {
-        auto order = std::make_shared<Order>(KeptOrder::shownOrder(p).value_or(Order()));
+    const QString &id = entry->pack.packId;
+    Row row;
+    row.kept = entry;
+    const bool awaiting = client.isAwaiting(id);
+    row.state = PackTools::liveState(entry->stored, awaiting, client.passedOver(id));
+    row.wait = awaiting ? client.checkWaitLeft(id) : std::nullopt;
+    const bool sameOrder = was && was->kept == entry && sameWaiter;
+    if (sameOrder && was->state == row.state && was->wait == row.wait)
+        return *was;
+    if (sameOrder) {
+        row.order = was->order;
+    } else {
+        auto order = std::make_shared<Order>(entry->shown.value_or(Order()));
         // An order without a user goes out as the device's waiter.
         if (!order->orderId.isEmpty())
-            order->user = WaiterOrderSaver::sender(order->user, p);
-        // An edit not stored keeps the number of the till's copy beside it.
-        const std::optional<Order> till = KeptOrder::holdsEdit(p) ? KeptOrder::tillCopy(p) : std::nullopt;
-        if (till && till->billNumber)
-            order->billNumber = till->billNumber;
-        m_tillHeld.push_back(till && till->billNumber);
-        orders.push_back(order);
-        const bool awaiting = client.isAwaiting(p.packId);
-        m_states.push_back(PackTools::liveState(p, awaiting, client.passedOver(p.packId)));
-        m_waits.push_back(awaiting ? client.checkWaitLeft(p.packId) : std::nullopt);
+            order->user = WaiterOrderSaver::sender(order->user, entry->reachedTill);
+        row.order = std::move(order);
     }
-    setOrders(std::move(orders));
+    row.picture = ++m_pictures;
+    return row;
+}
+
+void WaiterOrderListModel::showRows()
+{
+    std::vector<std::shared_ptr<Order>> orders;
+    orders.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        orders.push_back(row.order);
+    replaceOrders(std::move(orders));
+}
+
+void WaiterOrderListModel::tellChanged(const std::vector<bool> &changed)
+{
+    for (std::size_t at = 0; at < changed.size();) {
+        if (!changed[at]) {
+            ++at;
+            continue;
+        }
+        std::size_t last = at;
+        while (last + 1 < changed.size() && changed[last + 1])
+            ++last;
+        emit dataChanged(index(int(at)), index(int(last)));
+        at = last + 1;
+    }
+}
+
+WaiterOrderListModel::Change WaiterOrderListModel::setEntries(const std::vector<KeptOrderCache::EntryRef> &entries)
+{
+    const QString waiter = waiterKey();
+    const bool sameWaiter = waiter == m_waiter;
+    m_waiter = waiter;
+    QHash<QString, int> oldAt;
+    oldAt.reserve(qsizetype(m_rows.size()));
+    for (int at = 0; at < int(m_rows.size()); ++at)
+        oldAt.insert(m_rows[size_t(at)].kept->pack.packId, at);
+    std::vector<Row> next;
+    next.reserve(entries.size());
+    std::vector<bool> changed(entries.size(), false);
+    std::vector<int> from(entries.size(), -1); // each new row's old row
+    QHash<QString, int> newAt;
+    newAt.reserve(qsizetype(entries.size()));
+    bool sameRows = entries.size() == m_rows.size();
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const QString &id = entries[at]->pack.packId;
+        const auto it = oldAt.constFind(id);
+        const Row *was = it == oldAt.constEnd() ? nullptr : &m_rows[size_t(*it)];
+        next.push_back(makeRow(entries[at], was, sameWaiter));
+        from[at] = was ? *it : -1;
+        changed[at] = !was || next.back().picture != was->picture;
+        sameRows = sameRows && from[at] == int(at);
+        newAt.insert(id, int(at));
+    }
+    if (newAt.size() != qsizetype(entries.size())) {
+        // The same envelope twice: no row can be followed.
+        beginResetModel();
+        m_rows = std::move(next);
+        showRows();
+        endResetModel();
+        return Change::reset;
+    }
+
+    // The same rows in the same order: the cards that changed are drawn again.
+    if (sameRows) {
+        m_rows = std::move(next);
+        showRows();
+        tellChanged(changed);
+        return std::find(changed.begin(), changed.end(), true) == changed.end() ? Change::none : Change::rows;
+    }
+
+    // The same rows in another order (a changed order sorted anew): the views keep their
+    // place on the rows they point at.
+    const bool sameSet = entries.size() == m_rows.size() && std::find(from.begin(), from.end(), -1) == from.end();
+    if (sameSet) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &i : before) {
+            const int row = i.row() >= 0 && i.row() < int(m_rows.size()) ? newAt.value(m_rows[size_t(i.row())].kept->pack.packId, -1) : -1;
+            after.append(row < 0 ? QModelIndex() : index(row, i.column()));
+        }
+        m_rows = std::move(next);
+        showRows();
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        return Change::moved;
+    }
+
+    // Rows that came or went, the others in the order they stood: each run of them is
+    // removed or inserted on its own. Otherwise, or past a few runs, the rows are set anew.
+    constexpr int mostRuns = 32;
+    std::vector<int> kept; // the old rows that stay, in their new order
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        if (from[at] >= 0)
+            kept.push_back(from[at]);
+    bool inOrder = std::is_sorted(kept.begin(), kept.end());
+    int runs = 0;
+    for (int at = 0; inOrder && at < int(m_rows.size()); ++at)
+        if (!newAt.contains(m_rows[size_t(at)].kept->pack.packId) && (at == 0 || newAt.contains(m_rows[size_t(at - 1)].kept->pack.packId)))
+            ++runs;
+    for (std::size_t at = 0; inOrder && at < entries.size(); ++at)
+        if (from[at] < 0 && (at == 0 || from[at - 1] >= 0))
+            ++runs;
+    if (!inOrder || runs > mostRuns) {
+        beginResetModel();
+        m_rows = std::move(next);
+        showRows();
+        endResetModel();
+        return Change::reset;
+    }
+    // The runs removed, the last first.
+    for (int last = int(m_rows.size()) - 1; last >= 0;) {
+        if (newAt.contains(m_rows[size_t(last)].kept->pack.packId)) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !newAt.contains(m_rows[size_t(first - 1)].kept->pack.packId))
+            --first;
+        beginRemoveRows(QModelIndex(), first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        showRows();
+        endRemoveRows();
+        last = first - 1;
+    }
+    // What stays is now the new rows without those to insert, in their order.
+    std::vector<Row> staying;
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        if (from[at] >= 0)
+            staying.push_back(next[at]);
+    m_rows = std::move(staying);
+    showRows();
+    // The runs inserted, the first first.
+    for (std::size_t at = 0; at < entries.size();) {
+        if (from[at] >= 0) {
+            ++at;
+            continue;
+        }
+        std::size_t last = at;
+        while (last + 1 < entries.size() && from[last + 1] < 0)
+            ++last;
+        beginInsertRows(QModelIndex(), int(at), int(last));
+        m_rows.insert(m_rows.begin() + std::ptrdiff_t(at), next.begin() + std::ptrdiff_t(at), next.begin() + std::ptrdiff_t(last) + 1);
+        showRows();
+        endInsertRows();
+        at = last + 1;
+    }
+    // The rows that stayed and changed are drawn again (those inserted are new to the views).
+    std::vector<bool> redrawn(entries.size(), false);
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        redrawn[at] = from[at] >= 0 && changed[at];
+    tellChanged(redrawn);
+    return Change::reshaped;
 }
 
 PackTools::OrderState WaiterOrderListModel::stateAt(int row) const
 {
-    return row >= 0 && row < int(m_states.size()) ? m_states[size_t(row)] : PackTools::OrderState::pending;
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].state : PackTools::OrderState::pending;
+}
+
+const QString &WaiterOrderListModel::noteOf(const Row &row) const
+{
+    if (!row.note)
+        row.note = stateNote(row.kept->pack, row.state, row.wait);
+    return *row.note;
 }
 
 bool WaiterOrderListModel::showsTillNumber(const Order &order, PackTools::OrderState state, bool tillHeld)
@@ -142,8 +316,12 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
 
 QString WaiterOrderListModel::stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
 {
-    const QString note = stateNote(pack, state, checkWait);
-    return note.isEmpty() ? stateChip(pack, state) : stateChip(pack, state) + QStringLiteral("؛ ") + note;
+    return withNote(stateChip(pack, state), stateNote(pack, state, checkWait));
+}
+
+QString WaiterOrderListModel::withNote(const QString &chip, const QString &note)
+{
+    return note.isEmpty() ? chip : chip + QStringLiteral("؛ ") + note;
 }
 
 namespace {
@@ -176,16 +354,19 @@ StateColours colours(PackTools::OrderState state)
 QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
 {
     const auto order = orderAt(index.row());
-    if (!order || index.row() >= int(m_packs.size()))
+    if (!order || index.row() < 0 || index.row() >= int(m_rows.size()))
         return OrderListModel::data(index, role);
-    const PackTools::OrderState state = m_states[size_t(index.row())];
-    const Pack &pack = m_packs[size_t(index.row())];
-    const std::optional<qint64> wait = m_waits[size_t(index.row())];
-    const bool tillHeld = m_tillHeld[size_t(index.row())];
+    const Row &row = m_rows[size_t(index.row())];
+    const PackTools::OrderState state = row.state;
+    const Pack &pack = row.kept->pack;
+    const bool tillHeld = row.kept->tillHeld;
     switch (role) {
+    case CardRoles::PictureKey:
+        return QVariant::fromValue(qulonglong(row.picture));
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return titleText(*order, state, tillHeld) + utils::listSeparator() + stateText(pack, state, wait);
+    case Qt::AccessibleTextRole: {
+        return titleText(*order, state, tillHeld) + utils::listSeparator() + withNote(stateChip(pack, state), noteOf(row));
+    }
     case CardRoles::Title:
         return titleText(*order, state, tillHeld);
     case CardRoles::Chips:
@@ -201,7 +382,7 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
     case CardRoles::StatusColor:
         return state == PackTools::OrderState::confirmed ? QVariant() : QVariant(colours(state).strip.darker(125));
     case CardRoles::Pills: {
-        const QString note = stateNote(pack, state, wait);
+        const QString &note = noteOf(row);
         return note.isEmpty() ? QStringList() : QStringList{note};
     }
     case CardRoles::Trailing:

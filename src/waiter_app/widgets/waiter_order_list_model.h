@@ -24,6 +24,7 @@
 #include "models/server_models/pack.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "services/lan/pack_tools.h"
+#include "waiter_app/services/kept_order_cache.h"
 
 class WaiterOrderListModel : public OrderListModel {
     Q_OBJECT
@@ -32,6 +33,15 @@ public:
 
     // The envelopes with what the link knows of them now (ClientProvider).
     void setPacks(const std::vector<Pack> &packs);
+    // How the rows were brought up to date: nothing changed; rows changed in place; the
+    // same rows in another order; rows inserted or removed; all rows set anew.
+    enum class Change { none, rows, moved, reshaped, reset };
+    // The rows of these envelopes (in their order) with what the link knows of them now.
+    // A row whose envelope, state and waiter are as they were keeps its card as drawn;
+    // the views are told of the rows changed, moved, inserted or removed only.
+    Change setEntries(const std::vector<KeptOrderCache::EntryRef> &entries);
+    // The envelopes decoded for the rows (each once while it stays as it is).
+    KeptOrderCache &cache() { return m_cache; }
     PackTools::OrderState stateAt(int row) const;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -52,8 +62,24 @@ public:
     static QString stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait = std::nullopt);
 
 private:
-    std::vector<Pack> m_packs;
-    std::vector<PackTools::OrderState> m_states;
-    std::vector<std::optional<qint64>> m_waits;
-    std::vector<bool> m_tillHeld;
+    // The chip, and the note after it when there is one.
+    static QString withNote(const QString &chip, const QString &note);
+    struct Row {
+        KeptOrderCache::EntryRef kept;
+        std::shared_ptr<Order> order; // as its card shows it, sent as the device's waiter
+        PackTools::OrderState state = PackTools::OrderState::pending;
+        std::optional<qint64> wait;
+        quint64 picture = 0; // changes whenever anything the card shows does
+        mutable std::optional<QString> note; // stateNote, made when the card is first drawn
+    };
+    Row makeRow(const KeptOrderCache::EntryRef &entry, const Row *was, bool sameWaiter);
+    const QString &noteOf(const Row &row) const;
+    void showRows();
+    // Tells the views of the rows whose card changed (flags by row).
+    void tellChanged(const std::vector<bool> &changed);
+
+    std::vector<Row> m_rows;
+    QString m_waiter; // the device's waiter the rows were made for
+    quint64 m_pictures = 0;
+    KeptOrderCache m_cache;
 };

@@ -37,6 +37,14 @@ void OrderListModel::setOrders(std::vector<std::shared_ptr<Order>> orders)
     endResetModel();
 }
 
+void OrderListModel::replaceOrders(std::vector<std::shared_ptr<Order>> orders)
+{
+    m_orders = std::move(orders);
+    m_lazyRows.reset();
+    m_show = m_stored = nullptr;
+    m_kept.clear();
+}
+
 void OrderListModel::setLazyRows(std::vector<LazyRow> rows, Fetch show, Fetch stored)
 {
     setLazyRows(std::make_shared<const std::vector<LazyRow>>(std::move(rows)), std::move(show), std::move(stored));

@@ -65,6 +65,11 @@ public:
     static QString owedText(double payable);
     static QColor owedColor(double payable);
 
+protected:
+    // The rows replaced without telling the views: a subclass that tells them itself what
+    // changed (rows changed, moved, inserted or removed) sets its rows through this.
+    void replaceOrders(std::vector<std::shared_ptr<Order>> orders);
+
 private:
     QVariant lazyData(std::size_t row, int role) const;
     QVariant orderData(const Order &o, double payable, int role) const;
