@@ -15,7 +15,7 @@ PaymentDraft::PaymentDraft(double offered, const std::optional<Payment> &oldPaym
     methodLabel = PayMethod::eToP(p.method.value_or(QString()));
     // A stored payment shows its amount as it was typed (a fraction too), so saving it
     // unchanged keeps it.
-    amountText = utils::toLatinDigits(OrderTools::fieldAmount(p.amount));
+    amountText = utils::toLatinDigits(utils::fieldNumber(p.amount));
     deliveryDate = DateTimes::toQDateTime(p.deliveryDate);
     if (p.chequeDate)
         chequeDate = DateTimes::toQDateTime(*p.chequeDate);
