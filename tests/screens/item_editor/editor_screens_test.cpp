@@ -289,7 +289,7 @@ TEST_F(EditorTest, StoredFiguresOpenAsStoredAndSaveAsStored)
             auto stored = [raw] {
                 return raw ? YurnBoxes::getRawWare().get("beans")->toMap() : YurnBoxes::getItem().get("latte")->toMap();
             };
-            const QVariantMap before = stored();
+            const auto before = stored();
             auto openEditor = [&]() -> RecordEditor * {
                 navigator().open(QStringLiteral("/home-screen"));
                 if (raw)
@@ -323,11 +323,11 @@ TEST_F(EditorTest, StoredFiguresOpenAsStoredAndSaveAsStored)
             typeInto(editor->textField(QStringLiteral("model"))->lineEdit(), QStringLiteral("A1"));
             QTest::keyClick(editor->nameEdit(), Qt::Key_S, Qt::ControlModifier);
             testing_store::drainEvents();
-            const QVariantMap after = stored();
-            EXPECT_EQ(after.value(QStringLiteral("model")).toString(), QStringLiteral("A1"));
+            const auto after = stored();
+            EXPECT_EQ(after.value("model", std::string()), "A1");
             for (const char *key : {"cost", "sale", "sale2", "sale3", "sale4", "sale5", "discount", "quantity",
                                     "warningQuantity", "ingredients"})
-                EXPECT_EQ(after.value(QString::fromLatin1(key)), before.value(QString::fromLatin1(key))) << key;
+                EXPECT_EQ(after.value(key, decltype(after)()), before.value(key, decltype(before)())) << key;
         }
     }
 }
