@@ -371,7 +371,8 @@ TEST_F(OrdersScreenTest, StoredFiguresOpenAsStoredAndAnUntouchedOrderStaysAsStor
         EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۴۱,۷۳۷.۵۰۵"));
         walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
         ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
-        EXPECT_EQ(screen->state()->payments(), fromBox->payments);
+        ASSERT_EQ(screen->state()->payments().size(), 1);
+        EXPECT_EQ(screen->state()->payments().first().toMap(), fromBox->payments.first().toMap());
 
         walk::clickText(QStringLiteral("saveOrder"), screen);
         testing_store::drainEvents();

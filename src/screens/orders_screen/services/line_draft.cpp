@@ -174,7 +174,8 @@ std::variant<Item, QString> LineDraft::save() const
     line.itemName = trimmed;
     line.sale = price;
     line.quantity = std::get<double>(quantityValue);
-    line.unit = unit;
+    // A line stored without a unit shows "عدد" and keeps none while that is not changed.
+    line.unit = oldLine_ && oldLine_->unit.isEmpty() && unit == QStringLiteral("عدد") ? QString() : unit;
     line.discount = std::get<double>(discountValue);
     line.tax = std::get<double>(taxValue);
     line.description = description.trimmed();
