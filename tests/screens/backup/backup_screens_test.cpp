@@ -932,16 +932,134 @@ TEST_P(NewerStoredRestoreTest, AnOrderDatedAheadInTheArchiveLeavesTheStoresLater
         EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
 }
 
+namespace {
+
+// How the archive came to hold records dated later than the clock at the restore.
+struct ClockAhead {
+    const char *name;
+    qint64 aheadSecs;
+    // With the moment the archive was written at: the till's clock ran `aheadSecs` ahead
+    // while its records were changed and the archive was written. Without: an archive of
+    // the records alone, one order in it from a device whose clock ran `aheadSecs` ahead.
+    bool moment;
+};
+
+std::string answerName(const testing::TestParamInfo<NewerAnswer> &info)
+{
+    switch (info.param) {
+    case NewerAnswer::escape: return "Escape";
+    case NewerAnswer::keep: return "Keep";
+    case NewerAnswer::replace: return "Replace";
+    }
+    return {};
+}
+
+} // namespace
+
+// The till's clock ran ahead (or one device's did) when the archive's records were changed
+// and it was written; the clock is right again, and since then an order of the archive is
+// cancelled (its milk given back), another takes three milks, the latte's price and order
+// 1's description are edited. A moment or change date later than the clock orders nothing:
+// the milk, the latte and order 1 are marked and asked about, "keep" keeps all three as
+// the store holds them, "replace" puts the archive's copies back, Escape restores nothing.
+class ClockAheadRestoreTest : public NewerStoredRestoreTest {
+protected:
+    void restoreAfterTheClockRanAhead(const ClockAhead &c)
+    {
+        SCOPED_TRACE(c.name);
+        const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+        const QDateTime ahead = real.addSecs(c.aheadSecs);
+        QDateTime now = c.moment ? ahead : real;
+        Clock::setSource([&now] { return now; });
+        putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, at(1));
+        putWare(QStringLiteral("salt"), QStringLiteral("نمک"), 4, at(1));
+        auto latte = std::make_shared<Item>();
+        latte->itemId = QStringLiteral("latte");
+        latte->itemName = QStringLiteral("لاته");
+        latte->sale = 55000;
+        latte->modifiedDate = DateTimes::fromQDateTime(now);
+        YurnBoxes::getItem().put("latte", latte);
+        auto first = order(QStringLiteral("o1"), 1, {QStringLiteral("کیک")}, ahead);
+        first->description = QStringLiteral("کم شکر");
+        YurnBoxes::getOrders().put("o1", first);
+        saveMover(QStringLiteral("o2"), 2, QStringLiteral("milk"), 1, now);
+        ASSERT_EQ(stockOf("milk"), 9.0);
+        QString archive;
+        if (c.moment) {
+            archive = backUpNow();
+        } else {
+            const QString folder = dir.filePath(QStringLiteral("archives"));
+            QDir().mkpath(folder);
+            const QByteArray text = BackupTools::snapshot({}).toContainer().toJson().toUtf8();
+            archive = BackupTools(true, QStringLiteral("records"), false).writeArchive(text, folder).path.value_or(QString());
+        }
+        ASSERT_FALSE(archive.isEmpty());
+        ASSERT_EQ(LoadBackupTools::takenAtOf(archive).has_value(), c.moment);
+
+        // The clock is right again: five minutes after the real moment.
+        now = real.addSecs(300);
+        StockedSave::deleteOrder(QStringLiteral("o2"), true);
+        saveMover(QStringLiteral("o3"), 3, QStringLiteral("milk"), 3, now);
+        ASSERT_EQ(stockOf("milk"), 7.0);
+        auto priced = std::make_shared<Item>(*latte);
+        priced->sale = 60000;
+        priced->modifiedDate = DateTimes::fromQDateTime(now);
+        YurnBoxes::getItem().put("latte", priced);
+        auto described = std::make_shared<Order>(*first);
+        described->description = QStringLiteral("با عسل");
+        described->modifiedDate = DateTimes::fromQDateTime(now);
+        YurnBoxes::getOrders().put("o1", described);
+        keepDetails();
+
+        auto *screen = previewOf(archive);
+        ASSERT_NE(screen, nullptr);
+        auto count = [](RestoreSelection::Kind kind) {
+            return RestoreSelection::kindLabel(kind) + QStringLiteral(": ") + utils::showCount(1);
+        };
+        const QString kinds = count(RestoreSelection::wares) + QStringLiteral("، ") + count(RestoreSelection::items)
+                              + QStringLiteral("، ") + count(RestoreSelection::orders);
+        EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(3, kinds));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
+                  (QMap<QString, bool>{{QStringLiteral("شیر"), true}, {QStringLiteral("نمک"), false}}));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::items), (QMap<QString, bool>{{QStringLiteral("لاته"), true}}));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::orders),
+                  (QMap<QString, bool>{{QStringLiteral("شماره سفارش ۱"), true}, {QStringLiteral("شماره سفارش ۲"), false}}));
+
+        ASSERT_TRUE(confirmAndAnswer(screen, 3, kinds));
+        const bool restored = GetParam() != NewerAnswer::escape;
+        const bool replaced = GetParam() == NewerAnswer::replace;
+        EXPECT_EQ(stockOf("milk"), replaced ? 9.0 : 7.0);
+        EXPECT_EQ(stockOf("salt"), 4.0);
+        EXPECT_EQ(YurnBoxes::getItem().get("latte")->sale, replaced ? 55000.0 : 60000.0);
+        EXPECT_EQ(YurnBoxes::getOrders().get("o1")->description,
+                  replaced ? QStringLiteral("کم شکر") : QStringLiteral("با عسل"));
+        EXPECT_TRUE(YurnBoxes::getOrders().containsKey("o3"));
+        EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
+        if (restored)
+            EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(3) : QString());
+    }
+};
+
+TEST_P(ClockAheadRestoreTest, AnArchiveWrittenTenMinutesAhead)
+{
+    restoreAfterTheClockRanAhead({"ten minutes ahead", 600, true});
+}
+
+TEST_P(ClockAheadRestoreTest, AnArchiveWrittenAYearAhead)
+{
+    restoreAfterTheClockRanAhead({"a year ahead", 365LL * 24 * 3600, true});
+}
+
+TEST_P(ClockAheadRestoreTest, AnArchiveWithoutAMomentHoldingAnOrderDatedAYearAhead)
+{
+    restoreAfterTheClockRanAhead({"no moment, one order a year ahead", 365LL * 24 * 3600, false});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClockAheadRestoreTest,
+                         testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace), answerName);
+
 INSTANTIATE_TEST_SUITE_P(Answers, NewerStoredRestoreTest,
-                         testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace),
-                         [](const testing::TestParamInfo<NewerAnswer> &info) {
-                             switch (info.param) {
-                             case NewerAnswer::escape: return std::string("Escape");
-                             case NewerAnswer::keep: return std::string("Keep");
-                             case NewerAnswer::replace: return std::string("Replace");
-                             }
-                             return std::string();
-                         });
+                         testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace), answerName);
 
 // With no stored record newer than the backup's copies, confirming restores at once and
 // nothing is said of kept records.

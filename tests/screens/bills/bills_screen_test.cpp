@@ -1034,6 +1034,66 @@ TEST_F(BillsScreenTest, TheAmountRefusalGoesOnceAValidAmountIsTyped)
     EXPECT_DOUBLE_EQ(ExpenseTools::storedExpenses().front()->amount, 45000);
 }
 
+// An expense stored with a fraction (12,345.125) opens in its edit dialog with the amount
+// stored, in ریال and تومان: saved untouched it stays as stored; saved with its description
+// typed, the amount is stored as it was.
+TEST_F(BillsScreenTest, AnExpenseOpensWithItsAmountAsStoredAndSavesItAsStored)
+{
+    for (const char *currency : {"ریال", "تومان"}) {
+        SCOPED_TRACE(currency);
+        Shop shop;
+        shop.currency = QString::fromUtf8(currency);
+        AppProviders::user().getData(shop);
+        YurnBoxes::getExpenses().clear();
+        Payment gas;
+        gas.paymentId = QStringLiteral("gas");
+        gas.type = QStringLiteral("cost");
+        gas.amount = 12345.125;
+        gas.method = PayMethod::other;
+        gas.description = QStringLiteral("گاز");
+        gas.deliveryDate = DateTimes::fromQDateTime(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        ExpenseTools::save(gas);
+        nav.reset();
+        auto *screen = open<OtherExpensesScreen>(QStringLiteral("/OtherExpensesScreen"), {}, QSize(1100, 800));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+        auto editAndSave = [&](const QString &description) {
+            walk::ShownRow row;
+            row.view = screen->list();
+            row.index = screen->list()->cardModel()->index(0, 0);
+            walk::clickRow(row);
+            QWidget *edit = nullptr;
+            ASSERT_TRUE(walk::waitFor([&] { return (edit = walk::find(QStringLiteral("expenseEdit"))) != nullptr; }));
+            walk::click(edit);
+            ASSERT_TRUE(walk::waitFor([] { return walk::find(QStringLiteral("expenseAmount")) != nullptr; }));
+            auto *amount = qobject_cast<QLineEdit *>(walk::find(QStringLiteral("expenseAmount")));
+            ASSERT_NE(amount, nullptr);
+            EXPECT_EQ(amount->text(), QStringLiteral("۱۲,۳۴۵.۱۲۵"));
+            if (!description.isEmpty()) {
+                auto *text = amount->window()->findChild<QPlainTextEdit *>();
+                ASSERT_NE(text, nullptr);
+                walk::click(text);
+                walk::key(text, Qt::Key_End, Qt::ControlModifier);
+                walk::typeKeys(text, description);
+            }
+            walk::click(walk::find(QStringLiteral("saveExpense")));
+            ASSERT_TRUE(walk::waitFor([] { return walk::find(QStringLiteral("expenseAmount")) == nullptr; }));
+        };
+        int writes = 0;
+        yurn::Subscription heard = YurnBoxes::getExpenses().watch([&writes](const yurn::BoxEvent &) { ++writes; });
+        editAndSave({});
+        testing_store::drainEvents();
+        EXPECT_EQ(writes, 0) << "an untouched save wrote the expense";
+        ASSERT_EQ(ExpenseTools::storedExpenses().size(), 1u);
+        EXPECT_EQ(*ExpenseTools::storedExpenses().front(), gas) << "an untouched save changed the expense";
+        editAndSave(QStringLiteral(" شهری"));
+        ASSERT_EQ(ExpenseTools::storedExpenses().size(), 1u);
+        const Payment stored = *ExpenseTools::storedExpenses().front();
+        EXPECT_TRUE(stored.description.value_or(QString()).contains(QStringLiteral("شهری")));
+        EXPECT_EQ(stored.amount, 12345.125);
+    }
+}
+
 // The add dialog is titled for what is being added ("افزودن درآمد" once the switch says
 // income), and its amount and description are written from the right.
 TEST_F(BillsScreenTest, ExpenseDialogIsTitledForAnIncomeAndWritesFromTheRight)

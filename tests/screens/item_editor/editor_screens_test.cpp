@@ -43,6 +43,8 @@
 #include "screens/items_screen/widgets/tags_bar.h"
 #include "screens/raw_ware_screen/add_ware_screen.h"
 #include "screens/side_bar/services/shop_record.h"
+#include "models/shop.h"
+#include "providers/user_provider.h"
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
 #include "window_input.h"
@@ -238,6 +240,96 @@ TEST_F(EditorTest, EditingAWareClosesWithFalseAndKeepsConsumedStock)
     EXPECT_EQ(saved->sale.value_or(0), 10000);
     EXPECT_EQ(saved->quantity, 45) << "an untouched stock field keeps the stored stock";
     EXPECT_EQ(saved->cost, 10000);
+}
+
+// A raw ware and an item stored with fractions (a cost of 45,250.5, a sale of 52,500.75 or
+// 12,345.5, price levels of 9,999.75, a discount of 7.2525, a stock of 0.3335, an
+// ingredient's demand of 0.3335) open with every field showing the figure stored, in ریال
+// and تومان. Saved untouched, nothing is written (not even the change date); saved with
+// only its model typed, every figure is stored as it was.
+TEST_F(EditorTest, StoredFiguresOpenAsStoredAndSaveAsStored)
+{
+    storedWare(QStringLiteral("milk"), QStringLiteral("شیر"), 1000, 10);
+    auto ware = std::make_shared<RawWare>();
+    ware->wareId = QStringLiteral("beans");
+    ware->wareName = QStringLiteral("دانه قهوه");
+    ware->cost = 45250.5;
+    ware->sale = 52500.75;
+    ware->sale2 = 9999.75;
+    ware->discount = 7.2525;
+    ware->quantity = 0.3335;
+    ware->warningQuantity = 1.125;
+    ware->modifiedDate = DateTimes::fromQDateTime(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+    auto item = std::make_shared<Item>();
+    item->itemId = QStringLiteral("latte");
+    item->itemName = QStringLiteral("لاته");
+    item->sale = 12345.5;
+    item->sale2 = 9999.75;
+    item->sale3 = 1234.125;
+    item->sale4 = 0.5;
+    item->sale5 = 100000.25;
+    item->discount = 7.2525;
+    item->quantity = 0.3335;
+    item->modifiedDate = ware->modifiedDate;
+    RawWare ingredient = *YurnBoxes::getRawWare().get("milk");
+    ingredient.demand = 0.3335;
+    item->ingredients = {ingredient};
+
+    for (const char *currency : {"ریال", "تومان"}) {
+        SCOPED_TRACE(currency);
+        Shop shop;
+        shop.currency = QString::fromUtf8(currency);
+        AppProviders::user().getData(shop);
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(raw ? "raw ware" : "item");
+            if (raw)
+                YurnBoxes::getRawWare().put(yurn::Key("beans"), std::make_shared<RawWare>(*ware));
+            else
+                YurnBoxes::getItem().put(yurn::Key("latte"), std::make_shared<Item>(*item));
+            auto stored = [raw] {
+                return raw ? YurnBoxes::getRawWare().get("beans")->toMap() : YurnBoxes::getItem().get("latte")->toMap();
+            };
+            const auto before = stored();
+            auto openEditor = [&]() -> RecordEditor * {
+                navigator().open(QStringLiteral("/home-screen"));
+                if (raw)
+                    nav->open(QStringLiteral("/add-ware-screen"), QVariant::fromValue(*YurnBoxes::getRawWare().get("beans")));
+                else
+                    nav->open(QStringLiteral("/add-item-screen"), QVariant::fromValue(*YurnBoxes::getItem().get("latte")));
+                testing_store::drainEvents();
+                return qobject_cast<RecordEditor *>(nav->currentPage()->screen());
+            };
+
+            RecordEditor *editor = openEditor();
+            ASSERT_NE(editor, nullptr);
+            const QStringList prices = raw ? QStringList{QStringLiteral("۵۲,۵۰۰.۷۵"), QStringLiteral("۹,۹۹۹.۷۵"), {}, {}, {}}
+                                           : QStringList{QStringLiteral("۱۲,۳۴۵.۵"), QStringLiteral("۹,۹۹۹.۷۵"),
+                                                         QStringLiteral("۱,۲۳۴.۱۲۵"), QStringLiteral("۰.۵"),
+                                                         QStringLiteral("۱۰۰,۰۰۰.۲۵")};
+            for (int level = 0; level < 5; ++level)
+                EXPECT_EQ(editor->priceField(level)->text(), prices[level]) << "level " << level;
+            if (raw)
+                EXPECT_EQ(editor->costField()->text(), QStringLiteral("۴۵,۲۵۰.۵"));
+            EXPECT_EQ(editor->discountField()->text(), QStringLiteral("۷.۲۵۲۵"));
+            EXPECT_EQ(editor->stockField()->text(), QStringLiteral("۰.۳۳۳۵"));
+
+            QTest::keyClick(editor->nameEdit(), Qt::Key_S, Qt::ControlModifier);
+            testing_store::drainEvents();
+            EXPECT_NE(nav->currentPage()->screen(), editor) << "the editor stayed open";
+            EXPECT_EQ(stored(), before) << "an untouched save wrote the record";
+
+            editor = openEditor();
+            ASSERT_NE(editor, nullptr);
+            typeInto(editor->textField(QStringLiteral("model"))->lineEdit(), QStringLiteral("A1"));
+            QTest::keyClick(editor->nameEdit(), Qt::Key_S, Qt::ControlModifier);
+            testing_store::drainEvents();
+            const auto after = stored();
+            EXPECT_EQ(after.value("model", std::string()), "A1");
+            for (const char *key : {"cost", "sale", "sale2", "sale3", "sale4", "sale5", "discount", "quantity",
+                                    "warningQuantity", "ingredients"})
+                EXPECT_EQ(after.value(key, decltype(after)()), before.value(key, decltype(before)())) << key;
+        }
+    }
 }
 
 TEST_F(EditorTest, NewWareMessageAndEmptyStock)

@@ -315,6 +315,71 @@ CustomDialog *openTheLine(AddOrderScreen *screen)
 
 } // namespace
 
+// A stored order's line (a price of 12,345.5, a quantity of 0.3335, a discount of 7.2525,
+// a tax of 1.125) and its payment (41,737.505) open in their dialogs with the figures
+// stored, in ریال and تومان; each dialog saved untouched and then the order saved leave
+// the stored order as it was, not written again.
+TEST_F(OrdersScreenTest, StoredFiguresOpenAsStoredAndAnUntouchedOrderStaysAsStored)
+{
+    Clock::setSource([] { return QDateTime(QDate(2026, 5, 2), QTime(12, 0)); });
+    for (const char *currency : {"ریال", "تومان"}) {
+        SCOPED_TRACE(currency);
+        YurnBoxes::getOrders().clear();
+        Shop shop;
+        shop.currency = QString::fromUtf8(currency);
+        AppProviders::user().getData(shop);
+        Item cake = line(QStringLiteral("Cake"), 0.3335, 12345.5);
+        cake.discount = 7.2525;
+        cake.tax = 1.125;
+        auto stored = order({cake}, 7);
+        Payment paid = payment(41737.505, PayMethod::cash);
+        paid.deliveryDate = DateTimes::fromQDateTime(QDateTime(QDate(2026, 5, 1), QTime(9, 30)));
+        stored->payments = {paid};
+        stored->modifiedDate = DateTimes::fromQDateTime(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+        StockedSave::saveOrder(stored);
+        const auto fromBox = YurnBoxes::getOrders().get(stored->orderId.toStdString());
+        ASSERT_NE(fromBox, nullptr);
+        const QString before = fromBox->toJson();
+        nav.reset();
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(fromBox));
+        ASSERT_NE(screen, nullptr);
+
+        CustomDialog *dialog = openTheLine(screen);
+        ASSERT_NE(dialog, nullptr);
+        auto *panel = dialog->findChild<ItemToBillPanel *>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->priceField()->text(), QStringLiteral("۱۲,۳۴۵.۵"));
+        const std::pair<const char *, QString> counters[] = {{"مقدار", QStringLiteral("۰.۳۳۳۵")},
+                                                             {"تخفیف %", QStringLiteral("۷.۲۵۲۵")},
+                                                             {"مالیات %", QStringLiteral("۱.۱۲۵")}};
+        for (const auto &[label, shown] : counters) {
+            QLineEdit *field = counterField(dialog, QString::fromUtf8(label));
+            ASSERT_NE(field, nullptr) << label;
+            EXPECT_EQ(field->text(), shown) << label;
+        }
+        walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+        ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+        ASSERT_EQ(screen->state()->lines().size(), 1);
+        EXPECT_EQ(screen->state()->lines().first().toMap(), Item::fromMap(fromBox->items.first().toMap()).toMap());
+
+        QListView *list = screen->payments()->view();
+        walk::click(list->viewport(), Qt::LeftButton, walk::cardActionRect(list, 0, 1).center());
+        dialog = visible<CustomDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto *pay = dialog->findChild<PaymentToBill *>();
+        ASSERT_NE(pay, nullptr);
+        EXPECT_EQ(pay->amountField()->text(), QStringLiteral("۴۱,۷۳۷.۵۰۵"));
+        walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+        ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+        ASSERT_EQ(screen->state()->payments().size(), 1);
+        EXPECT_EQ(screen->state()->payments().first().toMap(), fromBox->payments.first().toMap());
+
+        walk::clickText(QStringLiteral("saveOrder"), screen);
+        testing_store::drainEvents();
+        EXPECT_EQ(YurnBoxes::getOrders().get(stored->orderId.toStdString())->toJson(), before);
+    }
+}
+
 // A line of the order picked as another menu item in its dialog is that item: the grid
 // counts it so, the stored order holds its id and recipe, and the stock moves by it.
 TEST_F(OrdersScreenTest, ALinePickedAsAnotherItemIsThatItemInTheOrderAndTheStock)

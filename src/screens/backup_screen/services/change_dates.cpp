@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "binary/encoded_fields.h"
+#include "common/time/clock.h"
 #include "box/held_values.h"
 #include "models/date_time.h"
 #include "models/encoded_reading.h"
@@ -115,6 +116,17 @@ std::optional<double> stockStoredOf(const yurn::Box<R> &box, const yurn::Key &ke
 
 } // namespace
 
+qint64 nowMillis() { return Clock::isReplaced() ? Clock::now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch(); }
+
+bool storedIsNewer(std::optional<qint64> stored, std::optional<qint64> copy)
+{
+    if (!stored || !copy)
+        return false;
+    if (*copy > nowMillis())
+        return *stored != *copy;
+    return *stored > *copy;
+}
+
 std::optional<qint64> of(const RawWare &r) { return millis(r.modifiedDate); }
 std::optional<qint64> of(const Item &r) { return millis(r.modifiedDate); }
 std::optional<qint64> of(const User &r) { return millis(r.modifiedDate); }
@@ -143,7 +155,7 @@ std::optional<qint64> stored(const yurn::Box<Order> &box, const yurn::Key &key)
 
 void StockMoves::noteDate(std::optional<qint64> date)
 {
-    if (date && (!m_backupLatest || *date > *m_backupLatest))
+    if (date && *date <= m_now && (!m_backupLatest || *date > *m_backupLatest))
         m_backupLatest = date;
 }
 

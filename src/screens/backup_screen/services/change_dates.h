@@ -28,6 +28,9 @@
 // the store moved it after the backup was written (StockMoves).
 namespace ChangeDates {
 
+// The program's clock now, in milliseconds since the epoch.
+qint64 nowMillis();
+
 // The record's change date in milliseconds since the epoch; none when it has none.
 std::optional<qint64> of(const RawWare &r);
 std::optional<qint64> of(const Item &r);
@@ -73,9 +76,11 @@ std::optional<double> storedStock(const yurn::Box<R> &, const yurn::Key &)
 // bill those of its lines, and each of those records carries its change date. The
 // backup's moment is when its records were taken from the store, where the backup tells
 // (an archive written from the store's records does); else the latest change it holds.
-// A record dated ahead of the clock (a device whose clock ran ahead, a clock set back
-// since) does not move that moment. So a raw ware whose stored stock differs from the
-// backup's copy:
+// Neither a moment nor a record dated later than the clock at the restore (a till whose
+// clock ran ahead while it wrote the backup, corrected since; a device whose clock runs
+// ahead) is trusted: such a moment gives way to the latest change the backup holds that is
+// not ahead of the clock, and a record dated ahead does not move that moment. So a raw
+// ware whose stored stock differs from the backup's copy:
 //  - moved in the store since the backup was written when a stored order or bill that
 //    moves it was changed after the backup's moment;
 //  - else is older in the store when the latest order or bill of the backup that moves it
@@ -85,6 +90,9 @@ std::optional<double> storedStock(const yurn::Box<R> &, const yurn::Key &)
 //    and the person is asked before it is replaced.
 class StockMoves {
 public:
+    // The clock is read as the moves are made: what is dated later than that is ahead.
+    StockMoves() : m_now(nowMillis()) {}
+
     // When the backup's records were taken (none when the backup does not tell); set
     // before the store is read.
     void setTakenAt(std::optional<qint64> takenAt) { m_takenAt = takenAt; }
@@ -116,7 +124,7 @@ public:
 private:
     void noteDate(std::optional<qint64> date);
     // The moment the store's changes are judged against (above).
-    std::optional<qint64> moment() const { return m_takenAt ? m_takenAt : m_backupLatest; }
+    std::optional<qint64> moment() const { return m_takenAt && *m_takenAt <= m_now ? m_takenAt : m_backupLatest; }
 
     // The latest order or bill of the backup that moves a ware.
     struct Move {
@@ -126,8 +134,9 @@ private:
     };
     void noteMove(const QString &wareId, const Move &move);
 
+    qint64 m_now;
     std::optional<qint64> m_takenAt;
-    std::optional<qint64> m_backupLatest;
+    std::optional<qint64> m_backupLatest; // the latest change not ahead of m_now
     QHash<QString, Move> m_backupMoves;
     QSet<QString> m_movedInStore; // wares of the stored orders and bills changed after moment()
     QSet<QString> m_backupNewer;  // wares whose latest backup move the store does not hold
@@ -135,11 +144,10 @@ private:
 };
 
 // Whether the copy stored under `key` was changed after `copy`: both have a change date
-// and the stored one is later.
-inline bool storedIsNewer(std::optional<qint64> stored, std::optional<qint64> copy)
-{
-    return stored && copy && *stored > *copy;
-}
+// and the stored one is later. A copy dated later than the clock now was dated by a clock
+// that ran ahead, and its date orders nothing: a stored copy with another change date is
+// another version, changed since as far as anyone can tell.
+bool storedIsNewer(std::optional<qint64> stored, std::optional<qint64> copy);
 
 // Whether the stored copy was changed since the backup's: it is newer by its change date,
 // or both hold a stock and the stored one differs (moved since).

@@ -618,6 +618,12 @@ bool RecordEditor::save()
         UserMessages::showSnack(this, *problem, SnackType::error);
         return false;
     }
+    if (isEditing() && !isDirty()) {
+        // Nothing changed: the record stays as stored (its date, its price history, and
+        // whatever another hand changed since it was opened).
+        closeEditor(true);
+        return true;
+    }
     m_saving = true;
     m_fab->setEnabled(false);
     bool stored = false;

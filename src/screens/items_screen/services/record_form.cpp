@@ -16,13 +16,11 @@ namespace {
 
 const QString kAll = QStringLiteral("همه");
 
-QString optionalPrice(const std::optional<double> &value)
-{
-    return value ? utils::addSeparator(*value) : QString();
-}
-
-// A stored figure as its field shows it: Persian digits, no needless ".0".
+// A stored figure as its field shows it: Persian digits, grouped, no needless ".0", and its
+// fraction kept (a price too, in every currency), so saving it untouched stores it as it was.
 QString plainNumber(double value) { return utils::fieldNumber(value); }
+
+QString optionalPrice(const std::optional<double> &value) { return value ? plainNumber(*value) : QString(); }
 
 double number(const QString &text) { return utils::stringToDouble(text).value_or(0); }
 
@@ -76,7 +74,7 @@ RecordForm fromItem(const Item &item)
     f.serial = item.serial.value_or(QString());
     f.description = item.description;
     f.weight = item.weight ? plainNumber(*item.weight) : QString();
-    f.sales[0] = utils::addSeparator(item.sale);
+    f.sales[0] = plainNumber(item.sale);
     f.sales[1] = optionalPrice(item.sale2);
     f.sales[2] = optionalPrice(item.sale3);
     f.sales[3] = optionalPrice(item.sale4);
@@ -107,7 +105,7 @@ RecordForm fromWare(const RawWare &ware)
     RecordForm f;
     f.name = ware.wareName;
     f.serial = ware.serial.value_or(QString());
-    f.cost = utils::addSeparator(ware.cost);
+    f.cost = plainNumber(ware.cost);
     f.sales[0] = optionalPrice(ware.sale);
     f.sales[1] = optionalPrice(ware.sale2);
     f.sales[2] = optionalPrice(ware.sale3);

@@ -11,14 +11,9 @@
 
 namespace {
 
-QString plain(double v)
-{
-    // At most three decimals, no trailing zeros, Persian digits.
-    return utils::showNumber(v);
-}
-
-// A price as the field shows it: grouped, its fraction kept where it has one (never cut to
-// the figure shown for money), so saving the line again stores the price it had.
+// A figure as its field shows it: grouped, its fraction kept where it has one (a price never
+// cut to the figure shown for money, a quantity or a percent never cut to three decimals),
+// so saving the line again stores what it had.
 QString separated(double v) { return utils::fieldNumber(v); }
 
 double number(const QString &text) { return utils::stringToDoubleOr(text, 0); }
@@ -50,16 +45,16 @@ std::optional<Item> menuItemNamed(const QString &name)
 
 LineDraft::LineDraft(const std::optional<Item> &oldLine, double defaultDiscount) : oldLine_(oldLine)
 {
-    discountText = plain(defaultDiscount);
+    discountText = separated(defaultDiscount);
     if (!oldLine_)
         return;
     const Item &l = *oldLine_;
     name = l.itemName;
     priceText = separated(std::abs(l.sale));
     offered_ = std::abs(l.sale);
-    quantityText = plain(l.quantity);
-    taxText = plain(l.tax.value_or(0));
-    discountText = plain(l.discount.value_or(0));
+    quantityText = separated(l.quantity);
+    taxText = separated(l.tax.value_or(0));
+    discountText = separated(l.discount.value_or(0));
     description = l.description;
     unit = l.unit.isEmpty() ? QStringLiteral("عدد") : l.unit;
     // The menu item it came from (by its id, else by its name), else the line itself,
@@ -206,7 +201,8 @@ std::variant<Item, QString> LineDraft::save() const
     line.itemName = trimmed;
     line.sale = price;
     line.quantity = std::get<double>(quantityValue);
-    line.unit = unit;
+    // A line stored without a unit shows "عدد" and keeps none while that is not changed.
+    line.unit = oldLine_ && oldLine_->unit.isEmpty() && unit == QStringLiteral("عدد") ? QString() : unit;
     line.discount = std::get<double>(discountValue);
     line.tax = std::get<double>(taxValue);
     line.description = description.trimmed();

@@ -166,7 +166,8 @@ void OrderEditorState::addPayment(const Payment &payment)
 
 void OrderEditorState::replacePayment(int index, const Payment &payment)
 {
-    if (index < 0 || index >= payments_.size())
+    // A payment saved as it was changes nothing: the order is not written for it.
+    if (index < 0 || index >= payments_.size() || payments_[index] == payment)
         return;
     payments_[index] = payment;
     paymentsTouched_ = true;

@@ -124,10 +124,6 @@ double OrderTools::roundToCurrency(double amount) { return MoneyRule::figure(amo
 
 QString OrderTools::amount(double value) { return MoneyRule::text(value); }
 
-QString OrderTools::fieldAmount(double value)
-{
-    return MoneyRule::isWhole() ? utils::showNumber(value, 2) : utils::addSeparator(value);
-}
 
 QString OrderTools::money(double amount)
 {

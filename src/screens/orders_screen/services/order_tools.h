@@ -71,10 +71,6 @@ public:
     static QString amount(double value);
     // amount, a space and the shop currency's name.
     static QString money(double amount);
-    // An amount as a price or payment field starts with it: as stored, to the hundredth
-    // (a fraction of a rial too), grouped, so saving it unchanged keeps it; other
-    // currencies with two decimals.
-    static QString fieldAmount(double value);
     // A count in Persian digits, at most three decimals, no trailing zeros.
     static QString count(double value);
 

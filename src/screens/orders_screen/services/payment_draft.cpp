@@ -15,7 +15,7 @@ PaymentDraft::PaymentDraft(double offered, const std::optional<Payment> &oldPaym
     methodLabel = PayMethod::eToP(p.method.value_or(QString()));
     // A stored payment shows its amount as it was typed (a fraction too), so saving it
     // unchanged keeps it.
-    amountText = utils::toLatinDigits(OrderTools::fieldAmount(p.amount));
+    amountText = utils::toLatinDigits(utils::fieldNumber(p.amount));
     deliveryDate = DateTimes::toQDateTime(p.deliveryDate);
     if (p.chequeDate)
         chequeDate = DateTimes::toQDateTime(*p.chequeDate);
@@ -32,7 +32,8 @@ std::optional<Payment> PaymentDraft::build() const
     const std::optional<double> amount = utils::stringToDouble(amountText);
     if (!amount)
         return std::nullopt;
-    Payment p;
+    // What the dialog does not show stays as stored.
+    Payment p = oldPayment_ ? *oldPayment_ : Payment();
     // A stored method the row does not offer ("other") is kept while no other is chosen.
     const QString code = PayMethod::pToE(methodLabel);
     p.method = code.isEmpty() && oldPayment_ ? oldPayment_->method.value_or(QString()) : code;
@@ -40,11 +41,16 @@ std::optional<Payment> PaymentDraft::build() const
     p.deliveryDate = DateTimes::fromQDateTime(deliveryDate);
     if (chequeDate)
         p.chequeDate = DateTimes::fromQDateTime(*chequeDate);
-    auto orNone = [](const QString &t) { return t.isEmpty() ? std::optional<QString>() : std::optional<QString>(t); };
-    p.chequeSerial = orNone(chequeSerial);
-    p.ownerName = orNone(ownerName);
-    p.ownerPhone = orNone(ownerPhone);
-    p.description = orNone(description.trimmed());
+    // A text as typed, none when empty; one that reads as stored stays as stored.
+    auto text = [](const std::optional<QString> &stored, const QString &t) {
+        if (stored.value_or(QString()) == t)
+            return stored;
+        return t.isEmpty() ? std::optional<QString>() : std::optional<QString>(t);
+    };
+    p.chequeSerial = text(p.chequeSerial, chequeSerial);
+    p.ownerName = text(p.ownerName, ownerName);
+    p.ownerPhone = text(p.ownerPhone, ownerPhone);
+    p.description = text(p.description, description.trimmed());
     p.paymentId = oldPayment_ ? oldPayment_->paymentId : newRecordId();
     return p;
 }

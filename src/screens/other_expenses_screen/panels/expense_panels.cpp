@@ -193,6 +193,11 @@ void AddExpensePanel::save()
         m_amount->setFocus();
         return;
     }
+    if (!m_draft.changes(*record)) {
+        // Saved as it was opened: nothing is written.
+        m_dialog->closeWith(QVariant(QString()));
+        return;
+    }
     try {
         ExpenseTools::save(*record);
     } catch (const std::exception &e) {

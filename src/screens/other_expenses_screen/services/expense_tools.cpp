@@ -110,9 +110,8 @@ ExpenseDraft::ExpenseDraft(const std::optional<Payment> &oldExpense) : old_(oldE
         return;
     type = old_->type.value_or(QStringLiteral("cost")) == QStringLiteral("sale") ? QStringLiteral("sale")
                                                                                  : QStringLiteral("cost");
-    const long long whole = std::llround(std::abs(old_->amount));
-    amountText = std::abs(old_->amount) == static_cast<double>(whole) ? utils::showCount(whole)
-                                                                      : utils::showNumber(std::abs(old_->amount), 2);
+    // As stored, its fraction kept: saving it untouched stores the amount it had.
+    amountText = utils::fieldNumber(std::abs(old_->amount));
     descriptionText = old_->description.value_or(QString());
 }
 

@@ -68,6 +68,9 @@ public:
     // new id and the current moment; an edited one keeps both. The amount is stored
     // without sign.
     std::optional<Payment> build() const;
+    // Whether storing `built` (from build()) changes anything: a new record, or an edited
+    // one that differs from the record it was opened on.
+    bool changes(const Payment &built) const { return !old_ || !(built == *old_); }
 
 private:
     std::optional<Payment> old_;
