@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <QPlainTextEdit>
+
 #include "../shell_fixture.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/widgets/counter_text_field.h"
