@@ -14,23 +14,46 @@ QString codeOf(const QString &currency) { return currency.isNull() ? utils::curr
 
 bool isWhole(const QString &currency) { return utils::isWholeCurrency(codeOf(currency)); }
 
+Unit unitOf(const QString &currency) { return isWhole(currency) ? Unit::whole : Unit::hundredths; }
+
 double unit(const QString &currency) { return isWhole(currency) ? 1.0 : 0.01; }
 
-double figure(double amount, const QString &currency)
+double figure(double amount, const QString &currency) { return figure(amount, unitOf(currency)); }
+
+double figure(double amount, Unit unit)
 {
     if (!std::isfinite(amount))
         return amount;
-    const double scale = isWhole(currency) ? 1.0 : 100.0;
-    // Round the hundredths first, so 0.1 + 0.2 style noise never tips a half.
-    const double hundredths = std::round(amount * 100.0);
-    const double r = scale == 1.0 ? std::round(hundredths / 100.0) : hundredths / 100.0;
+    const double scale = unit == Unit::whole ? 1.0 : 100.0;
+    // One rounding, straight to the unit. The arithmetic that made the amount may leave it
+    // a few parts in 10^16 short of a half that it stands for (1.005 dollars scale to
+    // 100.49999999999999); a nudge of a few parts in 10^15, away from zero, far above that
+    // noise and far below any fraction an amount, a quantity and a percent really carry,
+    // lets such a half round away from zero, while 2,862.496875 stays under its half.
+    const double scaled = amount * scale;
+    const double r = std::round(scaled + scaled * 4e-15) / scale;
     return r == 0 ? 0.0 : r; // no "-0"
 }
 
-double owed(double due, double paid, const QString &currency)
+Line line(double price, double quantity, double discountPercent, double taxPercent, const QString &currency)
 {
-    return figure(figure(due, currency) - figure(paid, currency), currency);
+    return line(price, quantity, discountPercent, taxPercent, unitOf(currency));
 }
+
+Line line(double price, double quantity, double discountPercent, double taxPercent, Unit unit)
+{
+    Line l;
+    l.unitPrice = figure(price, unit);
+    l.amount = figure(l.unitPrice * quantity, unit);
+    l.discount = figure(l.amount - figure(l.amount - (discountPercent * 0.01) * l.amount, unit), unit);
+    l.tax = figure((taxPercent * 0.01) * l.amount, unit);
+    l.due = figure(l.amount - l.discount + l.tax, unit);
+    return l;
+}
+
+double owed(double due, double paid, const QString &currency) { return owed(due, paid, unitOf(currency)); }
+
+double owed(double due, double paid, Unit unit) { return figure(figure(due, unit) - figure(paid, unit), unit); }
 
 bool settles(double due, double paid, const QString &currency) { return owed(due, paid, currency) == 0; }
 

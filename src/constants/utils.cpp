@@ -1,5 +1,7 @@
 #include "constants/utils.h"
 
+#include "constants/money_rule.h"
+
 #include "constants/bidi_text.h"
 
 #include <QDir>
@@ -89,11 +91,8 @@ QString addSeparator(double value, const QString &currencyCode, bool showDecimal
     const QString code = currencyCode.isNull() ? currentCurrency() : currencyCode;
     if (!std::isfinite(value) || !(isWholeCurrency(code) || !showDecimal))
         return toPersianDigits(groupedTwoDecimals(value));
-    // Whole: the hundredths first (0.1 + 0.2 style noise never tips a half), then the
-    // half away from zero, as MoneyRule::figure rounds.
-    double whole = std::round(std::round(value * 100.0) / 100.0);
-    if (whole == 0)
-        whole = 0; // no "-0"
+    // Whole: one rounding, the half away from zero, as MoneyRule::figure rounds (no "-0").
+    const double whole = MoneyRule::figure(value, MoneyRule::Unit::whole);
     QString text = groupedTwoDecimals(whole);
     text.truncate(text.indexOf(QLatin1Char('.')));
     return toPersianDigits(text);

@@ -142,6 +142,22 @@ double EncodedBill::servicesSum() const
     return total;
 }
 
+double EncodedBill::purchasesSum() const
+{
+    double total = 0;
+    for (const Line &p : purchases) {
+        const double sum = p.effectivePrice() * p.quantity;
+        total += sum - p.discount / 100 * sum + p.tax / 100 * sum;
+    }
+    return total + servicesSum();
+}
+
+double EncodedBill::paymentsSum() const { return atmSum() + cashSum() + chequeSum() + cardSum(); }
+
+double EncodedBill::billDiscount() const { return methodSum(PayMethod::discount); }
+
+double EncodedBill::paidSum() const { return paymentsSum() + billDiscount(); }
+
 double EncodedBill::discountSum() const
 {
     double lines = 0;

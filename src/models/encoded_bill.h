@@ -49,6 +49,11 @@ struct EncodedBill {
     double atmSum() const;
     double cardSum() const;
     double chequeSum() const;
+    // Bill::purchasesSum, paymentsSum, billDiscount and paidSum, summed in the same order.
+    double purchasesSum() const;
+    double paymentsSum() const;
+    double billDiscount() const;
+    double paidSum() const;
 
     // Reads a bill's bytes as the box holds them. False when they hold no bill, a bill
     // without a date, or a field read here in a form the bill's own reading would refuse

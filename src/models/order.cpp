@@ -203,7 +203,7 @@ TextPool::Id interned(const QString &text)
 OrderDigest::OrderDigest(MadeHere, const Fields &f, std::span<const Line> lines, Line *tail)
     : payable_(f.payable), paid_(f.paid), orderMicros_(f.orderMicros), modifiedMicros_(f.modifiedMicros),
       dueMicros_(f.dueMicros.value_or(0)), billNumber_(f.billNumber.value_or(0)), tableNumber_(f.tableNumber.value_or(0)),
-      first_(0), last_(0), gross_(0), discounts_(0), tax_(0), cash_(0), pos_(0), card_(0), cheque_(0), userId_(f.userId),
+      first_(0), last_(0), shown_{}, cash_(0), pos_(0), card_(0), cheque_(0), userId_(f.userId),
       userName_(0), customerName_(f.customerName), lineCount_(std::uint32_t(lines.size())), flags_(0), lines_(tail)
 {
     flags_ = std::uint16_t((f.dueMicros ? kHasDue : 0) | (f.billNumber ? kHasBill : 0) | (f.tableNumber ? kHasTable : 0)
@@ -214,9 +214,7 @@ OrderDigest::OrderDigest(MadeHere, const Fields &f, std::span<const Line> lines,
         flags_ |= kHasTotals | (t->hasUser ? kHasUser : 0);
         first_ = t->first;
         last_ = t->last;
-        gross_ = t->gross;
-        discounts_ = t->discounts;
-        tax_ = t->tax;
+        shown_ = t->shown;
         cash_ = t->cash;
         pos_ = t->pos;
         card_ = t->card;
@@ -247,9 +245,7 @@ std::optional<OrderTotals> OrderDigest::totals() const
     t.at = orderMicros_;
     t.first = first_;
     t.last = last_;
-    t.gross = gross_;
-    t.discounts = discounts_;
-    t.tax = tax_;
+    t.shown = shown_;
     t.cash = cash_;
     t.pos = pos_;
     t.card = card_;
@@ -303,7 +299,7 @@ std::shared_ptr<const OrderDigest> OrderDigest::of(const Order &order)
         t.userName = interned(order.user->name);
     }
     OrderSumming::sum(t, DateTimes::micros(order.orderDate), order.items, order.payments,
-                      [&lines](const Item &line, double quantity, double amount) {
+                      [&lines](const Item &line, double quantity, const OrderTotals::ByUnit &amount) {
                           const QString &key = line.itemId.isEmpty() ? line.itemName : line.itemId;
                           lines.append({quantity, amount, interned(key), interned(line.itemName)});
                       });
@@ -440,7 +436,7 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
                 t.userName = pool.intern(*read.userName);
             }
             OrderSumming::sum(t, read.orderMicros, read.items, read.payments,
-                              [&](const EncodedOrder::Line &line, double quantity, double amount) {
+                              [&](const EncodedOrder::Line &line, double quantity, const OrderTotals::ByUnit &amount) {
                                   const TextPool::Id name = pool.intern(line.itemName);
                                   kept.append({quantity, amount, line.itemId.empty() ? name : pool.intern(line.itemId), name});
                               });
@@ -471,7 +467,7 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
                     }
                 }
                 lines.append(line);
-                kept.append({0, 0, name, name});
+                kept.append({0, {}, name, name});
             });
             break;
         case 2:

@@ -140,7 +140,8 @@ private:
     std::int64_t orderMicros_, modifiedMicros_, dueMicros_, billNumber_, tableNumber_;
     // The totals' own (at is orderMicros_).
     std::int64_t first_, last_;
-    double gross_, discounts_, tax_, cash_, pos_, card_, cheque_;
+    std::array<OrderTotals::Shown, 2> shown_;
+    double cash_, pos_, card_, cheque_;
     TextPool::Id userId_, userName_, customerName_;
     std::uint32_t lineCount_;
     std::uint16_t flags_;

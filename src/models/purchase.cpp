@@ -128,3 +128,8 @@ std::shared_ptr<Purchase> PurchaseAdapter::read(yurn::BinaryReader &reader)
     x->modifiedDate = r.optDate(17);
     return x;
 }
+
+MoneyRule::Line Purchase::figures(const QString &currency) const
+{
+    return MoneyRule::line(effectivePrice(), quantity, discount, tax, currency);
+}

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "constants/money_rule.h"
 #include "models/date_time.h"
 #include "models/json_fields.h"
 #include "models/stored_record.h"
@@ -44,6 +45,9 @@ public:
     double discountSum() const;    // discount percent of the line amount
     double taxSum() const;         // tax percent of the line amount before its discount
     double allSum() const;         // line amount − discount + tax
+    // The line as every view shows it: MoneyRule::line of its effective price, quantity,
+    // discount and tax (a null currency is the shop's).
+    MoneyRule::Line figures(const QString &currency = QString()) const;
 };
 
 #include "models/record_adapter.h"

@@ -36,6 +36,9 @@ INSTANTIATE_TEST_SUITE_P(Money, AddSeparatorTest, ::testing::Values(
     MoneyCase{1234.5, "IRT", true, "۱,۲۳۵"},
     MoneyCase{1234.4, "ریال", true, "۱,۲۳۴"},
     MoneyCase{41737.5, "ریال", true, "۴۱,۷۳۸"},
+    // Rounded once: 2,862.496875 is under its half (rounding the hundredths first made it
+    // 2,862.50 and then 2,863).
+    MoneyCase{2862.496875, "ریال", true, "۲,۸۶۲"},
     MoneyCase{1234.5, "USD", false, "۱,۲۳۵"},
     MoneyCase{1234.5, "EUR", true, "۱,۲۳۴.۵۰"},
     MoneyCase{0, "USD", true, "۰.۰۰"},

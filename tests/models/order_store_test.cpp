@@ -73,8 +73,14 @@ void expectSame(const OrderTotals &a, const OrderTotals &b, const char *name)
     EXPECT_EQ(a.at, b.at) << name;
     EXPECT_EQ(a.first, b.first) << name;
     EXPECT_EQ(a.last, b.last) << name;
-    for (auto [x, y, what] : {std::tuple{a.gross, b.gross, "gross"}, {a.discounts, b.discounts, "discounts"},
-                              {a.tax, b.tax, "tax"}, {a.cash, b.cash, "cash"}, {a.pos, b.pos, "pos"},
+    for (auto [x, y, what] : {std::tuple{a.shown[0].sum, b.shown[0].sum, "sum"},
+                              {a.shown[1].sum, b.shown[1].sum, "sum in hundredths"},
+                              {a.shown[0].discounts, b.shown[0].discounts, "discounts"},
+                              {a.shown[1].discounts, b.shown[1].discounts, "discounts in hundredths"},
+                              {a.shown[0].tax, b.shown[0].tax, "tax"}, {a.shown[1].tax, b.shown[1].tax, "tax in hundredths"},
+                              {a.shown[0].rounding, b.shown[0].rounding, "rounding"},
+                              {a.shown[1].rounding, b.shown[1].rounding, "rounding in hundredths"},
+                              {a.cash, b.cash, "cash"}, {a.pos, b.pos, "pos"},
                               {a.card, b.card, "card"}, {a.cheque, b.cheque, "cheque"}})
         EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)) << name << ": " << what << " " << x << " " << y;
     EXPECT_EQ(a.user(), b.user()) << name;
@@ -82,7 +88,9 @@ void expectSame(const OrderTotals &a, const OrderTotals &b, const char *name)
     for (std::size_t i = 0; i < a.lines.size(); ++i) {
         EXPECT_EQ(a.key(i), b.key(i)) << name << " line " << i;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(a.lines[i].quantity), std::bit_cast<std::uint64_t>(b.lines[i].quantity)) << name << " line " << i;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.lines[i].amount), std::bit_cast<std::uint64_t>(b.lines[i].amount)) << name << " line " << i;
+        for (std::size_t u = 0; u < 2; ++u)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.lines[i].amount[u]), std::bit_cast<std::uint64_t>(b.lines[i].amount[u]))
+                << name << " line " << i << " unit " << u;
     }
     EXPECT_TRUE(a == b) << name;
 }

@@ -6,18 +6,12 @@
 
 #include "models/bill.h"
 
-// The amounts an invoice prints, each exactly as it is printed (MoneyRule::figure: whole
-// rials and tomans, hundredths in other currencies, rounded half away from zero), so that
-// they add up as a reader adds them:
-//   a line's total is its unit price times its quantity, before its discount;
-//   a line's figure after discount is its total less its discount;
-//   the sum is the lines' totals and the charges, as the table shows them;
-//   sum − discount + tax − paid + rounding = payable.
-// The payable is the figure the bill still owes (Bill::owed), the one its screens show and
-// paying settles; the discount is the lines' discounts and the bill's; rounding is what the
-// printed figures lose to their last digit (zero unless a percentage or a quantity leaves
-// a fraction), printed only when it is not zero. Every paper lists the bill's lines merged
-// (InvoiceRules::mergePurchases), so each prints the same figures.
+// A bill's figures as its screens and every paper show them (BillSumming::figures in the
+// unit of the currency), with each line's own:
+//   sum − discount + tax − paid + rounding = purchases − bill discount − paid + rounding
+//   = payable, the figure the bill still owes (Bill::owed).
+// Every paper lists the bill's lines merged (InvoiceRules::mergePurchases), so each prints
+// the same figures; the bill's screens list them as stored.
 //
 //   const InvoiceFigures f(bill, InvoiceRules::mergePurchases(bill.purchases), shop.currencyCode);
 //   row(QStringLiteral("جمع خرید"), f.amount(f.sum));
@@ -28,6 +22,8 @@ public:
         double total = 0;
         double discount = 0;
         double afterDiscount = 0;
+        double tax = 0;
+        double due = 0;
     };
 
     // `lines` are the bill's lines as the document lists them (merged or as stored); the
@@ -37,6 +33,8 @@ public:
     std::vector<Line> lines;
     std::vector<double> charges; // each with its sign
     double sum = 0;
+    double purchases = 0;
+    double lineDiscounts = 0;
     double discount = 0;
     double tax = 0;
     double paid = 0;

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "common/pdf/invoice_figures.h"
 #include "common/time/time.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_alert.h"
@@ -354,16 +355,21 @@ void AddBill::refresh()
             item->widget()->deleteLater();
         delete item;
     }
+    // The bill's figures as its lines' cards and its papers show them; the rounding row
+    // takes up what they differ by from the figure owed.
+    const InvoiceFigures f(bill, bill.purchases, QString());
     m_summaryTexts = {
-        {QStringLiteral("جمع فاکتور / کالاها"), MoneyRule::text(bill.purchasesSum())},
-        {QStringLiteral("جمع پرداختی‌ها"), MoneyRule::text(bill.paymentsSum())},
+        {QStringLiteral("جمع فاکتور / کالاها"), MoneyRule::text(f.purchases)},
+        {QStringLiteral("جمع پرداختی‌ها"), MoneyRule::text(f.paid)},
         {QStringLiteral("پرداخت نقد"), MoneyRule::text(bill.cashSum())},
         {QStringLiteral("پرداخت کارتخوان"), MoneyRule::text(bill.atmSum())},
         {QStringLiteral("پرداخت کارت به کارت"), MoneyRule::text(bill.cardSum())},
         {QStringLiteral("پرداخت چک"), MoneyRule::text(bill.chequeSum())},
-        {QStringLiteral("تخفیف"), MoneyRule::text(bill.discountSum())},
-        {QStringLiteral("مالیات"), MoneyRule::text(bill.taxSum())},
+        {QStringLiteral("تخفیف"), MoneyRule::text(f.discount)},
+        {QStringLiteral("مالیات"), MoneyRule::text(f.tax)},
     };
+    if (f.rounding != 0)
+        m_summaryTexts.append({QStringLiteral("گرد کردن"), MoneyRule::text(f.rounding)});
     for (const auto &[label, value] : m_summaryTexts) {
         auto *row = new QWidget(m_summary);
         auto *rl = new QHBoxLayout(row);
@@ -374,7 +380,7 @@ void AddBill::refresh()
         m_summaryRows->addWidget(row);
     }
     // What is owed as a person reads it: paying the figure shown or offered settles.
-    const double payable = bill.owed();
+    const double payable = f.payable;
     const QString bg = payable == 0 ? QStringLiteral("#00897B") : (payable < 0 ? QStringLiteral("#3949AB") : QStringLiteral("#E53935"));
     m_payable->setText(QStringLiteral("قابل پرداخت / مانده:   ") + BillTexts::money(payable));
     m_payable->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;border-radius:8px;padding:8px").arg(bg));

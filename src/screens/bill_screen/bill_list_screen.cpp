@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/pdf/invoice_figures.h"
 #include "common/widgets/custom_float_action_button.h"
 #include "common/widgets/custom_search_bar.h"
 #include "common/widgets/editor_page.h"
@@ -301,11 +302,14 @@ CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
         const std::shared_ptr<Bill> whole = open ? BillListIndex::billOf(bill.key) : nullptr;
         if (whole) {
             const Bill &b = *whole;
+            const InvoiceFigures figures(b, b.purchases, QString());
             r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b.billDate)),
                        QStringLiteral("اصلاح: ") + BillTexts::date(b.modifiedDate),
                        utils::showCount(b.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + kind
-                           + QLatin1Char(' ') + MoneyRule::text(b.purchasesSum()),
-                       QStringLiteral("پرداخت: ") + MoneyRule::text(b.paymentsSum())};
+                           + QLatin1Char(' ') + MoneyRule::text(figures.purchases),
+                       QStringLiteral("پرداخت: ") + MoneyRule::text(figures.paid)};
+            if (figures.rounding != 0)
+                r.pills << QStringLiteral("گرد کردن: ") + MoneyRule::text(figures.rounding);
             if (b.dueDate)
                 r.pills << BillTexts::date(b.dueDate);
             r.actions = {QStringLiteral("edit"), QStringLiteral("receipt"), QStringLiteral("delete")};

@@ -173,7 +173,7 @@ public:
             // The name as typed, its own direction kept apart from the Persian card around it.
             return BidiText::persianLine(BidiText::isolate(e.itemName));
         case CardRoles::Subtitle:
-            return OrderTools::amount(e.quantity * e.sale);
+            return OrderTools::amount(OrderTools::lineFigures(e).amount);
         case CardRoles::Trailing:
             return OrderTools::count(e.quantity);
         case CardRoles::Actions:
@@ -293,8 +293,12 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     auto *texts = new QVBoxLayout;
     m_count = new QLabel(m_bottom);
     m_sum = new QLabel(m_bottom);
+    m_sumNote = new QLabel(m_bottom);
+    m_sumNote->setObjectName(QStringLiteral("quickSumNote"));
+    m_sumNote->setStyleSheet(QStringLiteral("color:#757575"));
     texts->addWidget(m_count);
     texts->addWidget(m_sum);
+    texts->addWidget(m_sumNote);
     auto *add = new QPushButton(QStringLiteral("افزودن به فاکتور"), m_bottom);
     add->setStyleSheet(QStringLiteral("QPushButton{background:#ED921B;color:white;border-radius:8px;padding:8px 16px}"));
     connect(add, &QPushButton::clicked, this, &QuickAddScreen::finish);
@@ -344,7 +348,18 @@ void QuickAddScreen::refresh()
     m_cart->setVisible(any);
     m_cart->setText(OrderTools::count(m_selection.totalCount()));
     m_count->setText(OrderTools::count(m_selection.totalCount()) + QStringLiteral(" آیتم انتخاب شده"));
-    m_sum->setText(OrderTools::money(m_selection.totalSum()));
+    // What the entries come to, and what takes their cards' amounts there.
+    const OrderTools::Figures f = m_selection.figures();
+    m_sum->setText(OrderTools::money(f.owed));
+    QStringList parts;
+    if (f.discount != 0)
+        parts << QStringLiteral("تخفیف: ") + OrderTools::amount(f.discount);
+    if (f.tax != 0)
+        parts << QStringLiteral("مالیات: ") + OrderTools::amount(f.tax);
+    if (f.rounding != 0)
+        parts << QStringLiteral("گرد کردن: ") + OrderTools::amount(f.rounding);
+    m_sumNote->setText(parts.join(QStringLiteral("   ")));
+    m_sumNote->setVisible(!parts.isEmpty());
 }
 
 void QuickAddScreen::addItemAt(int row)

@@ -83,6 +83,7 @@ private:
     QWidget *m_bottom;
     QLabel *m_count;
     QLabel *m_sum;
+    QLabel *m_sumNote; // what takes the entries' amounts to the sum: discount, tax, rounding
     QLabel *m_cart;
     QLabel *m_empty;
     bool m_closing = false;

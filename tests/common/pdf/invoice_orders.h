@@ -90,9 +90,10 @@ inline std::vector<PrintedOrder> orders()
         b.purchases = {line(QStringLiteral("کیک"), 1, 12345, 10), line(QStringLiteral("قهوه"), 1.5, 9999, 0, 9),
                        line(QStringLiteral("چای"), 1, 3333, 15)};
         b.payments = {pay(PayMethod::cash, 5000)};
-        // Each figure rounded: 12,345 + 14,999 + 3,333 = 30,677; less 1,235 and 500, plus
-        // 1,350, less 5,000 is 25,292; the payable is 30,291.915 read 30,292 less 5,000.
-        all.push_back({"fractions of a rial", b, QStringLiteral("ریال"), 0, 25292, 3, "بیست و پنج هزار و دویست و نود و دو ریال"});
+        // Each line's figures: 12,345 + 14,999 + 3,333 = 30,677; less 1,234 (12,345 less
+        // its 11,111 due) and 500, plus 1,350, less 5,000 is 25,293; the payable is 30,291.915
+        // read 30,292 less 5,000, 25,292: a rounding of −1.
+        all.push_back({"fractions of a rial", b, QStringLiteral("ریال"), -1, 25292, 3, "بیست و پنج هزار و دویست و نود و دو ریال"});
     }
     {
         // A currency with cents, and more paid than bought.
@@ -104,19 +105,19 @@ inline std::vector<PrintedOrder> orders()
         all.push_back({"cents, overpaid", b, QStringLiteral("USD"), 0, -2.05, 2, "منفی دو $ و پنج سنت"});
     }
     {
-        // Half a rial: two teas of 12,345.5 print as one line of 2 (12,346 each, 24,691 in
-        // all), the cake's 7.25% is 3,262.5, printed 3,263. 69,691 − 3,263 = 66,428, while the
-        // bill owes 66,428.5, read 66,429: a rounding of 1.
+        // Half a rial: two teas of 12,345.5 print as one line of 2 (12,346 each, 24,692 in
+        // all), the cake's 7.25% takes it to its 41,738 due, 3,262 off. 69,692 − 3,262 =
+        // 66,430, while the bill owes 66,428.5, read 66,429: a rounding of −1.
         Bill b;
         b.billNumber = 16;
         b.billDate = DateTimes::local(2024, 3, 5, 14, 7);
         b.purchases = {line(QStringLiteral("چای"), 1, 12345.5), line(QStringLiteral("کیک"), 1, 45000, 7.25),
                        line(QStringLiteral("چای"), 1, 12345.5)};
-        all.push_back({"half a rial", b, QStringLiteral("ریال"), 1, 66429, 2, "شصت و شش هزار و چهارصد و بیست و نه ریال"});
+        all.push_back({"half a rial", b, QStringLiteral("ریال"), -1, 66429, 2, "شصت و شش هزار و چهارصد و بیست و نه ریال"});
         // Paid 66,428, as a cut figure read: the half rial left is owed as one rial.
         b.billNumber = 17;
         b.payments = {pay(PayMethod::cash, 66428)};
-        all.push_back({"half a rial left", b, QStringLiteral("ریال"), 1, 1, 2, "یک ریال"});
+        all.push_back({"half a rial left", b, QStringLiteral("ریال"), -1, 1, 2, "یک ریال"});
     }
     {
         // A weighed line and a payment, each with a fraction: 54,000.6 is read 54,001 and

@@ -101,6 +101,27 @@ TEST(AnalyticsCalculator, OneDayOfACafeGivesEveryFigure)
     EXPECT_DOUBLE_EQ(s.salesPoints.last().value, -100);
 }
 
+// Each order counts with the figures its screens show: two cakes of 45,000 at 7.25%, each
+// paid its 41,738, are 83,476 sold and 6,524 off (3,262 each); 12,345.5 twice, still open,
+// is the 24,691 it owes (12,346 × 2 less its rounding), and ranks as its line, 24,692.
+TEST(AnalyticsCalculator, OrdersCountWithTheFiguresTheirScreensShow)
+{
+    const AnalyticsCalculator::Orders orders{
+        order(at(2024, 5, 10, 9), {line("C", "Cake", 45000, 1, 7.25)}, {pay(PayMethod::cash, 41738)}),
+        order(at(2024, 5, 10, 10), {line("C", "Cake", 45000, 1, 7.25)}, {pay(PayMethod::cash, 41738)}),
+        order(at(2024, 5, 10, 11), {line("B", "Bun", 12345.5, 2)}, {}),
+    };
+    const AnalyticsSummary s = shownFigures(AnalyticsCalculator::calculate(orders, {}, {}, dayOf(2024, 5, 10)));
+    EXPECT_DOUBLE_EQ(s.ordersNet, 83476 + 24691);
+    EXPECT_DOUBLE_EQ(s.totalDiscounts, 6524);
+    EXPECT_DOUBLE_EQ(s.netSales, 83476 + 24691);
+    EXPECT_DOUBLE_EQ(s.cashTotal, 83476);
+    ASSERT_NE(rank(s, QStringLiteral("Cake")), nullptr);
+    EXPECT_DOUBLE_EQ(rank(s, QStringLiteral("Cake"))->amount, 83476);
+    ASSERT_NE(rank(s, QStringLiteral("Bun")), nullptr);
+    EXPECT_DOUBLE_EQ(rank(s, QStringLiteral("Bun"))->amount, 24692);
+}
+
 TEST(AnalyticsCalculator, EmptyStoreGivesZeros)
 {
     const AnalyticsSummary s = AnalyticsCalculator::calculate({}, {}, {}, dayOf(2024, 5, 10));

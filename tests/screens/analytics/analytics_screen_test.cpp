@@ -21,6 +21,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/analytics/analytics_screen.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "screens/analytics/charts/sales_chart.h"
 #include "screens/analytics/panels/analytics_guide_dialog.h"
 #include "screens/analytics/panels/item_ranking_dialog.h"
@@ -381,13 +382,67 @@ TEST_F(AnalyticsScreenTest, FiguresAreReadAsTheOrdersShowThemAndTotalsAddUpAsSho
     };
     for (const Case &c : std::vector<Case>{{"فروش سفارشات", "۶۸,۷۳۸"},
                                            {"فاکتورهای فروش قطعی", "۱۰۱"},
-                                           {"تخفیفات اعطا شده", "۶,۲۶۳"},
+                                           {"تخفیفات اعطا شده", "۶,۲۶۲"},
                                            {"جمع کل فروش خالص", "۶۸,۸۳۹"},
                                            {"وجه نقد", "۶۸,۷۳۸"},
                                            {"دستگاه کارتخوان", "۱۰۱"},
                                            {"جمع کل ورودی دریافتی", "۶۸,۸۳۹"}})
         EXPECT_EQ(row(*screen, QString::fromUtf8(c.row)), QString::fromUtf8(c.shown)) << c.row;
     EXPECT_EQ(screen->heroValue(), QStringLiteral("۶۸,۸۳۹"));
+}
+
+// Each order counts with the figures its own screens show, added: two cakes of 45,000 at
+// 7.25%, each paid its 41,738, read 83,476 sold, 6,524 off, 83,476 net and 83,476 in cash,
+// and rank as 83,476; three orders still open read sold what the board shows them owing.
+TEST_F(AnalyticsScreenTest, OrdersCountWithTheFiguresTheirScreensShow)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<Item, double>> orders; // one line each, and what was paid in cash
+        std::vector<std::pair<const char *, const char *>> rows;
+        const char *ranked; // the ranking's total; null: not read
+    };
+    const std::vector<Case> cases = {
+        {"two cakes paid as offered",
+         {{line("C", "Cake", 45000, 1, 7.25), 41738}, {line("C", "Cake", 45000, 1, 7.25), 41738}},
+         {{"فروش سفارشات", "۸۳,۴۷۶"}, {"تخفیفات اعطا شده", "۶,۵۲۴"}, {"جمع کل فروش خالص", "۸۳,۴۷۶"}, {"وجه نقد", "۸۳,۴۷۶"}},
+         "۸۳,۴۷۶"},
+        {"three open orders",
+         {{line("B", "Bun", 12345.5, 1), 0}, {line("R", "Roll", 12345.5, 1), 0}, {line("P", "Pie", 24690.5, 1), 0}},
+         {{"فروش سفارشات", "۴۹,۳۸۳"}, {"جمع کل فروش خالص", "۴۹,۳۸۳"}},
+         "۴۹,۳۸۳"},
+        // 12,346 × 2 less its rounding: the 24,691 the order owes.
+        {"a fractional price twice", {{line("B", "Bun", 12345.5, 2), 0}},
+         {{"فروش سفارشات", "۲۴,۶۹۱"}, {"جمع کل فروش خالص", "۲۴,۶۹۱"}}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        YurnBoxes::getOrders().clear();
+        nav.reset();
+        double owed = 0;
+        int n = 0;
+        for (const auto &[item, paid] : c.orders) {
+            QList<Payment> payments;
+            if (paid > 0)
+                payments << pay(PayMethod::cash, paid);
+            auto o = order(at(2024, 5, 10, 9 + n), {item}, payments);
+            putOrder(o, QStringLiteral("o") + QString::number(++n));
+            owed += OrderTools::roundedPayable(*o);
+        }
+        auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+        ASSERT_NE(screen, nullptr);
+        testing_store::drainEvents();
+        for (const auto &[label, shown] : c.rows)
+            EXPECT_EQ(row(*screen, QString::fromUtf8(label)), QString::fromUtf8(shown)) << label;
+        if (owed > 0) // what the board shows the open orders owing
+            EXPECT_EQ(row(*screen, QStringLiteral("فروش سفارشات")), OrderTools::amount(owed));
+        if (!c.ranked)
+            continue;
+        ItemRankingDialog *dialog = openRankingList(screen);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->totalTexts().value(2), QString::fromUtf8(c.ranked) + QLatin1Char(' ') + AppProviders::user().currency());
+        dialog->close();
+    }
 }
 
 // A period where a return takes more of a ware than was sold in it leaves that entry below

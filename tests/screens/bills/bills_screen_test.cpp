@@ -26,6 +26,7 @@
 #include "common/widgets/action_button.h"
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_alert.h"
+#include "common/txt/invoice_text_builder.h"
 #include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "common/widgets/custom_dialog.h"
@@ -1192,6 +1193,114 @@ TEST_F(BillsScreenTest, ABillPaidAsOfferedOrAsShownIsSettled)
         const QModelIndex card = list->list()->cardModel()->index(0, 0);
         EXPECT_EQ(card.data(CardRoles::TrailingTop).toString(), QStringLiteral("مانده: ") + QString::fromUtf8(c.left));
         EXPECT_EQ(card.data(CardRoles::TrailingColor).value<QColor>(), c.colour);
+    }
+}
+
+// Every row of a bill adds up to the figure beside it, the same on its line cards, its
+// line dialog, its summary and its text receipt: a cake of 45,000 at 7.25% reads 3,262
+// off and 41,738 due everywhere; 12,345.5 twice reads 12,346 × 2 → 24,692, and two lines
+// of 12,345.5 read 12,346 each under 24,692; a rounding of −1 then takes the rows to the
+// 24,691 owed, on screen and on paper.
+TEST_F(BillsScreenTest, EveryRowOfABillAddsUpToTheFigureBesideIt)
+{
+    const QString currency = QLatin1Char(' ') + AppProviders::user().currency();
+    struct Card {
+        const char *name;
+        double quantity, price, discount;
+        const char *unitPrice, *discounted, *due; // as the card shows them; discounted empty: none
+    };
+    struct Case {
+        const char *what;
+        std::vector<Card> cards;
+        const char *lines;      // the lines' island total and the summary's "جمع فاکتور / کالاها"
+        const char *discount;   // the summary's "تخفیف"
+        const char *rounding;   // empty: no rounding row
+        const char *owed;
+    };
+    const std::vector<Case> cases = {
+        {"a cake at 7.25%", {{"Cake", 1, 45000, 7.25, "۴۵,۰۰۰", "۳,۲۶۲", "۴۱,۷۳۸"}}, "۴۱,۷۳۸", "۳,۲۶۲", "", "۴۱,۷۳۸"},
+        {"12,345.5 twice", {{"Bun", 2, 12345.5, 0, "۱۲,۳۴۶", "", "۲۴,۶۹۲"}}, "۲۴,۶۹۲", "۰", "-۱", "۲۴,۶۹۱"},
+        {"two lines of 12,345.5", {{"Bun", 1, 12345.5, 0, "۱۲,۳۴۶", "", "۱۲,۳۴۶"}, {"Roll", 1, 12345.5, 0, "۱۲,۳۴۶", "", "۱۲,۳۴۶"}},
+         "۲۴,۶۹۲", "۰", "-۱", "۲۴,۶۹۱"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        nav.reset();
+        YurnBoxes::getBills().clear();
+        QList<Purchase> lines;
+        for (const Card &card : c.cards) {
+            Purchase p = line(QString::fromUtf8(card.name), card.quantity, card.price);
+            p.discount = card.discount;
+            lines << p;
+        }
+        Bill b = bill(QStringLiteral("sale"), lines);
+        b.user = customer(QStringLiteral("Ali"));
+        b.billNumber = 1;
+        const auto stored = storeBill(b);
+        navigator().open(QStringLiteral("/billListScreen"));
+        QVariantMap args;
+        args.insert(QStringLiteral("oldBill"), QVariant::fromValue(*stored));
+        auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args);
+        ASSERT_NE(editor, nullptr);
+
+        QAbstractItemModel *cards = editor->lines()->list()->cardModel();
+        ASSERT_EQ(cards->rowCount(), int(c.cards.size()));
+        for (int i = 0; i < cards->rowCount(); ++i) {
+            const Card &want = c.cards[std::size_t(i)];
+            const QModelIndex card = cards->index(i, 0);
+            EXPECT_TRUE(card.data(CardRoles::Subtitle).toString().endsWith(QStringLiteral(" × ") + QString::fromUtf8(want.unitPrice)))
+                << card.data(CardRoles::Subtitle).toString().toStdString();
+            EXPECT_EQ(card.data(CardRoles::Detail).toString(),
+                      *want.discounted ? QStringLiteral("تخفیف ") + QString::fromUtf8(want.discounted) : QString());
+            EXPECT_EQ(card.data(CardRoles::Trailing).toString(), QString::fromUtf8(want.due));
+        }
+        bool islandTotal = false;
+        for (QLabel *l : editor->lines()->findChildren<QLabel *>())
+            islandTotal = islandTotal || (l->isVisible() && l->text().endsWith(utils::listSeparator() + QString::fromUtf8(c.lines)));
+        EXPECT_TRUE(islandTotal) << "the lines' island does not show the cards' total " << c.lines;
+
+        // The summary, label by value, as it stands in the editor.
+        std::map<QString, QString> summary;
+        for (QLabel *l : editor->findChildren<QLabel *>()) {
+            if (!l->isVisible() || !l->parentWidget())
+                continue;
+            const auto pair = l->parentWidget()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+            if (pair.size() == 2 && pair.front() == l)
+                summary[l->text()] = pair.back()->text();
+        }
+        EXPECT_EQ(summary[QStringLiteral("جمع فاکتور / کالاها")], QString::fromUtf8(c.lines));
+        EXPECT_EQ(summary[QStringLiteral("تخفیف")], QString::fromUtf8(c.discount));
+        EXPECT_EQ(summary.count(QStringLiteral("گرد کردن")) ? summary[QStringLiteral("گرد کردن")] : QString(),
+                  QString::fromUtf8(c.rounding));
+        EXPECT_EQ(editor->payableLabel()->text(), QStringLiteral("قابل پرداخت / مانده:   ") + QString::fromUtf8(c.owed) + currency);
+
+        // The first line's dialog: its total is the card's.
+        walk::clickRow(walk::findRow(QString::fromUtf8(c.cards.front().name), editor->lines()));
+        WareToBillPanel *panel = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] {
+            for (auto *p : editor->window()->findChildren<WareToBillPanel *>())
+                if (p->dialog()->isVisible())
+                    panel = p;
+            return panel != nullptr;
+        }));
+        EXPECT_EQ(panel->totalLabel()->text(), QString::fromUtf8(c.cards.front().due));
+        walk::key(panel->dialog(), Qt::Key_Escape);
+        testing_store::drainEvents();
+
+        // The text receipt of the stored bill: the same figures.
+        InvoiceTextShop shop;
+        shop.currencyCode = AppProviders::user().currency();
+        const QStringList text = InvoiceTextBuilder::generate(*stored, shop, InvoiceTextOptions(), QDateTime::currentDateTime())
+                                     .split(QLatin1Char('\n'));
+        auto rowOf = [&text](const QString &label) {
+            for (const QString &l : text)
+                if (l.contains(label))
+                    return l.mid(l.indexOf(label) + label.size()).trimmed();
+            return QString();
+        };
+        EXPECT_EQ(rowOf(QStringLiteral("گرد کردن:")), *c.rounding ? QString::fromUtf8(c.rounding) + currency : QString());
+        EXPECT_EQ(rowOf(QStringLiteral("قابل پرداخت:")), QString::fromUtf8(c.owed) + currency);
+        EXPECT_EQ(rowOf(QStringLiteral("   تخفیف:")), *c.cards.front().discounted ? QString::fromUtf8(c.cards.front().discounted) + currency : QString());
     }
 }
 

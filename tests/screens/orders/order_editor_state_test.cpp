@@ -448,7 +448,8 @@ TEST_F(OrderEditorTest, QuickAddKeepsCountsOutOfTheMenu)
     EXPECT_DOUBLE_EQ(q.countOf(latte->itemId), 3);
     q.subtract(latte->itemId);
     EXPECT_DOUBLE_EQ(q.totalCount(), 2);
-    EXPECT_DOUBLE_EQ(q.totalSum(), 200);
+    EXPECT_DOUBLE_EQ(q.figures().sum, 200);
+    EXPECT_DOUBLE_EQ(q.figures().owed, 200);
     q.subtract(QStringLiteral("not chosen"));
     EXPECT_DOUBLE_EQ(q.totalCount(), 2);
     EXPECT_DOUBLE_EQ(YurnBoxes::getItem().get(latte->itemId.toStdString())->quantity, 1);

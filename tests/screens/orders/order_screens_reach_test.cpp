@@ -19,10 +19,13 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <QPlainTextEdit>
+
 #include "../shell_fixture.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/widgets/counter_text_field.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/txt/invoice_text.h"
 #include "common/widgets/custom_search_bar.h"
 #include "common/widgets/drop_list_model.h"
 #include "common/widgets/info_panel_row.h"
@@ -47,6 +50,7 @@
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "screens/orders_screen/services/order_filter.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/present_orders/present_order_screen.h"
 #include "common/pdf_grok/modern_settings_widgets/pdf_preview_page.h"
@@ -337,9 +341,9 @@ TEST_F(OrderScreensReachTest, DetailsShowTheDiscountSoTheFiguresAddUp)
 }
 
 // Quick add's chosen list reads as the order it makes: two entries of 12,345.5 show
-// 12,346 each under a total of 24,692; in the history the order's details list the same
-// sum, the rounding the lines' figures lose (−1) and what remains, and they add up to the
-// remainder on its card and in the history's sum.
+// 12,346 each, a rounding of −1 and the total the order then owes, 24,691; in the history
+// the order's details list the same sum, the same rounding and what remains, and they add
+// up to the remainder on its card and in the history's sum.
 TEST_F(OrderScreensReachTest, QuickAddsChosenListAddsUpAsTheHistoryShowsTheOrder)
 {
     storeItem(QStringLiteral("Bun"), 12345.5);
@@ -367,8 +371,12 @@ TEST_F(OrderScreensReachTest, QuickAddsChosenListAddsUpAsTheHistoryShowsTheOrder
     for (QLabel *label : quick->bottomBar()->findChildren<QLabel *>())
         if (label->text().endsWith(currency))
             total = label->text();
-    EXPECT_EQ(total, QStringLiteral("۲۴,۶۹۲") + currency);
+    EXPECT_EQ(total, QStringLiteral("۲۴,۶۹۱") + currency);
     EXPECT_DOUBLE_EQ(added, 24692);
+    auto *note = quick->bottomBar()->findChild<QLabel *>(QStringLiteral("quickSumNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("گرد کردن: -۱"));
 
     walk::clickText(QStringLiteral("افزودن به فاکتور"), quick);
     testing_store::drainEvents();
@@ -381,9 +389,127 @@ TEST_F(OrderScreensReachTest, QuickAddsChosenListAddsUpAsTheHistoryShowsTheOrder
     EXPECT_EQ(history->sumLabel()->text(), QStringLiteral("مجموع مانده: ۲۴,۶۹۱") + currency);
     clickRow(history->list(), 0);
     const auto rows = rowsOf(history->sideColumn());
-    EXPECT_EQ(rows.value(QStringLiteral("جمع کل فاکتور:")), walk::seenText(total));
+    EXPECT_EQ(rows.value(QStringLiteral("جمع کل فاکتور:")), walk::seenText(QStringLiteral("۲۴,۶۹۲") + currency));
     EXPECT_EQ(rows.value(QStringLiteral("گرد کردن:")), walk::seenText(QStringLiteral("-۱") + currency));
     EXPECT_DOUBLE_EQ(figureSum(rows), 24691);
+}
+
+// Every row of an order adds up to the figure beside it, and each figure reads the same
+// wherever it shows: a line's unit price times its count is its amount on its card, its
+// discount is what takes that to its figure due; the editor's summary, the history's
+// details and the text receipt list the same sum, discount and rounding, and they add up
+// to the same remainder. The issue's own orders: a cake at 7.25% (3,262 off, 41,738), two
+// of them (3,262 each, 6,524, a rounding of −1, 83,475), 12,345.5 twice (12,346 × 2 is
+// 24,692, a rounding of −1, 24,691) and 0.25 kg at 12,345 less 7.25% (224 off, 2,862).
+TEST_F(OrderScreensReachTest, EveryRowAddsUpToTheFigureBesideItOnScreenAndPaper)
+{
+    const QString currency = QLatin1Char(' ') + AppProviders::user().currency();
+    auto cut = [](Item l, double discount) {
+        l.discount = discount;
+        return l;
+    };
+    struct Card {
+        const char *unitPrice;
+        const char *amount;
+        const char *discount; // empty: none
+    };
+    struct Case {
+        const char *what;
+        QList<Item> lines;
+        std::vector<Card> cards;
+        const char *sum;
+        const char *discount; // empty: no row
+        double rounding;
+        const char *owed;
+    };
+    const std::vector<Case> cases = {
+        {"a cake at 7.25%", {cut(line(QStringLiteral("Cake"), 1, 45000), 7.25)}, {{"۴۵,۰۰۰", "۴۵,۰۰۰", "۳,۲۶۲"}},
+         "۴۵,۰۰۰", "۳,۲۶۲", 0, "۴۱,۷۳۸"},
+        {"two cakes at 7.25%",
+         {cut(line(QStringLiteral("Cake"), 1, 45000), 7.25), cut(line(QStringLiteral("Tart"), 1, 45000), 7.25)},
+         {{"۴۵,۰۰۰", "۴۵,۰۰۰", "۳,۲۶۲"}, {"۴۵,۰۰۰", "۴۵,۰۰۰", "۳,۲۶۲"}}, "۹۰,۰۰۰", "۶,۵۲۴", -1, "۸۳,۴۷۵"},
+        {"12,345.5 twice", {line(QStringLiteral("Bun"), 2, 12345.5)}, {{"۱۲,۳۴۶", "۲۴,۶۹۲", ""}}, "۲۴,۶۹۲", "", -1,
+         "۲۴,۶۹۱"},
+        {"a quarter kilo at 7.25%", {cut(line(QStringLiteral("Cheese"), 0.25, 12345), 7.25)},
+         {{"۱۲,۳۴۵", "۳,۰۸۶", "۲۲۴"}}, "۳,۰۸۶", "۲۲۴", 0, "۲,۸۶۲"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        YurnBoxes::getOrders().clear();
+        nav.reset();
+        auto stored = order(c.lines, 5);
+        YurnBoxes::getOrders().put(stored->orderId.toStdString(), stored);
+        const QString rounding = c.rounding != 0 ? OrderTools::amount(c.rounding) : QString();
+
+        // The editor: each card, then the summary's rows, added as a person adds them.
+        auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(stored));
+        ASSERT_NE(editor, nullptr);
+        QAbstractItemModel *cards = editor->lines()->view()->model();
+        ASSERT_EQ(cards->rowCount(), int(c.cards.size()));
+        for (int i = 0; i < cards->rowCount(); ++i) {
+            const QModelIndex card = cards->index(i, 0);
+            const Card &want = c.cards[std::size_t(i)];
+            EXPECT_TRUE(card.data(CardRoles::Subtitle).toString().endsWith(QStringLiteral(" × ") + QString::fromUtf8(want.unitPrice) + currency))
+                << card.data(CardRoles::Subtitle).toString().toStdString();
+            EXPECT_EQ(card.data(CardRoles::Trailing).toString(), QString::fromUtf8(want.amount) + currency);
+            EXPECT_EQ(card.data(CardRoles::Detail).toString(),
+                      *want.discount ? QStringLiteral("تخفیف ") + QString::fromUtf8(want.discount) : QString());
+        }
+        std::map<QString, QString> summary;
+        for (TextDataField *row : editor->summary()->findChildren<TextDataField *>())
+            if (row->isVisible())
+                summary[row->findChildren<QLabel *>().front()->text()] = row->amountText();
+        EXPECT_EQ(summary[QStringLiteral("جمع فاکتور / خرید")], QString::fromUtf8(c.sum));
+        EXPECT_EQ(summary[QStringLiteral("تخفیف")], *c.discount ? QString::fromUtf8(c.discount) : QStringLiteral("۰"));
+        EXPECT_EQ(summary.count(QStringLiteral("گرد کردن")) ? summary[QStringLiteral("گرد کردن")] : QString(), rounding);
+        EXPECT_EQ(editor->summary()->payableText(), QString::fromUtf8(c.owed));
+
+        // The history's details: the same rows, adding up to what remains.
+        auto *history = open<OrderScreen>(QStringLiteral("/order-screen"), {}, QSize(1280, 800));
+        ASSERT_NE(history, nullptr);
+        clickRow(history->list(), 0);
+        const auto rows = rowsOf(history->sideColumn());
+        EXPECT_EQ(rows.value(QStringLiteral("جمع کل فاکتور:")), walk::seenText(QString::fromUtf8(c.sum) + currency));
+        EXPECT_EQ(rows.value(QStringLiteral("تخفیف:")), *c.discount ? walk::seenText(QString::fromUtf8(c.discount) + currency) : QString());
+        EXPECT_EQ(rows.value(QStringLiteral("گرد کردن:")), c.rounding != 0 ? walk::seenText(rounding + currency) : QString());
+        EXPECT_EQ(rows.value(QStringLiteral("مانده فاکتور:")), walk::seenText(QString::fromUtf8(c.owed) + currency));
+        figureSum(rows);
+
+        // The text receipt, as the print panel opens it.
+        editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(stored));
+        ASSERT_NE(editor, nullptr);
+        walk::clickText(QStringLiteral("چاپ و پیش‌نمایش"), editor);
+        QWidget *panel = walk::find(QStringLiteral("نمایش و چاپ سفارش"));
+        ASSERT_TRUE(panel);
+        walk::clickText(QStringLiteral("نمایش متنی"), panel->window());
+        testing_store::drainEvents();
+        auto *receipt = shown<InvoiceTextPage>();
+        ASSERT_NE(receipt, nullptr);
+        const QStringList text = receipt->view()->toPlainText().split(QLatin1Char('\n'));
+        auto rowOf = [&text](const QString &label) {
+            for (const QString &l : text)
+                if (l.contains(label))
+                    return l.mid(l.indexOf(label) + label.size()).trimmed();
+            return QString();
+        };
+        EXPECT_EQ(rowOf(QStringLiteral("جمع خرید:")), QString::fromUtf8(c.sum) + currency);
+        EXPECT_EQ(rowOf(QStringLiteral("✂ تخفیف:")), *c.discount ? QString::fromUtf8(c.discount) + currency : QString());
+        EXPECT_EQ(rowOf(QStringLiteral("گرد کردن:")), c.rounding != 0 ? rounding + currency : QString());
+        EXPECT_EQ(rowOf(QStringLiteral("قابل پرداخت:")), QString::fromUtf8(c.owed) + currency);
+        QStringList lineDiscounts;
+        for (const QString &l : text)
+            if (l.startsWith(QStringLiteral("   تخفیف: ")))
+                lineDiscounts << l.mid(10);
+        QStringList cardDiscounts;
+        for (const Card &card : c.cards)
+            if (*card.discount)
+                cardDiscounts << QString::fromUtf8(card.discount) + currency;
+        EXPECT_EQ(lineDiscounts, cardDiscounts);
+        walk::key(receipt, Qt::Key_Escape);
+        testing_store::drainEvents();
+        walk::key(panel->window(), Qt::Key_Escape);
+        testing_store::drainEvents();
+    }
 }
 
 // A remainder as long as a card can hold never cuts the time the order was made at on the

@@ -351,6 +351,17 @@ TEST_F(OrderToolsTest, TheTotalsRowsAddUpToTheRemainderShown)
         {"lines with fractions", "ریال", {line("f", 1, 1000.5), line("g", 1, 1000.5)}, {}, 2002, 0, 0, 0, -1, 2001},
         {"dollars", "USD", {withRates(line("u", 1, 10.01), 33.333, 0)}, {payment(1, PayMethod::card)}, 10.01, 1, 3.34,
          0, 0, 5.67},
+        // Each line's figures add up: two cakes read 3,262 off each, 6,524 in all, and the
+        // rounding takes them to the 83,475 owed.
+        {"two cakes 7.25%", "ریال", {withRates(line("cake", 1, 45000), 7.25, 0), withRates(line("tart", 1, 45000), 7.25, 0)},
+         {}, 90000, 0, 6524, 0, -1, 83475},
+        // 12,345.5 twice: 12,346 × 2 is the line's 24,692; the rounding takes it to 24,691.
+        {"a fractional price twice", "ریال", {line("bun", 2, 12345.5)}, {}, 24692, 0, 0, 0, -1, 24691},
+        {"a quarter kilo at 7.25%", "ریال", {withRates(line("cheese", 0.25, 12345), 7.25, 0)}, {}, 3086, 0, 224, 0, 0, 2862},
+        // Change given back: card 50,000 and cash −5,000 on 45,000; the cash row keeps its
+        // sign so the rows by method add up to the remainder of 0.
+        {"change given back", "ریال", {line("c", 1, 45000)},
+         {payment(50000, PayMethod::card), payment(-5000, PayMethod::cash)}, 45000, 45000, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,12 +391,20 @@ TEST_F(OrderToolsTest, TheTotalsRowsAddUpToTheRemainderShown)
             EXPECT_DOUBLE_EQ(MoneyRule::figure(added), utils::stringToDoubleOr(OrderTools::amount(f.owed), 1e18))
                 << (byMethod ? "by method" : "one paid row");
         }
-        // One line: its card's discount and tax are the totals'.
-        if (c.lines.size() == 1) {
-            const OrderTools::LineFigures lf = OrderTools::lineFigures(c.lines.front());
-            EXPECT_DOUBLE_EQ(lf.amount, c.sum);
-            EXPECT_DOUBLE_EQ(lf.tax, c.tax);
+        // The cards add up to the totals: their amounts to the sum, their discounts (with
+        // the discount payments) to the discount, their taxes to the tax.
+        double amounts = 0, discounts = 0, taxes = 0;
+        for (const Item &l : c.lines) {
+            const OrderTools::LineFigures lf = OrderTools::lineFigures(l);
+            amounts += lf.amount;
+            discounts += lf.discount;
+            taxes += lf.tax;
+            EXPECT_DOUBLE_EQ(lf.due, lf.amount - lf.discount + lf.tax);
         }
+        EXPECT_DOUBLE_EQ(amounts, c.sum);
+        EXPECT_DOUBLE_EQ(taxes, c.tax);
+        if (o->paymentDiscount() == 0)
+            EXPECT_DOUBLE_EQ(discounts, c.discount);
     }
     utils::setCurrentCurrencySource(nullptr);
 }
@@ -409,20 +428,25 @@ TEST_F(OrderToolsTest, AnOrderSettledUnderTheEarlierRuleStaysSettled)
     cut.discount = 7.25;
     auto open = order({cut}, 2); // 41,737.5 owed, 41,737 paid: one rial still owed
     open->payments = {payment(41737, PayMethod::cash)};
-    for (const auto &o : {legacy, open}) {
+    Item weighed = line(QStringLiteral("cheese"), 0.25, 12345);
+    weighed.discount = 7.25;
+    auto byWeight = order({weighed}, 3); // 2,862.496875 owed, the 2,862 offered paid
+    byWeight->payments = {payment(2862, PayMethod::cash)};
+    for (const auto &o : {legacy, open, byWeight}) {
         o->customer = sara;
         o->orderDate = DateTimes::fromQDateTime(now);
         YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
     }
     EXPECT_EQ(OrderTools::roundedPayable(*legacy), 0.0);
     EXPECT_EQ(OrderTools::roundedPayable(*open), 1.0);
+    EXPECT_EQ(OrderTools::roundedPayable(*byWeight), 0.0);
     const auto onBoard = OrderBoardGroups::group(OrderTools::storedOrders(), now).all;
     ASSERT_EQ(onBoard.size(), 1u);
     EXPECT_EQ(onBoard.front()->orderId, open->orderId);
 
     OrderListIndex index;
     const std::vector<OrderRow> &rows = index.refresh();
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     const OrderBoardRows board = OrderBoardRows::group(rows, now);
     ASSERT_EQ(board.all.size(), 1u);
     EXPECT_EQ(board.all.front()->order()->orderId, open->orderId);
@@ -435,7 +459,7 @@ TEST_F(OrderToolsTest, AnOrderSettledUnderTheEarlierRuleStaysSettled)
     FilterProvider all;
     const QString label = OrderTools::sortLabels().first();
     for (const auto &[filter, count] : std::vector<std::pair<const FilterProvider *, std::size_t>>{
-             {&unsettled, 1u}, {&settled, 1u}, {&all, 2u}}) {
+             {&unsettled, 1u}, {&settled, 2u}, {&all, 3u}}) {
         const OrderListIndex::Shown &shown = index.shown(QStringLiteral("sara"), label, *filter, false);
         EXPECT_EQ(shown.rows->size(), count);
         // The customer's remainder in the history: the one rial of the open order.
@@ -443,6 +467,7 @@ TEST_F(OrderToolsTest, AnOrderSettledUnderTheEarlierRuleStaysSettled)
     }
     EXPECT_TRUE(OrderFilter::passes(settled, *legacy));
     EXPECT_FALSE(OrderFilter::passes(unsettled, *legacy));
+    EXPECT_TRUE(OrderFilter::passes(settled, *byWeight));
     utils::setCurrentCurrencySource(nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,9 @@
 #include "common/time/jalali_tools.h"
 #include "constants/money_rule.h"
 #include "models/bill.h"
+#include "models/bill_figures.h"
 #include "models/order.h"
+#include "models/order_totals.h"
 #include "models/payment.h"
 
 namespace {
@@ -102,18 +105,18 @@ QString wareKey(const Purchase &line)
     return id.isEmpty() ? line.wareName : id;
 }
 
-double lineAmount(const Purchase &line)
-{
-    const double gross = line.effectivePrice() * line.quantity;
-    return gross - line.discount / 100.0 * gross;
-}
-
 void addOrder(Accumulator &acc, const Order &order)
 {
     AnalyticsSummary &s = acc.s;
-    const double gross = order.itemsSum();
-    const double discounts = order.paymentDiscount() + order.itemsDiscount();
-    const double tax = order.itemsTax();
+    // The order's figures as its screens and papers show them; its rounding counts with
+    // its sum, so its net is what its rows come to. The lines rank by their figures.
+    QVarLengthArray<double, 8> lineAmounts;
+    const OrderSumming::Figures shown = OrderSumming::figures(
+        order.items, order.payments, MoneyRule::unitOf(),
+        [&lineAmounts](const Item &, const MoneyRule::Line &l) { lineAmounts.append(l.amount - l.discount); });
+    const double gross = shown.sum + shown.rounding;
+    const double discounts = shown.discount;
+    const double tax = shown.tax;
     const double net = gross - discounts;
     acc.t.orderGross += gross;
     acc.t.orderDiscounts += discounts;
@@ -136,11 +139,10 @@ void addOrder(Accumulator &acc, const Order &order)
         s.receiptPoints.append({received, date});
     acc.addUser(userKey(order.user), net);
 
+    qsizetype at = 0;
     for (const Item &line : order.items) {
         const QString key = line.itemId.isEmpty() ? line.itemName : line.itemId;
-        const double lineGross = line.quantity * line.sale;
-        const double amount = lineGross - line.discount.value_or(0.0) * 0.01 * lineGross;
-        acc.addRank(key, line.quantity, amount, [&line] {
+        acc.addRank(key, line.quantity, lineAmounts[at++], [&line] {
             ItemSaleRank entry;
             entry.name = line.itemName;
             entry.category = line.category.isEmpty() ? QStringLiteral("بدون دسته‌بندی") : line.category;
@@ -154,9 +156,16 @@ void addOrder(Accumulator &acc, const Order &order)
 void addBill(Accumulator &acc, const Bill &bill)
 {
     AnalyticsSummary &s = acc.s;
-    const double gross = bill.waresSum() + bill.servicesSum();
-    const double discounts = bill.discountSum();
-    const double tax = bill.taxSum();
+    // The bill's figures as its screens and papers show them; its rounding counts with its
+    // sum. The lines rank by their figures.
+    QVarLengthArray<double, 8> lineAmounts;
+    const BillSumming::Figures shown =
+        BillSumming::of(bill, MoneyRule::unitOf(), [&lineAmounts](const Purchase &, const MoneyRule::Line &l) {
+            lineAmounts.append(l.amount - l.discount);
+        });
+    const double gross = shown.sum + shown.rounding;
+    const double discounts = shown.discount;
+    const double tax = shown.tax;
     const double net = gross - discounts;
     const bool sale = isSaleBill(bill);
 
@@ -201,8 +210,9 @@ void addBill(Accumulator &acc, const Bill &bill)
         if (received > 0)
             s.receiptPoints.append({received, date});
         acc.addUser(counterparty, net);
+        qsizetype at = 0;
         for (const Purchase &line : bill.purchases) {
-            acc.addRank(wareKey(line), line.quantity, lineAmount(line), [&line] {
+            acc.addRank(wareKey(line), line.quantity, lineAmounts[at++], [&line] {
                 ItemSaleRank entry;
                 entry.name = line.wareName;
                 entry.category = QStringLiteral("کالا/فروش");
@@ -221,8 +231,9 @@ void addBill(Accumulator &acc, const Bill &bill)
         s.chequeTotal -= cheque;
         s.salesPoints.append({-net, date});
         acc.addUser(counterparty, -net);
+        qsizetype at = 0;
         for (const Purchase &line : bill.purchases)
-            acc.takeRank(wareKey(line), line.quantity, lineAmount(line));
+            acc.takeRank(wareKey(line), line.quantity, lineAmounts[at++]);
         ++s.returnedSalesCount;
     }
 }

@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "box/held_values.h"
+#include "constants/money_rule.h"
 #include "models/bill.h"
+#include "models/bill_figures.h"
 #include "models/encoded_bill.h"
 #include "models/encoded_order.h"
 #include "models/encoded_payment.h"
@@ -658,12 +660,13 @@ struct OrderPart {
     struct Line {
         Text key; // the ranking entry: the item id, or the name when there is none
         double quantity = 0;
-        double amount = 0;
+        OrderTotals::ByUnit amount{}; // its figure less its discount, in each unit
     };
     std::int64_t at = 0;    // the order date
     std::int64_t first = 0; // the earliest and latest dates, payments' included
     std::int64_t last = 0;
-    double gross = 0, discounts = 0, tax = 0, cash = 0, pos = 0, card = 0, cheque = 0;
+    std::array<OrderTotals::Shown, 2> shown{}; // the order's figures, in each unit
+    double cash = 0, pos = 0, card = 0, cheque = 0;
     std::optional<Text> user; // the staff user's name; none without a user
     QVarLengthArray<Line, 8> lines;
 };
@@ -673,7 +676,7 @@ OrderPart<const QString *> orderPart(const Order &order)
 {
     OrderPart<const QString *> part;
     OrderSumming::sum(part, DateTimes::micros(order.orderDate), order.items, order.payments,
-                      [&part](const Item &line, double quantity, double amount) {
+                      [&part](const Item &line, double quantity, const OrderTotals::ByUnit &amount) {
                           part.lines.append({line.itemId.isEmpty() ? &line.itemName : &line.itemId, quantity, amount});
                       });
     if (order.user)
@@ -687,9 +690,7 @@ void partOf(OrderPart<HashedBytes> &part, const OrderTotals &t)
     part.at = t.at;
     part.first = t.first;
     part.last = t.last;
-    part.gross = t.gross;
-    part.discounts = t.discounts;
-    part.tax = t.tax;
+    part.shown = t.shown;
     part.cash = t.cash;
     part.pos = t.pos;
     part.card = t.card;
@@ -707,7 +708,7 @@ void sumOrder(OrderPart<HashedBytes> &part, const EncodedOrder &order)
 {
     part.lines.clear();
     OrderSumming::sum(part, order.orderMicros, order.items, order.payments,
-                      [&part](const EncodedOrder::Line &line, double quantity, double amount) {
+                      [&part](const EncodedOrder::Line &line, double quantity, const OrderTotals::ByUnit &amount) {
                           part.lines.append({HashedBytes(line.itemId.empty() ? line.itemName : line.itemId), quantity, amount});
                       });
     if (order.userName)
@@ -759,6 +760,9 @@ struct AnalyticsLedger::Impl {
     mutable BulkMemory memory{BulkMemory::kGrain};
     Records orders{orderKind, &memory}, bills{billKind, &memory}, expenses{expenseKind, &memory};
     std::map<int, Day> days;
+    // The unit the days' figures are summed in: the shop currency's, set on the main
+    // thread before any summing (useUnit).
+    MoneyRule::Unit unit = MoneyRule::Unit::whole;
     // Records put with no box to read them from again (putOrder and the others, not the
     // boxes' changes), by their entries.
     QHash<const Entry *, std::shared_ptr<const void>> kept;
@@ -914,15 +918,18 @@ struct AnalyticsLedger::Impl {
         c.last = part.last;
         c.day = dayOf(c.at);
         RecordFigures &f = c.figures;
-        f[orderGross] = part.gross;
-        f[orderDiscounts] = part.discounts;
-        f[orderTax] = part.tax;
+        // The order's figures as its screens and papers show them, in the unit summed in;
+        // its rounding counts with its sum, so its net is what its rows come to.
+        const OrderTotals::Shown &shown = part.shown[OrderTotals::indexOf(unit)];
+        f[orderGross] = shown.sum + shown.rounding;
+        f[orderDiscounts] = shown.discounts;
+        f[orderTax] = shown.tax;
         f[cash] = part.cash;
         f[pos] = part.pos;
         f[card] = part.card;
         f[cheque] = part.cheque;
         c.salesPoint = true;
-        c.sales = part.gross - part.discounts;
+        c.sales = shown.sum + shown.rounding - shown.discounts;
         c.receipts = part.cash + part.pos + part.card + part.cheque;
         c.user = userOf(part.user);
         c.userAmount = c.sales;
@@ -930,7 +937,7 @@ struct AnalyticsLedger::Impl {
         c.lines.reserve(std::size_t(part.lines.size()));
         int i = 0;
         for (const auto &line : part.lines)
-            c.lines.push_back({rankOf(line.key), i++, line.quantity, line.amount});
+            c.lines.push_back({rankOf(line.key), i++, line.quantity, line.amount[OrderTotals::indexOf(unit)]});
         return c;
     }
 
@@ -966,8 +973,15 @@ struct AnalyticsLedger::Impl {
         c.first = c.last = c.at = at;
         c.day = dayOf(c.first);
         RecordFigures &f = c.figures;
-        const double gross = bill.waresSum() + bill.servicesSum();
-        const double discounts = bill.discountSum();
+        // The bill's figures as its screens and papers show them, in the unit summed in;
+        // its rounding counts with its sum. The lines rank by their figures.
+        QVarLengthArray<double, 8> lineAmounts;
+        const BillSumming::Figures shown =
+            BillSumming::of(bill, unit, [&lineAmounts](const auto &, const MoneyRule::Line &l) {
+                lineAmounts.append(l.amount - l.discount);
+            });
+        const double gross = shown.sum + shown.rounding;
+        const double discounts = shown.discount;
         const double net = gross - discounts;
         if (preBill) {
             f[sale ? preSaleAmount : preCostAmount] = net;
@@ -984,7 +998,7 @@ struct AnalyticsLedger::Impl {
         const double sign = returned ? -1 : 1;
         f[returned ? returnedSaleGross : saleGross] = gross;
         f[returned ? returnedSaleDiscounts : saleDiscounts] = discounts;
-        f[returned ? returnedSaleTax : saleTax] = bill.taxSum();
+        f[returned ? returnedSaleTax : saleTax] = shown.tax;
         f[cash] = sign * bill.cashSum();
         f[pos] = sign * bill.atmSum();
         f[card] = sign * bill.cardSum();
@@ -1001,8 +1015,8 @@ struct AnalyticsLedger::Impl {
         c.lines.reserve(std::size_t(purchases.size()));
         int i = 0;
         for (const auto &line : purchases) {
-            const double lineGross = line.effectivePrice() * line.quantity;
-            c.lines.push_back({rankOf(keyOf(line)), i++, line.quantity, lineGross - line.discount / 100.0 * lineGross});
+            c.lines.push_back({rankOf(keyOf(line)), i, line.quantity, lineAmounts[i]});
+            ++i;
         }
         return c;
     }
@@ -1420,6 +1434,17 @@ struct AnalyticsLedger::Impl {
         return entry;
     }
 
+    // Sums every day again when the shop's currency counts in another unit than the
+    // days were summed in.
+    void useUnit(MoneyRule::Unit now)
+    {
+        if (now == unit)
+            return;
+        unit = now;
+        for (auto &[number, day] : days)
+            day.dirty = true;
+    }
+
     AnalyticsSummary summary(int firstDay, int lastDay)
     {
         AnalyticsSummary s;
@@ -1779,6 +1804,7 @@ std::size_t AnalyticsLedger::recordCount() const { return d->orders.size() + d->
 bool AnalyticsLedger::followStore()
 {
     clear();
+    d->unit = MoneyRule::unitOf(); // the days read now are summed in it
     yurn::Box<Order> orders = YurnBoxes::getOrders();
     yurn::Box<Bill> bills = YurnBoxes::getBills();
     yurn::Box<Payment> expenses = YurnBoxes::getExpenses();
@@ -1903,6 +1929,7 @@ AnalyticsLedger &AnalyticsLedger::shared()
 
 AnalyticsSummary AnalyticsLedger::summary(const ReportPeriod &period) const
 {
+    d->useUnit(MoneyRule::unitOf());
     const bool wholeDays = period.start.isValid() && period.end.isValid()
                            && period.start == period.start.date().startOfDay()
                            && period.end == period.end.date().startOfDay();

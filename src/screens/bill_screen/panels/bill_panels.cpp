@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "common/img/invoice_img.h"
+#include "common/pdf/invoice_figures.h"
 #include "common/time/jalali_tools.h"
 #include "common/txt/invoice_text.h"
 #include "common/widgets/custom_dialog.h"
@@ -330,8 +331,11 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
     card(QStringLiteral("تاریخ ثبت"), BillTexts::date(std::optional<DateTime>(bill.billDate)));
     card(QStringLiteral("تاریخ اصلاح"), BillTexts::date(bill.modifiedDate));
     card(QStringLiteral("تعداد کالا"), utils::showCount(bill.purchases.size()));
-    card(QStringLiteral("پرداختی"), MoneyRule::text(bill.paymentsSum()));
-    card(QStringLiteral("جمع خرید"), MoneyRule::text(bill.purchasesSum()));
+    const InvoiceFigures figures(bill, bill.purchases, QString());
+    card(QStringLiteral("پرداختی"), MoneyRule::text(figures.paid));
+    card(QStringLiteral("جمع خرید"), MoneyRule::text(figures.purchases));
+    if (figures.rounding != 0)
+        card(QStringLiteral("گرد کردن"), MoneyRule::text(figures.rounding));
     if (bill.dueDate)
         card(QStringLiteral("تسویه"), BillTexts::date(bill.dueDate));
     col->addWidget(cards);

@@ -144,21 +144,23 @@ void BillLinesIsland::setLines(const QList<Purchase> &lines, bool showRefresh)
     QList<CardRow> rows;
     for (int i = 0; i < lines.size(); ++i) {
         const Purchase &p = lines[i];
-        total += p.allSum();
+        // The line's figures, as the bill's summary and its papers add them.
+        const MoneyRule::Line f = p.figures();
+        total += f.due;
         const bool negative = p.effectivePrice() * p.quantity < 0;
         const QColor colour = negative ? kRed : kIndigo;
         CardRow r;
         r.badge = utils::toPersianDigits(QString::number(i + 1));
         r.title = p.wareName;
         r.subtitle = count(p.quantity) + QLatin1Char(' ') + translators::unitTranslate(this, p.unit) +
-                     QStringLiteral(" × ") + MoneyRule::text(p.price);
+                     QStringLiteral(" × ") + MoneyRule::text(f.unitPrice);
         QStringList extra;
         if (p.discount > 0)
-            extra << QStringLiteral("تخفیف ") + MoneyRule::text(p.discountSum());
+            extra << QStringLiteral("تخفیف ") + MoneyRule::text(f.discount);
         if (p.tax > 0)
-            extra << QStringLiteral("مالیات ") + MoneyRule::text(p.taxSum());
+            extra << QStringLiteral("مالیات ") + MoneyRule::text(f.tax);
         r.detail = extra.join(QStringLiteral("  "));
-        r.trailing = MoneyRule::text(p.allSum());
+        r.trailing = MoneyRule::text(f.due);
         r.trailingColor = colour;
         r.strip = colour;
         r.actions = {QStringLiteral("delete")};

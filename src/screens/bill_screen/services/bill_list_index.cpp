@@ -20,23 +20,6 @@ using namespace EncodedReading;
 
 QString textOf(std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); }
 
-// Bill::purchasesSum of a bill read from its bytes, summed in the same order.
-double dueOf(const EncodedBill &b)
-{
-    double purchases = 0;
-    for (const EncodedBill::Line &p : b.purchases) {
-        const double sum = p.effectivePrice() * p.quantity;
-        purchases += sum - p.discount / 100 * sum + p.tax / 100 * sum;
-    }
-    return purchases + b.servicesSum();
-}
-
-// Bill::paidSum of a bill read from its bytes, summed in the same order.
-double paidOf(const EncodedBill &b)
-{
-    return b.atmSum() + b.cashSum() + b.chequeSum() + b.cardSum() + b.methodSum(PayMethod::discount);
-}
-
 // The counterparty's name and last name from the user record of field 15.
 bool readUser(yurn::EncodedFields &f, QString &name, QString &lastName)
 {
@@ -77,8 +60,8 @@ bool readRow(const yurn::Key &key, const yurn::HeldValue &v, BillListRow &row)
     row.preBill = sums.preBill.value_or(false);
     row.returned = sums.isReturned.value_or(false);
     row.billMicros = sums.billMicros;
-    row.due = dueOf(sums);
-    row.paid = paidOf(sums);
+    row.due = sums.purchasesSum();
+    row.paid = sums.paidSum();
     QString name, lastName;
     bool ok = true, hasModified = false;
     try {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/time/clock.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "screens/items_screen/services/item_tools.h"
 #include "services/yurn_boxes.h"
@@ -105,12 +106,16 @@ void BillLineDraft::choosePrice(double price) { priceText = priceFieldText(price
 
 double BillLineDraft::itemTotal() const
 {
-    double t = number(priceText) * number(quantityText);
-    if (!isCost_ && returnLine_)
-        t = -std::abs(t);
+    // The line's figure as its card and the papers show it (Purchase::figures).
+    double price = number(priceText);
+    double quantity = number(quantityText);
+    if (!isCost_ && returnLine_) {
+        price = -std::abs(price);
+        quantity = std::abs(quantity);
+    }
     if (isCost_)
-        return t;
-    return t - (number(discountText) / 100.0) * t + t * (number(taxText) / 100.0);
+        return MoneyRule::line(price, quantity, 0, 0).amount;
+    return MoneyRule::line(price, quantity, number(discountText), number(taxText)).due;
 }
 
 std::optional<Purchase> BillLineDraft::save()

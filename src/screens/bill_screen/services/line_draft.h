@@ -54,8 +54,9 @@ public:
     QList<PriceOption> priceOptions() const;
     void choosePrice(double price);
 
-    // The total shown at the foot: price × quantity, negative for a returned line; on a
-    // sale bill less the discount and plus the tax.
+    // The total shown at the foot, a figure as the line's card shows it (MoneyRule::line):
+    // price × quantity, negative for a returned line; on a sale bill less the discount and
+    // plus the tax.
     double itemTotal() const;
 
     // Writes the form into the line and gives it back; none while the price is empty.

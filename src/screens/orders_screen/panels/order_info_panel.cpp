@@ -84,7 +84,8 @@ OrderInfoView::OrderInfoView(std::shared_ptr<Order> order, Look look, QWidget *p
         nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         nameLabel->setMinimumWidth(60);
         row->addWidget(nameLabel, 1);
-        auto *amount = text(desktop ? OrderTools::amount(l.sale * l.quantity) : OrderTools::money(l.sale * l.quantity), this);
+        const double figure = OrderTools::lineFigures(l).amount;
+        auto *amount = text(desktop ? OrderTools::amount(figure) : OrderTools::money(figure), this);
         amount->setWordWrap(false);
         row->addWidget(amount, 0, Qt::AlignTop);
         col->addLayout(row);

@@ -95,7 +95,9 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || at < 0 || at >= m_state->lines().size())
         return {};
     const Item &l = m_state->lines()[at];
-    const double amount = l.quantity * l.sale;
+    // The line's figures: its unit price times its count is its amount, as the summary and
+    // the papers add them.
+    const OrderTools::LineFigures f = OrderTools::lineFigures(l);
     switch (role) {
     case Qt::DisplayRole:
         return l.itemName;
@@ -103,11 +105,10 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
         // The name as typed, its own direction kept apart from the Persian card around it.
         return BidiText::persianLine(BidiText::isolate(l.itemName));
     case CardRoles::Subtitle:
-        return OrderTools::count(l.quantity) + QLatin1Char(' ') + l.unit + QStringLiteral(" × ") + OrderTools::money(l.sale);
+        return OrderTools::count(l.quantity) + QLatin1Char(' ') + l.unit + QStringLiteral(" × ") + OrderTools::money(f.unitPrice);
     case CardRoles::Detail: {
         QStringList parts;
         // What the discount takes off and the tax adds to the line's figure.
-        const OrderTools::LineFigures f = OrderTools::lineFigures(l);
         if (l.discount.value_or(0) > 0)
             parts << QStringLiteral("تخفیف ") + OrderTools::amount(f.discount);
         if (l.tax.value_or(0) > 0)
@@ -115,7 +116,7 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
         return parts.join(QStringLiteral("  "));
     }
     case CardRoles::Trailing:
-        return OrderTools::money(amount);
+        return OrderTools::money(f.amount);
     case CardRoles::Badge:
         return persian(QString::number(at + 1));
     case CardRoles::Actions:

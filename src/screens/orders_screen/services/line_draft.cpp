@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/time/clock.h"
+#include "constants/money_rule.h"
 #include "constants/typed_number.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
@@ -152,8 +153,8 @@ void LineDraft::choosePrice(const PriceOption &option)
 
 double LineDraft::total() const
 {
-    const double a = number(priceText) * number(quantityText);
-    return a - (number(discountText) / 100) * a + a * (number(taxText) / 100);
+    // The line's figure as its card and the papers show it (OrderTools::lineFigures).
+    return MoneyRule::line(number(priceText), number(quantityText), number(discountText), number(taxText)).due;
 }
 
 std::variant<Item, QString> LineDraft::save() const

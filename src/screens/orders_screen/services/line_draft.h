@@ -53,7 +53,8 @@ public:
     QList<PriceOption> priceOptions() const;
     void choosePrice(const PriceOption &option);
 
-    // price × quantity less the discount percent plus the tax percent.
+    // The line's figure due (MoneyRule::line): price × quantity less the discount percent
+    // plus the tax percent, as the line's card and the papers show it.
     double total() const;
 
     // The line, or the message that says why there is none: a missing price or name, a

@@ -137,63 +137,29 @@ double OrderTools::owed(double payable, double paid, const QString &currency)
 
 OrderTools::LineFigures OrderTools::lineFigures(const Item &line)
 {
-    using MoneyRule::figure;
-    const QString currency = utils::currentCurrency();
-    // The sums as Order::itemsDiscount and itemsTax take them, line by line.
-    const double gross = line.quantity * line.sale;
-    const double afterDiscount = gross - (line.discount.value_or(0) * 0.01) * (line.quantity * line.sale);
-    const double due = afterDiscount + (line.tax.value_or(0) * 0.01) * (line.quantity * line.sale);
-    LineFigures f;
-    f.amount = figure(gross, currency);
-    f.discount = figure(f.amount - figure(afterDiscount, currency), currency);
-    f.tax = figure(figure(due, currency) - figure(afterDiscount, currency), currency);
-    return f;
+    return MoneyRule::line(line.sale, line.quantity, line.discount.value_or(0), line.tax.value_or(0),
+                           utils::currentCurrency());
 }
 
-namespace {
-
-// The figures of an order or of the editor's state: both give the same sums by the same
-// names, summed in list order.
-template <class Source>
-OrderTools::Figures figuresOf(const Source &o, const QList<Item> &lines)
+OrderTools::Figures OrderTools::figures(const Order &order)
 {
-    using MoneyRule::figure;
-    const QString currency = utils::currentCurrency();
-    OrderTools::Figures f;
-    double listed = 0;
-    for (const Item &line : lines)
-        listed += OrderTools::lineFigures(line).amount;
-    f.sum = figure(listed, currency);
-    const double gross = o.itemsSum();
-    const double afterDiscount = gross - o.itemsDiscount();
-    const double paidAll = o.paymentSum();
-    const double payable = o.payable();
-    f.cash = figure(o.cashSum(), currency);
-    f.atm = figure(o.atmSum(), currency);
-    f.card = figure(o.cardSum(), currency);
-    const double rest = paidAll - o.paymentDiscount() - o.cashSum() - o.atmSum() - o.cardSum();
-    f.paid = figure(f.cash + f.atm + f.card + figure(rest, currency), currency);
-    // A payment of the discount kind is counted once: in the discount, not in paid.
-    const double lineDiscount = figure(gross, currency) - figure(afterDiscount, currency);
-    f.discount = figure(lineDiscount + figure(paidAll, currency) - f.paid, currency);
-    f.tax = figure(figure(payable + paidAll, currency) - figure(afterDiscount, currency), currency);
-    f.owed = OrderTools::owed(payable, paidAll, currency);
-    f.rounding = figure(figure(gross, currency) - f.sum, currency);
-    return f;
+    return OrderSumming::figures(order.items, order.payments, MoneyRule::unitOf(), [](const Item &, const LineFigures &) {});
 }
 
-} // namespace
-
-OrderTools::Figures OrderTools::figures(const Order &order) { return figuresOf(order, order.items); }
-
-OrderTools::Figures OrderTools::figures(const OrderEditorState &state) { return figuresOf(state, state.lines()); }
+OrderTools::Figures OrderTools::figures(const OrderEditorState &state)
+{
+    return OrderSumming::figures(state.lines(), state.payments(), MoneyRule::unitOf(),
+                                 [](const Item &, const LineFigures &) {});
+}
 
 QList<OrderTools::TotalRow> OrderTools::totalRows(const Order &order, bool byMethod)
 {
     const Figures f = figures(order);
     QList<TotalRow> rows{{QStringLiteral("جمع کل فاکتور:"), f.sum}};
+    // A row that is 0 is left out; one below 0 (cash given back as change) stands with its
+    // sign, so the rows still add up to the remainder.
     auto add = [&rows](const QString &title, double amount) {
-        if (amount > 0)
+        if (amount != 0)
             rows.append({title, amount});
     };
     if (byMethod) {
@@ -206,8 +172,7 @@ QList<OrderTools::TotalRow> OrderTools::totalRows(const Order &order, bool byMet
     }
     add(QStringLiteral("تخفیف:"), f.discount);
     add(QStringLiteral("مالیات:"), f.tax);
-    if (f.rounding != 0)
-        rows.append({QStringLiteral("گرد کردن:"), f.rounding});
+    add(QStringLiteral("گرد کردن:"), f.rounding);
     return rows;
 }
 

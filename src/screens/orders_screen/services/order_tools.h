@@ -15,8 +15,10 @@
 #include <optional>
 #include <vector>
 
+#include "constants/money_rule.h"
 #include "models/item.h"
 #include "models/order.h"
+#include "models/order_totals.h"
 #include "models/raw_ware.h"
 
 class OrderEditorState;
@@ -78,39 +80,22 @@ public:
     // type names take-away.
     static bool isTakeaway(const Order &order);
 
-    // A line's figures as its card shows them: its amount (quantity × sale), what its
-    // discount takes off that figure and what its tax adds to the figure after the
-    // discount, so the amount less the discount plus the tax is the line's figure due.
-    struct LineFigures {
-        double amount = 0;
-        double discount = 0;
-        double tax = 0;
-    };
+    // A line's figures as its card, the papers and the analytics show them: MoneyRule::line
+    // of its sale, quantity, discount and tax in the shop currency.
+    using LineFigures = MoneyRule::Line;
     static LineFigures lineFigures(const Item &line);
 
-    // An order's totals as shown, each a figure (MoneyRule), so that they add up as a
-    // reader adds them: sum − paid − discount + tax + rounding = owed (roundedPayable).
-    // The sum is the lines' amounts as listed; paid is every payment but those of the
-    // discount kind, which count once, in the discount with the lines' discounts; the
-    // discount takes off and the tax adds what they change of the figure due; rounding is
-    // what the lines' figures lose to their last digit against their sum's (0 unless a
-    // line's amount has a fraction). cash, atm and card are parts of paid.
-    struct Figures {
-        double sum = 0;
-        double paid = 0;
-        double cash = 0;
-        double atm = 0;
-        double card = 0;
-        double discount = 0;
-        double tax = 0;
-        double rounding = 0;
-        double owed = 0;
-    };
+    // An order's totals as shown, each a figure in the shop currency
+    // (OrderSumming::figures), so that they add up as a reader adds them:
+    // sum − paid − discount + tax + rounding = owed (roundedPayable). The sum, the lines'
+    // discounts and the tax add the lines' figures (lineFigures), as their cards show
+    // them; rounding is what those differ by from the figure owed.
+    using Figures = OrderSumming::Figures;
     static Figures figures(const Order &order);
     static Figures figures(const OrderEditorState &state);
 
-    // The rows of an order's totals, each a figure above 0 (rounding: not 0) of
-    // figures(): the lines' sum, the payments (each kind apart when `byMethod`, else one
+    // The rows of an order's totals, each a figure of figures() that is not 0 (a payment
+    // row below 0, cash given back as change, keeps its sign): the lines' sum, the payments (each kind apart when `byMethod`, else one
     // paid row), the discount (discount payments and the lines' own discounts), the
     // lines' tax and the rounding. The sum less the payments and the discount plus the
     // tax and the rounding is the remainder shown.

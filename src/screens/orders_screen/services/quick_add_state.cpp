@@ -1,6 +1,5 @@
 #include "screens/orders_screen/services/quick_add_state.h"
 
-#include "constants/money_rule.h"
 
 int QuickAddState::indexOf(const QString &itemId) const
 {
@@ -59,10 +58,9 @@ double QuickAddState::totalCount() const
     return n;
 }
 
-double QuickAddState::totalSum() const
+OrderTools::Figures QuickAddState::figures() const
 {
-    double s = 0;
-    for (const Item &e : entries_)
-        s += MoneyRule::figure(e.quantity * e.sale);
-    return MoneyRule::figure(s);
+    Order asOrder;
+    asOrder.items = entries_;
+    return OrderTools::figures(asOrder);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "models/item.h"
+#include "screens/orders_screen/services/order_tools.h"
 
 class QuickAddState {
 public:
@@ -21,9 +22,10 @@ public:
     bool isEmpty() const { return entries_.isEmpty(); }
     double countOf(const QString &itemId) const;
     double totalCount() const;
-    // The entries' amounts as their cards show them (each count × price a figure,
-    // MoneyRule), added: the total reads as the entries add up.
-    double totalSum() const;
+    // The figures of an order of the entries alone (OrderTools::figures): the entries'
+    // amounts as their cards show them (OrderTools::lineFigures) add up to its sum, and its
+    // owed is what they come to, the figure the order's band then adds for them.
+    OrderTools::Figures figures() const;
     // The entries in order of first addition, each a copy of the menu item carrying its
     // count as quantity and its active price as sale.
     const QList<Item> &entries() const { return entries_; }
