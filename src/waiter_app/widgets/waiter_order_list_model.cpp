@@ -6,6 +6,7 @@
 #include "constants/utils.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/kept_order.h"
+#include "services/lan/staff_names.h"
 #include "waiter_app/services/waiter_order_saver.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 
@@ -17,18 +18,23 @@ void WaiterOrderListModel::setPacks(const std::vector<Pack> &packs)
     m_states.clear();
     m_waits.clear();
     m_tillHeld.clear();
+    m_tillDeleted.clear();
     const ClientProvider &client = ClientProvider::instance();
     std::vector<std::shared_ptr<Order>> orders;
     for (const Pack &p : packs) {
         auto order = std::make_shared<Order>(KeptOrder::shownOrder(p).value_or(Order()));
-        // An order without a user goes out as the device's waiter.
+        // An order without a user goes out as the device's waiter, named as the till names him.
         if (!order->orderId.isEmpty())
             order->user = WaiterOrderSaver::sender(order->user, p);
-        // An edit not stored keeps the number of the till's copy beside it.
-        const std::optional<Order> till = KeptOrder::holdsEdit(p) ? KeptOrder::tillCopy(p) : std::nullopt;
-        if (till && till->billNumber)
-            order->billNumber = till->billNumber;
-        m_tillHeld.push_back(till && till->billNumber);
+        if (order->user)
+            order->user->name = StaffNames::shown(*order->user);
+        // An edit not stored keeps the number the till gave its order, deleted since or not.
+        const bool edit = KeptOrder::holdsEdit(p);
+        const std::optional<std::int64_t> heard = edit ? KeptOrder::heardNumber(p) : std::nullopt;
+        if (heard)
+            order->billNumber = heard;
+        m_tillHeld.push_back(heard.has_value());
+        m_tillDeleted.push_back(edit && KeptOrder::tillDeleted(p));
         orders.push_back(order);
         const bool awaiting = client.isAwaiting(p.packId);
         m_states.push_back(PackTools::liveState(p, awaiting, client.passedOver(p.packId)));
@@ -105,6 +111,7 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
     // The till holds it under another waiter than the device's now: whose it is, and how
     // to send it.
     const std::optional<QString> owner = state == PackTools::OrderState::notSent || state == PackTools::OrderState::refused
+                                                     || state == PackTools::OrderState::unconfirmed
                                              ? WaiterOrderSaver::ownerOf(pack)
                                              : std::nullopt;
     switch (state) {
@@ -128,7 +135,8 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
         return PackTools::unaskedNote(order && order->user ? order->user->userName.value_or(QString()) : QString());
     }
     case PackTools::OrderState::unconfirmed:
-        return PackTools::resendSafeText();
+        // Sent as another waiter: the till may hold it under him, and only he sends it.
+        return owner ? PackTools::sentAsNote(*owner) : PackTools::resendSafeText();
     case PackTools::OrderState::pending:
         return checkWait ? PackTools::checkWaitText(*checkWait) : QString();
     case PackTools::OrderState::confirmed:
@@ -206,8 +214,8 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
     }
     case CardRoles::Trailing:
     case CardRoles::TrailingColor:
-        // The till deleted it: nothing is owed on it.
-        if (state == PackTools::OrderState::deleted)
+        // The till deleted it: nothing is owed on it, whatever edit the device holds.
+        if (state == PackTools::OrderState::deleted || m_tillDeleted[size_t(index.row())])
             return QVariant();
         break;
     case CardRoles::Strip:
