@@ -907,6 +907,10 @@ TEST_F(WaiterOneCopyWalkTest, AnOrderRefusedForAnAmountReadsRefusedWithTheTillsR
     testing_store::drainEvents();
     const QString id = o.orderId;
     auto expectRefused = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            return !ClientProvider::instance().isAwaiting(id)
+                   && home()->model()->index(rowOf(id)).data(CardRoles::Status).toString() == PackTools::refusedText();
+        }, 8000)) << cardOf(id).toStdString();
         const QModelIndex card = home()->model()->index(rowOf(id));
         EXPECT_EQ(card.data(CardRoles::Status).toString(), PackTools::refusedText());
         const QString text = cardOf(id);
@@ -921,8 +925,7 @@ TEST_F(WaiterOneCopyWalkTest, AnOrderRefusedForAnAmountReadsRefusedWithTheTillsR
         ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
         ASSERT_NE(editor(), nullptr);
         walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
-        ASSERT_TRUE(waitUntil([&] { return home() && cardOf(id).contains(PackTools::refusedText()); }, 8000)) << cardOf(id).toStdString();
-        ASSERT_TRUE(waitUntil([&] { return !ClientProvider::instance().isAwaiting(id); }, 8000));
+        ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 8000));
         expectRefused();
     }
     ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
