@@ -35,6 +35,7 @@
 #include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
 #include "services/lan/server_order_desk.h"
+#include "services/lan/staff_names.h"
 #include "services/yurn_boxes.h"
 #include "waiter_app/panels/waiter_login_panel.h"
 #include "waiter_app/services/waiter_order_saver.h"
@@ -242,11 +243,10 @@ void WaiterAddOrderScreen::refreshHeader()
         // Unread: shown as never sent.
     }
     const std::optional<User> user = WaiterOrderSaver::sender(m_state->user(), kept);
-    QString name = user ? user->name : QString();
-    if (user && name.trimmed().isEmpty())
-        name = user->userName.value_or(QString());
+    const QString name = user ? StaffNames::shown(*user) : QString();
     m_user->setText(QStringLiteral("کاربر: ") + (name.trimmed().isEmpty() ? QStringLiteral("نامشخص") : name));
-    const std::optional<std::int64_t> number = confirmedNumber();
+    // The number the till gave the order, kept through an edit not stored yet.
+    const std::optional<std::int64_t> number = kept ? KeptOrder::heardNumber(*kept) : std::nullopt;
     m_number->setValue(number ? utils::toPersianDigits(QString::number(*number)) : afterConfirmationText());
     m_orderDate->setValue(JalaliTools::formatDigits(m_state->orderDate().date()));
     m_dueDate->setValue(JalaliTools::formatDigits(m_state->dueDate().date()));

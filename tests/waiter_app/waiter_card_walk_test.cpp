@@ -16,6 +16,7 @@
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
+#include "services/lan/kept_order.h"
 #include "services/stocked_save/stocked_save.h"
 #include "waiter_app/panels/waiter_side_bar_panel.h"
 
@@ -48,13 +49,6 @@ protected:
         auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
         ASSERT_NE(editor, nullptr);
         walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
-    }
-    QString numberShown(WaiterAddOrderScreen *editor)
-    {
-        for (auto *b : editor->findChildren<TitleButton *>())
-            if (b->findChild<QLabel *>() && b->findChild<QLabel *>()->text().contains(QStringLiteral("شماره فاکتور")))
-                return b->valueButton()->text();
-        return QString();
     }
 };
 
@@ -665,4 +659,91 @@ TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresI
     ASSERT_GT(hash, 0);
     ASSERT_GT(one, hash);
     EXPECT_LT(bidi_layout::drawnAt(told, hash, QApplication::font()), bidi_layout::drawnAt(told, one, QApplication::font())) << "the number reads \"۱#\"";
+}
+
+// Every state a card can be in, with the device's waiter ali and orders of his and of reza:
+// each card's note is drawn whole under it in a narrow window, its mark says where it
+// stands, only ali's own order cut off says a resend is safe, and another waiter's names
+// him; an edit beside the till's word that it deleted the order keeps the till's number
+// and owes nothing.
+TEST_F(WaiterCardWalkTest, EveryCardsNoteIsReadWholeAndSaysWhoseItIs)
+{
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"), {}, QSize(400, 800)), nullptr);
+    setWaiterName();
+    User reza;
+    reza.userId = QStringLiteral("r1");
+    reza.userName = QStringLiteral("reza");
+    reza.name = QStringLiteral("reza");
+    const QString amountRefusal = QStringLiteral("صندوق این سفارش را نپذیرفت: «قیمت فروش» سطر ۲ (لاته) پذیرفته نیست؛ "
+                                                 "باید از ۰ تا ۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰ باشد");
+    struct Case {
+        const char *id;
+        bool rezas;
+        bool checked;
+        QString message;
+        int tillSide; // 0 none, 1 the till's copy beside, 2 the till deleted it
+        QString mark;
+        QString note; // a part of the note
+    };
+    const QList<Case> cases = {
+        {"notSent", false, false, PackTools::notSentText(), 0, PackTools::notSentText(), PackTools::notSentNote()},
+        {"notSentRezas", true, false, PackTools::notSentText(), 1, PackTools::notSentText(), PackTools::ownerNote(QStringLiteral("reza"))},
+        {"cutOff", false, false, PackTools::sentText(), 0, PackTools::unconfirmedText(), PackTools::resendSafeText()},
+        {"cutOffRezas", true, false, PackTools::sentText(), 0, PackTools::unconfirmedText(), PackTools::sentAsNote(QStringLiteral("reza"))},
+        {"passwordRefused", false, false, PackTools::rejectionText(), 0, PackTools::refusedText(), PackTools::wrongCredentialText()},
+        {"amountRefused", false, false, amountRefusal, 0, PackTools::refusedText(), amountRefusal},
+        {"anothersAtTill", true, false, PackTools::otherOwnerText(), 0, PackTools::refusedText(), PackTools::ownerNote(QStringLiteral("reza"))},
+        {"changedAtTill", false, true, PackTools::tillChangedText(), 0, PackTools::confirmedText(), PackTools::tillChangedText()},
+        {"outdated", false, true, PackTools::outdatedText(), 0, PackTools::outdatedChipText(), PackTools::outdatedText()},
+        {"deleted", false, true, PackTools::deletedText(), 0, PackTools::deletedChipText(), PackTools::deletedText()},
+        {"editOfDeleted", false, false, PackTools::notSentText(), 2, PackTools::notSentText(), KeptOrder::tillDeletedEditText()},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        Order o;
+        o.orderId = QLatin1String(c.id);
+        o.tableNumber = 14;
+        o.billNumber = 700 + ++n;
+        o.isChecked = c.checked;
+        o.items = {line(QStringLiteral("چای"), 3, 136800)};
+        o.modifiedDate = DateTimes::local(2024, 3, 20 - n);
+        if (c.rezas)
+            o.user = reza;
+        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        p.message = c.message;
+        if (c.tillSide) {
+            Order till = o;
+            till.isChecked = true;
+            p = KeptOrder::withTillSide(p, till);
+            if (c.tillSide == 2)
+                p = KeptOrder::withTillSide(p, std::nullopt);
+        }
+        YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(p));
+    }
+    testing_store::drainEvents();
+    QListView *list = child<QListView>("waiterOrderList");
+    ASSERT_NE(list, nullptr);
+    auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), cases.size());
+    for (int row = 0; row < cases.size(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString id = home()->shownPacks()[size_t(row)].packId;
+        SCOPED_TRACE(id.toStdString());
+        const auto it = std::find_if(cases.begin(), cases.end(), [&](const Case &c) { return id == QLatin1String(c.id); });
+        ASSERT_NE(it, cases.end());
+        EXPECT_EQ(index.data(CardRoles::Status).toString(), it->mark);
+        const QStringList pills = index.data(CardRoles::Pills).toStringList();
+        ASSERT_EQ(pills.size(), 1);
+        EXPECT_TRUE(pills.first().contains(it->note)) << pills.first().toStdString();
+        EXPECT_EQ(pills.first().contains(PackTools::resendSafeText()), id == QStringLiteral("cutOff")) << pills.first().toStdString();
+        list->scrollTo(index);
+        list->viewport()->grab();
+        EXPECT_EQ(delegate->shownPills(row), pills);
+        if (id == QStringLiteral("editOfDeleted")) {
+            EXPECT_TRUE(index.data(CardRoles::Title).toString().startsWith(QStringLiteral("فاکتور #۷")))
+                << index.data(CardRoles::Title).toString().toStdString();
+            EXPECT_TRUE(index.data(CardRoles::Trailing).toString().isEmpty());
+        }
+    }
 }

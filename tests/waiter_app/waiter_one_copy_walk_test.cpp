@@ -4,13 +4,17 @@
 #include "waiter_walk_fixture.h"
 
 #include <QFormLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 
 #include "common/widgets/custom_alert.h"
 #include "constants/utils.h"
+#include "models/record_id.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "services/lan/kept_order.h"
 #include "services/stocked_save/stocked_save.h"
+#include "waiter_app/panels/waiter_side_bar_panel.h"
 
 using namespace waiter_walk;
 
@@ -689,4 +693,269 @@ TEST_F(WaiterOneCopyWalkTest, DeleteReadsTheOrderAgainWhenYesIsPressed)
     ASSERT_TRUE(waitUntil([&] { return !kept(id).has_value(); }));
     EXPECT_TRUE(snackHas(WaiterOrderInfoPanel::deletedText(WaiterOrderInfoPanel::AtTill::deleted)))
         << snackTexts().join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+// A send of `waiter`'s whose answer was lost: kept on the device as sent (no send awaited on
+// this connection); the till stored it under him when `tillStored`, or never read it. Its id.
+QString lostSendOf(const User &waiter, bool tillStored, std::int64_t table)
+{
+    Order o;
+    o.orderId = newRecordId();
+    o.tableNumber = table;
+    o.items = {line(tea, 1, 30000)};
+    o.modifiedDate = DateTimes::fromQDateTime(QDateTime::currentDateTime().addSecs(-120));
+    o.orderDate = o.modifiedDate;
+    o.user = lan_fixture::deviceCopy(waiter);
+    o.user->name = *waiter.userName; // the device knows him by what was typed
+    if (tillStored) {
+        auto atTill = std::make_shared<Order>(o);
+        atTill->user = waiter.withoutCredential();
+        atTill->billNumber = OrderTools::getOrderNumber();
+        YurnBoxes::getOrders().put(o.orderId.toStdString(), atTill);
+    }
+    const Pack sent = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+    YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(sent));
+    testing_store::drainEvents();
+    return o.orderId;
+}
+} // namespace
+
+// Ali, known at the till as "علی رضایی", had two sends cut off: the till stored one and never
+// read the other. The device is set to reza: before he tries, both cards say they went out
+// as ali's (named as the till names him) and only ali sends them again; neither says a
+// resend is safe. Connected as reza, the till says it does not hold the second: it is the
+// device's own unsent order, reza's, and "ذخیره" stores it as his. The first stays ali's.
+TEST_F(WaiterOneCopyWalkTest, ALostSendSaysWhoseItIsBeforeTheWaiterTriesAndOneTheTillNeverHeldIsTheNextWaiters)
+{
+    const QString shownAli = QStringLiteral("علی رضایی");
+    staff->name = shownAli;
+    YurnBoxes::getUsers().put(staff->userId.toStdString(), staff);
+    lan_fixture::storeStaff(QStringLiteral("reza"), QStringLiteral("5678"));
+    confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    const QString held = lostSendOf(*staff, true, 5);
+    const QString lost = lostSendOf(*staff, false, 6);
+    ASSERT_NE(stored(held), nullptr);
+    ASSERT_EQ(stored(lost), nullptr);
+
+    walk::click(child<QWidget>("waiterNetwork"));
+    replaceText(child<CustomTextField>("staffUserName"), QStringLiteral("reza"));
+    replaceText(child<CustomTextField>("staffPassword"), QStringLiteral("5678"));
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+    testing_store::drainEvents();
+    for (const QString &id : {held, lost}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(cardOf(id).contains(PackTools::sentAsNote(QStringLiteral("ali")))) << cardOf(id).toStdString();
+        EXPECT_TRUE(cardOf(id).contains(QStringLiteral("«") + shownAli + QStringLiteral("»"))) << cardOf(id).toStdString();
+        EXPECT_FALSE(cardOf(id).contains(PackTools::resendSafeText())) << cardOf(id).toStdString();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("reza"), QStringLiteral("5678")));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(lost).contains(PackTools::notSentText()); }, 8000)) << cardOf(lost).toStdString();
+    EXPECT_FALSE(cardOf(lost).contains(QStringLiteral("ali"))) << cardOf(lost).toStdString();
+    EXPECT_FALSE(cardOf(lost).contains(shownAli)) << cardOf(lost).toStdString();
+    const QString subtitle = home()->model()->data(home()->model()->index(rowOf(lost)), CardRoles::Subtitle).toString();
+    EXPECT_TRUE(subtitle.contains(QStringLiteral("reza"))) << subtitle.toStdString();
+    EXPECT_TRUE(cardOf(held).contains(PackTools::sentAsNote(QStringLiteral("ali")))) << cardOf(held).toStdString();
+    EXPECT_FALSE(cardOf(held).contains(PackTools::resendSafeText())) << cardOf(held).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(lost)));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->findChild<QLabel *>(QStringLiteral("waiterUser"))->text(), QStringLiteral("کاربر: reza"));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && stored(lost) && cardOf(lost).contains(PackTools::confirmedText()); }, 10000))
+        << cardOf(lost).toStdString();
+    ASSERT_TRUE(stored(lost)->user.has_value());
+    EXPECT_EQ(stored(lost)->user->userName, QStringLiteral("reza"));
+
+    const Order atTill = *stored(held);
+    snacks.clear();
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(held)));
+    ASSERT_NE(editor(), nullptr);
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 8000));
+    EXPECT_TRUE(snackHas(WaiterOrderSaver::otherWaiterText(QStringLiteral("ali")))) << snackTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(held)->toJson(), atTill.toJson());
+}
+
+// The waiter is shown by the name the cashier gave him wherever the device names him: on a
+// confirmed card, on one not sent yet, on the side bar, in the editor and in the details;
+// another waiter's card names him so in its note, and tells the user name to type.
+TEST_F(WaiterOneCopyWalkTest, EveryViewNamesTheWaiterAsTheTillDoes)
+{
+    const QString shownAli = QStringLiteral("علی رضایی");
+    staff->name = shownAli;
+    YurnBoxes::getUsers().put(staff->userId.toStdString(), staff);
+    const QString made = confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(orderOneTea());
+    ASSERT_TRUE(waitUntil([&] { return home() && !keptOnlyHere().isEmpty(); }, 8000));
+    const QString unsent = keptOnlyHere();
+    auto subtitleOf = [&](const QString &id) {
+        return home()->model()->data(home()->model()->index(rowOf(id)), CardRoles::Subtitle).toString();
+    };
+    for (const QString &id : {made, unsent}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(subtitleOf(id).contains(shownAli)) << subtitleOf(id).toStdString();
+        EXPECT_FALSE(subtitleOf(id).contains(QStringLiteral("ali"))) << subtitleOf(id).toStdString();
+    }
+    WaiterOrderInfoPanel *details = openDetails(rowOf(unsent));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(detailRow(details, QStringLiteral("نام کاربر")), shownAli);
+    QPointer<WaiterOrderInfoPanel> shownDetails(details);
+    walk::key(details, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shownDetails || !shownDetails->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(unsent)));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->findChild<QLabel *>(QStringLiteral("waiterUser"))->text(), QStringLiteral("کاربر: ") + shownAli);
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+    walk::click(child<QWidget>("waiterMenu"));
+    auto *bar = home()->findChild<WaiterSideBarPanel *>();
+    ASSERT_NE(bar, nullptr);
+    auto *name = bar->findChild<QLabel *>(QStringLiteral("sideBarUser"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), shownAli);
+    walk::click(bar->findChild<QWidget *>(QStringLiteral("sideBarBack")));
+
+    lan_fixture::storeStaff(QStringLiteral("sara"), QStringLiteral("5678"));
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("sara"), QStringLiteral("5678")));
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(made)));
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardOf(made).contains(PackTools::notSentText()); }, 8000)) << cardOf(made).toStdString();
+    const QString note = QStringLiteral("این سفارش در صندوق به نام «") + shownAli + QStringLiteral("» است");
+    EXPECT_TRUE(cardOf(made).contains(note)) << cardOf(made).toStdString();
+    EXPECT_TRUE(cardOf(made).contains(QStringLiteral("نام کاربری «ali»"))) << cardOf(made).toStdString();
+}
+
+// The till deletes #n while the device holds an edit of it not sent: the card keeps "#n",
+// owes nothing, and its details and editor say #n. Another order deleted with the device
+// on the link, then edited and saved away from it, keeps its number too, and the search
+// finds it by that number.
+TEST_F(WaiterOneCopyWalkTest, ADeletedOrderKeepsItsNumberAndOwesNothingWhateverEditItHolds)
+{
+    // The till's numbers run past the tables', so a search by number finds one order.
+    storeOrder({line(tea, 1, 30000)}, 544);
+    const QString edited = confirmedTea();
+    const QString later = confirmedTea();
+    const std::int64_t editedNumber = stored(edited)->billNumber.value_or(0);
+    const std::int64_t laterNumber = stored(later)->billNumber.value_or(0);
+    const auto digits = [](std::int64_t n) { return utils::toPersianDigits(QString::number(n)); };
+    const auto owes = [&](const QString &id) {
+        return home()->model()->index(rowOf(id)).data(CardRoles::Trailing).toString();
+    };
+    ASSERT_NO_FATAL_FAILURE(addTeaAway(edited));
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(edited)));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(numberShown(editor()), digits(editedNumber)) << "an unsent edit of a numbered order";
+    clickBack();
+    ASSERT_NE(home(), nullptr);
+    StockedSave::deleteOrder(edited, true);
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(edited).contains(KeptOrder::tillDeletedEditText()); }, 8000))
+        << cardOf(edited).toStdString();
+    EXPECT_TRUE(cardOf(edited).startsWith(QStringLiteral("فاکتور #") + digits(editedNumber))) << cardOf(edited).toStdString();
+    EXPECT_TRUE(owes(edited).isEmpty()) << owes(edited).toStdString();
+    WaiterOrderInfoPanel *details = openDetails(rowOf(edited));
+    ASSERT_NE(details, nullptr);
+    const QString number = detailRow(details, QStringLiteral("شماره سفارش"));
+    EXPECT_TRUE(number.startsWith(digits(editedNumber))) << number.toStdString();
+    EXPECT_TRUE(number.contains(PackTools::deletedChipText())) << number.toStdString();
+    QPointer<WaiterOrderInfoPanel> shownDetails(details);
+    walk::key(details, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !shownDetails || !shownDetails->isVisible(); }));
+
+    StockedSave::deleteOrder(later, true);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(later).contains(PackTools::deletedChipText()); }, 8000)) << cardOf(later).toStdString();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(later)));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(numberShown(editor()), digits(laterNumber));
+    ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
+    walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && kept(later) && KeptOrder::holdsEdit(*kept(later)); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(later).contains(PackTools::notSentText()); }, 8000)) << cardOf(later).toStdString();
+    EXPECT_TRUE(cardOf(later).startsWith(QStringLiteral("فاکتور #") + digits(laterNumber))) << cardOf(later).toStdString();
+    EXPECT_TRUE(owes(later).isEmpty()) << owes(later).toStdString();
+
+    auto *search = child<QWidget>("waiterSearchBand")->findChild<QLineEdit *>();
+    ASSERT_NE(search, nullptr);
+    walk::click(search);
+    walk::typeText(search, QString::number(laterNumber));
+    ASSERT_TRUE(waitUntil([&] { return home()->shownPacks().size() == 1; })) << home()->shownPacks().size();
+    EXPECT_EQ(home()->shownPacks().front().packId, later);
+}
+
+// An order the till refuses for an amount out of its bounds reads "رد شد" with the till's
+// reason, the field, its line and the bound grouped, never that sending it again is safe;
+// a reconnect's question leaves it so, and so does sending it again unchanged.
+TEST_F(WaiterOneCopyWalkTest, AnOrderRefusedForAnAmountReadsRefusedWithTheTillsReason)
+{
+    Order o;
+    o.orderId = newRecordId();
+    o.tableNumber = 2;
+    o.items = {line(tea, 1, 30000), line(latte, 1, 2e15)};
+    o.modifiedDate = DateTimes::now();
+    o.orderDate = o.modifiedDate;
+    Pack unsent = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+    unsent.message = PackTools::notSentText();
+    YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(unsent));
+    testing_store::drainEvents();
+    const QString id = o.orderId;
+    auto expectRefused = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            return !ClientProvider::instance().isAwaiting(id)
+                   && home()->model()->index(rowOf(id)).data(CardRoles::Status).toString() == PackTools::refusedText();
+        }, 8000)) << cardOf(id).toStdString();
+        const QModelIndex card = home()->model()->index(rowOf(id));
+        EXPECT_EQ(card.data(CardRoles::Status).toString(), PackTools::refusedText());
+        const QString text = cardOf(id);
+        EXPECT_TRUE(text.contains(QStringLiteral("«قیمت فروش» سطر ۲"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(PackTools::unconfirmedText())) << text.toStdString();
+        EXPECT_FALSE(text.contains(PackTools::resendSafeText())) << text.toStdString();
+        EXPECT_EQ(stored(id), nullptr);
+    };
+    for (int send = 0; send < 2; ++send) {
+        SCOPED_TRACE(send);
+        ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
+        ASSERT_NE(editor(), nullptr);
+        walk::click(editor()->findChild<QWidget *>(QStringLiteral("waiterSave")));
+        ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }, 8000));
+        expectRefused();
+    }
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    lan_fixture::pump(300);
+    expectRefused();
+}
+
+// Another waiter's card whose state the till would not tell reads its note whole, the
+// instruction included, in a narrow and a wide window.
+TEST_F(WaiterOneCopyWalkTest, TheUnknownStateNoteIsReadWholeInANarrowAndAWideWindow)
+{
+    const auto reza = lan_fixture::storeStaff(QStringLiteral("reza"), QStringLiteral("5678"));
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    const QString theirs = keepAnotherWaitersOrder(*reza, 19, {line(tea, 1, 30000)});
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(theirs).contains(PackTools::unaskedChipText()); }, 10000)) << cardOf(theirs).toStdString();
+    const QString note = PackTools::unaskedNote(QStringLiteral("reza"));
+    for (const int width : {400, 1280}) {
+        SCOPED_TRACE(width);
+        home()->window()->resize(width, 800);
+        testing_store::drainEvents();
+        QListView *list = child<QListView>("waiterOrderList");
+        ASSERT_NE(list, nullptr);
+        auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        list->scrollTo(home()->model()->index(rowOf(theirs)));
+        list->viewport()->grab();
+        EXPECT_EQ(delegate->shownPills(rowOf(theirs)), QStringList{note});
+        const QRect card = list->visualRect(home()->model()->index(rowOf(theirs)));
+        EXPECT_LE(card.width(), list->viewport()->width());
+    }
 }

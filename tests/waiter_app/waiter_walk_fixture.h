@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -22,6 +23,7 @@
 #include "common/widgets/custom_text_field.h"
 #include "constants/error_handler.h"
 #include "screens/orders_screen/services/order_editor_state.h"
+#include "screens/orders_screen/widgets/editor_fields.h"
 #include "screens/orders_screen/widgets/order_list_model.h"
 #include "screens/side_bar/services/shop_record.h"
 #include "screens/side_bar/setting/server_screen/local_server_screen.h"
@@ -266,6 +268,14 @@ protected:
             if (auto *p = qobject_cast<WaiterLoginPanel *>(w); p && p->isVisible())
                 return p;
         return nullptr;
+    }
+    // What the editor's "شماره فاکتور:" shows.
+    static QString numberShown(WaiterAddOrderScreen *editor)
+    {
+        for (auto *b : editor->findChildren<TitleButton *>())
+            if (b->findChild<QLabel *>() && b->findChild<QLabel *>()->text().contains(QStringLiteral("شماره فاکتور")))
+                return b->valueButton()->text();
+        return QString();
     }
     WaiterHomeScreen *home() { return qobject_cast<WaiterHomeScreen *>(nav->currentPage()->screen()); }
     QString cardText(int row) { return home()->model()->data(home()->model()->index(row), Qt::DisplayRole).toString(); }

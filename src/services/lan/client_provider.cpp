@@ -5,6 +5,7 @@
 #include "services/lan/kept_order.h"
 #include "services/lan/order_states.h"
 #include "services/lan/server_order_desk.h"
+#include "services/lan/staff_names.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -39,10 +40,8 @@ std::shared_ptr<Pack> deletedAtTill(const Pack &kept, const Order &order)
     marked.isChecked = true;
     // Its number is the till's where the device heard one; a number this device gave
     // alone (its answer lost) may be another order's at the till.
-    if (PackTools::orderState(kept) != PackTools::OrderState::deleted) {
-        const std::optional<Order> till = KeptOrder::tillCopy(kept);
-        marked.billNumber = till ? till->billNumber : std::nullopt;
-    }
+    if (PackTools::orderState(kept) != PackTools::OrderState::deleted)
+        marked.billNumber = KeptOrder::heardNumber(kept);
     Pack taken = kept;
     taken.message = PackTools::deletedText();
     taken.object = QVariantList{marked.toJson()};
@@ -68,6 +67,7 @@ ClientProvider::ClientProvider()
     clientPack_.type = QStringLiteral("respond");
     clientPack_.device = QStringLiteral("client side device");
     clientPack_.packId = QStringLiteral("145");
+    StaffNames::forget();
 }
 
 ClientProvider::~ClientProvider()
@@ -78,6 +78,7 @@ ClientProvider::~ClientProvider()
         client_->disconnect(this);
         delete client_.data();
     }
+    StaffNames::forget();
 }
 
 void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std::function<void()> done)
@@ -520,6 +521,9 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
         // records put before it stay.
         onError(QString::fromUtf8(e.what()));
     }
+    // The till's copy names its waiter as the cashier does.
+    if (records.order)
+        StaffNames::learn(*records.order);
     if (refused && refusal == PackTools::rejectionText())
         staffPassword_.clear();
     if (answered || pack.type == PackTools::waitType()) {
@@ -689,11 +693,16 @@ bool ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     }
     if (KeptOrder::holdsEdit(*kept)) {
         // An edit made on the till's copy: the till deleted that copy. One of an order the
-        // till never confirmed: it never arrived, and stays safe to send.
+        // till never confirmed: it never arrived. It is this device's own order, not sent,
+        // and goes out as the waiter now on the device (one refused for what it holds
+        // keeps the reason until it is changed).
         if ((PackTools::baseOf(*kept) || KeptOrder::tillCopy(*kept)) && !KeptOrder::tillDeleted(*kept)) {
             packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, std::nullopt)));
             atTill = shown;
             tillDeleted = true;
+        } else if (KeptOrder::neverStoredIfSent(*kept)) {
+            packs.put(key, std::make_shared<Pack>(KeptOrder::neverStored(*kept)));
+            emit ordersChanged();
         }
         return true;
     }

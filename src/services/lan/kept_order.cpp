@@ -8,9 +8,24 @@
 namespace KeptOrder {
 
 namespace {
+// The till's side of an edit when the till deleted the order: the mark, followed by "#"
+// and the number the till had given it where the device heard one ("deleted#14").
+bool isDeletedSide(const QVariant &element)
+{
+    if (element.typeId() != QMetaType::QString)
+        return false;
+    const QString text = element.toString();
+    return text == tillDeletedMark() || text.startsWith(tillDeletedMark() + QLatin1Char('#'));
+}
+
+QVariant deletedSide(const std::optional<std::int64_t> &number)
+{
+    return QVariant(number ? tillDeletedMark() + QLatin1Char('#') + QString::number(*number) : tillDeletedMark());
+}
+
 std::optional<Order> decoded(const QVariant &element)
 {
-    if (element.typeId() != QMetaType::QString || element.toString() == tillDeletedMark())
+    if (element.typeId() != QMetaType::QString || isDeletedSide(element))
         return std::nullopt;
     try {
         return Order::fromJson(element.toString());
@@ -62,7 +77,26 @@ bool tillDeleted(const Pack &kept)
     if (!holdsEdit(kept))
         return PackTools::orderState(kept) == PackTools::OrderState::deleted;
     const std::optional<QVariant> side = second(kept);
-    return side && side->toString() == tillDeletedMark();
+    return side && isDeletedSide(*side);
+}
+
+std::optional<std::int64_t> heardNumber(const Pack &kept)
+{
+    if (!holdsEdit(kept)) {
+        // The till's copy (a deleted one keeps the number only where the device heard it).
+        const std::optional<Order> order = PackTools::packToOrder(kept);
+        return order && order->isChecked ? order->billNumber : std::nullopt;
+    }
+    const std::optional<QVariant> side = second(kept);
+    if (!side)
+        return std::nullopt;
+    if (isDeletedSide(*side)) {
+        bool ok = false;
+        const std::int64_t number = side->toString().mid(tillDeletedMark().size() + 1).toLongLong(&ok);
+        return ok ? std::optional<std::int64_t>(number) : std::nullopt;
+    }
+    const std::optional<Order> till = decoded(*side);
+    return till ? till->billNumber : std::nullopt;
 }
 
 std::optional<QVariant> tillSide(const Pack &kept)
@@ -70,7 +104,7 @@ std::optional<QVariant> tillSide(const Pack &kept)
     if (holdsEdit(kept))
         return second(kept);
     if (tillDeleted(kept))
-        return QVariant(tillDeletedMark());
+        return deletedSide(heardNumber(kept));
     if (std::optional<Order> stored = PackTools::packToOrder(kept)) {
         stored->isChecked = true;
         return QVariant(stored->toJson());
@@ -96,7 +130,8 @@ Pack withTillSide(const Pack &kept, const std::optional<Order> &stored)
         copy.isChecked = true;
         setTillSide(out, QVariant(copy.toJson()));
     } else {
-        setTillSide(out, QVariant(tillDeletedMark()));
+        // Deleted: the number the till had given it stays known.
+        setTillSide(out, deletedSide(heardNumber(kept)));
     }
     return out;
 }
@@ -153,6 +188,33 @@ Pack keepingRefusedEdit(const Pack &kept, const Pack &taken)
     if (PackTools::orderState(taken) != PackTools::OrderState::deleted)
         out.message = PackTools::outdatedText();
     return withRefusedEdit(out, edit);
+}
+
+bool neverStoredIfSent(const Pack &kept)
+{
+    if (!holdsEdit(kept) || PackTools::baseOf(kept) || tillCopy(kept) || tillDeleted(kept))
+        return false;
+    // A refusal for what the order holds stays until the order is changed.
+    const PackTools::OrderState state = PackTools::orderState(kept);
+    if (state == PackTools::OrderState::refused)
+        return kept.message == PackTools::otherOwnerText();
+    return state == PackTools::OrderState::pending || PackTools::ownOf(kept).has_value();
+}
+
+Pack neverStored(const Pack &kept)
+{
+    Pack out = kept;
+    out.message = PackTools::notSentText();
+    // The order's own text, without what it named of an earlier send.
+    if (const std::optional<Order> order = PackTools::packToOrder(kept)) {
+        Order edit = *order;
+        edit.isChecked = false;
+        QVariantList elements{edit.toJson()};
+        if (const std::optional<QVariant> side = second(kept))
+            elements.append(*side);
+        out.object = elements;
+    }
+    return out;
 }
 
 QString linesText(const Order &order)

@@ -6,7 +6,8 @@
 // told it (confirmed: the order's isChecked is set), or the waiter's edit that the till
 // has not stored yet (saved offline, sent and not answered, refused). While it is such an
 // edit, a second element keeps the till's side apart: the order as the till last told it
-// (its JSON text), or tillDeletedMark() when the till told it deleted. A message from the
+// (its JSON text), or tillDeletedMark() (with the number the till had given it, where the
+// device heard one) when the till told it deleted. A message from the
 // till changes that side only, never the waiter's edit; the edit names the copy it was
 // made on (PackTools::baseOf), so its send is refused when the till changed the order
 // since, and stored otherwise.
@@ -33,6 +34,9 @@ std::optional<Order> shownOrder(const Pack &kept);
 std::optional<Order> tillCopy(const Pack &kept);
 // Whether the till told the order deleted (the envelope marked deleted, or beside an edit).
 bool tillDeleted(const Pack &kept);
+// The number the till gave the order, as the device last heard it: its confirmed copy's,
+// or for an edit not stored, that of the till's copy beside it, deleted since or not.
+std::optional<std::int64_t> heardNumber(const Pack &kept);
 // The envelope of an edit with the till's side set: `stored`, or deleted when none.
 Pack withTillSide(const Pack &kept, const std::optional<Order> &stored);
 // The till's side an envelope carries over to the next edit of it (none: nothing known).
@@ -50,6 +54,14 @@ Pack withRefusedEdit(const Pack &outdated, const std::optional<Order> &edit);
 // beside it: its lines outlive every message until the waiter sends or deletes them, and
 // the card still says to enter them again. `taken` as it is when `kept` holds none.
 Pack keepingRefusedEdit(const Pack &kept, const Pack &taken);
+
+// An edit the till said it does not hold (and never deleted), made on no copy of the
+// till's: whether it left the device as sent (or stood refused as another waiter's), so
+// it is to be kept as never stored.
+bool neverStoredIfSent(const Pack &kept);
+// That edit kept as this device's own order not sent: no longer naming an earlier send of
+// its own, so it goes out as new, as the waiter on the device then.
+Pack neverStored(const Pack &kept);
 
 QString tillDeletedMark();
 // The lines of an edit as the waiter reads them: "۲ چای، ۱ آب".

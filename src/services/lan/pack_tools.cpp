@@ -6,6 +6,8 @@
 
 #include "constants/utils.h"
 #include "models/json_fields.h"
+#include "services/lan/kept_order.h"
+#include "services/lan/staff_names.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -81,7 +83,9 @@ std::vector<std::size_t> PackTools::filterOrders(const std::vector<const Order *
         if (!query.isEmpty()) {
             const QString table = order->tableNumber ? QString::number(*order->tableNumber) : QString();
             const QString number = order->billNumber ? QString::number(*order->billNumber) : QString();
-            if (!table.contains(query) && !number.contains(query))
+            // An edit not stored is found by the number the till gave its order too.
+            const std::optional<std::int64_t> heard = order->isChecked ? std::nullopt : KeptOrder::heardNumber(pack);
+            if (!table.contains(query) && !number.contains(query) && !(heard && QString::number(*heard).contains(query)))
                 continue;
         }
         entries.push_back(at);
@@ -132,7 +136,7 @@ Pack PackTools::submission(const Order &order, const QString &device, const Date
 {
     Pack pack;
     pack.type = QStringLiteral("order");
-    pack.message = QStringLiteral("سفارش ارسال شد");
+    pack.message = sentText();
     pack.device = device;
     if (base.copy || base.own) {
         JsonMap map = order.toMap();
@@ -266,11 +270,14 @@ PackTools::OrderState PackTools::orderState(const Pack &pack)
         return OrderState::outdated;
     if (order && order->isChecked)
         return OrderState::confirmed;
-    if (pack.message && (*pack.message == rejectionText() || *pack.message == otherOwnerText()))
-        return OrderState::refused;
-    if (pack.message && *pack.message == notSentText())
+    // Not confirmed: kept unsent, or as sent, or with the till's reason for refusing it
+    // (a password, another waiter's order, an amount out of bounds, ...).
+    const QString message = pack.message.value_or(QString());
+    if (message == notSentText())
         return OrderState::notSent;
-    return OrderState::pending;
+    if (message.isEmpty() || message == sentText())
+        return OrderState::pending;
+    return OrderState::refused;
 }
 
 PackTools::OrderState PackTools::liveState(const Pack &pack, bool awaiting, bool passedOver)
@@ -287,14 +294,22 @@ PackTools::OrderState PackTools::liveState(OrderState state, bool awaiting, bool
 
 QString PackTools::ownerNote(const QString &owner)
 {
-    return QStringLiteral("این سفارش در صندوق به نام «") + owner +
+    return QStringLiteral("این سفارش در صندوق به نام «") + StaffNames::ofUserName(owner) +
            QStringLiteral("» است و تنها با نام کاربری و رمز او فرستاده می‌شود؛ برای فرستادن، در صفحه «شبکه» نام کاربری «") +
+           owner + QStringLiteral("» و رمز او را بنویسید");
+}
+
+QString PackTools::sentAsNote(const QString &owner)
+{
+    return QStringLiteral("به نام «") + StaffNames::ofUserName(owner) +
+           QStringLiteral("» فرستاده شد و شاید صندوق آن را به نام او نگه دارد؛ تنها با نام کاربری و رمز او دوباره فرستاده "
+                          "می‌شود: در صفحه «شبکه» نام کاربری «") +
            owner + QStringLiteral("» و رمز او را بنویسید");
 }
 
 QString PackTools::unaskedNote(const QString &owner)
 {
-    return QStringLiteral("صندوق وضعیت این سفارش را به کاربر کنونی نمی‌گوید؛ سفارش به نام «") + owner +
+    return QStringLiteral("صندوق وضعیت این سفارش را به کاربر کنونی نمی‌گوید؛ سفارش به نام «") + StaffNames::ofUserName(owner) +
            QStringLiteral("» است. برای به‌روز شدن آن، در صفحه «شبکه» نام کاربری «") + owner + QStringLiteral("» و رمز او را بنویسید");
 }
 

@@ -103,9 +103,15 @@ public:
     }
     // Said of an order the till holds under `owner` (a user name) while the device's
     // waiter is another: how to send it, or to bring its card up to date.
+    // The waiter is named as the till names him (StaffNames); `owner` is what he types.
     static QString ownerNote(const QString &owner);
+    // Said of an order sent as `owner` and not confirmed, while the device's waiter is
+    // another: the till may hold it under him, so only he sends it again.
+    static QString sentAsNote(const QString &owner);
     static QString unaskedChipText() { return QStringLiteral("وضعیت نامعلوم"); }
     static QString unaskedNote(const QString &owner);
+    // The message of a submission as it leaves the device.
+    static QString sentText() { return QStringLiteral("سفارش ارسال شد"); }
     static QString pendingText() { return QStringLiteral("در انتظار تایید"); }
     static QString confirmedText() { return QStringLiteral("تایید شده"); }
     static QString refusedText() { return QStringLiteral("رد شد"); }

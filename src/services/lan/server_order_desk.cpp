@@ -1,7 +1,5 @@
 #include "services/lan/server_order_desk.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -44,7 +42,7 @@ std::optional<User> ServerOrderDesk::authenticate(const std::optional<User> &cop
 }
 
 namespace {
-QString grouped(double bound) { return utils::toPersianDigits(QLocale::c().toString(qint64(bound))); }
+QString grouped(double bound) { return utils::showCount(qint64(bound)); }
 
 // The refusal of one field: "«قیمت فروش» سطر ۲ (چای) پذیرفته نیست: ..."
 QString fieldRefusal(const QString &field, const QString &where, const QString &rule)

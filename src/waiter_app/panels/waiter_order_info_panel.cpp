@@ -22,6 +22,7 @@
 #include "services/lan/kept_order.h"
 #include "services/lan/pack_log_model.h"
 #include "services/lan/pack_tools.h"
+#include "services/lan/staff_names.h"
 #include "services/yurn_boxes.h"
 #include "waiter_app/services/waiter_order_saver.h"
 #include "waiter_app/waiter_add_order_screen.h"
@@ -76,9 +77,14 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
         number = PackTools::pendingText();
         break;
     }
-    // An edit the till has not stored, of an order it deleted since: said first, as on its card.
-    if (KeptOrder::holdsEdit(pack) && KeptOrder::tillDeleted(pack))
-        number = PackTools::deletedChipText() + QStringLiteral("؛ ") + number;
+    // An edit the till has not stored: the number the till gave its order, and, when the
+    // till deleted it since, that first, as on its card.
+    if (KeptOrder::holdsEdit(pack)) {
+        if (KeptOrder::tillDeleted(pack))
+            number = PackTools::deletedChipText() + QStringLiteral("؛ ") + number;
+        if (const std::optional<std::int64_t> heard = KeptOrder::heardNumber(pack))
+            number = num(heard) + QStringLiteral("؛ ") + number;
+    }
     rows.append({QStringLiteral("شماره سفارش"), number});
     if (o && OrderTools::isTakeaway(*o))
         rows.append({QStringLiteral("تحویل"), QStringLiteral("بیرون\u200cبر")});
@@ -86,7 +92,8 @@ QList<QPair<QString, QString>> WaiterOrderInfoPanel::infoLines(const Pack &pack)
         rows.append({QStringLiteral("میز"), o ? num(o->tableNumber) : QString()});
     // The user the order goes out under (the device's waiter for one without a user).
     const std::optional<User> who = o ? WaiterOrderSaver::sender(o->user, pack) : std::nullopt;
-    rows.append({QStringLiteral("نام کاربر"), who && !who->name.trimmed().isEmpty() ? who->name : QStringLiteral("نامشخص")});
+    const QString whoName = who ? StaffNames::shown(*who) : QString();
+    rows.append({QStringLiteral("نام کاربر"), whoName.trimmed().isEmpty() ? QStringLiteral("نامشخص") : whoName});
     rows.append({QStringLiteral("توضیحات"), o ? o->description.value_or(QString()) : QString()});
     rows.append({QStringLiteral("تاریخ ثبت"), o ? dayText(o->orderDate) : QString()});
     rows.append({QStringLiteral("تاریخ ویرایش:"), o ? dayText(o->modifiedDate) : QString()});

@@ -14,6 +14,7 @@
 #include "constants/utils_ui.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
+#include "services/lan/staff_names.h"
 
 WaiterAvatarHolder::WaiterAvatarHolder(QWidget *parent) : QWidget(parent)
 {
@@ -43,7 +44,8 @@ void WaiterAvatarHolder::paintEvent(QPaintEvent *)
         return;
     }
     // The brand mark: the user's first letter, or "V".
-    const QString letter = user && !user->name.isEmpty() ? user->name.left(1) : QStringLiteral("V");
+    const QString name = user ? StaffNames::shown(*user) : QString();
+    const QString letter = !name.isEmpty() ? name.left(1) : QStringLiteral("V");
     QFont f = font();
     f.setBold(true);
     f.setPixelSize(40);
@@ -89,7 +91,9 @@ WaiterSideBarPanel::WaiterSideBarPanel(QWidget *parent) : QFrame(parent)
     hcol->addLayout(top);
     hcol->addWidget(new WaiterAvatarHolder, 0, Qt::AlignHCenter);
     const auto &user = AppProviders::user().activeUser;
-    auto *name = new QLabel(user && !user->name.isEmpty() ? user->name : QStringLiteral("کاربر نامشخص"));
+    // Named as the till names the waiter.
+    const QString shown = user ? StaffNames::shown(*user) : QString();
+    auto *name = new QLabel(!shown.isEmpty() ? shown : QStringLiteral("کاربر نامشخص"));
     name->setObjectName(QStringLiteral("sideBarUser"));
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));

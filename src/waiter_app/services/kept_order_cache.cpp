@@ -16,11 +16,13 @@ KeptOrderCache::EntryRef KeptOrderCache::entry(const Pack &pack)
     made->pack = pack;
     made->order = PackTools::packToOrder(pack);
     made->shown = KeptOrder::shownOrder(pack);
-    // An edit not stored keeps the number of the till's copy beside it.
-    const std::optional<Order> till = KeptOrder::holdsEdit(pack) ? KeptOrder::tillCopy(pack) : std::nullopt;
-    made->tillHeld = till && till->billNumber;
-    if (made->shown && made->tillHeld)
-        made->shown->billNumber = till->billNumber;
+    // An edit not stored keeps the number the till gave its order, deleted since or not.
+    const bool edit = KeptOrder::holdsEdit(pack);
+    const std::optional<std::int64_t> heard = edit ? KeptOrder::heardNumber(pack) : std::nullopt;
+    made->tillHeld = heard.has_value();
+    if (made->shown && heard)
+        made->shown->billNumber = heard;
+    made->tillDeleted = edit && KeptOrder::tillDeleted(pack);
     made->reachedTill = WaiterOrderSaver::reachedTill(pack);
     made->stored = PackTools::orderState(pack);
     ++decodes_;

@@ -22,10 +22,12 @@ public:
         Pack pack;
         // The envelope's order (its first element); none when it does not read.
         std::optional<Order> order;
-        // The order its card shows (KeptOrder::shownOrder), with the till's number beside
-        // an edit not stored (tillHeld), before the device's waiter is put on it.
+        // The order its card shows (KeptOrder::shownOrder), with the number the till gave
+        // its order beside an edit not stored (tillHeld), before the device's waiter is put on it.
         std::optional<Order> shown;
         bool tillHeld = false;
+        // An edit not stored beside the till's word that it deleted the order.
+        bool tillDeleted = false;
         bool reachedTill = false; // WaiterOrderSaver::reachedTill
         PackTools::OrderState stored = PackTools::OrderState::pending; // PackTools::orderState
     };

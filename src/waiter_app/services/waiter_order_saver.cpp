@@ -48,9 +48,9 @@ bool WaiterOrderSaver::reachedTill(const std::optional<Pack> &kept)
     if (KeptOrder::tillCopy(*kept) || KeptOrder::tillDeleted(*kept) || PackTools::baseOf(*kept) || PackTools::ownOf(*kept))
         return true;
     const PackTools::OrderState state = PackTools::orderState(*kept);
-    // Refused as not recognised: the till stored nothing of it.
+    // Refused: the till stored nothing of it, unless it holds it under another waiter.
     if (state == PackTools::OrderState::refused)
-        return kept->message != PackTools::rejectionText();
+        return kept->message == PackTools::otherOwnerText();
     return state != PackTools::OrderState::notSent;
 }
 

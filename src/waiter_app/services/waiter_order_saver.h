@@ -71,7 +71,8 @@ public:
     // The device's waiter (the active user) when it has a user name.
     static std::optional<User> waiter();
     // Whether an order kept as `kept` may be held by the till: it went out (and was not
-    // refused as unknown), or the till told of it.
+    // refused: a refused send stored nothing, unless the till holds the order under
+    // another waiter), or the till told of it.
     static bool reachedTill(const std::optional<Pack> &kept);
     // The user an order with the user copy `user`, kept as `kept`, goes out under: its
     // own, or the device's waiter for an order without a user name or one kept earlier

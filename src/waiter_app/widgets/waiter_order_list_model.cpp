@@ -8,6 +8,7 @@
 #include "constants/utils.h"
 #include "services/lan/client_provider.h"
 #include "services/lan/kept_order.h"
+#include "services/lan/staff_names.h"
 #include "waiter_app/services/waiter_order_saver.h"
 #include "screens/orders_screen/widgets/card_row_delegate.h"
 
@@ -20,7 +21,9 @@ QString waiterKey()
     const std::optional<User> waiter = WaiterOrderSaver::waiter();
     if (!waiter)
         return QString();
-    return waiter->userId + QChar(0x1F) + waiter->userName.value_or(QString()) + QChar(0x1F) + waiter->name;
+    // The names the cards show for staff users are part of it too.
+    return waiter->userId + QChar(0x1F) + waiter->userName.value_or(QString()) + QChar(0x1F) + waiter->name
+           + QChar(0x1F) + QString::number(StaffNames::generation());
 }
 } // namespace
 
@@ -42,9 +45,11 @@ WaiterOrderListModel::Row WaiterOrderListModel::makeRow(const KeptOrderCache::En
         row.order = was->order;
     } else {
         auto order = std::make_shared<Order>(entry->shown.value_or(Order()));
-        // An order without a user goes out as the device's waiter.
+        // An order without a user goes out as the device's waiter, named as the till names him.
         if (!order->orderId.isEmpty())
             order->user = WaiterOrderSaver::sender(order->user, entry->reachedTill);
+        if (order->user)
+            order->user->name = StaffNames::shown(*order->user);
         row.order = std::move(order);
     }
     row.picture = ++m_pictures;
@@ -279,6 +284,7 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
     // The till holds it under another waiter than the device's now: whose it is, and how
     // to send it.
     const std::optional<QString> owner = state == PackTools::OrderState::notSent || state == PackTools::OrderState::refused
+                                                     || state == PackTools::OrderState::unconfirmed
                                              ? WaiterOrderSaver::ownerOf(pack)
                                              : std::nullopt;
     switch (state) {
@@ -302,7 +308,8 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
         return PackTools::unaskedNote(order && order->user ? order->user->userName.value_or(QString()) : QString());
     }
     case PackTools::OrderState::unconfirmed:
-        return PackTools::resendSafeText();
+        // Sent as another waiter: the till may hold it under him, and only he sends it.
+        return owner ? PackTools::sentAsNote(*owner) : PackTools::resendSafeText();
     case PackTools::OrderState::pending:
         return checkWait ? PackTools::checkWaitText(*checkWait) : QString();
     case PackTools::OrderState::confirmed:
@@ -387,8 +394,8 @@ QVariant WaiterOrderListModel::data(const QModelIndex &index, int role) const
     }
     case CardRoles::Trailing:
     case CardRoles::TrailingColor:
-        // The till deleted it: nothing is owed on it.
-        if (state == PackTools::OrderState::deleted)
+        // The till deleted it: nothing is owed on it, whatever edit the device holds.
+        if (state == PackTools::OrderState::deleted || row.kept->tillDeleted)
             return QVariant();
         break;
     case CardRoles::Strip:

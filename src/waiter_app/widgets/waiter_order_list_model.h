@@ -4,13 +4,16 @@
 // badge "تایید شده" and the cashier's number; the others show no number (the device's own
 // is only provisional) and say where they stand: "در انتظار تایید" while the answer is
 // awaited on the current connection (with the password check's wait when the server
-// announced one), "ارسال نشد" when it never left the device, "تایید نشد" (sending it again
-// is safe) when its connection ended first, and a refused one is red with the reason. An
+// announced one), "ارسال نشد" when it never left the device, "تایید نشد" when its
+// connection ended first (sending it again is safe; sent as another waiter than the
+// device's now, only he sends it, which the card says), and a refused one is red, "رد شد"
+// with the till's reason (a password, an amount out of bounds), until it is changed. An
 // edit the server refused because its copy had changed shows the server's copy, with
 // "تغییر کرد" and the reason; one the till deleted is red, "حذف شد" with the reason, and
 // one the till changed shows the stored order, confirmed, saying so. An edit the till has
 // not stored keeps its state when the till changes or deletes the order meanwhile, and
-// says that too, and keeps the till's number; a refused edit's lines are shown beside the
+// says that too, and keeps the till's number (deleted since or not: a deleted order owes
+// nothing); a refused edit's lines are shown beside the
 // till's order. An order the till holds under another waiter than the device's now says
 // whose it is and how to send it; a confirmed one the till would not tell this waiter of
 // says its state is not known ("وضعیت نامعلوم"). The state is the mark under the amount, where a

@@ -676,7 +676,8 @@ TEST_F(LanTwoHandsTest, AnUnsentEditOutlivesAnotherHandsChangeAndIsRefusedNotLos
 // A device away while the till changes and deletes its orders is told, once connected
 // with its waiter known, where each order it keeps stands: the stored copy, or deleted.
 // An edit it kept offline stays, beside the till's word; a new order whose send never
-// reached the till stays safe to send and lands once. Another waiter's order is not told,
+// reached the till is the device's own unsent order again and lands once. Another
+// waiter's order is not told,
 // and no other device hears the answers.
 TEST_F(LanTwoHandsTest, AReconnectedDeviceIsToldWhereEachOrderItKeepsStands)
 {
@@ -723,7 +724,7 @@ TEST_F(LanTwoHandsTest, AReconnectedDeviceIsToldWhereEachOrderItKeepsStands)
     expectCopyEqualsStored(same);
     EXPECT_EQ(PackTools::orderState(*kept(editGone)), PackTools::OrderState::notSent);
     EXPECT_EQ(names(*copyOnDevice(editGone)), (QStringList{tea, water}));
-    EXPECT_EQ(PackTools::liveState(*kept(lost), false), PackTools::OrderState::unconfirmed);
+    ASSERT_TRUE(waitUntil([&] { return PackTools::orderState(*kept(lost)) == PackTools::OrderState::notSent; }, 8000));
     EXPECT_FALSE(KeptOrder::tillDeleted(*kept(lost)));
     EXPECT_EQ(copyOnDevice(theirs->orderId)->items.size(), 1) << "another waiter's order was told";
     pump(50);

@@ -32,21 +32,35 @@ QFont pillFont(const QFont &base)
     return f;
 }
 
+// The room a pill's text has inside it, at each side.
+constexpr int kPillPadding = 6;
+
 // The pills laid out from the start edge, wrapping inside `width`; each rect is relative
-// to the pills' area.
+// to the pills' area. A pill wider than the row takes the whole row and its text wraps on
+// as many lines as it needs, so a note is never cut.
 QList<QRect> pillRects(const QStringList &pills, const QFont &font, int width, Qt::LayoutDirection direction)
 {
     QList<QRect> out;
     const QFontMetrics fm(pillFont(font));
     int x = 0;
     int y = 0;
+    int rowHeight = 0;
     for (const QString &pill : pills) {
-        const int w = std::min(width, fm.horizontalAdvance(pill) + 18);
+        const int natural = fm.horizontalAdvance(pill) + 18;
+        const int w = std::min(width, natural);
+        int h = kPillHeight;
+        if (natural > width) {
+            const QRect text = fm.boundingRect(QRect(0, 0, std::max(1, w - 2 * kPillPadding), 1 << 20),
+                                               Qt::TextWordWrap, pill);
+            h = std::max(kPillHeight, text.height() + 2 * kPillPadding);
+        }
         if (x > 0 && x + w > width) {
             x = 0;
-            y += kPillHeight + kPillGap;
+            y += rowHeight + kPillGap;
+            rowHeight = 0;
         }
-        out << (direction == Qt::RightToLeft ? QRect(width - x - w, y, w, kPillHeight) : QRect(x, y, w, kPillHeight));
+        out << (direction == Qt::RightToLeft ? QRect(width - x - w, y, w, h) : QRect(x, y, w, h));
+        rowHeight = std::max(rowHeight, h);
         x += w + kPillGap;
     }
     return out;
@@ -54,9 +68,10 @@ QList<QRect> pillRects(const QStringList &pills, const QFont &font, int width, Q
 
 int pillsHeight(const QStringList &pills, const QFont &font, int width, Qt::LayoutDirection direction)
 {
-    if (pills.isEmpty())
-        return 0;
-    return pillRects(pills, font, width, direction).last().bottom() + 1 + kPillGap;
+    int bottom = -1;
+    for (const QRect &r : pillRects(pills, font, width, direction))
+        bottom = std::max(bottom, r.bottom());
+    return bottom < 0 ? 0 : bottom + 1 + kPillGap;
 }
 
 // The card's rounded ground and its border, drawn once for each size and colour and then
@@ -455,6 +470,8 @@ QString CardRowDelegate::shownTitle(int row) const { return m_shownTitles.value(
 
 QString CardRowDelegate::shownSubtitle(int row) const { return m_shownSubtitles.value(row); }
 
+QStringList CardRowDelegate::shownPills(int row) const { return m_shownPills.value(row); }
+
 void CardRowDelegate::drawAhead(QListView *list)
 {
     QPointer<QListView> view(list);
@@ -655,15 +672,24 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
         const QPoint origin(whole.left() + 10, card.bottom() + 2);
         const QList<QRect> rects = pillRects(pills, option.font, inner, option.direction);
         p->setFont(f.font[Fonts::pill]);
+        QStringList shown;
         for (int i = 0; i < pills.size(); ++i) {
             const QRect r = rects[i].translated(origin);
             QPainterPath pp;
             pp.addRoundedRect(r, kPillHeight / 2.0, kPillHeight / 2.0);
             p->fillPath(pp, QColor(0xF1, 0xF1, 0xF1));
             p->setPen(QColor(0x42, 0x42, 0x42));
-            p->drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter,
-                        f.elided(Fonts::pill, pills[i], r.width() - 12));
+            if (r.height() > kPillHeight) {
+                // A long note: wrapped whole inside its pill.
+                p->drawText(r.adjusted(kPillPadding, kPillPadding, -kPillPadding, -kPillPadding),
+                            Qt::AlignCenter | Qt::TextWordWrap, pills[i]);
+                shown << pills[i];
+            } else {
+                shown << f.elided(Fonts::pill, pills[i], r.width() - 2 * kPillPadding);
+                p->drawText(r.adjusted(kPillPadding, 0, -kPillPadding, 0), Qt::AlignCenter, shown.last());
+            }
         }
+        m_shownPills.insert(index.row(), shown);
     }
     // Labelled actions: outlined buttons with their icon and label in their colour.
     for (int i = 0; i < actionLabels.size(); ++i) {

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 class QListView;
@@ -75,6 +76,8 @@ public:
     QString shownTitle(int row) const;
     // The same of the subtitle line.
     QString shownSubtitle(int row) const;
+    // The same of the pills under the card.
+    QStringList shownPills(int row) const;
 
     // Draws, after each step of `list`'s scroll, the pictures of the few cards just beyond
     // those in view, so that the next step copies them instead of laying them out.
@@ -101,4 +104,5 @@ private:
     mutable std::unique_ptr<Fonts> m_fonts;
     mutable QHash<int, QString> m_shownTitles;
     mutable QHash<int, QString> m_shownSubtitles;
+    mutable QHash<int, QStringList> m_shownPills;
 };
