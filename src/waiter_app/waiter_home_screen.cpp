@@ -241,12 +241,16 @@ void WaiterHomeScreen::rebuild()
     known.reserve(qsizetype(stored.size()));
     std::vector<const Order *> orders;
     orders.reserve(stored.size());
+    // An edit not stored is found by the number the till gave its order too.
+    std::vector<std::optional<std::int64_t>> heard;
+    heard.reserve(stored.size());
     for (const KeptOrderCache::EntryRef &e : stored) {
         known.insert(e->pack.packId);
         orders.push_back(e->order ? &*e->order : nullptr);
+        heard.push_back(e->tillHeld && e->shown ? e->shown->billNumber : std::nullopt);
     }
     std::vector<KeptOrderCache::EntryRef> shown;
-    for (std::size_t at : PackTools::filterOrders(orders, m_search, m_sort))
+    for (std::size_t at : PackTools::filterOrders(orders, m_search, m_sort, heard))
         shown.push_back(stored[at]);
     if (AppProviders::value().invertSort())
         std::reverse(shown.begin(), shown.end());

@@ -59,19 +59,23 @@ std::vector<Pack> PackTools::filterList(std::vector<Pack> list, const QString &s
     decoded.reserve(list.size());
     std::vector<const Order *> orders;
     orders.reserve(list.size());
+    std::vector<std::optional<std::int64_t>> heard;
+    heard.reserve(list.size());
     for (const Pack &pack : list) {
         decoded.push_back(packToOrder(pack));
         orders.push_back(decoded.back() ? &*decoded.back() : nullptr);
+        heard.push_back(decoded.back() && !decoded.back()->isChecked ? KeptOrder::heardNumber(pack) : std::nullopt);
     }
     std::vector<Pack> out;
-    const std::vector<std::size_t> shown = filterOrders(orders, search, sort);
+    const std::vector<std::size_t> shown = filterOrders(orders, search, sort, heard);
     out.reserve(shown.size());
     for (std::size_t at : shown)
         out.push_back(std::move(list[at]));
     return out;
 }
 
-std::vector<std::size_t> PackTools::filterOrders(const std::vector<const Order *> &orders, const QString &search, const QString &sort)
+std::vector<std::size_t> PackTools::filterOrders(const std::vector<const Order *> &orders, const QString &search, const QString &sort,
+                                                 const std::vector<std::optional<std::int64_t>> &heardNumbers)
 {
     std::vector<std::size_t> entries;
     entries.reserve(orders.size());
@@ -84,7 +88,7 @@ std::vector<std::size_t> PackTools::filterOrders(const std::vector<const Order *
             const QString table = order->tableNumber ? QString::number(*order->tableNumber) : QString();
             const QString number = order->billNumber ? QString::number(*order->billNumber) : QString();
             // An edit not stored is found by the number the till gave its order too.
-            const std::optional<std::int64_t> heard = order->isChecked ? std::nullopt : KeptOrder::heardNumber(pack);
+            const std::optional<std::int64_t> heard = at < heardNumbers.size() ? heardNumbers[at] : std::nullopt;
             if (!table.contains(query) && !number.contains(query) && !(heard && QString::number(*heard).contains(query)))
                 continue;
         }

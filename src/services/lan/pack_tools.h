@@ -25,9 +25,11 @@ public:
     // "شماره میز", "تاریخ تسویه"; any other label keeps the given order.
     static std::vector<Pack> filterList(std::vector<Pack> list, const QString &search, const QString &sort);
     // The same over orders decoded already (none: an envelope without an order): the
-    // indexes of those shown, in their order.
+    // indexes of those shown, in their order. `heard` gives, by index, the number the
+    // till gave an order whose edit is not stored yet, which the search finds too.
     static std::vector<std::size_t> filterOrders(const std::vector<const Order *> &orders, const QString &search,
-                                                 const QString &sort);
+                                                 const QString &sort,
+                                                 const std::vector<std::optional<std::int64_t>> &heard = {});
     static QStringList sortLabels();
 
     // The highest billNumber among the orders of "pack_db"'s "order" envelopes, plus 1.
