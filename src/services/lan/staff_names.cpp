@@ -18,8 +18,10 @@ struct Heard {
 };
 Heard &heard()
 {
-    static Heard h;
-    return h;
+    // Never destroyed: the link's provider forgets the names as it goes, which may be
+    // after the program's statics are gone.
+    static Heard *const h = new Heard;
+    return *h;
 }
 
 void take(const std::optional<User> &user)
