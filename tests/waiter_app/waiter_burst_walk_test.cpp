@@ -30,14 +30,7 @@ protected:
         WaiterWalkTest::SetUp();
         ali = lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
         reza = lan_fixture::storeStaff(QStringLiteral("reza"), QStringLiteral("5678"));
-        ServerProvider &server = ServerProvider::instance();
-        server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
-        server.initServer();
-        server.startOrCloseServer();
-        ASSERT_TRUE(server.isRunning());
-        port = server.listeningPort();
-        ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
-        ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+        ASSERT_NO_FATAL_FAILURE(startTillAndLink(port));
         ASSERT_NO_FATAL_FAILURE(disconnect());
     }
     // Orders of `waiter` the till holds as #first, #first+1, ... (one tea each), kept on

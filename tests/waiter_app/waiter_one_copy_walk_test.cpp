@@ -29,14 +29,7 @@ protected:
     {
         WaiterWalkTest::SetUp();
         staff = lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
-        ServerProvider &server = ServerProvider::instance();
-        server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
-        server.initServer();
-        server.startOrCloseServer();
-        ASSERT_TRUE(server.isRunning());
-        port = server.listeningPort();
-        ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
-        ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+        ASSERT_NO_FATAL_FAILURE(startTillAndLink(port));
     }
     std::shared_ptr<Order> stored(const QString &id) { return YurnBoxes::getOrders().get(id.toStdString()); }
     std::optional<Pack> kept(const QString &id)

@@ -157,13 +157,22 @@ protected:
     void linkToTheTillInThisProcess()
     {
         lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+        quint16 port = 0;
+        startTillAndLink(port);
+    }
+    // The till's own server started in this process (its port kept in `port`), and the
+    // order-taker's home linked to it through the network page as "ali" ("1234"), stored
+    // by the caller.
+    void startTillAndLink(quint16 &port)
+    {
         ServerProvider &server = ServerProvider::instance();
         server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
         server.initServer();
         server.startOrCloseServer();
         ASSERT_TRUE(server.isRunning());
+        port = server.listeningPort();
         ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
-        connectThroughTheNetworkPage(server.listeningPort(), QStringLiteral("ali"), QStringLiteral("1234"));
+        ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
     }
     QWidget *current() { return nav->currentPage(); }
     template <class W>
