@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QSocketNotifier>
@@ -173,6 +174,14 @@ int till(int argc, char **argv)
     return code;
 }
 
+// Turns the event loop for `ms`, waiting for events rather than polling for them.
+void waitFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 long long threadCpuNs()
 {
     timespec t{};
@@ -223,10 +232,7 @@ int device(int argc, char **argv)
     auto *home = new WaiterHomeScreen;
     home->resize(400, 800);
     home->show();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor(1500);
 
     // Which cards must say what: reza's "another user's" (or, where the till tells no such
     // thing, as they were), ali's changed ones the latte, deleted ones deleted.
@@ -271,26 +277,27 @@ int device(int argc, char **argv)
     qint64 trueMs = -1;
     const long long cpuStart = threadCpuNs();
     long long cpuEnd = cpuStart;
+    // The window's own event loop runs meanwhile (a loop that polls would count its own
+    // turning as the window's work).
+    QEventLoop running;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         if (!done && ClientProvider::instance().isConnected() && allTrue()) {
             done = true;
             trueMs = clock.elapsed();
             cpuEnd = threadCpuNs();
+            running.quit();
         }
     });
+    QTimer::singleShot(600000, &running, &QEventLoop::quit);
     sinceTick.start();
     probe.start(5);
     clock.start();
     check.start(10);
     ClientProvider::instance().connectOrDisconnectClient(QStringLiteral("127.0.0.1"), port);
-    while (!done && clock.elapsed() < 600000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    running.exec();
     // The window settles: whatever it still does after the last card is counted in its stall.
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    waitFor(1000);
     longest = std::max(longest, sinceTick.elapsed());
     probe.stop();
     check.stop();

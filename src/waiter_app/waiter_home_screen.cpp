@@ -86,6 +86,8 @@ WaiterHomeScreen::WaiterHomeScreen(QWidget *parent) : QWidget(parent), m_sort(Pa
     m_list->setItemDelegate(delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A window made narrower or wider lays its cards out again: a note wraps to the width.
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setMinimumHeight(400);
     m_empty = new QLabel(QStringLiteral("سفارشی یافت نشد!"));
     m_empty->setObjectName(QStringLiteral("waiterEmpty"));

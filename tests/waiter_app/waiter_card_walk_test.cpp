@@ -17,6 +17,7 @@
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "services/lan/kept_order.h"
+#include "services/lan/server_order_desk.h"
 #include "services/stocked_save/stocked_save.h"
 #include "waiter_app/panels/waiter_side_bar_panel.h"
 
@@ -659,6 +660,49 @@ TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresI
     ASSERT_GT(hash, 0);
     ASSERT_GT(one, hash);
     EXPECT_LT(bidi_layout::drawnAt(told, hash, QApplication::font()), bidi_layout::drawnAt(told, one, QApplication::font())) << "the number reads \"۱#\"";
+}
+
+// A card is as tall as what it shows: a long refusal the till gives it makes it taller,
+// and a window widened and narrowed again measures its cards anew.
+TEST_F(WaiterCardWalkTest, ACardsHeightFollowsItsNoteAndTheWindowsWidth)
+{
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"), {}, QSize(400, 800)), nullptr);
+    setWaiterName();
+    Order o;
+    o.orderId = QStringLiteral("tall");
+    o.tableNumber = 3;
+    o.billNumber = 31;
+    o.isChecked = true;
+    o.items = {line(QStringLiteral("چای"), 2, 30000)};
+    Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+    p.message = ServerOrderDesk::confirmationText(31);
+    YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(p));
+    testing_store::drainEvents();
+    QListView *list = child<QListView>("waiterOrderList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    // The card's height as the list lays it out at its width now.
+    const auto height = [&] {
+        list->viewport()->grab();
+        return list->sizeHintForIndex(list->model()->index(0, 0)).height();
+    };
+    const int plain = height();
+
+    // Sent again and refused for amounts out of bounds: the reasons are told under it.
+    o.isChecked = false;
+    p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+    p.message = QStringLiteral("صندوق این سفارش را نپذیرفت: «قیمت فروش» سطر ۲ (لاته) پذیرفته نیست؛ باید از ۰ تا "
+                               "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰ باشد؛ «تعداد» سطر ۳ (کیک شکلاتی) پذیرفته نیست؛ باید از ۰ تا "
+                               "۱,۰۰۰,۰۰۰ باشد؛ «مقدار مواد» سطر ۴ (شیر) پذیرفته نیست؛ باید از ۰ تا ۱,۰۰۰,۰۰۰,۰۰۰ باشد");
+    YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(p));
+    ASSERT_TRUE(waitUntil([&] { return height() > plain; })) << plain;
+    const int narrow = height();
+
+    list->window()->resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&] { return height() < narrow; })) << narrow;
+    EXPECT_GT(height(), plain);
+    list->window()->resize(400, 800);
+    ASSERT_TRUE(waitUntil([&] { return height() == narrow; })) << height() << " against " << narrow;
 }
 
 // Every state a card can be in, with the device's waiter ali and orders of his and of reza:

@@ -8,6 +8,7 @@
 #include "services/lan/staff_names.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,14 +185,23 @@ void ClientProvider::askOrderStates()
     if (!waiter || name.isEmpty())
         return;
     const bool proven = provenName_ == name && provenPassword_ == staffPassword_;
-    if (!proven)
-        for (const Question &q : std::as_const(questions_))
-            if (q.password == staffPassword_ && q.userName == name)
-                return; // its answer or refusal tells whether the password holds
-    // The orders to ask about: each read (decoded) only as its question is made, one
-    // question in a turn of the event loop, so a device keeping thousands of orders
-    // never holds its window while it asks.
-    std::vector<Pack> toAsk;
+    // A password not proven yet is proven by the first question it asks (below); the rest
+    // go out with it, so a device keeping thousands of orders waits for one round of
+    // answers, not two. The till counts the same wrong password in them as one guess.
+    bool proving = !proven;
+    for (const Question &q : std::as_const(questions_))
+        if (!proven && q.password == staffPassword_ && q.userName == name)
+            proving = false;
+    // The orders to ask about, each read (decoded) only as its question is made: one
+    // question in a turn of the event loop, made within a slice of the window's time, so
+    // a device keeping thousands of orders never holds its window while it asks.
+    QStringList ids;
+    // The till's copy each order was last known by here, so the answer says the till
+    // changed it only when it did.
+    QHash<QString, DateTime> copies;
+    const qint64 slice = LanTimings::current().askSlice;
+    QElapsedTimer spent;
+    spent.start();
     try {
         for (const Pack &kept : PackTools::storedOrderPacks()) {
             // What the till deleted stays deleted: nothing to ask. One the till said is
@@ -200,39 +210,27 @@ void ClientProvider::askOrderStates()
                 continue;
             if (kept.message == PackTools::deletedText() && PackTools::orderState(kept) == PackTools::OrderState::deleted)
                 continue;
-            toAsk.push_back(kept);
+            ids << kept.packId;
+            const PackTools::Base base = PackTools::baseFor(kept);
+            if (const std::optional<DateTime> copy = base.copy ? base.copy : base.own)
+                copies.insert(kept.packId, *copy);
             // A question that proves a password keeps a place for its own id.
-            if (qsizetype(toAsk.size()) == (proven ? OrderStates::maxIds : OrderStates::maxIds - 1))
+            if (ids.size() == (proving ? OrderStates::maxIds - 1 : OrderStates::maxIds) || spent.elapsed() >= slice)
                 break;
         }
     } catch (const std::exception &e) {
         onError(QString::fromUtf8(e.what()));
         return;
     }
-    if (toAsk.empty())
+    if (ids.isEmpty())
         return;
-    QStringList ids;
-    // The till's copy each order was last known by here, so the answer says the till
-    // changed it only when it did.
-    QHash<QString, DateTime> copies;
-    try {
-        for (const Pack &kept : toAsk) {
-            ids << kept.packId;
-            const PackTools::Base base = PackTools::baseFor(kept);
-            if (const std::optional<DateTime> copy = base.copy ? base.copy : base.own)
-                copies.insert(kept.packId, *copy);
-        }
-    } catch (const std::exception &e) {
-        onError(QString::fromUtf8(e.what()));
-        return;
-    }
     // Each question its own moment (a millisecond apart at least), and so its own id.
     lastQuestion_ = std::max(DateTimes::micros(DateTimes::now()), lastQuestion_ + 1000);
     const DateTime date = DateTimes::fromMicros(lastQuestion_);
     // A question that proves a password names one id besides that no order has (its
     // own): every server answers it, one that tells nothing of another waiter's orders
     // too, so the answer proves the password whatever waiter's orders the rest are.
-    if (!proven)
+    if (proving)
         ids << OrderStates::questionId(date);
     const Pack question = OrderStates::question(ids, *waiter, clientPack_.device.value_or(QString()), date, copies);
     if (!client_->write(PackTools::wireText(question, staffPassword_)))
@@ -241,9 +239,8 @@ void ClientProvider::askOrderStates()
         asked_.insert(id, question.packId);
     questions_.insert(question.packId, Question{ids, staffPassword_, name, date, int(ids.size())});
     appendLog(LanLogLine::now(question));
-    // A password not proven yet asks no more than one question; a proven one asks the
-    // rest in the next turns.
-    if (proven && !askQueued_) {
+    // The rest in the next turns.
+    if (!askQueued_) {
         askQueued_ = true;
         QMetaObject::invokeMethod(this, [this] {
             askQueued_ = false;

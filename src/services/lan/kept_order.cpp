@@ -27,11 +27,7 @@ std::optional<Order> decoded(const QVariant &element)
 {
     if (element.typeId() != QMetaType::QString || isDeletedSide(element))
         return std::nullopt;
-    try {
-        return Order::fromJson(element.toString());
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return PackTools::orderOfText(element.toString());
 }
 
 std::optional<QVariant> second(const Pack &kept)

@@ -66,6 +66,8 @@ LanConnection::LanConnection(QTcpSocket *socket, qsizetype messageLimit, qsizety
 
 LanConnection::~LanConnection() = default;
 
+bool LanConnection::handingOut() const { return readyAt_ < ready_.size(); }
+
 bool LanConnection::isOpen() const
 {
     return socket_ && !ended_ && !ending_ && socket_->state() == QAbstractSocket::ConnectedState;
@@ -116,6 +118,8 @@ void LanConnection::dropForOverflow()
         return;
     framer_.clear();
     steps_.clear();
+    ready_.clear();
+    readyAt_ = 0;
     waitingBytes_ = 0;
     // A decoding under way is forgotten: its results go nowhere.
     if (decoding_)
@@ -233,6 +237,9 @@ void LanConnection::pump()
             decode(std::move(batch), bytes);
             return;
         }
+        // A failure is told after the messages decoded before it.
+        if (handingOut())
+            return;
         const Step step = std::move(steps_.front());
         steps_.pop_front();
         if (step.refusal)
@@ -247,7 +254,7 @@ void LanConnection::pump()
             return;
         }
     }
-    if (!decoding_ && steps_.empty() && ending_)
+    if (!decoding_ && steps_.empty() && !handingOut() && ending_)
         finish();
 }
 
@@ -262,7 +269,7 @@ void LanConnection::decode(std::vector<QByteArray> batch, qsizetype bytes)
             return;
         decoding_ = nullptr;
         waitingBytes_ -= bytes;
-        deliver(watcher->future().resultCount() > 0 ? watcher->result() : std::vector<Decoded>());
+        deliver(watcher->future().resultCount() > 0 ? watcher->future().takeResult() : std::vector<Decoded>());
     });
     promise->start();
     watcher->setFuture(promise->future());
@@ -292,16 +299,48 @@ void LanConnection::decode(std::vector<QByteArray> batch, qsizetype bytes)
     });
 }
 
-void LanConnection::deliver(const std::vector<Decoded> &results)
+void LanConnection::deliver(std::vector<Decoded> results)
 {
+    if (ended_)
+        return;
+    if (!handingOut()) {
+        ready_.clear();
+        readyAt_ = 0;
+    }
+    for (Decoded &d : results)
+        ready_.push_back(std::move(d));
+    // The next messages are decoded while these are handed out.
     QPointer<LanConnection> self(this);
-    for (const Decoded &d : results) {
+    pump();
+    if (self && !handOutQueued_)
+        handOut();
+}
+
+void LanConnection::handOut()
+{
+    handOutQueued_ = false;
+    QPointer<LanConnection> self(this);
+    QElapsedTimer slice;
+    slice.start();
+    const qint64 budget = LanTimings::current().handOutSlice;
+    int handed = 0; // one at least in a turn
+    while (handingOut()) {
         if (ended_)
             return;
+        if (handed > 0 && slice.elapsed() >= budget) {
+            // The rest in the next turn, after what else waits for the window.
+            handOutQueued_ = true;
+            QMetaObject::invokeMethod(this, &LanConnection::handOut, Qt::QueuedConnection);
+            return;
+        }
+        ++handed;
+        Decoded d = std::move(ready_[readyAt_++]);
         if (d.overLimit) {
             // What came after it from that peer is dropped with it.
             const QString why = QStringLiteral("refused a message from %1 and closed its connection: %2").arg(peerName(), d.error);
             steps_.clear();
+            ready_.clear();
+            readyAt_ = 0;
             waitingBytes_ = 0;
             ending_ = false;
             refuse(why);
@@ -316,5 +355,7 @@ void LanConnection::deliver(const std::vector<Decoded> &results)
         if (!self)
             return;
     }
+    ready_.clear();
+    readyAt_ = 0;
     pump();
 }

@@ -10,7 +10,9 @@
 // connection, on a small pool of worker threads, together with what the owner's payload
 // reader makes of each (the records its texts carry). The results come back to this
 // thread and are reported in the order the envelopes arrived, so a large message never
-// holds the window and one peer's messages never overtake each other.
+// holds the window and one peer's messages never overtake each other. A long run of them
+// is reported a slice at a time (LanTimings::handOutSlice of the window's time), the
+// window's other work going on between the slices.
 //
 // A message longer than the connection's message limit is refused as its bytes arrive,
 // and so is a message over the JSON limits (JsonGuard): the connection is closed, the
@@ -65,6 +67,9 @@ public:
     bool sentEnvelope() const { return sentEnvelope_; }
     // Milliseconds since the connection was accepted.
     qint64 age() const { return age_.elapsed(); }
+    // Whether decoded envelopes wait to be reported in a later turn (a run being handed
+    // out a slice at a time).
+    bool handingOut() const;
 
     // Writes the text in UTF-8. False when the connection has ended or the write failed.
     bool write(const QString &text);
@@ -102,7 +107,9 @@ private:
     // it is over and nothing is left.
     void pump();
     void decode(std::vector<QByteArray> batch, qsizetype bytes);
-    void deliver(const std::vector<Decoded> &results);
+    void deliver(std::vector<Decoded> results);
+    // Reports what is decoded, for one slice of time, and queues the rest.
+    void handOut();
     void finish();
     // Stops reading from the peer at once, and reports why after what came before.
     void refuse(const QString &why);
@@ -115,6 +122,10 @@ private:
     std::deque<Step> steps_;
     qsizetype waitingBytes_ = 0;
     QPointer<QObject> decoding_; // the watcher of the decoding under way
+    // Decoded, to be reported from readyAt_ on.
+    std::vector<Decoded> ready_;
+    std::size_t readyAt_ = 0;
+    bool handOutQueued_ = false;
     QTimer examineTimer_;
     QElapsedTimer lastChunk_;
     QElapsedTimer age_;

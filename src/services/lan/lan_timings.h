@@ -14,6 +14,12 @@ struct LanTimings {
     // the waiter that the order went out and waits (a refusal or confirmation heard
     // sooner is told instead).
     int answerGrace = 2500;
+    // The most of the window's time one turn of its event loop gives the link: the
+    // received envelopes handed out at a time (one at least), and the making of one
+    // question about the orders a device keeps (one order at least); the rest follow in
+    // the next turns.
+    int handOutSlice = 20;
+    int askSlice = 15;
 
     // The largest message each end takes (lan_message_bench --sizes measures the real
     // ones). The server hears from devices it does not know yet (an order, a notice, free

@@ -31,7 +31,42 @@ QString searchForm(const QString &text)
 }
 
 std::int64_t micros(const DateTime &d) { return DateTimes::micros(d); }
+
+// The orders last read from envelope texts on this thread. A kept envelope is read by
+// several questions in a row (its state, whether it holds an edit, the till's copy beside
+// it, the number it was heard by), and reading its JSON costs far more than comparing
+// the text with one read a moment ago.
+class RecentOrderTexts {
+public:
+    std::optional<Order> read(const QString &text)
+    {
+        for (int i = 0; i < places; ++i)
+            if (texts_[i].size() == text.size() && !texts_[i].isNull() && texts_[i] == text)
+                return orders_[i];
+        std::optional<Order> order;
+        try {
+            order = Order::fromJson(text);
+        } catch (const std::exception &) {
+        }
+        texts_[next_] = text;
+        orders_[next_] = order;
+        next_ = (next_ + 1) % places;
+        return order;
+    }
+
+private:
+    static constexpr int places = 8;
+    QString texts_[places];
+    std::optional<Order> orders_[places];
+    int next_ = 0;
+};
 } // namespace
+
+std::optional<Order> PackTools::orderOfText(const QString &text)
+{
+    thread_local RecentOrderTexts recent;
+    return recent.read(text);
+}
 
 std::optional<Order> PackTools::packToOrder(const Pack &pack)
 {
@@ -40,11 +75,7 @@ std::optional<Order> PackTools::packToOrder(const Pack &pack)
     const QVariant &first = pack.object->first();
     if (first.typeId() != QMetaType::QString)
         return std::nullopt;
-    try {
-        return Order::fromJson(first.toString());
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return orderOfText(first.toString());
 }
 
 QStringList PackTools::sortLabels()

@@ -18,6 +18,9 @@ class PackTools {
 public:
     // The order of an "order" envelope (its first element), or none.
     static std::optional<Order> packToOrder(const Pack &pack);
+    // The order a JSON text holds, or none where it does not read. The texts read last on
+    // the calling thread are remembered, so reading one envelope again costs no decoding.
+    static std::optional<Order> orderOfText(const QString &text);
 
     // The envelopes whose order's table number or order number contains the search
     // (lower-cased, blanks removed, Persian and Arabic digits read as digits), sorted in

@@ -1,8 +1,10 @@
 #include "services/lan/server_provider.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -289,6 +291,23 @@ void ServerProvider::receive(const Pack &pack, const QString &source, quint64 co
         drain(connection);
 }
 
+QByteArray ServerProvider::guessKey(const User &copy)
+{
+    // Kept only to compare with the next guess: salted with this run's own random bytes,
+    // it tells nothing of the password.
+    static const QByteArray salt = [] {
+        QByteArray bytes(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+        return bytes;
+    }();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    hash.addData(copy.userName.value_or(QString()).toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(copy.password.toUtf8());
+    return hash.result();
+}
+
 int ServerProvider::checkDelay(const QString &source) const
 {
     const auto it = guards_.constFind(source);
@@ -418,7 +437,12 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         guards_.remove(source);
     } else if (copy && copy->userName && !copy->userName->isEmpty()) {
         Guard &g = guards_[source];
-        ++g.failures;
+        // The same wrong password again (the questions and orders one typing of it sent
+        // together) is one guess; another one is a guess of its own.
+        const QByteArray guess = guessKey(*copy);
+        if (g.failures == 0 || guess != g.lastGuess)
+            ++g.failures;
+        g.lastGuess = guess;
         g.lastFailure.start();
     }
     if (isQuestion(pack)) {

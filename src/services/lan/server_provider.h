@@ -141,7 +141,10 @@ private:
     struct Guard {
         int failures = 0;
         QElapsedTimer lastFailure;
+        QByteArray lastGuess; // guessKey of the last wrong one
     };
+    // What tells one wrong guess (a user name and a password) from another.
+    static QByteArray guessKey(const User &copy);
     void drain(quint64 connection);
     bool linkOpen(quint64 connection) const;
     void connectionEnded(quint64 connection);

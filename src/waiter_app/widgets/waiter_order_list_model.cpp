@@ -217,7 +217,7 @@ PackTools::OrderState WaiterOrderListModel::stateAt(int row) const
 const QString &WaiterOrderListModel::noteOf(const Row &row) const
 {
     if (!row.note)
-        row.note = stateNote(row.kept->pack, row.state, row.wait);
+        row.note = stateNote(row.kept->pack, row.state, row.wait, &row.kept->order);
     return *row.note;
 }
 
@@ -272,10 +272,13 @@ QString WaiterOrderListModel::statusMark(PackTools::OrderState state)
     return state == PackTools::OrderState::refused ? PackTools::refusedText() : stateChip(Pack(), state);
 }
 
-QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait)
+QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait,
+                                        const std::optional<Order> *order)
 {
+    const std::optional<Order> read = order ? std::nullopt : PackTools::packToOrder(pack);
+    const std::optional<Order> &own = order ? *order : read;
     // An edit the till has not stored, on an order the till changed or deleted since.
-    if (state != PackTools::OrderState::pending && KeptOrder::holdsEdit(pack)) {
+    if (state != PackTools::OrderState::pending && own && !own->isChecked) {
         if (KeptOrder::tillDeleted(pack))
             return KeptOrder::tillDeletedEditText();
         if (KeptOrder::tillChangedSinceEdit(pack))
@@ -303,10 +306,8 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
         return PackTools::deletedText();
     case PackTools::OrderState::notSent:
         return owner ? PackTools::ownerNote(*owner) : PackTools::notSentNote();
-    case PackTools::OrderState::unasked: {
-        const std::optional<Order> order = PackTools::packToOrder(pack);
-        return PackTools::unaskedNote(order && order->user ? order->user->userName.value_or(QString()) : QString());
-    }
+    case PackTools::OrderState::unasked:
+        return PackTools::unaskedNote(own && own->user ? own->user->userName.value_or(QString()) : QString());
     case PackTools::OrderState::unconfirmed:
         // Sent as another waiter: the till may hold it under him, and only he sends it.
         return owner ? PackTools::sentAsNote(*owner) : PackTools::resendSafeText();

@@ -61,7 +61,9 @@ public:
     static QString stateChip(const Pack &pack, PackTools::OrderState state);
     // The short state under the card's amount ("✓ تایید شده" for a confirmed order).
     static QString statusMark(PackTools::OrderState state);
-    static QString stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait);
+    // `order` is the envelope's own order where it is decoded already (none: read here).
+    static QString stateNote(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait,
+                             const std::optional<Order> *order = nullptr);
     static QString stateText(const Pack &pack, PackTools::OrderState state, std::optional<qint64> checkWait = std::nullopt);
 
 private:

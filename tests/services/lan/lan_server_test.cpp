@@ -592,6 +592,12 @@ TEST_F(LanServerTest, WrongPasswordsFromOneAddressAreSlowedAndARightOneClearsTha
     EXPECT_EQ(PackTools::waitMillis(waits[1]), 2 * t.guessDelay);
     EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 4 * t.guessDelay);
     EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+    // The last wrong password again (as each question one typing of it asks carries it)
+    // is refused after the wait in force, and is no new guess.
+    guesser->send(orderWire(makeOrder(1, QStringLiteral("again")), QStringLiteral("guess%1").arg(t.freeGuesses + 1)));
+    ASSERT_TRUE(waitUntil([&] { return answers().size() == t.freeGuesses + 3; }, 5000));
+    EXPECT_EQ(answers().last().message, QStringLiteral("کاربر احراز نشد"));
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 4 * t.guessDelay);
 
     // The right password is still accepted (after its wait) and clears the count.
     guesser->send(orderWire(makeOrder(1), QStringLiteral("1234")));
@@ -601,7 +607,7 @@ TEST_F(LanServerTest, WrongPasswordsFromOneAddressAreSlowedAndARightOneClearsTha
     Order anonymous = makeOrder(1, QStringLiteral("anon"));
     anonymous.user.reset();
     guesser->send(orderWire(anonymous, QString()));
-    ASSERT_TRUE(waitUntil([&] { return answers().size() == t.freeGuesses + 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return answers().size() == t.freeGuesses + 5; }, 5000));
     EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
 }
 

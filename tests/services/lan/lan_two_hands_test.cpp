@@ -799,7 +799,7 @@ TEST_F(LanTwoHandsTest, AnotherDevicesConfirmationIsNotTakenForTheAnswerToThisDe
         Order guess = opened;
         guess.orderId = newRecordId();
         guess.user = deviceCopy(*staff);
-        guesser->send(orderWire(guess, QStringLiteral("wrong")));
+        guesser->send(orderWire(guess, QStringLiteral("wrong%1").arg(i)));
     }
     ASSERT_TRUE(waitUntil([&] { return guesser->ofType(QStringLiteral("respond")).size() >= LanTimings::current().freeGuesses; }, 8000));
 
@@ -1059,6 +1059,42 @@ TEST_F(LanTwoHandsTest, EveryOrderOfADeviceKeepingManyIsAskedAfterAWrongThenARig
         EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
         EXPECT_TRUE(client.hasStaffPassword());
     }
+}
+
+// A device asks about the orders it keeps a slice of the window's time at a time: a
+// question cut short by its slice leaves the rest to the questions after it, and every
+// order is asked once (at the shortest slice, one order a question), all of them at once
+// with a password the till has not answered yet.
+TEST_F(LanTwoHandsTest, QuestionsCutShortByTheirSliceAskEveryKeptOrderOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(disconnect());
+    LanTimings::current().askSlice = 0;
+    const int count = 6;
+    const QStringList ids = keepOrdersTheTillDeleted(count, deviceCopy(*staff));
+    const qsizetype before = ClientProvider::instance().log().size();
+    ASSERT_TRUE(link());
+    const auto deletedCards = [&] {
+        int n = 0;
+        for (const Pack &p : PackTools::storedOrderPacks())
+            n += ids.contains(p.packId) && PackTools::orderState(p) == PackTools::OrderState::deleted ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return deletedCards() == count; }, 10000)) << deletedCards() << " of " << count;
+    pump(100);
+    // Every question went out before the first answer came: a password not proven yet
+    // does not hold the rest back for a round of answers.
+    int questions = 0, beforeAnswers = 0;
+    bool answered = false;
+    const QList<LanLogLine> &log = ClientProvider::instance().log();
+    for (qsizetype i = before; i < log.size(); ++i) {
+        answered = answered || log.at(i).pack.type == PackTools::stateType();
+        if (log.at(i).pack.type == PackTools::askType()) {
+            ++questions;
+            beforeAnswers += answered ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(questions, count);
+    EXPECT_EQ(beforeAnswers, count);
 }
 
 // The question of a refused password is asked again by the first send of this device the

@@ -119,6 +119,8 @@ constexpr int kKeptPictures = 256;
 constexpr int kPillMargin = 2;
 // The pictures of whole cards kept, in device pixels: a few screens of a wide list.
 constexpr int kKeptCardPixels = 2500000;
+// Card heights kept (a few bytes each): the longest lists a device or the history shows.
+constexpr qsizetype kKeptSizes = 50000;
 
 // What a card's picture is drawn for.
 struct CardPictureKey {
@@ -314,18 +316,54 @@ CardRowDelegate::Fonts &CardRowDelegate::fonts(const QFont &base) const
 
 QSize CardRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    int h = rowHeight;
-    const QVariant hasDetail = index.data(CardRoles::HasDetail);
-    if (hasDetail.isValid() ? !hasDetail.toBool() : index.data(CardRoles::Detail).toString().isEmpty())
-        h -= 16;
     int width = option.rect.width();
     if (width <= 0 && option.widget)
         if (auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget))
             width = view->viewport()->width();
     if (width <= 0)
         width = 300;
+    const QVariant key = index.data(CardRoles::PictureKey);
+    if (!key.isValid())
+        return measure(option, index, width);
+    measuredIn(option);
+    const std::pair<qulonglong, int> card{key.toULongLong(), width};
+    if (const auto it = m_sizes.constFind(card); it != m_sizes.cend())
+        return *it;
+    if (m_sizes.size() >= kKeptSizes)
+        m_sizes.clear();
+    return *m_sizes.insert(card, measure(option, index, width));
+}
+
+void CardRowDelegate::measuredIn(const QStyleOptionViewItem &option) const
+{
+    if (option.direction == m_sizesDirection && option.font == m_sizesFont)
+        return;
+    m_sizes.clear();
+    m_pillHeights.clear();
+    m_sizesDirection = option.direction;
+    m_sizesFont = option.font;
+}
+
+QSize CardRowDelegate::measure(const QStyleOptionViewItem &option, const QModelIndex &index, int width) const
+{
+    int h = rowHeight;
+    const QVariant hasDetail = index.data(CardRoles::HasDetail);
+    if (hasDetail.isValid() ? !hasDetail.toBool() : index.data(CardRoles::Detail).toString().isEmpty())
+        h -= 16;
     const int inner = std::max(60, width - 12 - 20);
-    h += pillsHeight(index.data(CardRoles::Pills).toStringList(), option.font, inner, option.direction);
+    const QStringList pills = index.data(CardRoles::Pills).toStringList();
+    if (!pills.isEmpty()) {
+        // Many cards carry the same note: its wrapping is measured once for the width.
+        measuredIn(option);
+        const std::pair<QString, int> key{pills.join(QChar(0x1F)), inner};
+        auto it = m_pillHeights.constFind(key);
+        if (it == m_pillHeights.cend()) {
+            if (m_pillHeights.size() >= kKeptPictures)
+                m_pillHeights.clear();
+            it = m_pillHeights.insert(key, pillsHeight(pills, option.font, inner, option.direction));
+        }
+        h += *it;
+    }
     if (!index.data(CardRoles::ActionLabels).toStringList().isEmpty())
         h += kActionHeight + 6;
     if (!index.data(CardRoles::Footer).toString().isEmpty())

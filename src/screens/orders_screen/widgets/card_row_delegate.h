@@ -105,4 +105,14 @@ private:
     mutable QHash<int, QString> m_shownTitles;
     mutable QHash<int, QString> m_shownSubtitles;
     mutable QHash<int, QStringList> m_shownPills;
+    // The sizes of cards with a picture key, by the key and the width they were measured
+    // at, in one font and direction: a list laid out again measures only the cards that
+    // changed.
+    QSize measure(const QStyleOptionViewItem &option, const QModelIndex &index, int width) const;
+    // Forgets the sizes kept when the cards are measured in another font or direction.
+    void measuredIn(const QStyleOptionViewItem &option) const;
+    mutable QHash<std::pair<qulonglong, int>, QSize> m_sizes;
+    mutable QHash<std::pair<QString, int>, int> m_pillHeights; // by the pills' texts and width
+    mutable QFont m_sizesFont;
+    mutable Qt::LayoutDirection m_sizesDirection = Qt::LayoutDirectionAuto;
 };
