@@ -885,8 +885,8 @@ TEST_F(WaiterOneCopyWalkTest, EveryViewNamesTheWaiterAsTheTillDoes)
 
 // The till deletes #n while the device holds an edit of it not sent: the card keeps "#n",
 // owes nothing, and its details and editor say #n. Another order deleted with the device
-// on the link, then edited and saved away from it, keeps its number too, and the search
-// finds it by that number.
+// on the link, then edited and saved away from it, keeps its number too; the search finds
+// each by its number.
 TEST_F(WaiterOneCopyWalkTest, ADeletedOrderKeepsItsNumberAndOwesNothingWhateverEditItHolds)
 {
     // The till's numbers run past the tables', so a search by number finds one order.
@@ -930,6 +930,7 @@ TEST_F(WaiterOneCopyWalkTest, ADeletedOrderKeepsItsNumberAndOwesNothingWhateverE
     EXPECT_TRUE(owes(later).isEmpty()) << owes(later).toStdString();
 
     ASSERT_NO_FATAL_FAILURE(expectSearchFindsOnly(laterNumber, later));
+    ASSERT_NO_FATAL_FAILURE(expectSearchFindsOnly(editedNumber, edited));
 }
 
 // An order the till refuses for an amount out of its bounds reads "رد شد" with the till's
