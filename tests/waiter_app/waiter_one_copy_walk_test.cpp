@@ -101,6 +101,11 @@ protected:
     void addTeaAway(const QString &id)
     {
         ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+        ASSERT_NO_FATAL_FAILURE(addTeaWhileAway(id));
+    }
+    // The same with the link down already.
+    void addTeaWhileAway(const QString &id)
+    {
         ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(id)));
         ASSERT_NE(editor(), nullptr);
         ASSERT_NO_FATAL_FAILURE(addTeaIn(editor()));
@@ -168,6 +173,27 @@ protected:
     {
         const std::optional<Pack> p = kept(id);
         return p && PackTools::orderState(*p) == PackTools::OrderState::deleted;
+    }
+
+    static QString digits(std::int64_t n) { return utils::toPersianDigits(QString::number(n)); }
+    // What the card of `id` says is owed on it.
+    QString owes(const QString &id) { return home()->model()->index(rowOf(id)).data(CardRoles::Trailing).toString(); }
+    // The home's search cleared and `number` typed into it as a person types it, in Latin
+    // figures and then in Persian ones: each time the card of `id` alone is shown.
+    void expectSearchFindsOnly(std::int64_t number, const QString &id)
+    {
+        auto *search = child<QWidget>("waiterSearchBand")->findChild<QLineEdit *>();
+        ASSERT_NE(search, nullptr);
+        for (const QString &typed : {QString::number(number), digits(number)}) {
+            SCOPED_TRACE(typed.toStdString());
+            walk::click(search);
+            walk::key(search, Qt::Key_A, Qt::ControlModifier);
+            walk::key(search, Qt::Key_Backspace);
+            walk::typeText(search, typed);
+            ASSERT_EQ(search->text(), typed);
+            ASSERT_TRUE(waitUntil([&] { return home()->shownPacks().size() == 1; })) << home()->shownPacks().size();
+            EXPECT_EQ(home()->shownPacks().front().packId, id);
+        }
     }
 
     std::shared_ptr<User> staff;
@@ -714,6 +740,38 @@ QString lostSendOf(const User &waiter, bool tillStored, std::int64_t table)
 }
 } // namespace
 
+// A send whose answer was lost is edited away from the link ("ارسال نشد"): the edit carries
+// no number of the till's. Connected again, the device hears the number the till gave the
+// order; the cashier then deletes it. The card keeps that number and owes nothing, and the
+// home's search finds it by that number, in Persian figures and in Latin ones.
+TEST_F(WaiterOneCopyWalkTest, AnUnsentEditOfADeletedOrderIsFoundByTheNumberTheDeviceHeard)
+{
+    // The till's numbers run past the tables', so a search by number finds one order.
+    storeOrder({line(tea, 1, 30000)}, 544);
+    const QString confirmed = confirmedTea();
+    ASSERT_NO_FATAL_FAILURE(disconnectThroughTheNetworkPage());
+    const QString id = lostSendOf(*staff, true, 7);
+    const std::int64_t number = stored(id)->billNumber.value_or(0);
+    ASSERT_GT(number, stored(confirmed)->billNumber.value_or(0));
+    ASSERT_NO_FATAL_FAILURE(addTeaWhileAway(id));
+    const std::optional<Order> edit = PackTools::packToOrder(*kept(id));
+    ASSERT_TRUE(edit.has_value());
+    ASSERT_NE(edit->billNumber.value_or(0), number) << "the edit carries the till's number: the search proves nothing";
+
+    ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
+    const QString title = QStringLiteral("فاکتور #") + digits(number);
+    ASSERT_TRUE(waitUntil([&] { return kept(id) && KeptOrder::heardNumber(*kept(id)) == number; }, 8000)) << cardOf(id).toStdString();
+    EXPECT_TRUE(cardOf(id).startsWith(title)) << cardOf(id).toStdString();
+    StockedSave::deleteOrder(id, true);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(id).contains(KeptOrder::tillDeletedEditText()); }, 8000)) << cardOf(id).toStdString();
+    EXPECT_TRUE(cardOf(id).contains(PackTools::notSentText())) << cardOf(id).toStdString();
+    EXPECT_TRUE(cardOf(id).startsWith(title)) << cardOf(id).toStdString();
+    EXPECT_TRUE(owes(id).isEmpty()) << owes(id).toStdString();
+    EXPECT_EQ(PackTools::packToOrder(*kept(id))->items.first().quantity, 2) << "the waiter's edit was not kept";
+
+    ASSERT_NO_FATAL_FAILURE(expectSearchFindsOnly(number, id));
+}
+
 // Ali, known at the till as "علی رضایی", had two sends cut off: the till stored one and never
 // read the other. The device is set to reza: before he tries, both cards say they went out
 // as ali's (named as the till names him) and only ali sends them again; neither says a
@@ -827,8 +885,8 @@ TEST_F(WaiterOneCopyWalkTest, EveryViewNamesTheWaiterAsTheTillDoes)
 
 // The till deletes #n while the device holds an edit of it not sent: the card keeps "#n",
 // owes nothing, and its details and editor say #n. Another order deleted with the device
-// on the link, then edited and saved away from it, keeps its number too, and the search
-// finds it by that number.
+// on the link, then edited and saved away from it, keeps its number too; the search finds
+// each by its number.
 TEST_F(WaiterOneCopyWalkTest, ADeletedOrderKeepsItsNumberAndOwesNothingWhateverEditItHolds)
 {
     // The till's numbers run past the tables', so a search by number finds one order.
@@ -837,10 +895,6 @@ TEST_F(WaiterOneCopyWalkTest, ADeletedOrderKeepsItsNumberAndOwesNothingWhateverE
     const QString later = confirmedTea();
     const std::int64_t editedNumber = stored(edited)->billNumber.value_or(0);
     const std::int64_t laterNumber = stored(later)->billNumber.value_or(0);
-    const auto digits = [](std::int64_t n) { return utils::toPersianDigits(QString::number(n)); };
-    const auto owes = [&](const QString &id) {
-        return home()->model()->index(rowOf(id)).data(CardRoles::Trailing).toString();
-    };
     ASSERT_NO_FATAL_FAILURE(addTeaAway(edited));
     ASSERT_NO_FATAL_FAILURE(clickCardAction(rowOf(edited)));
     ASSERT_NE(editor(), nullptr);
@@ -875,12 +929,8 @@ TEST_F(WaiterOneCopyWalkTest, ADeletedOrderKeepsItsNumberAndOwesNothingWhateverE
     EXPECT_TRUE(cardOf(later).startsWith(QStringLiteral("فاکتور #") + digits(laterNumber))) << cardOf(later).toStdString();
     EXPECT_TRUE(owes(later).isEmpty()) << owes(later).toStdString();
 
-    auto *search = child<QWidget>("waiterSearchBand")->findChild<QLineEdit *>();
-    ASSERT_NE(search, nullptr);
-    walk::click(search);
-    walk::typeText(search, QString::number(laterNumber));
-    ASSERT_TRUE(waitUntil([&] { return home()->shownPacks().size() == 1; })) << home()->shownPacks().size();
-    EXPECT_EQ(home()->shownPacks().front().packId, later);
+    ASSERT_NO_FATAL_FAILURE(expectSearchFindsOnly(laterNumber, later));
+    ASSERT_NO_FATAL_FAILURE(expectSearchFindsOnly(editedNumber, edited));
 }
 
 // An order the till refuses for an amount out of its bounds reads "رد شد" with the till's

@@ -128,6 +128,11 @@ protected:
         testing_store::drainEvents();
         walk::click(control);
     }
+    // Whether `spy` caught its signal, already or within `ms`. A click settles the events it
+    // posted, so a job that ends quickly (or a busy machine that holds back the test's
+    // thread) can be over before the wait begins; QSignalSpy::wait counts only a signal
+    // that comes while it waits.
+    static bool caught(QSignalSpy &spy, int ms) { return !spy.isEmpty() || spy.wait(ms); }
     // The confirm button under the preview.
     static void clickConfirm(LoadBackupScreen *screen)
     {
@@ -352,7 +357,7 @@ TEST_F(BackupScreensTest, BackUpDeleteAnOrderRestoreAndStartOver)
     QSignalSpy done(backup, &BackupScreen::backupFinished);
     ASSERT_TRUE(backup->startBackup(false));
     EXPECT_FALSE(backup->startBackup(false)); // one at a time
-    ASSERT_TRUE(done.wait(20000));
+    ASSERT_TRUE(caught(done, 20000));
     const auto archive = done.at(0).at(0).value<std::optional<QString>>();
     ASSERT_TRUE(archive.has_value());
     EXPECT_TRUE(archive->endsWith(QLatin1String("-full.vcqsv")));
@@ -405,7 +410,7 @@ TEST_F(BackupScreensTest, ReadingAChosenArchiveShowsWhatIsReadAndHowFar)
     EXPECT_EQ(screen->readProgressText()->text(), LoadBackupScreen::readingText(std::nullopt, 0, 0));
     EXPECT_FALSE(screen->previewCard()->isVisible());
 
-    ASSERT_TRUE(read.wait(30000));
+    ASSERT_TRUE(caught(read, 30000));
     ASSERT_EQ(read.at(0).at(0).toBool(), true);
     // The orders were named while they were read, with how far the reading was.
     const QString orders = QStringLiteral("خواندن ") + RestoreSelection::kindLabel(RestoreSelection::orders)
@@ -445,7 +450,7 @@ TEST_F(BackupScreensTest, TheHistoryBehindARestoreIsNotRebuiltPerBatch)
     QSignalSpy read(screen, &LoadBackupScreen::fileRead);
     LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
     walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
-    ASSERT_TRUE(read.wait(30000));
+    ASSERT_TRUE(caught(read, 30000));
     QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
     SplashScreen::setDelayMs(0);
     // The button sits under the preview: scrolled to, as a person does.
@@ -457,7 +462,7 @@ TEST_F(BackupScreensTest, TheHistoryBehindARestoreIsNotRebuiltPerBatch)
         }
     testing_store::drainEvents();
     walk::click(confirm);
-    ASSERT_TRUE(done.wait(60000));
+    ASSERT_TRUE(caught(done, 60000));
     EXPECT_EQ(YurnBoxes::getOrders().length(), std::size_t(restored + 1));
     testing_store::drainEvents();
     EXPECT_EQ(rebuilt.count(), 0) << "the hidden history was sorted again after merged batches";
@@ -590,7 +595,7 @@ protected:
         QSignalSpy read(screen, &LoadBackupScreen::fileRead);
         LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
         walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
-        if (read.isEmpty() && !read.wait(30000))
+        if (!caught(read, 30000))
             return nullptr;
         return screen;
     }
@@ -669,7 +674,7 @@ protected:
             return true;
         }
         walk::click(answer);
-        return done.wait(60000);
+        return caught(done, 60000);
     }
     // What the restore said it kept, under its success message.
     QString toldKept()
@@ -1071,12 +1076,12 @@ TEST_F(BackupScreensTest, ARestoreWithNothingNewerStoredAsksNothing)
     QSignalSpy read(screen, &LoadBackupScreen::fileRead);
     LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
     walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
-    ASSERT_TRUE(!read.isEmpty() || read.wait(30000));
+    ASSERT_TRUE(caught(read, 30000));
     EXPECT_FALSE(screen->newerLabel()->isVisible());
     QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
     clickConfirm(screen);
     EXPECT_EQ(screen->newerQuestion(), nullptr);
-    ASSERT_TRUE(done.wait(30000));
+    ASSERT_TRUE(caught(done, 30000));
     EXPECT_EQ(YurnBoxes::getOrders().length(), 3u);
     EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
 }
@@ -1102,7 +1107,7 @@ TEST_F(BackupScreensTest, ScreenArchivesAreNamedAsExitBackupsAndAFileInTheFolder
             return std::nullopt;
         }
         clickShown(quick->button());
-        if (done.isEmpty() && !done.wait(20000)) {
+        if (!caught(done, 20000)) {
             ADD_FAILURE() << "the backup did not end";
             return std::nullopt;
         }
