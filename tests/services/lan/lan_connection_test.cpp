@@ -4,7 +4,6 @@
 // connection's end) comes after the last of them.
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -14,24 +13,14 @@
 #include <functional>
 #include <memory>
 
+#include "lan_fixture.h"
 #include "models/server_models/pack.h"
 #include "services/lan/lan_connection.h"
 #include "services/lan/lan_timings.h"
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()> &done) { return lan_fixture::waitUntil(done, 10000); }
 
 QByteArray envelopeBytes(int n)
 {
