@@ -206,6 +206,7 @@ void WaiterHomeScreen::setSort(const QString &label)
 
 void WaiterHomeScreen::scheduleRebuild()
 {
+    ++m_held;
     if (m_scheduled)
         return;
     m_scheduled = 1;
@@ -217,16 +218,28 @@ void WaiterHomeScreen::scheduleRebuild()
         if (!self || self->m_scheduled != 1)
             return;
         self->m_scheduled = 2;
-        QMetaObject::invokeMethod(self, [self] {
-            if (self && self->m_scheduled == 2)
-                self->rebuild();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(self, &WaiterHomeScreen::rebuildWhenSettled, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+void WaiterHomeScreen::rebuildWhenSettled()
+{
+    if (m_scheduled != 2)
+        return;
+    // The link still hands out a run of the till's messages a slice at a time: the one
+    // rebuild follows its end (in a long run, each few changes), the slices going on
+    // meanwhile.
+    if (m_held < mostHeld && ClientProvider::instance().handingOut()) {
+        QMetaObject::invokeMethod(this, &WaiterHomeScreen::rebuildWhenSettled, Qt::QueuedConnection);
+        return;
+    }
+    rebuild();
 }
 
 void WaiterHomeScreen::rebuild()
 {
     m_scheduled = 0;
+    m_held = 0;
     ++m_rebuilds;
     // What the cards said before, to find an order that arrived or was refused since.
     QHash<QString, PackTools::OrderState> before;

@@ -77,6 +77,11 @@ private:
     // A scheduled rebuild: 0 none, 1 waiting for the events queued before it, 2 queued
     // after them.
     int m_scheduled = 0;
+    // The changes told since the rebuild was scheduled: one rebuild follows a run of the
+    // link's messages, or each mostHeld changes of a long one.
+    int m_held = 0;
+    static constexpr int mostHeld = 150;
+    void rebuildWhenSettled();
     int m_rebuilds = 0;
     WaiterNotices *m_notices = nullptr;
 };

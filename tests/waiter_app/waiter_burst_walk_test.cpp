@@ -112,6 +112,9 @@ protected:
 // are decoded again. Every card is then true, and the waiter's unsent edit is kept.
 TEST_F(WaiterBurstWalkTest, ARunOfAnswersIsOneRebuildOfTheRowsThatChangedAndEveryCardIsTrue)
 {
+    // Each answer is handed to the window in a turn of its own, as on a slow machine: the
+    // run is still one rebuild.
+    LanTimings::current().handOutSlice = 0;
     const QStringList theirs = keepOrders(*reza, 1, 150);
     const QStringList mine = keepOrders(*ali, 151, 40);
     const QStringList changed = mine.mid(0, 10);

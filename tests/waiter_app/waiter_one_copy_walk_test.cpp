@@ -761,7 +761,7 @@ TEST_F(WaiterOneCopyWalkTest, AnUnsentEditOfADeletedOrderIsFoundByTheNumberTheDe
     ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
     const QString title = QStringLiteral("فاکتور #") + digits(number);
     ASSERT_TRUE(waitUntil([&] { return kept(id) && KeptOrder::heardNumber(*kept(id)) == number; }, 8000)) << cardOf(id).toStdString();
-    EXPECT_TRUE(cardOf(id).startsWith(title)) << cardOf(id).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return cardOf(id).startsWith(title); }, 8000)) << cardOf(id).toStdString();
     StockedSave::deleteOrder(id, true);
     ASSERT_TRUE(waitUntil([&] { return cardOf(id).contains(KeptOrder::tillDeletedEditText()); }, 8000)) << cardOf(id).toStdString();
     EXPECT_TRUE(cardOf(id).contains(PackTools::notSentText())) << cardOf(id).toStdString();
