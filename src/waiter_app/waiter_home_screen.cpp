@@ -226,9 +226,8 @@ void WaiterHomeScreen::rebuildWhenSettled()
 {
     if (m_scheduled != 2)
         return;
-    // The link still hands out a run of the till's messages a slice at a time: the one
-    // rebuild follows its end (in a long run, each few changes), the slices going on
-    // meanwhile.
+    // The link still decodes or hands out a run of the till's messages: the one rebuild
+    // follows its end (in a long run, each mostHeld changes), the slices going on meanwhile.
     if (m_held < mostHeld && ClientProvider::instance().handingOut()) {
         QMetaObject::invokeMethod(this, &WaiterHomeScreen::rebuildWhenSettled, Qt::QueuedConnection);
         return;

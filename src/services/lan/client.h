@@ -27,8 +27,8 @@ public:
     QString ip() const { return ip_; }
     int port() const { return port_; }
     bool isConnected() const { return connected_; }
-    // Whether received envelopes wait to be handed out in a later turn of the event loop.
-    bool handingOut() const { return connection_ && connection_->handingOut(); }
+    // Whether messages received are still being decoded or handed out.
+    bool handingOut() const { return connection_ && connection_->busy(); }
 
     // Opens the connection, waiting at most LanTimings::connectTimeout. On success the
     // envelope's message becomes "user got connected" and it is written; `done` gets

@@ -98,7 +98,8 @@ public:
     bool passedOver(const QString &packId) const;
     void clearStaffPassword() { staffPassword_.clear(); }
     bool hasStaffPassword() const { return !staffPassword_.isEmpty(); }
-    // Whether a run of the till's messages is still being handed out (a slice at a time).
+    // Whether a run of the till's messages is still being decoded or handed out (a slice
+    // at a time).
     bool handingOut() const { return client_ && client_->handingOut(); }
     const QString &staffPassword() const { return staffPassword_; }
 

@@ -68,6 +68,8 @@ LanConnection::~LanConnection() = default;
 
 bool LanConnection::handingOut() const { return readyAt_ < ready_.size(); }
 
+bool LanConnection::busy() const { return !ended_ && (handingOut() || decoding_ || !steps_.empty()); }
+
 bool LanConnection::isOpen() const
 {
     return socket_ && !ended_ && !ending_ && socket_->state() == QAbstractSocket::ConnectedState;

@@ -70,6 +70,9 @@ public:
     // Whether decoded envelopes wait to be reported in a later turn (a run being handed
     // out a slice at a time).
     bool handingOut() const;
+    // Whether messages found in what arrived are still to be reported: being decoded,
+    // waiting for a decoding, or handed out a slice at a time.
+    bool busy() const;
 
     // Writes the text in UTF-8. False when the connection has ended or the write failed.
     bool write(const QString &text);
