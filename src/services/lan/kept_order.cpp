@@ -37,16 +37,13 @@ std::optional<QVariant> second(const Pack &kept)
     return kept.object->at(1);
 }
 
-bool shownChecked(const Pack &kept)
-{
-    const std::optional<Order> order = PackTools::packToOrder(kept);
-    return order && order->isChecked;
-}
 } // namespace
 
 QString tillDeletedMark() { return QStringLiteral("deleted"); }
 
-bool holdsEdit(const Pack &kept) { return PackTools::packToOrder(kept) && !shownChecked(kept); }
+bool holdsEdit(const Pack &kept) { return isEdit(PackTools::packToOrder(kept)); }
+
+bool isEdit(const std::optional<Order> &first) { return first && !first->isChecked; }
 
 std::optional<Order> tillCopy(const Pack &kept)
 {

@@ -26,6 +26,8 @@ namespace KeptOrder {
 
 // Whether the first element is the waiter's edit the till has not stored.
 bool holdsEdit(const Pack &kept);
+// The same of the first element decoded already.
+bool isEdit(const std::optional<Order> &first);
 // The order the device shows for the envelope: its first element, and for an edit the
 // till has not stored (which carries no payments: they are the till's), the payments the
 // till's copy beside it holds.

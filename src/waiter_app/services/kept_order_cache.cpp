@@ -17,7 +17,7 @@ KeptOrderCache::EntryRef KeptOrderCache::entry(const Pack &pack)
     made->order = PackTools::packToOrder(pack);
     made->shown = KeptOrder::shownOrder(pack);
     // An edit not stored keeps the number the till gave its order, deleted since or not.
-    const bool edit = KeptOrder::holdsEdit(pack);
+    const bool edit = KeptOrder::isEdit(made->order);
     const std::optional<std::int64_t> heard = edit ? KeptOrder::heardNumber(pack) : std::nullopt;
     made->tillHeld = heard.has_value();
     if (made->shown && heard)

@@ -278,7 +278,7 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
     const std::optional<Order> read = order ? std::nullopt : PackTools::packToOrder(pack);
     const std::optional<Order> &own = order ? *order : read;
     // An edit the till has not stored, on an order the till changed or deleted since.
-    if (state != PackTools::OrderState::pending && own && !own->isChecked) {
+    if (state != PackTools::OrderState::pending && KeptOrder::isEdit(own)) {
         if (KeptOrder::tillDeleted(pack))
             return KeptOrder::tillDeletedEditText();
         if (KeptOrder::tillChangedSinceEdit(pack))
