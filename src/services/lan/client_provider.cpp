@@ -180,6 +180,33 @@ void ClientProvider::askOrderStates()
 {
     if (!isConnected() || !hasStaffPassword())
         return;
+    askKeys_.clear();
+    askAt_ = 0;
+    if (YurnBoxes::isOpen(YurnBoxes::packDb)) {
+        try {
+            askKeys_ = YurnBoxes::getPack().keys();
+        } catch (const std::exception &e) {
+            onError(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    askNext();
+}
+
+void ClientProvider::askAbout(const QStringList &ids)
+{
+    // Added to the round under way (a run of refusals asks no new round each).
+    const bool idle = askAt_ >= askKeys_.size();
+    for (const QString &id : ids)
+        askKeys_.emplace_back(id.toStdString());
+    if (idle)
+        askNext();
+}
+
+void ClientProvider::askNext()
+{
+    if (!isConnected() || !hasStaffPassword())
+        return;
     const std::optional<User> &waiter = AppProviders::user().activeUser;
     const QString name = waiterName();
     if (!waiter || name.isEmpty())
@@ -203,11 +230,18 @@ void ClientProvider::askOrderStates()
     QElapsedTimer spent;
     spent.start();
     try {
-        for (const Pack &kept : PackTools::storedOrderPacks()) {
-            // What the till deleted stays deleted: nothing to ask. One the till said is
-            // another waiter's is asked as another waiter.
-            if (asked_.contains(kept.packId) || answered_.contains(kept.packId) || passedOver_.value(kept.packId) == name)
+        yurn::Box<Pack> box = YurnBoxes::getPack();
+        for (; askAt_ < askKeys_.size(); ++askAt_) {
+            const QString id = QString::fromStdString(askKeys_[askAt_].toString());
+            // One the till said is another waiter's is asked as another waiter.
+            if (asked_.contains(id) || answered_.contains(id) || passedOver_.value(id) == name)
                 continue;
+            // Read as it stands now: an order deleted here since the round began is gone.
+            const std::shared_ptr<Pack> stored = box.get(askKeys_[askAt_]);
+            if (!stored || stored->type != QStringLiteral("order"))
+                continue;
+            const Pack &kept = *stored;
+            // What the till deleted stays deleted: nothing to ask.
             if (kept.message == PackTools::deletedText() && PackTools::orderState(kept) == PackTools::OrderState::deleted)
                 continue;
             ids << kept.packId;
@@ -215,8 +249,10 @@ void ClientProvider::askOrderStates()
             if (const std::optional<DateTime> copy = base.copy ? base.copy : base.own)
                 copies.insert(kept.packId, *copy);
             // A question that proves a password keeps a place for its own id.
-            if (ids.size() == (proving ? OrderStates::maxIds - 1 : OrderStates::maxIds) || spent.elapsed() >= slice)
+            if (ids.size() == (proving ? OrderStates::maxIds - 1 : OrderStates::maxIds) || spent.elapsed() >= slice) {
+                ++askAt_;
                 break;
+            }
         }
     } catch (const std::exception &e) {
         onError(QString::fromUtf8(e.what()));
@@ -240,11 +276,11 @@ void ClientProvider::askOrderStates()
     questions_.insert(question.packId, Question{ids, staffPassword_, name, date, int(ids.size())});
     appendLog(LanLogLine::now(question));
     // The rest in the next turns.
-    if (!askQueued_) {
+    if (askAt_ < askKeys_.size() && !askQueued_) {
         askQueued_ = true;
         QMetaObject::invokeMethod(this, [this] {
             askQueued_ = false;
-            askOrderStates();
+            askNext();
         }, Qt::QueuedConnection);
     }
 }
@@ -341,6 +377,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     bool answered = false;
     bool passwordRefused = false;
     bool askAgain = false;
+    QStringList askAgainAbout; // a refused question's orders, asked again with the password typed since
     bool logged = true;
     try {
         if (pack.type == QStringLiteral("respond") && questions_.contains(pack.packId)) {
@@ -360,7 +397,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                     // An order sent with it waits: its own refusal tells the waiter.
                     passwordRefused = awaiting_.isEmpty();
                 } else {
-                    askAgain = true;
+                    askAgainAbout = question.ids;
                 }
             }
         } else if (pack.type == QStringLiteral("itemList") && pack.object) {
@@ -540,6 +577,8 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     }
     if (askAgain)
         askOrderStates();
+    else if (!askAgainAbout.isEmpty())
+        askAbout(askAgainAbout);
     if (confirmed)
         emit orderConfirmed(*confirmed);
     if (returned)

@@ -42,12 +42,14 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "models/item.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
 #include "models/server_models/pack.h"
 #include "services/lan/client.h"
+#include "util/key.h"
 #include "services/lan/pack_log_model.h"
 
 class ClientProvider : public QObject {
@@ -83,11 +85,12 @@ public:
     // order's card up to date. An order already answered on this connection, or asked and
     // not answered yet, is not asked again. The orders go in questions of at most
     // OrderStates::maxIds, each with an id (and date) of its own, so each question's
-    // answers and refusal are its own; one question in a turn of the event loop. A
-    // password not yet proven on this connection asks one question first (a wrong one
-    // costs one guess at the till), naming besides an id no order has, which every server
-    // answers; its first answer asks the rest. A question the server refuses (the password did not prove the
-    // waiter) leaves its orders unasked: the password typed next (the network page, the
+    // answers and refusal are its own; one question in a turn of the event loop, made
+    // within LanTimings::askSlice. Every question goes out at once; the first one of a
+    // password not yet proven on this connection names besides an id no order has, which
+    // every server answers (the till counts the same wrong password as one guess). A
+    // question the server refuses (the password did not prove the waiter) leaves its
+    // orders unasked: the password typed next (the network page, the
     // login prompt) asks again, and so does the first send of this device the server
     // confirms. An order the server holds under another waiter is not told: it is asked
     // again when another waiter's password is typed (passedOver). A server that does not
@@ -161,6 +164,8 @@ private:
     void appendLog(const LanLogLine &line);
     // The connection is gone: nothing sent on it is awaited any more.
     void forgetAwaited();
+    void askNext(); // the next question of the round askOrderStates began
+    void askAbout(const QStringList &ids); // these orders too, in the round under way
     // An answer to the send of `packId` made at `date` (the first still awaited when none
     // is given): that send is no longer awaited. False when no such send waits.
     bool takeAnswer(const QString &packId, const std::optional<DateTime> &date);
@@ -200,6 +205,10 @@ private:
     QString provenPassword_;
     std::int64_t lastQuestion_ = 0; // the moment of the last question, in microseconds
     bool askQueued_ = false; // the next question is asked in the next turn
+    // The keys of the orders kept when the asking began; each order is read by its key
+    // as its question is made, so a long round reads the box once, not once a question.
+    std::vector<yurn::Key> askKeys_;
+    std::size_t askAt_ = 0; // the next of askKeys_ to look at
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

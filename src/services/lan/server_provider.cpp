@@ -286,7 +286,7 @@ void ServerProvider::receive(const Pack &pack, const QString &source, quint64 co
     waitingBytes_ += bytes;
     Link &l = links_[connection];
     l.address = source;
-    l.queue.push_back({pack, read ? std::optional<ServerOrderDesk::Submission>(*read) : std::nullopt, bytes});
+    l.queue.push_back({pack, read ? std::optional<ServerOrderDesk::Submission>(*read) : std::nullopt, bytes, ++arrivals_});
     if (!l.busy)
         drain(connection);
 }
@@ -377,6 +377,18 @@ void ServerProvider::drain(quint64 connection)
             guards_.erase(guard);
             guard = guards_.end();
         }
+        // The same wrong password, sent with the one just refused before its refusal
+        // came (a typing's questions and orders go out together), is refused as that one
+        // was: no wait and no check, as the guess was counted and checked once. Typed
+        // again afterwards, it is a guess like any other.
+        const std::optional<User> &copy = incoming.order.user;
+        if (guard != guards_.end() && guard->failures > 0 && waiting.arrival <= guard->arrivedBefore && copy
+            && guessKey(*copy) == guard->lastGuess) {
+            QMetaObject::invokeMethod(this, [this, connection, source, pack, incoming] {
+                settle(connection, source, pack, incoming, std::nullopt, true);
+            }, Qt::QueuedConnection);
+            return;
+        }
         const int wait = guard == guards_.end() ? 0 : guessDelay(*guard);
         if (wait <= 0) {
             check(connection, source, pack, incoming);
@@ -430,12 +442,12 @@ void ServerProvider::check(quint64 connection, const QString &source, const Pack
 }
 
 void ServerProvider::settle(quint64 connection, const QString &source, const Pack &pack,
-                            const ServerOrderDesk::Submission &incoming, const std::optional<User> &staff)
+                            const ServerOrderDesk::Submission &incoming, const std::optional<User> &staff, bool repeat)
 {
     const std::optional<User> &copy = incoming.order.user;
     if (staff) {
         guards_.remove(source);
-    } else if (copy && copy->userName && !copy->userName->isEmpty()) {
+    } else if (!repeat && copy && copy->userName && !copy->userName->isEmpty()) {
         Guard &g = guards_[source];
         // The same wrong password again (the questions and orders one typing of it sent
         // together) is one guess; another one is a guess of its own.
@@ -444,6 +456,7 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
             ++g.failures;
         g.lastGuess = guess;
         g.lastFailure.start();
+        g.arrivedBefore = arrivals_;
     }
     if (isQuestion(pack)) {
         answer(connection, pack, staff);

@@ -131,6 +131,7 @@ private:
         Pack pack;
         std::optional<ServerOrderDesk::Submission> order; // read ahead
         qsizetype weight = 0;
+        quint64 arrival = 0; // its place among every envelope received
     };
     struct Link {
         std::deque<Waiting> queue;
@@ -142,6 +143,7 @@ private:
         int failures = 0;
         QElapsedTimer lastFailure;
         QByteArray lastGuess; // guessKey of the last wrong one
+        quint64 arrivedBefore = 0; // the envelopes received when it was refused
     };
     // What tells one wrong guess (a user name and a password) from another.
     static QByteArray guessKey(const User &copy);
@@ -149,8 +151,9 @@ private:
     bool linkOpen(quint64 connection) const;
     void connectionEnded(quint64 connection);
     void check(quint64 connection, const QString &source, const Pack &pack, const ServerOrderDesk::Submission &incoming);
+    // `repeat`: refused as the same wrong password as the guess just checked.
     void settle(quint64 connection, const QString &source, const Pack &pack, const ServerOrderDesk::Submission &incoming,
-                const std::optional<User> &staff);
+                const std::optional<User> &staff, bool repeat = false);
     // Answers a device's question of where its orders stand, for the staff record its
     // password proved (none: refused).
     void answer(quint64 connection, const Pack &question, const std::optional<User> &staff);
@@ -166,6 +169,7 @@ private:
     QList<LanLogLine> log_;
     QHash<quint64, Link> links_;
     QHash<QString, Guard> guards_;
+    quint64 arrivals_ = 0;
     int droppedChecks_ = 0;
     qsizetype waitingBytes_ = 0;
     QString startError_;

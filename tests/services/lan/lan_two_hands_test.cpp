@@ -1026,36 +1026,59 @@ QStringList keepOrdersTheTillDeleted(int count, const User &waiter)
 // A device keeping more orders than one question may name (520, 1,200), all deleted at the
 // till while it was away, connects with a mistyped password, then the right one: every
 // card says deleted, not only the last question's. The mistyped password cost the till
-// one wrong guess, not one per question.
+// one wrong guess, not one per question, and its questions sent together were refused
+// at once, not each after the wait a wrong guess sets. As on a slow machine, where each
+// question is cut short by its slice: one order a question.
 TEST_F(LanTwoHandsTest, EveryOrderOfADeviceKeepingManyIsAskedAfterAWrongThenARightPassword)
 {
     LanTimings &t = LanTimings::current();
     t.freeGuesses = 1;
     t.guessDelay = 100;
+    t.askSlice = 0;
     ClientProvider &client = ClientProvider::instance();
+    const auto waitNotices = [&] {
+        return std::count_if(client.log().cbegin(), client.log().cend(),
+                             [](const LanLogLine &l) { return l.pack.type == QStringLiteral("wait"); });
+    };
     for (const int count : {520, 1200}) {
         SCOPED_TRACE(count);
         ASSERT_NO_FATAL_FAILURE(disconnect());
         const QStringList ids = keepOrdersTheTillDeleted(count, deviceCopy(*staff));
+        const QSet<QString> idSet(ids.cbegin(), ids.cend());
         const auto deletedCards = [&] {
             int n = 0;
             for (const Pack &p : PackTools::storedOrderPacks())
-                n += ids.contains(p.packId) && PackTools::orderState(p) == PackTools::OrderState::deleted ? 1 : 0;
+                n += idSet.contains(p.packId) && PackTools::orderState(p) == PackTools::OrderState::deleted ? 1 : 0;
             return n;
         };
+        // Counting reads every kept order: counted at every turn, it would leave a slow
+        // machine little time for the answers.
+        QElapsedTimer sinceCounted;
+        sinceCounted.start();
+        const auto allDeleted = [&] {
+            if (sinceCounted.elapsed() < 250)
+                return false;
+            sinceCounted.restart();
+            return deletedCards() == count;
+        };
 
+        const auto noticesBefore = waitNotices();
         client.setStaffPassword(QStringLiteral("12345"));
         ASSERT_TRUE(link());
         ASSERT_TRUE(waitUntil([&] { return !client.hasStaffPassword(); }, 10000)) << "the mistyped password was not refused";
-        pump(300); // a further question's check would wait its delay
-        ASSERT_TRUE(waitUntil([&] { return ServerProvider::instance().pendingCount() == 0; }, 10000));
+        pump(300); // what is still on the wire arrives
+        ASSERT_TRUE(waitUntil([&] { return ServerProvider::instance().pendingCount() == 0; }, 60000))
+            << ServerProvider::instance().pendingCount() << " questions of the mistyped password still wait";
         EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), t.guessDelay)
             << "more than one wrong guess counted";
+        // One question may cross the refusal on the wire; it alone waits.
+        EXPECT_LE(waitNotices() - noticesBefore, 1) << "the mistyped password's own questions waited";
         EXPECT_EQ(deletedCards(), 0);
 
         client.setStaffPassword(QStringLiteral("1234"));
         client.askOrderStates();
-        ASSERT_TRUE(waitUntil([&] { return deletedCards() == count; }, 30000)) << deletedCards() << " of " << count;
+        EXPECT_TRUE(waitUntil(allDeleted, 60000));
+        EXPECT_EQ(deletedCards(), count);
         EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
         EXPECT_TRUE(client.hasStaffPassword());
     }
