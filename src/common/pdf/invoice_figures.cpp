@@ -2,26 +2,17 @@
 
 #include "common/pdf/persian_words.h"
 #include "constants/money_rule.h"
-#include "models/bill_figures.h"
 
 InvoiceFigures::InvoiceFigures(const Bill &bill, const QList<Purchase> &purchases, const QString &currencyCode)
     : currencyCode_(currencyCode)
 {
-    const BillSumming::Figures f = BillSumming::figures(
+    static_cast<BillSumming::Figures &>(*this) = BillSumming::figures(
         purchases, bill.services, bill.billDiscount(), bill.paymentsSum(), bill.purchasesSum(), bill.paidSum(),
         MoneyRule::unitOf(currencyCode),
         [this](const Purchase &, const MoneyRule::Line &l) {
             lines.push_back({l.unitPrice, l.amount, l.discount, l.amount - l.discount, l.tax, l.due});
         },
         [this](double charge) { charges.push_back(charge); });
-    sum = f.sum;
-    this->purchases = f.purchases;
-    lineDiscounts = f.lineDiscounts;
-    discount = f.discount;
-    tax = f.tax;
-    paid = f.paid;
-    rounding = f.rounding;
-    payable = f.payable;
 }
 
 bool InvoiceFigures::anyLineDiscount() const

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "models/bill.h"
+#include "models/bill_figures.h"
 
 // A bill's figures as its screens and every paper show them (BillSumming::figures in the
 // unit of the currency), with each line's own:
@@ -15,7 +16,7 @@
 //
 //   const InvoiceFigures f(bill, InvoiceRules::mergePurchases(bill.purchases), shop.currencyCode);
 //   row(QStringLiteral("جمع خرید"), f.amount(f.sum));
-class InvoiceFigures {
+class InvoiceFigures : public BillSumming::Figures {
 public:
     struct Line {
         double unitPrice = 0;
@@ -32,14 +33,6 @@ public:
 
     std::vector<Line> lines;
     std::vector<double> charges; // each with its sign
-    double sum = 0;
-    double purchases = 0;
-    double lineDiscounts = 0;
-    double discount = 0;
-    double tax = 0;
-    double paid = 0;
-    double rounding = 0;
-    double payable = 0;
 
     // Whether some line prints a discount of its own.
     bool anyLineDiscount() const;
