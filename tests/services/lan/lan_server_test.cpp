@@ -611,6 +611,34 @@ TEST_F(LanServerTest, WrongPasswordsFromOneAddressAreSlowedAndARightOneClearsTha
     EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), 0);
 }
 
+// One typing of a wrong password sends its orders and questions together: those that
+// reached the till before the first was refused are refused as it was, at once, and
+// count one guess; none waits the delay that guess set, but one that crossed the
+// refusal on the way.
+TEST_F(LanServerTest, AWrongPasswordsOrdersSentTogetherAreRefusedTogetherWithoutAWaitEach)
+{
+    LanTimings &t = LanTimings::current();
+    t.freeGuesses = 1;
+    t.guessDelay = 400;
+    const quint16 port = startServer();
+    auto device = peer(port);
+    const int count = 8;
+    QByteArray typed;
+    for (int i = 0; i < count; ++i)
+        typed += orderWire(makeOrder(1, QStringLiteral("T%1").arg(i)), QStringLiteral("typo"));
+    device->send(typed);
+    const auto refusals = [&] {
+        int n = 0;
+        for (int i = 0; i < device->received.size(); ++i)
+            n += device->pack(i).message == QStringLiteral("کاربر احراز نشد") ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return refusals() == count; }, 2 * count * t.guessDelay));
+    EXPECT_LE(device->ofType(PackTools::waitType()).size(), 1) << "each order waited the delay its own typing set";
+    EXPECT_EQ(ServerProvider::instance().checkDelay(QStringLiteral("127.0.0.1")), t.guessDelay) << "counted more than one guess";
+    EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+}
+
 // A stranger behind the waiter's address queues wrong passwords: the waiter's own device
 // is not queued behind them. Its check waits the delay in force, no more; and when the
 // stranger leaves, its checks that would still have to wait are given up.
