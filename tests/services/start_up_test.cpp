@@ -179,6 +179,40 @@ TEST_F(StartUpTest, QuitClosesEveryBoxAndReleasesTheLocks)
     EXPECT_EQ(YurnBoxes::getShopInfo().getAt(0)->shopName, QStringLiteral("کافه"));
 }
 
+// Quitting on a disk that refuses to remove the lock files (a disk error) closes every
+// box all the same and lets the locks go: the next start opens the store.
+TEST_F(StartUpTest, QuitWhenNoLockFileCanBeRemovedClosesEveryBox)
+{
+    auto env = std::make_shared<yurn::test::FaultyEnv>();
+    yurn::Yurn::instance().setEnv(env);
+    struct ResetEnv {
+        ~ResetEnv() { yurn::Yurn::instance().setEnv(nullptr); }
+    } reset;
+    {
+        StartUp s;
+        ASSERT_TRUE(start(s));
+        auto shop = std::make_shared<Shop>();
+        shop->shopName = QStringLiteral("کافه");
+        YurnBoxes::getShopInfo().put(std::int64_t(0), shop);
+        int refused = 0;
+        env->beforeRemove = [&](const std::string &path) {
+            if (path.ends_with(".lock")) {
+                ++refused;
+                throw yurn::FileError("delete failed: " + path + ": Input/output error", EIO);
+            }
+        };
+        EXPECT_NO_THROW(StartUp::shutdown());
+        EXPECT_EQ(refused, YurnBoxes::boxNames().size());
+        for (const QString &name : YurnBoxes::boxNames())
+            EXPECT_FALSE(yurn::Yurn::isBoxOpen(name.toStdString())) << name.toStdString();
+        EXPECT_FALSE(QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty());
+    }
+    env->beforeRemove = {};
+    StartUp again;
+    ASSERT_TRUE(start(again));
+    EXPECT_EQ(YurnBoxes::getShopInfo().getAt(0)->shopName, QStringLiteral("کافه"));
+}
+
 TEST_P(StartUpPathTest, DamagedFrameInTheMiddleKeepsACopyAndTheOtherBoxes)
 {
     fillStore(40);

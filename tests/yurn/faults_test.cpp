@@ -1,7 +1,12 @@
-// Faults injected through the file layer: failed appends, syncs, cut-backs and
-// compactions. Memory and file must agree afterwards, and nothing stored is lost.
+// Faults injected through the file layer: failed appends, syncs, cut-backs,
+// compactions and removals. Memory and file must agree afterwards, and nothing stored is lost.
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 
+#include "box/held_values.h"
 #include "engine_test_support.h"
 
 using namespace yurn;
@@ -187,4 +192,193 @@ TEST_F(FaultsTest, UncutFailedFramesAreCoveredWhenTheCutBackKeepsFailing)
     EXPECT_EQ(content.size(), 2u);
     EXPECT_EQ(content.at("1"), Value("one"));
     EXPECT_EQ(content.at("2"), Value("two"));
+}
+
+namespace {
+
+[[noreturn]] void diskError(const std::string &path)
+{
+    throw FileError("delete failed: " + path + ": Input/output error", EIO);
+}
+
+std::vector<std::string> filesWith(const std::string &folder, const std::string &part)
+{
+    std::vector<std::string> out;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(part) != std::string::npos)
+            out.push_back(entry.path().filename().string());
+    return out;
+}
+
+bool anyContains(const std::vector<std::string> &texts, const std::string &part)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string &t) { return t.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+// After a compaction's swap the new file has the box's name: a removal of the old file
+// that fails there (a disk error) leaves the compaction done, every record readable from
+// the new file, and the old file told, then removed at the next compaction or start.
+TEST(CompactionTidying, AnOldFileThatCannotBeRemovedLeavesTheCompactionDone)
+{
+    struct Case {
+        const char *name;
+        int failures; // of the removals of the old file, from the first
+    };
+    for (const Case c : {Case{"fails once", 1}, Case{"fails for good", 1 << 30}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto env = std::make_shared<FaultyEnv>();
+        env->skipSync = true;
+        int failuresLeft = c.failures;
+        env->beforeRemove = [&](const std::string &path) {
+            if (path.ends_with("orders.yurnc") && failuresLeft > 0) {
+                --failuresLeft;
+                diskError(path);
+            }
+        };
+        std::vector<std::string> reports;
+        auto record = [](std::int64_t k, int generation) {
+            return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(40, 'x'));
+        };
+        std::map<std::int64_t, Value> expected;
+        {
+            YurnImpl engine;
+            engine.setEnv(env);
+            engine.setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + ": " + m); });
+            auto box = engine.openBox("orders", dir.path());
+            std::vector<std::pair<Key, Value>> all;
+            for (std::int64_t k = 0; k < 2000; ++k) {
+                all.emplace_back(k, record(k, 0));
+                expected[k] = record(k, 0);
+            }
+            box.putAll(all);
+            // Changes one save at a time, past two compactions.
+            int compactions = 0;
+            for (int n = 1; n <= 700; ++n) {
+                const std::int64_t k = (n * 7) % 2000;
+                const std::size_t before = box.raw().deletedEntries();
+                ASSERT_NO_THROW(box.put(k, record(k, n))) << "change " << n;
+                expected[k] = record(k, n);
+                if (box.raw().deletedEntries() >= before)
+                    continue;
+                ++compactions;
+                // Every record reads from the new file, none behind a cut.
+                for (const auto &[key, value] : expected)
+                    ASSERT_EQ(box.get(key), value) << "key " << key << " after compaction " << compactions;
+                EXPECT_FALSE(anyContains(reports, "compaction failed"));
+                EXPECT_TRUE(anyContains(reports, dir.file("orders.yurnc"))) << "the old file left is told";
+            }
+            EXPECT_EQ(compactions, 2);
+            EXPECT_TRUE(filesWith(dir.path(), ".found_").empty()) << "no copy of the box's own file is kept aside";
+            // Removed at the next compaction once the disk lets it; while it cannot be, it stays.
+            EXPECT_EQ(std::filesystem::exists(dir.file("orders.yurnc")), c.failures > 1);
+            box.close();
+        }
+        if (c.failures > 1) {
+            // A start that cannot remove it either opens the box from its own file and tells.
+            reports.clear();
+            YurnImpl engine;
+            engine.setEnv(env);
+            engine.setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + ": " + m); });
+            auto box = engine.openBox("orders", dir.path());
+            EXPECT_EQ(box.length(), 2000u);
+            EXPECT_EQ(box.get(7), expected[7]);
+            EXPECT_TRUE(anyContains(reports, dir.file("orders.yurnc")));
+            box.close();
+        }
+        // The next start holds every record as last written, and the old file is gone.
+        YurnImpl fresh;
+        auto box = fresh.openBox("orders", dir.path());
+        ASSERT_EQ(box.length(), 2000u);
+        for (const auto &[key, value] : expected)
+            ASSERT_EQ(box.get(key), value) << "key " << key;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("orders.yurnc")));
+        EXPECT_TRUE(filesWith(dir.path(), ".found_").empty());
+    }
+}
+
+// Closing with a lock file that cannot be removed (a disk error) closes the box all the
+// same and lets its lock go; the file left is taken as any lock file left behind at the
+// next opening. Closing every box goes on past such a failure.
+TEST(Closing, ALockFileThatCannotBeRemovedLeavesEveryBoxClosed)
+{
+    TempDir dir;
+    auto env = std::make_shared<FaultyEnv>();
+    const std::vector<std::string> names = {"orders", "bills", "items", "wares", "users", "notes"};
+    std::vector<std::string> reports;
+    {
+        YurnImpl engine;
+        engine.setEnv(env);
+        engine.setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + ": " + m); });
+        std::vector<Box<Value>> boxes;
+        for (const std::string &name : names) {
+            boxes.push_back(engine.openBox(name, dir.path()));
+            boxes.back().put(1, Value(name));
+        }
+        env->beforeRemove = [](const std::string &path) {
+            if (path.ends_with(".lock"))
+                diskError(path);
+        };
+        EXPECT_NO_THROW(boxes.front().close()); // one box alone
+        EXPECT_NO_THROW(engine.closeAll());     // the program's closing of every box
+        for (const std::string &name : names) {
+            EXPECT_FALSE(engine.isBoxOpen(name)) << name;
+            EXPECT_TRUE(std::filesystem::exists(dir.file(name + ".lock"))) << name;
+            EXPECT_TRUE(anyContains(reports, dir.file(name + ".lock"))) << name << ": the lock file left is told";
+        }
+    }
+    env->beforeRemove = nullptr;
+    // The locks were let go: another opening takes each box, with what it held.
+    YurnImpl again;
+    for (const std::string &name : names) {
+        auto box = again.openBox(name, dir.path());
+        EXPECT_EQ(box.get(1), Value(name)) << name;
+    }
+    again.closeAll();
+    EXPECT_TRUE(filesWith(dir.path(), ".lock").empty());
+}
+
+// Records taken as held before a compaction read its old file: an old file left behind
+// because it could not be removed is never written over while they do.
+TEST(CompactionTidying, AnOldFileStillReadIsNeverWrittenOver)
+{
+    TempDir dir;
+    auto env = std::make_shared<FaultyEnv>();
+    env->skipSync = true;
+    env->beforeRemove = [](const std::string &path) {
+        if (path.ends_with(".yurnc"))
+            diskError(path);
+    };
+    std::vector<std::string> reports;
+    YurnImpl engine;
+    engine.setEnv(env);
+    engine.setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + ": " + m); });
+    auto box = engine.openBox("orders", dir.path());
+    std::vector<std::pair<Key, Value>> all;
+    for (std::int64_t k = 0; k < 1000; ++k)
+        all.emplace_back(k, Value("order " + std::to_string(k)));
+    box.putAllKeepEncoded(all); // held in the file, as records read at opening are
+    HeldValue held;
+    ASSERT_TRUE(heldValue(box.raw(), 500, held));
+    ASSERT_TRUE(held.inFile);
+
+    box.put(0, Value("changed"));
+    ASSERT_NO_THROW(box.compact()); // done; its old file, which `held` reads, stays
+    ASSERT_TRUE(std::filesystem::exists(dir.file("orders.yurnc")));
+    box.put(1, Value("changed"));
+    EXPECT_THROW(box.compact(), FileError); // it would write over the old file `held` reads
+    EXPECT_EQ(decodeHeld(held), Value("order 500"));
+
+    held = HeldValue(); // read no more: the next compaction writes over it
+    EXPECT_NO_THROW(box.compact());
+    EXPECT_EQ(box.raw().deletedEntries(), 0u);
+    box.close();
+    YurnImpl fresh;
+    auto again = fresh.openBox("orders", dir.path());
+    EXPECT_EQ(again.length(), 1000u);
+    EXPECT_EQ(again.get(0), Value("changed"));
+    EXPECT_EQ(again.get(1), Value("changed"));
+    EXPECT_EQ(again.get(500), Value("order 500"));
 }

@@ -13,13 +13,23 @@ std::string BackendManager::normalizeFolder(const std::string &folder)
     return folder;
 }
 
-std::string BackendManager::findYurnFileAndCleanUp(const std::string &name, const std::string &folder)
+std::string BackendManager::findYurnFileAndCleanUp(const std::string &name, const std::string &folder,
+                                                   const BackendReporter &reporter)
 {
     const std::string path = joinPath(folder, name + ".yurn");
     const std::string cpath = joinPath(folder, name + ".yurnc");
     if (env_->fileExists(path)) {
-        if (env_->fileExists(cpath))
-            env_->removeFile(cpath);
+        // A compaction cut short before its swap, or one whose old file could not be
+        // removed after it: the box file holds every record either way.
+        try {
+            if (env_->fileExists(cpath))
+                env_->removeFile(cpath);
+        } catch (const std::exception &e) {
+            if (reporter)
+                reporter("A compaction file left beside a box could not be removed.",
+                         std::string(e.what()) + ". The box opens from its own file, which holds every record; the "
+                                                 "file left is removed at the box's next compaction or start.");
+        }
         return path;
     }
     if (env_->fileExists(cpath)) {
@@ -41,7 +51,7 @@ std::unique_ptr<StorageBackendVm> BackendManager::open(const std::string &name, 
     // Lock first, so that files of a box another holder has open are never touched.
     const std::string lockPath = joinPath(folder, name + ".lock");
     auto lock = env_->lockFile(lockPath);
-    const std::string path = findYurnFileAndCleanUp(name, folder);
+    const std::string path = findYurnFileAndCleanUp(name, folder, reporter);
     auto backend = std::make_unique<StorageBackendVm>(env_, path, lockPath, std::move(reporter));
     backend->adoptLock(std::move(lock));
     backend->open();

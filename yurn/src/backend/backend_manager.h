@@ -17,7 +17,9 @@ public:
     std::unique_ptr<StorageBackendVm> open(const std::string &name, const std::string &folder,
                                            BackendReporter reporter);
     // Settles what a cut-short compaction left; creates an empty box file when none exists.
-    std::string findYurnFileAndCleanUp(const std::string &name, const std::string &folder);
+    // A compaction file beside the box file that cannot be removed is told, not a failure.
+    std::string findYurnFileAndCleanUp(const std::string &name, const std::string &folder,
+                                       const BackendReporter &reporter = {});
     // Deletes the box file, the compaction file and the lock file, each if present.
     void deleteBox(const std::string &name, const std::string &folder);
 

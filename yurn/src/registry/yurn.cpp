@@ -150,7 +150,12 @@ void YurnImpl::closeAll()
 {
     while (!boxes_.empty()) {
         auto box = boxes_.begin()->second;
-        box->close();
+        // One box that fails to close leaves the others to close all the same.
+        try {
+            box->close();
+        } catch (const std::exception &e) {
+            reportError("Box \"" + box->name() + "\" could not be closed cleanly", e.what());
+        }
         boxes_.erase(box->name());
     }
 }

@@ -83,7 +83,8 @@ public:
     std::shared_ptr<BoxImpl> getBoxWithoutCheckInternal(const std::string &name) const override;
     void unregisterBox(const std::string &name);
     void deleteBoxFromDisk(const std::string &name, const std::string &folder);
-    // Closes every open box.
+    // Closes every open box; a failure on the way is told through the error hook and
+    // never stops the closing of the others.
     void closeAll();
 
     std::shared_ptr<BoxImpl> openBoxInternal(const std::string &name, const std::string &folder,

@@ -206,6 +206,14 @@ EncodedBatch StorageBackendVm::encode(std::vector<Frame> &frames, std::size_t ma
     return batch;
 }
 
+void StorageBackendVm::syncFolder()
+{
+    if (!folderUnsynced_)
+        return;
+    env_->syncDirectory(parentFolder(path_));
+    folderUnsynced_ = false;
+}
+
 void StorageBackendVm::syncPending()
 {
     if (!pending_)
@@ -227,6 +235,7 @@ void StorageBackendVm::append(EncodedBatch &batch)
     const bool defer = DeferredSync::deferring();
     if (!defer)
         DeferredSync::beforeDurableWrite(path_); // a log that redoes writes here is emptied first
+    syncFolder(); // the last compaction's names are durable before anything is written to its file
     if (tailUncertain_) {
         // An earlier failed append could not be cut back. Try again; if that still
         // fails, cover every byte it may have left with this write, so that no frame
@@ -489,16 +498,74 @@ std::string StorageBackendVm::placeCompacted(const std::string &cpath, bool ownF
             env_->renameFile(cpath, path_);
             return {};
         }
-        // The compaction file's name now names what the path held.
-        const std::optional<FileStatus> was = env_->statusOf(cpath);
-        const bool own = !ownFileKept && (!was || !identity_ || was->identity == *identity_);
-        if (own) {
-            env_->removeFile(cpath);
+        // The new file has the box's name: the compaction is done, whatever the tidying
+        // below meets. The compaction file's name now names what the path held.
+        std::optional<FileStatus> was;
+        try {
+            was = env_->statusOf(cpath);
+        } catch (const std::exception &e) {
+            leaveAtCompactionPath(cpath, !ownFileKept, e.what()); // most likely its own old file: looked at again then
             return {};
         }
-        return renameToFoundCopy(*env_, cpath, path_);
+        const bool own = !ownFileKept && (!was || !identity_ || was->identity == *identity_);
+        try {
+            if (own) {
+                env_->removeFile(cpath);
+                return {};
+            }
+            return renameToFoundCopy(*env_, cpath, path_);
+        } catch (const std::exception &e) {
+            leaveAtCompactionPath(cpath, own, e.what());
+            return {};
+        }
     }
     throw YurnError("Could not put the compacted file of " + path_ + " in place: the path kept changing.");
+}
+
+void StorageBackendVm::leaveAtCompactionPath(const std::string &cpath, bool own, const std::string &error)
+{
+    left_ = true;
+    leftOwn_ = own;
+    leftIdentity_ = identity_; // of the old file, still open
+    leftFile_ = file_;
+    if (!reporter_)
+        return;
+    if (own)
+        reporter_("The old file of a compacted box could not be removed.",
+                  cpath + ": " + error +
+                      ". The compaction is done and every record is in the box file; the old file is removed at the "
+                      "box's next compaction or at the next start.");
+    else
+        reporter_("A file found at a box's place is kept under its compaction file's name.",
+                  cpath + ": " + error +
+                      ". The compaction is done and every record is in the box file; the found file is moved aside at "
+                      "the box's next compaction (the next start removes it: move it away by hand before).");
+}
+
+void StorageBackendVm::settleCompactionPath(const std::string &cpath, Compaction &result)
+{
+    if (!left_)
+        return;
+    // A failure here fails the compaction before anything changed.
+    const std::optional<FileStatus> now = env_->statusOf(cpath);
+    if (now || env_->fileExists(cpath)) {
+        const bool own = now && leftIdentity_ ? now->identity == *leftIdentity_ : leftOwn_;
+        if (!own) {
+            result.foundPath = renameToFoundCopy(*env_, cpath, path_);
+        } else {
+            try {
+                env_->removeFile(cpath);
+            } catch (const std::exception &) {
+                // Records read before the last compaction may still read the old file:
+                // it is never written over while they do.
+                if (!leftFile_.expired())
+                    throw;
+            }
+        }
+    }
+    left_ = false;
+    leftIdentity_.reset();
+    leftFile_.reset();
 }
 
 StorageBackendVm::LockState StorageBackendVm::checkLock(std::string &error)
@@ -552,6 +619,9 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
     std::vector<Anew> anew;
     std::vector<Frame *> written; // in the order of the new file
     written.reserve(sorted.size());
+    // What the last compaction could not tidy away is settled first: its old file is never
+    // written over while records still read it, nor a found file at all.
+    settleCompactionPath(cpath, result);
     std::unique_ptr<File> out;
     try {
         out = env_->open(cpath, Env::Mode::WriteTruncate);
@@ -677,9 +747,9 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
                       result.foundPath + ": " + e.what());
     }
     releaseFile(); // closed once no held value reads it any more
-    env_->syncDirectory(parentFolder(path_));
     open(); // the keystore reads the new file from now on (and it is remembered as it is)
     forgetPending(); // the rewritten file was synced whole
+    folderUnsynced_ = true; // until the swap of the names is durable
 
     for (const Anew &a : anew) {
         a.frame->length = a.length;
@@ -693,6 +763,9 @@ StorageBackend::Compaction StorageBackendVm::compact(const std::vector<Frame *> 
         fr->offset = static_cast<std::int64_t>(offset);
         offset += static_cast<std::uint64_t>(*fr->length);
     }
+    // The box reads the new file from here on, whatever follows. A folder that cannot be
+    // synced now fails the compaction, and the next write syncs it before it counts.
+    syncFolder();
     if (!result.foundPath.empty()) {
         try {
             const std::string name = path_.substr(parentFolder(path_).size() + 1);
@@ -749,14 +822,26 @@ void StorageBackendVm::closeInternal()
     }
     forgetPending();
     releaseFile();
+    if (folderUnsynced_) {
+        try {
+            syncFolder();
+        } catch (const std::exception &e) {
+            if (reporter_)
+                reporter_("The folder of a compacted box could not be synced at closing.", e.what());
+        }
+    }
     if (lock_) {
-        // Remove the lock file while still holding the lock, then release it.
+        // Remove the lock file while still holding the lock, then release it. A lock file
+        // that cannot be removed stays: the box closes all the same, and the next opening
+        // takes that file's lock as it takes any lock file left behind.
         try {
             if (env_->fileExists(lockPath_))
                 env_->removeFile(lockPath_);
-        } catch (...) {
-            lock_.reset();
-            throw;
+        } catch (const std::exception &e) {
+            if (reporter_)
+                reporter_("The lock file of a box could not be removed at closing.",
+                          std::string(e.what()) + ". The box is closed and its lock let go; the file is taken as a "
+                                                  "lock left behind at the next opening.");
         }
         lock_.reset();
     }

@@ -6,7 +6,11 @@
 // ordinary append, a compaction, a clearing, a closing or a deletion of a file that a
 // write-ahead log names, DeferredSync's hook runs first.
 // A failed append is cut back to the write offset. Compaction writes the ".yurnc"
-// file, syncs it, renames it over the box file and syncs the folder.
+// file, syncs it, renames it over the box file and syncs the folder. Once the new file
+// has the box's name the compaction is done: what the ".yurnc" name got in the swap and
+// cannot be removed (or moved aside, when found there) is told and settled at the next
+// compaction, and a folder that cannot be synced is synced before the next write counts.
+// A lock file that cannot be removed at closing is told; the closing goes on.
 //
 // Damage at opening: before anything is cut, the whole file is copied durably beside
 // it as "<file>.corrupted_<ms>.bak" (the five newest copies of a box are kept). A frame
@@ -109,6 +113,13 @@ private:
     void tellFoundFiles();
     // Puts the compaction file at the box's path; returns where a file found there went.
     std::string placeCompacted(const std::string &cpath, bool ownFileKept);
+    // A compaction's new file has the box's name, but what the compaction file's name got
+    // in the swap could not be removed (`own`: the box's old file) or moved aside (a file
+    // found at the box's place): told, and settled at the next compaction.
+    void leaveAtCompactionPath(const std::string &cpath, bool own, const std::string &error);
+    void settleCompactionPath(const std::string &cpath, Compaction &result);
+    // Makes the last compaction's swap of names durable, when it is not yet.
+    void syncFolder();
     // Remembers the file as this backend leaves it: its status, and the last bytes written.
     void rememberFile();
     void rememberTail(const std::uint8_t *bytes, std::size_t n);
@@ -136,6 +147,14 @@ private:
     bool tailUncertain_ = false;
     bool closed_ = false;
     bool pending_ = false; // appended inside a DeferredSync scope, not yet synced
+    bool folderUnsynced_ = false; // a compaction's swap of names is not durable yet
+    // Left under the compaction file's name by the last compaction (leaveAtCompactionPath):
+    // the box's old file by its identity (and whether it was taken for its own when the
+    // layer tells none), and the old file itself while records still read it.
+    bool left_ = false;
+    bool leftOwn_ = false;
+    std::optional<FileIdentity> leftIdentity_;
+    std::weak_ptr<File> leftFile_;
 
     void syncPending();
     void forgetPending();
