@@ -35,6 +35,26 @@ TEST_F(StockedSaveTest, AFailingWriteAtAnyStepChangesNothing)
     EXPECT_EQ(YurnBoxes::getOrders().get(stored->orderId.toStdString())->items[0].quantity, 2);
 }
 
+namespace {
+
+// Order 12, taking 2 of the ware A, is refused: its record's write fails and so does
+// putting its wares back, even into the room the save held (a disk error on both boxes),
+// so the undoing is owed.
+std::shared_ptr<Order> refusedSaveOf(yurn::test::FaultyEnv &env)
+{
+    auto o = order({line("x", 4, 0, {ingredient("A", 0.5)})}, 12);
+    env.beforeWrite = [count = 0](const std::string &path) mutable {
+        if (path.find("order_db") != std::string::npos)
+            yurn::test::injectedFault(path);
+        if (path.find("ware_db") != std::string::npos && ++count > 1)
+            yurn::test::injectedFault(path);
+    };
+    EXPECT_ANY_THROW(StockedSave::saveOrder(o));
+    return o;
+}
+
+} // namespace
+
 // The order's write fails and so does putting its wares back, even into the room the
 // save held (a disk error on both boxes): the undoing is owed. While it cannot be done,
 // the start names the order and says what happened (no sudden close); whatever does it
@@ -42,14 +62,7 @@ TEST_F(StockedSaveTest, AFailingWriteAtAnyStepChangesNothing)
 TEST_F(StockedSaveTest, ARefusedSaveWhoseStockCannotGoBackIsUndoneNeverFinished)
 {
     storeWare("A", 10);
-    auto o = order({line("x", 4, 0, {ingredient("A", 0.5)})}, 12);
-    env->beforeWrite = [count = 0](const std::string &path) mutable {
-        if (path.find("order_db") != std::string::npos)
-            yurn::test::injectedFault(path);
-        if (path.find("ware_db") != std::string::npos && ++count > 1)
-            yurn::test::injectedFault(path);
-    };
-    EXPECT_ANY_THROW(StockedSave::saveOrder(o));
+    const auto o = refusedSaveOf(*env);
     EXPECT_FALSE(journal().isEmpty());
 
     // The fault lasts through the closing and the next start.
@@ -86,14 +99,7 @@ TEST_F(StockedSaveTest, AStartPutsBackTheStockOfARefusedSaveAndNamesIt)
     storeWare("A", 10);
     auto kept = order({line("x", 1, 0, {ingredient("A", 1)})}, 4);
     StockedSave::saveOrder(kept);
-    auto o = order({line("x", 4, 0, {ingredient("A", 0.5)})}, 12);
-    env->beforeWrite = [count = 0](const std::string &path) mutable {
-        if (path.find("order_db") != std::string::npos)
-            yurn::test::injectedFault(path);
-        if (path.find("ware_db") != std::string::npos && ++count > 1)
-            yurn::test::injectedFault(path);
-    };
-    EXPECT_ANY_THROW(StockedSave::saveOrder(o));
+    const auto o = refusedSaveOf(*env);
     EXPECT_FALSE(journal().isEmpty());
     // Nothing can put them back before the program closes.
     env->beforeWrite = [](const std::string &path) {
