@@ -410,7 +410,9 @@ bool StartUp::openBoxesFrom(std::size_t first, std::exception_ptr failure)
 bool StartUp::finishStart()
 {
     // Finishes a save of an order and its stock cut short by a crash.
-    journalMessage_ = StockedSave::replayMessage(StockedSave::replayAtStart());
+    // A save refused while its stock could not go back is named, whatever the replay does.
+    const StockedSave::Owed owed = StockedSave::owedNow();
+    journalMessage_ = StockedSave::replayMessage(StockedSave::replayAtStart(), owed);
     // Finishes, or tells of, a large write (a rename in every record, a range deletion,
     // a custom order, a restore) cut part way by a crash or a full disk.
     std::map<std::string, LargeWrite::Kind> kinds = WareProvider::largeWriteKinds();

@@ -18,6 +18,7 @@
 #include <cerrno>
 
 #include "../yurn/engine_test_support.h"
+#include "../services/lan/lan_fixture.h"
 #include "bills/bill_fixture.h"
 #include "common/widgets/custom_text_field.h"
 #include "constants/user_messages.h"
@@ -255,4 +256,38 @@ TEST_F(ErrorMessagesTest, EveryFailedSaveOnAFullDiskSaysWhyInPersian)
                 w->close();
         testing_store::drainEvents();
     }
+}
+
+// A device's order reaches the till while its disk is full: the cashier sees on the till's
+// screen that it was not stored, and why, with the way out.
+TEST_F(ErrorMessagesTest, AnOrderTheTillCannotStoreIsToldOnItsScreen)
+{
+    auto *screen = open<AddItemScreen>(QStringLiteral("/add-item-screen"));
+    ASSERT_NE(screen, nullptr);
+    const auto staff = lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+    ServerProvider &server = ServerProvider::instance();
+    server.setIpAndPort(QStringLiteral("127.0.0.1"), 0);
+    server.initServer();
+    server.startOrCloseServer();
+    ASSERT_TRUE(server.isRunning());
+    lan_fixture::Peer device;
+    ASSERT_TRUE(device.connectTo(server.listeningPort()));
+    Order o = *order_fixture::order({order_fixture::line(QStringLiteral("چای"), 1, 30000)});
+    o.user = lan_fixture::deviceCopy(*staff);
+    env->beforeWrite = [](const std::string &path) {
+        throw yurn::FileError("write failed: " + path + ": No space left on device", ENOSPC);
+    };
+    device.send(lan_fixture::orderWire(o, QStringLiteral("1234")));
+    ASSERT_TRUE(lan_fixture::waitUntil([&] { return !device.received.isEmpty(); }, 15000));
+    testing_store::drainEvents();
+    env->beforeWrite = nullptr;
+
+    SnackBarHost *bar = SnackBarHost::of(&host);
+    ASSERT_TRUE(bar->isShowing());
+    const QString shown = bar->currentMessage();
+    EXPECT_TRUE(shown.contains(QStringLiteral("در صندوق ذخیره نشد"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ErrorReasons::text(ErrorReasons::Cause::diskFull))) << shown.toStdString();
+    EXPECT_EQ(bar->currentType(), SnackType::error);
+    EXPECT_FALSE(YurnBoxes::getOrders().containsKey(o.orderId.toStdString()));
+    ServerProvider::reset();
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "constants/bidi_text.h"
+#include "constants/error_reasons.h"
 #include "constants/utils.h"
 #include "models/json_fields.h"
 #include "registry/yurn.h"
@@ -102,6 +103,45 @@ QString ingredientRefusal(const JsonMap &line, const QString &where)
     return QString();
 }
 } // namespace
+
+QString ServerOrderDesk::unstoredText(const std::exception &error)
+{
+    if (ErrorReasons::causeOf(error) == ErrorReasons::Cause::diskFull)
+        return QStringLiteral("دیسک صندوق پر است و این سفارش ذخیره نشد؛ کمی بعد دوباره ارسال کنید.");
+    return QStringLiteral("صندوق نتوانست این سفارش را ذخیره کند و چیزی از آن ذخیره نشد؛ کمی بعد دوباره ارسال کنید.");
+}
+
+Pack ServerOrderDesk::unstoredRefusal(const Pack &submission, const std::exception &error)
+{
+    Pack refusal;
+    refusal.type = QStringLiteral("respond");
+    refusal.device = QStringLiteral("Server");
+    refusal.message = unstoredText(error);
+    refusal.packId = submission.packId;
+    refusal.date = submission.date;
+    return refusal;
+}
+
+QString ServerOrderDesk::describe(const Order &order)
+{
+    QStringList parts;
+    if (order.billNumber && *order.billNumber > 0)
+        parts << QStringLiteral("سفارش شمارهٔ ") + utils::toPersianDigits(QString::number(*order.billNumber));
+    else
+        parts << QStringLiteral("سفارش تازه");
+    if (order.takeaway.value_or(false))
+        parts << QStringLiteral("بیرون‌بر");
+    else if (order.tableNumber)
+        parts << QStringLiteral("میز ") + utils::toPersianDigits(QString::number(*order.tableNumber));
+    if (order.user) {
+        QString name = order.user->name.trimmed();
+        if (name.isEmpty())
+            name = order.user->userName.value_or(QString()).trimmed();
+        if (!name.isEmpty())
+            parts << name;
+    }
+    return parts.join(QStringLiteral("، "));
+}
 
 QString ServerOrderDesk::amountRefusal(const JsonMap &map)
 {

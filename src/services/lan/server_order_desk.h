@@ -49,6 +49,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -111,6 +112,16 @@ public:
     // "سفارش <n>دریافت شد"
     static QString confirmationText(std::int64_t number);
     static QString rejectionText() { return QStringLiteral("کاربر احراز نشد"); }
+    // Why an order the store could not write was refused, as its device shows it: the
+    // till's disk is full (or another failure of the till's), nothing of it is stored, and
+    // it is sent again later.
+    static QString unstoredText(const std::exception &error);
+    // The refusal of such an order, to its device alone: an answer without an order that
+    // names the send (its packId and date), as the earlier release's till refused one.
+    static Pack unstoredRefusal(const Pack &submission, const std::exception &error);
+    // The order as the till's log and screen name it: its number when it has one, its
+    // table or take-away mark, and its waiter ("سفارش تازه، میز ۳، علی").
+    static QString describe(const Order &order);
     // Why a submission's amounts are refused, naming the field and its line; empty when
     // every amount is within the bounds above. `map` is the order's JSON object.
     static QString amountRefusal(const JsonMap &map);

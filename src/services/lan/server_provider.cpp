@@ -12,6 +12,9 @@
 #include <memory>
 
 #include "constants/error_handler.h"
+#include "constants/error_reasons.h"
+#include "constants/user_notices.h"
+#include "constants/utils.h"
 #include "models/item.h"
 #include "models/raw_ware.h"
 #include "services/lan/lan_timings.h"
@@ -422,7 +425,10 @@ void ServerProvider::check(quint64 connection, const QString &source, const Pack
     try {
         staff = ServerOrderDesk::staffSnapshot();
     } catch (const std::exception &e) {
-        onError(QString::fromUtf8(e.what()));
+        if (isSubmission(pack))
+            refuseUnstored(connection, pack, incoming, e); // its device hears why
+        else
+            onError(QString::fromUtf8(e.what()));
         drain(connection);
         return;
     }
@@ -469,7 +475,7 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         outcome = ServerOrderDesk::settle(pack, incoming, staff);
     } catch (const std::exception &e) {
         settling_ = false;
-        onError(QString::fromUtf8(e.what()));
+        refuseUnstored(connection, pack, incoming, e);
         drain(connection);
         return;
     }
@@ -525,6 +531,38 @@ void ServerProvider::settle(quint64 connection, const QString &source, const Pac
         appendLog(LanLogLine::now(outcome.logged, ServerOrderDesk::rejectionText()));
     }
     drain(connection);
+}
+
+void ServerProvider::refuseUnstored(quint64 connection, const Pack &pack, const ServerOrderDesk::Submission &incoming,
+                                    const std::exception &error)
+{
+    // Kept in the error list (which a full disk may refuse too: then printed only).
+    ErrorHandler::errorManger(nullptr, error, {.title = QStringLiteral("**** server provider: an order not stored ****")});
+    // The device that sent it hears why, naming its send, and sends it again later.
+    const Pack refusal = ServerOrderDesk::unstoredRefusal(pack, error);
+    if (connection != 0 && services_)
+        services_->sendTo(connection, refusal.toJson());
+    else
+        handleMessage(refusal);
+    // The log names the order and the reason.
+    Pack logged = pack;
+    logged.object.reset();
+    logged.message = ServerOrderDesk::describe(incoming.order);
+    appendLog(LanLogLine::now(logged, *refusal.message));
+    // The cashier sees it on the till's screen: one notice for a run of such orders, the
+    // newest replacing the one still shown.
+    ++unstored_;
+    const QString reason = ErrorReasons::of(error);
+    UserMessages::showNotice(nullptr, QStringLiteral("lan-unstored"),
+                             unstoredNotice(unstored_, PackLogModel::deviceText(pack))
+                                 + QLatin1Char('\n') + (reason.isEmpty() ? ErrorReasons::seeErrorList() : reason),
+                             SnackType::error);
+}
+
+QString ServerProvider::unstoredNotice(int count, const QString &device)
+{
+    return QStringLiteral("سفارش دستگاه «%1» در صندوق ذخیره نشد و به دستگاه گفته شد دوباره ارسال کند (%2 سفارش تا کنون).")
+        .arg(device, utils::showCount(count));
 }
 
 void ServerProvider::tillChanged(const QString &orderId, const std::shared_ptr<const Order> &stored)

@@ -119,6 +119,11 @@ public:
         return PackLogModel::shown(log, filter);
     }
 
+    // What the till's screen tells of orders from a device the store could not write.
+    static QString unstoredNotice(int count, const QString &device);
+    // Orders from devices that the store could not write in this run.
+    int unstoredCount() const { return unstored_; }
+
     static QString wareListText() { return QStringLiteral("لیست پیش نیاز های ارسال شده از سمت سرور"); }
     static QString itemListText() { return QStringLiteral("لیست آیتم های ارسال شده از سمت سرور"); }
 
@@ -157,6 +162,10 @@ private:
     // Answers a device's question of where its orders stand, for the staff record its
     // password proved (none: refused).
     void answer(quint64 connection, const Pack &question, const std::optional<User> &staff);
+    // The store could not write a device's order (a full disk): its device hears why,
+    // the log names it with the reason, and the till's screen tells the cashier.
+    void refuseUnstored(quint64 connection, const Pack &pack, const ServerOrderDesk::Submission &incoming,
+                        const std::exception &error);
     int guessDelay(const Guard &g) const;
     void appendLog(const LanLogLine &line);
     void loadSettings();
@@ -176,4 +185,5 @@ private:
     std::optional<LanMessages::StartFailure> startFailure_;
     bool stopping_ = false;
     bool settling_ = false; // storing an order from a device
+    int unstored_ = 0;
 };

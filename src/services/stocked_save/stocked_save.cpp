@@ -15,6 +15,8 @@
 #include "binary/binary_writer_impl.h"
 #include "binary/frame.h"
 #include "io/env.h"
+#include "constants/utils.h"
+#include "models/bill.h"
 #include "models/raw_ware.h"
 #include "registry/yurn.h"
 #include "screens/orders_screen/services/order_tools.h"
@@ -39,6 +41,14 @@ struct Intent {
     Value after;  // the new version (null for a deletion)
     Value before; // the version it replaces (null when there was none)
     std::vector<WareMove> wares;
+    // A save that was refused after its wares moved: the record stays as it is and each
+    // ware goes back (its moves run from the moved quantity to the one before). `what`
+    // names the record for the person ("سفارش شمارهٔ ۱۲").
+    bool undo = false;
+    std::string what;
+    // Room held in the journal while the save runs, given back when the wares must go
+    // back (bytes; not part of what is replayed).
+    std::size_t reserve = 0;
 };
 
 const std::string kBox = "box";
@@ -46,6 +56,8 @@ const std::string kKey = "key";
 const std::string kAfter = "after";
 const std::string kBefore = "before";
 const std::string kWarePrefix = "w:";
+const std::string kUndo = "undo";
+const std::string kReserve = "room";
 const std::string kEnd = "end";
 
 std::vector<std::uint8_t> encode(const std::vector<Frame> &frames)
@@ -70,13 +82,26 @@ std::vector<std::uint8_t> encodeIntent(const Intent &intent)
     std::vector<Frame> frames;
     frames.emplace_back(kBox, Value(intent.box));
     frames.emplace_back(kKey, Value(intent.key));
-    if (intent.deletion)
-        frames.push_back(Frame::deletion(kAfter));
-    else
-        frames.emplace_back(kAfter, intent.after);
-    frames.emplace_back(kBefore, intent.before);
+    if (intent.undo) {
+        frames.emplace_back(kUndo, Value(intent.what));
+    } else {
+        if (intent.deletion)
+            frames.push_back(Frame::deletion(kAfter));
+        else
+            frames.emplace_back(kAfter, intent.after);
+        frames.emplace_back(kBefore, intent.before);
+    }
     for (const WareMove &w : intent.wares)
         frames.emplace_back(kWarePrefix + w.wareId, Value(yurn::DoubleList{w.before, w.after}));
+    frames.emplace_back(kEnd, Value(static_cast<std::int64_t>(frames.size())));
+    return encode(frames);
+}
+
+// Room held behind a save's intent, of at least `bytes`: a frame of zeros and its end.
+std::vector<std::uint8_t> encodeFiller(std::size_t bytes)
+{
+    std::vector<Frame> frames;
+    frames.emplace_back(kReserve, Value(yurn::Bytes(std::max<std::size_t>(bytes, 1), 0)));
     frames.emplace_back(kEnd, Value(static_cast<std::int64_t>(frames.size())));
     return encode(frames);
 }
@@ -123,6 +148,12 @@ Journal decodeJournal(const std::vector<std::uint8_t> &bytes)
                     haveAfter = true;
                 } else if (k == kBefore) {
                     intent.before = frame->value.get();
+                } else if (k == kUndo) {
+                    intent.undo = true;
+                    intent.what = frame->value->asString();
+                    haveAfter = true; // the record stays as it is
+                } else if (k == kReserve) {
+                    intent.reserve = std::max<std::size_t>(1, frame->value->asBytes().size());
                 } else if (k.starts_with(kWarePrefix)) {
                     const auto &pair = frame->value->asDoubleList();
                     if (pair.size() != 2) {
@@ -133,10 +164,17 @@ Journal decodeJournal(const std::vector<std::uint8_t> &bytes)
                 }
                 ++count;
             }
+            if (ended && !haveBox && !haveKey && !haveAfter && intent.reserve > 0)
+                continue; // room held for a save's undoing: nothing to redo
             if (!ended || !haveBox || !haveKey || !haveAfter) {
                 journal.torn = true;
                 return journal;
             }
+            // A save refused after its wares moved: its record was never written, and
+            // its ware moves go back. The save itself is not redone.
+            if (intent.undo && !journal.intents.empty() && !journal.intents.back().undo
+                && journal.intents.back().box == intent.box && journal.intents.back().key == intent.key)
+                journal.intents.pop_back();
             journal.intents.push_back(std::move(intent));
         }
     } catch (const std::exception &) {
@@ -207,6 +245,14 @@ struct Busy {
 // could not be replayed, or one whose wares could not be put back after its record
 // failed. The journal is then never emptied before a replay has completed them.
 bool replayOwed = false;
+
+// The undoing of a save not yet written over its held room (a write that failed): the
+// replays of this run put it in its place.
+struct PendingUndo {
+    std::uint64_t at = 0;
+    std::vector<std::uint8_t> bytes;
+};
+std::optional<PendingUndo> pendingUndo;
 
 // Appends one intent and makes it durable: from here on the save is committed.
 // Returns the journal's length before it. Throws with the journal as it was.
@@ -284,6 +330,7 @@ void checkpoint()
     if (!cutJournal(0))
         throw std::runtime_error("the save journal " + journalState().path + " could not be emptied");
     yurn::DeferredSync::release();
+    pendingUndo.reset();
     checkpointWanted = false;
 }
 
@@ -365,6 +412,78 @@ void writeRecord(yurn::BoxImpl &box, const Intent &intent)
         box.put(intent.key, intent.after);
 }
 
+// The record of a save as the person knows it: "سفارش شمارهٔ ۱۲", "فاکتور شمارهٔ ۵".
+std::string describe(const Intent &intent)
+{
+    const Value &record = intent.after.isNull() ? intent.before : intent.after;
+    const auto numbered = [](const QString &kind, std::optional<std::int64_t> number) {
+        if (!number || *number <= 0)
+            return kind;
+        return kind + QStringLiteral(" شمارهٔ ") + utils::toPersianDigits(QString::number(*number));
+    };
+    QString what = QStringLiteral("یک ذخیره");
+    try {
+        if (intent.box == YurnBoxes::orderDb) {
+            const auto order = record.isNull() ? nullptr : record.asObject<Order>();
+            what = numbered(QStringLiteral("سفارش"), order ? order->billNumber : std::nullopt);
+        } else if (intent.box == YurnBoxes::billDb) {
+            const auto bill = record.isNull() ? nullptr : record.asObject<Bill>();
+            what = numbered(QStringLiteral("فاکتور"), bill ? bill->billNumber : std::nullopt);
+        }
+    } catch (const std::exception &) {
+    }
+    return what.toStdString();
+}
+
+// The intent that undoes a save refused after its wares moved: its record stays, each
+// ware goes back from the moved quantity to the one before.
+Intent undoOf(const Intent &intent)
+{
+    Intent undo;
+    undo.box = intent.box;
+    undo.key = intent.key;
+    undo.undo = true;
+    undo.what = describe(intent);
+    for (const WareMove &w : intent.wares)
+        undo.wares.push_back({w.wareId, w.after, w.before});
+    return undo;
+}
+
+// The room a save holds behind its intent so that its wares can go back when its record
+// cannot be written (a full disk): more than putting them back appends to the ware box,
+// in whole pages of the disk, and the undo's own intent.
+std::size_t roomToPutBack(const Intent &intent, std::size_t undoBytes)
+{
+    constexpr std::size_t page = 4096;
+    const std::size_t wares = encode(wareFrames(intent.wares, false)).size() + 1024;
+    return undoBytes + (wares + page - 1) / page * page + page;
+}
+
+
+// Writes `bytes` over the journal's held room at `at` and cuts what is left of it: the
+// bytes go where the journal's own already lie, so it needs no room on the disk, and
+// cutting gives the rest back. A cut short by a crash leaves the room's frames torn
+// behind the undo, which a reading stops at. False when it cannot be done.
+bool writeUndo(std::uint64_t at, const std::vector<std::uint8_t> &bytes) noexcept
+{
+    try {
+        JournalState &state = journalState();
+        auto file = env().open(state.path, yurn::Env::Mode::ReadWrite);
+        if (file->size() < at + bytes.size()) {
+            file->close();
+            return false;
+        }
+        file->writeAt(at, bytes.data(), bytes.size());
+        file->truncate(at + bytes.size());
+        file->sync();
+        file->close();
+        state.size = at + bytes.size();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::string StockedSave::journalPath()
@@ -391,10 +510,21 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
         intent.wares.push_back({change.wareId.toStdString(), change.before, change.after});
 
     // The one durable write of a save; the box writes that follow are synced later, at
-    // a checkpoint, since the journal can redo them.
+    // a checkpoint, since the journal can redo them. A save that moves wares holds room
+    // behind its intent for its undoing: when its record cannot be written, the undo
+    // takes that room's place and the rest is given back, so the wares can go back on
+    // a full disk too.
+    std::vector<std::uint8_t> bytes = encodeIntent(intent);
+    const std::uint64_t undoAt = bytes.size();
+    std::vector<std::uint8_t> undoBytes;
+    if (!intent.wares.empty()) {
+        undoBytes = encodeIntent(undoOf(intent));
+        const auto filler = encodeFiller(roomToPutBack(intent, undoBytes.size()));
+        bytes.insert(bytes.end(), filler.begin(), filler.end());
+    }
     std::uint64_t journalBefore = 0;
     try {
-        journalBefore = appendIntent(encodeIntent(intent));
+        journalBefore = appendIntent(bytes);
     } catch (...) {
         checkpointQuietly(); // nothing changed; earlier saves are made durable all the same
         throw;
@@ -406,8 +536,10 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
             yurn::DeferredSync::Scope defer;
             wares.raw().putFrames(wareFrames(intent.wares, true));
         } catch (...) {
-            // The batch failed whole: nothing moved. The intent goes.
-            cutJournal(journalBefore);
+            // The batch failed whole: nothing moved. The intent goes; where the journal
+            // cannot be cut, it is undone where it lies (its wares are as they were).
+            if (!cutJournal(journalBefore) && !writeUndo(journalBefore + undoAt, undoBytes))
+                pendingUndo = PendingUndo{journalBefore + undoAt, undoBytes};
             checkpointQuietly();
             throw;
         }
@@ -416,10 +548,14 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
         yurn::DeferredSync::Scope defer;
         writeRecord(*box, intent);
     } catch (...) {
+        // The save is refused: the journal says so first (the wares go back, the record
+        // stays), so that nothing finishes it later; then the wares go back, durably.
+        // When that fails too, the undoing is owed: the next save, checkpoint or start
+        // does it, and the start names the record.
         bool putBack = true;
         if (!intent.wares.empty()) {
-            // Put back durably before the intent goes; if that fails too, the intent
-            // stays and the next checkpoint (or start) completes the save.
+            if (!writeUndo(journalBefore + undoAt, undoBytes))
+                pendingUndo = PendingUndo{journalBefore + undoAt, undoBytes};
             try {
                 wares.raw().putFrames(wareFrames(intent.wares, false));
             } catch (...) {
@@ -427,7 +563,9 @@ void StockedSave::run(const std::string &boxName, const std::string &key, const 
             }
         }
         if (putBack) {
-            if (!cutJournal(journalBefore))
+            if (cutJournal(journalBefore))
+                pendingUndo.reset();
+            else
                 journalState().size = journalBefore; // the next append cuts it off
             checkpointQuietly();
         } else {
@@ -497,7 +635,12 @@ StockedSave::Replay StockedSave::replayPending()
         replayOwed = false;
         return Replay::none;
     }
-    const std::vector<std::uint8_t> bytes = env().readFile(path);
+    std::vector<std::uint8_t> bytes = env().readFile(path);
+    if (pendingUndo && bytes.size() >= pendingUndo->at) {
+        // The undoing of a refused save that could not be written over its room.
+        bytes.resize(pendingUndo->at);
+        bytes.insert(bytes.end(), pendingUndo->bytes.begin(), pendingUndo->bytes.end());
+    }
     if (bytes.empty()) {
         replayOwed = false;
         return Replay::none;
@@ -509,7 +652,7 @@ StockedSave::Replay StockedSave::replayPending()
     // completes these saves (see installHook).
     auto wares = YurnBoxes::getRawWare();
     for (const Intent &intent : journal.intents) {
-        if (auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(intent.box); box && box->isOpen())
+        if (auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(intent.box); box && box->isOpen() && !intent.undo)
             yurn::DeferredSync::name(box->path());
         if (!intent.wares.empty())
             yurn::DeferredSync::name(wares.raw().path());
@@ -529,11 +672,13 @@ StockedSave::Replay StockedSave::replayPending()
             auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(intent.box);
             if (!box || !box->isOpen())
                 continue;
-            lastOfRecord[{intent.box, intent.key}] = &intent;
-            const Value current = box->containsKey(intent.key) ? box->get(intent.key) : Value();
-            const auto currentBytes = recordBytes(current);
-            if (currentBytes == recordBytes(intent.before) && currentBytes != recordBytes(intent.after))
-                writeRecord(*box, intent);
+            if (!intent.undo) {
+                lastOfRecord[{intent.box, intent.key}] = &intent;
+                const Value current = box->containsKey(intent.key) ? box->get(intent.key) : Value();
+                const auto currentBytes = recordBytes(current);
+                if (currentBytes == recordBytes(intent.before) && currentBytes != recordBytes(intent.after))
+                    writeRecord(*box, intent);
+            }
             std::vector<Frame> moved;
             for (const WareMove &m : intent.wares) {
                 auto w = wares.get(m.wareId);
@@ -567,6 +712,7 @@ StockedSave::Replay StockedSave::replayPending()
         throw std::runtime_error("the save journal " + path + " could not be emptied");
     yurn::DeferredSync::release();
     replayOwed = false;
+    pendingUndo.reset();
     checkpointWanted = false;
     if (journal.intents.empty())
         return Replay::unreadable;
@@ -587,20 +733,63 @@ StockedSave::Replay StockedSave::replayAtStart() noexcept
     return Replay::failed;
 }
 
-QString StockedSave::replayMessage(Replay replay)
+StockedSave::Owed StockedSave::owedNow() noexcept
 {
+    Owed owed;
+    try {
+        const std::string path = journalPath();
+        if (!env().fileExists(path))
+            return owed;
+        for (const Intent &intent : decodeJournal(env().readFile(path)).intents) {
+            if (!intent.undo) {
+                // A save whose record is in place was done (its box files were only not
+                // synced yet); one whose record is not was cut short.
+                auto box = yurn::Yurn::instance().getBoxWithoutCheckInternal(intent.box);
+                const bool open = box && box->isOpen();
+                const Value current = open && box->containsKey(intent.key) ? box->get(intent.key) : Value();
+                owed.cut = owed.cut || !open || recordBytes(current) != recordBytes(intent.after);
+            } else if (const QString what = QString::fromStdString(intent.what); !owed.refused.contains(what))
+                owed.refused << what;
+        }
+    } catch (...) {
+    }
+    return owed;
+}
+
+QString StockedSave::replayMessage(Replay replay) { return replayMessage(replay, Owed()); }
+
+QString StockedSave::replayMessage(Replay replay, const Owed &owed)
+{
+    QStringList named;
+    for (const QString &what : owed.refused)
+        named << QStringLiteral("«") + what + QStringLiteral("»");
+    const QString refused = named.join(QStringLiteral("، "));
+    QString undone;
+    if (!named.isEmpty())
+        undone = QStringLiteral("ذخیرهٔ %1 ناموفق اعلام شده بود و ذخیره نشده است؛ موجودی کالاهایی که برای آن کم شده بود "
+                                "اکنون به مقدار پیش از آن برگشت.").arg(refused);
     switch (replay) {
     case Replay::none:
-    case Replay::applied: return QString();
+    case Replay::applied: return undone;
     case Replay::stale:
-        return QStringLiteral("ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه کامل شد؛ بعضی از مقادیر آن‌ها بعداً تغییر کرده بود "
+        if (!undone.isEmpty() && !owed.cut)
+            return undone;
+        return (undone.isEmpty() ? QString() : undone + QLatin1Char('\n')) + QStringLiteral("ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه کامل شد؛ بعضی از مقادیر آن‌ها بعداً تغییر کرده بود "
                               "و همان مقدار تازه‌تر ماند. موجودی کالاها و آخرین سفارش‌ها را یک بار بررسی کنید.");
     case Replay::unreadable:
         return QStringLiteral("فایل ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه آسیب دیده بود و کنار گذاشته شد. "
                               "آخرین سفارش یا فاکتوری را که پیش از آن ثبت کردید و موجودی کالاهای آن را بررسی کنید.");
-    case Replay::failed:
-        return QStringLiteral("ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه کامل نشد و تا کامل نشود تغییر کالاها و سفارش‌ها "
-                              "ممکن نیست. فضای دیسک و دسترسی پوشه داده‌ها را بررسی کنید؛ با هر ذخیره دوباره تلاش می‌شود.");
+    case Replay::failed: {
+        QStringList told;
+        if (owed.cut || named.isEmpty())
+            told << QStringLiteral("ذخیره‌های نیمه‌تمامِ پیش از بسته‌شدن ناگهانی برنامه کامل نشد و تا کامل نشود تغییر کالاها و سفارش‌ها "
+                                   "ممکن نیست. فضای دیسک و دسترسی پوشه داده‌ها را بررسی کنید؛ با هر ذخیره دوباره تلاش می‌شود.");
+        if (!named.isEmpty())
+            told << QStringLiteral("ذخیرهٔ %1 ناموفق اعلام شده بود و ذخیره نشده است، ولی موجودی کالاهایی که برای آن کم شده بود "
+                                   "هنوز برنگشته است و تا برنگردد تغییر کالاها و سفارش‌ها ممکن نیست. فضای دیسک و دسترسی پوشه "
+                                   "داده‌ها را بررسی کنید؛ با هر ذخیره دوباره تلاش می‌شود.").arg(refused);
+        return told.join(QLatin1Char('\n'));
+    }
     }
     return QString();
 }

@@ -27,8 +27,12 @@
 // refused (and the replay tried again soon after), and the next save replays first.
 //
 // A failed write throws: the wares already moved are put back (durably) and the intent
-// is cut from the journal, so nothing is half-written. Only when putting them back
-// fails too does the intent stay, owed: the next checkpoint (or start) completes it.
+// is cut from the journal, so nothing is half-written and nothing finishes it later. A
+// save that moves wares holds room in the journal behind its intent; when its record
+// fails, an undo (its wares go back, its record stays) is written over that room and the
+// rest given back, so putting the wares back finds room on a full disk too. Only when
+// putting them back fails all the same does the undo stay, owed: the next save,
+// checkpoint or start puts them back, and the start names the refused record.
 //
 // The journal is a plain file of engine frames with CRCs; it is not a box, so backups
 // (which export the boxes' records) never carry it. It lies beside the boxes and follows
@@ -37,6 +41,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -89,8 +94,18 @@ public:
     static Replay replayPending();
     // replayPending() for start-up: a failure is logged and answered `failed`, never thrown.
     static Replay replayAtStart() noexcept;
+    // What the journal holds before a replay, for telling it: the records whose refused
+    // saves still have wares to put back, as the person knows them ("سفارش شمارهٔ ۱۲"),
+    // and whether it holds saves cut short. Nothing when it cannot be read.
+    struct Owed {
+        QStringList refused;
+        bool cut = false;
+    };
+    static Owed owedNow() noexcept;
     // What the user is told after a replay at start, in Persian; empty when nothing needs
-    // their attention (no journal, or its saves all in place).
+    // their attention (no journal, or its saves all in place). A refused save is named:
+    // its wares went back now, or are still to go back.
+    static QString replayMessage(Replay replay, const Owed &owed);
     static QString replayMessage(Replay replay);
 
     // A checkpoint now: the box writes of the journal's saves are synced and the journal

@@ -35,29 +35,88 @@ TEST_F(StockedSaveTest, AFailingWriteAtAnyStepChangesNothing)
     EXPECT_EQ(YurnBoxes::getOrders().get(stored->orderId.toStdString())->items[0].quantity, 2);
 }
 
-TEST_F(StockedSaveTest, AnInterruptedSaveIsCompletedAtTheNextStart)
+namespace {
+
+// Order 12, taking 2 of the ware A, is refused: its record's write fails and so does
+// putting its wares back, even into the room the save held (a disk error on both boxes),
+// so the undoing is owed.
+std::shared_ptr<Order> refusedSaveOf(yurn::test::FaultyEnv &env)
 {
-    storeWare("A", 10);
-    auto o = order({line("x", 4, 0, {ingredient("A", 0.5)})}, 1);
-    // The order write fails and so does putting the wares back: the intent stays.
-    env->beforeWrite = [count = 0](const std::string &path) mutable {
+    auto o = order({line("x", 4, 0, {ingredient("A", 0.5)})}, 12);
+    env.beforeWrite = [count = 0](const std::string &path) mutable {
         if (path.find("order_db") != std::string::npos)
             yurn::test::injectedFault(path);
         if (path.find("ware_db") != std::string::npos && ++count > 1)
             yurn::test::injectedFault(path);
     };
     EXPECT_ANY_THROW(StockedSave::saveOrder(o));
-    env->beforeWrite = nullptr;
+    return o;
+}
+
+} // namespace
+
+// The order's write fails and so does putting its wares back, even into the room the
+// save held (a disk error on both boxes): the undoing is owed. While it cannot be done,
+// the start names the order and says what happened (no sudden close); whatever does it
+// puts the wares back and never stores the order.
+TEST_F(StockedSaveTest, ARefusedSaveWhoseStockCannotGoBackIsUndoneNeverFinished)
+{
+    storeWare("A", 10);
+    const auto o = refusedSaveOf(*env);
     EXPECT_FALSE(journal().isEmpty());
 
-    close(); // the closing's checkpoint completes it (or, after a crash, the next start)
+    // The fault lasts through the closing and the next start.
+    env->beforeWrite = [](const std::string &path) {
+        if (path.find("order_db") != std::string::npos || path.find("ware_db") != std::string::npos)
+            yurn::test::injectedFault(path);
+    };
+    close();
     open();
-    EXPECT_DOUBLE_EQ(stock("A"), 8);
-    ASSERT_TRUE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
+    const QString told = startUp->journalMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral("«سفارش شمارهٔ ۱۲»"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("ذخیره نشده است"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("ناگهانی"))) << told.toStdString();
+    EXPECT_FALSE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
+
+    env->beforeWrite = nullptr;
+    close(); // the closing's checkpoint puts the wares back (or, after a crash, the next start)
+    open();
+    EXPECT_DOUBLE_EQ(stock("A"), 10);
+    EXPECT_FALSE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
     EXPECT_TRUE(journal().isEmpty());
-    // Running it again changes nothing.
-    EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::none);
+    EXPECT_TRUE(startUp->journalMessage().isEmpty()) << startUp->journalMessage().toStdString();
+    // The same order saved again goes through, once.
+    StockedSave::saveOrder(o);
     EXPECT_DOUBLE_EQ(stock("A"), 8);
+    EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::applied);
+    EXPECT_DOUBLE_EQ(stock("A"), 8);
+}
+
+// A start that can put back the wares of a refused save does, and says so naming it;
+// the save before it in the journal stands.
+TEST_F(StockedSaveTest, AStartPutsBackTheStockOfARefusedSaveAndNamesIt)
+{
+    storeWare("A", 10);
+    auto kept = order({line("x", 1, 0, {ingredient("A", 1)})}, 4);
+    StockedSave::saveOrder(kept);
+    const auto o = refusedSaveOf(*env);
+    EXPECT_FALSE(journal().isEmpty());
+    // Nothing can put them back before the program closes.
+    env->beforeWrite = [](const std::string &path) {
+        if (path.find("ware_db") != std::string::npos)
+            yurn::test::injectedFault(path);
+    };
+    close();
+    env->beforeWrite = nullptr;
+    open();
+    const QString told = startUp->journalMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral("«سفارش شمارهٔ ۱۲»"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("برگشت"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("ناگهانی"))) << told.toStdString();
+    EXPECT_DOUBLE_EQ(stock("A"), 9);
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey(kept->orderId.toStdString()));
+    EXPECT_FALSE(YurnBoxes::getOrders().containsKey(o->orderId.toStdString()));
+    EXPECT_TRUE(journal().isEmpty());
 }
 
 TEST_F(StockedSaveTest, StaleOrTornJournalsAreDroppedUntouched)
@@ -98,10 +157,13 @@ TEST_F(StockedSaveTest, StaleOrTornJournalsAreDroppedUntouched)
     EXPECT_EQ(YurnBoxes::getOrders().get(o->orderId.toStdString())->items[0].quantity, 3);
     EXPECT_TRUE(journal().isEmpty());
 
-    // A torn journal (cut in the middle) is refused.
+    // A torn journal (cut in the middle of its save, before the room held behind it) is
+    // refused.
+    const qsizetype room = left.indexOf("room");
+    ASSERT_GT(room, 0);
     QFile f(QString::fromStdString(StockedSave::journalPath()));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(left.left(left.size() / 2));
+    f.write(left.left(room / 2));
     f.close();
     EXPECT_EQ(StockedSave::replayPending(), StockedSave::Replay::unreadable);
     EXPECT_DOUBLE_EQ(stock("A"), 100);
