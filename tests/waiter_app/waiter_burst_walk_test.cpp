@@ -199,7 +199,8 @@ TEST_F(WaiterBurstWalkTest, ARunOfAnswersIsOneRebuildOfTheRowsThatChangedAndEver
 // again, all 40 are confirmed in a burst: one notice tells it ("۴۰ سفارش تایید شد"), not
 // forty. The cashier then deletes them and six more at once: one notice tells the 46,
 // waiting at most behind the one before, never behind stale news. Reza's name typed with
-// a wrong password: the till's refusal is shown next, ahead of any other news.
+// a wrong password while the cashier's next changes and deletions are told, one notice
+// waiting behind the other: the till's refusal is shown next, ahead of the news waiting.
 TEST_F(WaiterBurstWalkTest, ABurstIsToldAsOneNoticeAndARefusalIsShownNext)
 {
     // The window's own notice bar, as a person sees it.
@@ -209,6 +210,7 @@ TEST_F(WaiterBurstWalkTest, ABurstIsToldAsOneNoticeAndARefusalIsShownNext)
     const QStringList sent = keepOrders(*ali, 1, 40, true);
     const QStringList confirmed = keepOrders(*ali, 41, 6);
     keepOrders(*reza, 47, 5);
+    const QStringList later = keepOrders(*ali, 52, 6);
     ASSERT_TRUE(allCardsSay(sent, PackTools::unconfirmedText()));
 
     ASSERT_NO_FATAL_FAILURE(connectThroughTheNetworkPage(port, QStringLiteral("ali"), QStringLiteral("1234")));
@@ -229,19 +231,31 @@ TEST_F(WaiterBurstWalkTest, ABurstIsToldAsOneNoticeAndARefusalIsShownNext)
     EXPECT_LE(bar->queued(), 1) << toldNow(bar).toStdString();
     ASSERT_TRUE(waitUntil([&] { return bar->currentMessage() == persian(deletions); }, 10000)) << toldNow(bar).toStdString();
 
-    // Reza's name with a wrong password: the question of his orders is refused.
+    // Reza's name with a wrong password, typed and not yet asked with.
     walk::click(child<QWidget>("waiterNetwork"));
     replaceText(child<CustomTextField>("staffUserName"), QStringLiteral("reza"));
     auto *password = child<CustomTextField>("staffPassword");
     ASSERT_NE(password, nullptr);
     replaceText(password, QStringLiteral("0000"));
+    // Meanwhile the cashier changes three of ali's orders and deletes three: one notice is
+    // shown and the other waits.
+    for (int n = 0; n < 3; ++n) {
+        OrderEditorState till(YurnBoxes::getOrders().get(later[n].toStdString()));
+        till.appendLine(line(latte, 1, 90000));
+        ASSERT_EQ(till.save(), OrderEditorState::SaveResult::saved);
+    }
+    for (int n = 3; n < 6; ++n)
+        StockedSave::deleteOrder(later[n], true);
+    const QString changes = WaiterNotices::countText(WaiterNotices::changedManyText(), 3);
+    ASSERT_TRUE(waitUntil([&] { return told(bar, changes) && bar->queued() >= 1; }, 10000)) << toldNow(bar).toStdString();
+
+    // Asked with it: the question of reza's orders is refused, and that is shown next.
+    const QString refused = persian(PackTools::credentialRefusedText());
     walk::key(password->lineEdit(), Qt::Key_Tab);
-    ASSERT_TRUE(waitUntil([&] {
-        return bar->currentMessage() == persian(PackTools::credentialRefusedText())
-               || (!bar->queuedMessages().isEmpty() && bar->queuedMessages().first() == persian(PackTools::credentialRefusedText()));
-    }, 10000)) << toldNow(bar).toStdString();
-    EXPECT_TRUE(waitUntil([&] { return bar->currentMessage() == persian(PackTools::credentialRefusedText()); }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return bar->currentMessage() == refused || bar->queuedMessages().contains(refused); }, 10000))
         << toldNow(bar).toStdString();
+    EXPECT_TRUE(bar->currentMessage() == refused || bar->queuedMessages().first() == refused) << toldNow(bar).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return bar->currentMessage() == refused; }, 10000)) << toldNow(bar).toStdString();
 }
 
 // Orders arrive, go, move (the till changed one: it sorts first) and change in place

@@ -51,7 +51,90 @@ protected:
         ASSERT_NE(editor, nullptr);
         walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
     }
+    // The details dialog shown over the window, if one is.
+    WaiterOrderInfoPanel *shownDetails()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (auto *p : top->findChildren<WaiterOrderInfoPanel *>())
+                if (p->isVisible())
+                    return p;
+        return nullptr;
+    }
+    // Orders of `waiter` the till holds as #first, #first+1, ... (a tea each, taken at 6:13
+    // and last edited at 6:16), kept on the device as confirmed; their ids.
+    QStringList keepConfirmed(const User &waiter, std::int64_t first, int count)
+    {
+        QStringList ids;
+        for (int n = 0; n < count; ++n) {
+            auto o = order({line(QStringLiteral("چای"), 1, 30000)}, first + n);
+            o->tableNumber = 3;
+            o->orderDate = DateTimes::local(2026, 3, 1, 6, 13);
+            o->modifiedDate = DateTimes::local(2026, 3, 1, 6, 16);
+            o->user = waiter.withoutCredential();
+            YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+            Order copy = *o;
+            copy.isChecked = true;
+            Pack envelope = PackTools::submission(copy, QStringLiteral("T1"), DateTimes::now());
+            envelope.message = ServerOrderDesk::confirmationText(first + n);
+            YurnBoxes::getPack().put(o->orderId.toStdString(), std::make_shared<Pack>(envelope));
+            ids << o->orderId;
+        }
+        testing_store::drainEvents();
+        return ids;
+    }
+    int rowOf(const QString &id)
+    {
+        const std::vector<Pack> &shown = home()->shownPacks();
+        for (int row = 0; row < int(shown.size()); ++row)
+            if (shown[size_t(row)].packId == id)
+                return row;
+        return -1;
+    }
+    QString cardOf(const QString &id) { return rowOf(id) < 0 ? QString() : cardText(rowOf(id)); }
+    // The network page's connect button pressed: the link goes down, or up again (`up`).
+    void pressConnect(bool up)
+    {
+        walk::click(child<QWidget>("waiterNetwork"));
+        walk::click(child<QWidget>("connectButton"));
+        ASSERT_TRUE(waitUntil([&] { return ClientProvider::instance().isConnected() == up; }, 8000));
+        clickBack();
+        ASSERT_NE(home(), nullptr);
+    }
 };
+
+// Where the row's "ویرایش" is drawn, read from the list as it shows: the bounds of the
+// button's orange outline at the card's end edge (none when it is not drawn). The amount
+// beside it may be drawn in a like colour; the columns of orange run unbroken across the
+// button, and a gap parts it from the amount.
+QRect drawnEdit(QListView *list, int row)
+{
+    const QImage seen = list->viewport()->grab().toImage();
+    const qreal dpr = seen.devicePixelRatio();
+    const QRect card = list->visualRect(list->model()->index(row, 0)).intersected(list->viewport()->rect());
+    const QColor orange(0xF4, 0x51, 0x1E);
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
+    const auto isOrange = [&](int x, int y) {
+        const QColor c = seen.pixelColor(QPoint(int(x * dpr), int(y * dpr)));
+        return near(c.red(), orange.red()) && near(c.green(), orange.green()) && near(c.blue(), orange.blue());
+    };
+    const bool rtl = list->layoutDirection() == Qt::RightToLeft;
+    const int step = rtl ? 1 : -1;
+    QRect found;
+    int gap = 0;
+    for (int x = rtl ? card.left() : card.right(); card.left() <= x && x <= card.right() && gap <= 3; x += step) {
+        QRect column;
+        for (int y = card.top(); y <= card.bottom(); ++y)
+            if (isOrange(x, y))
+                column |= QRect(x, y, 1, 1);
+        if (column.isValid()) {
+            found |= column;
+            gap = 0;
+        } else if (found.isValid()) {
+            ++gap;
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -739,7 +822,7 @@ TEST_F(WaiterCardWalkTest, EveryCardsNoteIsReadWholeAndSaysWhoseItIs)
         {"anothersAtTill", true, false, PackTools::otherOwnerText(), 0, PackTools::refusedText(), PackTools::ownerNote(QStringLiteral("reza"))},
         {"changedAtTill", false, true, PackTools::tillChangedText(), 0, PackTools::confirmedText(), PackTools::tillChangedText()},
         {"outdated", false, true, PackTools::outdatedText(), 0, PackTools::outdatedChipText(), PackTools::outdatedText()},
-        {"deleted", false, true, PackTools::deletedText(), 0, PackTools::deletedChipText(), PackTools::deletedText()},
+        {"deleted", false, true, PackTools::deletedText(), 0, PackTools::deletedChipText(), PackTools::deletedAtTillText()},
         {"editOfDeleted", false, false, PackTools::notSentText(), 2, PackTools::notSentText(), KeptOrder::tillDeletedEditText()},
     };
     int n = 0;
@@ -789,5 +872,194 @@ TEST_F(WaiterCardWalkTest, EveryCardsNoteIsReadWholeAndSaysWhoseItIs)
                 << index.data(CardRoles::Title).toString().toStdString();
             EXPECT_TRUE(index.data(CardRoles::Trailing).toString().isEmpty());
         }
+    }
+}
+
+// Cards of every kind, with a note under them or without, at 1280 and at 800×600: a click
+// at the middle of the drawn "ویرایش" opens the editor on the card's order, and a click
+// on the card just below the button opens the details, never the editor.
+TEST_F(WaiterCardWalkTest, EditOpensTheEditorWhereverItIsDrawnOnEveryKindOfCard)
+{
+    struct Case {
+        const char *id;
+        bool checked;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"notSent", false, PackTools::notSentText()},
+        {"unconfirmed", false, PackTools::sentText()},
+        {"refused", false, PackTools::rejectionText()},
+        {"changed", true, PackTools::tillChangedText()},
+        {"confirmed", true, ServerOrderDesk::confirmationText(705)},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        Order o;
+        o.orderId = QLatin1String(c.id);
+        o.tableNumber = 14;
+        o.billNumber = 700 + ++n;
+        o.isChecked = c.checked;
+        o.items = {line(QStringLiteral("چای"), 3, 136800)};
+        o.modifiedDate = DateTimes::local(2024, 3, 20 - n);
+        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        p.message = c.message;
+        YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(p));
+    }
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        nav.reset();
+        ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"), {}, size), nullptr);
+        ASSERT_EQ(home()->model()->rowCount(), cases.size());
+        for (int row = 0; row < int(cases.size()); ++row) {
+            const QString id = home()->shownPacks()[size_t(row)].packId;
+            SCOPED_TRACE(id.toStdString());
+            QListView *list = child<QListView>("waiterOrderList");
+            ASSERT_NE(list, nullptr);
+            list->scrollTo(home()->model()->index(row));
+            const QRect card = list->visualRect(home()->model()->index(row)).adjusted(6, 3, -6, -3);
+            const QRect drawn = drawnEdit(list, row);
+            ASSERT_TRUE(drawn.isValid()) << "no ویرایش drawn";
+            ASSERT_TRUE(list->viewport()->rect().contains(drawn));
+
+            const QPoint below(drawn.center().x(), drawn.bottom() + 10);
+            if (card.contains(below)) {
+                walk::click(list->viewport(), Qt::LeftButton, below);
+                WaiterOrderInfoPanel *details = nullptr;
+                EXPECT_TRUE(waitUntil([&] { return (details = shownDetails()) != nullptr; }, 2000))
+                    << "a click on the card beside the button opened no details";
+                EXPECT_NE(home(), nullptr) << "a click on the card beside the button opened the editor";
+                if (details) {
+                    walk::key(details, Qt::Key_Escape);
+                    ASSERT_TRUE(waitUntil([&] { return shownDetails() == nullptr; }));
+                }
+                if (!home())
+                    clickBack();
+                ASSERT_NE(home(), nullptr);
+                list = child<QListView>("waiterOrderList");
+            }
+
+            walk::click(list->viewport(), Qt::LeftButton, drawn.center());
+            auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+            EXPECT_EQ(shownDetails(), nullptr) << "the click on ویرایش opened the details";
+            if (auto *details = shownDetails()) {
+                walk::key(details, Qt::Key_Escape);
+                ASSERT_TRUE(waitUntil([&] { return shownDetails() == nullptr; }));
+            }
+            ASSERT_NE(editor, nullptr) << "the click on ویرایش opened no editor";
+            ASSERT_NE(editor->state()->oldOrder(), nullptr);
+            EXPECT_EQ(editor->state()->oldOrder()->orderId, id);
+            clickBack();
+            ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
+        }
+    }
+}
+
+// The cashier deletes ali's confirmed order #70 while the device is linked, and #71 and
+// #72 while it is away, which its question tells when it is back. Each card says the till
+// deleted it (not that nothing of it was stored, nor to order it again), its "حذف شد" mark
+// is drawn where the amount was, and the notice names the order by the time its card
+// shows (it was taken at 6:13 and edited at 6:16). After a restart of the device every
+// card, one not confirmed too, names ali as the till does.
+TEST_F(WaiterCardWalkTest, AnOrderTheTillDeletedReadsAsDeletedThereWhereverItIsTold)
+{
+    auto ali = lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+    ali->name = QStringLiteral("علی رضایی");
+    YurnBoxes::getUsers().put(ali->userId.toStdString(), ali);
+    quint16 port = 0;
+    ASSERT_NO_FATAL_FAILURE(startTillAndLink(port));
+    const QStringList ids = keepConfirmed(*ali, 70, 3);
+    ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 3; }));
+
+    QListView *list = child<QListView>("waiterOrderList");
+    ASSERT_NE(list, nullptr);
+    auto *delegate = qobject_cast<CardRowDelegate *>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto expectDeletedCard = [&](const QString &id) {
+        SCOPED_TRACE(id.toStdString());
+        const int row = rowOf(id);
+        ASSERT_GE(row, 0);
+        const QModelIndex index = home()->model()->index(row);
+        const QStringList pills = index.data(CardRoles::Pills).toStringList();
+        ASSERT_EQ(pills.size(), 1);
+        EXPECT_TRUE(pills.first().contains(PackTools::deletedAtTillText())) << pills.first().toStdString();
+        EXPECT_FALSE(pills.first().contains(QStringLiteral("ذخیره نشد"))) << pills.first().toStdString();
+        EXPECT_FALSE(pills.first().contains(QStringLiteral("سفارش تازه"))) << pills.first().toStdString();
+        EXPECT_TRUE(index.data(CardRoles::Trailing).toString().isEmpty());
+        list->scrollTo(index);
+        list->viewport()->grab();
+        EXPECT_EQ(delegate->shownStatus(row), PackTools::deletedChipText());
+        EXPECT_EQ(delegate->shownPills(row), pills);
+    };
+
+    // Deleted while linked: the card, and the notice by the card's own time.
+    StockedSave::deleteOrder(ids[0], true);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(ids[0]).contains(PackTools::deletedChipText()); }, 8000)) << cardOf(ids[0]).toStdString();
+    expectDeletedCard(ids[0]);
+    const QModelIndex first = home()->model()->index(rowOf(ids[0]));
+    const QString subtitle = first.data(CardRoles::Subtitle).toString();
+    const QString shownTime = subtitle.right(first.data(CardRoles::SubtitleKept).toInt()).remove(utils::listSeparator());
+    EXPECT_EQ(shownTime, QStringLiteral("۶:۱۳")) << subtitle.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return snackHas(QStringLiteral("در صندوق حذف شد")); }, 8000));
+    QString notice;
+    for (const QString &s : snackTexts())
+        if (s.contains(QStringLiteral("در صندوق حذف شد")))
+            notice = s;
+    EXPECT_TRUE(notice.contains(QStringLiteral("ساعت ") + shownTime)) << notice.toStdString();
+
+    // Deleted while the device was away: told by its question when it is back.
+    ASSERT_NO_FATAL_FAILURE(pressConnect(false));
+    StockedSave::deleteOrder(ids[1], true);
+    StockedSave::deleteOrder(ids[2], true);
+    ASSERT_NO_FATAL_FAILURE(pressConnect(true));
+    ASSERT_TRUE(waitUntil([&] {
+        return cardOf(ids[1]).contains(PackTools::deletedChipText()) && cardOf(ids[2]).contains(PackTools::deletedChipText());
+    }, 8000)) << cardOf(ids[2]).toStdString();
+    for (const QString &id : ids)
+        expectDeletedCard(id);
+
+    // One of ali's sent from here whose answer never came, then the device restarted.
+    Order sent;
+    sent.orderId = QStringLiteral("sent-here");
+    sent.tableNumber = 4;
+    sent.items = {line(QStringLiteral("چای"), 1, 30000)};
+    sent.user = *WaiterOrderSaver::waiter();
+    YurnBoxes::getPack().put("sent-here", std::make_shared<Pack>(PackTools::submission(sent, QStringLiteral("T1"), DateTimes::now())));
+    nav.reset();
+    ClientProvider::reset();
+    ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
+    ASSERT_EQ(home()->model()->rowCount(), 4);
+    ASSERT_TRUE(cardOf(QStringLiteral("sent-here")).contains(PackTools::unconfirmedText())) << cardOf(QStringLiteral("sent-here")).toStdString();
+    for (int row = 0; row < 4; ++row) {
+        const QString subtitleNow = home()->model()->index(row).data(CardRoles::Subtitle).toString();
+        EXPECT_TRUE(subtitleNow.contains(QStringLiteral("علی رضایی"))) << subtitleNow.toStdString();
+    }
+}
+
+// Reza's confirmed order on a device whose waiter is ali: the till, asked as ali, tells
+// nothing of it, and its card says its state is not known; so it still says once the
+// link is down, not that it is confirmed.
+TEST_F(WaiterCardWalkTest, AnotherWaitersCardStaysUnknownAfterTheLinkGoesDown)
+{
+    lan_fixture::storeStaff(QStringLiteral("ali"), QStringLiteral("1234"));
+    auto reza = lan_fixture::storeStaff(QStringLiteral("reza"), QStringLiteral("5678"));
+    quint16 port = 0;
+    ASSERT_NO_FATAL_FAILURE(startTillAndLink(port));
+    ASSERT_NO_FATAL_FAILURE(pressConnect(false));
+    const QStringList his = keepConfirmed(*reza, 80, 2);
+    ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(pressConnect(true));
+    const auto allUnknown = [&] {
+        for (const QString &id : his)
+            if (!cardOf(id).contains(PackTools::unaskedChipText()))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(allUnknown, 8000)) << cardOf(his[0]).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(pressConnect(false));
+    testing_store::drainEvents();
+    for (const QString &id : his) {
+        EXPECT_TRUE(cardOf(id).contains(PackTools::unaskedChipText())) << cardOf(id).toStdString();
+        EXPECT_FALSE(cardOf(id).contains(PackTools::confirmedText())) << cardOf(id).toStdString();
     }
 }

@@ -237,14 +237,13 @@ protected:
         });
         return panel;
     }
-    // The card's action ("ویرایش") of the row, clicked.
+    // The card's action ("ویرایش") of the row, clicked where it is drawn.
     void clickCardAction(int row)
     {
         QListView *list = child<QListView>("waiterOrderList");
         ASSERT_NE(list, nullptr);
         list->scrollTo(home()->model()->index(row));
-        const QRect card = list->visualRect(home()->model()->index(row)).adjusted(6, 3, -6, -3);
-        walk::click(list->viewport(), Qt::LeftButton, CardRowDelegate::actionRect(card, 0, list->layoutDirection()).center());
+        walk::click(list->viewport(), Qt::LeftButton, walk::cardActionRect(list, row).center());
     }
     bool snackHas(const QString &part) const
     {

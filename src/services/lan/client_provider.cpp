@@ -211,14 +211,9 @@ void ClientProvider::askNext()
     const QString name = waiterName();
     if (!waiter || name.isEmpty())
         return;
-    const bool proven = provenName_ == name && provenPassword_ == staffPassword_;
-    // A password not proven yet is proven by the first question it asks (below); the rest
-    // go out with it, so a device keeping thousands of orders waits for one round of
-    // answers, not two. The till counts the same wrong password in them as one guess.
-    bool proving = !proven;
-    for (const Question &q : std::as_const(questions_))
-        if (!proven && q.password == staffPassword_ && q.userName == name)
-            proving = false;
+    // Every question of a round goes out at once, whether the password was proven yet or
+    // not, so a device keeping thousands of orders waits for one round of answers. The
+    // till counts the same wrong password in them as one guess.
     // The orders to ask about, each read (decoded) only as its question is made: one
     // question in a turn of the event loop, made within a slice of the window's time, so
     // a device keeping thousands of orders never holds its window while it asks.
@@ -232,9 +227,10 @@ void ClientProvider::askNext()
     try {
         yurn::Box<Pack> box = YurnBoxes::getPack();
         for (; askAt_ < askKeys_.size(); ++askAt_) {
+            ++lookedAt_;
             const QString id = QString::fromStdString(askKeys_[askAt_].toString());
             // One the till said is another waiter's is asked as another waiter.
-            if (asked_.contains(id) || answered_.contains(id) || passedOver_.value(id) == name)
+            if (asked_.contains(id) || answered_.contains(id) || (passedOverHere_.contains(id) && passedOver_.value(id) == name))
                 continue;
             // Read as it stands now: an order deleted here since the round began is gone.
             const std::shared_ptr<Pack> stored = box.get(askKeys_[askAt_]);
@@ -248,8 +244,7 @@ void ClientProvider::askNext()
             const PackTools::Base base = PackTools::baseFor(kept);
             if (const std::optional<DateTime> copy = base.copy ? base.copy : base.own)
                 copies.insert(kept.packId, *copy);
-            // A question that proves a password keeps a place for its own id.
-            if (ids.size() == (proving ? OrderStates::maxIds - 1 : OrderStates::maxIds) || spent.elapsed() >= slice) {
+            if (ids.size() == OrderStates::maxIds || spent.elapsed() >= slice) {
                 ++askAt_;
                 break;
             }
@@ -263,11 +258,6 @@ void ClientProvider::askNext()
     // Each question its own moment (a millisecond apart at least), and so its own id.
     lastQuestion_ = std::max(DateTimes::micros(DateTimes::now()), lastQuestion_ + 1000);
     const DateTime date = DateTimes::fromMicros(lastQuestion_);
-    // A question that proves a password names one id besides that no order has (its
-    // own): every server answers it, one that tells nothing of another waiter's orders
-    // too, so the answer proves the password whatever waiter's orders the rest are.
-    if (proving)
-        ids << OrderStates::questionId(date);
     const Pack question = OrderStates::question(ids, *waiter, clientPack_.device.value_or(QString()), date, copies);
     if (!client_->write(PackTools::wireText(question, staffPassword_)))
         return;
@@ -289,7 +279,10 @@ void ClientProvider::forgetAwaited()
 {
     asked_.clear();
     answered_.clear();
-    passedOver_.clear();
+    lookedAt_ = 0;
+    // What the till said of another waiter's order stays its card's word until the till
+    // tells more; a new connection asks it again.
+    passedOverHere_.clear();
     questions_.clear();
     provenName_.clear();
     provenPassword_.clear();
@@ -378,7 +371,6 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
     bool passwordRefused = false;
     bool askAgain = false;
     QStringList askAgainAbout; // a refused question's orders, asked again with the password typed since
-    bool logged = true;
     try {
         if (pack.type == QStringLiteral("respond") && questions_.contains(pack.packId)) {
             // The server refused this device's question: its orders are asked again once
@@ -528,7 +520,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
                 }
             }
         } else if (pack.type == PackTools::stateType()) {
-            logged = takeState(pack, records, confirmed, atTill, tillDeleted, askAgain);
+            takeState(pack, records, confirmed, atTill, tillDeleted, askAgain);
         } else if (pack.type == PackTools::waitType()) {
             // The server's password check of an order sent from here waits.
             if (const auto wait = PackTools::waitMillis(pack); wait && isAwaiting(pack.packId))
@@ -565,8 +557,7 @@ void ClientProvider::receive(const Pack &pack, const Records &records)
             checkWaits_.remove(pack.packId);
         emit ordersChanged();
     }
-    if (logged)
-        appendLog(LanLogLine::now(pack, refusal));
+    appendLog(LanLogLine::now(pack, refusal));
     if (passwordRefused)
         emit credentialRefused();
     if (confirmed && confirmed->orderId == pack.packId && pack.type == QStringLiteral("order")) {
@@ -636,16 +627,14 @@ void ClientProvider::getIpAddress(bool cancel, int port, const QString &subnet)
     search->start(prefix, port, searchFirst_, searchLast_);
 }
 
-bool ClientProvider::takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed,
+void ClientProvider::takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed,
                                std::optional<Order> &atTill, bool &tillDeleted, bool &askMore)
 {
     // Only an answer to this connection's question is taken.
     const auto asked = asked_.find(pack.packId);
     const auto question = asked == asked_.end() ? questions_.end() : questions_.find(*asked);
     if (question == questions_.end() || !PackTools::sameMoment(question->date, pack.date))
-        return true;
-    // The answer for the id no order has, which a question proving a password names.
-    const bool proof = pack.packId == *asked;
+        return;
     asked_.erase(asked);
     const QString askedAs = question->userName;
     // Answered: the password the question carried proves its waiter; what one question
@@ -658,14 +647,13 @@ bool ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     }
     if (--question->left <= 0)
         questions_.erase(question);
-    if (proof)
-        return false;
     const bool carries = pack.object && !pack.object->isEmpty();
     if (!carries && pack.message == PackTools::otherWaiterStateText()) {
         // Not this waiter's to hear of: asked again as another waiter.
         passedOver_.insert(pack.packId, askedAs);
+        passedOverHere_.insert(pack.packId);
         emit ordersChanged();
-        return true;
+        return;
     }
     passedOver_.remove(pack.packId);
     answered_.insert(pack.packId);
@@ -674,7 +662,7 @@ bool ClientProvider::takeState(const Pack &pack, const Records &records, std::op
     const auto kept = packs.get(key);
     const std::optional<Order> shown = kept && kept->type == QStringLiteral("order") ? PackTools::packToOrder(*kept) : std::nullopt;
     if (!shown)
-        return true;
+        return;
     if (carries && !records.order)
         throw std::runtime_error(records.error.isEmpty() ? std::string("the stored order does not read") : records.error.toStdString());
     const bool awaited = isAwaiting(pack.packId);
@@ -707,25 +695,25 @@ bool ClientProvider::takeState(const Pack &pack, const Records &records, std::op
             packs.put(key, std::make_shared<Pack>(KeptOrder::keepingRefusedEdit(*kept, taken)));
             atTill = stored;
         }
-        return true;
+        return;
     }
     // Not stored. A send in flight is answered on its own.
     if (awaited)
-        return true;
+        return;
     if (pack.message && *pack.message == PackTools::deletedText()) {
         // The till deleted it. A send that left the device is gone with it (sent again it
         // is refused): the card says deleted now. An edit that never reached the till
         // stays, beside the till's word.
         const PackTools::OrderState state = PackTools::orderState(*kept);
         if (state == PackTools::OrderState::deleted || (KeptOrder::holdsEdit(*kept) && KeptOrder::tillDeleted(*kept)))
-            return true;
+            return;
         if (KeptOrder::holdsEdit(*kept) && state != PackTools::OrderState::pending)
             packs.put(key, std::make_shared<Pack>(KeptOrder::withTillSide(*kept, std::nullopt)));
         else
             packs.put(key, deletedAtTill(*kept, *shown));
         atTill = shown;
         tillDeleted = true;
-        return true;
+        return;
     }
     if (KeptOrder::holdsEdit(*kept)) {
         // An edit made on the till's copy: the till deleted that copy. One of an order the
@@ -740,13 +728,12 @@ bool ClientProvider::takeState(const Pack &pack, const Records &records, std::op
             packs.put(key, std::make_shared<Pack>(KeptOrder::neverStored(*kept)));
             emit ordersChanged();
         }
-        return true;
+        return;
     }
     if (PackTools::orderState(*kept) == PackTools::OrderState::deleted)
-        return true;
+        return;
     // The till stored it once and holds it no more: it deleted it.
     packs.put(key, deletedAtTill(*kept, *shown));
     atTill = shown;
     tillDeleted = true;
-    return true;
 }

@@ -86,16 +86,18 @@ public:
     // not answered yet, is not asked again. The orders go in questions of at most
     // OrderStates::maxIds, each with an id (and date) of its own, so each question's
     // answers and refusal are its own; one question in a turn of the event loop, made
-    // within LanTimings::askSlice. Every question goes out at once; the first one of a
-    // password not yet proven on this connection names besides an id no order has, which
-    // every server answers (the till counts the same wrong password as one guess). A
-    // question the server refuses (the password did not prove the waiter) leaves its
+    // within LanTimings::askSlice. Every question goes out at once, names only kept
+    // orders, and a till of any release answers or refuses it as its own (the till counts
+    // the same wrong password in them as one guess). A question the server refuses (the password did not prove the waiter) leaves its
     // orders unasked: the password typed next (the network page, the
     // login prompt) asks again, and so does the first send of this device the server
     // confirms. An order the server holds under another waiter is not told: it is asked
-    // again when another waiter's password is typed (passedOver). A server that does not
-    // answer leaves the cards as they are.
+    // again when another waiter's password is typed, or on the next connection; its card
+    // says its state is not known (passedOver) until the till tells more, also once the
+    // connection has ended. A server that does not answer leaves the cards as they are.
     void askOrderStates();
+    // How many kept orders the questions of this connection looked at: each once a round.
+    std::size_t keptLookedAt() const { return lookedAt_; }
     // Whether the server, asked as the device's waiter now, said the order is another
     // waiter's and told nothing of where it stands.
     bool passedOver(const QString &packId) const;
@@ -169,9 +171,8 @@ private:
     // An answer to the send of `packId` made at `date` (the first still awaited when none
     // is given): that send is no longer awaited. False when no such send waits.
     bool takeAnswer(const QString &packId, const std::optional<DateTime> &date);
-    // The server's answer to the question of where a kept order stands; false for the
-    // answer that only proves a question's password (not logged).
-    bool takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed, std::optional<Order> &atTill,
+    // The server's answer to the question of where a kept order stands.
+    void takeState(const Pack &pack, const Records &records, std::optional<Order> &confirmed, std::optional<Order> &atTill,
                    bool &tillDeleted, bool &askMore);
     // The user name of the device's waiter now ("" for none).
     static QString waiterName();
@@ -192,6 +193,7 @@ private:
     QHash<QString, QString> asked_; // the orders asked about on this connection, by the question's packId
     QSet<QString> answered_;         // the orders whose state the server told on this connection
     QHash<QString, QString> passedOver_; // the orders told another's, by the user name asking
+    QSet<QString> passedOverHere_;       // those told so on this connection
     struct Question {
         QStringList ids;
         QString password; // the one it carried
@@ -209,6 +211,7 @@ private:
     // as its question is made, so a long round reads the box once, not once a question.
     std::vector<yurn::Key> askKeys_;
     std::size_t askAt_ = 0; // the next of askKeys_ to look at
+    std::size_t lookedAt_ = 0;
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

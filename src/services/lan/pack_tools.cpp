@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/time/jalali_tools.h"
 #include "constants/utils.h"
 #include "models/json_fields.h"
 #include "services/lan/kept_order.h"
@@ -389,7 +390,8 @@ QString PackTools::orderName(const Order &order)
     const bool takeaway = order.takeaway.value_or(false) || order.tableNumber.value_or(0) == 0;
     QString name = takeaway ? QStringLiteral("بیرون\u200cبر")
                             : QStringLiteral("میز ") + utils::toPersianDigits(QString::number(order.tableNumber.value_or(0)));
-    name += QStringLiteral(" ساعت ") + utils::toPersianDigits(DateTimes::toQDateTime(order.modifiedDate).toString(QStringLiteral("HH:mm")));
+    // The time the order was taken, as its card shows it (not that of its last edit).
+    name += QStringLiteral(" ساعت ") + JalaliTools::showHour(DateTimes::toQDateTime(order.orderDate).time());
     QStringList lines;
     for (const Item &line : order.items) {
         if (lines.size() == 2) {

@@ -145,6 +145,10 @@ public:
         return QStringLiteral("این سفارش در صندوق حذف شده است؛ چیزی از آن ذخیره نشد. اگر هنوز لازم است، آن را سفارش تازه ثبت کنید");
     }
     static QString deletedChipText() { return QStringLiteral("حذف شد"); }
+    // What the card of an order the till deleted says: the till had stored it, and its
+    // cashier deleted it (perhaps on purpose). deletedText() stays the word on the wire
+    // and in the kept envelope, which devices and tills of every release read.
+    static QString deletedAtTillText() { return QStringLiteral("صندوق این سفارش را حذف کرد"); }
     static Pack deletedNotice(const QString &orderId);
     // The till stored the order (its cashier saved it): type storedType(), message
     // tillChangedText(), packId the order's, one element (the order as stored, without its
@@ -199,7 +203,8 @@ public:
     // How the waiter is told of a refusal: the order by its table (or take-away), time
     // and first lines, then the reason.
     static QString refusalMessage(const Order &order, const QString &reason);
-    // The order's short name: "میز ۴" or "بیرون‌بر", its time and up to two line names.
+    // The order's short name: "میز ۴" or "بیرون‌بر", the time it was taken (as its card
+    // shows it) and up to two line names.
     static QString orderName(const Order &order);
 
     // The text put on the wire for an envelope: for an order submission (and a device's

@@ -39,7 +39,7 @@ void take(const std::optional<User> &user)
     }
 }
 
-// The till's copies the device keeps, read once.
+// The till's copies the device keeps (those it deleted since too), read once.
 void readKept()
 {
     Heard &h = heard();
@@ -47,9 +47,16 @@ void readKept()
         return;
     h.read = true;
     try {
-        for (const Pack &kept : PackTools::storedOrderPacks())
-            if (const std::optional<Order> copy = KeptOrder::tillCopy(kept))
+        for (const Pack &kept : PackTools::storedOrderPacks()) {
+            // An order the till deleted since keeps the copy it last sent, with the name
+            // the till gave its waiter then, where the device had heard its number (else
+            // the copy is the device's own send).
+            std::optional<Order> copy = KeptOrder::tillCopy(kept);
+            if (!copy && !KeptOrder::holdsEdit(kept) && KeptOrder::tillDeleted(kept) && KeptOrder::heardNumber(kept))
+                copy = PackTools::packToOrder(kept);
+            if (copy)
                 take(copy->user);
+        }
     } catch (const std::exception &) {
         // Unread: the names the user copies hold are shown.
     }

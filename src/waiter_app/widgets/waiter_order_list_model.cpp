@@ -302,8 +302,8 @@ QString WaiterOrderListModel::stateNote(const Pack &pack, PackTools::OrderState 
         return PackTools::outdatedText();
     case PackTools::OrderState::deleted:
         if (const std::optional<Order> edit = KeptOrder::refusedEdit(pack))
-            return PackTools::deletedText() + QStringLiteral("؛ ") + KeptOrder::refusedLinesText(*edit);
-        return PackTools::deletedText();
+            return PackTools::deletedAtTillText() + QStringLiteral("؛ ") + KeptOrder::refusedLinesText(*edit);
+        return PackTools::deletedAtTillText();
     case PackTools::OrderState::notSent:
         return owner ? PackTools::ownerNote(*owner) : PackTools::notSentNote();
     case PackTools::OrderState::unasked:

@@ -9,7 +9,8 @@
 // device's now, only he sends it, which the card says), and a refused one is red, "رد شد"
 // with the till's reason (a password, an amount out of bounds), until it is changed. An
 // edit the server refused because its copy had changed shows the server's copy, with
-// "تغییر کرد" and the reason; one the till deleted is red, "حذف شد" with the reason, and
+// "تغییر کرد" and the reason; one the till deleted is red, "حذف شد" (the mark standing
+// alone where the amount would be) with the word that the till deleted it, and
 // one the till changed shows the stored order, confirmed, saying so. An edit the till has
 // not stored keeps its state when the till changes or deletes the order meanwhile, and
 // says that too, and keeps the till's number (deleted since or not: a deleted order owes

@@ -100,22 +100,37 @@ protected:
 };
 
 // The board and the history hold every stored order after each change of currency, each
-// card's remainder in the new currency: the board and the history open beneath the
-// settings as they show again, and the history opened afresh; orders stored after the
-// change join them.
+// card's remainder worked out again in the new currency (an unpaid line of 12,345.5 reads
+// 12,345.50 in dollars): the board and the history open beneath the settings as they show
+// again, and the history opened afresh; orders stored after the change join them.
 TEST_F(OrderListsFollowTest, BoardAndHistoryListEveryOrderAfterEachChangeOfCurrency)
 {
     storeOwing(1, 2, 0);     // today, owes 45,000
     storeOwing(2, 1, 20000); // yesterday, owes 25,000
     storeOwing(3, 2, 45000); // settled
+    {
+        // Yesterday, owes a line of 12,345.5.
+        auto o = order({line(QStringLiteral("قهوه"), 1, 12345.5)}, 4);
+        o->orderDate = DateTimes::local(2026, 5, 1, 9);
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    }
     auto *kept = open<OrderScreen>(QStringLiteral("/order-screen"));
     ASSERT_NE(kept, nullptr);
-    ASSERT_EQ(kept->model()->rowCount(), 3);
+    ASSERT_EQ(kept->model()->rowCount(), 4);
     auto *board = open<PresentOrderScreen>(QStringLiteral("/present-order-screen"));
     ASSERT_NE(board, nullptr);
-    ASSERT_EQ(board->allCount()->text(), fa(QStringLiteral("2")) + QStringLiteral(" سفارش"));
+    ASSERT_EQ(board->allCount()->text(), fa(QStringLiteral("3")) + QStringLiteral(" سفارش"));
 
-    int stored = 3, owing = 2;
+    // In dollars the line's remainder keeps its cents; in rials and tomans it is whole.
+    const auto expectFraction = [](const QStringList &cards, const QString &currency) {
+        const QString cents = fa(QStringLiteral("12,345.50"));
+        if (currency == QStringLiteral("دلار"))
+            EXPECT_EQ(std::count_if(cards.begin(), cards.end(), [&](const QString &t) { return t.contains(cents); }), 1)
+                << cards.join(u'|').toStdString();
+        else
+            EXPECT_FALSE(cards.join(u'|').contains(fa(QStringLiteral("12,345.5")))) << cards.join(u'|').toStdString();
+    };
+    int stored = 4, owing = 3;
     const auto expectHistory = [&](OrderScreen *history, const QString &currency) {
         ASSERT_TRUE(walk::waitFor([&] { return history->model()->rowCount() == stored; }))
             << history->model()->rowCount() << " of " << stored;
@@ -126,6 +141,7 @@ TEST_F(OrderListsFollowTest, BoardAndHistoryListEveryOrderAfterEachChangeOfCurre
         for (const QString &t : cards)
             if (t != QStringLiteral("تسویه شده"))
                 EXPECT_TRUE(t.endsWith(currency)) << t.toStdString();
+        expectFraction(cards, currency);
     };
     for (const QString &currency : {QStringLiteral("تومان"), QStringLiteral("دلار"), QStringLiteral("ریال")}) {
         SCOPED_TRACE(currency.toStdString());
@@ -141,6 +157,7 @@ TEST_F(OrderListsFollowTest, BoardAndHistoryListEveryOrderAfterEachChangeOfCurre
         ASSERT_EQ(board->model()->rowCount(), owing);
         for (const QString &t : trailing(board->model()))
             EXPECT_TRUE(t.startsWith(QStringLiteral("مانده: ")) && t.endsWith(currency)) << t.toStdString();
+        expectFraction(trailing(board->model()), currency);
         EXPECT_FALSE(board->emptyLabel()->isVisible());
 
         // The history beneath the board, as it shows again; then one opened afresh.

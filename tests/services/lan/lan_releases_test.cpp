@@ -251,6 +251,9 @@ TEST_F(LanReleasesTest, ADeviceAsksEveryBatchOfATillOfTheEarlierRelease)
     pump(100);
     for (const QString &id : theirs + gone)
         EXPECT_EQ(till.asked.count(id), 1) << id.toStdString();
+    // Only kept orders are named: that till answers every order of the waiter whose
+    // password it takes, so nothing more is needed to prove it.
+    EXPECT_EQ(till.asked.size(), theirs.size() + gone.size()) << till.asked.mid(0, 3).join(u',').toStdString();
     for (const QString &id : theirs) {
         const Pack card = *YurnBoxes::getPack().get(id.toStdString());
         ASSERT_EQ(PackTools::orderState(card), PackTools::OrderState::confirmed) << id.toStdString();

@@ -1086,8 +1086,8 @@ TEST_F(LanTwoHandsTest, EveryOrderOfADeviceKeepingManyIsAskedAfterAWrongThenARig
 
 // A device asks about the orders it keeps a slice of the window's time at a time: a
 // question cut short by its slice leaves the rest to the questions after it, and every
-// order is asked once (at the shortest slice, one order a question), all of them at once
-// with a password the till has not answered yet.
+// order is asked and looked at once (at the shortest slice, one order a question), all of
+// them at once with a password the till has not answered yet.
 TEST_F(LanTwoHandsTest, QuestionsCutShortByTheirSliceAskEveryKeptOrderOnce)
 {
     ASSERT_NO_FATAL_FAILURE(disconnect());
@@ -1118,6 +1118,10 @@ TEST_F(LanTwoHandsTest, QuestionsCutShortByTheirSliceAskEveryKeptOrderOnce)
     }
     EXPECT_EQ(questions, count);
     EXPECT_EQ(beforeAnswers, count);
+    // Each question went on from where the one before it stopped: a round looked at each
+    // kept order once (and once more in the round the first answer asks, which skips
+    // those asked), never at every kept order again for each question.
+    EXPECT_LE(ClientProvider::instance().keptLookedAt(), std::size_t(2 * count));
 }
 
 // The question of a refused password is asked again by the first send of this device the

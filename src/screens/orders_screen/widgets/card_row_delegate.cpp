@@ -204,7 +204,7 @@ struct CardRowDelegate::Fonts {
     // The column of the trailing amount, the line over it and the status mark under it.
     int trailingWidth(const Card &c)
     {
-        if (c.trailing.isEmpty() && c.trailingTop.isEmpty())
+        if (c.trailing.isEmpty() && c.trailingTop.isEmpty() && c.status.isEmpty())
             return 0;
         const int mark = c.status.isEmpty() ? 0 : advance(small, statusMark(c.status, c.statusColor)) - 20;
         return std::max({advance(bold, c.trailing), advance(bold, c.trailingTop), mark}) + 12;
@@ -510,6 +510,8 @@ QString CardRowDelegate::shownSubtitle(int row) const { return m_shownSubtitles.
 
 QStringList CardRowDelegate::shownPills(int row) const { return m_shownPills.value(row); }
 
+QString CardRowDelegate::shownStatus(int row) const { return m_shownStatus.value(row); }
+
 void CardRowDelegate::drawAhead(QListView *list)
 {
     QPointer<QListView> view(list);
@@ -669,6 +671,7 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
         p->drawText(box(textWidth, top, lineH), (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
                     f.elided(Fonts::small, d.detail, textWidth));
     }
+    m_shownStatus.remove(index.row());
     if (!trailing.isEmpty()) {
         const QColor &tc = d.trailingColor;
         p->setFont(bold);
@@ -702,6 +705,17 @@ void CardRowDelegate::paintCard(QPainter *p, const QStyleOptionViewItem &option,
             p->setPen(QColor(0x42, 0x42, 0x42));
             p->drawText(area.adjusted(0, area.height() / 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop, trailingTop);
         }
+        if (!d.status.isEmpty())
+            m_shownStatus.insert(index.row(), statusMark(d.status, d.statusColor));
+    } else if (!d.status.isEmpty() && trailingTop.isEmpty()) {
+        // Nothing owed to show (an order the till deleted): the mark stands alone where the
+        // amount would be, in its own colour.
+        const int edge = rtl ? card.left() + actionsWidth + 6 : card.right() - actionsWidth - 6 - trailingWidth;
+        p->setFont(small);
+        p->setPen(d.statusColor.isValid() ? d.statusColor : KitStyle::teal());
+        const QString mark = statusMark(d.status, d.statusColor);
+        p->drawText(QRect(edge - 20, card.top(), trailingWidth + 20, card.height()), Qt::AlignCenter, mark);
+        m_shownStatus.insert(index.row(), mark);
     }
 
     // Pills, wrapped on as many lines as they need.
@@ -767,13 +781,17 @@ bool CardRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, cons
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {
+            // Each action is hit where it is drawn: labelled ones on their row under the
+            // card, the others beside the card's head (above its notes, where it has any).
             const QRect card = option.rect.adjusted(6, 3, -6, -3);
-            const QStringList labels = index.data(CardRoles::ActionLabels).toStringList();
-            const bool footer = !index.data(CardRoles::Footer).toString().isEmpty();
-            const int n = int(index.data(CardRoles::Actions).toStringList().size());
+            const Card d(index);
+            const QRect head = cardRect(option, d);
+            const bool footer = !d.footer.isEmpty();
+            const int n = int(d.actions.size());
             for (int i = 0; i < n; ++i) {
-                const QRect r = labels.isEmpty() ? actionRect(option, index, card, i)
-                                                 : labelledActionRect(card, labels, i, option.font, option.direction, footer);
+                const QRect r = d.actionLabels.isEmpty()
+                                    ? actionRect(option, d, head, i)
+                                    : labelledActionRect(card, d.actionLabels, i, option.font, option.direction, footer);
                 if (r.contains(me->position().toPoint())) {
                     emit actionClicked(index.row(), i);
                     return true;

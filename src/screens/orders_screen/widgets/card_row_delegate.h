@@ -78,6 +78,8 @@ public:
     QString shownSubtitle(int row) const;
     // The same of the pills under the card.
     QStringList shownPills(int row) const;
+    // The same of the state mark under the amount (or in its place), with its check.
+    QString shownStatus(int row) const;
 
     // Draws, after each step of `list`'s scroll, the pictures of the few cards just beyond
     // those in view, so that the next step copies them instead of laying them out.
@@ -105,6 +107,7 @@ private:
     mutable QHash<int, QString> m_shownTitles;
     mutable QHash<int, QString> m_shownSubtitles;
     mutable QHash<int, QStringList> m_shownPills;
+    mutable QHash<int, QString> m_shownStatus;
     // The sizes of cards with a picture key, by the key and the width they were measured
     // at, in one font and direction: a list laid out again measures only the cards that
     // changed.
