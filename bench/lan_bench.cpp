@@ -25,6 +25,7 @@
 
 #include <memory>
 
+#include "models/item.h"
 #include "models/order.h"
 #include "models/raw_ware.h"
 #include "models/register_adapters.h"
@@ -61,6 +62,8 @@ User staff(int rounds)
     return u;
 }
 
+// The store every benchmark works on, opened by whichever runs first (each calls it, so
+// any of them runs alone under a filter).
 void openStore()
 {
     static bool open = false;
@@ -73,6 +76,8 @@ void openStore()
     yurn::Yurn::openBox<RawWare>(YurnBoxes::wareDb, path);
     yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, path);
     yurn::Yurn::openBox<User>(YurnBoxes::userDb, path);
+    // A device that connects is handed the ware and item lists.
+    yurn::Yurn::openBox<Item>(YurnBoxes::itemDb, path);
     for (int i = 0; i < 20; ++i) {
         auto w = std::make_shared<RawWare>();
         w->wareId = QStringLiteral("w%1").arg(i);

@@ -390,6 +390,9 @@ bool WaiterAddOrderScreen::saveBillOnLocalStorage()
     case WaiterOrderSaver::Result::noLines:
         UserMessages::showSnack(this, WaiterOrderSaver::noLinesText(), SnackType::error);
         return false;
+    case WaiterOrderSaver::Result::refused:
+        UserMessages::showSnack(this, QStringLiteral("ذخیره سفارش ناموفق بود"), SnackType::error, error);
+        return false;
     case WaiterOrderSaver::Result::failed:
         ErrorHandler::errorManger(this, error, {.showSnackbar = true, .title = QStringLiteral("ذخیره سفارش ناموفق بود")});
         return false;

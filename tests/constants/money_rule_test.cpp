@@ -84,6 +84,71 @@ TEST(MoneyRule, ALinesFiguresMultiplyAndAdd)
     }
 }
 
+// Amounts up to the bound every field holds (10^15) read exactly: a figure is the amount
+// rounded once to its unit, half away from zero, never a unit more or less for its size
+// (a whole 125 trillion, or 1.25 trillion in hundredths, once gained one), and a line at
+// the bound multiplies and settles as any other.
+TEST(MoneyRule, AmountsUpToTheBoundReadExactly)
+{
+    struct Case {
+        const char *what;
+        const char *currency;
+        double amount;
+        double figure;
+        const char *shown;
+    };
+    const std::vector<Case> cases = {
+        {"the bound less one", "ریال", 999999999999999.0, 999999999999999.0, "۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹"},
+        {"the bound", "ریال", 1e15, 1e15, "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"},
+        {"125 trillion", "تومان", 125e12, 125e12, "۱۲۵,۰۰۰,۰۰۰,۰۰۰,۰۰۰"},
+        {"a half at the bound", "ریال", 999999999999999.5, 1e15, "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"},
+        {"a half at 100 trillion", "ریال", 100000000000000.5, 100000000000001.0, "۱۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۱"},
+        {"under a half at the bound", "ریال", 999999999999998.375, 999999999999998.0, "۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۸"},
+        {"a quarter past 125 trillion", "ریال", 125000000000000.25, 125e12, "۱۲۵,۰۰۰,۰۰۰,۰۰۰,۰۰۰"},
+        {"a negative amount at the bound", "ریال", -999999999999999.0, -999999999999999.0, "-۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹"},
+        {"1.25 trillion dollars", "USD", 1.25e12, 1.25e12, "۱,۲۵۰,۰۰۰,۰۰۰,۰۰۰.۰۰"},
+        {"the bound in dollars", "USD", 999999999999999.0, 999999999999999.0, "۹۹۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹.۰۰"},
+        {"cents at ten trillion dollars", "USD", 9999999999999.99, 9999999999999.99, "۹,۹۹۹,۹۹۹,۹۹۹,۹۹۹.۹۹"},
+        {"a half cent at 12 billion dollars", "USD", 12345678901.005, 12345678901.01, "۱۲,۳۴۵,۶۷۸,۹۰۱.۰۱"},
+        {"cents at 900 billion dollars", "USD", 900000000000.07, 900000000000.07, "۹۰۰,۰۰۰,۰۰۰,۰۰۰.۰۷"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString currency = QString::fromUtf8(c.currency);
+        EXPECT_EQ(MoneyRule::figure(c.amount, currency), c.figure);
+        EXPECT_EQ(MoneyRule::text(c.amount, currency), QString::fromUtf8(c.shown));
+        EXPECT_TRUE(MoneyRule::settles(c.amount, c.figure, currency));
+        EXPECT_EQ(MoneyRule::owed(c.amount, 0, currency), c.figure);
+        // A figure is its own figure.
+        EXPECT_EQ(MoneyRule::figure(c.figure, currency), c.figure);
+    }
+
+    struct LineCase {
+        const char *what;
+        const char *currency;
+        double price, quantity, discount, tax;
+        double amount, off, taxed, due;
+    };
+    const std::vector<LineCase> lines = {
+        {"a price at the bound", "ریال", 999999999999999, 1, 0, 0, 999999999999999, 0, 0, 999999999999999},
+        {"125 trillion", "ریال", 125e12, 1, 0, 0, 125e12, 0, 0, 125e12},
+        {"a hundred trillion ten times", "تومان", 1e14, 10, 0, 0, 1e15, 0, 0, 1e15},
+        {"at the bound with a discount and a tax", "ریال", 999999999999999, 1, 7.25, 9, 999999999999999, 72500000000000,
+         90000000000000, 1017499999999999},
+        {"1.25 trillion dollars", "USD", 1.25e12, 1, 0, 0, 1.25e12, 0, 0, 1.25e12},
+        {"a hundred trillion dollars less a tenth", "USD", 1e14, 1, 10, 0, 1e14, 1e13, 0, 9e13},
+    };
+    for (const LineCase &c : lines) {
+        SCOPED_TRACE(c.what);
+        const MoneyRule::Line l = MoneyRule::line(c.price, c.quantity, c.discount, c.tax, QString::fromUtf8(c.currency));
+        EXPECT_EQ(l.unitPrice, MoneyRule::figure(c.price, QString::fromUtf8(c.currency)));
+        EXPECT_EQ(l.amount, c.amount);
+        EXPECT_EQ(l.discount, c.off);
+        EXPECT_EQ(l.tax, c.taxed);
+        EXPECT_EQ(l.due, c.due);
+    }
+}
+
 TEST(MoneyRule, FiguresNeverReadMinusZeroAndLeaveNonFiniteAlone)
 {
     EXPECT_FALSE(std::signbit(MoneyRule::figure(-0.4, QStringLiteral("ریال"))));

@@ -548,3 +548,57 @@ TEST_F(WaiterWalkTest, PortFieldsRefuseWhatIsNoPortWithTheirReason)
     EXPECT_FALSE(ServerProvider::instance().isRunning());
     EXPECT_EQ(server->portField()->errorText(), QStringLiteral("کمترین مقدار ۱ است"));
 }
+
+// The order-taker's editor holds an order to what the till takes: lines that take more of
+// a ware than a ware holds (three lattes of 1,000 milk each at 99,999), or a line whose
+// total passes the amount bound, are refused by name at "save", nothing kept on the
+// device, nothing sent and no stock moved at the till; within the bounds the same editor
+// sends the order and the till confirms it.
+TEST_F(WaiterWalkTest, AnOrderPastTheTillsBoundsIsRefusedOnTheDeviceByName)
+{
+    keepDetailedSnacks();
+    order_fixture::storeWare(QStringLiteral("M"), 100);
+    ASSERT_NO_FATAL_FAILURE(linkToTheTillInThisProcess());
+    RawWare milk = ingredient(QStringLiteral("M"), 1000);
+    milk.wareName = QStringLiteral("شیر");
+    const Item latte = line(QStringLiteral("لاته"), 99999, 50000, {milk});
+    const Item cake = line(QStringLiteral("کیک"), 200000, 999999999999999);
+    walk::click(child<QWidget>("waiterNewOrder"));
+    auto *editor = qobject_cast<WaiterAddOrderScreen *>(nav->currentPage()->screen());
+    ASSERT_NE(editor, nullptr);
+    const auto setLines = [&](const QList<Item> &lines) {
+        while (!editor->state()->lines().isEmpty())
+            editor->state()->removeLine(0);
+        for (const Item &l : lines)
+            editor->state()->appendLine(l);
+    };
+    struct Row {
+        const char *what;
+        QList<Item> lines;
+        const char *field;
+    };
+    for (const Row &row : {Row{"three lattes at 99,999", {latte, latte, latte}, "«مقدار مورد استفاده» برای"},
+                           Row{"a line past the amount bound", {cake}, "«جمع نهایی آیتم» سطر ۱"}}) {
+        SCOPED_TRACE(row.what);
+        snacks.clear();
+        setLines(row.lines);
+        walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+        ASSERT_TRUE(waitUntil([&] { return snackHas(QString::fromUtf8(row.field)); }))
+            << snackTexts().join(QLatin1Char('|')).toStdString();
+        // The editor stays with what was typed; nothing kept, sent or moved.
+        EXPECT_EQ(nav->currentPage()->screen(), editor);
+        EXPECT_EQ(editor->state()->lines().size(), row.lines.size());
+        lan_fixture::pump(100);
+        EXPECT_EQ(YurnBoxes::getPack().length(), 0u);
+        EXPECT_EQ(YurnBoxes::getOrders().length(), 0u);
+        EXPECT_DOUBLE_EQ(order_fixture::stock(QStringLiteral("M")), 100);
+    }
+
+    // Within the bounds: sent and confirmed, the milk taken at the till.
+    Item two = latte;
+    two.quantity = 2;
+    setLines({two});
+    walk::click(editor->findChild<QWidget *>(QStringLiteral("waiterSave")));
+    ASSERT_TRUE(waitUntil([&] { return home() && cardText(0).contains(QStringLiteral("تایید شده")); }, 5000));
+    EXPECT_DOUBLE_EQ(order_fixture::stock(QStringLiteral("M")), 100 - 2000);
+}

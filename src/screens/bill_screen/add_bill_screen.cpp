@@ -588,6 +588,7 @@ bool AddBill::saveBill()
         break;
     }
     case BillEditorState::SaveResult::failed:
+    case BillEditorState::SaveResult::refused:
         UserMessages::showSnack(this, QStringLiteral("ذخیره فاکتور انجام نشد"), SnackType::error, m_state->lastReason());
         break;
     case BillEditorState::SaveResult::numberTaken: {
@@ -599,7 +600,7 @@ bool AddBill::saveBill()
                            const auto r = self->m_state->save(true);
                            if (r == BillEditorState::SaveResult::saved)
                                self->closeEditor(true);
-                           else if (r == BillEditorState::SaveResult::failed)
+                           else if (r == BillEditorState::SaveResult::failed || r == BillEditorState::SaveResult::refused)
                                UserMessages::showSnack(self, QStringLiteral("ذخیره فاکتور انجام نشد"), SnackType::error,
                                                        self->m_state->lastReason());
                        });

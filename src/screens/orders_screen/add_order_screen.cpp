@@ -360,6 +360,9 @@ bool AddOrderScreen::saveBillOnLocalStorage()
                            const auto r = self->m_state->save(true);
                            if (r == OrderEditorState::SaveResult::saved)
                                self->closeEditor(true);
+                           else if (r == OrderEditorState::SaveResult::refused)
+                               UserMessages::showSnack(self, QStringLiteral("ذخیره سفارش ناموفق بود"), SnackType::error,
+                                                       self->m_state->lastReason());
                            else if (r == OrderEditorState::SaveResult::failed)
                                ErrorHandler::errorManger(self, self->m_state->lastError(),
                                                          {.showSnackbar = true,
@@ -394,6 +397,10 @@ bool AddOrderScreen::saveBillOnLocalStorage()
                                   {.showSnackbar = true,
                                    .title = QStringLiteral("ذخیره سفارش ناموفق بود"),
                                    .reason = m_state->lastReason()});
+        break;
+    case OrderEditorState::SaveResult::refused:
+        // Told, not logged: nothing failed, the amounts stay for the cashier to mend.
+        UserMessages::showSnack(this, QStringLiteral("ذخیره سفارش ناموفق بود"), SnackType::error, m_state->lastReason());
         break;
     case OrderEditorState::SaveResult::numberTaken:
         break;

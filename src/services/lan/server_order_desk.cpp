@@ -43,13 +43,14 @@ std::optional<User> ServerOrderDesk::authenticate(const std::optional<User> &cop
 }
 
 namespace {
-QString grouped(double bound) { return utils::showCount(qint64(bound)); }
+QString grouped(double bound) { return AmountBounds::grouped(bound); }
+
+QString tillRefuses(const QString &why) { return QStringLiteral("صندوق این سفارش را نپذیرفت: ") + why; }
 
 // The refusal of one field: "«قیمت فروش» سطر ۲ (چای) پذیرفته نیست: ..."
 QString fieldRefusal(const QString &field, const QString &where, const QString &rule)
 {
-    return QStringLiteral("صندوق این سفارش را نپذیرفت: «") + field + QStringLiteral("» ") + where +
-           QStringLiteral(" پذیرفته نیست؛ ") + rule;
+    return tillRefuses(AmountBounds::refusal(field, where, rule));
 }
 
 // Why the number under `key` breaks its bounds (empty: it keeps them). Not present and
@@ -172,11 +173,10 @@ QString ServerOrderDesk::amountRefusal(const JsonMap &map)
             ++row;
             if (!line.is_object())
                 continue; // the order's own reading refuses it
-            QString where = QStringLiteral("سطر ") + utils::toPersianDigits(QString::number(row));
-            if (const auto name = line.find("itemName"); name != line.end() && name->is_string() && !name->get<std::string>().empty())
-                // Named as typed, in a run of its own, and never at length.
-                where += QStringLiteral(" (") + BidiText::isolate(QString::fromStdString(name->get<std::string>()).left(40)) +
-                         QLatin1Char(')');
+            // Named as typed, in a run of its own, and never at length.
+            const auto name = line.find("itemName");
+            const QString where = AmountBounds::rowLabel(
+                row, name != line.end() && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString());
             for (const Bound &b : lineBounds) {
                 const QString rule = numberRefusal(line, b.key, b.required, b.low, b.high, b.aboveLow);
                 if (!rule.isEmpty())
@@ -219,7 +219,11 @@ ServerOrderDesk::Submission ServerOrderDesk::parse(const Pack &submission)
         incoming.order.orderId = JsonFields::textOr(map, "orderId");
         incoming.order.user = optUserFromMap(map, "user");
     } else if (!std::isfinite(incoming.order.payable())) {
-        incoming.refusal = QStringLiteral("صندوق این سفارش را نپذیرفت: جمع آن عددی نیست که صندوق نگه دارد");
+        incoming.refusal = tillRefuses(QStringLiteral("جمع آن عددی نیست که صندوق نگه دارد"));
+    } else if (QString why = AmountBounds::orderRefusal(incoming.order.items, incoming.order.payments); !why.isEmpty()) {
+        incoming.refusal = tillRefuses(why);
+    } else if (QString use = AmountBounds::useRefusal(incoming.order.items); !use.isEmpty()) {
+        incoming.refusal = tillRefuses(use);
     }
     if (incoming.order.orderId.trimmed().isEmpty())
         throw std::runtime_error("the order carries no orderId");
@@ -271,17 +275,19 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const S
         out.verdict = Verdict::unknownUser;
         return out;
     }
-    if (!sent.refusal.isEmpty()) {
-        // An amount out of the till's bounds: nothing stored, the reason names it.
+    // An amount out of the till's bounds: nothing stored, the reason names it.
+    const auto refuse = [&](const QString &why) {
         out.verdict = Verdict::invalid;
         out.reply.type = QStringLiteral("respond");
         out.reply.device = QStringLiteral("Server");
         out.reply.packId = submission.packId;
         out.reply.date = submission.date;
-        out.reply.message = sent.refusal;
+        out.reply.message = why;
         out.logged = out.reply;
         return out;
-    }
+    };
+    if (!sent.refusal.isEmpty())
+        return refuse(sent.refusal);
 
     auto orders = YurnBoxes::getOrders();
     const std::shared_ptr<Order> stored = orders.get(incoming.orderId.toStdString());
@@ -326,6 +332,9 @@ ServerOrderDesk::Outcome ServerOrderDesk::settle(const Pack &submission, const S
         *order = incoming;
         order->billNumber = OrderTools::getOrderNumber();
     }
+    // The stock it leaves, read now, as the save will move it.
+    if (QString why = AmountBounds::stockRefusal(stored ? stored->items : QList<Item>(), order->items); !why.isEmpty())
+        return refuse(tillRefuses(why));
     // The order belongs to the server's own staff record, never to the device's copy.
     order->user = staff->withoutCredential();
     StockedSave::saveOrder(order);

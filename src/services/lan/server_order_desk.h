@@ -39,9 +39,12 @@
 // at most maxQuantity, its discount and tax percents from 0 to 100, each ingredient's
 // demand from 0 to maxQuantity and what the line takes of it (demand × quantity) at most
 // maxStock, a payment's amount within ±maxAmount; a number that is missing (null) where one is required, or that is no
-// number, is refused too, and so is an order whose totals are not finite. Such a
+// number, is refused too, and so is an order whose totals are not finite. The order as a
+// whole keeps AmountBounds: each line's total and the lines' total within maxAmount, the
+// payments' too, what its lines take of each ware (every line and entry of it added) within
+// maxStock, and the stock it leaves the till's wares within ±maxStock. Such a
 // submission is refused with a reply that names the field (Verdict::invalid, to the
-// sending device only); nothing is stored.
+// sending device only); nothing is stored and no stock moves.
 //
 // The check is slow on purpose (a salted key stretch), so the server runs it away from
 // the window's thread: authenticate() works on a copy of the staff records, and settle()
@@ -56,16 +59,17 @@
 #include "models/order.h"
 #include "models/server_models/pack.h"
 #include "models/user.h"
+#include "services/amount_bounds.h"
 
 class ServerOrderDesk {
 public:
     enum class Verdict { accepted, unknownUser, otherUser, outdated, deleted, invalid };
 
     // The bounds of a device's amounts: those of the till's own fields.
-    static constexpr double maxAmount = 1e15;
-    static constexpr double maxQuantity = 1000000;
+    static constexpr double maxAmount = AmountBounds::maxAmount;
+    static constexpr double maxQuantity = AmountBounds::maxQuantity;
     // The largest stock a ware's field holds: what one line may take of a ware.
-    static constexpr double maxStock = 99999999;
+    static constexpr double maxStock = AmountBounds::maxStock;
 
     // What a submission carries: the order, the modifiedDate of the server's copy it was
     // edited on, and that of the device's own copy the server may hold (none: not named).

@@ -13,6 +13,7 @@
 #include "services/lan/kept_order.h"
 #include "services/lan/pack_tools.h"
 #include "services/lan/server_order_desk.h"
+#include "services/amount_bounds.h"
 #include "services/yurn_boxes.h"
 
 std::optional<User> WaiterOrderSaver::waiter()
@@ -183,6 +184,16 @@ WaiterOrderSaver::Result WaiterOrderSaver::save(const OrderEditorState &state, c
     if (state.lines().isEmpty())
         return Result::noLines;
     const auto order = build(state);
+    // What the till would refuse never leaves the device: the amounts and what the lines
+    // take of each ware (the till's stock is the till's to check).
+    QString why = AmountBounds::orderRefusal(order->items, order->payments);
+    if (why.isEmpty())
+        why = AmountBounds::useRefusal(order->items);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return Result::refused;
+    }
     ClientProvider &client = ClientProvider::instance();
     // What will stop the order from leaving the device, known before it is kept.
     Result held = Result::sent;

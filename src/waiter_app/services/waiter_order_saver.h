@@ -43,6 +43,8 @@ public:
         noPassword,   // stored, not sent: the waiter's password was not typed
         otherWaiter,  // stored, not sent: the till may hold it under another waiter (ownerOf)
         failed,       // the store refused the write: nothing sent
+        refused,      // an amount beyond its bound (AmountBounds), named in `error`: nothing
+                      // kept, nothing sent
     };
 
     // What an editor opened: the device's envelope of the order then (none for a new

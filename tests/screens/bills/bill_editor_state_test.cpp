@@ -7,6 +7,8 @@
 #include "screens/bill_screen/services/bill_editor_state.h"
 #include "screens/bill_screen/services/bill_lines.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "screens/bill_screen/services/line_draft.h"
+#include "constants/money_rule.h"
 
 using namespace bill_fixture;
 
@@ -370,4 +372,68 @@ TEST_F(BillEditorTest, SaveOverABillChangedMeanwhileAsksFirst)
     EXPECT_DOUBLE_EQ(taken.lines()[0].quantity, 6);
     EXPECT_EQ(taken.description(), QString());
     EXPECT_EQ(taken.save(), BillEditorState::SaveResult::saved);
+}
+
+// Each field within its bound still multiplies and adds past the amount bound: the line
+// dialog refuses a line whose total passes it, and the bill's save one whose lines, total
+// or payments pass it, each by the field's name, nothing stored and no stock moved; at
+// the bound the bill is saved and reads exactly.
+TEST_F(BillEditorTest, ALinesAndABillsTotalsBeyondTheAmountBoundAreRefusedByName)
+{
+    struct Draft {
+        const char *what;
+        const char *price, *quantity, *tax;
+        bool refused;
+    };
+    for (const Draft &d : std::vector<Draft>{{"a hundred trillion at 1,000", "100000000000000", "1000", "0", true},
+                                             {"the bound with a tax", "1000000000000000", "1", "1", true},
+                                             {"a billion at a million", "1000000000", "1000000", "0", false},
+                                             {"the largest price", "999999999999999", "1", "0", false}}) {
+        SCOPED_TRACE(d.what);
+        BillLineDraft draft(line(QStringLiteral("شیر"), 1), false, false);
+        draft.nameText = QStringLiteral("شیر");
+        draft.priceText = QString::fromUtf8(d.price);
+        draft.quantityText = QString::fromUtf8(d.quantity);
+        draft.taxText = QString::fromUtf8(d.tax);
+        EXPECT_EQ(draft.boundRefusal().contains(QStringLiteral("«جمع نهایی کالا»")), d.refused) << draft.boundRefusal().toStdString();
+        EXPECT_EQ(draft.save().has_value(), !d.refused);
+    }
+
+    auto w = storeWare(QStringLiteral("شیر"), 10);
+    struct Case {
+        const char *what;
+        QList<Purchase> lines;
+        QList<Payment> payments;
+        const char *field; // nullptr: saved
+    };
+    const auto priced = [&](double price, double quantity) { return line(QStringLiteral("شیر"), quantity, price, w->wareId); };
+    const std::vector<Case> cases = {
+        {"a hundred trillion at 1,000", {priced(1e14, 1000)}, {}, "جمع نهایی کالا"},
+        {"125 trillion twice over", {priced(125e12, 1), priced(125e12, 8)}, {}, "جمع فاکتور"},
+        {"payments past the bound", {priced(1000, 1)}, {pay(6e14, PayMethod::cash), pay(6e14, PayMethod::atm)}, "جمع پرداختی‌ها"},
+        {"125 trillion", {priced(125e12, 1)}, {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BillEditorState s(std::nullopt, std::nullopt, QStringLiteral("cost"));
+        s.setCustomer(customer(QStringLiteral("Ali")));
+        s.setLines(c.lines);
+        for (const Payment &p : c.payments)
+            s.addPayment(p);
+        const auto billsBefore = YurnBoxes::getBills().length();
+        if (!c.field) {
+            ASSERT_EQ(s.save(), BillEditorState::SaveResult::saved);
+            EXPECT_DOUBLE_EQ(stock(w), 11);
+            // What it owes reads exactly: paying it settles.
+            const Bill kept = *stored(s.bill().billId);
+            EXPECT_EQ(kept.owed(QStringLiteral("ریال")), 125e12);
+            EXPECT_EQ(MoneyRule::text(kept.owed(QStringLiteral("ریال")), QStringLiteral("ریال")), QStringLiteral("۱۲۵,۰۰۰,۰۰۰,۰۰۰,۰۰۰"));
+            continue;
+        }
+        EXPECT_EQ(s.save(), BillEditorState::SaveResult::refused);
+        EXPECT_TRUE(s.lastReason().contains(QStringLiteral("«") + QString::fromUtf8(c.field) + QStringLiteral("»")))
+            << s.lastReason().toStdString();
+        EXPECT_EQ(YurnBoxes::getBills().length(), billsBefore);
+        EXPECT_DOUBLE_EQ(stock(w), 10);
+    }
 }

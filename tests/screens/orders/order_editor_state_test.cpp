@@ -578,3 +578,99 @@ TEST_F(OrderEditorTest, SaveWithNothingChangedWritesNothing)
     EXPECT_EQ(u.save(), OrderEditorState::SaveResult::saved);
     EXPECT_EQ(storedJson(), taken);
 }
+
+// Each field within its bound still multiplies and adds past a bound: the line dialog
+// refuses a line whose total passes the amount bound, and the save an order whose lines,
+// total or payments pass it, whose lines take more of a ware than a ware holds (every line
+// and entry added) or that would leave a ware's stock past its bound; each by the field's
+// name, nothing stored and no stock moved. At the bounds the order is saved.
+TEST_F(OrderEditorTest, AmountsAndWareUseBeyondTheirBoundsAreRefusedByName)
+{
+    struct Draft {
+        const char *what;
+        const char *price, *quantity, *tax;
+        bool refused;
+    };
+    for (const Draft &d : std::vector<Draft>{{"the largest price at 200,000", "999999999999999", "200000", "0", true},
+                                             {"a hundred trillion at 1,000", "100,000,000,000,000", "1000", "0", true},
+                                             {"the bound with a tax", "1000000000000000", "1", "1", true},
+                                             {"a billion at a million", "1000000000", "1000000", "0", false}}) {
+        SCOPED_TRACE(d.what);
+        LineDraft draft;
+        draft.name = QStringLiteral("کیک");
+        draft.priceText = QString::fromUtf8(d.price);
+        draft.quantityText = QString::fromUtf8(d.quantity);
+        draft.taxText = QString::fromUtf8(d.tax);
+        const auto saved = draft.save();
+        ASSERT_EQ(std::holds_alternative<QString>(saved), d.refused);
+        if (d.refused)
+            EXPECT_TRUE(std::get<QString>(saved).contains(QStringLiteral("«جمع نهایی آیتم»"))) << std::get<QString>(saved).toStdString();
+    }
+
+    storeWare(QStringLiteral("M"), 100);
+    RawWare milk = ingredient(QStringLiteral("M"), 1000);
+    milk.wareName = QStringLiteral("شیر");
+    RawWare millionMilk = milk;
+    millionMilk.demand = 1000000;
+    const auto latte = [&](double quantity, double demand = 1000) {
+        RawWare m = milk;
+        m.demand = demand;
+        return line(QStringLiteral("لاته"), quantity, 50000, {m});
+    };
+    struct Case {
+        const char *what;
+        double stockBefore;
+        QList<Item> lines;
+        QList<Payment> payments;
+        const char *field; // nullptr: saved
+        const char *names; // a part of the refusal
+    };
+    const std::vector<Case> cases = {
+        {"three lattes at 99,999", 100, {latte(99999), latte(99999), latte(99999)}, {}, "مقدار مورد استفاده", "شیر"},
+        {"milk named twice in a line", 100, {line(QStringLiteral("لاته"), 99, 50000, {millionMilk, millionMilk})}, {}, "مقدار مورد استفاده", "شیر"},
+        {"a line past the bound", 100, {line(QStringLiteral("کیک"), 1000, 1e14)}, {}, "جمع نهایی آیتم", "کیک"},
+        {"lines adding past the bound", 100, {line(QStringLiteral("کیک"), 1, 6e14), line(QStringLiteral("نان"), 1, 6e14)}, {},
+         "جمع کل فاکتور", "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"},
+        {"payments adding past the bound", 100, {latte(1)}, {payment(6e14, PayMethod::cash), payment(6e14, PayMethod::atm)},
+         "جمع پرداختی‌ها", "۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"},
+        {"a stock left past the bound", -99999000, {latte(2)}, {}, "موجودی", "ware M"},
+        {"a stock left at the bound", -99998000, {latte(1, 999)}, {}, nullptr, ""},
+        {"the largest price", 100, {line(QStringLiteral("کیک"), 1, 999999999999999)}, {}, nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        storeWare(QStringLiteral("M"), c.stockBefore);
+        OrderEditorState s;
+        for (const Item &l : c.lines)
+            s.appendLine(l);
+        for (const Payment &p : c.payments)
+            s.addPayment(p);
+        const auto ordersBefore = YurnBoxes::getOrders().length();
+        if (!c.field) {
+            EXPECT_EQ(s.save(), OrderEditorState::SaveResult::saved) << s.lastReason().toStdString();
+            EXPECT_EQ(YurnBoxes::getOrders().length(), ordersBefore + 1);
+            continue;
+        }
+        EXPECT_EQ(s.save(), OrderEditorState::SaveResult::refused);
+        EXPECT_TRUE(s.lastReason().contains(QStringLiteral("«") + QString::fromUtf8(c.field) + QStringLiteral("»")))
+            << s.lastReason().toStdString();
+        EXPECT_TRUE(s.lastReason().contains(QString::fromUtf8(c.names))) << s.lastReason().toStdString();
+        EXPECT_EQ(YurnBoxes::getOrders().length(), ordersBefore);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("M")), c.stockBefore);
+    }
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("M")), 100);
+
+    // Raising a line of a stored order past the stock's bound is refused too, its stock
+    // counted from what the stored order took.
+    storeWare(QStringLiteral("M"), -99999000);
+    OrderEditorState first;
+    first.appendLine(latte(1, 999));
+    ASSERT_EQ(first.save(), OrderEditorState::SaveResult::saved);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("M")), -99999999);
+    OrderEditorState again(first.savedOrder());
+    again.replaceLine(0, latte(1, 1000));
+    EXPECT_EQ(again.save(), OrderEditorState::SaveResult::refused);
+    again.replaceLine(0, latte(1, 500));
+    EXPECT_EQ(again.save(), OrderEditorState::SaveResult::saved) << again.lastReason().toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("M")), -99999500);
+}

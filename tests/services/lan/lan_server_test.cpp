@@ -8,6 +8,7 @@
 #include "../../yurn/engine_test_support.h"
 #include "common/time/clock.h"
 #include "constants/error_handler.h"
+#include "constants/money_rule.h"
 #include "lan_fixture.h"
 #include "models/bug.h"
 #include "services/lan/pack_log_model.h"
@@ -821,7 +822,7 @@ TEST_F(LanServerTest, AmountsBeyondTheTillsOwnBoundsAreRefusedByName)
         {"null payment", paid(nullptr), "مبلغ پرداخت"},
         {"every bound itself", [](Json &o) {
              o["items"][0]["sale"] = 1e15;
-             o["items"][0]["quantity"] = 1000000;
+             o["items"][0]["quantity"] = 1;
              o["items"][0]["discount"] = 100;
              o["items"][0]["tax"] = 0;
          }, nullptr},
@@ -921,6 +922,139 @@ TEST_F(LanServerTest, AnIngredientDemandBeyondTheTillsBoundsIsRefusedAndMovesNoS
         }
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("M")), row.milkAfter);
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), wareLeft);
+    }
+}
+
+// Stock moves by what the whole order takes of each ware: every line and every entry of a
+// ware added are held to the largest stock a ware holds, and so is the stock the order
+// leaves. Beyond either, the order is refused by the field's name, nothing stored and no
+// ware moved; at the bound itself it is taken. The rows run in order on one store.
+TEST_F(LanServerTest, AnOrdersWholeUseOfAWareAndTheStockItLeavesKeepTheWaresBound)
+{
+    storeWare(QStringLiteral("M"), 100);
+    const auto milk = [](double demand) {
+        RawWare r = ingredient(QStringLiteral("M"), demand);
+        r.wareName = QStringLiteral("شیر");
+        return r;
+    };
+    const auto latte = [&](double quantity, QList<RawWare> recipe) {
+        return line(QStringLiteral("لاته"), quantity, 50000, std::move(recipe));
+    };
+    struct Row {
+        const char *name;
+        QList<Item> lines;
+        const char *field; // nullptr: taken
+        double milkAfter;
+    };
+    QList<RawWare> thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand.append(milk(1000000));
+    QList<Item> thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty.append(latte(99, {milk(1000000)}));
+    const QList<Row> table = {
+        {"one line naming milk twice", {latte(99, {milk(1000000), milk(1000000)})}, "مقدار مورد استفاده", 100},
+        {"one line naming milk a thousand times", {latte(99, thousand)}, "مقدار مورد استفاده", 100},
+        {"thirty lines of one entry", thirty, "مقدار مورد استفاده", 100},
+        {"three lattes of a thousand each at 99,999", {latte(99999, {milk(1000)}), latte(99999, {milk(1000)}), latte(99999, {milk(1000)})},
+         "مقدار مورد استفاده", 100},
+        {"two lines taking the bound itself", {latte(99, {milk(1000000)}), latte(1, {milk(999999)})}, nullptr, 100 - 99999999.0},
+        {"a stock left past the bound", {latte(1, {milk(200)})}, "موجودی", 100 - 99999999.0},
+        {"a stock left at the bound", {latte(1, {milk(100)})}, nullptr, -99999999.0},
+        {"any more", {latte(1, {milk(0.5)})}, "موجودی", -99999999.0},
+    };
+    const quint16 port = startServer();
+    auto sender = peer(port);
+    int n = 0;
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        const QString id = QStringLiteral("U%1").arg(++n);
+        Order order = makeOrder(1, id);
+        order.items = row.lines;
+        const auto ordersBefore = YurnBoxes::getOrders().length();
+        const qsizetype before = sender->received.size();
+        sender->send(orderWire(order, QStringLiteral("1234")));
+        ASSERT_TRUE(waitUntil([&] { return sender->received.size() == before + 1; }, 10000));
+        const Pack reply = sender->pack(int(before));
+        const QString message = reply.message.value_or(QString());
+        if (!row.field) {
+            EXPECT_EQ(reply.type, QStringLiteral("order")) << message.toStdString();
+            EXPECT_TRUE(stored(id));
+        } else {
+            EXPECT_EQ(reply.type, QStringLiteral("respond"));
+            EXPECT_EQ(reply.packId, id);
+            EXPECT_TRUE(message.contains(QStringLiteral("«") + QString::fromUtf8(row.field) + QStringLiteral("»"))) << message.toStdString();
+            // The ware by the name the till keeps, else by the one the order gave it.
+            const QString ware = row.field == std::string_view("موجودی") ? QStringLiteral("ware M") : QStringLiteral("شیر");
+            EXPECT_TRUE(message.contains(ware)) << message.toStdString();
+            EXPECT_FALSE(stored(id)) << "stored: " << message.toStdString();
+            EXPECT_EQ(YurnBoxes::getOrders().length(), ordersBefore);
+        }
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("M")), row.milkAfter);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
+    }
+}
+
+// Each field within its bound still multiplies and adds past the amount bound: a line's
+// total (price × quantity with its tax), the order's (its lines') and its payments' are
+// each held to it and refused by name, nothing stored; at the bound the order is taken and
+// its figures read exactly.
+TEST_F(LanServerTest, AnOrdersLineAndWholeTotalsKeepTheAmountBound)
+{
+    struct Row {
+        const char *name;
+        QList<Item> lines;
+        QList<Payment> payments;
+        const char *field; // nullptr: taken
+    };
+    const auto cake = [](double sale, double quantity, double tax = 0) {
+        Item l = line(QStringLiteral("کیک"), quantity, sale);
+        l.tax = tax;
+        return l;
+    };
+    const QList<Row> table = {
+        {"a price at the bound twice", {cake(1e15, 2)}, {}, "جمع نهایی آیتم"},
+        {"the largest price at 200,000", {cake(999999999999999, 200000)}, {}, "جمع نهایی آیتم"},
+        {"a price at the bound with a tax", {cake(1e15, 1, 1)}, {}, "جمع نهایی آیتم"},
+        {"a million at a billion and one", {cake(1000000001, 1000000)}, {}, "جمع نهایی آیتم"},
+        {"three lines of 400 trillion", {cake(4e14, 1), cake(4e14, 1), cake(4e14, 1)}, {}, "جمع کل فاکتور"},
+        {"payments adding past the bound", {cake(50000, 1)}, {payment(6e14, PayMethod::cash), payment(6e14, PayMethod::card)},
+         "جمع پرداختی‌ها"},
+        {"a million at a billion", {cake(1e9, 1000000)}, {}, nullptr},
+        {"the largest price", {cake(999999999999999, 1)}, {payment(1, PayMethod::cash)}, nullptr},
+    };
+    const quint16 port = startServer();
+    auto sender = peer(port);
+    int n = 0;
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        const QString id = QStringLiteral("T%1").arg(++n);
+        Order order = makeOrder(1, id);
+        order.items = row.lines;
+        order.payments = row.payments;
+        for (qsizetype i = 0; i < order.payments.size(); ++i)
+            order.payments[i].paymentId = QStringLiteral("p%1").arg(i);
+        const qsizetype before = sender->received.size();
+        sender->send(orderWire(order, QStringLiteral("1234")));
+        ASSERT_TRUE(waitUntil([&] { return sender->received.size() == before + 1; }));
+        const Pack reply = sender->pack(int(before));
+        const QString message = reply.message.value_or(QString());
+        if (!row.field) {
+            EXPECT_EQ(reply.type, QStringLiteral("order")) << message.toStdString();
+            ASSERT_TRUE(stored(id));
+            const Order &kept = *stored(id);
+            const double sale = row.lines[0].sale * row.lines[0].quantity;
+            EXPECT_EQ(MoneyRule::line(kept.items[0].sale, kept.items[0].quantity, 0, 0, MoneyRule::Unit::whole).due, sale);
+            EXPECT_EQ(MoneyRule::owed(kept.payable() + kept.paymentSum(), kept.paymentSum(), MoneyRule::Unit::whole),
+                      sale - paymentsTotal(row.payments));
+            continue;
+        }
+        EXPECT_EQ(reply.type, QStringLiteral("respond"));
+        EXPECT_EQ(reply.packId, id);
+        EXPECT_TRUE(message.contains(QStringLiteral("«") + QString::fromUtf8(row.field) + QStringLiteral("»"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"))) << message.toStdString();
+        EXPECT_FALSE(stored(id)) << "stored: " << message.toStdString();
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("W")), 100);
     }
 }
 

@@ -340,6 +340,12 @@ void WareToBillPanel::rebuildChips()
 void WareToBillPanel::savePurchase()
 {
     readFields();
+    if (const QString why = m_draft.boundRefusal(); !why.isEmpty()) {
+        m_message->setText(why);
+        m_message->show();
+        m_price->setFocus();
+        return;
+    }
     const auto line = m_draft.save();
     if (!line) {
         m_message->setText(QStringLiteral("قیمت ضروری !"));

@@ -10,6 +10,7 @@
 #include "models/record_id.h"
 #include "screens/bill_screen/services/bill_lines.h"
 #include "screens/bill_screen/services/bill_tools.h"
+#include "services/amount_bounds.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -327,6 +328,11 @@ BillEditorState::SaveResult BillEditorState::save(bool acceptTakenNumber)
     // Nothing changed on the bill opened (or taken since): the store keeps it as it is.
     if (oldBill_ && !didUpdateData() && base_ == oldBill_->toJson())
         return SaveResult::saved;
+    // Its lines, its total and its payments keep the amount bound.
+    if (const QString why = AmountBounds::billRefusal(bill()); !why.isEmpty()) {
+        lastError_ = lastReason_ = why;
+        return SaveResult::refused;
+    }
     const bool keepsStoredNumber = oldBill_ && billNumber_ == oldBill_->billNumber.value_or(1);
     if (!keepsStoredNumber && BillTools::isNumberTaken(billNumber_, id)) {
         if (!numberTyped_) {

@@ -90,6 +90,8 @@ public:
                        // then takeStored(), or saveOverStored() and save again
         numberTaken, // a typed number another bill has: ask, then save(true)
         failed,      // a write failed: nothing changed, see lastError()
+        refused,     // an amount beyond its bound (AmountBounds): nothing stored and no
+                     // stock moved; lastReason() names the field
     };
     // Stores the bill with its stock effect. A proposed number another bill took
     // meanwhile moves on to the next free one. A stored bill saved with nothing changed

@@ -6,6 +6,7 @@
 #include "common/time/clock.h"
 #include "constants/money_rule.h"
 #include "constants/utils.h"
+#include "services/amount_bounds.h"
 #include "screens/items_screen/services/item_tools.h"
 #include "services/yurn_boxes.h"
 
@@ -118,9 +119,16 @@ double BillLineDraft::itemTotal() const
     return MoneyRule::line(price, quantity, number(discountText), number(taxText)).due;
 }
 
+QString BillLineDraft::boundRefusal() const
+{
+    const double quantity = std::clamp(number(quantityText), 0.0, 1000000.0);
+    const double tax = isCost_ || returnLine_ ? 0.0 : std::clamp(number(taxText), 0.0, 100.0);
+    return AmountBounds::lineRefusal(number(priceText), quantity, tax, QString(), QStringLiteral("جمع نهایی کالا"));
+}
+
 std::optional<Purchase> BillLineDraft::save()
 {
-    if (priceText.trimmed().isEmpty())
+    if (priceText.trimmed().isEmpty() || !boundRefusal().isEmpty())
         return std::nullopt;
     const double typed = number(priceText);
     const double quantity = std::clamp(number(quantityText), 0.0, 1000000.0);

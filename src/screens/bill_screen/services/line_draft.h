@@ -59,7 +59,12 @@ public:
     // plus the tax.
     double itemTotal() const;
 
-    // Writes the form into the line and gives it back; none while the price is empty.
+    // Why the line's total (price × quantity with its tax) passes the amount bound
+    // (AmountBounds), naming it; empty when it keeps it. save() then writes nothing.
+    QString boundRefusal() const;
+
+    // Writes the form into the line and gives it back; none while the price is empty or
+    // the total passes its bound.
     // Quantity is kept within 0..1,000,000, tax and discount within 0..100.
     std::optional<Purchase> save();
 

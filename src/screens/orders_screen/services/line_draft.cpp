@@ -8,6 +8,7 @@
 #include "constants/typed_number.h"
 #include "constants/utils.h"
 #include "models/record_id.h"
+#include "services/amount_bounds.h"
 #include "services/yurn_boxes.h"
 
 namespace {
@@ -171,6 +172,11 @@ std::variant<Item, QString> LineDraft::save() const
             return *message;
     if (std::get<double>(quantityValue) <= 0)
         return zeroQuantityMessage();
+    // Each field within its bound still multiplies past the amount bound.
+    if (QString why = AmountBounds::lineRefusal(std::get<double>(priceValue), std::get<double>(quantityValue),
+                                                std::get<double>(taxValue), QString());
+        !why.isEmpty())
+        return why;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return missingNameMessage();

@@ -59,7 +59,8 @@ public:
 
     // The line, or the message that says why there is none: a missing price or name, a
     // figure that is no number or out of bounds (quantity up to maxQuantity, tax and
-    // discount up to 100), or a quantity of 0.
+    // discount up to 100), a quantity of 0, or a total (price × quantity with its tax)
+    // past the amount bound (AmountBounds).
     std::variant<Item, QString> save() const;
 
     static constexpr double maxQuantity = 1000000;

@@ -10,6 +10,7 @@
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
 #include "screens/orders_screen/services/order_tools.h"
+#include "services/amount_bounds.h"
 #include "services/stocked_save/stocked_save.h"
 #include "services/yurn_boxes.h"
 
@@ -365,9 +366,9 @@ OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
     movedFrom_.reset();
     if (lines_.isEmpty())
         return SaveResult::noLines;
+    std::shared_ptr<const Order> stored;
     if (oldOrder_) {
         // Built on the order opened: a save over another version asks first.
-        std::shared_ptr<const Order> stored;
         try {
             stored = YurnBoxes::getOrders().get(orderId_.toStdString());
         } catch (const std::exception &e) {
@@ -386,6 +387,23 @@ OrderEditorState::SaveResult OrderEditorState::save(bool acceptTakenNumber)
     if (oldOrder_ && !didUpdateData() && base_ == oldOrder_->toJson()) {
         saved_ = std::make_shared<Order>(*oldOrder_);
         return SaveResult::saved;
+    }
+    // Its amounts, what it takes of each ware and the stock it leaves keep their bounds.
+    const auto draft = buildOrder();
+    try {
+        QString why = AmountBounds::orderRefusal(draft->items, draft->payments);
+        if (why.isEmpty())
+            why = AmountBounds::useRefusal(draft->items);
+        if (why.isEmpty())
+            why = AmountBounds::stockRefusal(stored ? stored->items : QList<Item>(), draft->items);
+        if (!why.isEmpty()) {
+            lastError_ = lastReason_ = why;
+            return SaveResult::refused;
+        }
+    } catch (const std::exception &e) {
+        lastError_ = QString::fromUtf8(e.what());
+        lastReason_ = ErrorReasons::detail(e);
+        return SaveResult::failed;
     }
     const bool ownNumber = oldOrder_ && oldOrder_->billNumber.value_or(0) == orderNumber_;
     if (!ownNumber && OrderTools::isNumberTaken(orderNumber_, orderId_)) {

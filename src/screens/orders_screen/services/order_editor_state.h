@@ -100,6 +100,8 @@ public:
                          // then takeStored(), or saveOverStored() and save again
         numberTaken,     // a typed number another order has: ask, then save(true)
         failed,          // a write failed: nothing changed, see lastError()
+        refused,         // an amount beyond its bound (AmountBounds): nothing stored and no
+                         // stock moved; lastReason() names the field
     };
     // Stores the order with its stock effect. A proposed number that another order took
     // meanwhile moves on to the next free one (movedFrom() then holds the one shown).
