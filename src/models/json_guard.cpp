@@ -1,5 +1,6 @@
 #include "models/json_guard.h"
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,65 @@ std::optional<LimitError::Kind> exceeded(std::string_view text, const Limits &li
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Takes every event and keeps nothing; notes the first error.
+struct Acceptor {
+    using number_integer_t = JsonMap::number_integer_t;
+    using number_unsigned_t = JsonMap::number_unsigned_t;
+    using number_float_t = JsonMap::number_float_t;
+    using string_t = JsonMap::string_t;
+    using binary_t = JsonMap::binary_t;
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(number_integer_t) { return true; }
+    bool number_unsigned(number_unsigned_t) { return true; }
+    bool number_float(number_float_t, const string_t &) { return true; }
+    bool string(string_t &) { return true; }
+    bool binary(binary_t &) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(string_t &) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t position, const std::string &token, const nlohmann::detail::exception &e)
+    {
+        at = position;
+        lastToken = token;
+        what = e.what();
+        return false;
+    }
+
+    std::size_t at = 0;
+    std::string lastToken;
+    std::string what;
+};
+
+} // namespace
+
+Damage damageOf(std::istream &text)
+{
+    Acceptor acceptor;
+    if (JsonMap::sax_parse(text, &acceptor, JsonMap::input_format_t::json, true))
+        return {};
+    Damage d;
+    d.at = acceptor.at;
+    d.what = acceptor.what;
+    // The parser's last read ends where it stopped: at the N of NaN, the I of Infinity.
+    const std::string &token = acceptor.lastToken;
+    const char last = token.empty() ? '\0' : token.back();
+    if (d.what.find("expected end of input") != std::string::npos)
+        d.kind = Damage::Kind::tail;
+    else if (last == 'N' || last == 'I')
+        d.kind = Damage::Kind::notFinite;
+    else if (text.eof())
+        d.kind = Damage::Kind::cut;
+    else
+        d.kind = Damage::Kind::broken;
+    return d;
 }
 
 void check(std::string_view text, const Limits &limits)

@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <cstddef>
+#include <iosfwd>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "models/json_fields.h"
@@ -68,6 +70,20 @@ struct StringScan {
 
 // The first limit the text passes, or none. Reads the bytes once; builds nothing.
 std::optional<LimitError::Kind> exceeded(std::string_view text, const Limits &limits = {});
+
+// What is wrong with a text that is no JSON, as a person can be told it.
+struct Damage {
+    enum class Kind { none, cut, tail, notFinite, broken };
+    Kind kind = Kind::none;
+    std::size_t at = 0; // the byte the parser stopped at
+    std::string what;   // the parser's own words
+};
+
+// Reads the text through once, building nothing, and says what is wrong with it as JSON:
+// cut short, a tail after its end, a number no JSON text holds (NaN, Infinity), or broken
+// elsewhere; Kind::none when it is one well-formed JSON value. Failures of the stream's
+// buffer come through as they are.
+Damage damageOf(std::istream &text);
 
 // Throws LimitError when the text passes a limit.
 void check(std::string_view text, const Limits &limits = {});

@@ -352,6 +352,12 @@ LoadBackupScreen::LoadBackupScreen(const std::optional<QString> &filePath, QWidg
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     previewColumn->addWidget(m_list);
+    m_emptyKind = new QLabel;
+    m_emptyKind->setObjectName(QStringLiteral("previewEmpty"));
+    m_emptyKind->setWordWrap(true);
+    m_emptyKind->setAlignment(Qt::AlignCenter);
+    m_emptyKind->setStyleSheet(QStringLiteral("color: #616161; padding: 16px;"));
+    previewColumn->addWidget(m_emptyKind);
     column->addWidget(m_previewCard);
 
     // The confirm button.
@@ -409,7 +415,7 @@ void LoadBackupScreen::loadFile(const QString &path)
                                                     .title = QStringLiteral("خطا در خواندن فایل")});
             }
         } else {
-            m_readError = p->error;
+            m_readError = LoadBackupTools::toldOf(p->error, p->damage).value_or(p->error);
         }
         applyFilter();
         emit fileRead(m_selection.hasBackup());
@@ -504,7 +510,18 @@ void LoadBackupScreen::refresh()
     m_onlyNewer->setVisible(m_selection.filterEnabled);
 
     const auto &rows = m_selection.rows(m_kind);
-    m_previewCard->setVisible(!rows.isEmpty());
+    // A file read shows every kind's panel: one it holds none of says so.
+    const bool empty = rows.isEmpty();
+    m_previewCard->setVisible(!empty || m_selection.hasBackup());
+    m_list->setVisible(!empty);
+    m_emptyKind->setVisible(empty);
+    m_emptyKind->setText(emptyKindText(m_kind));
+    if (empty) {
+        m_previewCard->setMinimumHeight(0);
+        m_previewCard->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        m_previewCard->setFixedHeight(500);
+    }
     m_previewTitle->setText(QStringLiteral("پیش‌نمایش ") + RestoreSelection::kindLabel(m_kind));
     m_count->setText(QStringLiteral("تعداد: ") + utils::showCount(rows.size()));
     qint64 newer = 0;
@@ -518,6 +535,11 @@ void LoadBackupScreen::refresh()
 }
 
 NewerStoredQuestion *LoadBackupScreen::newerQuestion() const { return m_question; }
+
+QString LoadBackupScreen::emptyKindText(RestoreSelection::Kind kind)
+{
+    return QStringLiteral("این فایل پشتیبان رکوردی از «%1» ندارد.").arg(RestoreSelection::kindLabel(kind));
+}
 
 QString LoadBackupScreen::newerText(qint64 count, const QString &kinds)
 {

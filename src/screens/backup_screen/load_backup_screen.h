@@ -91,6 +91,8 @@ public:
     static QString newerKinds(const RestoreSelection &selection, bool chosenOnly);
     // The line under the file that tells them.
     static QString newerText(qint64 count, const QString &kinds);
+    // What the preview of a kind the file holds none of says.
+    static QString emptyKindText(RestoreSelection::Kind kind);
     QLabel *newerLabel() const { return m_newerLabel; }
 
     static inline const QString restoreRunning = QStringLiteral("بازیابی در جریان است؛ تا پایان آن صبر کنید");
@@ -141,6 +143,7 @@ private:
     QWidget *m_previewCard = nullptr;
     QLabel *m_previewTitle = nullptr;
     QLabel *m_count = nullptr;
+    QLabel *m_emptyKind = nullptr; // said in the preview of a kind the file holds none of
     QLabel *m_newerLabel = nullptr;
     QCheckBox *m_selectAll = nullptr;
     QListView *m_list = nullptr;

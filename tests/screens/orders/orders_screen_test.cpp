@@ -941,6 +941,41 @@ TEST_F(OrdersScreenTest, HistoryCountsFilterAndChip)
     EXPECT_EQ(OrderListModel::placeText(*t0, OrderListModel::Look::historyTile), QStringLiteral("بیرون\u200cبر"));
 }
 
+// A history card's strip reads as its amount does: red over what is owed, teal when
+// settled, blue over what was overpaid.
+TEST_F(OrdersScreenTest, AHistoryCardsStripIsTheColourOfItsAmount)
+{
+    struct Case {
+        std::int64_t number;
+        double paid;
+        QString trailing;
+        QColor colour;
+    };
+    const QList<Case> cases{{1, 0, QStringLiteral("مانده: ") + OrderTools::money(45000), QColor(0xE5, 0x39, 0x35)},
+                            {2, 45000, QStringLiteral("تسویه شده"), KitStyle::teal()},
+                            {3, 50000, QStringLiteral("مانده: ") + OrderTools::money(-5000), QColor(0x1E, 0x88, 0xE5)}};
+    for (const Case &c : cases) {
+        auto o = order({line(QStringLiteral("Cake"), 1, 45000)}, c.number);
+        if (c.paid > 0)
+            o->payments = {payment(c.paid, PayMethod::cash)};
+        YurnBoxes::getOrders().put(o->orderId.toStdString(), o);
+    }
+    auto *history = open<OrderScreen>(QStringLiteral("/order-screen"));
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->model()->rowCount(), cases.size());
+    for (int row = 0; row < history->model()->rowCount(); ++row) {
+        const QModelIndex card = history->model()->index(row, 0);
+        const QString title = card.data(CardRoles::Title).toString();
+        const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case &x) {
+            return title == QStringLiteral("فاکتور #") + utils::toPersianDigits(QString::number(x.number));
+        });
+        ASSERT_NE(c, cases.end()) << title.toStdString();
+        EXPECT_EQ(card.data(CardRoles::Trailing).toString(), c->trailing) << title.toStdString();
+        EXPECT_EQ(card.data(CardRoles::TrailingColor).value<QColor>(), c->colour) << title.toStdString();
+        EXPECT_EQ(card.data(CardRoles::Strip).value<QColor>(), c->colour) << title.toStdString();
+    }
+}
+
 // The history keeps the program's order index between its openings: opened again after
 // orders were stored, changed and deleted while it was closed, it lists what a list made
 // afresh from the stored orders lists, without a walk over every order; while it is open

@@ -122,7 +122,8 @@ void ReadBackupJob::start(const QString &path)
             if (!r->db) {
                 ErrorHandler::errorManger(this, r->detail,
                                           {.route = QStringLiteral("LoadBackupTools - readBackupFile"),
-                                           .showSnackbar = true, .title = LoadBackupTools::readErrorTitle});
+                                           .showSnackbar = true, .title = LoadBackupTools::readErrorTitle,
+                                           .reason = LoadBackupTools::toldOf(r->error, r->damage)});
             }
             emit finished(r);
         });
@@ -149,7 +150,8 @@ void PreviewBackupJob::start(const QString &path)
             if (!p->ok) {
                 ErrorHandler::errorManger(this, p->detail,
                                           {.route = QStringLiteral("LoadBackupTools - readBackupFile"),
-                                           .showSnackbar = true, .title = LoadBackupTools::readErrorTitle});
+                                           .showSnackbar = true, .title = LoadBackupTools::readErrorTitle,
+                                           .reason = LoadBackupTools::toldOf(p->error, p->damage)});
             }
             emit finished(p);
         });

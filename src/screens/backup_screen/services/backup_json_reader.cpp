@@ -202,6 +202,13 @@ bool BackupJsonReader::read(const Pull &pull, const Sink &sink, QString *databas
     return true;
 }
 
+JsonGuard::Damage BackupJsonReader::damageOf(const Pull &pull)
+{
+    PullBuffer buffer(pull);
+    std::istream in(&buffer);
+    return JsonGuard::damageOf(in);
+}
+
 namespace {
 
 // The texts of some records of one list, parsed and built on a worker.

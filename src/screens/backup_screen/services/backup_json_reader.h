@@ -71,4 +71,8 @@ public:
 
     // The container, or none when the text is not a plain container.
     static std::optional<DB> read(const Pull &pull);
+
+    // What is wrong with the text as JSON (JsonGuard::damageOf), read through once,
+    // building nothing; what the pull throws comes through.
+    static JsonGuard::Damage damageOf(const Pull &pull);
 };

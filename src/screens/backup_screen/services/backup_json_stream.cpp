@@ -11,6 +11,7 @@
 
 #include "crypto/crc32.h"
 #include "models/record_errors.h"
+#include "screens/backup_screen/services/restore_bounds.h"
 
 namespace {
 
@@ -69,6 +70,24 @@ struct RunBytes {
     std::vector<std::uint8_t> bytes;
 };
 
+// A record that has no JSON text, named: the record decoded once more to tell which.
+template <class R>
+[[noreturn]] void unwritable(const BackupRecord<R> &record, const std::exception &e)
+{
+    QString name;
+    try {
+        if (const auto r = record.read())
+            name = RestoreBounds::nameOf(*r);
+    } catch (const std::exception &) {
+    }
+    if (name.isEmpty())
+        throw;
+    throw BackupJsonStream::UnwritableRecord(
+        name.toStdString() + " cannot be written: " + e.what(),
+        name + QStringLiteral(" عددی دارد که در فایل پشتیبان نوشته نمی‌شود (بی‌نهایت یا نامعتبر). "
+                              "این رکورد را باز کنید و عددهای آن را درست کنید، یا آن را حذف کنید؛ سپس دوباره پشتیبان بگیرید."));
+}
+
 // Records from..to of `records` into `text`, each after a comma but the first of all. A
 // record held in its stored bytes is decoded and dropped once written, its text written
 // straight into the piece; one of a kind StoredText writes is written from its bytes
@@ -92,14 +111,18 @@ void writeRun(const std::vector<BackupRecord<R>> &records, std::size_t from, std
     for (std::size_t i = from; i < to; ++i) {
         if (i > 0)
             text += ',';
-        if constexpr (StoredText::writes<R>) {
-            if (records[i].isStoredBytes()) {
-                const yurn::HeldValue &bytes = run->loaded[next++];
-                if (bytes.encoded && StoredText::append<R>(bytes.encoded, bytes.size, bytes.registry, text))
-                    continue;
+        try {
+            if constexpr (StoredText::writes<R>) {
+                if (records[i].isStoredBytes()) {
+                    const yurn::HeldValue &bytes = run->loaded[next++];
+                    if (bytes.encoded && StoredText::append<R>(bytes.encoded, bytes.size, bytes.registry, text))
+                        continue;
+                }
             }
+            JsonFields::TextFields(text).record(*records[i].read());
+        } catch (const RecordFormatError &e) {
+            unwritable(records[i], e);
         }
-        JsonFields::TextFields(text).record(*records[i].read());
     }
     // A run of unusually large records leaves no large buffer behind.
     if (run && run->bytes.capacity() > (std::size_t(16) << 20))
@@ -129,6 +152,9 @@ BackupJsonStream::BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapsho
             m_work.push_back([&records, begin, end](Piece &piece, std::string &text) {
                 try {
                     writeRun(records, begin, end, text);
+                } catch (const UnwritableRecord &e) {
+                    piece.error = e.what();
+                    piece.told = e.told();
                 } catch (const std::exception &e) {
                     piece.error = e.what();
                 }
@@ -208,6 +234,8 @@ bool BackupJsonStream::next(std::string &piece)
     Piece done = m_pending.front().result();
     m_pending.pop_front();
     fill();
+    if (!done.told.isEmpty())
+        throw UnwritableRecord(done.error, done.told);
     if (!done.error.empty())
         throw RecordFormatError(done.error);
     m_done += done.records;

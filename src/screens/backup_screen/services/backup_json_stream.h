@@ -11,6 +11,7 @@
 
 #include <QFuture>
 
+#include "models/record_errors.h"
 #include "screens/backup_screen/services/backup_snapshot.h"
 
 // The JSON text of a backup container, made piece by piece, with the same bytes as
@@ -28,7 +29,7 @@
 //   while (stream.next(piece)) write(piece);
 //
 // A record that has no JSON text (a number that is not finite) stops the stream:
-// next() throws RecordFormatError.
+// next() throws UnwritableRecord, which names the record.
 //
 // Made with `Form::deflated`, each piece is deflated on the thread that made its text
 // (raw deflate at the fastest level, ended by a sync flush), so the pieces in their
@@ -36,6 +37,17 @@
 // text's size and CRC-32 are summed up as the pieces are handed out.
 class BackupJsonStream {
 public:
+    // A record the stream cannot write: what() names it and the failure in English,
+    // told() in Persian for the person, who can then find and mend that record.
+    class UnwritableRecord : public RecordFormatError {
+    public:
+        UnwritableRecord(const std::string &what, QString told) : RecordFormatError(what), m_told(std::move(told)) {}
+        const QString &told() const { return m_told; }
+
+    private:
+        QString m_told;
+    };
+
     enum class Form { text, deflated };
     // `threads` 0: as the machine has cores, up to four (eight for Form::deflated).
     explicit BackupJsonStream(std::shared_ptr<const BackupSnapshot> snapshot, int threads = 0,
@@ -61,6 +73,7 @@ private:
     struct Piece {
         std::string text;
         std::string error;
+        QString told; // the record that could not be written, for the person
         std::size_t records = 0;
         std::uint32_t crc = 0;      // Form::deflated: of the text before deflating
         std::uint64_t textSize = 0; // Form::deflated: the text's size

@@ -151,6 +151,8 @@ public:
 
     // The first failure of the text itself (not of the archive), or empty.
     const std::string &textError() const { return m_textError; }
+    // The same for the person, naming the record that could not be written; or empty.
+    const QString &textTold() const { return m_textTold; }
 
     static zip_int64_t call(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
     {
@@ -185,6 +187,11 @@ private:
                     if (m_progress)
                         m_progress(qint64(m_stream->recordsDone()), qint64(m_stream->recordCount()));
                 }
+            } catch (const BackupJsonStream::UnwritableRecord &e) {
+                m_textError = e.what();
+                m_textTold = e.told();
+                zip_error_set(&m_error, ZIP_ER_INTERNAL, 0);
+                return -1;
             } catch (const std::exception &e) {
                 m_textError = e.what();
                 zip_error_set(&m_error, ZIP_ER_INTERNAL, 0);
@@ -244,6 +251,7 @@ private:
     std::uint64_t m_textSize = 0;
     std::uint32_t m_textCrc = 0;
     std::string m_textError;
+    QString m_textTold;
     zip_error_t m_error;
 };
 
@@ -392,8 +400,10 @@ std::optional<QString> BackupTools::createZipFile(std::shared_ptr<const BackupSn
 std::optional<QString> BackupTools::report(const ArchiveResult &result, QObject *context)
 {
     if (!result.path) {
-        ErrorHandler::errorManger(context, result.error,
-                                  {.showSnackbar = true, .title = result.textFailed ? kCreateBackupError : kCreateZipError});
+        ErrorOptions options{.showSnackbar = true, .title = result.textFailed ? kCreateBackupError : kCreateZipError};
+        if (!result.reason.isEmpty())
+            options.reason = result.reason;
+        ErrorHandler::errorManger(context, result.error, options);
         return std::nullopt;
     }
     UserMessages::showSnack(context, kSuccess, SnackType::success);
@@ -425,7 +435,8 @@ BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const Backu
     const bool textProgress = m_quickBackup && progress;
     DataSource *source = nullptr;
     const std::optional<qint64> takenAt = records ? records->takenAt : std::nullopt;
-    return writeArchive(folder, textProgress ? Progress() : progress, [&](zip_t *zip) -> zip_source_t * {
+    QString told; // the record the text could not be written for, as the person is told
+    ArchiveResult result = writeArchive(folder, textProgress ? Progress() : progress, [&](zip_t *zip) -> zip_source_t * {
         source = new DataSource(std::move(records), textProgress ? progress : Progress());
         zip_source_t *data = zip_source_function(zip, &DataSource::call, source);
         if (!data) {
@@ -434,7 +445,14 @@ BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const Backu
             throw ZipError(std::string("could not make the data entry: ") + zip_strerror(zip));
         }
         return data;
-    }, [&source]() -> std::string { return source ? source->textError() : std::string(); }, takenAt);
+    }, [&source, &told]() -> std::string {
+        if (!source)
+            return std::string();
+        told = source->textTold();
+        return source->textError();
+    }, takenAt);
+    result.reason = told;
+    return result;
 }
 
 BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, const Progress &progress,

@@ -145,6 +145,7 @@ public:
         std::optional<QString> path;
         QString error;
         bool textFailed = false; // a record had no JSON text (not an archive failure)
+        QString reason;          // for the person: the record that had none, when known
     };
     using Progress = std::function<void(qint64 done, qint64 total)>;
     ArchiveResult writeArchive(const QByteArray &json, const QString &folder, const Progress &progress = {}) const;

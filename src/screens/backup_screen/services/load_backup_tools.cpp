@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "constants/bidi_text.h"
 #include "constants/error_handler.h"
@@ -25,6 +26,7 @@
 #include "screens/backup_screen/services/backup_json_reader.h"
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/change_dates.h"
+#include "screens/backup_screen/services/restore_bounds.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
 #include "services/freed_pages.h"
@@ -161,8 +163,14 @@ public:
     qint64 operator()(char *buffer, qint64 size)
     {
         const qint64 n = m_entry ? qint64(zip_fread(m_entry.get(), buffer, zip_uint64_t(size))) : m_file.read(buffer, size);
-        if (n < 0 || (m_total += n) > m_limit)
+        if (n < 0) {
+            m_failure = m_entry ? QString::fromLocal8Bit(zip_file_strerror(m_entry.get())) : m_file.errorString();
             throw PullFailure();
+        }
+        if ((m_total += n) > m_limit) {
+            m_tooLarge = true;
+            throw PullFailure();
+        }
         m_crc = crc32_z(m_crc, reinterpret_cast<const Bytef *>(buffer), std::size_t(n));
         if (m_progress)
             m_progress(m_total, std::max(m_size, m_total));
@@ -170,6 +178,11 @@ public:
     }
 
     quint32 checksum() const { return quint32(m_crc); }
+    // The size of the text as the archive states it (a plain file's own).
+    qint64 size() const { return m_size; }
+    // After a PullFailure: whether the text ran past the cap, or else why it could not be read.
+    bool tooLarge() const { return m_tooLarge; }
+    const QString &failure() const { return m_failure; }
     // When the archive's records were taken; none for a plain text or an archive that
     // does not tell.
     std::optional<qint64> takenAt() const { return m_takenAt; }
@@ -182,6 +195,8 @@ private:
     qint64 m_total = 0;
     qint64 m_limit = 0;
     qint64 m_size = 0;
+    bool m_tooLarge = false;
+    QString m_failure;
     LoadBackupTools::Progress m_progress;
     uLong m_crc = crc32_z(0, nullptr, 0);
 };
@@ -286,6 +301,21 @@ void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::sh
     entries.erase(end, entries.end());
 }
 
+// Whether the record keeps the bounds of the program's own fields; one that does not is
+// left out, counted and named in the report.
+template <class R>
+bool withinBounds(const R &r, LoadBackupTools::RestoreReport &report)
+{
+    const QString why = RestoreBounds::refusal(r);
+    if (why.isEmpty())
+        return true;
+    ++report.outOfBounds;
+    constexpr qsizetype kNamed = 20;
+    if (report.outOfBoundsRecords.size() < kNamed)
+        report.outOfBoundsRecords << RestoreBounds::nameOf(r) + QStringLiteral(": ") + why;
+    return false;
+}
+
 template <class R>
 void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report, RestoreIntent &intent,
               LoadBackupTools::NewerStored newer, const ChangeDates::StockMoves *moves)
@@ -298,6 +328,8 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
             ++report.skippedRecords;
             continue;
         }
+        if (!withinBounds(r, report))
+            continue;
         entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(r));
     }
     dropOlder(box, entries, newer, report, moves);
@@ -464,7 +496,77 @@ LoadBackupTools::ReadResult readThorough(const QString &path, bool archive, cons
     return result;
 }
 
+// The refusal of a text the streamed read did not take. The text is read through once
+// more, building nothing, so that what is wrong with it is found whatever its size: an
+// archive entry that does not inflate, or JSON cut short, with a tail after its end, with
+// a number no JSON text holds, or broken elsewhere. A text small enough to be read whole
+// is then read the thorough way, which also tells what a well-formed text lacks; a larger
+// well-formed one is refused as too large.
+LoadBackupTools::ReadResult refusalOf(const QString &path, bool archive, const BackupReadLimits &limits)
+{
+    TextPull text;
+    JsonGuard::Damage damage;
+    try {
+        if (!text.open(path, archive, limits))
+            return readThorough(path, archive, limits); // it says why the text cannot be reached
+        damage = BackupJsonReader::damageOf([&](char *buffer, qint64 size) { return text(buffer, size); });
+        // Text broken inside an archive is most often the archive's damage (a changed byte
+        // inflates to other text): its entry is read to its end, where its checksum is.
+        if (archive && damage.kind != JsonGuard::Damage::Kind::none) {
+            std::vector<char> rest(kChunk);
+            while (text(rest.data(), kChunk) > 0) {
+            }
+        }
+    } catch (const PullFailure &) {
+        LoadBackupTools::ReadResult result;
+        result.isArchive = archive;
+        if (!text.tooLarge()) {
+            result.error = archive ? LoadBackupTools::damagedArchive : LoadBackupTools::unreadableFile;
+            result.detail = result.error + QStringLiteral(": ") + text.failure();
+            result.damage = archive ? LoadBackupTools::damagedData : text.failure();
+            return result;
+        }
+        if (damage.kind == JsonGuard::Damage::Kind::none) {
+            result.error = LoadBackupTools::tooLarge;
+            result.detail = result.error;
+            return result;
+        }
+        // Past the cap only while its end was looked for: the damage found stands.
+    }
+    if (std::max(text.size(), qint64(0)) <= limits.maxData) {
+        LoadBackupTools::ReadResult result = readThorough(path, archive, limits);
+        if (!result.db)
+            result.damage = LoadBackupTools::damageText(damage);
+        return result;
+    }
+    LoadBackupTools::ReadResult result;
+    result.isArchive = archive;
+    if (damage.kind == JsonGuard::Damage::Kind::none) {
+        result.error = LoadBackupTools::tooLarge;
+        result.detail = result.error;
+        return result;
+    }
+    result.error = LoadBackupTools::notAContainer;
+    result.detail = result.error + QStringLiteral(": ") + QString::fromStdString(damage.what);
+    result.damage = LoadBackupTools::damageText(damage);
+    return result;
+}
+
 } // namespace
+
+QString LoadBackupTools::damageText(const JsonGuard::Damage &damage)
+{
+    using Kind = JsonGuard::Damage::Kind;
+    switch (damage.kind) {
+    case Kind::none: return QString();
+    case Kind::cut: return QStringLiteral("متن داده‌های آن نیمه‌کاره تمام می‌شود (فایل بریده شده است)");
+    case Kind::tail: return QStringLiteral("پس از پایان داده‌ها نوشته اضافه‌ای آمده است");
+    case Kind::notFinite: return QStringLiteral("عددی نامعتبر (NaN یا Infinity) در داده‌های آن هست");
+    case Kind::broken:
+        return QStringLiteral("متن داده‌های آن نزدیک بایت %1 خراب است").arg(utils::showCount(qint64(damage.at)));
+    }
+    return QString();
+}
 
 LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Limits &limits)
 {
@@ -484,7 +586,7 @@ LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Lim
         result.detail = notAContainer + QStringLiteral(": ") + refusal;
         return result;
     }
-    return readThorough(path, kind == FileKind::archive, limits);
+    return refusalOf(path, kind == FileKind::archive, limits);
 }
 
 std::optional<qint64> LoadBackupTools::takenAtOf(const QString &path)
@@ -539,10 +641,11 @@ LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const Bac
         result.ok = true;
         return result;
     }
-    ReadResult whole = readThorough(path, result.isArchive, limits);
+    ReadResult whole = refusalOf(path, result.isArchive, limits);
     if (!whole.db) {
         result.error = whole.error;
         result.detail = whole.detail;
+        result.damage = whole.damage;
         return result;
     }
     result.ok = true;
@@ -555,7 +658,7 @@ std::optional<DB> LoadBackupTools::readBackupFile(QObject *context, const QStrin
     ReadResult r = read(path);
     if (!r.db) {
         ErrorHandler::errorManger(context, r.detail,
-                                  {.route = kReadRoute, .showSnackbar = true, .title = readErrorTitle});
+                                  {.route = kReadRoute, .showSnackbar = true, .title = readErrorTitle, .reason = toldOf(r.error, r.damage)});
         return std::nullopt;
     }
     return std::move(r.db);
@@ -760,6 +863,8 @@ public:
             ++report.skippedRecords;
             return;
         }
+        if (!withinBounds(r, report))
+            return;
         m_entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(std::move(r)));
         m_bytes += bytes;
         if (m_entries.size() >= kSize || m_bytes >= kBytes)
@@ -999,15 +1104,25 @@ LoadBackupTools::RestoreReport LoadBackupTools::concludeRestore(QObject *context
         ErrorHandler::errorManger(context, e, options);
         return report;
     }
-    // What was kept back is said under the outcome.
-    const QString kept = report.keptNewer > 0 ? keptNewerText(report.keptNewer) : QString();
+    // What was left out and kept back is said under the outcome; the records left out
+    // for their bounds are named in the error list too, every one the report names.
+    QStringList told;
+    if (report.outOfBounds > 0) {
+        told << outOfBoundsText(report.outOfBounds, report.outOfBoundsRecords);
+        ErrorHandler::errorManger(context, told.last(), {.route = kRestoreRoute});
+    }
+    if (report.keptNewer > 0)
+        told << keptNewerText(report.keptNewer);
+    const QString under = told.join(QLatin1Char('\n'));
     if (report.oversizedRecords > 0)
         UserMessages::showSnack(context, LoadBackupTools::restoredWithOversized(report.oversizedRecords, report.images.skipped),
-                                SnackType::warning, kept);
+                                SnackType::warning, under);
     else if (report.images.skipped > 0)
-        UserMessages::showSnack(context, LoadBackupTools::restoredWithSkips(report.images.skipped), SnackType::warning, kept);
+        UserMessages::showSnack(context, LoadBackupTools::restoredWithSkips(report.images.skipped), SnackType::warning, under);
+    else if (report.outOfBounds > 0)
+        UserMessages::showSnack(context, LoadBackupTools::restoredWithOutOfBounds(report.outOfBounds), SnackType::warning, under);
     else
-        UserMessages::showSnack(context, LoadBackupTools::restoreSuccess, SnackType::success, kept);
+        UserMessages::showSnack(context, LoadBackupTools::restoreSuccess, SnackType::success, under);
     return report;
 }
 
@@ -1052,6 +1167,13 @@ LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, 
     });
 }
 
+std::optional<QString> LoadBackupTools::toldOf(const QString &error, const QString &damage)
+{
+    if (damage.isEmpty())
+        return std::nullopt;
+    return error + QStringLiteral("؛ ") + damage;
+}
+
 QString LoadBackupTools::idOf(const RawWare &r) { return r.wareId; }
 QString LoadBackupTools::idOf(const Item &r) { return r.itemId; }
 QString LoadBackupTools::idOf(const User &r) { return r.userId; }
@@ -1079,6 +1201,20 @@ QString LoadBackupTools::restoredWithOversized(int count, int entries)
     if (entries > 0)
         text += QStringLiteral("؛ %1 فایل ناامن، بیش از اندازه بزرگ یا غیرتصویری در آرشیو هم نادیده گرفته شد")
                     .arg(utils::showCount(entries));
+    return text;
+}
+
+QString LoadBackupTools::restoredWithOutOfBounds(int count)
+{
+    return QStringLiteral("فایل بکاپ بارگیری شد، اما %1 رکورد که عددی بیرون از مرزهای برنامه داشت بازگردانده نشد")
+        .arg(utils::showCount(count));
+}
+
+QString LoadBackupTools::outOfBoundsText(int count, const QStringList &named)
+{
+    QString text = QStringLiteral("رکوردهای بازگردانده‌نشده: ") + named.join(QStringLiteral("؛ "));
+    if (count > named.size())
+        text += QStringLiteral("؛ و %1 رکورد دیگر").arg(utils::showCount(count - named.size()));
     return text;
 }
 

@@ -59,6 +59,7 @@ public:
         std::optional<DB> db;   // none when the file could not be read
         QString error;          // why not, for the user
         QString detail;         // the underlying error, for the error list
+        QString damage;         // what is wrong with the file, for the user (empty: nothing more to say)
         bool isArchive = false;
     };
 
@@ -83,6 +84,8 @@ public:
         int keptNewer = 0;        // stored records newer than the backup's copies, kept (NewerStored::keep)
         int skippedRecords = 0;   // records whose id cannot be a key
         int oversizedRecords = 0; // records over BackupJsonReader::recordLimits, left out
+        int outOfBounds = 0;      // records with a field out of RestoreBounds, left out
+        QStringList outOfBoundsRecords; // the first few of them: the record, then its field
         UnpackReport images;
     };
 
@@ -104,6 +107,7 @@ public:
         bool ok = false;
         QString error;  // why not, for the user
         QString detail; // the underlying error, for the error list
+        QString damage; // what is wrong with the file, for the user (empty: nothing more to say)
         bool isArchive = false;
         Source source;
         // The container, when the text was unusual and read whole the thorough way; what
@@ -129,6 +133,11 @@ public:
     // The same for `count` records too large for any real cafe's (with `entries` skipped
     // archive entries beside them).
     static QString restoredWithOversized(int count, int entries = 0);
+    // The message of a restore that left out `count` records out of bounds.
+    static QString restoredWithOutOfBounds(int count);
+    // Which records were left out for a field out of bounds: `named` (the record and
+    // its field) of `count` in all.
+    static QString outOfBoundsText(int count, const QStringList &named);
     // Said under the error of a restore that stopped after `records` records were merged.
     static QString partlyRestored(qint64 records);
     // What the person is told at the start after a restore of `archive` was cut (a crash,
@@ -144,6 +153,10 @@ public:
     static inline const QString unreadableFile = QStringLiteral("فایل پشتیبان خوانده نشد");
     static inline const QString notAContainer = QStringLiteral("محتوای فایل پشتیبان معتبر نیست");
     static inline const QString tooLarge = QStringLiteral("فایل داده پشتیبان بیش از اندازه بزرگ است");
+    // What is wrong with a text that is no JSON, for the user.
+    static QString damageText(const JsonGuard::Damage &damage);
+    // A damaged entry of an archive (its bytes do not inflate or fail their checksum).
+    static inline const QString damagedData = QStringLiteral("داده‌های فشرده آن درست باز نمی‌شوند (بایت‌هایی از آن تغییر کرده یا از دست رفته است)");
 
     // The kind a path names by its extension (case ignored): ".zip", ".vqsv", ".vcqsv",
     // ".cvc", ".cqsv" an archive; ".qsv", ".json" plain JSON.
@@ -220,6 +233,10 @@ public:
         RestoreReport m_report;
     };
 
+    // What a person is told under the title of a failed read: the refusal with what is
+    // wrong with the file; none when there is no more to say than the refusal's cause.
+    static std::optional<QString> toldOf(const QString &error, const QString &damage);
+
     // Reads the container and, on failure, reports it (error list and the message
     // "خطا در خواندن فایل بکاپ") and gives none.
     static std::optional<DB> readBackupFile(QObject *context, const QString &path);
@@ -242,7 +259,8 @@ public:
 
     // Puts every record of the container into its box under its id, one batch per box,
     // in the order raw wares, items, customers, bills, orders, notes, expenses. Records
-    // whose id cannot be a key (empty, longer than 255 bytes) are skipped and counted.
+    // whose id cannot be a key (empty, longer than 255 bytes) are skipped and counted, and
+    // so are those with a field out of bounds (RestoreBounds), each named.
     // Throws when a box cannot be written (the earlier boxes stay written). The merge is
     // one change (LargeWrite): `archive` names the file it came from in its intention.
     static RestoreReport mergeRecords(const DB &db, const QString &archive = QString(),

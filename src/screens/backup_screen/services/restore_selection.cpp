@@ -4,6 +4,7 @@
 #include "screens/backup_screen/services/change_dates.h"
 #include "common/time/jalali_tools.h"
 #include "constants/utils.h"
+#include "screens/orders_screen/services/order_tools.h"
 #include "services/freed_pages.h"
 #include "services/yurn_boxes.h"
 
@@ -45,10 +46,12 @@ Parts partsOf(const User &r)
     phones += r.phoneNumbers.value_or(QStringList());
     return {r.userId, r.fullName(), utils::showPhones(phones), 0, 0, r.modifiedDate, r.modifiedDate};
 }
-Parts partsOf(const Bill &r) { return {r.billId, {}, {}, r.billNumber.value_or(0), r.payable(), r.modifiedDate, r.modifiedDate}; }
+// A bill and an order show what is owed of them, as their lists and details read it.
+Parts partsOf(const Bill &r) { return {r.billId, {}, {}, r.billNumber.value_or(0), r.owed(), r.modifiedDate, r.modifiedDate}; }
 Parts partsOf(const Order &r)
 {
-    return {r.orderId, {}, {}, r.billNumber.value_or(0), r.itemsSum(), r.modifiedDate, r.modifiedDate};
+    return {r.orderId, {}, {}, r.billNumber.value_or(0), OrderTools::owed(r.payable(), r.paymentSum()), r.modifiedDate,
+            r.modifiedDate};
 }
 Parts partsOf(const Payment &r) { return {r.paymentId, r.method.value_or(QString()), {}, 0, r.amount, r.deliveryDate, r.chequeDate}; }
 Parts partsOf(const Note &r)
@@ -340,6 +343,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
     preview->ok = scanned.ok;
     preview->error = scanned.error;
     preview->detail = scanned.detail;
+    preview->damage = scanned.damage;
     if (!scanned.ok) {
         for (int k = 0; k < kindCount; ++k)
             preview->rows[k] = Rows(Kind(k));

@@ -149,6 +149,7 @@ public:
         bool ok = false;
         QString error;  // why the file could not be read, for the user
         QString detail; // the underlying error
+        QString damage; // what is wrong with the file, for the user (empty: nothing more to say)
         Rows rows[kindCount];
         std::optional<LoadBackupTools::Source> source;
         std::optional<DB> held;

@@ -140,7 +140,7 @@ void ProgramExit::onExitBackupFinished(const BackupTools::ArchiveResult &result)
     }
     // The archive could not be written (a read-only folder, a full disk): the window
     // stays, the person is told where and why, and may still leave without it.
-    const QString reason = ErrorReasons::of(result.error);
+    const QString reason = result.reason.isEmpty() ? ErrorReasons::of(result.error) : result.reason;
     askToLeaveWithoutBackup(QStringLiteral("فایل پشتیبان در پوشه ") + BidiText::path(m_backupFolder)
                             + QStringLiteral(" ذخیره نشد. ")
                             + (reason.isEmpty() ? ErrorReasons::seeErrorList() : reason)

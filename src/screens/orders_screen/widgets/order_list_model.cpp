@@ -206,9 +206,10 @@ QVariant OrderListModel::amountData(double payable, int role) const
     case CardRoles::TrailingColor:
         return owedColor(payable);
     case CardRoles::Strip:
-        // The board's strip tells whether the order was confirmed: its own.
+        // The history's strip reads as its amount: owed, settled or overpaid. The board's
+        // strip tells whether the order was confirmed: its own.
         if (m_look == Look::historyTile)
-            return payable == 0 ? KitStyle::teal() : QColor(0xE5, 0x39, 0x35);
+            return owedColor(payable);
         break;
     }
     return {};
