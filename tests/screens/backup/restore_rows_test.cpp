@@ -615,7 +615,9 @@ TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
             out << YurnBoxes::getRawWare().get(id.toStdString())->quantity;
         return out;
     };
-    const QList<double> kept = {7, 18, 13, 6, 2};
+    // Tea's stored stock is kept, and order 2, put back, takes its tea from it: the stock
+    // agrees with the orders then stored.
+    const QList<double> kept = {7, 18, 12, 6, 2};
 
     {
         SCOPED_TRACE("previewed");

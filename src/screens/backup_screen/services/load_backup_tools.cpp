@@ -112,28 +112,26 @@ zip_int64_t dataEntryIndex(zip_t *zip)
     return -1;
 }
 
+// The comment of the archive's data entry; empty when it has none.
+QByteArrayView entryComment(zip_t *zip, zip_int64_t dataEntry)
+{
+    if (dataEntry < 0)
+        return {};
+    zip_uint32_t length = 0;
+    const char *comment = zip_file_get_comment(zip, zip_uint64_t(dataEntry), &length, ZIP_FL_ENC_RAW);
+    return comment ? QByteArrayView(comment, qsizetype(length)) : QByteArrayView();
+}
+
 // When the records of the archive's data entry were taken, as its comment tells.
 std::optional<qint64> entryTakenAt(zip_t *zip, zip_int64_t dataEntry)
 {
-    if (dataEntry < 0)
-        return std::nullopt;
-    zip_uint32_t length = 0;
-    const char *comment = zip_file_get_comment(zip, zip_uint64_t(dataEntry), &length, ZIP_FL_ENC_RAW);
-    if (!comment)
-        return std::nullopt;
-    return BackupTools::takenAtOf(QByteArrayView(comment, qsizetype(length)));
+    return BackupTools::takenAtOf(entryComment(zip, dataEntry));
 }
 
 // The mark the archive's data entry carries, as its comment tells.
 std::optional<StoreMarks::ArchiveMark> entryMark(zip_t *zip, zip_int64_t dataEntry)
 {
-    if (dataEntry < 0)
-        return std::nullopt;
-    zip_uint32_t length = 0;
-    const char *comment = zip_file_get_comment(zip, zip_uint64_t(dataEntry), &length, ZIP_FL_ENC_RAW);
-    if (!comment)
-        return std::nullopt;
-    return BackupTools::markOf(QByteArrayView(comment, qsizetype(length)));
+    return BackupTools::markOf(entryComment(zip, dataEntry));
 }
 
 struct PullFailure {};

@@ -41,32 +41,31 @@ void StockAgreement::leftOut(const Bill &r)
     m_leftOutBills.insert(r.billId, {movesOf(r), ChangeDates::of(r)});
 }
 
+template <class R>
+void StockAgreement::writingMoves(const yurn::Box<R> &box,
+                                  const std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> &entries,
+                                  QSet<QString> &held)
+{
+    for (const auto &[key, copy] : entries) {
+        held.insert(QString::fromStdString(key.toString()));
+        if (sameVersion(ChangeDates::stored(box, key), ChangeDates::of(*copy)))
+            continue;
+        add(m_storeCopies, movesOf(*copy), 1);
+        if (const std::shared_ptr<R> stored = box.get(key))
+            add(m_storeCopies, movesOf(*stored), -1);
+    }
+}
+
 void StockAgreement::writing(const yurn::Box<Order> &box,
                              const std::vector<std::pair<yurn::Key, std::shared_ptr<Order>>> &entries)
 {
-    for (const auto &[key, copy] : entries) {
-        m_archiveOrders.insert(copy->orderId);
-        if (sameVersion(ChangeDates::stored(box, key), ChangeDates::of(*copy)))
-            continue;
-        const std::shared_ptr<Order> stored = box.get(key);
-        add(m_storeCopies, movesOf(*copy), 1);
-        if (stored)
-            add(m_storeCopies, movesOf(*stored), -1);
-    }
+    writingMoves(box, entries, m_archiveOrders);
 }
 
 void StockAgreement::writing(const yurn::Box<Bill> &box,
                              const std::vector<std::pair<yurn::Key, std::shared_ptr<Bill>>> &entries)
 {
-    for (const auto &[key, copy] : entries) {
-        m_archiveBills.insert(copy->billId);
-        if (sameVersion(ChangeDates::stored(box, key), ChangeDates::of(*copy)))
-            continue;
-        const std::shared_ptr<Bill> stored = box.get(key);
-        add(m_storeCopies, movesOf(*copy), 1);
-        if (stored)
-            add(m_storeCopies, movesOf(*stored), -1);
-    }
+    writingMoves(box, entries, m_archiveBills);
 }
 
 void StockAgreement::writing(const yurn::Box<RawWare> &,
@@ -82,11 +81,7 @@ template <class R>
 void addBeyond(const yurn::Box<R> &box, const QHash<QString, StockAgreement::LeftOut> &left,
                const QSet<QString> &held, bool others, QHash<QString, double> &to)
 {
-    const auto add = [&to](const QHash<QString, double> &moves, double sign) {
-        for (auto it = moves.cbegin(); it != moves.cend(); ++it)
-            if (it.value() != 0)
-                to[it.key()] += sign * it.value();
-    };
+    const auto add = [&to](const QHash<QString, double> &moves, double sign) { StockAgreement::add(to, moves, sign); };
     for (auto it = left.cbegin(); it != left.cend(); ++it) {
         const QByteArray id = it.key().toUtf8();
         if (id.isEmpty() || id.size() > 255)

@@ -59,10 +59,15 @@ public:
         QHash<QString, double> moves;
         std::optional<qint64> date;
     };
+    // Adds `moves` times `sign` to `to`.
+    static void add(QHash<QString, double> &to, const QHash<QString, double> &moves, double sign);
 
 private:
     using Moves = QHash<QString, double>;
-    static void add(Moves &to, const Moves &moves, double sign);
+    // The stored records the entries replace: what they move beyond them; `held` names them.
+    template <class R>
+    void writingMoves(const yurn::Box<R> &box, const std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> &entries,
+                      QSet<QString> &held);
 
     bool m_whole;
     Moves m_storeCopies;   // what moves the wares that went with the stored orders and bills
