@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include "constants/utils.h"
 #include "screens/backup_screen/services/backup_tools.h"
+#include "screens/backup_screen/services/store_marks.h"
 #include "screens/orders_screen/order_screen.h"
 #include "screens/splash_screen/splash_screen.h"
 #include "screens/splash_screen/splash_tools.h"
@@ -404,14 +405,13 @@ TEST_F(BackupScreensTest, ReadingAChosenArchiveShowsWhatIsReadAndHowFar)
     QSignalSpy read(screen, &LoadBackupScreen::fileRead);
     LoadBackupScreen::setFilePicker([archive](QWidget *, auto answer) { answer(archive); });
     walk::click(walk::find(QStringLiteral("انتخاب فایل"), screen));
-
-    // As the archive is chosen, before any of it is read.
-    EXPECT_TRUE(screen->readProgressBar()->isVisible()) << "no sign of work";
-    EXPECT_EQ(screen->readProgressText()->text(), LoadBackupScreen::readingText(std::nullopt, 0, 0));
-    EXPECT_FALSE(screen->previewCard()->isVisible());
-
     ASSERT_TRUE(caught(read, 30000));
     ASSERT_EQ(read.at(0).at(0).toBool(), true);
+
+    // As the archive was chosen, before any of it was read: what was told then, however
+    // far the reading went before the click's events were all handled.
+    ASSERT_FALSE(seen.isEmpty()) << "no sign of work";
+    EXPECT_EQ(seen.first().text, LoadBackupScreen::readingText(std::nullopt, 0, 0));
     // The orders were named while they were read, with how far the reading was.
     const QString orders = QStringLiteral("خواندن ") + RestoreSelection::kindLabel(RestoreSelection::orders)
                            + QStringLiteral(" … ");
@@ -566,6 +566,11 @@ protected:
         StockedSave::saveOrder(o);
     }
     static double stockOf(const std::string &id) { return YurnBoxes::getRawWare().get(id)->quantity; }
+    // The store's marks of the archives written from it, which a copy of the store carries.
+    static QString marksPath()
+    {
+        return QString::fromStdString(StoreMarks::folder()) + QLatin1Char('/') + QLatin1String(StoreMarks::fileName);
+    }
     QStringList linesOf(const std::string &id)
     {
         QStringList out;
@@ -753,7 +758,9 @@ TEST_P(NewerStoredRestoreTest, ARestoreAsksBeforePuttingAnOlderCopyOverANewerOrd
 // bill of 10 sugar and a sale bill of 2 milk move the raw wares, and a cake's stock is
 // written with its date kept. The restore marks and counts the three with the records
 // changed since, asks, and each answer leaves the stock as it says: Escape and "keep" the
-// stock moved since (the rest restored under "keep"), "replace" the archive's. A ware whose
+// stock moved since (the rest restored under "keep"), "replace" the archive's copies, whose
+// stock then takes the moves of the bills stored since (a ware's stock agrees with the
+// bills stored, whatever the answer), and the cake's stock the archive's. A ware whose
 // stock did not move is not marked, and the bills stay stored whatever the answer.
 TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKeep)
 {
@@ -826,7 +833,7 @@ TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKee
         switch (GetParam()) {
         case NewerAnswer::escape: return {10, 1, 4, std::nullopt, 2};
         case NewerAnswer::keep: return {10, 1, 4, 7, 2};
-        case NewerAnswer::replace: return {0, 3, 4, 7, 5};
+        case NewerAnswer::replace: return {10, 1, 4, 7, 5};
         }
         return {};
     }();
@@ -845,7 +852,8 @@ TEST_P(NewerStoredRestoreTest, StockMovedSinceTheArchiveIsAskedAboutAndKeptByKee
 // (its files copied back): the milk those orders took differs in stock, and the archive's
 // is the newer: not marked, not asked about, and every answer that restores puts it back
 // with the orders. Tea, bought on a bill after the archive was written, is newer in the
-// store: marked, asked about, and kept by "keep". Salt, moved by nothing, is left alone.
+// store: marked, asked about, and kept by "keep"; "replace" puts the archive's copy back
+// with the bill's ten on it, as the bill stays. Salt, moved by nothing, is left alone.
 TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStock)
 {
     auto earlierCopy = [&] {
@@ -865,8 +873,10 @@ TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStoc
     const QString archive = backUpNow();
     ASSERT_FALSE(archive.isEmpty());
 
-    // The earlier copy of the store comes back; then tea is bought.
+    // The earlier copy of the store comes back (written before any archive, it holds no
+    // marks); then tea is bought.
     earlierCopy();
+    ASSERT_TRUE(QFile::remove(marksPath()));
     Bill b;
     b.billId = QStringLiteral("purchase-1");
     b.billNumber = 1;
@@ -890,7 +900,7 @@ TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStoc
     ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
     const bool restored = GetParam() != NewerAnswer::escape;
     EXPECT_EQ(stock("milk"), restored ? 8.0 : 10.0);
-    EXPECT_EQ(stock("tea"), GetParam() == NewerAnswer::replace ? 5.0 : 15.0);
+    EXPECT_EQ(stock("tea"), 15.0);
     EXPECT_EQ(stock("salt"), 4.0);
     EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
     EXPECT_EQ(YurnBoxes::getOrders().containsKey("o3"), restored);
@@ -902,8 +912,8 @@ TEST_P(NewerStoredRestoreTest, AnArchiveWrittenAfterTheStoresCopyHasTheNewerStoc
 // ahead stored it) is still the store as it was when the archive was written, and the
 // store's moves since are judged against that moment, not against the order's date: after
 // the archive an order is cancelled (its milk given back) and another takes three milks.
-// Both sides moved the milk: it is marked and asked about, "keep" keeps the store's stock,
-// with the later order stored.
+// Both sides moved the milk: it is marked and asked about; whatever the answer that
+// restores, the milk agrees with the orders then stored (order 2 back, order 3 kept).
 TEST_P(NewerStoredRestoreTest, AnOrderDatedAheadInTheArchiveLeavesTheStoresLaterMovesNewer)
 {
     QDateTime now(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
@@ -928,7 +938,7 @@ TEST_P(NewerStoredRestoreTest, AnOrderDatedAheadInTheArchiveLeavesTheStoresLater
 
     ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
     const bool restored = GetParam() != NewerAnswer::escape;
-    EXPECT_EQ(stockOf("milk"), GetParam() == NewerAnswer::replace ? 9.0 : 7.0);
+    EXPECT_EQ(stockOf("milk"), GetParam() == NewerAnswer::escape ? 7.0 : 6.0);
     EXPECT_EQ(stockOf("salt"), 3.0);
     EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
     EXPECT_TRUE(YurnBoxes::getOrders().containsKey("o3"));
@@ -947,6 +957,11 @@ struct ClockAhead {
     // while its records were changed and the archive was written. Without: an archive of
     // the records alone, one order in it from a device whose clock ran `aheadSecs` ahead.
     bool moment;
+    // How long after the real moment of the archive it is restored (the store's edits are
+    // five minutes after it).
+    qint64 restoredAfterSecs = 300;
+    // Whether the archive carries the store's mark (one of an earlier version does not).
+    bool marked = true;
 };
 
 std::string answerName(const testing::TestParamInfo<NewerAnswer> &info)
@@ -967,6 +982,8 @@ std::string answerName(const testing::TestParamInfo<NewerAnswer> &info)
 // 1's description are edited. A moment or change date later than the clock orders nothing:
 // the milk, the latte and order 1 are marked and asked about, "keep" keeps all three as
 // the store holds them, "replace" puts the archive's copies back, Escape restores nothing.
+// The milk agrees with the orders then stored (order 2 back, order 3 kept) under either;
+// an archive that does not say it holds every order leaves order 3 uncounted by "replace".
 class ClockAheadRestoreTest : public NewerStoredRestoreTest {
 protected:
     void restoreAfterTheClockRanAhead(const ClockAhead &c)
@@ -990,8 +1007,16 @@ protected:
         saveMover(QStringLiteral("o2"), 2, QStringLiteral("milk"), 1, now);
         ASSERT_EQ(stockOf("milk"), 9.0);
         QString archive;
-        if (c.moment) {
+        if (c.moment && c.marked) {
             archive = backUpNow();
+        } else if (c.moment) {
+            // As an earlier version wrote it: the moment, no mark.
+            auto records = std::make_shared<BackupSnapshot>(BackupTools::snapshot({}));
+            records->state.reset();
+            const QString folder = dir.filePath(QStringLiteral("archives"));
+            QDir().mkpath(folder);
+            archive = BackupTools(true, QStringLiteral("earlier"), false).writeArchive(records, folder).path.value_or(QString());
+            ASSERT_FALSE(LoadBackupTools::markOf(archive).has_value());
         } else {
             const QString folder = dir.filePath(QStringLiteral("archives"));
             QDir().mkpath(folder);
@@ -1016,6 +1041,7 @@ protected:
         YurnBoxes::getOrders().put("o1", described);
         keepDetails();
 
+        now = real.addSecs(c.restoredAfterSecs);
         auto *screen = previewOf(archive);
         ASSERT_NE(screen, nullptr);
         auto count = [](RestoreSelection::Kind kind) {
@@ -1033,7 +1059,8 @@ protected:
         ASSERT_TRUE(confirmAndAnswer(screen, 3, kinds));
         const bool restored = GetParam() != NewerAnswer::escape;
         const bool replaced = GetParam() == NewerAnswer::replace;
-        EXPECT_EQ(stockOf("milk"), replaced ? 9.0 : 7.0);
+        const bool whole = c.moment && c.marked;
+        EXPECT_EQ(stockOf("milk"), !restored ? 7.0 : replaced && !whole ? 9.0 : 6.0);
         EXPECT_EQ(stockOf("salt"), 4.0);
         EXPECT_EQ(YurnBoxes::getItem().get("latte")->sale, replaced ? 55000.0 : 60000.0);
         EXPECT_EQ(YurnBoxes::getOrders().get("o1")->description,
@@ -1059,6 +1086,139 @@ TEST_P(ClockAheadRestoreTest, AnArchiveWithoutAMomentHoldingAnOrderDatedAYearAhe
 {
     restoreAfterTheClockRanAhead({"no moment, one order a year ahead", 365LL * 24 * 3600, false});
 }
+
+// Restored once the clock has passed the archive's moment: the store's own marks tell what
+// it changed since, not the dates.
+TEST_P(ClockAheadRestoreTest, AnArchiveWrittenTenMinutesAheadRestoredTwentyMinutesLater)
+{
+    restoreAfterTheClockRanAhead({"ten minutes ahead, restored twenty minutes later", 600, true, 1200});
+}
+
+TEST_P(ClockAheadRestoreTest, AnArchiveWrittenAnHourAheadRestoredNinetyMinutesLater)
+{
+    restoreAfterTheClockRanAhead({"an hour ahead, restored ninety minutes later", 3600, true, 5400});
+}
+
+// An archive of an earlier version (its moment, no mark), the clock right: the dates tell.
+TEST_P(ClockAheadRestoreTest, AnArchiveWithoutAMarkIsJudgedByItsDates)
+{
+    restoreAfterTheClockRanAhead({"an earlier version's archive", 0, true, 300, false});
+}
+
+// How the clocks stood at a restore onto an older copy of the store.
+struct ClockBehind {
+    const char *name;
+    qint64 archiveAheadSecs; // the first computer's clock ran this far ahead as it wrote the archive
+    qint64 behindSecs;       // the restoring computer's clock this far behind the archive's moment
+};
+
+// A second (or recovered) computer holds a copy of the store as it was at an archive; the
+// first went on (a sale of a milk, the latte's price, order 1's description) and wrote
+// another archive, which is restored onto the copy, whose clock is behind that archive's
+// dates. The second computer edited the cake's price since its copy. Only the cake is
+// marked and asked about: Escape restores nothing, "keep" keeps the cake's price and
+// brings the rest of the archive (the sale with the milk it took), "replace" the cake too.
+class OlderStoreRestoreTest : public ClockAheadRestoreTest {
+protected:
+    static std::shared_ptr<Item> item(const QString &id, const QString &name, double sale, const QDateTime &when)
+    {
+        auto i = std::make_shared<Item>();
+        i->itemId = id;
+        i->itemName = name;
+        i->sale = sale;
+        i->modifiedDate = DateTimes::fromQDateTime(when);
+        return i;
+    }
+    void restoreOntoAnOlderCopy(const ClockBehind &c)
+    {
+        SCOPED_TRACE(c.name);
+        const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+        QDateTime now = real;
+        Clock::setSource([&now] { return now; });
+        putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, now);
+        putWare(QStringLiteral("salt"), QStringLiteral("نمک"), 4, now);
+        YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 55000, now));
+        YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 30000, now));
+        auto first = order(QStringLiteral("o1"), 1, {QStringLiteral("کیک")}, now);
+        first->description = QStringLiteral("کم شکر");
+        YurnBoxes::getOrders().put("o1", first);
+        ASSERT_FALSE(backUpNow().isEmpty());
+        // The copy the second computer holds: the records and the store's marks as they are.
+        const QByteArray marks = readFile(marksPath());
+        ASSERT_FALSE(marks.isEmpty());
+        const auto milk = YurnBoxes::getRawWare().get("milk");
+        const auto latte = YurnBoxes::getItem().get("latte");
+
+        // The first computer sells on, its clock `archiveAheadSecs` ahead, and writes an archive.
+        now = real.addSecs(600 + c.archiveAheadSecs);
+        saveMover(QStringLiteral("o2"), 2, QStringLiteral("milk"), 1, now);
+        YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 60000, now));
+        auto described = std::make_shared<Order>(*first);
+        described->description = QStringLiteral("با عسل");
+        described->modifiedDate = DateTimes::fromQDateTime(now);
+        YurnBoxes::getOrders().put("o1", described);
+        const QString archive = backUpNow();
+        ASSERT_FALSE(archive.isEmpty());
+
+        // The second computer: the copy, its clock behind the archive's moment; then the
+        // cake's price.
+        YurnBoxes::getRawWare().put("milk", milk);
+        YurnBoxes::getItem().put("latte", latte);
+        YurnBoxes::getOrders().put("o1", first);
+        YurnBoxes::getOrders().deleteKey("o2");
+        writeFile(marksPath(), marks);
+        now = now.addSecs(-c.behindSecs);
+        YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 35000, now));
+        keepDetails();
+
+        auto *screen = previewOf(archive);
+        ASSERT_NE(screen, nullptr);
+        const QString kinds = RestoreSelection::kindLabel(RestoreSelection::items) + QStringLiteral(": ") + utils::showCount(1);
+        EXPECT_EQ(screen->newerLabel()->text(), LoadBackupScreen::newerText(1, kinds));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::wares),
+                  (QMap<QString, bool>{{QStringLiteral("شیر"), false}, {QStringLiteral("نمک"), false}}));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::items),
+                  (QMap<QString, bool>{{QStringLiteral("لاته"), false}, {QStringLiteral("کیک"), true}}));
+        EXPECT_EQ(marksOf(screen, RestoreSelection::orders),
+                  (QMap<QString, bool>{{QStringLiteral("شماره سفارش ۱"), false}, {QStringLiteral("شماره سفارش ۲"), false}}));
+
+        ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
+        const bool restored = GetParam() != NewerAnswer::escape;
+        // The milk agrees with the sales stored: ten less the one of order 2 once it is back.
+        EXPECT_EQ(stockOf("milk"), restored ? 9.0 : 10.0);
+        EXPECT_EQ(YurnBoxes::getOrders().containsKey("o2"), restored);
+        EXPECT_EQ(stockOf("salt"), 4.0);
+        EXPECT_EQ(YurnBoxes::getItem().get("latte")->sale, restored ? 60000.0 : 55000.0);
+        EXPECT_EQ(YurnBoxes::getOrders().get("o1")->description,
+                  restored ? QStringLiteral("با عسل") : QStringLiteral("کم شکر"));
+        EXPECT_EQ(YurnBoxes::getItem().get("cake")->sale, GetParam() == NewerAnswer::replace ? 30000.0 : 35000.0);
+        if (restored)
+            EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
+    }
+};
+
+TEST_P(OlderStoreRestoreTest, TheRestoringClockADayBehind)
+{
+    restoreOntoAnOlderCopy({"a day behind", 0, 24 * 3600});
+}
+
+TEST_P(OlderStoreRestoreTest, TheRestoringClockThirtyDaysBehind)
+{
+    restoreOntoAnOlderCopy({"thirty days behind", 0, 30LL * 24 * 3600});
+}
+
+TEST_P(OlderStoreRestoreTest, TheRestoringClockAYearBehind)
+{
+    restoreOntoAnOlderCopy({"a year behind", 0, 365LL * 24 * 3600});
+}
+
+TEST_P(OlderStoreRestoreTest, WithinTheTenMinutesOfAnArchiveWrittenTenMinutesFast)
+{
+    restoreOntoAnOlderCopy({"within the ten minutes of an archive written ten minutes fast", 600, 300});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OlderStoreRestoreTest,
+                         testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace), answerName);
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClockAheadRestoreTest,
                          testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace), answerName);

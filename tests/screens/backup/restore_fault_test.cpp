@@ -11,6 +11,7 @@
 #include "screens/present_orders/present_order_screen.h"
 #include <QPushButton>
 #include <QLabel>
+#include "screens/backup_screen/services/store_marks.h"
 #include "streamed_restore_fixture.h"
 
 using namespace streamed_restore;
@@ -129,4 +130,38 @@ TEST_F(StreamedRestoreFaultTest, BoardAndHistoryListEveryStoredOrderAfterACutRes
     nav.reset();
     testing_store::drainEvents();
     expectEveryOrderListed("after the whole restore");
+}
+
+// The store cannot record an archive's mark (the disk is full as its file is written): the
+// archive is written all the same, without a mark, says so, and leaves no part of the
+// marks' file behind; its restore goes by the dates. With room again, the next archive
+// carries one.
+TEST_F(StreamedRestoreFaultTest, AnArchiveWhoseMarkCannotBeRecordedIsWrittenWithoutOne)
+{
+    fillStore(QStringLiteral("backed-up"));
+    const std::string marks = StoreMarks::folder() + "/" + StoreMarks::fileName;
+    for (const bool atRename : {false, true}) {
+        SCOPED_TRACE(atRename ? "the rename" : "the write");
+        const auto full = [&marks](const std::string &p) {
+            if (p.rfind(marks, 0) == 0)
+                throw yurn::FileError("write failed: " + p + ": No space left on device", ENOSPC);
+        };
+        (atRename ? env->beforeRename : env->beforeWrite) = full;
+        const QString folder = path(QStringLiteral("unmarked"));
+        QDir().mkpath(folder);
+        const auto written = BackupTools(true, QStringLiteral("unmarked"), false)
+                                 .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
+        env->beforeRename = nullptr;
+        env->beforeWrite = nullptr;
+        ASSERT_TRUE(written.path.has_value()) << written.error.toStdString();
+        EXPECT_TRUE(written.markError.contains(QStringLiteral("No space left"))) << written.markError.toStdString();
+        EXPECT_TRUE(LoadBackupTools::takenAtOf(*written.path).has_value());
+        EXPECT_FALSE(LoadBackupTools::markOf(*written.path).has_value());
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marks)));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marks) + QStringLiteral(".writing")));
+    }
+    const QString archive = backup(QStringLiteral("marked"));
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(LoadBackupTools::markOf(archive).has_value());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marks)));
 }

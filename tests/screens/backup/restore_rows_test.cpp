@@ -18,6 +18,8 @@
 #include "screens/backup_screen/load_backup_screen.h"
 #include "screens/backup_screen/services/load_backup_tools.h"
 #include "screens/backup_screen/services/restore_selection.h"
+#include "screens/backup_screen/services/backup_tools.h"
+#include "screens/backup_screen/services/store_marks.h"
 #include "services/yurn_boxes.h"
 
 using namespace backup_test;
@@ -613,7 +615,9 @@ TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
             out << YurnBoxes::getRawWare().get(id.toStdString())->quantity;
         return out;
     };
-    const QList<double> kept = {7, 18, 13, 6, 2};
+    // Tea's stored stock is kept, and order 2, put back, takes its tea from it: the stock
+    // agrees with the orders then stored.
+    const QList<double> kept = {7, 18, 12, 6, 2};
 
     {
         SCOPED_TRACE("previewed");
@@ -642,5 +646,71 @@ TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
         EXPECT_EQ(report.keptNewer, 2);
         EXPECT_EQ(stocks(), kept);
         EXPECT_TRUE(YurnBoxes::getOrders().containsKey("o2"));
+    }
+}
+
+// The mark an archive carries in its data entry's comment reads back as written; any other
+// text (damaged, hand-made, too long) tells no mark and leaves the moment as it reads.
+TEST(ArchiveMarkText, AMarkReadsBackAndAnyOtherTextTellsNone)
+{
+    const QString a = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString b = QStringLiteral("fedcba9876543210fedcba9876543210");
+    const StoreMarks::ArchiveMark mark{a, b, {b, a}, true};
+    const QByteArray comment = BackupTools::takenAtComment(1748763000000, StoreMarks::text(mark));
+    EXPECT_EQ(BackupTools::markOf(comment), mark);
+    EXPECT_EQ(BackupTools::takenAtOf(comment), 1748763000000);
+    const StoreMarks::ArchiveMark first{a, b, {}};
+    EXPECT_EQ(BackupTools::markOf(BackupTools::takenAtComment(5, StoreMarks::text(first))), first);
+    EXPECT_EQ(BackupTools::markOf(BackupTools::takenAtComment(5)), std::nullopt);
+    EXPECT_EQ(BackupTools::takenAtOf(BackupTools::takenAtComment(5)), 5);
+
+    QStringList many;
+    for (int i = 0; i < 65; ++i)
+        many << a;
+    const struct {
+        const char *name;
+        QByteArray mark;
+    } refused[] = {
+        {"no store", "archive=" + b.toLatin1() + " before= whole=1"},
+        {"no whole", "store=" + a.toLatin1() + " archive=" + b.toLatin1() + " before="},
+        {"a short store", "store=0123 archive=" + b.toLatin1() + " before= whole=0"},
+        {"capitals", "store=" + a.toUpper().toLatin1() + " archive=" + b.toLatin1() + " before= whole=0"},
+        {"a damaged mark before",
+         "store=" + a.toLatin1() + " archive=" + b.toLatin1() + " before=" + a.toLatin1() + ",x whole=0"},
+        {"a field more", "store=" + a.toLatin1() + " archive=" + b.toLatin1() + " before= whole=1 more=1"},
+        {"65 marks before",
+         "store=" + a.toLatin1() + " archive=" + b.toLatin1() + " before=" + many.join(u',').toLatin1() + " whole=0"},
+        {"nothing", ""},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.name);
+        const QByteArray text = BackupTools::takenAtComment(7) + " " + r.mark;
+        EXPECT_EQ(BackupTools::markOf(text), std::nullopt);
+        EXPECT_EQ(BackupTools::takenAtOf(text), 7);
+    }
+}
+
+// How a restore relates an archive's mark to the store's marks.
+TEST(ArchiveMarkLineage, TheStoresMarksTellWhoWentOnFromWhom)
+{
+    const auto m = [](char c) { return QString(32, QLatin1Char(c)); };
+    const StoreMarks::Ledger store{m('1'), {m('a'), m('b')}, {}};
+    using K = StoreMarks::Lineage::Kind;
+    const struct {
+        const char *name;
+        std::optional<StoreMarks::ArchiveMark> mark;
+        std::optional<StoreMarks::Ledger> ledger;
+        K kind;
+    } cases[] = {
+        {"the store wrote it", StoreMarks::ArchiveMark{m('1'), m('a'), {}}, store, K::storeWroteIt},
+        {"written after the store's newest", StoreMarks::ArchiveMark{m('1'), m('c'), {m('a'), m('b')}}, store, K::storeIsOlder},
+        {"apart", StoreMarks::ArchiveMark{m('1'), m('c'), {m('a')}}, store, K::apart},
+        {"another store", StoreMarks::ArchiveMark{m('2'), m('a'), {}}, store, K::byDates},
+        {"no mark", std::nullopt, store, K::byDates},
+        {"a store without marks", StoreMarks::ArchiveMark{m('1'), m('a'), {}}, std::nullopt, K::byDates},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StoreMarks::Lineage(c.mark, c.ledger).kind(), c.kind);
     }
 }

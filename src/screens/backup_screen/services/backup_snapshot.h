@@ -9,6 +9,7 @@
 
 #include "box/held_values.h"
 #include "models/server_models/db.h"
+#include "screens/backup_screen/services/store_marks.h"
 
 // One record of a backup as its box held it: the decoded record, or, for a record the
 // box still holds in its stored bytes, where they lie in the box file with what keeps
@@ -59,6 +60,11 @@ struct BackupSnapshot {
     // program's clock: every change stored after it is missing from the backup. None for
     // the records of a container, whose moment is not known.
     std::optional<qint64> takenAt;
+    // The state of the store's dated records at that moment and the store's folder, for
+    // the mark an archive of these records carries (StoreMarks); none for a container's.
+    std::shared_ptr<const StoreMarks::State> state;
+    std::string marksFolder;
+    bool whole = false; // every order, bill and raw ware is in it (no filter left one out)
 
     // The records of a container (absent lists give none); customers lose their credential.
     static BackupSnapshot of(const DB &db);

@@ -263,6 +263,15 @@ BackupSnapshot BackupTools::snapshot(const BackupFilterOptions &o)
     // Taken before the first box is read: a change stored while the boxes are read counts
     // as after the backup.
     db.takenAt = DateTimes::micros(DateTimes::now()) / 1000;
+    // What the store's records are at this moment, for the archive's mark.
+    try {
+        db.marksFolder = StoreMarks::folder();
+        db.state = StoreMarks::readState();
+        db.whole = o.includeOrders && o.includeBills && o.includeWares && !(o.useDateFilter && o.fromDate)
+                   && !(o.useCategoryFilter && !o.wareCategories.isEmpty());
+    } catch (const std::exception &) {
+        db.state.reset(); // an archive without a mark: its restore goes by the dates
+    }
     if (o.includeOrders)
         db.orders = allRecords(YurnBoxes::getOrders());
     if (o.includeBills)
@@ -310,13 +319,26 @@ void BackupFilterOptions::toggleSelectAll(bool value)
     includeCustomers = includeNotes = includeExpenses = value;
 }
 
-QByteArray BackupTools::takenAtComment(qint64 ms) { return kTakenAtPrefix.toByteArray() + QByteArray::number(ms); }
+QByteArray BackupTools::takenAtComment(qint64 ms, const QByteArray &mark)
+{
+    return kTakenAtPrefix.toByteArray() + QByteArray::number(ms) + (mark.isEmpty() ? QByteArray() : " " + mark);
+}
+
+std::optional<StoreMarks::ArchiveMark> BackupTools::markOf(QByteArrayView comment)
+{
+    if (!takenAtOf(comment))
+        return std::nullopt;
+    const qsizetype space = comment.indexOf(' ', kTakenAtPrefix.size());
+    return space < 0 ? std::nullopt : StoreMarks::fromText(comment.sliced(space + 1));
+}
 
 std::optional<qint64> BackupTools::takenAtOf(QByteArrayView comment)
 {
     if (!comment.startsWith(kTakenAtPrefix))
         return std::nullopt;
-    const QByteArrayView digits = comment.sliced(kTakenAtPrefix.size());
+    QByteArrayView digits = comment.sliced(kTakenAtPrefix.size());
+    if (const qsizetype space = digits.indexOf(' '); space >= 0)
+        digits = digits.first(space);
     bool ok = false;
     const qint64 ms = digits.toLongLong(&ok);
     if (!ok || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -406,6 +428,8 @@ std::optional<QString> BackupTools::report(const ArchiveResult &result, QObject 
         ErrorHandler::errorManger(context, result.error, options);
         return std::nullopt;
     }
+    if (!result.markError.isEmpty())
+        ErrorHandler::errorManger(context, result.markError, {.title = markErrorTitle});
     UserMessages::showSnack(context, kSuccess, SnackType::success);
     return result.path;
 }
@@ -434,8 +458,22 @@ BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const Backu
     // Data only: the entry's text is all the work, so its records measure the progress.
     const bool textProgress = m_quickBackup && progress;
     DataSource *source = nullptr;
-    const std::optional<qint64> takenAt = records ? records->takenAt : std::nullopt;
     QString told; // the record the text could not be written for, as the person is told
+    // The store records the archive's mark before the archive is written; a store that
+    // cannot record it gets an archive without one (its restore then goes by the dates).
+    QByteArray mark;
+    QString markError;
+    if (records && records->state && records->takenAt) {
+        try {
+            StoreMarks::ArchiveMark recorded = StoreMarks::record(*records->state, records->marksFolder);
+            recorded.whole = records->whole;
+            mark = StoreMarks::text(recorded);
+        } catch (const std::exception &e) {
+            markError = QString::fromUtf8(e.what());
+        }
+    }
+    const std::optional<QByteArray> comment =
+        records && records->takenAt ? std::optional<QByteArray>(takenAtComment(*records->takenAt, mark)) : std::nullopt;
     ArchiveResult result = writeArchive(folder, textProgress ? Progress() : progress, [&](zip_t *zip) -> zip_source_t * {
         source = new DataSource(std::move(records), textProgress ? progress : Progress());
         zip_source_t *data = zip_source_function(zip, &DataSource::call, source);
@@ -450,15 +488,16 @@ BackupTools::ArchiveResult BackupTools::writeArchive(std::shared_ptr<const Backu
             return std::string();
         told = source->textTold();
         return source->textError();
-    }, takenAt);
+    }, comment);
     result.reason = told;
+    result.markError = markError;
     return result;
 }
 
 BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, const Progress &progress,
                                                      const std::function<zip_source_t *(zip_t *)> &makeData,
                                                      const std::function<std::string()> &textError,
-                                                     std::optional<qint64> takenAt) const
+                                                     const std::optional<QByteArray> &comment) const
 {
     ArchiveResult result;
     const QString path = folder + QLatin1Char('/') + zipFileName();
@@ -496,9 +535,8 @@ BackupTools::ArchiveResult BackupTools::writeArchive(const QString &folder, cons
             zip_source_free(data);
             throw ZipError(std::string("could not add the data entry: ") + zip_strerror(zip));
         }
-        if (takenAt) {
-            const QByteArray comment = takenAtComment(*takenAt);
-            if (zip_file_set_comment(zip, zip_uint64_t(dataIndex), comment.constData(), zip_uint16_t(comment.size()), 0) < 0)
+        if (comment) {
+            if (zip_file_set_comment(zip, zip_uint64_t(dataIndex), comment->constData(), zip_uint16_t(comment->size()), 0) < 0)
                 throw ZipError(std::string("could not mark when the records were taken: ") + zip_strerror(zip));
         }
         // The fastest deflate level: the data text is large and repetitive, so it still

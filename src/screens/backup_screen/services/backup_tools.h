@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "screens/backup_screen/services/backup_snapshot.h"
+#include "screens/backup_screen/services/store_marks.h"
 
 class DB;
 class QObject;
@@ -146,6 +147,7 @@ public:
         QString error;
         bool textFailed = false; // a record had no JSON text (not an archive failure)
         QString reason;          // for the person: the record that had none, when known
+        QString markError;       // the store could not record the archive's mark: it has none
     };
     using Progress = std::function<void(qint64 done, qint64 total)>;
     ArchiveResult writeArchive(const QByteArray &json, const QString &folder, const Progress &progress = {}) const;
@@ -158,9 +160,14 @@ public:
     // an archive of a snapshot says so in its data entry's comment, this text. A restore
     // judges the store's changes since the archive by it. Archives of a ready text, and
     // those written before the comment was, tell none.
-    static QByteArray takenAtComment(qint64 ms);
+    // It goes on with the archive's mark, where the store recorded one (StoreMarks).
+    static QByteArray takenAtComment(qint64 ms, const QByteArray &mark = {});
     // The moment such a comment tells; none for any other comment.
     static std::optional<qint64> takenAtOf(QByteArrayView comment);
+    // The archive's mark such a comment carries; none for any other comment.
+    static std::optional<StoreMarks::ArchiveMark> markOf(QByteArrayView comment);
+    // The title under which a mark the store could not record goes to the error list.
+    static inline const QString markErrorTitle = QStringLiteral("نشان پشتیبان در داده‌ها ثبت نشد");
 
     // Takes the program's items and customers folders for a full backup when none were
     // set.
@@ -173,7 +180,8 @@ public:
 private:
     ArchiveResult writeArchive(const QString &folder, const Progress &progress,
                                const std::function<zip_source *(zip *)> &makeData,
-                               const std::function<std::string()> &textError, std::optional<qint64> takenAt) const;
+                               const std::function<std::string()> &textError,
+                               const std::optional<QByteArray> &comment) const;
 
     bool m_quickBackup;
     std::optional<QString> m_backupFileName;

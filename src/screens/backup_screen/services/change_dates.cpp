@@ -209,6 +209,11 @@ void StockMoves::readStore()
     m_movedInStore.clear();
     m_backupNewer.clear();
     m_storeUnread = false;
+    try {
+        m_lineage = StoreMarks::Lineage(m_mark, m_mark ? StoreMarks::read() : std::nullopt);
+    } catch (const std::exception &) {
+        m_lineage = StoreMarks::Lineage(); // the store's marks cannot be read: the dates tell
+    }
     // Decoded only when changed after the backup: the few records since.
     const std::optional<qint64> backupMoment = moment();
     auto since = [&backupMoment](std::optional<qint64> date) { return date && (!backupMoment || *date > *backupMoment); };

@@ -17,6 +17,7 @@
 #include "models/raw_ware.h"
 #include "models/user.h"
 #include "models/server_models/db.h"
+#include "screens/backup_screen/services/store_marks.h"
 
 // When a record was last changed, for a restore's comparison of a backup's copy with the
 // stored one. Raw wares, items, customers, bills and orders carry a change date
@@ -96,6 +97,8 @@ public:
     // When the backup's records were taken (none when the backup does not tell); set
     // before the store is read.
     void setTakenAt(std::optional<qint64> takenAt) { m_takenAt = takenAt; }
+    // The mark the backup carries (none: it carries none); set before the store is read.
+    void setMark(std::optional<StoreMarks::ArchiveMark> mark) { m_mark = std::move(mark); }
 
     // The backup's side, noted record by record as the backup is read.
     void note(const Order &r);
@@ -117,6 +120,12 @@ public:
     // The store's side, read now: before a restore writes anything.
     void readStore();
 
+    // How the store and the backup's mark are related, as readStore found them: where the
+    // marks tell, they decide what changed in the store since, not the dates (StoreMarks).
+    const StoreMarks::Lineage &lineage() const { return m_lineage; }
+    // Whether the backup holds every order, bill and raw ware of its store (its mark says so).
+    bool whole() const { return m_mark && m_mark->whole; }
+
     // Whether a raw ware whose stored stock differs from the backup's copy counts as moved
     // in the store since the backup was written (above).
     bool movedInStore(const QString &wareId) const;
@@ -136,6 +145,8 @@ private:
 
     qint64 m_now;
     std::optional<qint64> m_takenAt;
+    std::optional<StoreMarks::ArchiveMark> m_mark;
+    StoreMarks::Lineage m_lineage;
     std::optional<qint64> m_backupLatest; // the latest change not ahead of m_now
     QHash<QString, Move> m_backupMoves;
     QSet<QString> m_movedInStore; // wares of the stored orders and bills changed after moment()
@@ -170,9 +181,27 @@ bool stockMovedInStore(const R &, const StockMoves *)
     return true;
 }
 
+// The letter a record's kind goes by in the store's marks (StoreMarks::keyOf); none for
+// the records without change dates.
+inline char markKind(const RawWare &) { return 'w'; }
+inline char markKind(const Item &) { return 'i'; }
+inline char markKind(const User &) { return 'c'; }
+inline char markKind(const Bill &) { return 'b'; }
+inline char markKind(const Order &) { return 'o'; }
+inline char markKind(const Note &) { return 0; }
+inline char markKind(const Payment &) { return 0; }
+
 template <class R>
 bool changedSince(const yurn::Box<R> &box, const yurn::Key &key, const R &copy, const StockMoves *moves = nullptr)
 {
+    if (moves && markKind(copy)) {
+        // Where the marks tell, they decide.
+        const std::optional<bool> byMarks = moves->lineage().changedSince(
+            markKind(copy), QString::fromStdString(key.toString()), stored(box, key), storedStock(box, key), of(copy),
+            stockOf(copy));
+        if (byMarks)
+            return *byMarks && box.containsKey(key);
+    }
     const std::optional<qint64> date = of(copy);
     if (date && storedIsNewer(stored(box, key), date))
         return true;

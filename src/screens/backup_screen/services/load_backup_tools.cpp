@@ -27,6 +27,7 @@
 #include "screens/backup_screen/services/backup_tools.h"
 #include "screens/backup_screen/services/change_dates.h"
 #include "screens/backup_screen/services/restore_bounds.h"
+#include "screens/backup_screen/services/stock_agreement.h"
 #include "providers/ware_provider.h"
 #include "services/address.h"
 #include "services/freed_pages.h"
@@ -113,16 +114,26 @@ zip_int64_t dataEntryIndex(zip_t *zip)
     return -1;
 }
 
+// The comment of the archive's data entry; empty when it has none.
+QByteArrayView entryComment(zip_t *zip, zip_int64_t dataEntry)
+{
+    if (dataEntry < 0)
+        return {};
+    zip_uint32_t length = 0;
+    const char *comment = zip_file_get_comment(zip, zip_uint64_t(dataEntry), &length, ZIP_FL_ENC_RAW);
+    return comment ? QByteArrayView(comment, qsizetype(length)) : QByteArrayView();
+}
+
 // When the records of the archive's data entry were taken, as its comment tells.
 std::optional<qint64> entryTakenAt(zip_t *zip, zip_int64_t dataEntry)
 {
-    if (dataEntry < 0)
-        return std::nullopt;
-    zip_uint32_t length = 0;
-    const char *comment = zip_file_get_comment(zip, zip_uint64_t(dataEntry), &length, ZIP_FL_ENC_RAW);
-    if (!comment)
-        return std::nullopt;
-    return BackupTools::takenAtOf(QByteArrayView(comment, qsizetype(length)));
+    return BackupTools::takenAtOf(entryComment(zip, dataEntry));
+}
+
+// The mark the archive's data entry carries, as its comment tells.
+std::optional<StoreMarks::ArchiveMark> entryMark(zip_t *zip, zip_int64_t dataEntry)
+{
+    return BackupTools::markOf(entryComment(zip, dataEntry));
 }
 
 struct PullFailure {};
@@ -147,6 +158,7 @@ public:
             if (found < 0)
                 return false;
             m_takenAt = entryTakenAt(m_zip.get(), found);
+            m_mark = entryMark(m_zip.get(), found);
             zip_stat_t stat;
             zip_stat_init(&stat);
             if (zip_stat_index(m_zip.get(), zip_uint64_t(found), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
@@ -186,9 +198,12 @@ public:
     // When the archive's records were taken; none for a plain text or an archive that
     // does not tell.
     std::optional<qint64> takenAt() const { return m_takenAt; }
+    // The mark the archive carries; none for a plain text or an archive without one.
+    const std::optional<StoreMarks::ArchiveMark> &mark() const { return m_mark; }
 
 private:
     std::optional<qint64> m_takenAt;
+    std::optional<StoreMarks::ArchiveMark> m_mark;
     ZipHandle m_zip;
     ZipFileHandle m_entry;
     QFile m_file;
@@ -286,17 +301,21 @@ private:
 // theirs (a later change date, or stock moved since), counting them as kept; read just
 // before the write, on the thread that writes. A raw ware's differing stock counts as
 // moved since as `moves` tells (the store's side read before the restore wrote anything).
+// What it leaves out, `agreement` hears of.
 template <class R>
 void dropOlder(const yurn::Box<R> &box, std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> &entries,
                LoadBackupTools::NewerStored newer, LoadBackupTools::RestoreReport &report,
-               const ChangeDates::StockMoves *moves)
+               const ChangeDates::StockMoves *moves, StockAgreement *agreement)
 {
     if (newer != LoadBackupTools::NewerStored::keep)
         return;
-    const auto older = [&](const std::pair<yurn::Key, std::shared_ptr<R>> &e) {
-        return ChangeDates::changedSince(box, e.first, *e.second, moves);
+    const auto written = [&](const std::pair<yurn::Key, std::shared_ptr<R>> &e) {
+        return !ChangeDates::changedSince(box, e.first, *e.second, moves);
     };
-    const auto end = std::remove_if(entries.begin(), entries.end(), older);
+    const auto end = std::stable_partition(entries.begin(), entries.end(), written);
+    if (agreement)
+        for (auto it = end; it != entries.end(); ++it)
+            agreement->leftOut(*it->second);
     report.keptNewer += int(entries.end() - end);
     entries.erase(end, entries.end());
 }
@@ -318,7 +337,7 @@ bool withinBounds(const R &r, LoadBackupTools::RestoreReport &report)
 
 template <class R>
 void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::RestoreReport &report, RestoreIntent &intent,
-              LoadBackupTools::NewerStored newer, const ChangeDates::StockMoves *moves)
+              LoadBackupTools::NewerStored newer, const ChangeDates::StockMoves *moves, StockAgreement &agreement)
 {
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> entries;
     entries.reserve(records.size());
@@ -332,9 +351,10 @@ void putBatch(yurn::Box<R> box, const QList<R> &records, LoadBackupTools::Restor
             continue;
         entries.emplace_back(yurn::Key(id.toStdString()), std::make_shared<R>(r));
     }
-    dropOlder(box, entries, newer, report, moves);
+    dropOlder(box, entries, newer, report, moves, &agreement);
     if (entries.empty())
         return;
+    agreement.writing(box, entries);
     intent.before();
     try {
         box.putAllKeepEncodedInBatches(entries);
@@ -598,6 +618,15 @@ std::optional<qint64> LoadBackupTools::takenAtOf(const QString &path)
     return zip ? entryTakenAt(zip.get(), dataEntryIndex(zip.get())) : std::nullopt;
 }
 
+std::optional<StoreMarks::ArchiveMark> LoadBackupTools::markOf(const QString &path)
+{
+    if (path.isEmpty() || !isArchiveFile(path))
+        return std::nullopt;
+    QString detail;
+    const ZipHandle zip = openArchive(path, detail);
+    return zip ? entryMark(zip.get(), dataEntryIndex(zip.get())) : std::nullopt;
+}
+
 LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const BackupJsonReader::BatchSink &visit,
                                                   const Limits &limits, const Progress &progress)
 {
@@ -621,6 +650,7 @@ LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const Bac
             // What the records tell of the stock's moves is noted before the visitor takes them.
             auto moves = std::make_shared<ChangeDates::StockMoves>();
             moves->setTakenAt(text.takenAt());
+            moves->setMark(text.mark());
             const BackupJsonReader::BatchSink noting = [&](BackupJsonReader::Batch &b) {
                 noteAll(*moves, b);
                 visit(b);
@@ -800,19 +830,24 @@ void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QS
     ChangeDates::StockMoves moves;
     if (newer == NewerStored::keep) {
         moves.setTakenAt(takenAtOf(archive));
+        moves.setMark(markOf(archive));
         moves.note(db);
         moves.readStore();
     }
-    putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer, &moves);
-    putBatch(YurnBoxes::getItem(), db.items, report, intent, newer, &moves);
+    // The stock agrees with the orders and bills stored after it (StockAgreement).
+    const std::optional<StoreMarks::ArchiveMark> mark = markOf(archive);
+    StockAgreement agreement(mark && mark->whole);
+    putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer, &moves, agreement);
+    putBatch(YurnBoxes::getItem(), db.items, report, intent, newer, &moves, agreement);
     if (db.customers)
-        putBatch(YurnBoxes::getCustomers(), *db.customers, report, intent, newer, &moves);
-    putBatch(YurnBoxes::getBills(), db.bills, report, intent, newer, &moves);
-    putBatch(YurnBoxes::getOrders(), db.orders, report, intent, newer, &moves);
+        putBatch(YurnBoxes::getCustomers(), *db.customers, report, intent, newer, &moves, agreement);
+    putBatch(YurnBoxes::getBills(), db.bills, report, intent, newer, &moves, agreement);
+    putBatch(YurnBoxes::getOrders(), db.orders, report, intent, newer, &moves, agreement);
     if (db.notes)
-        putBatch(YurnBoxes::getNotes(), *db.notes, report, intent, newer, &moves);
+        putBatch(YurnBoxes::getNotes(), *db.notes, report, intent, newer, &moves, agreement);
     if (db.expenses)
-        putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent, newer, &moves);
+        putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent, newer, &moves, agreement);
+    agreement.finish();
     intent.finish();
     report.ok = true;
 }
@@ -851,9 +886,16 @@ template <class R>
 class BoxBatch {
 public:
     BoxBatch(yurn::Box<R> box, PageRelease &released, RestoreIntent &intent, LoadBackupTools::NewerStored newer,
-             const std::optional<ChangeDates::StockMoves> &moves)
-        : m_box(box), m_released(released), m_intent(intent), m_newer(newer), m_moves(moves)
+             const std::optional<ChangeDates::StockMoves> &moves, std::optional<StockAgreement> &agreement)
+        : m_box(box), m_released(released), m_intent(intent), m_newer(newer), m_moves(moves), m_agreement(agreement)
     {
+    }
+
+    // A record of the archive that is not written (not chosen).
+    void leftOut(const R &r)
+    {
+        if (m_agreement)
+            m_agreement->leftOut(r);
     }
 
     void add(R &&r, qint64 bytes, LoadBackupTools::RestoreReport &report)
@@ -876,13 +918,15 @@ public:
         if (m_entries.empty())
             return;
         const std::size_t taken = m_entries.size();
-        dropOlder(m_box, m_entries, m_newer, report, m_moves ? &*m_moves : nullptr);
+        dropOlder(m_box, m_entries, m_newer, report, m_moves ? &*m_moves : nullptr, m_agreement ? &*m_agreement : nullptr);
         if (m_entries.empty()) {
             m_released.after(taken);
             m_bytes = 0;
             return;
         }
         try {
+            if (m_agreement)
+                m_agreement->writing(m_box, m_entries);
             m_intent.before();
             // Within the engine's bound for one batch too (records far larger than
             // their share of the text go in more batches).
@@ -910,6 +954,7 @@ private:
     RestoreIntent &m_intent;
     LoadBackupTools::NewerStored m_newer;
     const std::optional<ChangeDates::StockMoves> &m_moves;
+    std::optional<StockAgreement> &m_agreement;
     std::vector<std::pair<yurn::Key, std::shared_ptr<R>>> m_entries;
     qint64 m_bytes = 0;
 };
@@ -938,9 +983,12 @@ void addChosen(BoxBatch<R> &to, BackupJsonReader::Batch &b, QList<R> &records, c
 {
     // Each record's share of the batch's text.
     const qint64 bytes = records.isEmpty() ? 0 : b.bytes / records.size();
-    for (R &r : records)
+    for (R &r : records) {
         if (choose(b.section, LoadBackupTools::idOf(r)))
             to.add(std::move(r), bytes, report);
+        else
+            to.leftOut(r);
+    }
     records.clear();
 }
 
@@ -952,13 +1000,14 @@ struct LoadBackupTools::SourceMerge::Boxes {
     RestoreIntent intent;
     NewerStored newer;
     std::optional<ChangeDates::StockMoves> moves; // none: every differing stock counts as moved since
-    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent, newer, moves};
-    BoxBatch<Item> items{YurnBoxes::getItem(), released, intent, newer, moves};
-    BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent, newer, moves};
-    BoxBatch<Bill> bills{YurnBoxes::getBills(), released, intent, newer, moves};
-    BoxBatch<Order> orders{YurnBoxes::getOrders(), released, intent, newer, moves};
-    BoxBatch<Note> notes{YurnBoxes::getNotes(), released, intent, newer, moves};
-    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released, intent, newer, moves};
+    std::optional<StockAgreement> agreement{std::in_place, false};
+    BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent, newer, moves, agreement};
+    BoxBatch<Item> items{YurnBoxes::getItem(), released, intent, newer, moves, agreement};
+    BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent, newer, moves, agreement};
+    BoxBatch<Bill> bills{YurnBoxes::getBills(), released, intent, newer, moves, agreement};
+    BoxBatch<Order> orders{YurnBoxes::getOrders(), released, intent, newer, moves, agreement};
+    BoxBatch<Note> notes{YurnBoxes::getNotes(), released, intent, newer, moves, agreement};
+    BoxBatch<Payment> expenses{YurnBoxes::getExpenses(), released, intent, newer, moves, agreement};
 };
 
 LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &itemsImageFolder,
@@ -973,6 +1022,7 @@ LoadBackupTools::SourceMerge::~SourceMerge() = default;
 
 void LoadBackupTools::SourceMerge::judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves)
 {
+    m_boxes->agreement.emplace(moves && moves->whole());
     if (!moves || m_boxes->newer != NewerStored::keep)
         return;
     m_boxes->moves = *moves;
@@ -1041,6 +1091,12 @@ void LoadBackupTools::SourceMerge::finish()
         x.expenses.flush(m_report);
     } catch (const WriteFailure &e) {
         throw std::runtime_error(e.what);
+    }
+    try {
+        x.agreement->finish();
+    } catch (const std::exception &e) {
+        x.intent.failed(m_report.records, e.what());
+        throw;
     }
     x.intent.finish();
     m_report.ok = true;

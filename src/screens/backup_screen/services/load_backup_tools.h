@@ -12,6 +12,7 @@
 
 #include "models/server_models/db.h"
 #include "screens/backup_screen/services/backup_json_reader.h"
+#include "screens/backup_screen/services/store_marks.h"
 #include "services/large_write/large_write.h"
 
 namespace ChangeDates {
@@ -172,6 +173,9 @@ public:
     // from the store's records tells (BackupTools::takenAtComment); none for a plain text,
     // an archive that does not tell, or a file that cannot be read.
     static std::optional<qint64> takenAtOf(const QString &path);
+    // The mark of the store an archive carries (StoreMarks); none for a plain text or an
+    // archive without one.
+    static std::optional<StoreMarks::ArchiveMark> markOf(const QString &path);
 
     // Reads a backup file record batch by record batch, handing each batch to `visit`
     // (on the calling thread) and keeping none: the refusals and messages are those of
@@ -221,7 +225,9 @@ public:
         void finish();
         const RestoreReport &report() const { return m_report; }
         // Judges the raw wares' differing stocks by what the backup tells (the scan's) and
-        // by the store as it is now: called before the first record is written.
+        // by the store as it is now, and keeps every ware's stock in agreement with the
+        // orders and bills stored after the merge (StockAgreement): called before the
+        // first record is written.
         void judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves);
 
     private:

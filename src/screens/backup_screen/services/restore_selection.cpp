@@ -141,6 +141,21 @@ bool hasChangeDates(RestoreSelection::Kind kind)
     return kind != RestoreSelection::expenses && kind != RestoreSelection::notes;
 }
 
+// The letter the kind goes by in the store's marks (ChangeDates::markKind).
+char markKind(RestoreSelection::Kind kind)
+{
+    switch (kind) {
+    case RestoreSelection::wares: return 'w';
+    case RestoreSelection::items: return 'i';
+    case RestoreSelection::customers: return 'c';
+    case RestoreSelection::bills: return 'b';
+    case RestoreSelection::orders: return 'o';
+    case RestoreSelection::expenses:
+    case RestoreSelection::notes: break;
+    }
+    return 0;
+}
+
 template <class R>
 void appendRows(RestoreSelection::Rows &to, const QList<R> &list)
 {
@@ -353,6 +368,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
         // An unusual text, read whole: its container is held and its rows made from it.
         preview->held = std::move(scanned.db);
         preview->takenAt = LoadBackupTools::takenAtOf(path);
+        preview->mark = LoadBackupTools::markOf(path);
         return preview;
     }
     for (Rows &rows : preview->rows)
@@ -365,7 +381,7 @@ std::shared_ptr<RestoreSelection::Preview> RestoreSelection::readPreview(const Q
 void RestoreSelection::setPreview(Preview preview)
 {
     if (preview.held) {
-        setBackup(*preview.held, preview.takenAt);
+        setBackup(*preview.held, preview.takenAt, preview.mark);
         return;
     }
     clear();
@@ -455,12 +471,14 @@ void RestoreSelection::clear()
     }
 }
 
-void RestoreSelection::setBackup(const DB &db, std::optional<qint64> takenAt)
+void RestoreSelection::setBackup(const DB &db, std::optional<qint64> takenAt,
+                                 std::optional<StoreMarks::ArchiveMark> mark)
 {
     clear();
     m_backup = db;
     m_moves.emplace();
     m_moves->setTakenAt(takenAt);
+    m_moves->setMark(std::move(mark));
     m_moves->note(db);
     std::array<Rows, kindCount> &rows = *m_rows;
     appendRows(rows[wares], db.wares);
@@ -485,12 +503,25 @@ void RestoreSelection::markStored()
             Rows::Entry &e = rows.m_entries[std::size_t(i)];
             e.exists = isStored(Kind(k), rows.id(i));
             e.newer = false;
+            if (!e.exists)
+                continue;
+            const yurn::Key key(rows.id(i).toUtf8().toStdString());
+            // Where the store's marks tell, they decide, whatever the dates say.
+            if (m_moves && dated) {
+                const std::optional<bool> byMarks = m_moves->lineage().changedSince(
+                    markKind(Kind(k)), rows.id(i), storedChange(Kind(k), key), storedStock(Kind(k), key),
+                    e.hasCompared ? std::optional<qint64>(e.comparedMicros / 1000) : std::nullopt,
+                    e.hasStock ? std::optional<double>(e.stock) : std::nullopt);
+                if (byMarks) {
+                    e.newer = *byMarks;
+                    continue;
+                }
+            }
             const bool byDate = dated && e.hasCompared;
-            if (!e.exists || (!byDate && !e.hasStock))
+            if (!byDate && !e.hasStock)
                 continue;
             // The rows of a dated kind compare its change date; those of raw wares and items
             // their stock too.
-            const yurn::Key key(rows.id(i).toUtf8().toStdString());
             const std::optional<qint64> copyDate = byDate ? std::optional<qint64>(e.comparedMicros / 1000) : std::nullopt;
             const std::optional<qint64> storedDate = byDate ? storedChange(Kind(k), key) : std::nullopt;
             // A raw ware's stock that differs counts where the store moved it since the

@@ -154,6 +154,7 @@ public:
         std::optional<LoadBackupTools::Source> source;
         std::optional<DB> held;
         std::optional<qint64> takenAt; // when the held records were taken (LoadBackupTools::takenAtOf)
+        std::optional<StoreMarks::ArchiveMark> mark; // the mark they carry (LoadBackupTools::markOf)
         int skipped = 0; // records too large for any real cafe's, left out
     };
     // How far the reading of a preview is: the kind of the records read last (none before
@@ -168,7 +169,9 @@ public:
 
     // A container held whole; `takenAt` is when its records were taken from the store,
     // when known.
-    void setBackup(const DB &db, std::optional<qint64> takenAt = std::nullopt);
+    // `mark` the mark it carries (StoreMarks), when it carries one.
+    void setBackup(const DB &db, std::optional<qint64> takenAt = std::nullopt,
+                   std::optional<StoreMarks::ArchiveMark> mark = std::nullopt);
     void clear();
     bool hasBackup() const { return m_backup.has_value() || m_source.has_value(); }
     // The file the rows were read from; none for a container held whole.
