@@ -837,6 +837,8 @@ void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QS
     // The stock agrees with the orders and bills stored after it (StockAgreement).
     const std::optional<StoreMarks::ArchiveMark> mark = markOf(archive);
     StockAgreement agreement(mark && mark->whole);
+    if (!db.wares.isEmpty())
+        agreement.sawWares();
     putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer, &moves, agreement);
     putBatch(YurnBoxes::getItem(), db.items, report, intent, newer, &moves, agreement);
     if (db.customers)
@@ -1063,7 +1065,11 @@ void LoadBackupTools::SourceMerge::add(BackupJsonReader::Batch &b)
                 item.imagePath = repointed(item.imagePath, m_itemsImageFolder);
             addChosen(x.items, b, b.items, m_choose, m_report);
             break;
-        case S::wares: addChosen(x.wares, b, b.wares, m_choose, m_report); break;
+        case S::wares:
+            if (!b.wares.isEmpty() && x.agreement)
+                x.agreement->sawWares();
+            addChosen(x.wares, b, b.wares, m_choose, m_report);
+            break;
         case S::customers:
             for (User &customer : b.customers)
                 customer.image = restoredCustomerPicture(customer.image, m_customersImageFolder);

@@ -107,6 +107,8 @@ void addBeyond(const yurn::Box<R> &box, const QHash<QString, StockAgreement::Lef
 
 void StockAgreement::finish()
 {
+    if (!m_sawWares)
+        return;
     if (!m_writtenWares.isEmpty()) {
         addBeyond(YurnBoxes::getOrders(), m_leftOutOrders, m_archiveOrders, m_whole, m_archiveCopies);
         addBeyond(YurnBoxes::getBills(), m_leftOutBills, m_archiveBills, m_whole, m_archiveCopies);

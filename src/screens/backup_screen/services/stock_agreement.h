@@ -31,6 +31,10 @@ class StockAgreement {
 public:
     explicit StockAgreement(bool whole) : m_whole(whole) {}
 
+    // The archive carries raw wares. One that carries none (orders alone, say) tells
+    // nothing of the stock, and its records move none.
+    void sawWares() { m_sawWares = true; }
+
     // A record of the archive the restore leaves out (not chosen, or its stored copy kept).
     void leftOut(const Order &r);
     void leftOut(const Bill &r);
@@ -70,6 +74,7 @@ private:
                       QSet<QString> &held);
 
     bool m_whole;
+    bool m_sawWares = false;
     Moves m_storeCopies;   // what moves the wares that went with the stored orders and bills
     Moves m_archiveCopies; // what moves the wares that went with the archive's (left-out ones)
     QSet<QString> m_archiveOrders, m_archiveBills; // every one the archive holds
