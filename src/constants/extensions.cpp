@@ -38,6 +38,8 @@ QString withoutTrailingZeros(qint64 value)
 
 QString percentage(double value) { return withoutTrailingZeros(value) + QStringLiteral(" %"); }
 
+QString quantity(double value) { return utils::showNumber(value, 6); }
+
 } // namespace NumFormatting
 
 namespace DateOnlyCompare {

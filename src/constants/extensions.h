@@ -15,6 +15,11 @@ QString withoutTrailingZeros(qint64 value);
 // withoutTrailingZeros followed by " %".
 QString percentage(double value);
 
+// A line's quantity as stored, to its decimals (up to six), grouped, in Persian digits
+// (utils::showNumber): 0.3335 reads ۰.۳۳۳۵, never ۰.۳۳۴, so that a row's quantity times
+// its price is the amount beside it.
+QString quantity(double value);
+
 } // namespace NumFormatting
 
 namespace DoubleFormatting {

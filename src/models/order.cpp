@@ -1,4 +1,5 @@
 #include "models/order.h"
+#include "models/ranking_key.h"
 #include "models/json_text.h"
 
 #include <QVarLengthArray>
@@ -300,8 +301,8 @@ std::shared_ptr<const OrderDigest> OrderDigest::of(const Order &order)
     }
     OrderSumming::sum(t, DateTimes::micros(order.orderDate), order.items, order.payments,
                       [&lines](const Item &line, double quantity, const OrderTotals::ByUnit &amount) {
-                          const QString &key = line.itemId.isEmpty() ? line.itemName : line.itemId;
-                          lines.append({quantity, amount, interned(key), interned(line.itemName)});
+                          lines.append({quantity, amount, interned(RankingKey::of(line.itemId, line.itemName, line.sale)),
+                                        interned(line.itemName)});
                       });
     return make(d, lines);
 }
@@ -438,7 +439,7 @@ std::shared_ptr<const void> OrderAdapter::digestEncoded(const std::uint8_t *data
             OrderSumming::sum(t, read.orderMicros, read.items, read.payments,
                               [&](const EncodedOrder::Line &line, double quantity, const OrderTotals::ByUnit &amount) {
                                   const TextPool::Id name = pool.intern(line.itemName);
-                                  kept.append({quantity, amount, line.itemId.empty() ? name : pool.intern(line.itemId), name});
+                                  kept.append({quantity, amount, pool.intern(RankingKey::of(line.itemId, line.itemName, line.sale)), name});
                               });
             return OrderDigest::make(d, kept);
         }

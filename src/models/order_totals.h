@@ -23,8 +23,8 @@ class Order;
 // What the analytics figures take of an order, summed once: its date, the earliest and
 // latest of it and its payments' dates, its figures as shown (OrderSumming::figures: the
 // lines' sum, the discounts, the tax and the rounding), the payments by method, the staff
-// user's name, and for each line its ranking key (the item id, or the name when there is
-// none), quantity and figure after its discount. The figures are kept in both units
+// user's name, and for each line its ranking key (RankingKey, models/ranking_key.h), quantity and figure after
+// its discount. The figures are kept in both units
 // (MoneyRule::Unit), as a box's digests are made before the shop's currency is known.
 // The order's digest keeps them (OrderDigest::totals), so that the figures of a box just
 // opened are taken without reading any order's bytes again. Texts are UTF-8, kept in

@@ -251,8 +251,8 @@ BlockPtr InvoiceImageBuilder::linesTable()
     const Look look = lookOf(s_.templateName);
     // The bill's lines, merged as every paper merges them, and its charges, each with the
     // figures that add up to the totals.
-    const QList<Purchase> lines = InvoiceRules::mergePurchases(bill_.purchases);
-    const InvoiceFigures figures(bill_, lines, shop_.currencyCode);
+    const InvoiceFigures figures(bill_, InvoiceFigures::Listing::merged, shop_.currencyCode);
+    const QList<Purchase> &lines = figures.listed;
     auto amount = [&figures](double v) { return figures.amount(v); };
     struct Entry {
         const Purchase *line = nullptr;                   // a line of the bill, or
@@ -264,7 +264,7 @@ BlockPtr InvoiceImageBuilder::linesTable()
                           {QStringLiteral("نام کالا"), [](const Entry &e, int) { return typed(e.line ? e.line->wareName : e.charge->title); }},
                           {QStringLiteral("تعداد"), [](const Entry &e, int) {
                                if (!e.line) return fa(QStringLiteral("1"));
-                               return fa(NumFormatting::withoutTrailingZeros(e.line->quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, e.line->unit));
+                               return fa(NumFormatting::quantity(e.line->quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, e.line->unit));
                            }}};
     if (s_.showDescription)
         cols.push_back({QStringLiteral("توضیحات"), [](const Entry &e, int) {
@@ -346,7 +346,7 @@ BlockPtr InvoiceImageBuilder::totals()
     const Look look = lookOf(s_.templateName);
     const QColor c = resolveTextColor(s_.fontColor, s_.footerFontColor, s_.footerBackgroundColor);
     const QString cur = CurrencyServices::getCurrency(shop_.currencyCode);
-    const InvoiceFigures f(bill_, InvoiceRules::mergePurchases(bill_.purchases), shop_.currencyCode);
+    const InvoiceFigures f(bill_, InvoiceFigures::Listing::merged, shop_.currencyCode);
     auto amount = [&](double v) { return f.amount(v) + QLatin1Char(' ') + cur; };
     auto line = [&](const QString &l, double v) {
         auto r = row({text(l, style(10, false, c)), text(amount(v), style(10, false, c), Qt::AlignLeft)}, {0, 1});

@@ -7,14 +7,18 @@
 #include "models/bill.h"
 #include "models/bill_figures.h"
 
-// A bill's figures as its screens and every paper show them (BillSumming::figures in the
-// unit of the currency), with each line's own:
+// A bill's figures as its screens and every paper show them (BillSumming::figures of its
+// lines as stored, in the unit of the currency), with each listed line's own:
 //   sum − discount + tax − paid + rounding = purchases − bill discount − paid + rounding
 //   = payable, the figure the bill still owes (Bill::owed).
-// Every paper lists the bill's lines merged (InvoiceRules::mergePurchases), so each prints
-// the same figures; the bill's screens list them as stored.
+// Every paper lists the bill's lines merged: lines that read the same (InvoiceRules::readSame)
+// print as one row where that row's own figures (MoneyRule::line of the summed quantity)
+// are the sum of the lines' figures; where they are not (45,000 at 7.25% twice: 3,262 off
+// each, 6,525 off two), the lines print apart, each as the screens list it. So every row
+// multiplies out as printed and every paper's rows and totals are the screens'. The bill's
+// screens list the lines as stored.
 //
-//   const InvoiceFigures f(bill, InvoiceRules::mergePurchases(bill.purchases), shop.currencyCode);
+//   const InvoiceFigures f(bill, InvoiceFigures::Listing::merged, shop.currencyCode);
 //   row(QStringLiteral("جمع خرید"), f.amount(f.sum));
 class InvoiceFigures : public BillSumming::Figures {
 public:
@@ -26,12 +30,14 @@ public:
         double tax = 0;
         double due = 0;
     };
+    enum class Listing { asStored, merged };
 
-    // `lines` are the bill's lines as the document lists them (merged or as stored); the
-    // charges are the bill's. A null currency code is the shop's current one.
-    InvoiceFigures(const Bill &bill, const QList<Purchase> &lines, const QString &currencyCode);
+    // The totals and the charges are the bill's, from its lines as stored; `listing` says
+    // how `listed` lists them. A null currency code is the shop's current one.
+    InvoiceFigures(const Bill &bill, Listing listing, const QString &currencyCode);
 
-    std::vector<Line> lines;
+    QList<Purchase> listed;    // the lines as listed
+    std::vector<Line> lines;   // the figures of each listed line
     std::vector<double> charges; // each with its sign
 
     // Whether some line prints a discount of its own.

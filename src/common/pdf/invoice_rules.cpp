@@ -191,12 +191,17 @@ QList<Purchase> mergePurchases(const QList<Purchase> &lines)
             merged.append(copy);
             continue;
         }
-        it->quantity += line.quantity;
-        if (!line.description.isEmpty() && !it->description.contains(line.description))
-            it->description = it->description.isEmpty() ? line.description
-                                                        : it->description + QStringLiteral("، ") + line.description;
+        join(*it, line);
     }
     return merged;
+}
+
+void join(Purchase &merged, const Purchase &line)
+{
+    merged.quantity += line.quantity;
+    if (!line.description.isEmpty() && !merged.description.contains(line.description))
+        merged.description =
+            merged.description.isEmpty() ? line.description : merged.description + QStringLiteral("، ") + line.description;
 }
 
 QString customerName(const User &customer)

@@ -60,8 +60,12 @@ bool readSame(const Purchase &a, const Purchase &b);
 bool readSame(const Item &a, const Item &b);
 
 // Lines that read the same become one line: their quantities add up and their descriptions
-// are joined by "، ". Order of first appearance is kept.
+// are joined by "، ". Order of first appearance is kept. (A paper lists them through
+// InvoiceFigures, which also keeps each row's figures the sum of its lines'.)
 QList<Purchase> mergePurchases(const QList<Purchase> &lines);
+// Adds `line`, which reads the same, to `merged`: its quantity, and its description when
+// not empty and not in the merged one already.
+void join(Purchase &merged, const Purchase &line);
 
 // The customer as an invoice names them: the full name, and the nickname in brackets only
 // when there is one.

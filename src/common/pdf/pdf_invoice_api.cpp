@@ -44,7 +44,8 @@ QString jalaliDate(const DateTime &value, bool withTime)
 
 QString quantityText(const Purchase &p)
 {
-    return fa(NumFormatting::withoutTrailingZeros(p.quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, p.unit));
+    // As stored, to its decimals: the quantity times the unit price is the line's total.
+    return fa(NumFormatting::quantity(p.quantity) + QLatin1Char(' ') + translators::unitTranslate(nullptr, p.unit));
 }
 
 // A picture from a file, or none when the path is unset, missing or unreadable.
@@ -406,8 +407,8 @@ std::shared_ptr<Table> PdfInvoiceApi::buildInvoice(double scale, bool roll)
     const InvoicePrintModel &st = settings_;
     const Template t = templateOf(st.templateName);
     const QString cur = currency();
-    const QList<Purchase> lines = mergePurchases(bill_.purchases);
-    const InvoiceFigures figures(bill_, lines, shop_.currencyCode);
+    const InvoiceFigures figures(bill_, InvoiceFigures::Listing::merged, shop_.currencyCode);
+    const QList<Purchase> &lines = figures.listed;
     auto amount = [&figures](double v) { return figures.amount(v); };
     using Figure = InvoiceFigures::Line;
     struct Col {
@@ -590,7 +591,7 @@ std::shared_ptr<Table> PdfInvoiceApi::pageLines(double room)
 
 // ---- totals -----------------------------------------------------------------------------
 
-InvoiceFigures PdfInvoiceApi::figures() const { return InvoiceFigures(bill_, mergePurchases(bill_.purchases), shop_.currencyCode); }
+InvoiceFigures PdfInvoiceApi::figures() const { return InvoiceFigures(bill_, InvoiceFigures::Listing::merged, shop_.currencyCode); }
 
 // The sum stands whenever something lies between it and the payable, whatever its switch.
 bool PdfInvoiceApi::showsSum(const InvoiceFigures &f) const { return settings_.showTotalPrice || f.sum != f.payable; }

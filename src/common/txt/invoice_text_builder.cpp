@@ -6,6 +6,7 @@
 #include "constants/bidi_text.h"
 #include "constants/currency_services.h"
 #include "constants/translators.h"
+#include "constants/extensions.h"
 #include "constants/utils.h"
 
 namespace {
@@ -34,7 +35,7 @@ QString InvoiceTextBuilder::title(const Bill &bill)
     return bill.type.value_or(QString()) == QLatin1String("cost") ? QStringLiteral("فاکتور خرید") : QStringLiteral("فاکتور فروش");
 }
 
-QString InvoiceTextBuilder::plainNumber(double value) { return utils::showNumber(value); }
+QString InvoiceTextBuilder::plainNumber(double value) { return NumFormatting::quantity(value); }
 
 QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &shop, const InvoiceTextOptions &o,
                                      const QDateTime &now)
@@ -43,8 +44,8 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
     const QString singleRule(27, QChar(0x2500));
     const QString cur = CurrencyServices::getCurrency(shop.currencyCode);
     // The lines merged as every paper merges them, so that each prints the same figures.
-    const QList<Purchase> purchases = InvoiceRules::mergePurchases(bill.purchases);
-    const InvoiceFigures figures(bill, purchases, shop.currencyCode);
+    const InvoiceFigures figures(bill, InvoiceFigures::Listing::merged, shop.currencyCode);
+    const QList<Purchase> &purchases = figures.listed;
     auto amount = [&](double v) { return figures.amount(v) + QLatin1Char(' ') + cur; };
     auto pad = [](const QString &word, int side) { return QString(side, QLatin1Char(' ')) + word + QString(side, QLatin1Char(' ')); };
     QStringList lines;

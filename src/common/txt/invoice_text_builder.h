@@ -34,6 +34,7 @@ public:
                             const QDateTime &now);
     // "فاکتور خرید" for purchase bills, "فاکتور فروش" otherwise.
     static QString title(const Bill &bill);
-    // A number with at most three decimals and no needless ".0" ("2", "1.5"), Persian digits.
+    // A quantity as stored, to its decimals, without a needless ".0" ("2", "1.5", "0.3335"),
+    // Persian digits (NumFormatting::quantity).
     static QString plainNumber(double value);
 };

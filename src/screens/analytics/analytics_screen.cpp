@@ -668,6 +668,7 @@ void AnalyticsScreen::showSummary(const AnalyticsSummary &s)
 ItemRankingDialog *AnalyticsScreen::openRanking()
 {
     auto *dialog = new ItemRankingDialog(m_summary.itemRanking, this);
+    dialog->setNetSales(m_summary.netSales, m_summary.salesRounding);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

@@ -357,7 +357,7 @@ void AddBill::refresh()
     }
     // The bill's figures as its lines' cards and its papers show them; the rounding row
     // takes up what they differ by from the figure owed.
-    const InvoiceFigures f(bill, bill.purchases, QString());
+    const InvoiceFigures f(bill, InvoiceFigures::Listing::asStored, QString());
     m_summaryTexts = {
         {QStringLiteral("جمع فاکتور / کالاها"), MoneyRule::text(f.purchases)},
         {QStringLiteral("جمع پرداختی‌ها"), MoneyRule::text(f.paid)},

@@ -302,7 +302,7 @@ CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
         const std::shared_ptr<Bill> whole = open ? BillListIndex::billOf(bill.key) : nullptr;
         if (whole) {
             const Bill &b = *whole;
-            const InvoiceFigures figures(b, b.purchases, QString());
+            const InvoiceFigures figures(b, InvoiceFigures::Listing::asStored, QString());
             r.pills = {QStringLiteral("ایجاد: ") + BillTexts::date(std::optional<DateTime>(b.billDate)),
                        QStringLiteral("اصلاح: ") + BillTexts::date(b.modifiedDate),
                        utils::showCount(b.purchases.size()) + QStringLiteral(" کالا") + utils::listSeparator() + kind

@@ -580,7 +580,7 @@ TEST_F(UserTextTest, OnA5ALongNameIsReadWholeAndTheDateStandsWhole)
         for (const auto &[label, value] : totals)
             EXPECT_EQ(value->shownLines().size(), 1) << label.toStdString() << ": " << value->shownLines().join(QLatin1Char('|')).toStdString();
         auto figure = [&](const char *label) { return readFigure(totals.at(QString::fromUtf8(label))->text()); };
-        const InvoiceFigures f(b, InvoiceRules::mergePurchases(b.purchases), s.currencyCode);
+        const InvoiceFigures f(b, InvoiceFigures::Listing::merged, s.currencyCode);
         EXPECT_EQ(figure("جمع خرید"), f.sum);
         EXPECT_EQ(figure("قابل پرداخت:"), f.payable);
         const double rounded = totals.count(rounding) ? readFigure(totals.at(rounding)->text()) : 0;

@@ -120,6 +120,43 @@ TEST(AnalyticsCalculator, OrdersCountWithTheFiguresTheirScreensShow)
     EXPECT_DOUBLE_EQ(rank(s, QStringLiteral("Cake"))->amount, 83476);
     ASSERT_NE(rank(s, QStringLiteral("Bun")), nullptr);
     EXPECT_DOUBLE_EQ(rank(s, QStringLiteral("Bun"))->amount, 24692);
+    // The bun's 12,346 × 2 less its rounding of −1 is the 24,691 its order owes: the
+    // ranking's amounts and the sales' roundings are the net sales.
+    EXPECT_DOUBLE_EQ(s.salesRounding, -1);
+    double ranked = 0;
+    for (const ItemSaleRank &entry : s.itemRanking)
+        ranked += entry.amount;
+    EXPECT_DOUBLE_EQ(ranked + s.salesRounding, s.netSales);
+}
+
+// A tea line renamed "چای بدون شکر" ranks apart from the plain tea of its item, as every
+// paper prints it apart, and so does the tea sold at another price; a return at another
+// price than its sale's is taken off its ware's entry.
+TEST(AnalyticsCalculator, ARenamedLineRanksApartFromThePlainOne)
+{
+    const QString plain = QStringLiteral("چای");
+    const QString renamed = QStringLiteral("چای بدون شکر");
+    const AnalyticsCalculator::Orders orders{
+        order(at(2024, 5, 10, 9), {line("T", renamed, 140000, 2), line("T", plain, 140000, 4)}, {}),
+        order(at(2024, 5, 10, 10), {line("T", plain + QLatin1Char(' '), 140000, 1), line("T", plain, 150000, 1)}, {}),
+    };
+    const AnalyticsCalculator::Bills bills{
+        bill(at(2024, 5, 10, 11), {kSale}, {ware("W", "W", 300, 2)}, {}),
+        bill(at(2024, 5, 10, 12), {kSale, false, true}, {ware("W", "W", 250, 1)}, {}),
+    };
+    const AnalyticsSummary s = AnalyticsCalculator::calculate(orders, bills, {}, dayOf(2024, 5, 10));
+    struct Want {
+        QString name;
+        double quantity, amount;
+    };
+    const std::vector<Want> want{{plain, 5, 700000}, {renamed, 2, 280000}, {plain, 1, 150000}, {QStringLiteral("W"), 1, 350}};
+    ASSERT_EQ(s.itemRanking.size(), qsizetype(want.size()));
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.itemRanking[qsizetype(i)].name, want[i].name);
+        EXPECT_DOUBLE_EQ(s.itemRanking[qsizetype(i)].quantity, want[i].quantity);
+        EXPECT_DOUBLE_EQ(s.itemRanking[qsizetype(i)].amount, want[i].amount);
+    }
 }
 
 TEST(AnalyticsCalculator, EmptyStoreGivesZeros)
@@ -411,6 +448,7 @@ TEST(RankingView, SearchFilterSortAndTotals)
     }
     EXPECT_EQ(V::cleanNumber(3), QStringLiteral("۳"));
     EXPECT_EQ(V::cleanNumber(2.5), QStringLiteral("۲.۵"));
+    EXPECT_EQ(V::cleanNumber(0.3335), QStringLiteral("۰.۳۳۳۵")) << "a quantity reads as stored";
     EXPECT_EQ(V::cleanNumber(0), QStringLiteral("۰"));
     EXPECT_DOUBLE_EQ(V::barShare(25000), 100);
     EXPECT_DOUBLE_EQ(V::barShare(-3), 0);

@@ -81,8 +81,9 @@ public:
         QList<Item> lines;
         for (int i = 1 + pick(4); i > 0; --i) {
             const int n = pick(12);
-            // Some lines name their item only; a few discounts leave fractions.
-            Item l = line(n < 3 ? QString() : QStringLiteral("item-%1").arg(n), QStringLiteral("آیتم %1").arg(n % 9),
+            // Some lines name their item only; a few discounts leave fractions; the lines of
+            // 9 to 11 are those of 3 to 5 renamed, each ranked apart.
+            Item l = line(n < 3 ? QString() : QStringLiteral("item-%1").arg(n < 9 ? n : n - 6), QStringLiteral("آیتم %1").arg(n % 9),
                           1000 * (1 + pick(20)), 1 + pick(3), pick(4) == 0 ? 7.5 : 0, pick(3) == 0 ? 9 : 0);
             if (pick(5) == 0)
                 l.discount.reset();
@@ -148,7 +149,7 @@ void expectSame(const AnalyticsSummary &got, const AnalyticsSummary &want, bool 
     NEAR(ordersNet); NEAR(saleBillsNet); NEAR(returnedSalesNet); NEAR(totalDiscounts); NEAR(totalTax);
     NEAR(netSales); NEAR(purchasesNet); NEAR(returnedPurchasesNet); NEAR(otherExpenses); NEAR(totalCosts);
     NEAR(netProfit); NEAR(cashTotal); NEAR(posTotal); NEAR(cardTotal); NEAR(chequeTotal); NEAR(treasuryTotal);
-    NEAR(preSaleAmount); NEAR(preCostAmount); NEAR(otherIncomes);
+    NEAR(preSaleAmount); NEAR(preCostAmount); NEAR(otherIncomes); NEAR(salesRounding);
 #undef NEAR
     EXPECT_EQ(got.returnedSalesCount, want.returnedSalesCount);
     EXPECT_EQ(got.returnedPurchasesCount, want.returnedPurchasesCount);

@@ -394,26 +394,30 @@ TEST_F(AnalyticsScreenTest, FiguresAreReadAsTheOrdersShowThemAndTotalsAddUpAsSho
 // Each order counts with the figures its own screens show, added: two cakes of 45,000 at
 // 7.25%, each paid its 41,738, read 83,476 sold, 6,524 off, 83,476 net and 83,476 in cash,
 // and rank as 83,476; three orders still open read sold what the board shows them owing.
+// Where the ranking's total is not the net sales (12,346 × 2 ranks 24,692, the order owes
+// 24,691), the ranking list says the rounding between them and the net sales.
 TEST_F(AnalyticsScreenTest, OrdersCountWithTheFiguresTheirScreensShow)
 {
     struct Case {
         const char *what;
         std::vector<std::pair<Item, double>> orders; // one line each, and what was paid in cash
         std::vector<std::pair<const char *, const char *>> rows;
-        const char *ranked; // the ranking's total; null: not read
+        const char *ranked;   // the ranking's total
+        const char *between;  // the line under it: empty where the total is the net sales
     };
     const std::vector<Case> cases = {
         {"two cakes paid as offered",
          {{line("C", "Cake", 45000, 1, 7.25), 41738}, {line("C", "Cake", 45000, 1, 7.25), 41738}},
          {{"فروش سفارشات", "۸۳,۴۷۶"}, {"تخفیفات اعطا شده", "۶,۵۲۴"}, {"جمع کل فروش خالص", "۸۳,۴۷۶"}, {"وجه نقد", "۸۳,۴۷۶"}},
-         "۸۳,۴۷۶"},
+         "۸۳,۴۷۶", ""},
         {"three open orders",
          {{line("B", "Bun", 12345.5, 1), 0}, {line("R", "Roll", 12345.5, 1), 0}, {line("P", "Pie", 24690.5, 1), 0}},
          {{"فروش سفارشات", "۴۹,۳۸۳"}, {"جمع کل فروش خالص", "۴۹,۳۸۳"}},
-         "۴۹,۳۸۳"},
+         "۴۹,۳۸۳", ""},
         // 12,346 × 2 less its rounding: the 24,691 the order owes.
         {"a fractional price twice", {{line("B", "Bun", 12345.5, 2), 0}},
-         {{"فروش سفارشات", "۲۴,۶۹۱"}, {"جمع کل فروش خالص", "۲۴,۶۹۱"}}, nullptr},
+         {{"فروش سفارشات", "۲۴,۶۹۱"}, {"جمع کل فروش خالص", "۲۴,۶۹۱"}}, "۲۴,۶۹۲",
+         "گرد کردن: -۱ CUR   کل فروش خالص: ۲۴,۶۹۱ CUR"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,13 +440,60 @@ TEST_F(AnalyticsScreenTest, OrdersCountWithTheFiguresTheirScreensShow)
             EXPECT_EQ(row(*screen, QString::fromUtf8(label)), QString::fromUtf8(shown)) << label;
         if (owed > 0) // what the board shows the open orders owing
             EXPECT_EQ(row(*screen, QStringLiteral("فروش سفارشات")), OrderTools::amount(owed));
-        if (!c.ranked)
-            continue;
         ItemRankingDialog *dialog = openRankingList(screen);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->totalTexts().value(2), QString::fromUtf8(c.ranked) + QLatin1Char(' ') + AppProviders::user().currency());
+        const QString currency = AppProviders::user().currency();
+        EXPECT_EQ(dialog->totalTexts().value(2), QString::fromUtf8(c.ranked) + QLatin1Char(' ') + currency);
+        EXPECT_EQ(dialog->netSalesText(), QString::fromUtf8(c.between).replace(QStringLiteral("CUR"), currency));
         dialog->close();
     }
+}
+
+// An order of a tea line renamed "چای بدون شکر" ×2 and the plain tea ×4: the ranking list
+// shows each as its papers print it, 2 for 280,000 and 4 for 560,000.
+TEST_F(AnalyticsScreenTest, ARenamedLineRanksApartFromThePlainOne)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("T", "چای بدون شکر", 140000, 2), line("T", "چای", 140000, 4)},
+                   {pay(PayMethod::cash, 840000)}),
+             QStringLiteral("o1"));
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+    ItemRankingDialog *dialog = openRankingList(screen);
+    ASSERT_NE(dialog, nullptr);
+    const QString currency = AppProviders::user().currency();
+    std::vector<std::pair<QString, QString>> shown;
+    for (QFrame *card : dialog->findChildren<QFrame *>(QStringLiteral("rankCard")))
+        if (card->isVisible())
+            shown.push_back({card->findChild<QLabel *>(QStringLiteral("rankName"))->text(),
+                             card->findChild<QLabel *>(QStringLiteral("rankAmount"))->text()});
+    const std::vector<std::pair<QString, QString>> expected{
+        {QStringLiteral("چای"), QStringLiteral("۵۶۰,۰۰۰ ") + currency},
+        {QStringLiteral("چای بدون شکر"), QStringLiteral("۲۸۰,۰۰۰ ") + currency}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(dialog->totalTexts().value(2), QStringLiteral("۸۴۰,۰۰۰ ") + currency);
+    EXPECT_EQ(dialog->netSalesText(), QString()) << "the ranking's total is the net sales";
+    dialog->close();
+}
+
+// A ranking entry's quantity reads as stored: 0.3335 of saffron at 52,501 reads
+// "۰.۳۳۳۵ عدد" beside its 17,509, not 0.33.
+TEST_F(AnalyticsScreenTest, ARankedQuantityReadsAsStored)
+{
+    putOrder(order(at(2024, 5, 10, 9), {line("S", "Saffron", 52501, 0.3335)}, {}), QStringLiteral("o1"));
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"));
+    ASSERT_NE(screen, nullptr);
+    testing_store::drainEvents();
+    ItemRankingDialog *dialog = openRankingList(screen);
+    ASSERT_NE(dialog, nullptr);
+    QStringList texts;
+    for (QFrame *card : dialog->findChildren<QFrame *>(QStringLiteral("rankCard")))
+        for (QLabel *label : card->findChildren<QLabel *>())
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("🛍 ۰.۳۳۳۵ عدد"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("۱۷,۵۰۹ ") + AppProviders::user().currency())) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialog->totalTexts().value(1), QStringLiteral("۰.۳۳۳۵"));
+    dialog->close();
 }
 
 // A period where a return takes more of a ware than was sold in it leaves that entry below

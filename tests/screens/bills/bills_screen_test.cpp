@@ -1222,6 +1222,13 @@ TEST_F(BillsScreenTest, EveryRowOfABillAddsUpToTheFigureBesideIt)
         {"12,345.5 twice", {{"Bun", 2, 12345.5, 0, "۱۲,۳۴۶", "", "۲۴,۶۹۲"}}, "۲۴,۶۹۲", "۰", "-۱", "۲۴,۶۹۱"},
         {"two lines of 12,345.5", {{"Bun", 1, 12345.5, 0, "۱۲,۳۴۶", "", "۱۲,۳۴۶"}, {"Roll", 1, 12345.5, 0, "۱۲,۳۴۶", "", "۱۲,۳۴۶"}},
          "۲۴,۶۹۲", "۰", "-۱", "۲۴,۶۹۱"},
+        // The same ware line twice: each line keeps its own figures on paper as on screen.
+        {"the same cake line twice", {{"Cake", 1, 45000, 7.25, "۴۵,۰۰۰", "۳,۲۶۲", "۴۱,۷۳۸"}, {"Cake", 1, 45000, 7.25, "۴۵,۰۰۰", "۳,۲۶۲", "۴۱,۷۳۸"}},
+         "۸۳,۴۷۶", "۶,۵۲۴", "-۱", "۸۳,۴۷۵"},
+        {"the same cheese line twice", {{"Cheese", 0.25, 12345, 0, "۱۲,۳۴۵", "", "۳,۰۸۶"}, {"Cheese", 0.25, 12345, 0, "۱۲,۳۴۵", "", "۳,۰۸۶"}},
+         "۶,۱۷۲", "۰", "۱", "۶,۱۷۳"},
+        // A quantity of four decimals reads as stored: 0.3335 × 52,501 is the 17,509 beside it.
+        {"a quantity of four decimals", {{"Saffron", 0.3335, 52501, 0, "۵۲,۵۰۱", "", "۱۷,۵۰۹"}}, "۱۷,۵۰۹", "۰", "", "۱۷,۵۰۹"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1253,6 +1260,14 @@ TEST_F(BillsScreenTest, EveryRowOfABillAddsUpToTheFigureBesideIt)
             EXPECT_EQ(card.data(CardRoles::Detail).toString(),
                       *want.discounted ? QStringLiteral("تخفیف ") + QString::fromUtf8(want.discounted) : QString());
             EXPECT_EQ(card.data(CardRoles::Trailing).toString(), QString::fromUtf8(want.due));
+            // The row multiplies out as shown: its quantity times its unit price, less the
+            // discount it shows, is its figure.
+            const QString subtitle = card.data(CardRoles::Subtitle).toString();
+            const double quantity = utils::stringToDoubleOr(subtitle.section(QLatin1Char(' '), 0, 0), NAN);
+            const double unitPrice = utils::stringToDoubleOr(subtitle.section(QStringLiteral(" × "), -1), NAN);
+            const double discount = *want.discounted ? utils::stringToDoubleOr(QString::fromUtf8(want.discounted), NAN) : 0;
+            EXPECT_EQ(MoneyRule::figure(quantity * unitPrice) - discount, utils::stringToDoubleOr(QString::fromUtf8(want.due), NAN))
+                << subtitle.toStdString();
         }
         bool islandTotal = false;
         for (QLabel *l : editor->lines()->findChildren<QLabel *>())
@@ -1301,6 +1316,11 @@ TEST_F(BillsScreenTest, EveryRowOfABillAddsUpToTheFigureBesideIt)
         EXPECT_EQ(rowOf(QStringLiteral("گرد کردن:")), *c.rounding ? QString::fromUtf8(c.rounding) + currency : QString());
         EXPECT_EQ(rowOf(QStringLiteral("قابل پرداخت:")), QString::fromUtf8(c.owed) + currency);
         EXPECT_EQ(rowOf(QStringLiteral("   تخفیف:")), *c.cards.front().discounted ? QString::fromUtf8(c.cards.front().discounted) + currency : QString());
+        EXPECT_EQ(rowOf(QStringLiteral("   تعداد:")).section(QLatin1Char(' '), 0, 0),
+                  editor->lines()->list()->cardModel()->index(0, 0).data(CardRoles::Subtitle).toString().section(QLatin1Char(' '), 0, 0))
+            << "the receipt's quantity is the card's";
+        EXPECT_EQ(rowOf(QStringLiteral("✂ تخفیف:")), QString::fromUtf8(c.discount) == QStringLiteral("۰") ? QString()
+                                                                                                   : QString::fromUtf8(c.discount) + currency);
     }
 }
 

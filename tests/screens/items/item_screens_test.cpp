@@ -27,6 +27,7 @@
 #include "common/widgets/custom_alert.h"
 #include "common/widgets/custom_search_field.h"
 #include "common/pdf_grok/print_screen/print_screen.h"
+#include "constants/money_rule.h"
 #include "constants/utils.h"
 #include "models/shop.h"
 #include "providers/app_providers.h"
@@ -417,6 +418,42 @@ TEST_F(ItemScreensTest, WarePanelRows)
     EXPECT_TRUE(labels.contains(QStringLiteral("ارزش کل موجودی (خرید)")));
     EXPECT_FALSE(labels.contains(QStringLiteral("جمع کل")));
     EXPECT_TRUE(panel.panel()->body()->statTexts().contains(QStringLiteral("موجودی:۳ کیلو")));
+}
+
+// The item's figures multiply out as they read: the price shown (after the item's discount)
+// times the quantity as stored is the sum beside them. 12,345 at 7.25% reads 11,450; 2.375
+// of it 27,194 (not 29,319 of the price before the discount).
+TEST_F(ItemScreensTest, TheItemsFiguresMultiplyOutAsTheyRead)
+{
+    struct Case {
+        double sale, discount, quantity;
+        const char *quantityShown;
+    };
+    for (const Case &c : std::vector<Case>{{12345, 7.25, 2.375, "۲.۳۷۵"}, {52501, 0, 0.3335, "۰.۳۳۳۵"}}) {
+        SCOPED_TRACE(c.quantityShown);
+        auto item = std::make_shared<Item>();
+        item->itemId = QStringLiteral("i1");
+        item->itemName = QStringLiteral("زعفران");
+        item->sale = c.sale;
+        if (c.discount > 0)
+            item->discount = c.discount;
+        item->quantity = c.quantity;
+        YurnBoxes::getItem().put(std::string("i1"), item);
+        ItemInfoPanelDesktop panel(QStringLiteral("i1"));
+        QString quantity, sum;
+        for (const QString &stat : panel.panel()->body()->statTexts()) {
+            if (stat.startsWith(QStringLiteral("تعداد:")))
+                quantity = stat.section(QLatin1Char(':'), 1);
+            if (stat.startsWith(QStringLiteral("جمع:")))
+                sum = stat.section(QLatin1Char(':'), 1);
+        }
+        EXPECT_EQ(quantity, QString::fromUtf8(c.quantityShown));
+        const QList<QLabel *> prices = panel.findChildren<QLabel *>(QStringLiteral("priceNew"));
+        ASSERT_FALSE(prices.isEmpty());
+        const double price = utils::stringToDoubleOr(prices.first()->text(), NAN);
+        EXPECT_EQ(MoneyRule::figure(price * utils::stringToDoubleOr(quantity, NAN)), utils::stringToDoubleOr(sum, NAN))
+            << prices.first()->text().toStdString() << " × " << quantity.toStdString() << " → " << sum.toStdString();
+    }
 }
 
 TEST_F(ItemScreensTest, PriceHistoryView)

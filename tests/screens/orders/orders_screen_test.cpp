@@ -45,6 +45,7 @@
 #include "providers/value_provider.h"
 #include "providers/user_provider.h"
 #include "constants/utils.h"
+#include "constants/money_rule.h"
 #include "common/widgets/kit_style.h"
 #include "screens/orders_screen/add_order_screen.h"
 #include "screens/orders_screen/order_screen.h"
@@ -68,6 +69,16 @@
 #include "services/stocked_save/stocked_save.h"
 #include "screens/home_screen/home_screen.h"
 #include "box/held_values.h"
+#include "common/img/invoice_image_builder.h"
+#include "common/pdf/pdf_invoice_api.h"
+#include "common/txt/invoice_text_builder.h"
+#include "constants/bidi_text.h"
+#include "models/invoice_print_model.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <set>
 
 using namespace order_fixture;
 
@@ -663,6 +674,204 @@ TEST_F(OrdersScreenTest, ADiscountPaymentCountsOnceInTheEditorsRows)
     EXPECT_EQ(rows[QStringLiteral("مالیات")], QStringLiteral("۸,۱۰۰"));
     EXPECT_EQ(screen->summary()->payableText(), QStringLiteral("۹۳,۱۰۰"));
     EXPECT_DOUBLE_EQ(added, 93100);
+}
+
+namespace {
+
+// A figure as a paper or a screen prints it ("۶,۵۲۴ ریال", "-۱", "۱-"), or none.
+std::optional<double> printedFigure(const QString &text)
+{
+    QString latin;
+    for (const QChar c : text)
+        latin += c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9 ? QChar(u'0' + (c.unicode() - 0x06F0)) : c;
+    static const QRegularExpression figure(QStringLiteral("(-?)([0-9][0-9,]*(\\.[0-9]+)?)(-?)"));
+    const QRegularExpressionMatch m = figure.match(latin);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const double value = m.captured(2).remove(QLatin1Char(',')).toDouble();
+    return m.captured(1).isEmpty() && m.captured(4).isEmpty() ? value : -value;
+}
+
+void collectTexts(const doc::BlockPtr &block, QStringList &out)
+{
+    if (!block)
+        return;
+    if (auto t = std::dynamic_pointer_cast<doc::Text>(block))
+        out << BidiText::withoutControls(t->text());
+    for (const doc::BlockPtr &child : block->children())
+        collectTexts(child, out);
+}
+
+// A paper's total rows as it reads back: the figure on the row of each label, 0 for a row
+// it does not print. `rows` are the paper's lines (a picture's texts, the figure then the
+// text after its label's); a row is the first line holding its label and a figure.
+std::map<QString, double> totalsOn(const QStringList &rows, const std::map<QString, QString> &labels, bool figureAfter)
+{
+    std::map<QString, double> totals;
+    for (const auto &[name, label] : labels) {
+        totals[name] = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!rows[i].contains(label))
+                continue;
+            const std::optional<double> figure = figureAfter ? (i + 1 < rows.size() ? printedFigure(rows[i + 1]) : std::nullopt)
+                                                             : printedFigure(rows[i]);
+            if (!figure)
+                continue;
+            totals[name] = *figure;
+            break;
+        }
+    }
+    return totals;
+}
+
+} // namespace
+
+// The same item entered twice makes two lines that read the same: every paper (the text
+// receipt, the picture, A4 and A5) prints the discount, the rounding and the payable the
+// editor's rows show, and its line rows add up to them. Cake 45,000 at 7.25% twice reads
+// 6,524 off (3,262 each) and a rounding of −1 over 83,475, alone and beside another line;
+// cheese 0.25 kg × 12,345 twice reads 6,172 and a rounding of +1.
+TEST_F(OrdersScreenTest, TheSameItemTwicePrintsTheFiguresTheEditorShows)
+{
+    Item cake = line(QStringLiteral("Cake"), 1, 45000);
+    cake.discount = 7.25;
+    Item cheese = line(QStringLiteral("Cheese"), 0.25, 12345);
+    cheese.unit = QStringLiteral("kg");
+    const Item tea = line(QStringLiteral("Tea"), 1, 12345.5);
+    struct Case {
+        const char *what;
+        QList<Item> lines;
+    };
+    const std::vector<Case> cases{{"the cake twice", {cake, cake}},
+                                  {"the cake twice beside a tea", {cake, tea, cake}},
+                                  {"the cheese twice", {cheese, cheese}}};
+    const QString shopCurrency = AppProviders::user().currency();
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        YurnBoxes::getOrders().clear();
+        nav.reset();
+        auto stored = order(c.lines, 1);
+        StockedSave::saveOrder(stored);
+        auto fromBox = YurnBoxes::getOrders().get(stored->orderId.toStdString());
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(fromBox));
+        ASSERT_NE(screen, nullptr);
+        std::map<QString, QString> rows;
+        addedRows(screen->summary(), &rows);
+        std::map<QString, double> shown{
+            {"discount", rows.count(QStringLiteral("تخفیف")) ? utils::stringToDoubleOr(rows[QStringLiteral("تخفیف")], NAN) : 0},
+            {"rounding", rows.count(QStringLiteral("گرد کردن")) ? utils::stringToDoubleOr(rows[QStringLiteral("گرد کردن")], NAN) : 0},
+            {"payable", utils::stringToDoubleOr(screen->summary()->payableText(), NAN)}};
+        ASSERT_NE(shown["rounding"], 0) << "each case leaves a rounding on the screen";
+        // The line cards' own discounts, as the editor lists them.
+        std::multiset<double> cardDiscounts;
+        QAbstractItemModel *cards = screen->lines()->view()->model();
+        for (int i = 0; i < cards->rowCount(); ++i)
+            if (const auto d = printedFigure(cards->index(i, 0).data(CardRoles::Detail).toString()))
+                cardDiscounts.insert(*d);
+
+        const Bill bill = fromBox->toBill();
+        ShopInfo shop;
+        shop.shopName = QStringLiteral("کافه");
+        shop.currencyCode = shopCurrency;
+        struct Paper {
+            std::string name;
+            QStringList rows;
+            std::map<QString, QString> labels;
+            bool figureAfter = false;
+        };
+        std::vector<Paper> papers;
+        InvoiceTextShop textShop;
+        textShop.currencyCode = shopCurrency;
+        const QStringList receipt =
+            InvoiceTextBuilder::generate(bill, textShop, InvoiceTextOptions(), QDateTime::currentDateTime()).split(QLatin1Char('\n'));
+        papers.push_back({"text receipt", receipt,
+                          {{"discount", QStringLiteral("✂ تخفیف:")}, {"rounding", QStringLiteral("گرد کردن:")},
+                           {"payable", QStringLiteral("قابل پرداخت:")}}});
+        QStringList drawn;
+        collectTexts(InvoiceImageBuilder(bill, InvoicePrintModel(), shop).buildContent(), drawn);
+        papers.push_back({"picture", drawn,
+                          {{"discount", QStringLiteral("تخفیف:")}, {"rounding", QStringLiteral("گرد کردن:")},
+                           {"payable", QStringLiteral("قابل پرداخت:")}},
+                          true});
+        for (const char *size : {"pA4", "pA5"}) {
+            InvoicePrintModel settings;
+            settings.pageSize = QString::fromLatin1(size);
+            PdfInvoiceApi api(*fromBox, shop);
+            api.setSettingsLoader([settings] { return settings; });
+            api.setSettings(settings);
+            const QString path = dir.filePath(QString::fromLatin1(size) + QStringLiteral(".pdf"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(api.generateConfiguredPdf());
+            file.close();
+            QProcess read;
+            read.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                                     QStringLiteral("-")});
+            ASSERT_TRUE(read.waitForFinished(60000));
+            const QString text = QString::fromUtf8(read.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+            papers.push_back({size, text.split(QLatin1Char('\n')),
+                              {{"discount", QStringLiteral("تخفیف")}, {"rounding", QStringLiteral("گرد کردن")},
+                               {"payable", QStringLiteral("قابل پرداخت")}}});
+        }
+        for (const Paper &paper : papers) {
+            const std::map<QString, double> printed = totalsOn(paper.rows, paper.labels, paper.figureAfter);
+            for (const auto &[name, figure] : shown)
+                EXPECT_EQ(printed.at(name), figure) << paper.name << ": " << name.toStdString() << "\n"
+                                                    << paper.rows.join(QLatin1Char('\n')).toStdString();
+        }
+        // The receipt's line rows: the discounts the editor's cards show.
+        std::multiset<double> receiptDiscounts;
+        for (const QString &row : receipt)
+            if (row.startsWith(QStringLiteral("   تخفیف:")))
+                receiptDiscounts.insert(printedFigure(row).value_or(NAN));
+        EXPECT_EQ(receiptDiscounts, cardDiscounts) << receipt.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A row multiplies out as it reads: a quantity of 0.3335 at 12,345.5 reads "۰.۳۳۳۵ × ۱۲,۳۴۶"
+// and 4,117 on the editor's card and on the text receipt, as stored; not 0.334, which
+// times 12,346 is 4,124.
+TEST_F(OrdersScreenTest, ARowMultipliesOutOnTheCardAndTheReceipt)
+{
+    struct Case {
+        double quantity, price;
+        const char *quantityShown;
+    };
+    for (const Case &c : std::vector<Case>{{0.3335, 12345.5, "۰.۳۳۳۵"}, {2.375, 12345, "۲.۳۷۵"}, {1.5, 9999, "۱.۵"}}) {
+        SCOPED_TRACE(c.quantityShown);
+        YurnBoxes::getOrders().clear();
+        nav.reset();
+        auto stored = order({line(QStringLiteral("Saffron"), c.quantity, c.price)}, 1);
+        StockedSave::saveOrder(stored);
+        auto fromBox = YurnBoxes::getOrders().get(stored->orderId.toStdString());
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), QVariant::fromValue(fromBox));
+        ASSERT_NE(screen, nullptr);
+        const QModelIndex card = screen->lines()->view()->model()->index(0, 0);
+        const QString subtitle = card.data(CardRoles::Subtitle).toString();
+        EXPECT_TRUE(subtitle.startsWith(QString::fromUtf8(c.quantityShown) + QLatin1Char(' '))) << subtitle.toStdString();
+        const double quantity = utils::stringToDoubleOr(subtitle.section(QLatin1Char(' '), 0, 0), NAN);
+        const double unitPrice = utils::stringToDoubleOr(subtitle.section(QStringLiteral(" × "), -1), NAN);
+        const double amount = utils::stringToDoubleOr(card.data(CardRoles::Trailing).toString(), NAN);
+        EXPECT_EQ(MoneyRule::figure(quantity * unitPrice), amount) << subtitle.toStdString();
+
+        InvoiceTextShop shop;
+        shop.currencyCode = AppProviders::user().currency();
+        const QStringList receipt =
+            InvoiceTextBuilder::generate(fromBox->toBill(), shop, InvoiceTextOptions(), QDateTime::currentDateTime()).split(QLatin1Char('\n'));
+        auto rowOf = [&receipt](const QString &label) {
+            for (const QString &l : receipt)
+                if (l.startsWith(label))
+                    return l.mid(label.size()).trimmed();
+            return QString();
+        };
+        EXPECT_EQ(rowOf(QStringLiteral("   تعداد: ")), QString::fromUtf8(c.quantityShown));
+        const double printedQuantity = utils::stringToDoubleOr(rowOf(QStringLiteral("   تعداد: ")), NAN);
+        const double printedPrice = utils::stringToDoubleOr(rowOf(QStringLiteral("   قیمت واحد: ")), NAN);
+        EXPECT_EQ(MoneyRule::figure(printedQuantity * printedPrice), utils::stringToDoubleOr(rowOf(QStringLiteral("   جمع: ")), NAN))
+            << receipt.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(utils::stringToDoubleOr(rowOf(QStringLiteral("   جمع: ")), NAN), amount) << "the receipt's row is the card's";
+    }
 }
 
 // The payment dialog says what it does: a new payment is added to the invoice, an edited

@@ -82,6 +82,12 @@ ItemRankingDialog::ItemRankingDialog(QList<ItemSaleRank> ranking, QWidget *paren
     }
     placeTotals();
     body()->addWidget(totals);
+    m_netSales = new QLabel;
+    m_netSales->setObjectName(QStringLiteral("rankingNetSales"));
+    m_netSales->setWordWrap(true);
+    m_netSales->setStyleSheet(QStringLiteral("color: #BDBDBD; font-size: 9pt"));
+    m_netSales->hide();
+    body()->addWidget(m_netSales);
 
     auto *controls = new QWidget;
     auto *flow = new FlowLayout(8, 6, controls);
@@ -160,6 +166,14 @@ void ItemRankingDialog::setFilter(RankingView::FilterType filter)
     m_filterGroup->button(int(filter))->setChecked(true);
     rebuild();
 }
+
+void ItemRankingDialog::setNetSales(double netSales, double salesRounding)
+{
+    m_netSalesFigures = std::make_pair(netSales, salesRounding);
+    rebuild();
+}
+
+QString ItemRankingDialog::netSalesText() const { return m_netSales->isHidden() ? QString() : m_netSales->text(); }
 
 QStringList ItemRankingDialog::totalTexts() const
 {
@@ -285,6 +299,24 @@ void ItemRankingDialog::rebuild()
     m_totalValues[0]->setText(utils::showCount(m_shown.count) + QStringLiteral(" نوع"));
     m_totalValues[1]->setText(utils::toPersianDigits(RankingView::cleanNumber(m_shown.quantitySum)));
     m_totalValues[2]->setText(MoneyRule::text(m_shown.amountSum) + QLatin1Char(' ') + currency);
+    // The whole ranking's total beside the net sales: the rounding, and the discounts given
+    // on whole records, are the difference.
+    QStringList between;
+    const bool whole = m_searchText.isEmpty() && m_filter == RankingView::FilterType::all;
+    if (whole && m_netSalesFigures) {
+        const auto [netSales, rounding] = *m_netSalesFigures;
+        const double listed = MoneyRule::figure(m_shown.amountSum);
+        const double recordDiscounts = MoneyRule::figure(listed + rounding - netSales);
+        if (MoneyRule::figure(netSales - listed) != 0) {
+            if (rounding != 0)
+                between << QStringLiteral("گرد کردن: ") + MoneyRule::text(rounding) + QLatin1Char(' ') + currency;
+            if (recordDiscounts != 0)
+                between << QStringLiteral("تخفیف روی کل فاکتور و برگشتی‌های بیرون از فهرست: ") + MoneyRule::text(recordDiscounts) + QLatin1Char(' ') + currency;
+            between << QStringLiteral("کل فروش خالص: ") + MoneyRule::text(netSales) + QLatin1Char(' ') + currency;
+        }
+    }
+    m_netSales->setText(between.join(QStringLiteral("   ")));
+    m_netSales->setVisible(!between.isEmpty());
 
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);

@@ -2,6 +2,9 @@
 
 #include <QList>
 
+#include <optional>
+#include <utility>
+
 #include "screens/analytics/panels/dark_dialog.h"
 #include "screens/analytics/services/ranking_view.h"
 
@@ -18,6 +21,14 @@ class ItemRankingDialog : public DarkDialog {
     Q_OBJECT
 public:
     explicit ItemRankingDialog(QList<ItemSaleRank> ranking, QWidget *parent = nullptr);
+
+    // The period's net sales and its sales' roundings (AnalyticsSummary): while the whole
+    // ranking is listed and its total is not the net sales, a line under the totals says
+    // what lies between them (the rounding, the discounts on whole records) and the net
+    // sales they come to.
+    void setNetSales(double netSales, double salesRounding);
+    // That line's text; empty while it is not shown.
+    QString netSalesText() const;
 
     QLineEdit *searchField() const { return m_search; }
     void setSort(RankingView::SortType sort);
@@ -48,5 +59,7 @@ private:
     QList<QLabel *> m_totalLabels;
     QList<QLabel *> m_totalValues;
     QScrollArea *m_listArea;
+    QLabel *m_netSales;
+    std::optional<std::pair<double, double>> m_netSalesFigures; // net sales, rounding
     bool m_wideTotals = true;
 };

@@ -13,6 +13,7 @@
 #include "models/bill_figures.h"
 #include "models/order.h"
 #include "models/order_totals.h"
+#include "models/ranking_key.h"
 #include "models/payment.h"
 
 namespace {
@@ -30,7 +31,7 @@ QDateTime toMoment(const DateTime &value)
 
 // Running sums of one calculation.
 struct Totals {
-    double orderGross = 0, orderDiscounts = 0, orderTax = 0;
+    double orderGross = 0, orderDiscounts = 0, orderTax = 0, salesRounding = 0;
     double saleGross = 0, saleDiscounts = 0, saleTax = 0;
     double returnedSaleGross = 0, returnedSaleDiscounts = 0, returnedSaleTax = 0;
     double purchaseGross = 0, purchaseDiscounts = 0;
@@ -59,6 +60,8 @@ public:
         auto it = rankIndex.constFind(key);
         if (it == rankIndex.constEnd()) {
             rankIndex.insert(key, ranking.size());
+            if (const QString ware = RankingKey::ware(key); !wareIndex.contains(ware))
+                wareIndex.insert(ware, ranking.size()); // the ware's first entry stays
             ItemSaleRank entry = make();
             entry.quantity = quantity;
             entry.amount = amount;
@@ -69,14 +72,17 @@ public:
         }
     }
 
-    // Takes a returned line off its entry; a line whose entry does not exist is skipped.
+    // Takes a returned line off its entry, or off the first entry of its ware (returned at
+    // another price); a line whose ware no entry holds is skipped.
     void takeRank(const QString &key, double quantity, double amount)
     {
-        auto it = rankIndex.constFind(key);
-        if (it == rankIndex.constEnd())
+        qsizetype at = rankIndex.value(key, -1);
+        if (at < 0)
+            at = wareIndex.value(RankingKey::ware(key), -1);
+        if (at < 0)
             return;
-        ranking[*it].quantity -= quantity;
-        ranking[*it].amount -= amount;
+        ranking[at].quantity -= quantity;
+        ranking[at].amount -= amount;
     }
 
     AnalyticsSummary &s;
@@ -86,6 +92,7 @@ public:
 private:
     QHash<QString, qsizetype> userIndex;
     QHash<QString, qsizetype> rankIndex;
+    QHash<QString, qsizetype> wareIndex;
 };
 
 QString userKey(const std::optional<User> &user)
@@ -101,8 +108,7 @@ bool isReturned(const Bill &bill) { return bill.isReturned.value_or(false); }
 
 QString wareKey(const Purchase &line)
 {
-    const QString id = line.wareId.value_or(QString());
-    return id.isEmpty() ? line.wareName : id;
+    return RankingKey::of(line.wareId.value_or(QString()), line.wareName, line.effectivePrice());
 }
 
 void addOrder(Accumulator &acc, const Order &order)
@@ -121,6 +127,7 @@ void addOrder(Accumulator &acc, const Order &order)
     acc.t.orderGross += gross;
     acc.t.orderDiscounts += discounts;
     acc.t.orderTax += tax;
+    acc.t.salesRounding += shown.rounding;
 
     const double cash = order.cashSum();
     const double atm = order.atmSum();
@@ -141,8 +148,7 @@ void addOrder(Accumulator &acc, const Order &order)
 
     qsizetype at = 0;
     for (const Item &line : order.items) {
-        const QString key = line.itemId.isEmpty() ? line.itemName : line.itemId;
-        acc.addRank(key, line.quantity, lineAmounts[at++], [&line] {
+        acc.addRank(RankingKey::of(line.itemId, line.itemName, line.sale), line.quantity, lineAmounts[at++], [&line] {
             ItemSaleRank entry;
             entry.name = line.itemName;
             entry.category = line.category.isEmpty() ? QStringLiteral("بدون دسته‌بندی") : line.category;
@@ -201,6 +207,7 @@ void addBill(Accumulator &acc, const Bill &bill)
         acc.t.saleGross += gross;
         acc.t.saleDiscounts += discounts;
         acc.t.saleTax += tax;
+        acc.t.salesRounding += shown.rounding;
         s.cashTotal += cash;
         s.posTotal += atm;
         s.cardTotal += card;
@@ -225,6 +232,7 @@ void addBill(Accumulator &acc, const Bill &bill)
         acc.t.returnedSaleGross += gross;
         acc.t.returnedSaleDiscounts += discounts;
         acc.t.returnedSaleTax += tax;
+        acc.t.salesRounding -= shown.rounding;
         s.cashTotal -= cash;
         s.posTotal -= atm;
         s.cardTotal -= card;
@@ -306,6 +314,7 @@ AnalyticsSummary AnalyticsCalculator::calculate(const Orders &orders, const Bill
     s.totalDiscounts = t.orderDiscounts + t.saleDiscounts - t.returnedSaleDiscounts;
     s.totalTax = t.orderTax + t.saleTax - t.returnedSaleTax;
     s.netSales = s.ordersNet + s.saleBillsNet - s.returnedSalesNet;
+    s.salesRounding = t.salesRounding;
     s.purchasesNet = t.purchaseGross - t.purchaseDiscounts;
     s.returnedPurchasesNet = t.returnedPurchaseGross - t.returnedPurchaseDiscounts;
     s.totalCosts = (s.purchasesNet - s.returnedPurchasesNet) + s.otherExpenses;
@@ -334,7 +343,7 @@ AnalyticsSummary shownFigures(const AnalyticsSummary &summary)
 {
     AnalyticsSummary s = summary;
     auto fig = [](double &amount) { amount = MoneyRule::figure(amount); };
-    for (double *amount : {&s.ordersNet, &s.saleBillsNet, &s.returnedSalesNet, &s.totalDiscounts, &s.totalTax,
+    for (double *amount : {&s.ordersNet, &s.saleBillsNet, &s.returnedSalesNet, &s.totalDiscounts, &s.totalTax, &s.salesRounding,
                            &s.purchasesNet, &s.returnedPurchasesNet, &s.otherExpenses, &s.cashTotal, &s.posTotal,
                            &s.cardTotal, &s.chequeTotal, &s.preSaleAmount, &s.preCostAmount, &s.otherIncomes})
         fig(*amount);

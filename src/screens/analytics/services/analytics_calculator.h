@@ -49,6 +49,10 @@ struct AnalyticsSummary {
     double totalDiscounts = 0;
     double totalTax = 0;
     double netSales = 0;
+    // The sales' roundings (the orders' and the sale bills', less the returns'): the net
+    // sales are the ranking's amounts, plus these, less the discounts given on whole
+    // records (discount payments, a bill's own discount).
+    double salesRounding = 0;
     double purchasesNet = 0;
     double returnedPurchasesNet = 0;
     int returnedPurchasesCount = 0;

@@ -35,6 +35,7 @@
 #include "models/encoded_payment.h"
 #include "models/order.h"
 #include "models/order_totals.h"
+#include "models/ranking_key.h"
 #include "models/payment.h"
 #include "screens/analytics/services/bulk_memory.h"
 #include "services/yurn_boxes.h"
@@ -52,7 +53,7 @@ enum Figure {
     purchaseGross, purchaseDiscounts, returnedPurchaseGross, returnedPurchaseDiscounts,
     otherExpenses, otherIncomes, cash, pos, card, cheque,
     preSaleAmount, preCostAmount, returnedSalesCount, returnedPurchasesCount, preSaleCount, preCostCount,
-    figureCount
+    salesRounding, figureCount
 };
 using Figures = std::array<double, figureCount>;
 
@@ -62,7 +63,7 @@ void add(Figures &to, const Figures &from)
         to[i] += from[i];
 }
 
-// The figures one record sets (at most eight of them: a sale bill's), kept small, as
+// The figures one record sets (at most nine of them: a returned sale bill's), kept small, as
 // there is one for every record.
 class RecordFigures {
 public:
@@ -84,7 +85,7 @@ public:
     }
 
 private:
-    static constexpr int kMost = 8;
+    static constexpr int kMost = 9;
     std::array<double, kMost> value_{};
     std::array<std::uint8_t, kMost> index_{};
     int count_ = 0;
@@ -651,14 +652,26 @@ private:
 
 using OrderSumming::isMethod;
 
+// The ranking keys an OrderPart makes itself, as its Text points at them.
+template <class Text>
+struct KeyText {
+    using type = std::string;
+};
+template <>
+struct KeyText<const QString *> {
+    using type = QString;
+};
+
 // What an order adds, before its day and the numbers of its user and its lines' entries
 // are looked up: made from the order alone, so that it can be made on any thread. Text
 // points at an Order's own texts, or is a view into the stored bytes of an order read
-// from them or into its digest's totals.
+// from them or into its digest's totals; the lines' keys made from an order or from its
+// bytes are the part's own (`keys`, never grown past the room made for them, so that
+// what points at them stays valid).
 template <class Text>
 struct OrderPart {
     struct Line {
-        Text key; // the ranking entry: the item id, or the name when there is none
+        Text key; // the ranking entry (RankingKey)
         double quantity = 0;
         OrderTotals::ByUnit amount{}; // its figure less its discount, in each unit
     };
@@ -669,15 +682,18 @@ struct OrderPart {
     double cash = 0, pos = 0, card = 0, cheque = 0;
     std::optional<Text> user; // the staff user's name; none without a user
     QVarLengthArray<Line, 8> lines;
+    std::vector<typename KeyText<Text>::type> keys;
 };
 
 // Valid while the order lives.
 OrderPart<const QString *> orderPart(const Order &order)
 {
     OrderPart<const QString *> part;
+    part.keys.reserve(std::size_t(order.items.size()));
     OrderSumming::sum(part, DateTimes::micros(order.orderDate), order.items, order.payments,
                       [&part](const Item &line, double quantity, const OrderTotals::ByUnit &amount) {
-                          part.lines.append({line.itemId.isEmpty() ? &line.itemName : &line.itemId, quantity, amount});
+                          part.keys.push_back(RankingKey::of(line.itemId, line.itemName, line.sale));
+                          part.lines.append({&part.keys.back(), quantity, amount});
                       });
     if (order.user)
         part.user = &order.user->name;
@@ -707,9 +723,12 @@ void partOf(OrderPart<HashedBytes> &part, const OrderTotals &t)
 void sumOrder(OrderPart<HashedBytes> &part, const EncodedOrder &order)
 {
     part.lines.clear();
+    part.keys.clear();
+    part.keys.reserve(std::size_t(order.items.size()));
     OrderSumming::sum(part, order.orderMicros, order.items, order.payments,
                       [&part](const EncodedOrder::Line &line, double quantity, const OrderTotals::ByUnit &amount) {
-                          part.lines.append({HashedBytes(line.itemId.empty() ? line.itemName : line.itemId), quantity, amount});
+                          part.keys.push_back(RankingKey::of(line.itemId, line.itemName, line.sale));
+                          part.lines.append({HashedBytes(part.keys.back()), quantity, amount});
                       });
     if (order.userName)
         part.user = HashedBytes(*order.userName);
@@ -924,6 +943,7 @@ struct AnalyticsLedger::Impl {
         f[orderGross] = shown.sum + shown.rounding;
         f[orderDiscounts] = shown.discounts;
         f[orderTax] = shown.tax;
+        f[salesRounding] = shown.rounding;
         f[cash] = part.cash;
         f[pos] = part.pos;
         f[card] = part.card;
@@ -946,8 +966,7 @@ struct AnalyticsLedger::Impl {
         return ofBill(bill, micros(bill.billDate), isSaleBill(bill), bill.isReturned.value_or(false),
                       bill.preBill.value_or(false), bill.purchases,
                       [](const Purchase &line) {
-                          const QString id = line.wareId.value_or(QString());
-                          return id.isEmpty() ? line.wareName : id;
+                          return RankingKey::of(line.wareId.value_or(QString()), line.wareName, line.effectivePrice());
                       },
                       [&] { return userId(userName(bill.user)); });
     }
@@ -957,8 +976,7 @@ struct AnalyticsLedger::Impl {
         return ofBill(bill, bill.billMicros, bill.type && *bill.type == "sale", bill.isReturned.value_or(false),
                       bill.preBill.value_or(false), bill.purchases,
                       [](const EncodedBill::Line &line) {
-                          const std::string_view id = line.wareId.value_or(std::string_view());
-                          return id.empty() ? line.wareName : id;
+                          return RankingKey::of(line.wareId.value_or(std::string_view()), line.wareName, line.effectivePrice());
                       },
                       [&] { return userOf(bill.userName); });
     }
@@ -999,6 +1017,7 @@ struct AnalyticsLedger::Impl {
         f[returned ? returnedSaleGross : saleGross] = gross;
         f[returned ? returnedSaleDiscounts : saleDiscounts] = discounts;
         f[returned ? returnedSaleTax : saleTax] = shown.tax;
+        f[salesRounding] = sign * shown.rounding;
         f[cash] = sign * bill.cashSum();
         f[pos] = sign * bill.atmSum();
         f[card] = sign * bill.cardSum();
@@ -1445,6 +1464,39 @@ struct AnalyticsLedger::Impl {
             day.dirty = true;
     }
 
+    // Returns whose entry no sale of the period made (a return at another price than the
+    // sale's) are taken off the first entry of their ware, as the record-by-record pass
+    // takes them; those of a ware not sold in the period stay out.
+    void returnsAtOtherPrices(std::vector<RankPart> &ranks) const
+    {
+        const auto stray = [](const RankPart &r) { return !r.created && (r.returnedQuantity != 0 || r.returnedAmount != 0); };
+        if (std::none_of(ranks.begin(), ranks.end(), stray))
+            return;
+        std::vector<QString> wares(ranks.size());
+        for (auto it = rankIds.cbegin(); it != rankIds.cend(); ++it)
+            if (std::size_t(it.value()) < wares.size())
+                wares[std::size_t(it.value())] = RankingKey::ware(it.key());
+        QHash<QString, std::size_t> first;
+        for (std::size_t id = 0; id < ranks.size(); ++id) {
+            if (!ranks[id].created)
+                continue;
+            auto it = first.find(wares[id]);
+            if (it == first.end())
+                first.insert(wares[id], id);
+            else if (ranks[id].creator.before(ranks[*it].creator))
+                *it = id;
+        }
+        for (std::size_t id = 0; id < ranks.size(); ++id) {
+            if (!stray(ranks[id]))
+                continue;
+            const auto to = first.constFind(wares[id]);
+            if (to == first.constEnd())
+                continue;
+            ranks[*to].returnedQuantity += std::exchange(ranks[id].returnedQuantity, 0);
+            ranks[*to].returnedAmount += std::exchange(ranks[id].returnedAmount, 0);
+        }
+    }
+
     AnalyticsSummary summary(int firstDay, int lastDay)
     {
         AnalyticsSummary s;
@@ -1511,6 +1563,7 @@ struct AnalyticsLedger::Impl {
                 r.returnedAmount += part.amount;
             }
         }
+        returnsAtOtherPrices(ranks);
 
         s.returnedSalesCount = int(f[returnedSalesCount]);
         s.returnedPurchasesCount = int(f[returnedPurchasesCount]);
@@ -1530,6 +1583,7 @@ struct AnalyticsLedger::Impl {
         s.totalDiscounts = f[orderDiscounts] + f[saleDiscounts] - f[returnedSaleDiscounts];
         s.totalTax = f[orderTax] + f[saleTax] - f[returnedSaleTax];
         s.netSales = s.ordersNet + s.saleBillsNet - s.returnedSalesNet;
+        s.salesRounding = f[salesRounding];
         s.purchasesNet = f[purchaseGross] - f[purchaseDiscounts];
         s.returnedPurchasesNet = f[returnedPurchaseGross] - f[returnedPurchaseDiscounts];
         s.totalCosts = (s.purchasesNet - s.returnedPurchasesNet) + s.otherExpenses;

@@ -1,4 +1,5 @@
 #include "screens/analytics/services/ranking_view.h"
+#include "constants/extensions.h"
 #include "constants/utils.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ RankingView::Result RankingView::build(const QList<ItemSaleRank> &ranking, const
 
 QString RankingView::cleanNumber(double value)
 {
-    return utils::showNumber(value, 2);
+    return NumFormatting::quantity(value);
 }
 
 double RankingView::barShare(double percent) { return std::clamp(percent, 0.0, 100.0); }

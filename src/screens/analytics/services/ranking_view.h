@@ -23,7 +23,7 @@ public:
 
     static Result build(const QList<ItemSaleRank> &ranking, const QString &search, SortType sort, FilterType filter);
 
-    // A quantity as text: whole numbers without decimals, others with exactly two.
+    // A quantity as text, to its decimals (NumFormatting::quantity): 0.3335 reads ۰.۳۳۳۵.
     static QString cleanNumber(double value);
 
     // The share shown on a bar and in its text: percent clamped to 0..100.

@@ -331,7 +331,7 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
     card(QStringLiteral("تاریخ ثبت"), BillTexts::date(std::optional<DateTime>(bill.billDate)));
     card(QStringLiteral("تاریخ اصلاح"), BillTexts::date(bill.modifiedDate));
     card(QStringLiteral("تعداد کالا"), utils::showCount(bill.purchases.size()));
-    const InvoiceFigures figures(bill, bill.purchases, QString());
+    const InvoiceFigures figures(bill, InvoiceFigures::Listing::asStored, QString());
     card(QStringLiteral("پرداختی"), MoneyRule::text(figures.paid));
     card(QStringLiteral("جمع خرید"), MoneyRule::text(figures.purchases));
     if (figures.rounding != 0)

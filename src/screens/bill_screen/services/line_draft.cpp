@@ -5,6 +5,7 @@
 
 #include "common/time/clock.h"
 #include "constants/money_rule.h"
+#include "constants/extensions.h"
 #include "constants/utils.h"
 #include "services/amount_bounds.h"
 #include "screens/items_screen/services/item_tools.h"
@@ -175,5 +176,5 @@ QString BillLineDraft::priceFieldText(double value) { return utils::fieldNumber(
 
 QString BillLineDraft::plainNumber(double value)
 {
-    return utils::showNumber(value);
+    return NumFormatting::quantity(value);
 }

@@ -73,7 +73,7 @@ public:
     // A number as the price field shows it: grouped by thousands, Persian digits, its
     // fraction kept (a field holds the amount itself, not the figure shown for money).
     static QString priceFieldText(double value);
-    // A number with at most three decimals and no trailing zeros, Persian digits, grouped.
+    // A quantity as stored (NumFormatting::quantity): Persian digits, grouped.
     static QString plainNumber(double value);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "constants/money_rule.h"
 #include "screens/items_screen/panels/details_panel.h"
 #include "screens/items_screen/services/record_actions.h"
 #include "screens/items_screen/widgets/list_pictures.h"
@@ -16,8 +17,10 @@ InfoPanelContent itemPanelContent(const Item &item)
     c.priceItem = item;
     c.tags = item.tags;
     c.withPriceStat = true;
+    // The sum is the price the row shows (after the item's discount) times its quantity.
+    const double shownPrice = MoneyRule::figure(ItemTexts::hasDiscount(item) ? item.saleConverted() : ItemTexts::levelPrice(item));
     c.stats = {{QStringLiteral("تعداد"), ItemTexts::stockText(item.quantity), QColor(0xED, 0x92, 0x1B)},
-               {QStringLiteral("جمع"), ItemTexts::bare(item.quantity * item.sale) + QLatin1Char(' ') + ItemTexts::currencySymbol(),
+               {QStringLiteral("جمع"), ItemTexts::bare(shownPrice * item.quantity) + QLatin1Char(' ') + ItemTexts::currencySymbol(),
                 QColor(0x75, 0x75, 0x75)}};
     const FieldMap fields = ItemTools::getActiveItemFields();
     c.rows = ItemTexts::itemInfo(item, fields);

@@ -38,7 +38,7 @@ Item priceItemOf(const RawWare &ware)
     return item;
 }
 
-QString stockText(double quantity) { return utils::showNumber(quantity); }
+QString stockText(double quantity) { return NumFormatting::quantity(quantity); }
 
 bool isLowStock(double quantity, const std::optional<double> &warning) { return quantity < warning.value_or(0); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "constants/money_rule.h"
+#include "constants/extensions.h"
 #include "constants/utils.h"
 #include "providers/app_providers.h"
 #include "providers/user_provider.h"
@@ -203,7 +204,7 @@ QStringList OrderTools::storedChange(const Order &opened, const Order &stored)
 
 QString OrderTools::count(double value)
 {
-    return utils::showNumber(value);
+    return NumFormatting::quantity(value);
 }
 
 double OrderTools::roundedPayable(const Order &order) { return owed(order.payable(), order.paymentSum()); }

@@ -73,7 +73,7 @@ public:
     static QString amount(double value);
     // amount, a space and the shop currency's name.
     static QString money(double amount);
-    // A count in Persian digits, at most three decimals, no trailing zeros.
+    // A count or a line's quantity as stored (NumFormatting::quantity), Persian digits.
     static QString count(double value);
 
     // Whether the order is for take-away: its flag, no table or table 0, or its order
