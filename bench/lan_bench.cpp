@@ -31,6 +31,7 @@
 #include "models/register_adapters.h"
 #include "models/user.h"
 #include "registry/yurn.h"
+#include "services/deleted_orders.h"
 #include "services/lan/lan_timings.h"
 #include "services/lan/pack_framer.h"
 #include "services/lan/pack_tools.h"
@@ -76,8 +77,10 @@ void openStore()
     yurn::Yurn::openBox<RawWare>(YurnBoxes::wareDb, path);
     yurn::Yurn::openBox<Order>(YurnBoxes::orderDb, path);
     yurn::Yurn::openBox<User>(YurnBoxes::userDb, path);
-    // A device that connects is handed the ware and item lists.
+    // A device that connects is handed the ware and item lists; a new order is checked
+    // against the orders the till deleted.
     yurn::Yurn::openBox<Item>(YurnBoxes::itemDb, path);
+    yurn::Yurn::openBox<yurn::Value>(DeletedOrders::boxName, path);
     for (int i = 0; i < 20; ++i) {
         auto w = std::make_shared<RawWare>();
         w->wareId = QStringLiteral("w%1").arg(i);

@@ -934,14 +934,17 @@ TEST_F(WaiterOneCopyWalkTest, ADeletedOrderKeepsItsNumberAndOwesNothingWhateverE
 }
 
 // An order the till refuses for an amount out of its bounds reads "رد شد" with the till's
-// reason, the field, its line and the bound grouped, never that sending it again is safe;
-// a reconnect's question leaves it so, and so does sending it again unchanged.
+// reason, the field, its ware and the bound grouped, never that sending it again is safe;
+// a reconnect's question leaves it so, and so does sending it again unchanged. (The
+// device refuses amounts past their bounds itself; the stock an order leaves is the
+// till's to check.)
 TEST_F(WaiterOneCopyWalkTest, AnOrderRefusedForAnAmountReadsRefusedWithTheTillsReason)
 {
+    order_fixture::storeWare(QStringLiteral("LM"), -99999500);
     Order o;
     o.orderId = newRecordId();
     o.tableNumber = 2;
-    o.items = {line(tea, 1, 30000), line(latte, 1, 2e15)};
+    o.items = {line(tea, 1, 30000), line(latte, 1, 50000, {ingredient(QStringLiteral("LM"), 1000)})};
     o.modifiedDate = DateTimes::now();
     o.orderDate = o.modifiedDate;
     Pack unsent = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
@@ -957,8 +960,8 @@ TEST_F(WaiterOneCopyWalkTest, AnOrderRefusedForAnAmountReadsRefusedWithTheTillsR
         const QModelIndex card = home()->model()->index(rowOf(id));
         EXPECT_EQ(card.data(CardRoles::Status).toString(), PackTools::refusedText());
         const QString text = cardOf(id);
-        EXPECT_TRUE(text.contains(QStringLiteral("«قیمت فروش» سطر ۲"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("۱,۰۰۰,۰۰۰,۰۰۰,۰۰۰,۰۰۰"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("«موجودی» برای"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("۹۹,۹۹۹,۹۹۹"))) << text.toStdString();
         EXPECT_FALSE(text.contains(PackTools::unconfirmedText())) << text.toStdString();
         EXPECT_FALSE(text.contains(PackTools::resendSafeText())) << text.toStdString();
         EXPECT_EQ(stored(id), nullptr);
