@@ -13,6 +13,7 @@ InvoiceFigures::InvoiceFigures(const Bill &bill, const QList<Purchase> &purchase
             lines.push_back({l.unitPrice, l.amount, l.discount, l.amount - l.discount, l.tax, l.due});
         },
         [this](double charge) { charges.push_back(charge); });
+    balance = balanceOf(payable, bill.isReturned.value_or(false));
 }
 
 bool InvoiceFigures::anyLineDiscount() const
