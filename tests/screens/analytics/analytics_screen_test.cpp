@@ -368,8 +368,9 @@ TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
 // label of it is cut to "…".
 TEST_F(AnalyticsScreenTest, TheChartsValueAxisWritesItsFiguresWhole)
 {
+    // Figures of nine digits and more, as a cafe's week in rials reaches.
     for (int day = 5; day <= 9; ++day)
-        putOrder(order(at(2024, 5, day, 9), {line("A", "چای", 1000000.0 * day, 1)}, {pay(PayMethod::cash, 1000000.0 * day)}),
+        putOrder(order(at(2024, 5, day, 9), {line("A", "چای", 250000000.0 * day, 1)}, {pay(PayMethod::cash, 250000000.0 * day)}),
                  QStringLiteral("o%1a").arg(day));
     auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, QSize(1280, 800));
     ASSERT_NE(screen, nullptr);

@@ -1427,12 +1427,14 @@ TEST_F(BillsScreenTest, APriceRefreshAfterASwitchOfKindChangesEveryFigureOrSaysN
         walk::key(panel->dialog(), Qt::Key_Escape);
         testing_store::drainEvents();
 
-        // Saved, the stored bill owes what the editor showed.
+        // Saved, the stored bill owes what the editor's band showed.
+        const QString band = editor->payableLabel()->text();
         const int depth = nav->depth();
         walk::clickText(QStringLiteral("saveBill"), editor);
         ASSERT_TRUE(walk::waitFor([&] { return nav->depth() == depth - 1; }));
         const auto saved = YurnBoxes::getBills().get(b.billId.toStdString());
-        EXPECT_EQ(MoneyRule::text(saved->owed()), QString::fromUtf8(c.due));
+        EXPECT_EQ(band, QStringLiteral("قابل پرداخت / مانده:   ") + BillTexts::money(saved->owed()));
+        EXPECT_DOUBLE_EQ(saved->purchases[0].effectivePrice(), c.stockPriceLater);
     }
 }
 
