@@ -879,13 +879,18 @@ TEST_F(OrdersScreenTest, QuickAddKeepsItsGridRowsOnALowWindowOnceSomethingIsChos
 {
     for (int i = 1; i <= 40; ++i)
         storeItem(QStringLiteral("آیتم %1").arg(i), 1000 * i);
+    nav.reset();
     auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), {}, QSize(800, 600));
+    ASSERT_EQ(editor->window()->size(), QSize(800, 600));
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
     walk::clickText(QStringLiteral("افزودن سریع"), editor);
     testing_store::drainEvents();
     auto *quick = qobject_cast<QuickAddScreen *>(navigator().currentPage()->screen());
     ASSERT_NE(quick, nullptr);
+    quick->window()->resize(800, 600);
+    ASSERT_TRUE(walk::waitFor([&] { return quick->window()->size() == QSize(800, 600); }));
+    testing_store::drainEvents();
     QListView *grid = quick->grid();
     // The rows of tiles the grid shows whole.
     auto wholeRows = [&] {
