@@ -88,6 +88,19 @@ protected:
         YurnBoxes::getUsers().put(staff->userId.toStdString(), staff);
         AppProviders::user().activeUser = *staff;
     }
+    // Clicks the editor's line card named `name` and gives the line dialog it opens.
+    static WareToBillPanel *openLine(AddBill *editor, const QString &name)
+    {
+        walk::clickRow(walk::findRow(name, editor->lines()));
+        WareToBillPanel *panel = nullptr;
+        walk::waitFor([&] {
+            for (auto *p : editor->window()->findChildren<WareToBillPanel *>())
+                if (p->dialog()->isVisible())
+                    panel = p;
+            return panel != nullptr;
+        });
+        return panel;
+    }
     std::shared_ptr<Bill> storeBill(Bill b)
     {
         BillTools::saveBill(b);
@@ -1278,14 +1291,8 @@ TEST_F(BillsScreenTest, EveryRowOfABillAddsUpToTheFigureBesideIt)
         EXPECT_EQ(editor->payableLabel()->text(), QStringLiteral("قابل پرداخت / مانده:   ") + QString::fromUtf8(c.owed) + currency);
 
         // The first line's dialog: its total is the card's.
-        walk::clickRow(walk::findRow(QString::fromUtf8(c.cards.front().name), editor->lines()));
-        WareToBillPanel *panel = nullptr;
-        ASSERT_TRUE(walk::waitFor([&] {
-            for (auto *p : editor->window()->findChildren<WareToBillPanel *>())
-                if (p->dialog()->isVisible())
-                    panel = p;
-            return panel != nullptr;
-        }));
+        WareToBillPanel *panel = openLine(editor, QString::fromUtf8(c.cards.front().name));
+        ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->totalLabel()->text(), QString::fromUtf8(c.cards.front().due));
         walk::key(panel->dialog(), Qt::Key_Escape);
         testing_store::drainEvents();
@@ -1415,14 +1422,8 @@ TEST_F(BillsScreenTest, APriceRefreshAfterASwitchOfKindChangesEveryFigureOrSaysN
             if (label == QStringLiteral("جمع فاکتور / کالاها"))
                 summaryLines = value;
         EXPECT_EQ(summaryLines, QString::fromUtf8(c.due));
-        walk::clickRow(walk::findRow(QStringLiteral("شیر"), editor->lines()));
-        WareToBillPanel *panel = nullptr;
-        ASSERT_TRUE(walk::waitFor([&] {
-            for (auto *p : editor->window()->findChildren<WareToBillPanel *>())
-                if (p->dialog()->isVisible())
-                    panel = p;
-            return panel != nullptr;
-        }));
+        WareToBillPanel *panel = openLine(editor, QStringLiteral("شیر"));
+        ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->totalLabel()->text(), QString::fromUtf8(c.due));
         walk::key(panel->dialog(), Qt::Key_Escape);
         testing_store::drainEvents();
