@@ -201,7 +201,7 @@ void pickFile(QWidget *parent, std::function<void(std::optional<QString>)> done)
 void urlLauncher(QObject *context, const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || !QDesktopServices::openUrl(url))
+    if (!url.isValid() || !PdfApi::openAddress(url))
         showSnackBar(context, QStringLiteral("Could not open this url!"), SnackType::error);
 }
 

@@ -362,7 +362,7 @@ BlockPtr InvoiceImageBuilder::totals()
     if (f.rounding != 0) parts.push_back(line(QStringLiteral("گرد کردن:"), f.rounding));
     parts.push_back(divider());
     if (s_.showTotalPrice) {
-        auto r = row({text(QStringLiteral("قابل پرداخت:"), style(11, false, c)), text(amount(f.payable), style(12, true, c), Qt::AlignLeft)}, {0, 1});
+        auto r = row({text(QStringLiteral("قابل پرداخت:"), style(11, false, c)), text(amount(f.balance), style(12, true, c), Qt::AlignLeft)}, {0, 1});
         r->cross(CrossAlign::center);
         auto b = box(r);
         b->expand().padding(QMarginsF(8, 6, 8, 6)).radius(look == Look::modern ? 8 : look == Look::retail ? 12 : 4);

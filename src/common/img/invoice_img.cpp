@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/img/invoice_image_builder.h"
+#include "common/pdf/pdf_api.h"
 #include "common/time/clock.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_app_bar.h"
@@ -55,11 +56,6 @@ void InvoicePage::build()
     layout->addLayout(buttons);
 }
 
-bool InvoicePage::open(const QString &path)
-{
-    return opener_ ? opener_(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 std::optional<QString> InvoicePage::generateInvoiceImage()
 {
     if (image_.isNull())
@@ -80,12 +76,12 @@ void InvoicePage::shareInvoice()
         return;
     // Desktops have no share sheet: the picture's folder is opened and its path shown.
     utils::showSnackBar(this, QStringLiteral("فاکتور شما آماده است.") + QLatin1Char(' ') + BidiText::path(QDir::toNativeSeparators(*path)));
-    open(QFileInfo(*path).absolutePath());
+    PdfApi::openFolderOf(*path, this);
 }
 
 void InvoicePage::openInvoice()
 {
     const std::optional<QString> path = lastPath_ ? lastPath_ : generateInvoiceImage();
     if (path)
-        open(*path);
+        PdfApi::openFile(*path, this);
 }

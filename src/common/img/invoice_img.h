@@ -22,18 +22,15 @@ public:
     std::optional<QString> lastImagePath() const { return lastPath_; }
     // Writes a new picture file; none (reported) when it cannot be written.
     std::optional<QString> generateInvoiceImage();
+    // Both open through PdfApi (its opener seam), which tells the person when nothing opens.
     void shareInvoice();
     void openInvoice();
-    // Replaces how files and folders are opened (tests).
-    void setOpener(std::function<bool(const QString &path)> opener) { opener_ = std::move(opener); }
 
 private:
     void build();
-    bool open(const QString &path);
 
     Bill bill_;
     QImage image_;
     QLabel *picture_ = nullptr;
     std::optional<QString> lastPath_;
-    std::function<bool(const QString &)> opener_;
 };

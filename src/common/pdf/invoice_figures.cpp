@@ -56,6 +56,7 @@ InvoiceFigures::InvoiceFigures(const Bill &bill, Listing listing, const QString 
             lines.push_back(figure);
         },
         [this](double charge) { charges.push_back(charge); });
+    balance = balanceOf(payable, bill.isReturned.value_or(false));
 }
 
 bool InvoiceFigures::anyLineDiscount() const

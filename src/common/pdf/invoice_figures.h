@@ -39,6 +39,12 @@ public:
     QList<Purchase> listed;    // the lines as listed
     std::vector<Line> lines;   // the figures of each listed line
     std::vector<double> charges; // each with its sign
+    // The payable as every view of the bill shows it (balanceOf): with a minus on a return,
+    // where the shop owes it back.
+    double balance = 0;
+    // A bill's balance from what it owes (Bill::owed): a return's with a minus (the shop
+    // owes the customer, or the supplier owes the shop).
+    static double balanceOf(double owed, bool returned) { return returned && owed != 0 ? -owed : owed; }
 
     // Whether some line prints a discount of its own.
     bool anyLineDiscount() const;

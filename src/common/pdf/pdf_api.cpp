@@ -88,6 +88,19 @@ bool openPath(const QString &path, const QString &route, const QString &title)
 
 } // namespace
 
+bool PdfApi::openAddress(const QUrl &address)
+{
+    try {
+        const bool ok = opener() ? opener()(address.toString()) : QDesktopServices::openUrl(address);
+        if (!ok)
+            throw std::runtime_error(("No program opened " + address.scheme() + ":").toStdString());
+        return true;
+    } catch (const std::exception &e) {
+        ErrorHandler::errorManger(nullptr, e, {.route = QStringLiteral("pdf_api openAddress error")});
+    }
+    return false;
+}
+
 QString PdfApi::openFailureText(const QString &path)
 {
     // The path reads left to right inside the Persian line, its digits as they are.

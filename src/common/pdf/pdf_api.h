@@ -4,6 +4,7 @@
 #include <QString>
 
 class QObject;
+class QUrl;
 #include <functional>
 #include <optional>
 
@@ -34,7 +35,12 @@ public:
 
     // Writes bytes to a path through QSaveFile; throws std::runtime_error on failure.
     static void writeFile(const QString &path, const QByteArray &bytes);
-    // Replaces how files are opened (tests); an empty function restores the system's way.
+    // Hands an address (a mail draft, say) to the program the system names for it, through
+    // the same opener (given the address's text); false when none was started. The caller
+    // tells the person.
+    static bool openAddress(const QUrl &address);
+    // Replaces how files and addresses are opened (tests); an empty function restores the
+    // system's way.
     static void setOpener(std::function<bool(const QString &path)> opener);
 };
 

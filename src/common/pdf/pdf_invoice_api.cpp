@@ -636,7 +636,7 @@ BlockPtr PdfInvoiceApi::buildTotal(bool compact)
     for (const auto &[label, figure] : totalRows(figures))
         lines.push_back(buildText(label, withCur(figure), s, fc, true));
     lines.push_back(separator());
-    lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(figures.payable), 1, fc, false, style(8, s, true, fc),
+    lines.push_back(buildText(QStringLiteral("قابل پرداخت:"), withCur(figures.balance), 1, fc, false, style(8, s, true, fc),
                               style(10, s, true, fc)));
     if (st.showPayableInWords)
         lines.push_back(text(QStringLiteral(" به حروف: ") + figures.payableInWords(cur) + QLatin1Char(' '),
@@ -686,7 +686,7 @@ BlockPtr PdfInvoiceApi::buildTotal80(double s)
     for (const auto &[label, figure] : totalRows(figures))
         lines.push_back(buildText(label, withCur(figure), s, fc, true));
     lines.push_back(separator());
-    lines.push_back(buildText(QStringLiteral("قابل پرداخت"), withCur(figures.payable), s, fc, false, style(12, s, true, fc),
+    lines.push_back(buildText(QStringLiteral("قابل پرداخت"), withCur(figures.balance), s, fc, false, style(12, s, true, fc),
                               style(13, s, true, fc)));
     if (st.showPayableInWords)
         lines.push_back(text(QStringLiteral("  ") + figures.payableInWords(cur) + QLatin1Char(' '),

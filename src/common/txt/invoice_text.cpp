@@ -15,12 +15,14 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include "common/pdf/pdf_api.h"
 #include "common/pdf/pdf_invoice_api.h"
 #include "common/time/clock.h"
 #include "common/widgets/action_button.h"
 #include "common/widgets/custom_app_bar.h"
 #include "common/widgets/custom_dialog.h"
 #include "common/widgets/custom_icon_button.h"
+#include "constants/user_messages.h"
 #include "constants/utils_ui.h"
 
 namespace {
@@ -109,7 +111,16 @@ void InvoiceTextPage::shareText()
     q.addQueryItem(QStringLiteral("subject"), subject);
     q.addQueryItem(QStringLiteral("body"), body);
     mail.setQuery(q);
-    QDesktopServices::openUrl(mail);
+    if (PdfApi::openAddress(mail))
+        return;
+    // No mail program: the text goes to the clipboard instead, and the person is told.
+    QGuiApplication::clipboard()->setText(body);
+    UserMessages::showSnack(this, shareFailureText(), SnackType::error);
+}
+
+QString InvoiceTextPage::shareFailureText()
+{
+    return QStringLiteral("برنامه‌ای برای فرستادن ایمیل پیدا نشد؛ متن فاکتور کپی شد تا در برنامهٔ دیگری بچسبانید.");
 }
 
 CustomDialog *InvoiceTextPage::openFilter()

@@ -27,7 +27,10 @@ public:
     void shareText();
     // Opens the filter dialog (without a modal loop) and gives it back.
     CustomDialog *openFilter();
-    // Replaces how the text is handed on (the mail program by default).
+    // What the share says when no mail program starts (the text is copied instead).
+    static QString shareFailureText();
+    // Replaces how the text is handed on (the mail program by default, through
+    // PdfApi::openAddress).
     void setShareHandler(std::function<void(const QString &subject, const QString &body)> handler) { share_ = std::move(handler); }
     // The text as the page shows it.
     QPlainTextEdit *view() const { return view_; }

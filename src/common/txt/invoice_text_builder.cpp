@@ -101,7 +101,7 @@ QString InvoiceTextBuilder::generate(const Bill &bill, const InvoiceTextShop &sh
         if (figures.rounding != 0) lines << QStringLiteral("± گرد کردن: ") + amount(figures.rounding);
         lines << singleRule;
     }
-    lines << QStringLiteral("◆ قابل پرداخت: ") + amount(figures.payable);
+    lines << QStringLiteral("◆ قابل پرداخت: ") + amount(figures.balance);
     lines << QStringLiteral("به حروف: ") + figures.payableInWords(cur);
     lines << doubleRule;
     if (o.withAddress && !o.finalAmountOnly && !shop.address.isEmpty()) {

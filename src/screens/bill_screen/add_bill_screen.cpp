@@ -36,6 +36,7 @@
 #include "screens/bill_screen/panels/bill_panels.h"
 #include "screens/bill_screen/parts/bill_parts.h"
 #include "screens/bill_screen/services/bill_editor_state.h"
+#include "screens/bill_screen/services/price_refresh.h"
 #include "screens/customer_screen/widgets/customer_info_holder.h"
 #include "screens/orders_screen/panels/order_dialogs.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
@@ -380,10 +381,11 @@ void AddBill::refresh()
         m_summaryRows->addWidget(row);
     }
     // What is owed as a person reads it: paying the figure shown or offered settles.
-    const double payable = f.payable;
-    const QString bg = payable == 0 ? QStringLiteral("#00897B") : (payable < 0 ? QStringLiteral("#3949AB") : QStringLiteral("#E53935"));
+    // A return's reads with a minus: the shop owes it back (InvoiceFigures::balanceOf).
+    const double payable = f.balance;
     m_payable->setText(QStringLiteral("قابل پرداخت / مانده:   ") + BillTexts::money(payable));
-    m_payable->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;border-radius:8px;padding:8px").arg(bg));
+    m_payable->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:bold;border-radius:8px;padding:8px")
+                                 .arg(BillTexts::balanceColour(payable).name(QColor::HexRgb).toUpper()));
 
     m_charges->setCharges(m_state->services());
     m_lines->setLines(m_state->lines(), m_state->isEditing());
@@ -548,6 +550,11 @@ void AddBill::openPriceRefresh()
     auto *dialog = new BillPriceUpdateDialog(m_state->lines(), m_state->isCost(), [self](const QList<Purchase> &lines) {
         if (!self)
             return;
+        // Said only when a price some line reads did change; otherwise the lines stay.
+        if (!BillPriceRefresh::changesFigures(self->m_state->lines(), lines)) {
+            UserMessages::showSnack(self, QStringLiteral("قیمت هیچ کالایی تغییر نکرد"), SnackType::normal);
+            return;
+        }
         self->m_state->setLines(lines);
         UserMessages::showSnack(self, QStringLiteral("قیمت کالاها از انبار بروزرسانی شد"), SnackType::success);
     }, window());

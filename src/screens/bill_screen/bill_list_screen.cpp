@@ -38,15 +38,11 @@ namespace {
 const QColor kOrange(0xFB, 0x8C, 0x00);
 const QColor kAmber(0xFF, 0xB3, 0x00);
 const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kTeal(0x00, 0x89, 0x7B);
 const QColor kIndigo(0x39, 0x49, 0xAB);
 
 QColor statusColour(const BillListRow &b)
 {
-    if (b.preBill)
-        return kAmber;
-    const double p = b.owed();
-    return p > 0 ? kRed : (p == 0 ? kTeal : kIndigo);
+    return b.preBill ? kAmber : BillTexts::balanceColour(b.balance());
 }
 
 QPushButton *chip(const QString &text, QWidget *parent)
@@ -256,7 +252,7 @@ void BillListScreen::rebuild()
     m_figures[1]->setText(utils::showCount(f.preBills));
     m_figures[2]->setText(MoneyRule::text(f.finalBalance));
     m_figures[2]->setStyleSheet(QStringLiteral("font-weight:bold;font-size:12pt;color:%1")
-                                    .arg((f.finalBalance > 0 ? kRed : kTeal).name()));
+                                    .arg(BillTexts::balanceColour(f.finalBalance).name()));
     m_shown = BillListLogic::shown(typeList, m_search, m_sort, m_view);
     if (AppProviders::value().invertSort())
         std::reverse(m_shown.begin(), m_shown.end());
@@ -288,8 +284,8 @@ CardRow BillListScreen::cardRow(const BillListRow &bill, bool wide) const
     r.subtitle = bill.description.trimmed();
     r.icon = bill.preBill ? QStringLiteral("sort") : QStringLiteral("receipt");
     r.trailing = QStringLiteral("#") + utils::toPersianDigits(QString::number(bill.billNumber.value_or(0)));
-    r.trailingTop = QStringLiteral("مانده: ") + MoneyRule::text(bill.owed());
-    r.trailingColor = accent;
+    r.trailingTop = QStringLiteral("مانده: ") + MoneyRule::text(bill.balance());
+    r.trailingColor = status;
     r.strip = accent;
     if (bill.preBill)
         r.chips << QStringLiteral("پیش‌فاکتور");

@@ -460,6 +460,11 @@ void CategoryEditor::remove(bool confirmed)
     if (!m_category || m_saving)
         return;
     if (!confirmed) {
+        // What blocks the delete is said at once, instead of a question that cannot be kept.
+        if (const QString blocker = m_manager.removeBlocker(*m_category); !blocker.isEmpty()) {
+            UserMessages::showSnack(this, blocker, SnackType::error);
+            return;
+        }
         QPointer<CategoryEditor> self(this);
         auto alertRef = std::make_shared<QPointer<CustomAlert>>();
         // "بله" closes the question first: what comes of the deletion (a refusal, a

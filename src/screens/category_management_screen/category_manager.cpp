@@ -75,6 +75,13 @@ QString CategoryManager::removeQuestion(const Category &category) const
     return QStringLiteral("دسته «%1» حذف شود؟").arg(BidiText::isolate(category.name));
 }
 
+QString CategoryManager::removeBlocker(const Category &category) const
+{
+    if (category.isTag || m_provider.groupUsers(category.name, m_isRaw) <= 0)
+        return {};
+    return inUseMessage(category);
+}
+
 QString CategoryManager::inUseMessage(const Category &category) const
 {
     const int users = m_provider.groupUsers(category.name, m_isRaw);

@@ -44,6 +44,9 @@ public:
 
     // The question asked before a delete; for a tag it names how many records lose it.
     QString removeQuestion(const Category &category) const;
+    // What stops a delete, said before any question: a group some record still names
+    // (inUseMessage); empty when nothing does.
+    QString removeBlocker(const Category &category) const;
 
     // Moves the row at `from` of a section to the place Qt's drop names (the row before
     // which it lands, counted with the dragged row in the list).

@@ -87,6 +87,9 @@ AddCustomerScreen::AddCustomerScreen(const QVariant &argument, QWidget *parent) 
     auto *fab = new CustomFloatActionButton([this] { save(); }, fo, this);
     fab->setObjectName(QStringLiteral("saveCustomer"));
     m_fab = fab;
+    // The button floats over a band of its own under the fields, so that on a low window
+    // the last field scrolls clear of it.
+    frame->keepBottomBand(fab->sizeHint().height() + 32);
 
     replaceOldCustomer();
 }

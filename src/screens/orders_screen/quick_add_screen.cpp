@@ -42,6 +42,10 @@
 namespace {
 
 constexpr int QuickCountRole = Qt::UserRole + 60;
+constexpr int kChipHeight = 40;
+// The rows of chips the grid keeps in sight however low the window: the chosen list
+// above the bottom bar gives up its height first.
+constexpr int kGridRowsKept = 3;
 
 // A menu item's chip: its photo (26 × 26, while photos are shown and the file is there),
 // the name, and the count badge once chosen. A chosen chip is filled teal with a bold name.
@@ -55,7 +59,7 @@ public:
         const QFontMetrics fm(bold);
         const bool photo = !i.data(Qt::DecorationRole).value<QPixmap>().isNull();
         const int name = qMin(fm.horizontalAdvance(i.data(Qt::DisplayRole).toString()), 220);
-        return {name + 24 + (photo ? 32 : 0) + 40, 40}; // room for the count badge
+        return {name + 24 + (photo ? 32 : 0) + 40, kChipHeight}; // room for the count badge
     }
     void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
     {
@@ -248,6 +252,7 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     m_grid->setItemDelegate(new QuickTileDelegate(m_grid));
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->viewport()->installEventFilter(this);
+    m_grid->setMinimumHeight(m_grid->spacing() + kGridRowsKept * (kChipHeight + m_grid->spacing()) + 2 * m_grid->frameWidth());
     m_empty = new QLabel(QStringLiteral("آیتمی یافت نشد"), column);
     m_empty->setAlignment(Qt::AlignCenter);
     col->addWidget(m_grid, 1);
@@ -274,6 +279,8 @@ QuickAddScreen::QuickAddScreen(QWidget *parent) : QWidget(parent)
     m_selectionView->setModel(m_selectionModel);
     m_selectionView->setItemDelegate(delegate);
     m_selectionView->setMaximumHeight(180);
+    // Low windows take height from this list before the grid; one card stays in sight.
+    m_selectionView->setMinimumHeight(64);
     m_selectionView->setFrameShape(QFrame::NoFrame);
     sel->addWidget(m_selectionView);
     col->addWidget(m_selectionPanel);

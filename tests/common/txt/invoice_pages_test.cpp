@@ -14,6 +14,14 @@
 #include "common/txt/invoice_text.h"
 #include "common/txt/invoice_text_builder.h"
 #include "common/widgets/custom_dialog.h"
+#include "common/pdf/pdf_api.h"
+#include "constants/bidi_text.h"
+#include "constants/user_messages.h"
+#include "window_input.h"
+#include <QDir>
+#include <QTest>
+#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -189,12 +197,60 @@ TEST_F(InvoicePageTest, WritesPicturesAndOpensThem)
     InvoicePage page(bill());
     EXPECT_EQ(page.image().width(), 302); // the default settings print on the 80 mm roll
     QStringList opened;
-    page.setOpener([&](const QString &p) { opened << p; return true; });
+    PdfApi::setOpener([&](const QString &p) { opened << p; return true; });
     page.openInvoice();
     ASSERT_TRUE(page.lastImagePath());
     EXPECT_EQ(QFileInfo(*page.lastImagePath()).fileName(), QStringLiteral("invoice_1700000000123.png"));
     EXPECT_EQ(opened, QStringList{*page.lastImagePath()});
     page.shareInvoice();
     EXPECT_EQ(opened.last(), QFileInfo(*page.lastImagePath()).absolutePath());
+    PdfApi::setOpener({});
     Clock::reset();
+}
+
+// A share or an open that no program takes says so: the text receipt's share (no mail
+// program) copies the text instead and tells it; the picture's share and its viewing name
+// what could not be opened and where it lies.
+TEST_F(InvoicePageTest, EveryShareAndOpenThatCannotStartSaysSo)
+{
+    QStringList snacks;
+    UserMessages::setSnackSink([&](QObject *, const QString &m, SnackType) { snacks << m; });
+    QStringList asked;
+    PdfApi::setOpener([&](const QString &p) { asked << p; return false; });
+    struct Case {
+        const char *what;
+        bool textPage;
+        const char *button;
+    };
+    for (const Case &c : std::vector<Case>{{"the text's share", true, "اشتراک‌گذاری"},
+                                           {"the picture's share", false, "اشتراک‌گذاری"},
+                                           {"the picture shown", false, "نمایش تصویر"}}) {
+        SCOPED_TRACE(c.what);
+        snacks.clear();
+        asked.clear();
+        QApplication::clipboard()->clear();
+        std::unique_ptr<QWidget> page;
+        if (c.textPage)
+            page = std::make_unique<InvoiceTextPage>(bill());
+        else
+            page = std::make_unique<InvoicePage>(bill());
+        page->resize(400, 700);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        walk::clickText(QString::fromUtf8(c.button), page.get());
+        testing_store::drainEvents();
+        ASSERT_EQ(asked.size(), 1) << "nothing was handed to the opener";
+        if (auto *text = qobject_cast<InvoiceTextPage *>(page.get())) {
+            EXPECT_TRUE(asked.front().startsWith(QStringLiteral("mailto:"))) << asked.front().toStdString();
+            EXPECT_TRUE(snacks.contains(InvoiceTextPage::shareFailureText())) << snacks.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(QApplication::clipboard()->text(), text->generateInvoiceText());
+        } else {
+            // The told place is the one that did not open.
+            const QString place = BidiText::path(QDir::toNativeSeparators(asked.front()));
+            EXPECT_TRUE(std::any_of(snacks.begin(), snacks.end(), [&](const QString &m) { return m.contains(place); }))
+                << snacks.join(QLatin1Char('|')).toStdString();
+        }
+    }
+    PdfApi::setOpener({});
+    UserMessages::setSnackSink({});
 }

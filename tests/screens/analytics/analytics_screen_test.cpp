@@ -11,6 +11,9 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QTest>
+#include <QGraphicsTextItem>
+#include <QGraphicsScene>
+#include <algorithm>
 
 #include "analytics_records.h"
 #include "painted_text.h"
@@ -359,6 +362,44 @@ TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
         for (int x = 0; x < seen.width(); ++x)
             ink += std::abs(seen.pixelColor(x, y).lightness() - ground.lightness()) > 80 ? 1 : 0;
     EXPECT_GT(ink, 30) << "the tip's text stands out of its box";
+}
+
+// The chart's value axis writes its figures whole at the program's usual window: no
+// label of it is cut to "…".
+TEST_F(AnalyticsScreenTest, TheChartsValueAxisWritesItsFiguresWhole)
+{
+    // Figures of nine digits and more, as a cafe's week in rials reaches.
+    for (int day = 5; day <= 9; ++day)
+        putOrder(order(at(2024, 5, day, 9), {line("A", "چای", 250000000.0 * day, 1)}, {pay(PayMethod::cash, 250000000.0 * day)}),
+                 QStringLiteral("o%1a").arg(day));
+    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, QSize(1280, 800));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+    walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
+    testing_store::drainEvents();
+    ASSERT_TRUE(screen->chartShown());
+    auto *chart = screen->findChild<SalesChart *>(QStringLiteral("salesChart"));
+    ASSERT_NE(chart, nullptr);
+    auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(chart);
+    testing_store::drainEvents();
+    const QStringList figures = chart->valueAxis()->categoriesLabels();
+    ASSERT_FALSE(figures.isEmpty());
+    // The texts the chart draws, once its layout has settled.
+    auto drawn = [&] {
+        QStringList out;
+        for (QGraphicsItem *item : chart->view()->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                out << text->toPlainText();
+        return out;
+    };
+    EXPECT_TRUE(walk::waitFor([&] {
+        const QStringList shown = drawn();
+        return std::all_of(figures.begin(), figures.end(), [&](const QString &f) { return shown.contains(f); });
+    })) << "drawn: " << drawn().join(QLatin1Char('|')).toStdString() << " wanted: " << figures.join(QLatin1Char('|')).toStdString();
+    for (const QString &text : drawn())
+        EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains(QStringLiteral("..."))) << text.toStdString();
 }
 
 // Every money figure is read as the order's own screens read it (half a rial up, never cut),

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QWindow>
 #include <QAbstractButton>
@@ -43,6 +44,8 @@
 #include "screens/bill_screen/panels/bill_panels.h"
 #include "screens/bill_screen/parts/bill_parts.h"
 #include "screens/bill_screen/services/bill_editor_state.h"
+#include "screens/bill_screen/services/bill_lines.h"
+#include "constants/translators.h"
 #include "screens/bill_screen/services/bill_tools.h"
 #include "screens/bill_screen/widgets/card_list.h"
 #include "screens/items_screen/services/item_tools.h"
@@ -84,6 +87,19 @@ protected:
         staff->userType = QStringLiteral("seller");
         YurnBoxes::getUsers().put(staff->userId.toStdString(), staff);
         AppProviders::user().activeUser = *staff;
+    }
+    // Clicks the editor's line card named `name` and gives the line dialog it opens.
+    static WareToBillPanel *openLine(AddBill *editor, const QString &name)
+    {
+        walk::clickRow(walk::findRow(name, editor->lines()));
+        WareToBillPanel *panel = nullptr;
+        walk::waitFor([&] {
+            for (auto *p : editor->window()->findChildren<WareToBillPanel *>())
+                if (p->dialog()->isVisible())
+                    panel = p;
+            return panel != nullptr;
+        });
+        return panel;
     }
     std::shared_ptr<Bill> storeBill(Bill b)
     {
@@ -1290,14 +1306,8 @@ TEST_F(BillsScreenTest, EveryRowOfABillAddsUpToTheFigureBesideIt)
         EXPECT_EQ(editor->payableLabel()->text(), QStringLiteral("قابل پرداخت / مانده:   ") + QString::fromUtf8(c.owed) + currency);
 
         // The first line's dialog: its total is the card's.
-        walk::clickRow(walk::findRow(QString::fromUtf8(c.cards.front().name), editor->lines()));
-        WareToBillPanel *panel = nullptr;
-        ASSERT_TRUE(walk::waitFor([&] {
-            for (auto *p : editor->window()->findChildren<WareToBillPanel *>())
-                if (p->dialog()->isVisible())
-                    panel = p;
-            return panel != nullptr;
-        }));
+        WareToBillPanel *panel = openLine(editor, QString::fromUtf8(c.cards.front().name));
+        ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->totalLabel()->text(), QString::fromUtf8(c.cards.front().due));
         walk::key(panel->dialog(), Qt::Key_Escape);
         testing_store::drainEvents();
@@ -1351,4 +1361,164 @@ TEST_F(BillsScreenTest, TheBillListFollowsAChangeOfTheShopsCurrency)
     EXPECT_EQ(list->figureTexts().value(2), dollars);
     shop.currency = QStringLiteral("ریال");
     AppProviders::user().getData(shop);
+}
+
+// A price refresh on a bill whose kind was switched changes what every view reads: the
+// line's card, its dialog, the summary and the stored bill read the new price together;
+// a refresh that changes no price says so and leaves the bill as it was.
+TEST_F(BillsScreenTest, APriceRefreshAfterASwitchOfKindChangesEveryFigureOrSaysNothingChanged)
+{
+    struct Case {
+        const char *what;
+        const char *madeAs, *switchTo; // switchTo empty: the kind stays
+        double cost;
+        std::optional<double> sale;
+        double stockPriceLater; // the ware's price of the new kind once the bill is stored
+        const char *unitPrice, *due; // the card after the refresh
+        const char *snack;
+    };
+    const char *updated = "قیمت کالاها از انبار بروزرسانی شد";
+    for (const Case &c : std::vector<Case>{
+             {"a sale bill made a purchase", "sale", "cost", 46000, 52500.75, 46000, "۴۶,۰۰۰", "۱۳۸,۰۰۰", updated},
+             {"a purchase bill made a sale", "cost", "sale", 40000, std::nullopt, 52500.75, "۵۲,۵۰۱", "۱۵۷,۵۰۳", updated},
+             {"a purchase bill at today's cost", "cost", "", 46000, std::nullopt, 46000, "۴۶,۰۰۰", "۱۳۸,۰۰۰",
+              "قیمت هیچ کالایی تغییر نکرد"}}) {
+        SCOPED_TRACE(c.what);
+        nav.reset();
+        snacks.clear();
+        YurnBoxes::getBills().clear();
+        YurnBoxes::getRawWare().clear();
+        const QString madeAs = QString::fromUtf8(c.madeAs);
+        const QString kind = *c.switchTo ? QString::fromUtf8(c.switchTo) : madeAs;
+        auto milk = storeWare(QStringLiteral("شیر"), 100, c.cost, c.sale);
+        // The line as the picker makes it on a bill of its first kind.
+        Purchase made = BillLines::newLine(*milk, madeAs == QStringLiteral("cost"));
+        made.quantity = 3;
+        Bill b = bill(madeAs, {made});
+        b.user = customer(QStringLiteral("Ali"));
+        b.billNumber = 1;
+        auto stored = storeBill(b);
+        navigator().open(QStringLiteral("/billListScreen"));
+        auto openEditor = [&] {
+            QVariantMap args;
+            args.insert(QStringLiteral("oldBill"), QVariant::fromValue(*YurnBoxes::getBills().get(b.billId.toStdString())));
+            return open<AddBill>(QStringLiteral("/AddBill"), args);
+        };
+        AddBill *editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        if (*c.switchTo) {
+            walk::clickText(QStringLiteral("فاکتور ") + translators::billTypeTranslate(editor, kind), editor);
+            auto *alert = visible<CustomAlert>();
+            ASSERT_NE(alert, nullptr);
+            walk::click(alert->yesButton());
+            ASSERT_TRUE(walk::waitFor([&] { return editor->state()->billType() == kind; }));
+            walk::clickText(QStringLiteral("saveBill"), editor);
+            ASSERT_TRUE(walk::waitFor([&] { return YurnBoxes::getBills().get(b.billId.toStdString())->type == kind; }));
+            editor = openEditor();
+            ASSERT_NE(editor, nullptr);
+        }
+        // The ware's price of the bill's kind moves once the bill is stored.
+        if (kind == QStringLiteral("cost"))
+            milk->cost = c.stockPriceLater;
+        else
+            milk->sale = c.stockPriceLater;
+        YurnBoxes::getRawWare().put(milk->wareId.toStdString(), milk);
+
+        walk::click(editor->lines()->refreshButton());
+        auto *dialog = visible<CustomDialog>();
+        ASSERT_NE(dialog, nullptr);
+        walk::clickText(QStringLiteral("selectAll"), dialog);
+        walk::clickText(QStringLiteral("applyPrices"), dialog);
+        ASSERT_TRUE(walk::waitFor([&] { return snackTexts().contains(QString::fromUtf8(c.snack)); }))
+            << snackTexts().join(QLatin1Char('|')).toStdString();
+
+        // The card, the island's total, the summary and the line's dialog read one figure.
+        const QModelIndex card = editor->lines()->list()->cardModel()->index(0, 0);
+        EXPECT_TRUE(card.data(CardRoles::Subtitle).toString().endsWith(QStringLiteral(" × ") + QString::fromUtf8(c.unitPrice)))
+            << card.data(CardRoles::Subtitle).toString().toStdString();
+        EXPECT_EQ(card.data(CardRoles::Trailing).toString(), QString::fromUtf8(c.due));
+        QString summaryLines;
+        for (const auto &[label, value] : editor->summaryRows())
+            if (label == QStringLiteral("جمع فاکتور / کالاها"))
+                summaryLines = value;
+        EXPECT_EQ(summaryLines, QString::fromUtf8(c.due));
+        WareToBillPanel *panel = openLine(editor, QStringLiteral("شیر"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->totalLabel()->text(), QString::fromUtf8(c.due));
+        walk::key(panel->dialog(), Qt::Key_Escape);
+        testing_store::drainEvents();
+
+        // Saved, the stored bill owes what the editor's band showed.
+        const QString band = editor->payableLabel()->text();
+        const int depth = nav->depth();
+        walk::clickText(QStringLiteral("saveBill"), editor);
+        ASSERT_TRUE(walk::waitFor([&] { return nav->depth() == depth - 1; }));
+        const auto saved = YurnBoxes::getBills().get(b.billId.toStdString());
+        EXPECT_EQ(band, QStringLiteral("قابل پرداخت / مانده:   ") + BillTexts::money(saved->owed()));
+        EXPECT_DOUBLE_EQ(saved->purchases[0].effectivePrice(), c.stockPriceLater);
+    }
+}
+
+// A bill's balance reads with one sign and one colour wherever it shows: a sale made a
+// return owes the customer what the lines come to, below zero on the list's header, its
+// card, the editor and the papers alike; an ordinary bill's stays above zero everywhere.
+TEST_F(BillsScreenTest, ABalanceReadsWithOneSignAndColourOnEveryView)
+{
+    const QRegularExpression colourIn(QStringLiteral("(?:color|background):\\s*(#[0-9A-Fa-f]{6})"));
+    auto colourOf = [&](const QString &style) {
+        const auto m = colourIn.match(style);
+        return m.hasMatch() ? QColor(m.captured(1)) : QColor();
+    };
+    for (const bool makeReturn : {true, false}) {
+        SCOPED_TRACE(makeReturn ? "made a return" : "an ordinary sale");
+        nav.reset();
+        YurnBoxes::getBills().clear();
+        Bill b = bill(QStringLiteral("sale"), {line(QStringLiteral("شیر"), 1, 52500.75)});
+        b.user = customer(QStringLiteral("Ali"));
+        b.billNumber = 1;
+        storeBill(b);
+        auto *list = open<BillListScreen>(QStringLiteral("/billListScreen"));
+        ASSERT_NE(list, nullptr);
+        QVariantMap args;
+        args.insert(QStringLiteral("oldBill"), QVariant::fromValue(*YurnBoxes::getBills().get(b.billId.toStdString())));
+        auto *editor = open<AddBill>(QStringLiteral("/AddBill"), args);
+        ASSERT_NE(editor, nullptr);
+        if (makeReturn) {
+            auto *box = editor->findChild<QCheckBox *>(QStringLiteral("returnSwitch"));
+            ASSERT_NE(box, nullptr);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            walk::click(box, Qt::LeftButton, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+            ASSERT_TRUE(walk::waitFor([&] { return editor->state()->isReturned(); }));
+        }
+        // The editor's band: the figure and its colour.
+        const QString band = editor->payableLabel()->text();
+        const QString bandFigure = band.mid(band.lastIndexOf(QStringLiteral("   ")) + 3).section(QLatin1Char(' '), 0, 0);
+        const QColor bandColour = colourOf(editor->payableLabel()->styleSheet());
+        const int depth = nav->depth();
+        walk::clickText(QStringLiteral("saveBill"), editor);
+        ASSERT_TRUE(walk::waitFor([&] { return nav->depth() == depth - 1; }));
+        walk::click(walk::find(QStringLiteral("typeChip_sale"), list));
+        ASSERT_TRUE(walk::waitFor([&] { return list->shownBills().size() == 1u && list->list()->cardModel()->rowCount() == 1; }));
+        const QModelIndex card = list->list()->cardModel()->index(0, 0);
+        const QString cardFigure = card.data(CardRoles::TrailingTop).toString().mid(QStringLiteral("مانده: ").size());
+        const QString headerFigure = list->figureTexts().value(2);
+        auto *header = list->findChild<QLabel *>(QStringLiteral("figure2"));
+        ASSERT_NE(header, nullptr);
+
+        EXPECT_EQ(cardFigure, bandFigure);
+        EXPECT_EQ(headerFigure, bandFigure);
+        EXPECT_EQ(bandFigure.contains(QLatin1Char('-')), makeReturn) << bandFigure.toStdString();
+        EXPECT_EQ(card.data(CardRoles::TrailingColor).value<QColor>(), bandColour);
+        EXPECT_EQ(colourOf(header->styleSheet()), bandColour) << header->styleSheet().toStdString();
+
+        // The text receipt of the stored bill reads the same figure.
+        InvoiceTextShop shop;
+        shop.currencyCode = AppProviders::user().currency();
+        const QString text = InvoiceTextBuilder::generate(*YurnBoxes::getBills().get(b.billId.toStdString()), shop,
+                                                          InvoiceTextOptions(), QDateTime::currentDateTime());
+        const QString label = QStringLiteral("قابل پرداخت: ");
+        const QString row = text.mid(text.indexOf(label) + label.size()).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(row.section(QLatin1Char(' '), 0, 0), bandFigure) << row.toStdString();
+    }
 }

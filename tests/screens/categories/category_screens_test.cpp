@@ -147,19 +147,30 @@ TEST_F(CategoryScreensTest, AddRefuseAndDeleteThroughTheEditor)
         editor->reject();
     }
 
-    // Deleting the used group asks, then refuses.
+    // Deleting the used group says what holds it at once, without a question first.
+    const QString inUse = QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید. ۱ آیتم از این گروه استفاده می‌کنند.");
     snacks.clear();
     editor = screen->edit(screen->rowsModel()->at(0));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("ویرایش دسته"));
     QTest::mouseClick(editor->removeButton(), Qt::LeftButton);
+    testing_store::drainEvents();
+    EXPECT_FALSE(editor->findChild<CustomAlert *>(QStringLiteral("removeQuestion"))) << "asked before saying what blocks it";
+    EXPECT_EQ(snackTexts(), QStringList{inUse});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(ware().findCategory(QStringLiteral("کیک"), false));
+
+    // An item that takes the group while the question is open: "بله" closes the question
+    // and the refusal says how many items hold it.
+    YurnBoxes::getItem().deleteKey(yurn::Key("1"));
+    snacks.clear();
+    QTest::mouseClick(editor->removeButton(), Qt::LeftButton);
     QPointer<CustomAlert> question = editor->findChild<CustomAlert *>(QStringLiteral("removeQuestion"));
     ASSERT_TRUE(question);
+    putItem(makeItem("1", "کیک"));
     QTest::mouseClick(question->yesButton(), Qt::LeftButton);
     testing_store::drainEvents();
-    // The question goes with the answer; the refusal says how many items hold the group.
     EXPECT_TRUE(!question || !question->isVisible()) << "the question stays open after the refusal";
-    EXPECT_EQ(snackTexts(), QStringList{QStringLiteral("ابتدا این مورد را از موارد مرتبط حذف کنید. ۱ آیتم از این گروه استفاده می‌کنند.")});
-    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(snackTexts(), QStringList{inUse});
     EXPECT_TRUE(ware().findCategory(QStringLiteral("کیک"), false));
 
     // Once no item names it, it goes.

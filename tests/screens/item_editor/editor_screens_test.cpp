@@ -48,6 +48,11 @@
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
 #include "window_input.h"
+#include "screens/items_screen/widgets/price_history_widget.h"
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <algorithm>
 
 namespace {
 
@@ -669,4 +674,43 @@ TEST_F(FullDiskEditorTest, AFailedSaveIsShownAndKeepsTheForm)
     EXPECT_TRUE(screen->saveButton()->isEnabled());
     env->beforeWrite = nullptr;
     EXPECT_EQ(YurnBoxes::getItem().length(), 0u);
+}
+
+// The editor's price history writes every price of its value axis whole at the usual
+// window: no label of it is cut to "…".
+TEST_F(EditorTest, ThePriceHistoryAxisWritesItsPricesWhole)
+{
+    Item latte;
+    latte.itemId = QStringLiteral("latte");
+    latte.itemName = QStringLiteral("لاته");
+    latte.sale = 175000;
+    latte.saleHistory = QList<PriceHistory>{PriceHistory(DateTimes::local(2024, 3, 1, 10), 0, 160000),
+                                            PriceHistory(DateTimes::local(2024, 4, 2, 12), 0, 175000, 160000.0)};
+    YurnBoxes::getItem().put(yurn::Key("latte"), std::make_shared<Item>(latte));
+    navigator(QSize(1280, 800));
+    nav->open(QStringLiteral("/add-item-screen"), QVariant::fromValue(*YurnBoxes::getItem().get("latte")));
+    testing_store::drainEvents();
+    auto *history = host.findChild<PriceHistoryWidget *>(QStringLiteral("priceHistory"));
+    ASSERT_NE(history, nullptr);
+    for (QWidget *p = history->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p)) {
+            area->ensureWidgetVisible(history);
+            break;
+        }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(history->window()));
+    const QStringList prices = history->axisLabels(Qt::Vertical);
+    ASSERT_FALSE(prices.isEmpty());
+    auto drawn = [&] {
+        QStringList out;
+        for (QGraphicsItem *item : history->chart()->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                out << text->toPlainText();
+        return out;
+    };
+    EXPECT_TRUE(walk::waitFor([&] {
+        const QStringList shown = drawn();
+        return std::all_of(prices.begin(), prices.end(), [&](const QString &f) { return shown.contains(f); });
+    })) << "drawn: " << drawn().join(QLatin1Char('|')).toStdString() << " wanted: " << prices.join(QLatin1Char('|')).toStdString();
+    for (const QString &text : drawn())
+        EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains(QStringLiteral("..."))) << text.toStdString();
 }

@@ -77,7 +77,7 @@ TEST_F(OrderEditorTest, LinesMergeByItemNotByName)
         s.tapItem(latte);
     EXPECT_EQ(s.lines().size(), 1);
     EXPECT_DOUBLE_EQ(s.countOf(latte.itemId), 3);
-    s.decreaseItem(latte.itemId);
+    s.decreaseItem(latte);
     EXPECT_DOUBLE_EQ(s.countOf(latte.itemId), 2);
     s.tapItem(other);
     EXPECT_EQ(s.lines().size(), 2);

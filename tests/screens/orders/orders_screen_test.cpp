@@ -1,6 +1,7 @@
 // The order screens driven offscreen: the editor with its grid, dialogs, leave guard and
 // save; quick add; the history with its filter and details; the board.
 #include <map>
+#include <set>
 
 #include <QCheckBox>
 #include <QDebug>
@@ -1024,6 +1025,103 @@ TEST_F(OrdersScreenTest, ATileTapAndQuickAddRaiseOnlyTheLineThatReadsTheSame)
     EXPECT_DOUBLE_EQ(stored->items[0].quantity, 2);
     EXPECT_EQ(stored->items[1].itemName, tea);
     EXPECT_DOUBLE_EQ(stored->items[1].quantity, 3);
+}
+
+// A press that takes one back (a right-click, or a press held on the tile) takes it from
+// the line a tap raises, never from a renamed line of the same item; with only the renamed
+// line left it takes nothing.
+TEST_F(OrdersScreenTest, ATilePressTakesBackFromTheLineATapRaises)
+{
+    for (const bool longPress : {false, true}) {
+        SCOPED_TRACE(longPress ? "a long press" : "a right-click");
+        nav.reset();
+        YurnBoxes::getItem().clear();
+        auto water = storeItem(QStringLiteral("آب معدنی"), 5000);
+        water->unit = QStringLiteral("عدد");
+        YurnBoxes::getItem().put(water->itemId.toStdString(), water);
+        auto *screen = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"));
+        ASSERT_NE(screen, nullptr);
+        walk::clickRow(walk::findRow(QStringLiteral("آب معدنی"), screen->grid()));
+        CustomDialog *dialog = openTheLine(screen);
+        ASSERT_NE(dialog, nullptr);
+        auto *panel = dialog->findChild<ItemToBillPanel *>();
+        ASSERT_NE(panel, nullptr);
+        retype(panel->nameField(), QStringLiteral("آب معدنی بدون شکر"));
+        QLineEdit *quantity = counterField(dialog, QStringLiteral("مقدار"));
+        ASSERT_NE(quantity, nullptr);
+        retype(quantity, QStringLiteral("2"));
+        walk::clickText(QStringLiteral("ذخیره تغییرات"), dialog);
+        ASSERT_TRUE(walk::waitFor([&] { return !dialog->isVisible(); }));
+        walk::clickRow(walk::findRow(QStringLiteral("آب معدنی"), screen->grid()));
+
+        auto quantities = [&] {
+            std::map<QString, double> byName;
+            for (const Item &l : screen->state()->lines())
+                byName[l.itemName] += l.quantity;
+            return byName;
+        };
+        const QString special = QStringLiteral("آب معدنی بدون شکر"), plain = QStringLiteral("آب معدنی");
+        ASSERT_EQ(quantities(), (std::map<QString, double>{{special, 2}, {plain, 1}}));
+        QListView *grid = screen->grid()->view();
+        auto takeBack = [&] {
+            const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+            if (!longPress) {
+                clickAt(grid, 0, Qt::RightButton);
+                return;
+            }
+            const auto before = screen->state()->lines();
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+            walk::waitFor([&] { return screen->state()->lines() != before; }, 3000);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+            testing_store::drainEvents();
+        };
+        takeBack();
+        EXPECT_EQ(quantities(), (std::map<QString, double>{{special, 2}})) << "the press took from the renamed line";
+        takeBack();
+        EXPECT_EQ(quantities(), (std::map<QString, double>{{special, 2}})) << "the press took from the renamed line";
+    }
+}
+
+// On a low window (800×600) quick add's item grid keeps its rows once something is chosen:
+// the chosen list gives up its height first, and the grid still shows three whole rows.
+TEST_F(OrdersScreenTest, QuickAddKeepsItsGridRowsOnALowWindowOnceSomethingIsChosen)
+{
+    for (int i = 1; i <= 40; ++i)
+        storeItem(QStringLiteral("آیتم %1").arg(i), 1000 * i);
+    nav.reset();
+    auto *editor = open<AddOrderScreen>(QStringLiteral("/AddOrderScreen"), {}, QSize(800, 600));
+    ASSERT_EQ(editor->window()->size(), QSize(800, 600));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
+    walk::clickText(QStringLiteral("افزودن سریع"), editor);
+    testing_store::drainEvents();
+    auto *quick = qobject_cast<QuickAddScreen *>(navigator().currentPage()->screen());
+    ASSERT_NE(quick, nullptr);
+    quick->window()->resize(800, 600);
+    ASSERT_TRUE(walk::waitFor([&] { return quick->window()->size() == QSize(800, 600); }));
+    testing_store::drainEvents();
+    QListView *grid = quick->grid();
+    // The rows of tiles the grid shows whole.
+    auto wholeRows = [&] {
+        std::set<int> tops;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QRect tile = grid->visualRect(grid->model()->index(r, 0));
+            if (grid->viewport()->rect().contains(tile))
+                tops.insert(tile.top());
+        }
+        return int(tops.size());
+    };
+    const int before = wholeRows();
+    for (int pick = 0; pick < 6; ++pick)
+        clickAt(grid, pick);
+    ASSERT_TRUE(quick->bottomBar()->isVisible());
+    testing_store::drainEvents();
+    EXPECT_GE(wholeRows(), std::min(before, 3)) << "before choosing: " << before;
+    EXPECT_GE(wholeRows(), 3);
+    // The chosen list still shows a whole card at least.
+    QListView *chosen = quick->selectionView();
+    ASSERT_TRUE(chosen->isVisible());
+    EXPECT_TRUE(chosen->viewport()->rect().contains(chosen->visualRect(chosen->model()->index(0, 0))));
 }
 
 TEST_F(OrdersScreenTest, QuickAddReturnsMergedLines)

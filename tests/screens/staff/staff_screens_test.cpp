@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
 #include <QCheckBox>
 #include <algorithm>
 #include <QRegularExpression>
@@ -654,6 +655,32 @@ TEST_F(StaffScreensTest, TheCustomerPageShowsNoNeedlessScrollBar)
                 EXPECT_GT(bar->maximum(), bar->minimum()) << "a scroll bar shows with nothing to scroll at x " << at.x();
             }
         }
+    }
+}
+
+// The customer editor's floating "ذخیره کردن" never stands over a field: scrolled to its
+// end on a low window, "توضیحات" shows whole and clear of the button.
+TEST_F(StaffScreensTest, TheCustomerEditorsLastFieldScrollsClearOfTheSaveButton)
+{
+    for (const QSize size : {QSize(400, 800), QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        nav.reset();
+        auto *screen = open<AddCustomerScreen>(QStringLiteral("/addCustomerScreen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+        QWidget *description = screen->field(QStringLiteral("description"));
+        ASSERT_NE(description, nullptr);
+        // The page scrolled to its end as a person does: the wheel over it.
+        QScrollArea *page = nullptr;
+        for (QWidget *p = description->parentWidget(); p && !page; p = p->parentWidget())
+            page = qobject_cast<QScrollArea *>(p);
+        ASSERT_NE(page, nullptr);
+        walk::wheelToEnd(page->viewport(), QPoint(page->viewport()->width() / 2, 8));
+        drainEvents();
+        const QRect whole = description->rect();
+        const QRect seen(description->mapTo(screen, whole.topLeft()), whole.size());
+        ASSERT_TRUE(screen->rect().contains(seen)) << "the field is out of view";
+        EXPECT_TRUE(walk::uncovered(description, whole)) << "something stands over the description";
     }
 }
 

@@ -82,6 +82,13 @@ QColor BillTexts::accent(bool returned, bool preBill, const QColor &otherwise)
     return otherwise;
 }
 
+QColor BillTexts::balanceColour(double balance)
+{
+    if (balance > 0)
+        return QColor(0xE5, 0x39, 0x35);
+    return balance == 0 ? QColor(0x00, 0x89, 0x7B) : QColor(0x39, 0x49, 0xAB);
+}
+
 QString BillTexts::typeLine(const Bill &bill)
 {
     QString t = BillTools::isCostBill(bill) ? QStringLiteral("خرید") : QStringLiteral("فروش");
@@ -310,8 +317,10 @@ BillInfoPanelDesktop::BillInfoPanelDesktop(const Bill &bill, std::function<void(
     auto *amountCol = new QVBoxLayout(amount);
     amountCol->addWidget(label(BillTools::isPreBill(bill) ? QStringLiteral("مبلغ پیش‌فاکتور") : QStringLiteral("مانده فاکتور"),
                                QStringLiteral("color:#616161;background:transparent"), amount));
-    auto *payable = label(BillTexts::money(bill.owed()),
-                          QStringLiteral("font-weight:bold;font-size:15pt;background:transparent;color:%1").arg(accent.name()),
+    const double balance = InvoiceFigures::balanceOf(bill.owed(), BillTools::isReturn(bill));
+    const QColor balanceColour = BillTools::isPreBill(bill) ? accent : BillTexts::balanceColour(balance);
+    auto *payable = label(BillTexts::money(balance),
+                          QStringLiteral("font-weight:bold;font-size:15pt;background:transparent;color:%1").arg(balanceColour.name()),
                           amount);
     payable->setObjectName(QStringLiteral("billInfoPayable"));
     amountCol->addWidget(payable);

@@ -102,6 +102,9 @@ QString money(double amount);
 // The accent of a bill: red for a return, amber for a pre-bill, else `otherwise`.
 QColor accent(const Bill &bill, const QColor &otherwise);
 QColor accent(bool returned, bool preBill, const QColor &otherwise);
+// The colour of a balance (InvoiceFigures::balanceOf) wherever it shows: red while above zero and
+// nothing is settled yet, teal when settled, indigo below zero (a return's, or overpaid).
+QColor balanceColour(double balance);
 // "خرید"/"فروش", " برگشتی", then "پیش‌فاکتور" and "شماره " with the number, each after the
 // list separator.
 QString typeLine(const Bill &bill);

@@ -1,5 +1,7 @@
 #include "screens/bill_screen/services/bill_list_index.h"
 
+#include "common/pdf/invoice_figures.h"
+
 #include <algorithm>
 
 #include "binary/encoded_fields.h"
@@ -178,6 +180,8 @@ BillListRow BillListRow::of(const yurn::Key &key, const Bill &bill)
 }
 
 double BillListRow::owed() const { return MoneyRule::owed(due, paid); }
+
+double BillListRow::balance() const { return InvoiceFigures::balanceOf(owed(), returned); }
 
 BillListIndex::BillListIndex()
     : kept_([this](const yurn::BoxImpl &, const yurn::Key &key, const yurn::HeldValue &v) { return rowOf(key, v); })

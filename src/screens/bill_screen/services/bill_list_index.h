@@ -51,6 +51,8 @@ struct BillListRow {
     // What is still owed, in the shop's current currency (Bill::owed): read when shown, so
     // a change of currency shows at once.
     double owed() const;
+    // The balance as every view shows it (InvoiceFigures::balanceOf): negative on a return.
+    double balance() const;
     bool operator==(const BillListRow &) const = default;
 };
 

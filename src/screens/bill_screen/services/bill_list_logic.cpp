@@ -52,8 +52,7 @@ BillListLogic::Figures BillListLogic::figures(const Rows &typeList)
             continue;
         }
         ++f.finals;
-        const double owed = b->owed();
-        f.finalBalance += b->returned ? -owed : owed;
+        f.finalBalance += b->balance();
     }
     return f;
 }

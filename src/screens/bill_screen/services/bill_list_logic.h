@@ -30,7 +30,7 @@ public:
     struct Figures {
         int finals = 0;
         int preBills = 0;
-        double finalBalance = 0; // Σ owed of final bills (BillListRow::owed), a return counting negative
+        double finalBalance = 0; // Σ balance of final bills (BillListRow::balance: a return counts negative)
     };
     static Figures figures(const Rows &typeList);
 

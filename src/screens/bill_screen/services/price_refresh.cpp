@@ -57,7 +57,11 @@ BillPriceRefresh::BillPriceRefresh(const QList<Purchase> &lines, bool isCost)
             e.updated.cost = newPrice;
         else
             e.updated.sale = newPrice;
-        e.oldPrice = line.price;
+        // The copy is priced as a line of this bill's kind, as the line's dialog saves it:
+        // a line made on a bill of the other kind would still read its old price.
+        e.updated.isCost = isCost;
+        // The old price is the one the line's card and the bill's sums read.
+        e.oldPrice = line.effectivePrice();
         e.newPrice = newPrice;
         e.selected = e.priceChanged();
         entries_.append(e);
@@ -90,6 +94,16 @@ void BillPriceRefresh::setSelected(int index, bool on)
 {
     if (index >= 0 && index < entries_.size())
         entries_[index].selected = on;
+}
+
+bool BillPriceRefresh::changesFigures(const QList<Purchase> &before, const QList<Purchase> &after)
+{
+    if (before.size() != after.size())
+        return true;
+    for (int i = 0; i < before.size(); ++i)
+        if (before[i].effectivePrice() != after[i].effectivePrice())
+            return true;
+    return false;
 }
 
 QList<Purchase> BillPriceRefresh::apply() const

@@ -23,7 +23,8 @@ public:
     // by its trimmed name; then its menu item the same way. On a purchase bill the new
     // price is the raw ware's cost, on a sale bill its sale price (its cost when it has
     // none); a menu item gives its sale price. A returned line (negative price on a sale
-    // bill) keeps its minus sign. A line that finds nothing keeps its price.
+    // bill) keeps its minus sign. A line that finds nothing keeps its price. The old price
+    // is the one the line reads (Purchase::effectivePrice).
     BillPriceRefresh(const QList<Purchase> &lines, bool isCost);
 
     QList<Entry> &entries() { return entries_; }
@@ -33,8 +34,12 @@ public:
     void selectAll(bool on);
     void setSelected(int index, bool on);
 
-    // The bill's lines with each selected entry's updated copy in its place.
+    // The bill's lines with each selected entry's updated copy in its place. A copy is
+    // priced as a line of the bill's kind (its isCost is the bill's), so that its card,
+    // its dialog and the bill's sums read the new price.
     QList<Purchase> apply() const;
+    // Whether some line of `after` reads another price than the same line of `before`.
+    static bool changesFigures(const QList<Purchase> &before, const QList<Purchase> &after);
 
 private:
     QList<Entry> entries_;

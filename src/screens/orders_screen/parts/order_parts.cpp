@@ -482,7 +482,8 @@ ItemSelectionPart::ItemSelectionPart(OrderEditorState *state, QWidget *parent) :
     m_pressTimer->setInterval(600);
     connect(m_pressTimer, &QTimer::timeout, this, [this] {
         m_longPressed = true;
-        m_state->decreaseItem(m_pressedItemId);
+        if (m_pressedItem)
+            m_state->decreaseItem(*m_pressedItem);
     });
     m_empty = new QLabel(QStringLiteral("آیتمی یافت نشد"), this);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -542,7 +543,7 @@ bool ItemSelectionPart::eventFilter(QObject *watched, QEvent *event)
             if (!item)
                 return false;
             if (me->button() == Qt::RightButton) {
-                m_state->decreaseItem(item->itemId);
+                m_state->decreaseItem(*item);
                 return true;
             }
             if (me->button() == Qt::LeftButton) {
@@ -555,7 +556,7 @@ bool ItemSelectionPart::eventFilter(QObject *watched, QEvent *event)
                 }
                 // The part's press timer runs out on a long press (one taken away); the
                 // release then adds nothing.
-                m_pressedItemId = item->itemId;
+                m_pressedItem = item;
                 m_longPressed = false;
                 m_pressTimer->start();
                 return dbl; // a double click is two taps, never an activation
@@ -563,7 +564,7 @@ bool ItemSelectionPart::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::MouseButtonRelease) {
             m_pressTimer->stop();
             const bool longPressed = std::exchange(m_longPressed, false);
-            m_pressedItemId.clear();
+            m_pressedItem.reset();
             auto *me = static_cast<QMouseEvent *>(event);
             if (me->button() == Qt::LeftButton && !longPressed) {
                 const QModelIndex i = m_view->indexAt(me->position().toPoint());
@@ -579,7 +580,7 @@ bool ItemSelectionPart::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex i = m_view->currentIndex();
         auto item = m_model->itemAt(i.row());
         if (item && (ke->key() == Qt::Key_Minus || ke->key() == Qt::Key_Delete)) {
-            m_state->decreaseItem(item->itemId);
+            m_state->decreaseItem(*item);
             return true;
         }
     }

@@ -167,7 +167,7 @@ private:
     QString m_sortKey = QStringLiteral("createdDefault");
     QLabel *m_empty;
     QTimer *m_pressTimer;
-    QString m_pressedItemId; // the tile under a press still held
+    std::shared_ptr<Item> m_pressedItem; // the tile under a press still held
     bool m_longPressed = false;
 };
 

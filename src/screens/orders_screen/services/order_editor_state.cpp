@@ -117,11 +117,17 @@ double OrderEditorState::countOf(const QString &itemId) const
     return n;
 }
 
-void OrderEditorState::tapItem(const Item &menuItem)
+Item OrderEditorState::tappedLine(const Item &menuItem)
 {
     Item copy = Item::fromMap(menuItem.toMap());
     copy.sale = menuItem.activePrice(); // the line charges the item's active price level
     copy.quantity = 1;
+    return copy;
+}
+
+void OrderEditorState::tapItem(const Item &menuItem)
+{
+    const Item copy = tappedLine(menuItem);
     const int at = sameLineAs(lines_, copy);
     if (at >= 0)
         lines_[at].quantity += 1;
@@ -130,9 +136,9 @@ void OrderEditorState::tapItem(const Item &menuItem)
     touch();
 }
 
-void OrderEditorState::decreaseItem(const QString &itemId)
+void OrderEditorState::decreaseItem(const Item &menuItem)
 {
-    const int at = firstLineOf(itemId);
+    const int at = sameLineAs(lines_, tappedLine(menuItem));
     if (at < 0)
         return;
     if (lines_[at].quantity > 1)

@@ -38,10 +38,10 @@ public:
     void addToItemList(const QList<Item> &incoming);
     // The item grid: a tap adds 1 to the first line that reads the same as the item priced
     // at its active level, or appends such a copy (a line renamed or repriced for this
-    // order stays as it is); a decrease takes 1 away from the first line of the item or
-    // removes it.
+    // order stays as it is); a decrease takes 1 back from that same line (a line renamed or
+    // repriced is never touched; without such a line nothing changes) or removes it.
     void tapItem(const Item &menuItem);
-    void decreaseItem(const QString &itemId);
+    void decreaseItem(const Item &menuItem);
     double countOf(const QString &itemId) const;
     int firstLineOf(const QString &itemId) const; // -1 when none
     void replaceLine(int index, const Item &line);
@@ -143,6 +143,8 @@ signals:
     void changed();
 
 private:
+    // The line a tap on the item's tile adds or raises: the item at its active price, 1 of it.
+    static Item tappedLine(const Item &menuItem);
     void load(const Order &order);
     void touch() { emit changed(); }
 
