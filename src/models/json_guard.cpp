@@ -125,7 +125,9 @@ Damage damageOf(std::istream &text)
     // The parser's last read ends where it stopped: at the N of NaN, the I of Infinity.
     const std::string &token = acceptor.lastToken;
     const char last = token.empty() ? '\0' : token.back();
-    if (d.what.find("expected end of input") != std::string::npos)
+    // "…; expected end of input" is a text going on after its end; "unexpected end of
+    // input" (a text cut after a whole value) is not.
+    if (d.what.find("; expected end of input") != std::string::npos)
         d.kind = Damage::Kind::tail;
     else if (last == 'N' || last == 'I')
         d.kind = Damage::Kind::notFinite;

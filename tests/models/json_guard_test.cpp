@@ -2,6 +2,8 @@
 // is made.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "models/json_fields.h"
 #include "models/json_guard.h"
 #include "screens/bill_screen/services/charge_suggestions.h"
@@ -72,4 +74,33 @@ TEST(JsonGuard, ParseRefusesByKindWithAPersianReasonAndReadsTheRest)
     // A remembered setting gone bad is read as none.
     EXPECT_TRUE(ChargeSuggestions::parse(QString::fromLatin1(nested(60000).c_str())).isEmpty());
     EXPECT_EQ(ChargeSuggestions::parse(QStringLiteral(R"([{"title":"حمل","amount":5000}])")).size(), 1);
+}
+
+// What is wrong with a text that is no JSON, told by where it broke: a text cut anywhere
+// (inside a string, after a whole value, between members) is cut, never "a tail after its
+// end"; only a text that goes on after its end is.
+TEST(JsonGuard, DamageIsToldByWhereTheTextBroke)
+{
+    using Kind = JsonGuard::Damage::Kind;
+    const struct {
+        const char *text;
+        Kind kind;
+    } cases[] = {
+        {R"({"a":[1,2]})", Kind::none},
+        {R"({"a":"xy)", Kind::cut},
+        {R"({"a":1)", Kind::cut},
+        {R"({"a":[1,2])", Kind::cut},
+        {R"({"a":[1,2],)", Kind::cut},
+        {R"({"a":{"b":true})", Kind::cut},
+        {R"({"a":1}}junk)", Kind::tail},
+        {R"({"a":1} 2)", Kind::tail},
+        {R"({"a":NaN})", Kind::notFinite},
+        {R"({"a":-Infinity})", Kind::notFinite},
+        {R"({"a":1,,"b":2})", Kind::broken},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::istringstream in(c.text);
+        EXPECT_EQ(int(JsonGuard::damageOf(in).kind), int(c.kind));
+    }
 }

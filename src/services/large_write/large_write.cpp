@@ -43,27 +43,9 @@ std::pair<std::int64_t, std::int64_t> orderOf(const std::string &name)
     return {ms, n};
 }
 
-// Writes `text` as the file `name` of the folder, whole or not at all: under a temporary
-// name, synced, renamed over `name` (a file this program wrote), the folder synced.
 void writeWhole(const std::string &folder, const std::string &name, const std::string &text)
 {
-    const std::string path = yurn::joinPath(folder, name);
-    const std::string temporary = path + kTemporary;
-    try {
-        auto file = env().open(temporary, yurn::Env::Mode::WriteTruncate);
-        file->writeAt(0, reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
-        file->sync();
-        file->close();
-        env().renameFile(temporary, path);
-    } catch (...) {
-        try {
-            if (env().fileExists(temporary))
-                env().removeFile(temporary);
-        } catch (...) {
-        }
-        throw;
-    }
-    env().syncDirectory(folder);
+    LargeWrite::writeFileWhole(folder, name, text, kTemporary);
 }
 
 void removeDurably(const std::string &folder, const std::string &name)
@@ -550,4 +532,26 @@ QStringList LargeWrite::finishLeftBehind(const std::map<std::string, Kind> &kind
         }
     }
     return messages;
+}
+
+void LargeWrite::writeFileWhole(const std::string &folder, const std::string &name, std::string_view bytes,
+                                const char *temporarySuffix)
+{
+    const std::string path = yurn::joinPath(folder, name);
+    const std::string temporary = path + temporarySuffix;
+    try {
+        auto file = env().open(temporary, yurn::Env::Mode::WriteTruncate);
+        file->writeAt(0, reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+        file->sync();
+        file->close();
+        env().renameFile(temporary, path);
+    } catch (...) {
+        try {
+            if (env().fileExists(temporary))
+                env().removeFile(temporary);
+        } catch (...) {
+        }
+        throw;
+    }
+    env().syncDirectory(folder);
 }

@@ -54,6 +54,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "models/json_fields.h"
@@ -61,6 +62,12 @@
 
 class LargeWrite {
 public:
+    // Writes `bytes` as the file `name` of `folder`, whole or not at all: under the name with
+    // `temporarySuffix` added, synced, renamed over `name` (a file this program wrote), the
+    // folder synced. Throws when a step fails, the temporary file removed.
+    static void writeFileWhole(const std::string &folder, const std::string &name, std::string_view bytes,
+                               const char *temporarySuffix);
+
     // One recorded intention.
     struct Intent {
         std::string file; // its file's name in the store folder

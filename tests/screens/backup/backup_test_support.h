@@ -26,6 +26,7 @@ struct Entry {
     QByteArray data;
     bool folder = false;
     bool link = false; // a Unix symbolic link whose target is `data`
+    bool stored = false; // kept as it is, not deflated
 };
 
 // Writes an archive holding exactly these entries, in this order.
@@ -46,6 +47,8 @@ inline void writeArchive(const QString &path, const QList<Entry> &entries)
             index = zip_file_add(zip, e.name.constData(), src, ZIP_FL_ENC_RAW | ZIP_FL_OVERWRITE);
         }
         ASSERT_GE(index, 0) << e.name.constData() << ": " << zip_strerror(zip);
+        if (e.stored)
+            ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
         if (e.link)
             zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(S_IFLNK | 0777) << 16);

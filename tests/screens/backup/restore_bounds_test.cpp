@@ -324,8 +324,18 @@ TEST_F(RestoreBoundsTest, ADamagedArchiveIsRefusedForItsDamageWhateverItsSize)
     const qsizetype entry = centralEntry(directory);
     ASSERT_GT(entry, 0);
     directory[entry + 16] = char(directory[entry + 16] ^ 0xff); // the entry's CRC-32
+    // A stretch of a stored entry written over with brackets: its text reads as nested too
+    // deep long before the entry's checksum is reached, and the checksum is what tells.
+    QByteArray deep = [&] {
+        writeArchive(path(QStringLiteral("stored.vcqsv")), {{"data-file.qsv", text, false, false, true}});
+        return readFile(path(QStringLiteral("stored.vcqsv")));
+    }();
+    const qsizetype at = deep.indexOf(mark);
+    [&] { ASSERT_GT(at, 0); }();
+    deep.replace(at, 400, QByteArray(400, '['));
     const QList<Case> cases{
         {"a byte flipped in the data", flipped, LoadBackupTools::damagedArchive, LoadBackupTools::damagedData},
+        {"a stretch of the data written over with brackets", deep, LoadBackupTools::damagedArchive, LoadBackupTools::damagedData},
         {"the directory's checksum", directory, LoadBackupTools::damagedArchive, LoadBackupTools::damagedData},
         {"NaN", zipOf(withMark("NaN")), LoadBackupTools::notAContainer, damage(Kind::notFinite)},
         {"Infinity", zipOf(withMark("Infinity")), LoadBackupTools::notAContainer, damage(Kind::notFinite)},

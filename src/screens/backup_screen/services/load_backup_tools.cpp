@@ -572,6 +572,17 @@ LoadBackupTools::ReadResult refusalOf(const QString &path, bool archive, const B
     return result;
 }
 
+// An archive whose text is refused (too deep, a record too large) is first looked at for
+// its own damage: a changed byte inflates to other text, and its entry then does not read
+// to its end whole. That damage is what the person is told.
+std::optional<LoadBackupTools::ReadResult> damageOfArchive(const QString &path, const BackupReadLimits &limits)
+{
+    LoadBackupTools::ReadResult r = refusalOf(path, true, limits);
+    if (r.error == LoadBackupTools::damagedArchive)
+        return r;
+    return std::nullopt;
+}
+
 } // namespace
 
 QString LoadBackupTools::damageText(const JsonGuard::Damage &damage)
@@ -602,6 +613,9 @@ LoadBackupTools::ReadResult LoadBackupTools::read(const QString &path, const Lim
         return result;
     }
     if (!refusal.isEmpty()) {
+        if (kind == FileKind::archive)
+            if (std::optional<ReadResult> damaged = damageOfArchive(path, limits))
+                return std::move(*damaged);
         result.error = notAContainer;
         result.detail = notAContainer + QStringLiteral(": ") + refusal;
         return result;
@@ -662,7 +676,15 @@ LoadBackupTools::ScanResult LoadBackupTools::scan(const QString &path, const Bac
     } catch (const PullFailure &) {
         streamed = false;
     } catch (const std::exception &e) {
-        // The visitor failed (memory): reading it again whole would not do better.
+        // The visitor failed (memory, or a text it refused): reading it again whole would
+        // not do better, unless the archive itself is damaged.
+        if (result.isArchive)
+            if (std::optional<ReadResult> damaged = damageOfArchive(path, limits)) {
+                result.error = damaged->error;
+                result.detail = damaged->detail;
+                result.damage = damaged->damage;
+                return result;
+            }
         result.error = notAContainer;
         result.detail = notAContainer + QStringLiteral(": ") + QString::fromUtf8(e.what());
         return result;

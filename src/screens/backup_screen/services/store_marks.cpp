@@ -13,6 +13,7 @@
 #include "io/env.h"
 #include "registry/yurn.h"
 #include "screens/backup_screen/services/change_dates.h"
+#include "services/large_write/large_write.h"
 #include "services/yurn_boxes.h"
 
 namespace StoreMarks {
@@ -102,23 +103,7 @@ std::optional<Ledger> decode(const QByteArray &bytes)
 // file, the folder synced.
 void writeWhole(const std::string &at, const QByteArray &bytes)
 {
-    const std::string path = yurn::joinPath(at, fileName);
-    const std::string temporary = path + kTemporary;
-    try {
-        auto file = env().open(temporary, yurn::Env::Mode::WriteTruncate);
-        file->writeAt(0, reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
-        file->sync();
-        file->close();
-        env().renameFile(temporary, path);
-    } catch (...) {
-        try {
-            if (env().fileExists(temporary))
-                env().removeFile(temporary);
-        } catch (...) {
-        }
-        throw;
-    }
-    env().syncDirectory(at);
+    LargeWrite::writeFileWhole(at, fileName, std::string_view(bytes.constData(), std::size_t(bytes.size())), kTemporary);
 }
 
 std::optional<Ledger> readAt(const std::string &at)
