@@ -136,7 +136,7 @@ inline std::shared_ptr<Note> makeNote(const std::string &name, double amount = 0
 class FaultyEnv : public Env {
 public:
     std::function<void(const std::string &path)> beforeWrite, beforeSync, beforeTruncate, beforeRename,
-        beforeOpen, beforeRead, beforeRemove;
+        beforeOpen, beforeRead, beforeRemove, beforeSyncDirectory;
     int writes = 0, syncs = 0;
     bool skipSync = false; // for speed where durability is not under test
     // A file system whose change time moves once a coarse tick: every change within the
@@ -178,6 +178,8 @@ public:
     std::optional<FileStatus> statusOf(const std::string &p) override { return told(real_->statusOf(p)); }
     void syncDirectory(const std::string &p) override
     {
+        if (beforeSyncDirectory)
+            beforeSyncDirectory(p);
         if (!skipSync)
             real_->syncDirectory(p);
     }

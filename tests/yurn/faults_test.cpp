@@ -299,6 +299,86 @@ TEST(CompactionTidying, AnOldFileThatCannotBeRemovedLeavesTheCompactionDone)
     }
 }
 
+// After a compaction's swap the folder is synced, so that the new names outlast a power
+// cut. A sync that fails there leaves the box reading its new file and the failure told;
+// no later write counts as stored before the sync succeeds: once the disk lets it, the
+// next write syncs first and is stored; while it does not, every write is refused and
+// leaves nothing, and every record acknowledged before stays readable, then and after a
+// start.
+TEST(CompactionTidying, AFolderThatCannotBeSyncedAfterTheSwapHoldsBackLaterWrites)
+{
+    struct Case {
+        const char *name;
+        int failures; // of the folder's syncs, from the first after the swap
+    };
+    for (const Case c : {Case{"fails once", 1}, Case{"fails for good", 1 << 30}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto env = std::make_shared<FaultyEnv>();
+        env->skipSync = true;
+        bool swapped = false;
+        int failuresLeft = c.failures;
+        // The compaction's swap is its rename; the folder's syncs after it fail.
+        env->beforeRename = [&](const std::string &) { swapped = true; };
+        env->beforeSyncDirectory = [&](const std::string &path) {
+            if (swapped && failuresLeft > 0) {
+                --failuresLeft;
+                throw FileError("sync failed: " + path + ": Input/output error", EIO);
+            }
+        };
+        std::vector<std::string> reports;
+        auto record = [](std::int64_t k, int generation) {
+            return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(40, 'x'));
+        };
+        std::map<std::int64_t, Value> acknowledged;
+        {
+            YurnImpl engine;
+            engine.setEnv(env);
+            engine.setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + ": " + m); });
+            auto box = engine.openBox("orders", dir.path());
+            std::vector<std::pair<Key, Value>> all;
+            for (std::int64_t k = 0; k < 2000; ++k) {
+                all.emplace_back(k, record(k, 0));
+                acknowledged[k] = record(k, 0);
+            }
+            box.putAll(all);
+            swapped = false;
+            int n = 1;
+            // Changes one save at a time up to the first compaction.
+            for (; n <= 400 && !swapped; ++n) {
+                const std::int64_t k = (n * 7) % 2000;
+                ASSERT_NO_THROW(box.put(k, record(k, n))) << "change " << n;
+                acknowledged[k] = record(k, n);
+            }
+            ASSERT_TRUE(swapped) << "no compaction within 400 changes";
+            EXPECT_TRUE(anyContains(reports, "Input/output error")) << "the failed sync is told";
+            // The writes after it: stored once the folder syncs, refused while it does not.
+            int refused = 0;
+            for (int m = 0; m < 20; ++m, ++n) {
+                const std::int64_t k = (n * 7) % 2000;
+                try {
+                    box.put(k, record(k, n));
+                    acknowledged[k] = record(k, n);
+                } catch (const FileError &) {
+                    ++refused;
+                }
+            }
+            EXPECT_EQ(refused, c.failures > 1 ? 20 : 0);
+            for (const auto &[key, value] : acknowledged)
+                ASSERT_EQ(box.get(key), value) << "key " << key;
+            engine.closeAll();
+        }
+        env->beforeSyncDirectory = nullptr;
+        // The next start holds every acknowledged record, and nothing refused.
+        YurnImpl fresh;
+        auto box = fresh.openBox("orders", dir.path());
+        ASSERT_EQ(box.length(), 2000u);
+        for (const auto &[key, value] : acknowledged)
+            ASSERT_EQ(box.get(key), value) << "key " << key;
+        EXPECT_TRUE(filesWith(dir.path(), ".found_").empty());
+    }
+}
+
 // Closing with a lock file that cannot be removed (a disk error) closes the box all the
 // same and lets its lock go; the file left is taken as any lock file left behind at the
 // next opening. Closing every box goes on past such a failure.
