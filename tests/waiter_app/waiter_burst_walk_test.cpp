@@ -65,20 +65,6 @@ protected:
         clickBack();
         ASSERT_NE(home(), nullptr);
     }
-    std::optional<Pack> kept(const QString &id)
-    {
-        const auto p = YurnBoxes::getPack().get(id.toStdString());
-        return p ? std::optional<Pack>(*p) : std::nullopt;
-    }
-    int rowOf(const QString &id)
-    {
-        const std::vector<Pack> &shown = home()->shownPacks();
-        for (int row = 0; row < int(shown.size()); ++row)
-            if (shown[size_t(row)].packId == id)
-                return row;
-        return -1;
-    }
-    QString cardOf(const QString &id) { return rowOf(id) < 0 ? QString() : cardText(rowOf(id)); }
     bool allCardsSay(const QStringList &ids, const QString &part)
     {
         for (const QString &id : ids)

@@ -36,6 +36,25 @@ protected:
         WaiterWalkTest::SetUp();
         keepDetailedSnacks();
     }
+    // A waiter's order of three teas at table 14, as the device keeps it.
+    static Order teaOrder(const char *id, std::int64_t number, bool checked, const DateTime &modified)
+    {
+        Order o;
+        o.orderId = QLatin1String(id);
+        o.tableNumber = 14;
+        o.billNumber = number;
+        o.isChecked = checked;
+        o.items = {line(QStringLiteral("چای"), 3, 136800)};
+        o.modifiedDate = modified;
+        return o;
+    }
+    // The device's copy of `o`, as sent, its card saying `message`.
+    static Pack keptCard(const Order &o, const QString &message)
+    {
+        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
+        p.message = message;
+        return p;
+    }
     // The waiter's user name kept on the device, without connecting.
     void setWaiterName()
     {
@@ -82,15 +101,6 @@ protected:
         testing_store::drainEvents();
         return ids;
     }
-    int rowOf(const QString &id)
-    {
-        const std::vector<Pack> &shown = home()->shownPacks();
-        for (int row = 0; row < int(shown.size()); ++row)
-            if (shown[size_t(row)].packId == id)
-                return row;
-        return -1;
-    }
-    QString cardOf(const QString &id) { return rowOf(id) < 0 ? QString() : cardText(rowOf(id)); }
     // The network page's connect button pressed: the link goes down, or up again (`up`).
     void pressConnect(bool up)
     {
@@ -564,16 +574,9 @@ TEST_F(WaiterCardWalkTest, NarrowCardsTellTheirStateAndKeepTheirTitleWhole)
     };
     int n = 0;
     for (const Case &c : cases) {
-        Order o;
-        o.orderId = QLatin1String(c.id);
-        o.tableNumber = 14;
-        o.billNumber = ++n;
-        o.isChecked = c.confirmed;
-        o.items = {line(QStringLiteral("چای"), 3, 136800)};
-        o.modifiedDate = DateTimes::local(2024, 3, 10 - n);
-        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
-        p.message = c.message;
-        YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(p));
+        ++n;
+        const Order o = teaOrder(c.id, n, c.confirmed, DateTimes::local(2024, 3, 10 - n));
+        YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(keptCard(o, c.message)));
     }
     ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen"), {}, QSize(400, 800)), nullptr);
     QListView *list = child<QListView>("waiterOrderList");
@@ -827,17 +830,11 @@ TEST_F(WaiterCardWalkTest, EveryCardsNoteIsReadWholeAndSaysWhoseItIs)
     };
     int n = 0;
     for (const Case &c : cases) {
-        Order o;
-        o.orderId = QLatin1String(c.id);
-        o.tableNumber = 14;
-        o.billNumber = 700 + ++n;
-        o.isChecked = c.checked;
-        o.items = {line(QStringLiteral("چای"), 3, 136800)};
-        o.modifiedDate = DateTimes::local(2024, 3, 20 - n);
+        ++n;
+        Order o = teaOrder(c.id, 700 + n, c.checked, DateTimes::local(2024, 3, 20 - n));
         if (c.rezas)
             o.user = reza;
-        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
-        p.message = c.message;
+        Pack p = keptCard(o, c.message);
         if (c.tillSide) {
             Order till = o;
             till.isChecked = true;
@@ -894,16 +891,9 @@ TEST_F(WaiterCardWalkTest, EditOpensTheEditorWhereverItIsDrawnOnEveryKindOfCard)
     };
     int n = 0;
     for (const Case &c : cases) {
-        Order o;
-        o.orderId = QLatin1String(c.id);
-        o.tableNumber = 14;
-        o.billNumber = 700 + ++n;
-        o.isChecked = c.checked;
-        o.items = {line(QStringLiteral("چای"), 3, 136800)};
-        o.modifiedDate = DateTimes::local(2024, 3, 20 - n);
-        Pack p = PackTools::submission(o, QStringLiteral("T1"), DateTimes::now());
-        p.message = c.message;
-        YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(p));
+        ++n;
+        const Order o = teaOrder(c.id, 700 + n, c.checked, DateTimes::local(2024, 3, 20 - n));
+        YurnBoxes::getPack().put(o.orderId.toStdString(), std::make_shared<Pack>(keptCard(o, c.message)));
     }
     for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));

@@ -32,20 +32,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startTillAndLink(port));
     }
     std::shared_ptr<Order> stored(const QString &id) { return YurnBoxes::getOrders().get(id.toStdString()); }
-    std::optional<Pack> kept(const QString &id)
-    {
-        const auto p = YurnBoxes::getPack().get(id.toStdString());
-        return p ? std::optional<Pack>(*p) : std::nullopt;
-    }
-    int rowOf(const QString &id)
-    {
-        const std::vector<Pack> &shown = home()->shownPacks();
-        for (int row = 0; row < int(shown.size()); ++row)
-            if (shown[size_t(row)].packId == id)
-                return row;
-        return -1;
-    }
-    QString cardOf(const QString &id) { return rowOf(id) < 0 ? QString() : cardText(rowOf(id)); }
     // A new order of one tea from the home, confirmed; its id.
     QString confirmedTea()
     {

@@ -287,6 +287,22 @@ protected:
     }
     WaiterHomeScreen *home() { return qobject_cast<WaiterHomeScreen *>(nav->currentPage()->screen()); }
     QString cardText(int row) { return home()->model()->data(home()->model()->index(row), Qt::DisplayRole).toString(); }
+    // The home's row of the order `id`, -1 when it is not shown; its card's text.
+    int rowOf(const QString &id)
+    {
+        const std::vector<Pack> &shown = home()->shownPacks();
+        for (int row = 0; row < int(shown.size()); ++row)
+            if (shown[size_t(row)].packId == id)
+                return row;
+        return -1;
+    }
+    QString cardOf(const QString &id) { return rowOf(id) < 0 ? QString() : cardText(rowOf(id)); }
+    // The device's kept copy of the order `id`.
+    std::optional<Pack> kept(const QString &id)
+    {
+        const auto p = YurnBoxes::getPack().get(id.toStdString());
+        return p ? std::optional<Pack>(*p) : std::nullopt;
+    }
 };
 
 // WCAG contrast ratio of two colours.

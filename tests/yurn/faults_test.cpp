@@ -215,6 +215,25 @@ bool anyContains(const std::vector<std::string> &texts, const std::string &part)
     return std::any_of(texts.begin(), texts.end(), [&](const std::string &t) { return t.find(part) != std::string::npos; });
 }
 
+// The `generation`th version of order `k`, a record of some size.
+Value record(std::int64_t k, int generation)
+{
+    return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(40, 'x'));
+}
+
+// A box of 2,000 orders written in one batch; what it holds.
+std::map<std::int64_t, Value> putOrders(Box<Value> &box)
+{
+    std::map<std::int64_t, Value> held;
+    std::vector<std::pair<Key, Value>> all;
+    for (std::int64_t k = 0; k < 2000; ++k) {
+        all.emplace_back(k, record(k, 0));
+        held[k] = record(k, 0);
+    }
+    box.putAll(all);
+    return held;
+}
+
 } // namespace
 
 // After a compaction's swap the new file has the box's name: a removal of the old file
@@ -239,21 +258,13 @@ TEST(CompactionTidying, AnOldFileThatCannotBeRemovedLeavesTheCompactionDone)
             }
         };
         std::vector<std::string> reports;
-        auto record = [](std::int64_t k, int generation) {
-            return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(40, 'x'));
-        };
         std::map<std::int64_t, Value> expected;
         {
             YurnImpl engine;
             engine.setEnv(env);
             engine.setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + ": " + m); });
             auto box = engine.openBox("orders", dir.path());
-            std::vector<std::pair<Key, Value>> all;
-            for (std::int64_t k = 0; k < 2000; ++k) {
-                all.emplace_back(k, record(k, 0));
-                expected[k] = record(k, 0);
-            }
-            box.putAll(all);
+            expected = putOrders(box);
             // Changes one save at a time, past two compactions.
             int compactions = 0;
             for (int n = 1; n <= 700; ++n) {
@@ -327,21 +338,13 @@ TEST(CompactionTidying, AFolderThatCannotBeSyncedAfterTheSwapHoldsBackLaterWrite
             }
         };
         std::vector<std::string> reports;
-        auto record = [](std::int64_t k, int generation) {
-            return Value("order " + std::to_string(k) + " of " + std::to_string(generation) + std::string(40, 'x'));
-        };
         std::map<std::int64_t, Value> acknowledged;
         {
             YurnImpl engine;
             engine.setEnv(env);
             engine.setErrorHook([&](const std::string &t, const std::string &m) { reports.push_back(t + ": " + m); });
             auto box = engine.openBox("orders", dir.path());
-            std::vector<std::pair<Key, Value>> all;
-            for (std::int64_t k = 0; k < 2000; ++k) {
-                all.emplace_back(k, record(k, 0));
-                acknowledged[k] = record(k, 0);
-            }
-            box.putAll(all);
+            acknowledged = putOrders(box);
             swapped = false;
             int n = 1;
             // Changes one save at a time up to the first compaction.
