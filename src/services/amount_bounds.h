@@ -27,6 +27,10 @@ inline constexpr double maxAmount = 1e15;
 inline constexpr double maxQuantity = 1000000;
 // The largest stock a ware's field holds.
 inline constexpr double maxStock = 99999999;
+// The largest table number the order editors take.
+inline constexpr double maxTable = 1000000;
+// The largest order or bill number the number fields take.
+inline constexpr double maxNumber = 999999999999.0;
 
 // "«field» where پذیرفته نیست؛ rule" (no `where` when it is empty).
 QString refusal(const QString &field, const QString &where, const QString &rule);

@@ -39,6 +39,7 @@
 #include "services/yurn_boxes.h"
 #include "waiter_app/panels/waiter_login_panel.h"
 #include "waiter_app/services/waiter_order_saver.h"
+#include "services/amount_bounds.h"
 
 namespace {
 ActionButton *actionButton(const QString &label, const QString &icon, const QColor &colour, std::function<void()> onPress,
@@ -137,7 +138,7 @@ WaiterAddOrderScreen::WaiterAddOrderScreen(std::shared_ptr<Order> oldOrder, QWid
     tableRow->addWidget(new QLabel(QStringLiteral("شماره میز:")));
     CounterTextfield::Options t;
     t.minValue = 0;
-    t.maxValue = 1000000;
+    t.maxValue = AmountBounds::maxTable;
     t.onChanged = [this](const QString &text) { m_state->setTableText(utils::toLatinDigits(text)); };
     m_table = new CounterTextfield(t);
     m_table->setObjectName(QStringLiteral("waiterTable"));

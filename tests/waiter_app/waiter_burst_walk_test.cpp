@@ -143,6 +143,7 @@ TEST_F(WaiterBurstWalkTest, ARunOfAnswersIsOneRebuildOfTheRowsThatChangedAndEver
             list = h;
     ASSERT_NE(list, nullptr);
     const int rebuildsBefore = list->rebuilds();
+    const int runsBefore = ClientProvider::instance().settledRuns();
     const std::size_t decodesBefore = list->model()->cache().decodes();
     QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
     walk::click(child<QWidget>("connectButton"));
@@ -174,9 +175,10 @@ TEST_F(WaiterBurstWalkTest, ARunOfAnswersIsOneRebuildOfTheRowsThatChangedAndEver
     EXPECT_EQ(PackTools::packToOrder(*edit)->items.first().quantity, 2);
     EXPECT_TRUE(cardOf(edited).contains(PackTools::notSentText())) << cardOf(edited).toStdString();
 
-    // One rebuild for a run of answers, the rows changed in place, each changed envelope
-    // decoded once.
-    EXPECT_LE(list->rebuilds() - rebuildsBefore, 8);
+    // One rebuild for a run of answers (the till's messages read together; a busy machine
+    // reads them in more runs), the rows changed in place, each changed envelope decoded once.
+    const int runs = ClientProvider::instance().settledRuns() - runsBefore;
+    EXPECT_LE(list->rebuilds() - rebuildsBefore, runs + 4) << runs << " runs";
     EXPECT_EQ(resets.count(), 0);
     EXPECT_LE(list->model()->cache().decodes() - decodesBefore, std::size_t(2 * 21));
 }

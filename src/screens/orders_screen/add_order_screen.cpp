@@ -38,6 +38,7 @@
 #include "screens/orders_screen/services/order_editor_state.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
+#include "services/amount_bounds.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void AddOrderScreen::buildHeader()
     tableRow->addWidget(new QLabel(QStringLiteral("شماره میز:"), m_header));
     CounterTextfield::Options t;
     t.minValue = 0;
-    t.maxValue = 1000000;
+    t.maxValue = AmountBounds::maxTable;
     t.onChanged = [this](const QString &text) { m_state->setTableText(utils::toLatinDigits(text)); };
     m_table = new CounterTextfield(t, m_header);
     m_table->setText(m_state->tableText());

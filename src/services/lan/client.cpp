@@ -62,6 +62,7 @@ void Client::connectTo(Pack &pack, std::function<void(bool ok, const QString &er
         connect(connection, &LanConnection::envelope, this, &Client::envelope);
         connect(connection, &LanConnection::failure, this, &Client::failure);
         connect(connection, &LanConnection::refused, this, &Client::refused);
+        connect(connection, &LanConnection::settled, this, &Client::settled);
         connect(connection, &LanConnection::ended, this, [this] {
             if (!connected_)
                 return;

@@ -51,6 +51,8 @@ signals:
     void refused(const QString &why);
     // The connection ended (by either side).
     void disconnected();
+    // A run of the server's messages read together was handed out whole.
+    void settled();
 
 private:
     QString ip_;

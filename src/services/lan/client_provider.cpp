@@ -114,6 +114,7 @@ void ClientProvider::connectOrDisconnectClient(const QString &ip, int port, std:
     });
     connect(client, &Client::failure, this, [](const QString &) { /* an undecodable message is dropped */ });
     connect(client, &Client::refused, this, &ClientProvider::onError);
+    connect(client, &Client::settled, this, [this] { ++settledRuns_; });
     connect(client, &Client::disconnected, this, [this] {
         forgetAwaited();
         emit changed();

@@ -98,6 +98,9 @@ public:
     void askOrderStates();
     // How many kept orders the questions of this connection looked at: each once a round.
     std::size_t keptLookedAt() const { return lookedAt_; }
+    // How many runs of the till's messages (those read together) were handed out whole,
+    // over every connection.
+    int settledRuns() const { return settledRuns_; }
     // Whether the server, asked as the device's waiter now, said the order is another
     // waiter's and told nothing of where it stands.
     bool passedOver(const QString &packId) const;
@@ -212,6 +215,7 @@ private:
     std::vector<yurn::Key> askKeys_;
     std::size_t askAt_ = 0; // the next of askKeys_ to look at
     std::size_t lookedAt_ = 0;
+    int settledRuns_ = 0;
     int searchFirst_ = 1;
     int searchLast_ = 255;
 };

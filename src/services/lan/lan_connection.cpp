@@ -360,4 +360,6 @@ void LanConnection::handOut()
     ready_.clear();
     readyAt_ = 0;
     pump();
+    if (self && !busy())
+        emit settled();
 }

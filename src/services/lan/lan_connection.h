@@ -92,6 +92,8 @@ signals:
     void received(qsizetype added);
     void overflow();
     void ended();
+    // A run of messages read together was handed out whole: nothing is left to report.
+    void settled();
 
 private:
     // One thing to hand out, in arrival order: a message to decode, or a failure to

@@ -9,6 +9,7 @@
 #include "models/payment.h"
 #include "models/raw_ware.h"
 #include "models/user.h"
+#include "services/amount_bounds.h"
 
 // The bounds a record read from a backup is held to before a restore stores it: those
 // the program's own editors and the order-taker link hold the same fields to (amounts
@@ -23,10 +24,9 @@
 //   if (!why.isEmpty()) skip(RestoreBounds::nameOf(order) + ": " + why);
 namespace RestoreBounds {
 
-// The largest table number the order editors take.
-inline constexpr double maxTable = 1000000;
-// The largest order or bill number the number fields take.
-inline constexpr double maxNumber = 999999999999.0;
+// The largest table and order or bill numbers the editors take.
+inline constexpr double maxTable = AmountBounds::maxTable;
+inline constexpr double maxNumber = AmountBounds::maxNumber;
 
 // Why the record breaks its bounds, naming the field (and its line or payment row);
 // empty when every field keeps them.

@@ -37,6 +37,7 @@
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "services/yurn_boxes.h"
 #include "constants/bidi_text.h"
+#include "services/amount_bounds.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ WareToBillPanel::WareToBillPanel(const Purchase &line, bool isCost, bool returnB
     qo.isDouble = true;
     qo.label = QStringLiteral("مقدار");
     qo.minValue = 0;
-    qo.maxValue = 1000000;
+    qo.maxValue = AmountBounds::maxQuantity;
     m_quantity = new CounterTextfield(qo, form);
     m_quantity->setObjectName(QStringLiteral("lineQuantity"));
     m_quantity->setText(m_draft.quantityText);
@@ -372,7 +373,7 @@ BillNumberDialog::BillNumberDialog(const QString &current, std::function<bool(co
     auto *form = new QWidget;
     auto *col = new QVBoxLayout(form);
     col->addWidget(caption(QStringLiteral("شماره فاکتور"), form));
-    m_field = numberField(NumberRules::whole(0, 999999999999.0), QStringLiteral("شماره فاکتور"), 35, form);
+    m_field = numberField(NumberRules::whole(0, AmountBounds::maxNumber), QStringLiteral("شماره فاکتور"), 35, form);
     m_field->setObjectName(QStringLiteral("billNumberField"));
     m_field->setText(current);
     col->addWidget(m_field);

@@ -122,7 +122,7 @@ double BillLineDraft::itemTotal() const
 
 QString BillLineDraft::boundRefusal() const
 {
-    const double quantity = std::clamp(number(quantityText), 0.0, 1000000.0);
+    const double quantity = std::clamp(number(quantityText), 0.0, AmountBounds::maxQuantity);
     const double tax = isCost_ || returnLine_ ? 0.0 : std::clamp(number(taxText), 0.0, 100.0);
     return AmountBounds::lineRefusal(number(priceText), quantity, tax, QString(), QStringLiteral("جمع نهایی کالا"));
 }
@@ -132,7 +132,7 @@ std::optional<Purchase> BillLineDraft::save()
     if (priceText.trimmed().isEmpty() || !boundRefusal().isEmpty())
         return std::nullopt;
     const double typed = number(priceText);
-    const double quantity = std::clamp(number(quantityText), 0.0, 1000000.0);
+    const double quantity = std::clamp(number(quantityText), 0.0, AmountBounds::maxQuantity);
     const double tax = returnLine_ && !isCost_ ? 0.0 : std::clamp(number(taxText), 0.0, 100.0);
     const double discount = std::clamp(number(discountText), 0.0, 100.0);
     quantityText = utils::fieldNumber(quantity);

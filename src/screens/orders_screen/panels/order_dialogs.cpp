@@ -32,6 +32,7 @@
 #include "screens/orders_screen/services/order_tools.h"
 #include "screens/orders_screen/widgets/editor_fields.h"
 #include "services/yurn_boxes.h"
+#include "services/amount_bounds.h"
 
 namespace {
 
@@ -442,7 +443,7 @@ DialogTextField::DialogTextField(const QString &initialText, std::function<void(
 {
     auto *form = new QWidget;
     auto *col = new QVBoxLayout(form);
-    m_field = counter(QStringLiteral("شماره فاکتور"), false, 999999999999.0, form);
+    m_field = counter(QStringLiteral("شماره فاکتور"), false, AmountBounds::maxNumber, form);
     m_field->setText(initialText.isEmpty() ? QStringLiteral("1") : initialText);
     col->addWidget(m_field);
     col->addWidget(new CustomButton(QStringLiteral("ذخیره"), [this] { save(); }));

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "models/item.h"
+#include "services/amount_bounds.h"
 
 class LineDraft {
 public:
@@ -63,7 +64,7 @@ public:
     // past the amount bound (AmountBounds).
     std::variant<Item, QString> save() const;
 
-    static constexpr double maxQuantity = 1000000;
+    static constexpr double maxQuantity = AmountBounds::maxQuantity;
     static QString missingPriceMessage() { return QStringLiteral("قیمت فروش را وارد کنید"); }
     static QString missingNameMessage() { return QStringLiteral("نام آیتم را وارد کنید"); }
     static QString zeroQuantityMessage()
