@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "analytics_records.h"
+#include "chart_labels.h"
 #include "painted_text.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_date_dialog.h"
@@ -364,42 +365,49 @@ TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
     EXPECT_GT(ink, 30) << "the tip's text stands out of its box";
 }
 
-// The chart's value axis writes its figures whole at the program's usual window: no
-// label of it is cut to "…".
+// The chart's value axis writes every figure whole, inside the chart and apart from the
+// others, at the program's usual window and at 800×600: a week of sales in the hundreds of
+// millions of rials with a day whose returns pass its sales, so the axis runs below zero
+// and carries seven figures (where the chart's own sharing of its height among them would
+// cut every one to "...").
 TEST_F(AnalyticsScreenTest, TheChartsValueAxisWritesItsFiguresWhole)
 {
-    // Figures of nine digits and more, as a cafe's week in rials reaches.
-    for (int day = 5; day <= 9; ++day)
-        putOrder(order(at(2024, 5, day, 9), {line("A", "چای", 250000000.0 * day, 1)}, {pay(PayMethod::cash, 250000000.0 * day)}),
-                 QStringLiteral("o%1a").arg(day));
-    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, QSize(1280, 800));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
-    walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
-    testing_store::drainEvents();
-    ASSERT_TRUE(screen->chartShown());
-    auto *chart = screen->findChild<SalesChart *>(QStringLiteral("salesChart"));
-    ASSERT_NE(chart, nullptr);
-    auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
-    ASSERT_NE(scroll, nullptr);
-    scroll->ensureWidgetVisible(chart);
-    testing_store::drainEvents();
-    const QStringList figures = chart->valueAxis()->categoriesLabels();
-    ASSERT_FALSE(figures.isEmpty());
-    // The texts the chart draws, once its layout has settled.
-    auto drawn = [&] {
-        QStringList out;
+    const QList<double> days{105000000, 30000000, 45000000, 62500000};
+    for (int i = 0; i < days.size(); ++i)
+        putOrder(order(at(2024, 5, 5 + i, 9), {line("A", "چای", days[i], 1)}, {pay(PayMethod::cash, days[i])}),
+                 QStringLiteral("o%1").arg(i));
+    auto back = bill(at(2024, 5, 9, 11), {QStringLiteral("sale"), false, true}, {ware("M", "اسپرسوساز", 20000000, 1)},
+                     {pay(PayMethod::cash, 20000000)});
+    back->billId = QStringLiteral("r1");
+    YurnBoxes::getBills().put("r1", back);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        nav.reset();
+        auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, size);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+        walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
+        testing_store::drainEvents();
+        ASSERT_TRUE(screen->chartShown());
+        SalesChart *chart = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] { return (chart = screen->findChild<SalesChart *>(QStringLiteral("salesChart"))); }));
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
+        ASSERT_NE(scroll, nullptr);
+        scroll->ensureWidgetVisible(chart);
+        const QStringList figures = chart->valueAxis()->categoriesLabels();
+        ASSERT_TRUE(figures.contains(QStringLiteral("۱۲۵,۰۰۰,۰۰۰")) || figures.contains(QStringLiteral("۱۵۰,۰۰۰,۰۰۰")))
+            << figures.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(std::any_of(figures.begin(), figures.end(), [](const QString &f) { return f.contains(QLatin1Char('-')); }))
+            << "the axis runs below zero: " << figures.join(QLatin1Char('|')).toStdString();
+        // Once the chart's layout has settled, every figure stands whole.
+        QString faults;
+        EXPECT_TRUE(walk::waitFor([&] { return (faults = chart_labels::faults(chart->view()->chart(), figures)).isEmpty(); }))
+            << faults.toStdString();
         for (QGraphicsItem *item : chart->view()->scene()->items())
             if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
-                out << text->toPlainText();
-        return out;
-    };
-    EXPECT_TRUE(walk::waitFor([&] {
-        const QStringList shown = drawn();
-        return std::all_of(figures.begin(), figures.end(), [&](const QString &f) { return shown.contains(f); });
-    })) << "drawn: " << drawn().join(QLatin1Char('|')).toStdString() << " wanted: " << figures.join(QLatin1Char('|')).toStdString();
-    for (const QString &text : drawn())
-        EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains(QStringLiteral("..."))) << text.toStdString();
+                EXPECT_FALSE(text->toPlainText().contains(QChar(0x2026)) || text->toPlainText().contains(QStringLiteral("...")))
+                    << text->toPlainText().toStdString();
+    }
 }
 
 // Every money figure is read as the order's own screens read it (half a rial up, never cut),
@@ -638,3 +646,4 @@ TEST_F(AnalyticsScreenTest, ARoleDeniedTheAnalyticsSeesNoFigureUnderTheNotice)
         EXPECT_FALSE(painted_text::lines(home).join(u'\n').contains(profit));
     }
 }
+

@@ -248,8 +248,6 @@ void PriceHistoryWidget::rebuildChart()
     y->setLabelsColor(QColor(0x54, 0x6E, 0x7A));
     y->setLineVisible(false);
     y->setGridLineColor(QColor(0xEE, 0xEE, 0xEE));
-    // A price is read whole or not at all: never cut to "…" where the axis is measured short.
-    y->setTruncateLabels(false);
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignLeft);
     double top = 0;
