@@ -25,7 +25,8 @@ AnalyticsScreen *analyticsOf(MainWindow &w)
     return page ? qobject_cast<AnalyticsScreen *>(page->screen()) : nullptr;
 }
 
-// Shows the last seven days and, once the screen has settled, scrolls `name` into view.
+// Shows the last seven days and, once the screen has settled and the charts have drawn
+// themselves in, scrolls `name` into view.
 void scrollTo(MainWindow &w, const QString &name)
 {
     auto *screen = analyticsOf(w);
@@ -34,7 +35,7 @@ void scrollTo(MainWindow &w, const QString &name)
     screen->applyPreset(DatePreset::last7Days);
     QElapsedTimer settling;
     settling.start();
-    while (settling.elapsed() < 400)
+    while (settling.elapsed() < 1800)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
     if (auto *target = screen->findChild<QWidget *>(name); target && scroll)

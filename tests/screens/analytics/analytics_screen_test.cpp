@@ -410,6 +410,104 @@ TEST_F(AnalyticsScreenTest, TheChartsValueAxisWritesItsFiguresWhole)
     }
 }
 
+// The staff's pie names every seller with what they sold, whole and inside its frame, and is
+// drawn large enough to tell the slices apart, at the usual window and at 800×600: one
+// seller with most of the week's sales beside four with a little each, and sales no one
+// was logged in for.
+TEST_F(AnalyticsScreenTest, TheStaffPieNamesEverySellerWhole)
+{
+    QList<std::pair<QString, double>> sellers;
+    auto sell = [&](const QList<std::pair<QString, double>> &more) {
+        for (const auto &[name, amount] : more) {
+            putOrder(order(at(2024, 5, 9, 9), {line("A", "چای", amount, 1)}, {pay(PayMethod::cash, amount)},
+                           name.isEmpty() ? std::nullopt : std::optional<QString>(name)),
+                     QStringLiteral("o%1").arg(sellers.size()));
+            sellers << std::pair(name, amount);
+        }
+    };
+    // Then a shop of fourteen staff: the legend grows, nothing is cut.
+    const QList<QList<std::pair<QString, double>>> stages{
+        {{QStringLiteral("سارا"), 620000},
+         {QStringLiteral("علی"), 908000},
+         {QStringLiteral("مریم"), 1380000},
+         {QStringLiteral("رضا محمدی"), 376000},
+         {QString(), 101559999}},
+        {{QStringLiteral("نگار"), 2500000},
+         {QStringLiteral("حسین"), 1750000},
+         {QStringLiteral("زهرا"), 990000},
+         {QStringLiteral("امیر"), 845000},
+         {QStringLiteral("فاطمه"), 12000000},
+         {QStringLiteral("محمد"), 3300000},
+         {QStringLiteral("لیلا"), 415000},
+         {QStringLiteral("کاوه"), 7250000},
+         {QStringLiteral("شیرین"), 1100000}}};
+    for (const auto &stage : stages) {
+        sell(stage);
+        for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+            SCOPED_TRACE(QStringLiteral("%1 sellers, %2×%3").arg(sellers.size()).arg(size.width()).arg(size.height()).toStdString());
+            nav.reset();
+            auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, size);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
+            walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
+            testing_store::drainEvents();
+            ASSERT_TRUE(screen->pieShown());
+            auto *card = screen->findChild<QWidget *>(QStringLiteral("pieCard"));
+            ASSERT_NE(card, nullptr);
+            auto *view = card->findChild<QChartView *>();
+            ASSERT_NE(view, nullptr);
+            auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
+            ASSERT_NE(scroll, nullptr);
+            scroll->ensureWidgetVisible(card, 0, 0);
+            testing_store::drainEvents();
+            // What the pie draws once its layout has settled: every seller's line whole inside
+            // the view, nothing cut, and a pie one can read.
+            const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+            auto faults = [&] {
+                QStringList out;
+                QStringList texts;
+                QList<QGraphicsTextItem *> drawn;
+                for (QGraphicsItem *item : view->scene()->items())
+                    if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible()
+                        && !text->toPlainText().trimmed().isEmpty()) {
+                        texts << text->toPlainText();
+                        if (text->toPlainText().contains(QChar(0x2026)) || text->toPlainText().contains(QStringLiteral("...")))
+                            out << QStringLiteral("cut: ") + text->toPlainText();
+                        // Inside the view, and inside every part that clips what it holds (the legend).
+                        QRectF room = seen;
+                        for (QGraphicsItem *p = text->parentItem(); p; p = p->parentItem())
+                            if (p->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+                                room &= p->sceneBoundingRect();
+                        if (!room.contains(text->sceneBoundingRect().adjusted(4, 4, -4, -4)))
+                            out << QStringLiteral("«%1» is cut by the frame").arg(text->toPlainText());
+                        // The item's box holds a margin round its line; the lines must not meet.
+                        for (QGraphicsTextItem *other : drawn)
+                            if (other->sceneBoundingRect().adjusted(0, 4, 0, -4).intersects(text->sceneBoundingRect().adjusted(0, 4, 0, -4)))
+                                out << QStringLiteral("«%1» runs into «%2»").arg(text->toPlainText(), other->toPlainText());
+                        drawn << text;
+                    }
+                for (const auto &[name, amount] : sellers) {
+                    const QString wanted = (name.isEmpty() ? AnalyticsCalculator::unknownUser() : name) + QStringLiteral(": ")
+                        + utils::addSeparator(amount);
+                    QGraphicsTextItem *found = nullptr;
+                    for (QGraphicsItem *item : view->scene()->items())
+                        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+                            text && text->isVisible() && text->toPlainText() == wanted)
+                            found = text;
+                    if (!found)
+                        out << QStringLiteral("no «%1» among [%2]").arg(wanted, texts.join(QLatin1Char('|')));
+                }
+                const QRectF plot = view->chart()->plotArea();
+                if (std::min(plot.width(), plot.height()) < 180)
+                    out << QStringLiteral("the pie's room is %1×%2").arg(plot.width()).arg(plot.height());
+                return out.join(QStringLiteral("; "));
+            };
+            QString found;
+            EXPECT_TRUE(walk::waitFor([&] { return (found = faults()).isEmpty(); })) << found.toStdString();
+        }
+    }
+}
+
 // Every money figure is read as the order's own screens read it (half a rial up, never cut),
 // and every total is the sum of the rows shown above it: two orders of 41,737.5 and 27,000
 // and a sale bill of 100.5 show 68,738 and 101, and 68,839 in all.
