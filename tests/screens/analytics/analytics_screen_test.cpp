@@ -71,6 +71,19 @@ protected:
         return dialog;
     }
 
+    // The report opened afresh in a window of `size`, over the last seven days as a person
+    // picks them; nullptr when it does not show.
+    AnalyticsScreen *openLastWeek(QSize size)
+    {
+        nav.reset();
+        auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, size);
+        if (!screen || !QTest::qWaitForWindowExposed(screen->window()))
+            return nullptr;
+        walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
+        testing_store::drainEvents();
+        return screen;
+    }
+
     static QString row(const AnalyticsScreen &screen, const QString &labelStart)
     {
         for (const QString &text : screen.figureTexts())
@@ -382,12 +395,8 @@ TEST_F(AnalyticsScreenTest, TheChartsValueAxisWritesItsFiguresWhole)
     YurnBoxes::getBills().put("r1", back);
     for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
         SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
-        nav.reset();
-        auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, size);
+        AnalyticsScreen *screen = openLastWeek(size);
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
-        walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
-        testing_store::drainEvents();
         ASSERT_TRUE(screen->chartShown());
         SalesChart *chart = nullptr;
         ASSERT_TRUE(walk::waitFor([&] { return (chart = screen->findChild<SalesChart *>(QStringLiteral("salesChart"))); }));
@@ -445,12 +454,8 @@ TEST_F(AnalyticsScreenTest, TheStaffPieNamesEverySellerWhole)
         sell(stage);
         for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
             SCOPED_TRACE(QStringLiteral("%1 sellers, %2×%3").arg(sellers.size()).arg(size.width()).arg(size.height()).toStdString());
-            nav.reset();
-            auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, size);
+            AnalyticsScreen *screen = openLastWeek(size);
             ASSERT_NE(screen, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
-            walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
-            testing_store::drainEvents();
             ASSERT_TRUE(screen->pieShown());
             auto *card = screen->findChild<QWidget *>(QStringLiteral("pieCard"));
             ASSERT_NE(card, nullptr);

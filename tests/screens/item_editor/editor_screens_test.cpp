@@ -694,15 +694,16 @@ TEST_F(EditorTest, ThePriceHistoryAxisWritesItsPricesWhole)
         SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
         nav.reset();
         navigator(size);
-        nav->open(QStringLiteral("/add-item-screen"), QVariant::fromValue(*YurnBoxes::getItem().get("latte")));
+        RoutePage *page = nav->open(QStringLiteral("/add-item-screen"), QVariant::fromValue(*YurnBoxes::getItem().get("latte")));
+        ASSERT_NE(page, nullptr);
         testing_store::drainEvents();
-        auto *history = host.findChild<PriceHistoryWidget *>(QStringLiteral("priceHistory"));
+        auto *history = page->findChild<PriceHistoryWidget *>(QStringLiteral("priceHistory"));
         ASSERT_NE(history, nullptr);
-        for (QWidget *p = history->parentWidget(); p; p = p->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(p)) {
-                area->ensureWidgetVisible(history);
-                break;
-            }
+        QScrollArea *area = nullptr;
+        for (QWidget *p = history->parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QScrollArea *>(p);
+        ASSERT_NE(area, nullptr);
+        area->ensureWidgetVisible(history);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(history->window()));
         const QStringList prices = history->axisLabels(Qt::Vertical);
         ASSERT_TRUE(prices.contains(QStringLiteral("۱,۲۵۰,۰۰۰"))) << prices.join(QLatin1Char('|')).toStdString();
@@ -710,6 +711,17 @@ TEST_F(EditorTest, ThePriceHistoryAxisWritesItsPricesWhole)
         QString faults;
         EXPECT_TRUE(walk::waitFor([&] { return (faults = chart_labels::faults(history->chart(), prices)).isEmpty(); }))
             << faults.toStdString();
+        // The history stands on its own white card, so its grey footer reads on any page
+        // behind it (the editor's is orange).
+        auto *footer = history->findChild<QLabel *>(QStringLiteral("historyFooter"));
+        ASSERT_NE(footer, nullptr);
+        ASSERT_TRUE(walk::waitFor([&] {
+            area->ensureWidgetVisible(footer);
+            return footer->visibleRegion().contains(QPoint(3, footer->height() / 2));
+        }));
+        const QColor ground = host.grab().toImage().pixelColor(footer->mapTo(&host, QPoint(3, footer->height() / 2)));
+        EXPECT_TRUE(ground.red() > 240 && ground.green() > 240 && ground.blue() > 240)
+            << "the footer stands on " << ground.name().toStdString();
         for (QGraphicsItem *item : history->chart()->scene()->items())
             if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
                 EXPECT_FALSE(text->toPlainText().contains(QChar(0x2026)) || text->toPlainText().contains(QStringLiteral("...")))

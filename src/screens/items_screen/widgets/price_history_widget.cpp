@@ -41,7 +41,8 @@ PriceHistoryWidget::PriceHistoryWidget(const QList<PriceHistory> &entries, QWidg
 {
     setObjectName(QStringLiteral("priceHistoryWidget"));
     setLayoutDirection(Qt::RightToLeft);
-    setStyleSheet(QStringLiteral("#priceHistoryWidget{background:white;border:1px solid #EEEEEE;border-radius:12px;}"));
+    // The card is chosen by its class: the editor names the widget for its own use.
+    setStyleSheet(QStringLiteral("PriceHistoryWidget{background:white;border:1px solid #EEEEEE;border-radius:12px;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
