@@ -1,4 +1,7 @@
 // The analytics screen over a few days of sales, with its ranking and guide dialogs.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "common/time/clock.h"
@@ -20,6 +23,23 @@ AnalyticsScreen *analyticsOf(MainWindow &w)
 {
     RoutePage *page = w.navigator()->currentPage();
     return page ? qobject_cast<AnalyticsScreen *>(page->screen()) : nullptr;
+}
+
+// Shows the last seven days and, once the screen has settled and the charts have drawn
+// themselves in, scrolls `name` into view.
+void scrollTo(MainWindow &w, const QString &name)
+{
+    auto *screen = analyticsOf(w);
+    if (!screen)
+        return;
+    screen->applyPreset(DatePreset::last7Days);
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 1800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
+    if (auto *target = screen->findChild<QWidget *>(name); target && scroll)
+        scroll->ensureWidgetVisible(target, 0, 0);
 }
 
 Item menuLine(const QString &id, const QString &name, const QString &category, double sale, double quantity)
@@ -92,6 +112,17 @@ const ShotArea analytics{[](QList<Shot> &shots) {
                                            [](MainWindow &w) -> QWidget * {
                                                if (auto *screen = analyticsOf(w))
                                                    screen->applyPreset(DatePreset::last7Days);
+                                               return nullptr;
+                                           }}
+                                   // The chart and the staff's pie, scrolled into view.
+                                   << Shot{QStringLiteral("analytics-chart"), QStringLiteral("/analytics-screen"),
+                                           [](MainWindow &w) -> QWidget * {
+                                               scrollTo(w, QStringLiteral("salesChart"));
+                                               return nullptr;
+                                           }}
+                                   << Shot{QStringLiteral("analytics-pie"), QStringLiteral("/analytics-screen"),
+                                           [](MainWindow &w) -> QWidget * {
+                                               scrollTo(w, QStringLiteral("pieCard"));
                                                return nullptr;
                                            }}
                                    << Shot{QStringLiteral("analytics-ranking"), QStringLiteral("/analytics-screen"),

@@ -100,10 +100,20 @@ static ShotArea itemEditor{[](QList<Shot> &shots) {
                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() * 2 / 3);
         return nullptr;
     };
+    // The price history's chart, scrolled into view.
+    Shot editItemHistory{QStringLiteral("item-editor-edit-history"), QStringLiteral("/add-item-screen")};
+    editItemHistory.argument = QVariant::fromValue(sampleItem());
+    editItemHistory.then = [](MainWindow &window) -> QWidget * {
+        if (auto *editor = editorOf<RecordEditor>(window))
+            if (auto *scroll = editor->findChild<QScrollArea *>())
+                if (auto *history = editor->findChild<QWidget *>(QStringLiteral("priceHistory")))
+                    scroll->ensureWidgetVisible(history, 0, 0);
+        return nullptr;
+    };
     Shot newWare{QStringLiteral("ware-editor-new"), QStringLiteral("/add-ware-screen")};
     Shot editWare{QStringLiteral("ware-editor-edit"), QStringLiteral("/add-ware-screen")};
     editWare.argument = QVariant::fromValue(sampleWare());
-    shots << newItem << editItem << editItemScrolled << newWare << editWare
+    shots << newItem << editItem << editItemScrolled << editItemHistory << newWare << editWare
           << dialogShot("item-field-manager", "/add-item-screen", "fieldManager",
                         [](RecordEditor *e) { e->openFieldManager(); })
           << dialogShot("item-sale-labels", "/add-item-screen", "saleLabels", [](RecordEditor *e) { e->openSaleLabels(); })

@@ -42,6 +42,11 @@ void fill(QCategoryAxis *axis, double low, double high, int count)
     for (const QString &label : axis->categoriesLabels())
         axis->remove(label);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // A figure is read whole or not at all. The chart gives each label of a vertical axis an
+    // equal share of the axis's height (less a padding) and cuts every label taller than that
+    // share to "...", whatever its width: six or seven figures on a chart a few hundred pixels
+    // high cut them all. Uncut, a label that would run into the one below is left out.
+    axis->setTruncateLabels(false);
     for (const double value : values)
         axis->append(utils::addSeparator(value), value);
     axis->setStartValue(values.first());

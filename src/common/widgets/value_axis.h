@@ -13,7 +13,8 @@ namespace ValueAxis {
 // `count` of them.
 QList<double> ticks(double low, double high, int count);
 
-// Puts those values on `axis` (its old labels go) and sets its range to them.
+// Puts those values on `axis` (its old labels go), each label whole, and sets its range to
+// them.
 void fill(QCategoryAxis *axis, double low, double high, int count);
 
 } // namespace ValueAxis

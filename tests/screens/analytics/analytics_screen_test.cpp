@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "analytics_records.h"
+#include "chart_labels.h"
 #include "painted_text.h"
 #include "common/time/clock.h"
 #include "common/time/jalali_date_dialog.h"
@@ -68,6 +69,19 @@ protected:
             return dialog != nullptr;
         });
         return dialog;
+    }
+
+    // The report opened afresh in a window of `size`, over the last seven days as a person
+    // picks them; nullptr when it does not show.
+    AnalyticsScreen *openLastWeek(QSize size)
+    {
+        nav.reset();
+        auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, size);
+        if (!screen || !QTest::qWaitForWindowExposed(screen->window()))
+            return nullptr;
+        walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
+        testing_store::drainEvents();
+        return screen;
     }
 
     static QString row(const AnalyticsScreen &screen, const QString &labelStart)
@@ -364,42 +378,139 @@ TEST_F(AnalyticsScreenTest, ChartShowsDaysWithGroupedFiguresAndTooltips)
     EXPECT_GT(ink, 30) << "the tip's text stands out of its box";
 }
 
-// The chart's value axis writes its figures whole at the program's usual window: no
-// label of it is cut to "…".
+// The chart's value axis writes every figure whole, inside the chart and apart from the
+// others, at the program's usual window and at 800×600: a week of sales in the hundreds of
+// millions of rials with a day whose returns pass its sales, so the axis runs below zero
+// and carries seven figures (where the chart's own sharing of its height among them would
+// cut every one to "...").
 TEST_F(AnalyticsScreenTest, TheChartsValueAxisWritesItsFiguresWhole)
 {
-    // Figures of nine digits and more, as a cafe's week in rials reaches.
-    for (int day = 5; day <= 9; ++day)
-        putOrder(order(at(2024, 5, day, 9), {line("A", "چای", 250000000.0 * day, 1)}, {pay(PayMethod::cash, 250000000.0 * day)}),
-                 QStringLiteral("o%1a").arg(day));
-    auto *screen = open<AnalyticsScreen>(QStringLiteral("/analytics-screen"), {}, QSize(1280, 800));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen->window()));
-    walk::clickText(QStringLiteral("۷ روز اخیر"), screen);
-    testing_store::drainEvents();
-    ASSERT_TRUE(screen->chartShown());
-    auto *chart = screen->findChild<SalesChart *>(QStringLiteral("salesChart"));
-    ASSERT_NE(chart, nullptr);
-    auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
-    ASSERT_NE(scroll, nullptr);
-    scroll->ensureWidgetVisible(chart);
-    testing_store::drainEvents();
-    const QStringList figures = chart->valueAxis()->categoriesLabels();
-    ASSERT_FALSE(figures.isEmpty());
-    // The texts the chart draws, once its layout has settled.
-    auto drawn = [&] {
-        QStringList out;
+    const QList<double> days{105000000, 30000000, 45000000, 62500000};
+    for (int i = 0; i < days.size(); ++i)
+        putOrder(order(at(2024, 5, 5 + i, 9), {line("A", "چای", days[i], 1)}, {pay(PayMethod::cash, days[i])}),
+                 QStringLiteral("o%1").arg(i));
+    auto back = bill(at(2024, 5, 9, 11), {QStringLiteral("sale"), false, true}, {ware("M", "اسپرسوساز", 20000000, 1)},
+                     {pay(PayMethod::cash, 20000000)});
+    back->billId = QStringLiteral("r1");
+    YurnBoxes::getBills().put("r1", back);
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        AnalyticsScreen *screen = openLastWeek(size);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->chartShown());
+        SalesChart *chart = nullptr;
+        ASSERT_TRUE(walk::waitFor([&] { return (chart = screen->findChild<SalesChart *>(QStringLiteral("salesChart"))); }));
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
+        ASSERT_NE(scroll, nullptr);
+        scroll->ensureWidgetVisible(chart);
+        const QStringList figures = chart->valueAxis()->categoriesLabels();
+        ASSERT_TRUE(figures.contains(QStringLiteral("۱۲۵,۰۰۰,۰۰۰")) || figures.contains(QStringLiteral("۱۵۰,۰۰۰,۰۰۰")))
+            << figures.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(std::any_of(figures.begin(), figures.end(), [](const QString &f) { return f.contains(QLatin1Char('-')); }))
+            << "the axis runs below zero: " << figures.join(QLatin1Char('|')).toStdString();
+        // Once the chart's layout has settled, every figure stands whole.
+        QString faults;
+        EXPECT_TRUE(walk::waitFor([&] { return (faults = chart_labels::faults(chart->view()->chart(), figures)).isEmpty(); }))
+            << faults.toStdString();
         for (QGraphicsItem *item : chart->view()->scene()->items())
             if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
-                out << text->toPlainText();
-        return out;
+                EXPECT_FALSE(text->toPlainText().contains(QChar(0x2026)) || text->toPlainText().contains(QStringLiteral("...")))
+                    << text->toPlainText().toStdString();
+    }
+}
+
+// The staff's pie names every seller with what they sold, whole and inside its frame, and is
+// drawn large enough to tell the slices apart, at the usual window and at 800×600: one
+// seller with most of the week's sales beside four with a little each, and sales no one
+// was logged in for.
+TEST_F(AnalyticsScreenTest, TheStaffPieNamesEverySellerWhole)
+{
+    QList<std::pair<QString, double>> sellers;
+    auto sell = [&](const QList<std::pair<QString, double>> &more) {
+        for (const auto &[name, amount] : more) {
+            putOrder(order(at(2024, 5, 9, 9), {line("A", "چای", amount, 1)}, {pay(PayMethod::cash, amount)},
+                           name.isEmpty() ? std::nullopt : std::optional<QString>(name)),
+                     QStringLiteral("o%1").arg(sellers.size()));
+            sellers << std::pair(name, amount);
+        }
     };
-    EXPECT_TRUE(walk::waitFor([&] {
-        const QStringList shown = drawn();
-        return std::all_of(figures.begin(), figures.end(), [&](const QString &f) { return shown.contains(f); });
-    })) << "drawn: " << drawn().join(QLatin1Char('|')).toStdString() << " wanted: " << figures.join(QLatin1Char('|')).toStdString();
-    for (const QString &text : drawn())
-        EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains(QStringLiteral("..."))) << text.toStdString();
+    // Then a shop of fourteen staff: the legend grows, nothing is cut.
+    const QList<QList<std::pair<QString, double>>> stages{
+        {{QStringLiteral("سارا"), 620000},
+         {QStringLiteral("علی"), 908000},
+         {QStringLiteral("مریم"), 1380000},
+         {QStringLiteral("رضا محمدی"), 376000},
+         {QString(), 101559999}},
+        {{QStringLiteral("نگار"), 2500000},
+         {QStringLiteral("حسین"), 1750000},
+         {QStringLiteral("زهرا"), 990000},
+         {QStringLiteral("امیر"), 845000},
+         {QStringLiteral("فاطمه"), 12000000},
+         {QStringLiteral("محمد"), 3300000},
+         {QStringLiteral("لیلا"), 415000},
+         {QStringLiteral("کاوه"), 7250000},
+         {QStringLiteral("شیرین"), 1100000}}};
+    for (const auto &stage : stages) {
+        sell(stage);
+        for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+            SCOPED_TRACE(QStringLiteral("%1 sellers, %2×%3").arg(sellers.size()).arg(size.width()).arg(size.height()).toStdString());
+            AnalyticsScreen *screen = openLastWeek(size);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(screen->pieShown());
+            auto *card = screen->findChild<QWidget *>(QStringLiteral("pieCard"));
+            ASSERT_NE(card, nullptr);
+            auto *view = card->findChild<QChartView *>();
+            ASSERT_NE(view, nullptr);
+            auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("analyticsScroll"));
+            ASSERT_NE(scroll, nullptr);
+            scroll->ensureWidgetVisible(card, 0, 0);
+            testing_store::drainEvents();
+            // What the pie draws once its layout has settled: every seller's line whole inside
+            // the view, nothing cut, and a pie one can read.
+            const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+            auto faults = [&] {
+                QStringList out;
+                QStringList texts;
+                QList<QGraphicsTextItem *> drawn;
+                for (QGraphicsItem *item : view->scene()->items())
+                    if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible()
+                        && !text->toPlainText().trimmed().isEmpty()) {
+                        texts << text->toPlainText();
+                        if (text->toPlainText().contains(QChar(0x2026)) || text->toPlainText().contains(QStringLiteral("...")))
+                            out << QStringLiteral("cut: ") + text->toPlainText();
+                        // Inside the view, and inside every part that clips what it holds (the legend).
+                        QRectF room = seen;
+                        for (QGraphicsItem *p = text->parentItem(); p; p = p->parentItem())
+                            if (p->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+                                room &= p->sceneBoundingRect();
+                        if (!room.contains(text->sceneBoundingRect().adjusted(4, 4, -4, -4)))
+                            out << QStringLiteral("«%1» is cut by the frame").arg(text->toPlainText());
+                        // The item's box holds a margin round its line; the lines must not meet.
+                        for (QGraphicsTextItem *other : drawn)
+                            if (other->sceneBoundingRect().adjusted(0, 4, 0, -4).intersects(text->sceneBoundingRect().adjusted(0, 4, 0, -4)))
+                                out << QStringLiteral("«%1» runs into «%2»").arg(text->toPlainText(), other->toPlainText());
+                        drawn << text;
+                    }
+                for (const auto &[name, amount] : sellers) {
+                    const QString wanted = (name.isEmpty() ? AnalyticsCalculator::unknownUser() : name) + QStringLiteral(": ")
+                        + utils::addSeparator(amount);
+                    QGraphicsTextItem *found = nullptr;
+                    for (QGraphicsItem *item : view->scene()->items())
+                        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+                            text && text->isVisible() && text->toPlainText() == wanted)
+                            found = text;
+                    if (!found)
+                        out << QStringLiteral("no «%1» among [%2]").arg(wanted, texts.join(QLatin1Char('|')));
+                }
+                const QRectF plot = view->chart()->plotArea();
+                if (std::min(plot.width(), plot.height()) < 180)
+                    out << QStringLiteral("the pie's room is %1×%2").arg(plot.width()).arg(plot.height());
+                return out.join(QStringLiteral("; "));
+            };
+            QString found;
+            EXPECT_TRUE(walk::waitFor([&] { return (found = faults()).isEmpty(); })) << found.toStdString();
+        }
+    }
 }
 
 // Every money figure is read as the order's own screens read it (half a rial up, never cut),
@@ -638,3 +749,4 @@ TEST_F(AnalyticsScreenTest, ARoleDeniedTheAnalyticsSeesNoFigureUnderTheNotice)
         EXPECT_FALSE(painted_text::lines(home).join(u'\n').contains(profit));
     }
 }
+

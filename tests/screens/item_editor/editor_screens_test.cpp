@@ -48,6 +48,7 @@
 #include "services/yurn_boxes.h"
 #include "util/errors.h"
 #include "window_input.h"
+#include "chart_labels.h"
 #include "screens/items_screen/widgets/price_history_widget.h"
 #include <QChart>
 #include <QGraphicsScene>
@@ -676,41 +677,54 @@ TEST_F(FullDiskEditorTest, AFailedSaveIsShownAndKeepsTheForm)
     EXPECT_EQ(YurnBoxes::getItem().length(), 0u);
 }
 
-// The editor's price history writes every price of its value axis whole at the usual
-// window: no label of it is cut to "…".
+// The editor's price history writes every price of its value axis whole, inside the chart
+// and apart from the others, at the usual window and at 800×600: prices of a million rials
+// and more, up to where the axis carries six of them (where the chart's own sharing of its
+// height among them would cut every one to "...").
 TEST_F(EditorTest, ThePriceHistoryAxisWritesItsPricesWhole)
 {
     Item latte;
     latte.itemId = QStringLiteral("latte");
     latte.itemName = QStringLiteral("لاته");
-    latte.sale = 175000;
-    latte.saleHistory = QList<PriceHistory>{PriceHistory(DateTimes::local(2024, 3, 1, 10), 0, 160000),
-                                            PriceHistory(DateTimes::local(2024, 4, 2, 12), 0, 175000, 160000.0)};
+    latte.sale = 1190000;
+    latte.saleHistory = QList<PriceHistory>{PriceHistory(DateTimes::local(2024, 3, 1, 10), 0, 950000),
+                                            PriceHistory(DateTimes::local(2024, 4, 2, 12), 0, 1190000, 950000.0)};
     YurnBoxes::getItem().put(yurn::Key("latte"), std::make_shared<Item>(latte));
-    navigator(QSize(1280, 800));
-    nav->open(QStringLiteral("/add-item-screen"), QVariant::fromValue(*YurnBoxes::getItem().get("latte")));
-    testing_store::drainEvents();
-    auto *history = host.findChild<PriceHistoryWidget *>(QStringLiteral("priceHistory"));
-    ASSERT_NE(history, nullptr);
-    for (QWidget *p = history->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p)) {
-            area->ensureWidgetVisible(history);
-            break;
-        }
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(history->window()));
-    const QStringList prices = history->axisLabels(Qt::Vertical);
-    ASSERT_FALSE(prices.isEmpty());
-    auto drawn = [&] {
-        QStringList out;
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        nav.reset();
+        navigator(size);
+        RoutePage *page = nav->open(QStringLiteral("/add-item-screen"), QVariant::fromValue(*YurnBoxes::getItem().get("latte")));
+        ASSERT_NE(page, nullptr);
+        testing_store::drainEvents();
+        auto *history = page->findChild<PriceHistoryWidget *>(QStringLiteral("priceHistory"));
+        ASSERT_NE(history, nullptr);
+        QScrollArea *area = nullptr;
+        for (QWidget *p = history->parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QScrollArea *>(p);
+        ASSERT_NE(area, nullptr);
+        area->ensureWidgetVisible(history);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(history->window()));
+        const QStringList prices = history->axisLabels(Qt::Vertical);
+        ASSERT_TRUE(prices.contains(QStringLiteral("۱,۲۵۰,۰۰۰"))) << prices.join(QLatin1Char('|')).toStdString();
+        // Once the chart's layout has settled, every price stands whole.
+        QString faults;
+        EXPECT_TRUE(walk::waitFor([&] { return (faults = chart_labels::faults(history->chart(), prices)).isEmpty(); }))
+            << faults.toStdString();
+        // The history stands on its own white card, so its grey footer reads on any page
+        // behind it (the editor's is orange).
+        auto *footer = history->findChild<QLabel *>(QStringLiteral("historyFooter"));
+        ASSERT_NE(footer, nullptr);
+        ASSERT_TRUE(walk::waitFor([&] {
+            area->ensureWidgetVisible(footer);
+            return footer->visibleRegion().contains(QPoint(3, footer->height() / 2));
+        }));
+        const QColor ground = host.grab().toImage().pixelColor(footer->mapTo(&host, QPoint(3, footer->height() / 2)));
+        EXPECT_TRUE(ground.red() > 240 && ground.green() > 240 && ground.blue() > 240)
+            << "the footer stands on " << ground.name().toStdString();
         for (QGraphicsItem *item : history->chart()->scene()->items())
             if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
-                out << text->toPlainText();
-        return out;
-    };
-    EXPECT_TRUE(walk::waitFor([&] {
-        const QStringList shown = drawn();
-        return std::all_of(prices.begin(), prices.end(), [&](const QString &f) { return shown.contains(f); });
-    })) << "drawn: " << drawn().join(QLatin1Char('|')).toStdString() << " wanted: " << prices.join(QLatin1Char('|')).toStdString();
-    for (const QString &text : drawn())
-        EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains(QStringLiteral("..."))) << text.toStdString();
+                EXPECT_FALSE(text->toPlainText().contains(QChar(0x2026)) || text->toPlainText().contains(QStringLiteral("...")))
+                    << text->toPlainText().toStdString();
+    }
 }

@@ -72,8 +72,6 @@ SalesChart::SalesChart(QWidget *parent) : QWidget(parent)
     m_valueAxis->setLabelsColor(QColor(0xCC, 0xCC, 0xCC));
     m_valueAxis->setLinePen(QPen(Qt::transparent));
     m_valueAxis->setGridLineColor(QColor(255, 255, 255, 30));
-    // A figure is read whole or not at all: never cut to "…" where the axis is measured short.
-    m_valueAxis->setTruncateLabels(false);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
     for (QLineSeries *series : {m_sales, m_receipts}) {

@@ -2,10 +2,10 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPieSeries>
@@ -13,7 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/widgets/kit_style.h"
 #include "constants/money_rule.h"
@@ -135,7 +137,7 @@ UserSalesPie::UserSalesPie(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("userSalesPie"));
     m_series = new QPieSeries;
-    m_series->setPieSize(0.8);
+    m_series->setPieSize(0.85);
     m_chart = new QChart;
     m_chart->addSeries(m_series);
     m_chart->setBackgroundVisible(false);
@@ -143,35 +145,41 @@ UserSalesPie::UserSalesPie(QWidget *parent) : QWidget(parent)
     m_chart->setAnimationDuration(1500);
     m_chart->legend()->setAlignment(Qt::AlignLeft);
     m_chart->legend()->setLabelColor(QColor(0xE0, 0xE0, 0xE0));
-    auto *view = new QChartView(m_chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setStyleSheet(QStringLiteral("background: transparent"));
-    view->setFixedHeight(200);
+    m_view = new QChartView(m_chart);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setStyleSheet(QStringLiteral("background: transparent"));
+    m_view->setFixedHeight(kLeastHeight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(view);
+    column->addWidget(m_view);
     connect(m_series, &QPieSeries::clicked, this, [](QPieSlice *slice) { slice->setExploded(!slice->isExploded()); });
 }
 
 int UserSalesPie::setSales(const QList<std::pair<QString, double>> &sales)
 {
+    // Colours far enough apart to tell each slice and its line in the legend from the next.
+    static const QColor colors[] = {QColor(0x42, 0xA5, 0xF5), QColor(0xFF, 0xA7, 0x26), QColor(0x66, 0xBB, 0x6A),
+                                    QColor(0xEF, 0x53, 0x50), QColor(0xAB, 0x47, 0xBC), QColor(0x26, 0xC6, 0xDA),
+                                    QColor(0xFF, 0xEE, 0x58), QColor(0xEC, 0x40, 0x7A), QColor(0x8D, 0x6E, 0x63),
+                                    QColor(0x9E, 0x9E, 0x9E)};
     m_series->clear();
     m_slices = 0;
     for (const auto &[name, amount] : sales) {
         if (!(amount > 0))
             continue;
-        const QString formatted = MoneyRule::text(amount);
-        auto *slice = m_series->append(formatted, amount);
-        slice->setLabel(name + QStringLiteral(": ") + formatted);
-        slice->setLabelVisible(true);
-        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        slice->setLabelColor(Qt::white);
+        // The legend beside the pie names each seller with what they sold. Words inside the
+        // slices would be cut by the pie's edge or laid over a small neighbour's.
+        auto *slice = m_series->append(name + QStringLiteral(": ") + MoneyRule::text(amount), amount);
+        slice->setLabelVisible(false);
+        slice->setColor(colors[m_slices % int(std::size(colors))]);
+        slice->setBorderColor(QColor(0x26, 0x32, 0x38));
         slice->setExplodeDistanceFactor(0.1);
         ++m_slices;
     }
-    // The legend names each slice by its amount; the slice itself carries the user.
-    const auto markers = m_chart->legend()->markers(m_series);
-    for (int i = 0; i < markers.size() && i < m_series->slices().size(); ++i)
-        markers[i]->setLabel(MoneyRule::text(m_series->slices().at(i)->value()));
+    // The legend writes one seller a line and cuts what does not fit its height: the view is
+    // as tall as the legend needs, and never so short that the pie turns small.
+    const QFontMetricsF metrics(m_chart->legend()->font());
+    const int legendHeight = int(std::ceil(m_slices * (metrics.height() + kLegendLineSpacing)));
+    m_view->setFixedHeight(std::max(kLeastHeight, legendHeight + kLegendFrame));
     return m_slices;
 }

@@ -30,7 +30,8 @@ private:
     QList<QLabel *> m_subValues;
 };
 
-// The sales of each user as a pie; empty when no user sold anything.
+// The sales of each user as a pie beside a legend that names each user with the amount;
+// empty when no user sold anything.
 class UserSalesPie : public QWidget {
     Q_OBJECT
 public:
@@ -40,7 +41,13 @@ public:
     int sliceCount() const { return m_slices; }
 
 private:
+    // The view's least height (the pie's room), and what the legend takes beside its lines.
+    static constexpr int kLeastHeight = 280;
+    static constexpr double kLegendLineSpacing = 8;
+    static constexpr int kLegendFrame = 80;
+
     class QChart *m_chart;
+    class QChartView *m_view;
     class QPieSeries *m_series;
     int m_slices = 0;
 };

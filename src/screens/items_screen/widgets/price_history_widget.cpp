@@ -41,7 +41,8 @@ PriceHistoryWidget::PriceHistoryWidget(const QList<PriceHistory> &entries, QWidg
 {
     setObjectName(QStringLiteral("priceHistoryWidget"));
     setLayoutDirection(Qt::RightToLeft);
-    setStyleSheet(QStringLiteral("#priceHistoryWidget{background:white;border:1px solid #EEEEEE;border-radius:12px;}"));
+    // The card is chosen by its class: the editor names the widget for its own use.
+    setStyleSheet(QStringLiteral("PriceHistoryWidget{background:white;border:1px solid #EEEEEE;border-radius:12px;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
@@ -248,8 +249,6 @@ void PriceHistoryWidget::rebuildChart()
     y->setLabelsColor(QColor(0x54, 0x6E, 0x7A));
     y->setLineVisible(false);
     y->setGridLineColor(QColor(0xEE, 0xEE, 0xEE));
-    // A price is read whole or not at all: never cut to "…" where the axis is measured short.
-    y->setTruncateLabels(false);
     m_chart->addAxis(x, Qt::AlignBottom);
     m_chart->addAxis(y, Qt::AlignLeft);
     double top = 0;
