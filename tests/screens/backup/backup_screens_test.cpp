@@ -1002,6 +1002,47 @@ TEST_P(NewerStoredRestoreTest, AnOrderDatedAheadInTheArchiveLeavesTheStoresLater
         EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
 }
 
+// An earlier version's archive of the orders since this morning (a date filter), restored
+// onto the store as it is: the milk's copy is the stored one, and the store holds the order
+// of three days ago, which moved the milk and which the archive does not hold. Whether the
+// archive holds every order tells whether that order's milk is in the copy already: asked,
+// though nothing was changed since; "no" leaves the milk as the orders stored say.
+TEST_F(NewerStoredRestoreTest, AFilteredArchiveWithoutAMarkAsksWhetherItHoldsEveryOrder)
+{
+    const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+    QDateTime now = real;
+    Clock::setSource([&now] { return now; });
+    putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, now);
+    now = real.addDays(-3);
+    saveMover(QStringLiteral("old"), 1, QStringLiteral("milk"), 2, now);
+    now = real;
+    saveMover(QStringLiteral("new"), 2, QStringLiteral("milk"), 1, now);
+    ASSERT_EQ(stockOf("milk"), 7.0);
+    BackupFilterOptions since;
+    since.useDateFilter = true;
+    since.fromDate = real;
+    auto records = std::make_shared<BackupSnapshot>(BackupTools::snapshot(since));
+    records->state.reset();
+    const QString folder = dir.filePath(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    const QString archive = BackupTools(true, QStringLiteral("since"), false).writeArchive(records, folder).path.value_or(QString());
+    ASSERT_FALSE(archive.isEmpty());
+    now = real.addSecs(300);
+    keepDetails();
+
+    auto *screen = previewOf(archive);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->selection().rows(RestoreSelection::orders).size(), 1);
+    EXPECT_FALSE(screen->newerLabel()->isVisible());
+    QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
+    SplashScreen::setDelayMs(0);
+    clickConfirm(screen);
+    ASSERT_TRUE(answerWhole(screen, done, WholeAnswer::no));
+    EXPECT_EQ(stockOf("milk"), 7.0);
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey("old"));
+    EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+}
+
 namespace {
 
 // How the archive came to hold records dated later than the clock at the restore.
@@ -1020,6 +1061,9 @@ struct ClockAhead {
     // The answer to whether an archive without a mark holds every order and bill, asked
     // before "replace" puts its milk back (the store holds order 3, which the archive does not).
     WholeAnswer whole = WholeAnswer::yes;
+    // An archive without a mark named as the earlier version named its exit backups, which
+    // hold every order and bill: nothing is asked.
+    bool exitBackup = false;
 };
 
 std::string answerName(const testing::TestParamInfo<NewerAnswer> &info)
@@ -1076,7 +1120,9 @@ protected:
             records->state.reset();
             const QString folder = dir.filePath(QStringLiteral("archives"));
             QDir().mkpath(folder);
-            archive = BackupTools(true, QStringLiteral("earlier"), false).writeArchive(records, folder).path.value_or(QString());
+            const BackupTools tools = c.exitBackup ? BackupTools::exitBackup(now)
+                                                   : BackupTools(true, QStringLiteral("earlier"), false);
+            archive = tools.writeArchive(records, folder).path.value_or(QString());
             ASSERT_FALSE(LoadBackupTools::markOf(archive).has_value());
         } else {
             const QString folder = dir.filePath(QStringLiteral("archives"));
@@ -1118,7 +1164,7 @@ protected:
                   (QMap<QString, bool>{{QStringLiteral("شماره سفارش ۱"), true}, {QStringLiteral("شماره سفارش ۲"), false}}));
 
         const bool marked = c.moment && c.marked;
-        const bool asked = GetParam() == NewerAnswer::replace && !marked;
+        const bool asked = GetParam() == NewerAnswer::replace && !marked && !c.exitBackup;
         ASSERT_TRUE(confirmAndAnswer(screen, 3, kinds, {}, asked ? c.whole : WholeAnswer::notAsked));
         const bool restored = GetParam() == NewerAnswer::keep
                               || (GetParam() == NewerAnswer::replace && !(asked && c.whole == WholeAnswer::escape));
@@ -1187,6 +1233,12 @@ TEST_P(ClockAheadRestoreTest, APlainContainerWithAnOrderTenMinutesAheadRestoredT
 {
     restoreAfterTheClockRanAhead({"a plain container, one order ten minutes ahead, restored twenty minutes later", 600,
                                   false, 1200});
+}
+
+TEST_P(ClockAheadRestoreTest, AnExitBackupWithoutAMarkHoldsEveryOrderAndBill)
+{
+    restoreAfterTheClockRanAhead({"an earlier version's exit backup ten minutes ahead, restored twenty minutes later",
+                                  600, true, 1200, false, WholeAnswer::notAsked, true});
 }
 
 // The question whether the archive holds every order and bill cancelled by Escape: nothing
