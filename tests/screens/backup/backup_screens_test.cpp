@@ -670,18 +670,24 @@ protected:
             ADD_FAILURE() << "the answer never came within the pointer's reach";
             return false;
         }
-        if (GetParam() == NewerAnswer::escape) {
-            walk::key(question, Qt::Key_Escape);
-            if (!walk::waitFor([] { return shownQuestion() == nullptr; }))
-                return false;
-            testing_store::drainEvents();
-            EXPECT_FALSE(screen->isBusy());
-            EXPECT_EQ(done.count(), 0);
-            EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
-            return true;
-        }
+        if (GetParam() == NewerAnswer::escape)
+            return escapeRestoresNothing(screen, question, done, [] { return shownQuestion() != nullptr; });
         walk::click(answer);
         return answerWhole(screen, done, whole);
+    }
+    // Escape on a question the restore asks: it goes (`shown` no longer holds) and nothing is
+    // restored.
+    bool escapeRestoresNothing(LoadBackupScreen *screen, QWidget *question, QSignalSpy &done,
+                               const std::function<bool()> &shown)
+    {
+        walk::key(question, Qt::Key_Escape);
+        if (!walk::waitFor([&] { return !shown(); }))
+            return false;
+        testing_store::drainEvents();
+        EXPECT_FALSE(screen->isBusy());
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+        return true;
     }
     // The question whether the archive holds every order and bill, while it is shown.
     static QWidget *shownWholeQuestion()
@@ -712,16 +718,8 @@ protected:
                                          question),
                   nullptr);
         EXPECT_FALSE(screen->isBusy()) << "the restore began before the answer";
-        if (whole == WholeAnswer::escape) {
-            walk::key(question, Qt::Key_Escape);
-            if (!walk::waitFor([] { return shownWholeQuestion() == nullptr; }))
-                return false;
-            testing_store::drainEvents();
-            EXPECT_FALSE(screen->isBusy());
-            EXPECT_EQ(done.count(), 0);
-            EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
-            return true;
-        }
+        if (whole == WholeAnswer::escape)
+            return escapeRestoresNothing(screen, question, done, [] { return shownWholeQuestion() != nullptr; });
         // Reached by the keyboard: Tab to the answer, Enter.
         QWidget *answer = walk::find(whole == WholeAnswer::yes ? QStringLiteral("بله، همه را دارد")
                                                               : QStringLiteral("نه، بخشی از آن‌ها را دارد"),

@@ -379,6 +379,21 @@ QList<NewerCase> newerCases()
     };
 }
 
+// A backup of each kind's records "newer", "older" and `third`, changed at kBackedUp; the
+// store holds "newer" changed after it and "older" changed before.
+DB newerAndOlder(const QList<NewerCase> &kinds, const QString &third)
+{
+    DB db;
+    for (const NewerCase &c : kinds) {
+        c.add(db, QStringLiteral("newer"), kBackedUp);
+        c.add(db, QStringLiteral("older"), kBackedUp);
+        c.add(db, third, kBackedUp);
+        c.store(QStringLiteral("newer"), kChangedAfter);
+        c.store(QStringLiteral("older"), kChangedBefore);
+    }
+    return db;
+}
+
 } // namespace
 
 // Each kind with a change date marks and counts the stored records changed after the
@@ -388,14 +403,7 @@ QList<NewerCase> newerCases()
 TEST_F(RestoreRowsTest, StoredRecordsNewerThanTheBackupsCopiesAreMarkedKeptOrReplaced)
 {
     const QList<NewerCase> kinds = newerCases();
-    DB db;
-    for (const NewerCase &c : kinds) {
-        c.add(db, QStringLiteral("newer"), kBackedUp);
-        c.add(db, QStringLiteral("older"), kBackedUp);
-        c.add(db, QStringLiteral("fresh"), kBackedUp);
-        c.store(QStringLiteral("newer"), kChangedAfter);
-        c.store(QStringLiteral("older"), kChangedBefore);
-    }
+    const DB db = newerAndOlder(kinds, QStringLiteral("fresh"));
     const QString file = dir.filePath(QStringLiteral("newer.json"));
     writeFile(file, db.toJson().toUtf8());
 
@@ -478,15 +486,9 @@ TEST_F(RestoreRowsTest, StoredRecordsNewerThanTheBackupsCopiesAreMarkedKeptOrRep
 TEST_F(RestoreRowsTest, APlainContainerMarksEveryStoredRecordThatDiffers)
 {
     const QList<NewerCase> kinds = newerCases();
-    DB db;
-    for (const NewerCase &c : kinds) {
-        c.add(db, QStringLiteral("newer"), kBackedUp);
-        c.add(db, QStringLiteral("older"), kBackedUp);
-        c.add(db, QStringLiteral("same"), kBackedUp);
-        c.store(QStringLiteral("newer"), kChangedAfter);
-        c.store(QStringLiteral("older"), kChangedBefore);
+    const DB db = newerAndOlder(kinds, QStringLiteral("same"));
+    for (const NewerCase &c : kinds)
         c.store(QStringLiteral("same"), kBackedUp);
-    }
     const QString file = dir.filePath(QStringLiteral("plain.json"));
     writeFile(file, db.toJson().toUtf8());
     RestoreSelection streamed;
