@@ -718,6 +718,9 @@ protected:
                                          question),
                   nullptr);
         EXPECT_FALSE(screen->isBusy()) << "the restore began before the answer";
+        // It fits the width of the window it covers (its content scrolls where the window is short).
+        const auto *box = question->findChild<QWidget *>(QStringLiteral("customDialogBox"));
+        EXPECT_TRUE(box && box->width() <= screen->window()->width());
         if (whole == WholeAnswer::escape)
             return escapeRestoresNothing(screen, question, done, [] { return shownWholeQuestion() != nullptr; });
         // Reached by the keyboard: Tab to the answer, Enter.
@@ -731,6 +734,8 @@ protected:
         for (int i = 0; i < 6 && !answer->hasFocus(); ++i)
             walk::key(question, Qt::Key_Tab);
         EXPECT_TRUE(answer->hasFocus()) << "the answer is not reached by Tab";
+        EXPECT_TRUE(walk::waitFor([answer] { return walk::uncovered(answer, answer->rect()); }, 30000))
+            << "the answer reached by Tab is not in view";
         walk::key(answer, Qt::Key_Return);
         return caught(done, 60000);
     }
@@ -1034,6 +1039,8 @@ TEST_F(NewerStoredRestoreTest, AFilteredArchiveWithoutAMarkAsksWhetherItHoldsEve
     EXPECT_FALSE(screen->newerLabel()->isVisible());
     QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
     SplashScreen::setDelayMs(0);
+    host.resize(400, 800); // the question fits a narrow window
+    testing_store::drainEvents();
     clickConfirm(screen);
     ASSERT_TRUE(answerWhole(screen, done, WholeAnswer::no));
     EXPECT_EQ(stockOf("milk"), 7.0);
