@@ -562,7 +562,7 @@ QString LoadBackupScreen::newerKinds(const RestoreSelection &selection, bool cho
 
 bool LoadBackupScreen::loadBackup()
 {
-    if (isBusy() || m_question)
+    if (isBusy() || m_question || m_wholeQuestion)
         return false;
     if (!m_filePath || (!m_selection.hasBackup() && m_readError.isEmpty())) {
         UserMessages::showSnack(this, kNoFile, SnackType::warning);
@@ -585,7 +585,7 @@ bool LoadBackupScreen::loadBackup()
     const qint64 newer = m_selection.newerChosenCount();
     if (newer == 0) {
         // Kept all the same: a record changed during the restore is not put over.
-        startRestore(LoadBackupTools::NewerStored::keep);
+        restoreWith(LoadBackupTools::NewerStored::keep);
         return true;
     }
     QPointer<LoadBackupScreen> self(this);
@@ -594,14 +594,38 @@ bool LoadBackupScreen::loadBackup()
                                               if (!self)
                                                   return;
                                               if (answer == NewerStoredQuestion::Answer::keep)
-                                                  self->startRestore(LoadBackupTools::NewerStored::keep);
+                                                  self->restoreWith(LoadBackupTools::NewerStored::keep);
                                               else if (answer == NewerStoredQuestion::Answer::replace)
-                                                  self->startRestore(LoadBackupTools::NewerStored::replace);
+                                                  self->restoreWith(LoadBackupTools::NewerStored::replace);
                                           });
     return true;
 }
 
-void LoadBackupScreen::startRestore(LoadBackupTools::NewerStored newer)
+void LoadBackupScreen::restoreWith(LoadBackupTools::NewerStored newer)
+{
+    if (isBusy() || !m_selection.hasBackup() || !m_filePath)
+        return;
+    const std::optional<bool> told = m_selection.wholeByItself(*m_filePath);
+    bool depends = true; // a store that cannot be read through is asked about
+    if (!told) {
+        try {
+            depends = m_selection.stockDependsOnWhole(newer);
+        } catch (const std::exception &) {
+        }
+    }
+    if (told || !depends) {
+        startRestore(newer, told);
+        return;
+    }
+    QPointer<LoadBackupScreen> self(this);
+    m_wholeQuestion = WholeBackupQuestion::ask(window(), [self, newer](WholeBackupQuestion::Answer answer) {
+        if (!self || answer == WholeBackupQuestion::Answer::cancel)
+            return;
+        self->startRestore(newer, answer == WholeBackupQuestion::Answer::whole);
+    });
+}
+
+void LoadBackupScreen::startRestore(LoadBackupTools::NewerStored newer, std::optional<bool> whole)
 {
     if (isBusy() || !m_selection.hasBackup())
         return;
@@ -664,9 +688,9 @@ void LoadBackupScreen::startRestore(LoadBackupTools::NewerStored newer)
                                       Qt::QueuedConnection);
     });
     if (container)
-        job->start(std::move(*container), m_filePath, LoadBackupTools::Limits(), newer);
+        job->start(std::move(*container), m_filePath, LoadBackupTools::Limits(), newer, whole);
     else
-        job->start(*m_selection.source(), choose, LoadBackupTools::Limits(), m_selection.recordCount(), newer);
+        job->start(*m_selection.source(), choose, LoadBackupTools::Limits(), m_selection.recordCount(), newer, whole);
 }
 
 QString LoadBackupScreen::mergingText(qint64 done, qint64 total)

@@ -13,6 +13,7 @@
 #include "screens/backup_screen/services/restore_selection.h"
 
 class NewerStoredQuestion;
+class WholeBackupQuestion;
 class QCheckBox;
 class QLabel;
 class QListView;
@@ -53,9 +54,10 @@ private:
 // stored ones tinted, those stored newer than the backup's copies marked and counted),
 // choose records (all at first; "only new" and "only newer" filters), confirm; when
 // chosen records are stored newer than the backup's copies, the restore first asks
-// whether to keep them (NewerStoredQuestion); the chosen records are merged into the
-// boxes and the program starts over at the splash screen. The route's argument, when
-// given, is the file to read.
+// whether to keep them (NewerStoredQuestion), and, when the stock it leaves depends on
+// it and the backup does not tell, whether the backup holds every order and bill
+// (WholeBackupQuestion); the chosen records are merged into the boxes and the program
+// starts over at the splash screen. The route's argument, when given, is the file to read.
 class LoadBackupScreen : public QWidget {
     Q_OBJECT
 public:
@@ -125,7 +127,9 @@ private:
     void refresh();
     void applyFilter();
     void showReading(std::optional<RestoreSelection::Kind> kind, qint64 done, qint64 total);
-    void startRestore(LoadBackupTools::NewerStored newer);
+    // Asks whether the backup is whole where the stock depends on it, then restores.
+    void restoreWith(LoadBackupTools::NewerStored newer);
+    void startRestore(LoadBackupTools::NewerStored newer, std::optional<bool> whole);
 
     std::optional<QString> m_filePath;
     QString m_readError;
@@ -152,4 +156,5 @@ private:
     QPointer<RestoreJob> m_restorer;
     QPointer<QProgressDialog> m_progress;
     QPointer<NewerStoredQuestion> m_question;
+    QPointer<WholeBackupQuestion> m_wholeQuestion;
 };

@@ -518,6 +518,8 @@ namespace {
 
 // The answers to the question a restore asks before it puts older copies over newer ones.
 enum class NewerAnswer { escape, keep, replace };
+// The answers to the question whether an archive holds every order and bill of the store.
+enum class WholeAnswer { notAsked, yes, no, escape };
 
 class NewerStoredRestoreTest : public BackupScreensTest, public testing::WithParamInterface<NewerAnswer> {
 protected:
@@ -581,11 +583,11 @@ protected:
     }
 
     // A data-only archive of what is stored now, as the backup screen writes it.
-    QString backUpNow()
+    QString backUpNow(const QString &name = QStringLiteral("before"))
     {
         const QString folder = dir.filePath(QStringLiteral("archives"));
         QDir().mkpath(folder);
-        const auto written = BackupTools(true, QStringLiteral("before"), false)
+        const auto written = BackupTools(true, name, false)
                                  .writeArchive(std::make_shared<const BackupSnapshot>(BackupTools::snapshot({})), folder);
         EXPECT_TRUE(written.path.has_value()) << written.error.toStdString();
         return written.path.value_or(QString());
@@ -644,7 +646,7 @@ protected:
     // Escape, once the question went with nothing restored. `beforeAnswer` runs while the
     // question is shown.
     bool confirmAndAnswer(LoadBackupScreen *screen, qint64 count, const QString &kinds,
-                          const std::function<void()> &beforeAnswer = {})
+                          const std::function<void()> &beforeAnswer = {}, WholeAnswer whole = WholeAnswer::notAsked)
     {
         QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
         SplashScreen::setDelayMs(0);
@@ -668,17 +670,73 @@ protected:
             ADD_FAILURE() << "the answer never came within the pointer's reach";
             return false;
         }
-        if (GetParam() == NewerAnswer::escape) {
-            walk::key(question, Qt::Key_Escape);
-            if (!walk::waitFor([] { return shownQuestion() == nullptr; }))
-                return false;
-            testing_store::drainEvents();
-            EXPECT_FALSE(screen->isBusy());
-            EXPECT_EQ(done.count(), 0);
-            EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
-            return true;
-        }
+        if (GetParam() == NewerAnswer::escape)
+            return escapeRestoresNothing(screen, question, done, [] { return shownQuestion() != nullptr; });
         walk::click(answer);
+        return answerWhole(screen, done, whole);
+    }
+    // Escape on a question the restore asks: it goes (`shown` no longer holds) and nothing is
+    // restored.
+    bool escapeRestoresNothing(LoadBackupScreen *screen, QWidget *question, QSignalSpy &done,
+                               const std::function<bool()> &shown)
+    {
+        walk::key(question, Qt::Key_Escape);
+        if (!walk::waitFor([&] { return !shown(); }))
+            return false;
+        testing_store::drainEvents();
+        EXPECT_FALSE(screen->isBusy());
+        EXPECT_EQ(done.count(), 0);
+        EXPECT_FALSE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+        return true;
+    }
+    // The question whether the archive holds every order and bill, while it is shown.
+    static QWidget *shownWholeQuestion()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("wholeBackupQuestion") && top->isVisible())
+                return top;
+        return nullptr;
+    }
+    // After the answer to the first question: the restore finishes without asking whether the
+    // archive is whole, or asks it and takes `whole` for its answer (Escape: nothing restored).
+    bool answerWhole(LoadBackupScreen *screen, QSignalSpy &done, WholeAnswer whole)
+    {
+        QWidget *question = nullptr;
+        if (!walk::waitFor([&] { return !done.isEmpty() || (question = shownWholeQuestion()) != nullptr; }, 60000)) {
+            ADD_FAILURE() << "neither finished nor asked";
+            return false;
+        }
+        if (whole == WholeAnswer::notAsked) {
+            EXPECT_EQ(question, nullptr) << "asked whether the archive is whole, though nothing depends on it";
+            return question == nullptr || (walk::key(question, Qt::Key_Escape), false);
+        }
+        if (!question) {
+            ADD_FAILURE() << "not asked whether the archive holds every order and bill";
+            return false;
+        }
+        EXPECT_NE(walk::findKind<QLabel>(QStringLiteral("آیا این فایل پشتیبان همه سفارش‌ها و فاکتورهای برنامه را دارد؟"),
+                                         question),
+                  nullptr);
+        EXPECT_FALSE(screen->isBusy()) << "the restore began before the answer";
+        // It fits the width of the window it covers (its content scrolls where the window is short).
+        const auto *box = question->findChild<QWidget *>(QStringLiteral("customDialogBox"));
+        EXPECT_TRUE(box && box->width() <= screen->window()->width());
+        if (whole == WholeAnswer::escape)
+            return escapeRestoresNothing(screen, question, done, [] { return shownWholeQuestion() != nullptr; });
+        // Reached by the keyboard: Tab to the answer, Enter.
+        QWidget *answer = walk::find(whole == WholeAnswer::yes ? QStringLiteral("بله، همه را دارد")
+                                                              : QStringLiteral("نه، بخشی از آن‌ها را دارد"),
+                                     question);
+        if (!answer) {
+            ADD_FAILURE() << "no such answer";
+            return false;
+        }
+        for (int i = 0; i < 6 && !answer->hasFocus(); ++i)
+            walk::key(question, Qt::Key_Tab);
+        EXPECT_TRUE(answer->hasFocus()) << "the answer is not reached by Tab";
+        EXPECT_TRUE(walk::waitFor([answer] { return walk::uncovered(answer, answer->rect()); }, 30000))
+            << "the answer reached by Tab is not in view";
+        walk::key(answer, Qt::Key_Return);
         return caught(done, 60000);
     }
     // What the restore said it kept, under its success message.
@@ -947,6 +1005,49 @@ TEST_P(NewerStoredRestoreTest, AnOrderDatedAheadInTheArchiveLeavesTheStoresLater
         EXPECT_EQ(toldKept(), GetParam() == NewerAnswer::keep ? LoadBackupTools::keptNewerText(1) : QString());
 }
 
+// An earlier version's archive of the orders since this morning (a date filter), restored
+// onto the store as it is: the milk's copy is the stored one, and the store holds the order
+// of three days ago, which moved the milk and which the archive does not hold. Whether the
+// archive holds every order tells whether that order's milk is in the copy already: asked,
+// though nothing was changed since; "no" leaves the milk as the orders stored say.
+TEST_F(NewerStoredRestoreTest, AFilteredArchiveWithoutAMarkAsksWhetherItHoldsEveryOrder)
+{
+    const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+    QDateTime now = real;
+    Clock::setSource([&now] { return now; });
+    putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, now);
+    now = real.addDays(-3);
+    saveMover(QStringLiteral("old"), 1, QStringLiteral("milk"), 2, now);
+    now = real;
+    saveMover(QStringLiteral("new"), 2, QStringLiteral("milk"), 1, now);
+    ASSERT_EQ(stockOf("milk"), 7.0);
+    BackupFilterOptions since;
+    since.useDateFilter = true;
+    since.fromDate = real;
+    auto records = std::make_shared<BackupSnapshot>(BackupTools::snapshot(since));
+    records->state.reset();
+    const QString folder = dir.filePath(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    const QString archive = BackupTools(true, QStringLiteral("since"), false).writeArchive(records, folder).path.value_or(QString());
+    ASSERT_FALSE(archive.isEmpty());
+    now = real.addSecs(300);
+    keepDetails();
+
+    auto *screen = previewOf(archive);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->selection().rows(RestoreSelection::orders).size(), 1);
+    EXPECT_FALSE(screen->newerLabel()->isVisible());
+    QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
+    SplashScreen::setDelayMs(0);
+    host.resize(400, 800); // the question fits a narrow window
+    testing_store::drainEvents();
+    clickConfirm(screen);
+    ASSERT_TRUE(answerWhole(screen, done, WholeAnswer::no));
+    EXPECT_EQ(stockOf("milk"), 7.0);
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey("old"));
+    EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
+}
+
 namespace {
 
 // How the archive came to hold records dated later than the clock at the restore.
@@ -962,6 +1063,12 @@ struct ClockAhead {
     qint64 restoredAfterSecs = 300;
     // Whether the archive carries the store's mark (one of an earlier version does not).
     bool marked = true;
+    // The answer to whether an archive without a mark holds every order and bill, asked
+    // before "replace" puts its milk back (the store holds order 3, which the archive does not).
+    WholeAnswer whole = WholeAnswer::yes;
+    // An archive without a mark named as the earlier version named its exit backups, which
+    // hold every order and bill: nothing is asked.
+    bool exitBackup = false;
 };
 
 std::string answerName(const testing::TestParamInfo<NewerAnswer> &info)
@@ -982,8 +1089,11 @@ std::string answerName(const testing::TestParamInfo<NewerAnswer> &info)
 // 1's description are edited. A moment or change date later than the clock orders nothing:
 // the milk, the latte and order 1 are marked and asked about, "keep" keeps all three as
 // the store holds them, "replace" puts the archive's copies back, Escape restores nothing.
-// The milk agrees with the orders then stored (order 2 back, order 3 kept) under either;
-// an archive that does not say it holds every order leaves order 3 uncounted by "replace".
+// An archive without a mark (an earlier version's, a plain container) tells nothing of what
+// changed since, so every stored record that differs from its copy is marked, whatever the
+// dates say. The milk agrees with the orders then stored (order 2 back, order 3 kept) under
+// either: before "replace" puts back the milk of an archive that does not say whether it
+// holds every order and bill, the person is asked, and a whole archive counts order 3.
 class ClockAheadRestoreTest : public NewerStoredRestoreTest {
 protected:
     void restoreAfterTheClockRanAhead(const ClockAhead &c)
@@ -1015,7 +1125,9 @@ protected:
             records->state.reset();
             const QString folder = dir.filePath(QStringLiteral("archives"));
             QDir().mkpath(folder);
-            archive = BackupTools(true, QStringLiteral("earlier"), false).writeArchive(records, folder).path.value_or(QString());
+            const BackupTools tools = c.exitBackup ? BackupTools::exitBackup(now)
+                                                   : BackupTools(true, QStringLiteral("earlier"), false);
+            archive = tools.writeArchive(records, folder).path.value_or(QString());
             ASSERT_FALSE(LoadBackupTools::markOf(archive).has_value());
         } else {
             const QString folder = dir.filePath(QStringLiteral("archives"));
@@ -1056,11 +1168,13 @@ protected:
         EXPECT_EQ(marksOf(screen, RestoreSelection::orders),
                   (QMap<QString, bool>{{QStringLiteral("شماره سفارش ۱"), true}, {QStringLiteral("شماره سفارش ۲"), false}}));
 
-        ASSERT_TRUE(confirmAndAnswer(screen, 3, kinds));
-        const bool restored = GetParam() != NewerAnswer::escape;
-        const bool replaced = GetParam() == NewerAnswer::replace;
-        const bool whole = c.moment && c.marked;
-        EXPECT_EQ(stockOf("milk"), !restored ? 7.0 : replaced && !whole ? 9.0 : 6.0);
+        const bool marked = c.moment && c.marked;
+        const bool asked = GetParam() == NewerAnswer::replace && !marked && !c.exitBackup;
+        ASSERT_TRUE(confirmAndAnswer(screen, 3, kinds, {}, asked ? c.whole : WholeAnswer::notAsked));
+        const bool restored = GetParam() == NewerAnswer::keep
+                              || (GetParam() == NewerAnswer::replace && !(asked && c.whole == WholeAnswer::escape));
+        const bool replaced = restored && GetParam() == NewerAnswer::replace;
+        EXPECT_EQ(stockOf("milk"), restored ? 6.0 : 7.0);
         EXPECT_EQ(stockOf("salt"), 4.0);
         EXPECT_EQ(YurnBoxes::getItem().get("latte")->sale, replaced ? 55000.0 : 60000.0);
         EXPECT_EQ(YurnBoxes::getOrders().get("o1")->description,
@@ -1099,10 +1213,44 @@ TEST_P(ClockAheadRestoreTest, AnArchiveWrittenAnHourAheadRestoredNinetyMinutesLa
     restoreAfterTheClockRanAhead({"an hour ahead, restored ninety minutes later", 3600, true, 5400});
 }
 
-// An archive of an earlier version (its moment, no mark), the clock right: the dates tell.
+// An archive of an earlier version (its moment, no mark), the clock right: the records that
+// differ are those edited since.
 TEST_P(ClockAheadRestoreTest, AnArchiveWithoutAMarkIsJudgedByItsDates)
 {
     restoreAfterTheClockRanAhead({"an earlier version's archive", 0, true, 300, false});
+}
+
+// An archive without a mark, written with the clock ahead and restored once the clock has
+// passed its dates: nothing tells which copy is newer, so every record that differs is asked.
+TEST_P(ClockAheadRestoreTest, AnArchiveWithoutAMarkWrittenTenMinutesAheadRestoredTwentyMinutesLater)
+{
+    restoreAfterTheClockRanAhead({"an earlier version's archive ten minutes ahead, restored twenty minutes later", 600,
+                                  true, 1200, false});
+}
+
+TEST_P(ClockAheadRestoreTest, AnArchiveWithoutAMarkWrittenAnHourAheadRestoredNinetyMinutesLater)
+{
+    restoreAfterTheClockRanAhead({"an earlier version's archive an hour ahead, restored ninety minutes later", 3600,
+                                  true, 5400, false});
+}
+
+TEST_P(ClockAheadRestoreTest, APlainContainerWithAnOrderTenMinutesAheadRestoredTwentyMinutesLater)
+{
+    restoreAfterTheClockRanAhead({"a plain container, one order ten minutes ahead, restored twenty minutes later", 600,
+                                  false, 1200});
+}
+
+TEST_P(ClockAheadRestoreTest, AnExitBackupWithoutAMarkHoldsEveryOrderAndBill)
+{
+    restoreAfterTheClockRanAhead({"an earlier version's exit backup ten minutes ahead, restored twenty minutes later",
+                                  600, true, 1200, false, WholeAnswer::notAsked, true});
+}
+
+// The question whether the archive holds every order and bill cancelled by Escape: nothing
+// is restored.
+TEST_P(ClockAheadRestoreTest, AnArchiveWithoutAMarkLeftAtTheQuestionWhetherItIsWhole)
+{
+    restoreAfterTheClockRanAhead({"the whole question cancelled", 0, true, 300, false, WholeAnswer::escape});
 }
 
 // How the clocks stood at a restore onto an older copy of the store.
@@ -1215,6 +1363,71 @@ TEST_P(OlderStoreRestoreTest, TheRestoringClockAYearBehind)
 TEST_P(OlderStoreRestoreTest, WithinTheTenMinutesOfAnArchiveWrittenTenMinutesFast)
 {
     restoreOntoAnOlderCopy({"within the ten minutes of an archive written ten minutes fast", 600, 300});
+}
+
+// A second computer, its store new (no marks of its own), restores an archive of the first
+// and goes on from it; its clock runs a day behind the first's. It edits the cake's price;
+// the first, its clock a day behind as well, edits the latte's price and writes a later
+// archive, which is restored onto the second. The marks, not the dates, tell: the cake was
+// changed since (marked and asked about), the latte untouched since (the archive's is newer,
+// not marked). A store with marks of its own (the run answering Escape has them) keeps its
+// identity whatever it restores.
+TEST_P(OlderStoreRestoreTest, AStoreGoesOnFromTheArchiveItRestored)
+{
+    const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+    QDateTime now = real;
+    Clock::setSource([&now] { return now; });
+    YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 55000, now));
+    YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 30000, now));
+    const QString first = backUpNow(QStringLiteral("first"));
+    ASSERT_FALSE(first.isEmpty());
+    const auto mark = LoadBackupTools::markOf(first);
+    ASSERT_TRUE(mark.has_value());
+    now = real.addDays(-1);
+    YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 60000, now));
+    const QString later = backUpNow(QStringLiteral("later"));
+    ASSERT_FALSE(later.isEmpty());
+
+    // The second computer: a new store, with marks of its own or none.
+    YurnBoxes::getItem().deleteKey("latte");
+    YurnBoxes::getItem().deleteKey("cake");
+    ASSERT_TRUE(QFile::remove(marksPath()));
+    const bool ownMarks = GetParam() == NewerAnswer::escape;
+    if (ownMarks)
+        ASSERT_FALSE(backUpNow(QStringLiteral("own")).isEmpty());
+    const auto own = StoreMarks::read();
+    ASSERT_EQ(own.has_value(), ownMarks);
+
+    now = real.addSecs(60);
+    auto *screen = previewOf(first);
+    ASSERT_NE(screen, nullptr);
+    QSignalSpy done(screen, &LoadBackupScreen::restoreFinished);
+    SplashScreen::setDelayMs(0);
+    clickConfirm(screen);
+    ASSERT_TRUE(caught(done, 60000));
+    ASSERT_TRUE(waitFor([&] { return currentRoute() != QStringLiteral("load-backup-screen"); }));
+    testing_store::drainEvents();
+    ASSERT_EQ(YurnBoxes::getItem().get("latte")->sale, 55000.0);
+    if (ownMarks) {
+        // Another store's identity is not taken over marks of its own.
+        ASSERT_TRUE(StoreMarks::read().has_value());
+        EXPECT_EQ(StoreMarks::read()->store, own->store);
+        return;
+    }
+    EXPECT_EQ(StoreMarks::read().value_or(StoreMarks::Ledger{}).store, mark->store) << "the store did not go on from the archive";
+
+    now = real.addDays(-1).addSecs(60);
+    YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 35000, now));
+    keepDetails();
+    snacks.clear();
+    screen = previewOf(later);
+    ASSERT_NE(screen, nullptr);
+    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::items) + QStringLiteral(": ") + utils::showCount(1);
+    EXPECT_EQ(marksOf(screen, RestoreSelection::items),
+              (QMap<QString, bool>{{QStringLiteral("لاته"), false}, {QStringLiteral("کیک"), true}}));
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
+    EXPECT_EQ(YurnBoxes::getItem().get("latte")->sale, 60000.0);
+    EXPECT_EQ(YurnBoxes::getItem().get("cake")->sale, GetParam() == NewerAnswer::replace ? 30000.0 : 35000.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OlderStoreRestoreTest,

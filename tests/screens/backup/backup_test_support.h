@@ -27,6 +27,7 @@ struct Entry {
     bool folder = false;
     bool link = false; // a Unix symbolic link whose target is `data`
     bool stored = false; // kept as it is, not deflated
+    QByteArray comment;  // the entry's comment
 };
 
 // Writes an archive holding exactly these entries, in this order.
@@ -49,6 +50,10 @@ inline void writeArchive(const QString &path, const QList<Entry> &entries)
         ASSERT_GE(index, 0) << e.name.constData() << ": " << zip_strerror(zip);
         if (e.stored)
             ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+        if (!e.comment.isEmpty())
+            ASSERT_EQ(zip_file_set_comment(zip, zip_uint64_t(index), e.comment.constData(), zip_uint16_t(e.comment.size()),
+                                           ZIP_FL_ENC_RAW),
+                      0);
         if (e.link)
             zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(S_IFLNK | 0777) << 16);

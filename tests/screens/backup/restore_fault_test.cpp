@@ -165,3 +165,60 @@ TEST_F(StreamedRestoreFaultTest, AnArchiveWhoseMarkCannotBeRecordedIsWrittenWith
     EXPECT_TRUE(LoadBackupTools::markOf(archive).has_value());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marks)));
 }
+
+// A store without marks of its own restores an archive, and the disk is full as the store
+// takes the archive's mark (its marks' file written, or renamed into place): the records are
+// restored all the same, the success is told with the failure under it, and no part of the
+// marks' file is left. Restored again with room, the store goes on from the archive's mark.
+TEST_F(StreamedRestoreFaultTest, AMarkThatCannotBeTakenAfterARestoreIsToldUnderItsSuccess)
+{
+    fillStore(QStringLiteral("backed-up"));
+    const QString archive = backup(QStringLiteral("original"));
+    ASSERT_FALSE(archive.isEmpty());
+    const auto mark = LoadBackupTools::markOf(archive);
+    ASSERT_TRUE(mark.has_value());
+    fillStore(QStringLiteral("current"));
+    const std::string marks = StoreMarks::folder() + "/" + StoreMarks::fileName;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(marks)));
+    QStringList details;
+    UserMessages::setDetailedSnackSink([&](QObject *, const QString &m, const QString &detail, SnackType t) {
+        snacks.append({m, t});
+        details << detail;
+    });
+    for (const bool atRename : {false, true}) {
+        SCOPED_TRACE(atRename ? "the rename" : "the write");
+        snacks.clear();
+        details.clear();
+        ASSERT_TRUE(confirmRestoreOf(archive, [&] {
+            const auto full = [&marks](const std::string &p) {
+                if (p.rfind(marks, 0) == 0)
+                    throw yurn::FileError("write failed: " + p + ": No space left on device", ENOSPC);
+            };
+            (atRename ? env->beforeRename : env->beforeWrite) = full;
+        }));
+        env->beforeRename = nullptr;
+        env->beforeWrite = nullptr;
+        const qsizetype at = snackTexts().indexOf(LoadBackupTools::restoreSuccess);
+        ASSERT_GE(at, 0) << snackTexts().join(u'|').toStdString();
+        EXPECT_TRUE(details[at].contains(QStringLiteral("نشانه این فایل پشتیبان در برنامه ثبت نشد"))) << details[at].toStdString();
+        EXPECT_TRUE(details[at].contains(ErrorReasons::text(ErrorReasons::Cause::diskFull))) << details[at].toStdString();
+        EXPECT_EQ(orderLabel(0), QStringLiteral("backed-up"));
+        EXPECT_EQ(orderLabel(kOrders - 1), QStringLiteral("backed-up"));
+        EXPECT_FALSE(StoreMarks::read().has_value());
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marks)));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marks) + QStringLiteral(".writing")));
+        fillStore(QStringLiteral("current"));
+        EXPECT_TRUE(host.close());
+        nav.reset();
+        testing_store::drainEvents();
+    }
+    snacks.clear();
+    details.clear();
+    ASSERT_TRUE(confirmRestoreOf(archive, [] {}));
+    const qsizetype at = snackTexts().indexOf(LoadBackupTools::restoreSuccess);
+    ASSERT_GE(at, 0) << snackTexts().join(u'|').toStdString();
+    EXPECT_TRUE(details[at].isEmpty()) << details[at].toStdString();
+    ASSERT_TRUE(StoreMarks::read().has_value());
+    EXPECT_EQ(StoreMarks::read()->store, mark->store);
+    EXPECT_EQ(StoreMarks::read()->archives.last(), mark->archive);
+}

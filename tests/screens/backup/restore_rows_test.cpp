@@ -26,13 +26,32 @@ using namespace backup_test;
 
 namespace {
 
+const DateTime kBackedUp = DateTimes::local(2025, 5, 1, 12, 0, 0);
+const DateTime kChangedAfter = DateTimes::local(2025, 5, 1, 12, 40, 0);
+const DateTime kChangedBefore = DateTimes::local(2025, 5, 1, 9, 0, 0);
+
 class RestoreRowsTest : public shell_test::ShellTest {
 protected:
-    // The selection of a backup file holding the container, read as the screen reads it.
+    // An archive of the container, its records taken at kBackedUp, from another store than
+    // this one (which has marks of its own): between two stores only the change dates tell
+    // which copy of a record is newer, and neither takes the other's marks.
+    QString anotherStoresArchive(const DB &db)
+    {
+        if (!StoreMarks::read())
+            StoreMarks::record(StoreMarks::State(), StoreMarks::folder());
+        const StoreMarks::ArchiveMark mark{QString(32, QLatin1Char('e')), QString(32, QLatin1Char('f')), {}, false};
+        const QString file = dir.filePath(QStringLiteral("rows.vcqsv"));
+        Entry data{"data-file.qsv", db.toJson().toUtf8()};
+        data.comment = BackupTools::takenAtComment(DateTimes::micros(kBackedUp) / 1000, StoreMarks::text(mark));
+        writeArchive(file, {data});
+        EXPECT_EQ(LoadBackupTools::markOf(file), mark);
+        return file;
+    }
+    // The selection of a backup file holding the container (anotherStoresArchive), read as
+    // the screen reads it.
     void preview(const DB &db, RestoreSelection &selection)
     {
-        const QString file = dir.filePath(QStringLiteral("rows.json"));
-        writeFile(file, db.toJson().toUtf8());
+        const QString file = anotherStoresArchive(db);
         const auto p = RestoreSelection::readPreview(file);
         ASSERT_TRUE(p->ok) << p->detail.toStdString();
         ASSERT_TRUE(p->source.has_value());
@@ -190,7 +209,7 @@ TEST_F(RestoreRowsTest, EachKindShowsItsTitleLinesAndDate)
         RestoreSelection streamed;
         preview(db, streamed);
         RestoreSelection held;
-        held.setBackup(db);
+        held.setBackup(db, DateTimes::micros(kBackedUp) / 1000, LoadBackupTools::markOf(anotherStoresArchive(db)));
         for (const RestoreSelection *selection : {&streamed, &held}) {
             ASSERT_EQ(selection->rows(c.kind).size(), 1);
             const RestoreSelection::Row row = selection->rows(c.kind).at(0);
@@ -294,9 +313,6 @@ TEST_F(RestoreRowsTest, AnIdGivenTwiceHasOneChoiceAndStoredRowsAreMarked)
 namespace {
 
 // A stored record changed after the backup was made, and one changed before, of each kind.
-const DateTime kBackedUp = DateTimes::local(2025, 5, 1, 12, 0, 0);
-const DateTime kChangedAfter = DateTimes::local(2025, 5, 1, 12, 40, 0);
-const DateTime kChangedBefore = DateTimes::local(2025, 5, 1, 9, 0, 0);
 
 void setId(RawWare &r, const QString &id) { r.wareId = id; }
 void setId(Item &r, const QString &id) { r.itemId = id; }
@@ -363,6 +379,21 @@ QList<NewerCase> newerCases()
     };
 }
 
+// A backup of each kind's records "newer", "older" and `third`, changed at kBackedUp; the
+// store holds "newer" changed after it and "older" changed before.
+DB newerAndOlder(const QList<NewerCase> &kinds, const QString &third)
+{
+    DB db;
+    for (const NewerCase &c : kinds) {
+        c.add(db, QStringLiteral("newer"), kBackedUp);
+        c.add(db, QStringLiteral("older"), kBackedUp);
+        c.add(db, third, kBackedUp);
+        c.store(QStringLiteral("newer"), kChangedAfter);
+        c.store(QStringLiteral("older"), kChangedBefore);
+    }
+    return db;
+}
+
 } // namespace
 
 // Each kind with a change date marks and counts the stored records changed after the
@@ -372,14 +403,7 @@ QList<NewerCase> newerCases()
 TEST_F(RestoreRowsTest, StoredRecordsNewerThanTheBackupsCopiesAreMarkedKeptOrReplaced)
 {
     const QList<NewerCase> kinds = newerCases();
-    DB db;
-    for (const NewerCase &c : kinds) {
-        c.add(db, QStringLiteral("newer"), kBackedUp);
-        c.add(db, QStringLiteral("older"), kBackedUp);
-        c.add(db, QStringLiteral("fresh"), kBackedUp);
-        c.store(QStringLiteral("newer"), kChangedAfter);
-        c.store(QStringLiteral("older"), kChangedBefore);
-    }
+    const DB db = newerAndOlder(kinds, QStringLiteral("fresh"));
     const QString file = dir.filePath(QStringLiteral("newer.json"));
     writeFile(file, db.toJson().toUtf8());
 
@@ -397,7 +421,7 @@ TEST_F(RestoreRowsTest, StoredRecordsNewerThanTheBackupsCopiesAreMarkedKeptOrRep
         RestoreSelection streamed;
         preview(db, streamed);
         RestoreSelection held;
-        held.setBackup(db);
+        held.setBackup(db, DateTimes::micros(kBackedUp) / 1000, LoadBackupTools::markOf(anotherStoresArchive(db)));
         for (RestoreSelection *selection : {&streamed, &held}) {
             qint64 dated = 0;
             for (const NewerCase &c : kinds) {
@@ -456,6 +480,34 @@ TEST_F(RestoreRowsTest, StoredRecordsNewerThanTheBackupsCopiesAreMarkedKeptOrRep
         EXPECT_EQ(c.storedMicros(QStringLiteral("newer")), DateTimes::micros(kBackedUp)) << c.name;
 }
 
+// A plain container (or an archive without a mark) tells nothing of what changed since it
+// was written, and its dates may come from a clock that ran ahead or behind: every stored
+// record that differs from its copy is marked, whether its date is later or earlier.
+TEST_F(RestoreRowsTest, APlainContainerMarksEveryStoredRecordThatDiffers)
+{
+    const QList<NewerCase> kinds = newerCases();
+    const DB db = newerAndOlder(kinds, QStringLiteral("same"));
+    for (const NewerCase &c : kinds)
+        c.store(QStringLiteral("same"), kBackedUp);
+    const QString file = dir.filePath(QStringLiteral("plain.json"));
+    writeFile(file, db.toJson().toUtf8());
+    RestoreSelection streamed;
+    auto p = RestoreSelection::readPreview(file);
+    ASSERT_TRUE(p->ok) << p->detail.toStdString();
+    streamed.setPreview(std::move(*p));
+    RestoreSelection held;
+    held.setBackup(db);
+    for (RestoreSelection *selection : {&streamed, &held}) {
+        for (const NewerCase &c : kinds) {
+            SCOPED_TRACE(c.name);
+            const auto &rows = selection->rows(c.kind);
+            ASSERT_EQ(rows.size(), 3);
+            EXPECT_EQ((QList<bool>{rows.newer(0), rows.newer(1), rows.newer(2)}),
+                      (QList<bool>{c.dated, c.dated, false}));
+        }
+    }
+}
+
 // A container held whole (a text read the thorough way) keeps them the same way.
 TEST_F(RestoreRowsTest, AHeldContainerKeepsNewerStoredRecordsToo)
 {
@@ -465,7 +517,8 @@ TEST_F(RestoreRowsTest, AHeldContainerKeepsNewerStoredRecordsToo)
     order.add(db, QStringLiteral("older"), kBackedUp);
     order.store(QStringLiteral("newer"), kChangedAfter);
     order.store(QStringLiteral("older"), kChangedBefore);
-    const auto report = LoadBackupTools::finishRestore(nullptr, db, {}, QString(), LoadBackupTools::NewerStored::keep);
+    const auto report =
+        LoadBackupTools::finishRestore(nullptr, db, {}, anotherStoresArchive(db), LoadBackupTools::NewerStored::keep);
     ASSERT_TRUE(report.ok) << report.error.toStdString();
     EXPECT_EQ(report.keptNewer, 1);
     EXPECT_EQ(report.records, 1);
@@ -641,7 +694,8 @@ TEST_F(RestoreRowsTest, ALaterBackupOverAnEarlierCopyOfTheStoreHasTheNewerStock)
     {
         SCOPED_TRACE("held whole");
         store();
-        const auto report = LoadBackupTools::finishRestore(nullptr, db, {}, QString(), LoadBackupTools::NewerStored::keep);
+        const auto report =
+        LoadBackupTools::finishRestore(nullptr, db, {}, anotherStoresArchive(db), LoadBackupTools::NewerStored::keep);
         ASSERT_TRUE(report.ok) << report.error.toStdString();
         EXPECT_EQ(report.keptNewer, 2);
         EXPECT_EQ(stocks(), kept);
@@ -706,7 +760,8 @@ TEST(ArchiveMarkLineage, TheStoresMarksTellWhoWentOnFromWhom)
         {"written after the store's newest", StoreMarks::ArchiveMark{m('1'), m('c'), {m('a'), m('b')}}, store, K::storeIsOlder},
         {"apart", StoreMarks::ArchiveMark{m('1'), m('c'), {m('a')}}, store, K::apart},
         {"another store", StoreMarks::ArchiveMark{m('2'), m('a'), {}}, store, K::byDates},
-        {"no mark", std::nullopt, store, K::byDates},
+        {"no mark", std::nullopt, store, K::unmarked},
+        {"no mark, a store without marks", std::nullopt, std::nullopt, K::unmarked},
         {"a store without marks", StoreMarks::ArchiveMark{m('1'), m('a'), {}}, std::nullopt, K::byDates},
     };
     for (const auto &c : cases) {

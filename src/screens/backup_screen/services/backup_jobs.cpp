@@ -183,13 +183,13 @@ void RestoreJob::unpackThen(const std::optional<QString> &path, const LoadBackup
 }
 
 void RestoreJob::start(DB db, const std::optional<QString> &path, const LoadBackupTools::Limits &limits,
-                       LoadBackupTools::NewerStored newer)
+                       LoadBackupTools::NewerStored newer, std::optional<bool> whole)
 {
     auto container = std::make_shared<DB>(std::move(db));
     unpackThen(path, limits,
-               [this, container, archive = path.value_or(QString()), newer](LoadBackupTools::UnpackReport images) {
+               [this, container, archive = path.value_or(QString()), newer, whole](LoadBackupTools::UnpackReport images) {
                    emit finished(LoadBackupTools::finishRestore(this, std::move(*container), std::move(images), archive,
-                                                                newer));
+                                                                newer, whole));
                });
 }
 
@@ -228,17 +228,18 @@ void RestoreJob::stopReader()
 }
 
 void RestoreJob::start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
-                       const LoadBackupTools::Limits &limits, qint64 records, LoadBackupTools::NewerStored newer)
+                       const LoadBackupTools::Limits &limits, qint64 records, LoadBackupTools::NewerStored newer,
+                       std::optional<bool> whole)
 {
     m_records = records;
-    unpackThen(source.path, limits, [this, source, choose, limits, newer](LoadBackupTools::UnpackReport images) {
-        startMerge(source, choose, limits, std::move(images), newer);
+    unpackThen(source.path, limits, [this, source, choose, limits, newer, whole](LoadBackupTools::UnpackReport images) {
+        startMerge(source, choose, limits, std::move(images), newer, whole);
     });
 }
 
 void RestoreJob::startMerge(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
                             const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images,
-                            LoadBackupTools::NewerStored newer)
+                            LoadBackupTools::NewerStored newer, std::optional<bool> whole)
 {
     m_images = std::move(images);
     const auto itemsImage = Address::itemsImage();
@@ -252,7 +253,7 @@ void RestoreJob::startMerge(const LoadBackupTools::Source &source, const LoadBac
         return;
     }
     m_merge = std::make_unique<LoadBackupTools::SourceMerge>(choose, *itemsImage, *customersImage, source.path, newer);
-    m_merge->judgeStockBy(source.moves);
+    m_merge->judgeStockBy(source.moves, whole);
     m_feed = std::make_shared<Feed>();
     emit merging(0, m_records);
     // Tells the window's thread there is work, once until it has looked.

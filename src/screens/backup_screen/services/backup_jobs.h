@@ -119,15 +119,19 @@ class RestoreJob : public JobBase {
 public:
     explicit RestoreJob(QObject *parent = nullptr) : JobBase(parent) {}
     ~RestoreJob() override;
-    // `newer`: what is done with a stored record changed after the backup's copy.
+    // `newer`: what is done with a stored record changed after the backup's copy; `whole`:
+    // whether the backup holds every order and bill of its store, as the person said (none:
+    // as its mark says).
     void start(DB db, const std::optional<QString> &path,
                const LoadBackupTools::Limits &limits = LoadBackupTools::Limits(),
-               LoadBackupTools::NewerStored newer = LoadBackupTools::NewerStored::replace);
+               LoadBackupTools::NewerStored newer = LoadBackupTools::NewerStored::replace,
+               std::optional<bool> whole = std::nullopt);
     // The chosen records of a previewed file, read from it again; `records` is how many
     // records the file holds (for `merging`).
     void start(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
                const LoadBackupTools::Limits &limits = LoadBackupTools::Limits(), qint64 records = 0,
-               LoadBackupTools::NewerStored newer = LoadBackupTools::NewerStored::replace);
+               LoadBackupTools::NewerStored newer = LoadBackupTools::NewerStored::replace,
+               std::optional<bool> whole = std::nullopt);
 
 signals:
     void finished(LoadBackupTools::RestoreReport report);
@@ -141,7 +145,7 @@ private:
                     std::function<void(LoadBackupTools::UnpackReport)> then);
     void startMerge(const LoadBackupTools::Source &source, const LoadBackupTools::Choose &choose,
                     const LoadBackupTools::Limits &limits, LoadBackupTools::UnpackReport images,
-                    LoadBackupTools::NewerStored newer);
+                    LoadBackupTools::NewerStored newer, std::optional<bool> whole);
     // Writes the batches the worker has handed over, for a slice of time.
     void mergeSome();
     void endMerge(const std::optional<QString> &failure);

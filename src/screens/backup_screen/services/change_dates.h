@@ -125,6 +125,8 @@ public:
     const StoreMarks::Lineage &lineage() const { return m_lineage; }
     // Whether the backup holds every order, bill and raw ware of its store (its mark says so).
     bool whole() const { return m_mark && m_mark->whole; }
+    // The mark the backup carries; none when it carries none.
+    const std::optional<StoreMarks::ArchiveMark> &mark() const { return m_mark; }
 
     // Whether a raw ware whose stored stock differs from the backup's copy counts as moved
     // in the store since the backup was written (above).

@@ -48,6 +48,21 @@ void noteAll(ChangeDates::StockMoves &moves, const BackupJsonReader::Batch &b)
     moves.noteAll(b.customers);
 }
 
+// Once a restore's records are in, the store goes on from the archive's mark (StoreMarks::
+// adopt), before the restore's intention is cleared: a crash as the marks are written is told
+// as a cut restore, which the same restore run again finishes. A failure to record them is
+// told under the restore's message, which stays a success.
+void goOnFrom(const std::optional<StoreMarks::ArchiveMark> &mark, LoadBackupTools::RestoreReport &report)
+{
+    if (!mark)
+        return;
+    try {
+        StoreMarks::adopt(*mark, *StoreMarks::readState(), StoreMarks::folder());
+    } catch (const std::exception &e) {
+        report.marksError = QString::fromUtf8(e.what());
+    }
+}
+
 const QString kReadRoute = QStringLiteral("LoadBackupTools - readBackupFile");
 const QString kRestoreRoute = QStringLiteral("LoadBackupTools - restoreSelectedItems");
 const char *const kDataEntry = "data-file.qsv";
@@ -632,6 +647,25 @@ std::optional<qint64> LoadBackupTools::takenAtOf(const QString &path)
     return zip ? entryTakenAt(zip.get(), dataEntryIndex(zip.get())) : std::nullopt;
 }
 
+std::optional<bool> LoadBackupTools::wholeOf(const QString &path, const std::optional<StoreMarks::ArchiveMark> &mark)
+{
+    if (mark)
+        return mark->whole;
+    // Exit backups have always been written whole, under this name and with no comment of
+    // the backup screen's.
+    if (BackupTools::isExitBackupName(extractFileName(path)) && !BackupTools::madeOnScreen(path))
+        return true;
+    return std::nullopt;
+}
+
+QString LoadBackupTools::marksNotRecorded(const QString &why)
+{
+    const QString reason = ErrorReasons::of(why);
+    return QStringLiteral("داده‌ها بازگردانده شد، اما نشانه این فایل پشتیبان در برنامه ثبت نشد%1؛ "
+                          "بازگردانی‌های بعدی تغییرات پس از این بازگردانی را با نشانه‌های پیشین برنامه یا تاریخ تغییر رکوردها می‌سنجند.")
+        .arg(reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')'));
+}
+
 std::optional<StoreMarks::ArchiveMark> LoadBackupTools::markOf(const QString &path)
 {
     if (path.isEmpty() || !isArchiveFile(path))
@@ -838,27 +872,29 @@ void LoadBackupTools::repointImages(DB &db, const QString &itemsImageFolder, con
     }
 }
 
-LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db, const QString &archive, NewerStored newer)
+LoadBackupTools::RestoreReport LoadBackupTools::mergeRecords(const DB &db, const QString &archive, NewerStored newer,
+                                                             std::optional<bool> whole)
 {
     RestoreReport report;
-    mergeRecords(db, report, archive, newer);
+    mergeRecords(db, report, archive, newer, whole);
     return report;
 }
 
-void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QString &archive, NewerStored newer)
+void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QString &archive, NewerStored newer,
+                                   std::optional<bool> whole)
 {
     report.ok = false;
     RestoreIntent intent(archive);
+    const std::optional<StoreMarks::ArchiveMark> mark = markOf(archive);
     ChangeDates::StockMoves moves;
     if (newer == NewerStored::keep) {
         moves.setTakenAt(takenAtOf(archive));
-        moves.setMark(markOf(archive));
+        moves.setMark(mark);
         moves.note(db);
         moves.readStore();
     }
     // The stock agrees with the orders and bills stored after it (StockAgreement).
-    const std::optional<StoreMarks::ArchiveMark> mark = markOf(archive);
-    StockAgreement agreement(mark && mark->whole);
+    StockAgreement agreement(whole.value_or(mark && mark->whole));
     if (!db.wares.isEmpty())
         agreement.sawWares();
     putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer, &moves, agreement);
@@ -872,6 +908,7 @@ void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QS
     if (db.expenses)
         putBatch(YurnBoxes::getExpenses(), *db.expenses, report, intent, newer, &moves, agreement);
     agreement.finish();
+    goOnFrom(mark, report);
     intent.finish();
     report.ok = true;
 }
@@ -1025,6 +1062,7 @@ struct LoadBackupTools::SourceMerge::Boxes {
     NewerStored newer;
     std::optional<ChangeDates::StockMoves> moves; // none: every differing stock counts as moved since
     std::optional<StockAgreement> agreement{std::in_place, false};
+    std::optional<StoreMarks::ArchiveMark> mark; // the backup's, which the store goes on from
     BoxBatch<RawWare> wares{YurnBoxes::getRawWare(), released, intent, newer, moves, agreement};
     BoxBatch<Item> items{YurnBoxes::getItem(), released, intent, newer, moves, agreement};
     BoxBatch<User> customers{YurnBoxes::getCustomers(), released, intent, newer, moves, agreement};
@@ -1044,9 +1082,12 @@ LoadBackupTools::SourceMerge::SourceMerge(const Choose &choose, const QString &i
 
 LoadBackupTools::SourceMerge::~SourceMerge() = default;
 
-void LoadBackupTools::SourceMerge::judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves)
+void LoadBackupTools::SourceMerge::judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves,
+                                                std::optional<bool> whole)
 {
-    m_boxes->agreement.emplace(moves && moves->whole());
+    m_boxes->agreement.emplace(whole.value_or(moves && moves->whole()));
+    if (moves)
+        m_boxes->mark = moves->mark();
     if (!moves || m_boxes->newer != NewerStored::keep)
         return;
     m_boxes->moves = *moves;
@@ -1126,6 +1167,7 @@ void LoadBackupTools::SourceMerge::finish()
         x.intent.failed(m_report.records, e.what());
         throw;
     }
+    goOnFrom(x.mark, m_report);
     x.intent.finish();
     m_report.ok = true;
 }
@@ -1133,7 +1175,8 @@ void LoadBackupTools::SourceMerge::finish()
 LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &source, const Choose &choose,
                                                                 const QString &itemsImageFolder,
                                                                 const QString &customersImageFolder,
-                                                                const Limits &limits, NewerStored newer)
+                                                                const Limits &limits, NewerStored newer,
+                                                                std::optional<bool> whole)
 {
     if (!SourceMerge::unchanged(source, limits)) {
         RestoreReport report;
@@ -1141,7 +1184,7 @@ LoadBackupTools::RestoreReport LoadBackupTools::mergeFromSource(const Source &so
         return report;
     }
     SourceMerge merge(choose, itemsImageFolder, customersImageFolder, source.path, newer);
-    merge.judgeStockBy(source.moves);
+    merge.judgeStockBy(source.moves, whole);
     try {
         if (!SourceMerge::readAgain(source, [&](BackupJsonReader::Batch &b) { merge.add(b); }, limits)) {
             RestoreReport report = merge.report();
@@ -1197,6 +1240,10 @@ LoadBackupTools::RestoreReport LoadBackupTools::concludeRestore(QObject *context
     }
     if (report.keptNewer > 0)
         told << keptNewerText(report.keptNewer);
+    if (!report.marksError.isEmpty()) {
+        told << marksNotRecorded(report.marksError);
+        ErrorHandler::errorManger(context, told.last(), {.route = kRestoreRoute});
+    }
     const QString under = told.join(QLatin1Char('\n'));
     if (report.oversizedRecords > 0)
         UserMessages::showSnack(context, LoadBackupTools::restoredWithOversized(report.oversizedRecords, report.images.skipped),
@@ -1212,10 +1259,11 @@ LoadBackupTools::RestoreReport LoadBackupTools::concludeRestore(QObject *context
 
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, const Source &source,
                                                               const Choose &choose, UnpackReport images,
-                                                              const Limits &limits, NewerStored newer)
+                                                              const Limits &limits, NewerStored newer,
+                                                              std::optional<bool> whole)
 {
     return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
-        return mergeFromSource(source, choose, itemsImage, customersImage, limits, newer);
+        return mergeFromSource(source, choose, itemsImage, customersImage, limits, newer, whole);
     });
 }
 
@@ -1236,13 +1284,14 @@ LoadBackupTools::RestoreReport LoadBackupTools::restoreSelectedItems(QObject *co
 }
 
 LoadBackupTools::RestoreReport LoadBackupTools::finishRestore(QObject *context, DB db, UnpackReport images,
-                                                              const QString &archive, NewerStored newer)
+                                                              const QString &archive, NewerStored newer,
+                                                              std::optional<bool> whole)
 {
     return concludeRestore(context, images, [&](const QString &itemsImage, const QString &customersImage) {
         repointImages(db, itemsImage, customersImage);
         RestoreReport report;
         try {
-            mergeRecords(db, report, archive, newer);
+            mergeRecords(db, report, archive, newer, whole);
         } catch (const std::exception &e) {
             report.ok = false;
             report.error = QString::fromUtf8(e.what());

@@ -88,6 +88,9 @@ public:
         int outOfBounds = 0;      // records with a field out of RestoreBounds, left out
         QStringList outOfBoundsRecords; // the first few of them: the record, then its field
         UnpackReport images;
+        // Why the store could not go on from the archive's mark (StoreMarks::adopt) once its
+        // records were in: told under the restore's message; the restore stays done.
+        QString marksError;
     };
 
     // The file a preview was read from, as it was then: a restore reads it again and
@@ -176,6 +179,12 @@ public:
     // The mark of the store an archive carries (StoreMarks); none for a plain text or an
     // archive without one.
     static std::optional<StoreMarks::ArchiveMark> markOf(const QString &path);
+    // Whether the file at `path`, carrying `mark`, holds every order and bill of its store,
+    // as it tells by itself: by its mark, or, without one, by an exit backup's name (an exit
+    // backup holds them all); none when it does not tell.
+    static std::optional<bool> wholeOf(const QString &path, const std::optional<StoreMarks::ArchiveMark> &mark);
+    // What a restore whose records are in tells under its message of the store's marks.
+    static QString marksNotRecorded(const QString &why);
 
     // Reads a backup file record batch by record batch, handing each batch to `visit`
     // (on the calling thread) and keeping none: the refusals and messages are those of
@@ -191,9 +200,12 @@ public:
     // when it is no longer the one scanned (refused with `fileChanged`). A box that cannot
     // be written stops it: the report is then not ok, its error the failure's text, and
     // `records` counts the records merged before (they stay written).
+    // `whole`: whether the file holds every order and bill of its store, as the person said
+    // (none: as its mark says).
     static RestoreReport mergeFromSource(const Source &source, const Choose &choose, const QString &itemsImageFolder,
                                          const QString &customersImageFolder, const Limits &limits = Limits(),
-                                         NewerStored newer = NewerStored::replace);
+                                         NewerStored newer = NewerStored::replace,
+                                         std::optional<bool> whole = std::nullopt);
 
     // A merge of the chosen records of a scanned file, fed the file's record batches in
     // their order: the records are written on the thread calling add and finish, a box
@@ -226,9 +238,12 @@ public:
         const RestoreReport &report() const { return m_report; }
         // Judges the raw wares' differing stocks by what the backup tells (the scan's) and
         // by the store as it is now, and keeps every ware's stock in agreement with the
-        // orders and bills stored after the merge (StockAgreement): called before the
-        // first record is written.
-        void judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves);
+        // orders and bills stored after the merge (StockAgreement; `whole` as the person said
+        // whether the backup holds every order and bill, none: as its mark says): called
+        // before the first record is written. Once the merge is finished, the store goes on
+        // from the backup's mark (StoreMarks::adopt).
+        void judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves,
+                          std::optional<bool> whole = std::nullopt);
 
     private:
         struct Boxes;
@@ -269,12 +284,15 @@ public:
     // so are those with a field out of bounds (RestoreBounds), each named.
     // Throws when a box cannot be written (the earlier boxes stay written). The merge is
     // one change (LargeWrite): `archive` names the file it came from in its intention.
+    // `whole` as for mergeFromSource; once the records are in, the store goes on from the
+    // archive's mark (StoreMarks::adopt).
     static RestoreReport mergeRecords(const DB &db, const QString &archive = QString(),
-                                      NewerStored newer = NewerStored::replace);
+                                      NewerStored newer = NewerStored::replace,
+                                      std::optional<bool> whole = std::nullopt);
     // The same, counting into `report` as it goes, so a failure leaves the count of what
     // was merged before it.
     static void mergeRecords(const DB &db, RestoreReport &report, const QString &archive = QString(),
-                             NewerStored newer = NewerStored::replace);
+                             NewerStored newer = NewerStored::replace, std::optional<bool> whole = std::nullopt);
 
     // The whole restore on the calling thread: unpacks the images of an archive, points
     // the image paths, merges the records, reloads the categories and reports the
@@ -285,7 +303,8 @@ public:
     // The steps of a restore after the image work: repoint, merge, reload, report.
     // Main thread only.
     static RestoreReport finishRestore(QObject *context, DB db, UnpackReport images, const QString &archive = QString(),
-                                       NewerStored newer = NewerStored::replace);
+                                       NewerStored newer = NewerStored::replace,
+                                       std::optional<bool> whole = std::nullopt);
     // The end of a restore after the image work: `merge` (given the image folders) puts
     // the records, its report not ok on a failure (with the count of the records merged
     // before it); then the categories are reloaded and the user told. An image error is
@@ -297,7 +316,8 @@ public:
     // The same for the chosen records of a scanned file, read again (mergeFromSource).
     static RestoreReport finishRestore(QObject *context, const Source &source, const Choose &choose,
                                        UnpackReport images, const Limits &limits = Limits(),
-                                       NewerStored newer = NewerStored::replace);
+                                       NewerStored newer = NewerStored::replace,
+                                       std::optional<bool> whole = std::nullopt);
 
     // The id a record is stored under ("" for a note without one).
     static QString idOf(const RawWare &r);

@@ -4,11 +4,13 @@
 #include "screens/backup_screen/services/change_dates.h"
 #include "common/time/jalali_tools.h"
 #include "constants/utils.h"
+#include "screens/bill_screen/services/bill_tools.h"
 #include "screens/orders_screen/services/order_tools.h"
 #include "services/freed_pages.h"
 #include "services/yurn_boxes.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <limits>
 
@@ -532,6 +534,56 @@ void RestoreSelection::markStored()
                 e.hasStock && stockCounts ? std::optional<double>(e.stock) : std::nullopt);
         }
     }
+}
+
+std::optional<bool> RestoreSelection::wholeByItself(const QString &path) const
+{
+    return LoadBackupTools::wholeOf(path, m_moves ? m_moves->mark() : std::nullopt);
+}
+
+namespace {
+
+// Whether a stored record the backup does not hold moves one of `wares`.
+template <class R, class MovesOf>
+bool movesAnyOf(const yurn::Box<R> &box, const RestoreSelection::Rows &held, const QSet<QString> &wares,
+                MovesOf movesOf)
+{
+    QSet<QStringView> ids;
+    ids.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i)
+        ids.insert(held.id(i));
+    for (const yurn::Key &key : box.keys()) {
+        const QString id = QString::fromStdString(key.toString());
+        if (ids.contains(id))
+            continue;
+        if (const std::shared_ptr<R> stored = box.get(key)) {
+            const QHash<QString, double> moves = movesOf(*stored);
+            for (auto it = moves.cbegin(); it != moves.cend(); ++it)
+                if (it.value() != 0 && wares.contains(it.key()))
+                    return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool RestoreSelection::stockDependsOnWhole(LoadBackupTools::NewerStored newer) const
+{
+    // The wares whose backup copies are written: the chosen ones, less, under "keep", those
+    // whose stored copy was changed since.
+    const Rows &wareRows = rows(wares);
+    QSet<QString> written;
+    for (qsizetype i = 0; i < wareRows.size(); ++i)
+        if (firstOf(wares, i) == i && isChosenAt(wares, i)
+            && (newer == LoadBackupTools::NewerStored::replace || !wareRows.newer(i)))
+            written.insert(wareRows.id(i).toString());
+    if (written.isEmpty())
+        return false;
+    return movesAnyOf(YurnBoxes::getOrders(), rows(orders), written,
+                      [](const Order &o) { return OrderTools::consumption(o.items); })
+           || movesAnyOf(YurnBoxes::getBills(), rows(bills), written,
+                         [](const Bill &b) { return BillTools::effectOf(b).delta; });
 }
 
 int RestoreSelection::newerCount(Kind kind) const

@@ -210,6 +210,16 @@ public:
     // from the copy's (a stock move leaves the change date as it was). After the boxes
     // changed: a restore marks them again before it asks.
     void markStored();
+    // Whether the file at `path` holds every order and bill of its store, as it tells by
+    // itself (LoadBackupTools::wholeOf); none when only the person can tell.
+    std::optional<bool> wholeByItself(const QString &path) const;
+    // Whether the stock a restore with `newer` leaves depends on whether the backup holds
+    // every order and bill of its store: it puts back the backup's copies of raw wares that
+    // stored orders or bills the backup does not hold move (each either made after the
+    // backup, so not yet in the copy's stock, or left out by the backup's filter, so in it
+    // already). Reads the stored orders and bills the backup does not hold. After markStored.
+    bool stockDependsOnWhole(LoadBackupTools::NewerStored newer) const;
+
     // The rows of a kind whose stored record is newer than the backup's copy.
     int newerCount(Kind kind) const;
     // The chosen records, of every kind, whose stored record is newer than the backup's

@@ -213,9 +213,30 @@ ArchiveMark record(const State &state, const std::string &at)
 
 std::optional<Ledger> read() { return readAt(folder()); }
 
+bool adopt(const ArchiveMark &mark, const State &state, const std::string &at)
+{
+    const std::lock_guard lock(writing());
+    const std::optional<Ledger> had = readAt(at);
+    if (had && had->store != mark.store)
+        return false;
+    Ledger l;
+    l.store = mark.store;
+    l.archives = mark.before;
+    l.archives << mark.archive;
+    while (l.archives.size() > kKeptMarks)
+        l.archives.removeFirst();
+    l.newest = state;
+    writeWhole(at, encode(l));
+    return true;
+}
+
 Lineage::Lineage(const std::optional<ArchiveMark> &mark, const std::optional<Ledger> &ledger)
 {
-    if (!mark || !ledger || ledger->store != mark->store || ledger->archives.isEmpty())
+    if (!mark) {
+        m_kind = Kind::unmarked;
+        return;
+    }
+    if (!ledger || ledger->store != mark->store || ledger->archives.isEmpty())
         return;
     if (ledger->archives.contains(mark->archive)) {
         m_kind = Kind::storeWroteIt;
@@ -234,7 +255,8 @@ std::optional<bool> Lineage::changedSince(char kind, QStringView id, std::option
     switch (m_kind) {
     case Kind::byDates: return std::nullopt;
     case Kind::storeWroteIt:
-    case Kind::apart: return differ(storedDate, storedStock, copyDate, copyStock);
+    case Kind::apart:
+    case Kind::unmarked: return differ(storedDate, storedStock, copyDate, copyStock);
     case Kind::storeIsOlder: {
         if (!differ(storedDate, storedStock, copyDate, copyStock))
             return false;

@@ -34,8 +34,15 @@
 //    where it differs from its state at that mark; otherwise the archive's is newer;
 //  - the same store, neither holding the other's mark (two copies that went on apart):
 //    which one is newer cannot be told, and every differing record is asked about;
-//  - another store, an archive without marks (written before they existed, a plain
-//    container), or a store without them: nothing tells but the change dates.
+//  - an archive without a mark (written before marks existed, a plain container): nothing
+//    tells what changed since it was written (its dates were set by a clock that may have
+//    run ahead or behind), so, as for two copies apart, every differing record is asked about;
+//  - another store, or a store without marks (an earlier copy of the store): nothing tells
+//    but the change dates.
+//
+// A restore of a marked archive onto a store without marks, or of the same store, leaves the
+// store going on from the archive (adopt): a restore of it, or of a later archive of that
+// store, is then judged by the marks.
 namespace StoreMarks {
 
 // What an archive carries.
@@ -83,13 +90,21 @@ struct Ledger {
 };
 // The store's marks; none when it has none, or its file does not read.
 std::optional<Ledger> read();
+
+// After a restore of an archive carrying `mark`, the records then being in `state`: where the
+// store in the folder `at` has no marks, or the archive's identity, it goes on from the
+// archive: it takes the archive's identity, the marks before it and its own as its newest,
+// and `state` as the records' state at it, durably and whole. Another store's marks are left
+// as they are (false). Throws when the file cannot be written (the marks are then as they
+// were). Any thread.
+bool adopt(const ArchiveMark &mark, const State &state, const std::string &at);
 // The file's name in the store's folder.
 inline constexpr const char *fileName = "keep_marks";
 
 // How a restore of an archive compares its records with the stored ones (above).
 class Lineage {
 public:
-    enum class Kind { byDates, storeWroteIt, storeIsOlder, apart };
+    enum class Kind { byDates, storeWroteIt, storeIsOlder, apart, unmarked };
     Lineage() = default;
     Lineage(const std::optional<ArchiveMark> &mark, const std::optional<Ledger> &ledger);
     Kind kind() const { return m_kind; }

@@ -41,3 +41,26 @@ private:
     ActionButton *m_replace = nullptr;
     ActionButton *m_cancel = nullptr;
 };
+
+// The question a restore asks, after the one above, when the stock it leaves depends on
+// whether the backup holds every order and bill of the store and the backup does not tell
+// (it carries no mark and is no exit backup): the store holds orders or bills the backup
+// does not, and the backup's copies of the wares they move are to be put back.
+//   "بله، همه را دارد": those orders and bills were made after the backup; the wares put
+//     back take their moves.
+//   "نه، بخشی از آن‌ها را دارد": they were left out of it (a filter of the backup), and the
+//     wares' stock in it holds their moves already.
+//   "انصراف" (also the close mark, Escape, a tap outside): nothing is restored.
+class WholeBackupQuestion : public CustomDialog {
+    Q_OBJECT
+public:
+    enum class Answer { cancel, whole, part };
+
+    static WholeBackupQuestion *ask(QWidget *parent, std::function<void(Answer)> answered);
+
+    static QString title() { return QStringLiteral("سفارش‌ها و فاکتورهای فایل پشتیبان"); }
+    static QString question() { return QStringLiteral("آیا این فایل پشتیبان همه سفارش‌ها و فاکتورهای برنامه را دارد؟"); }
+
+private:
+    WholeBackupQuestion(QWidget *content, QWidget *parent);
+};
