@@ -1430,6 +1430,50 @@ TEST_P(OlderStoreRestoreTest, AStoreGoesOnFromTheArchiveItRestored)
     EXPECT_EQ(YurnBoxes::getItem().get("cake")->sale, GetParam() == NewerAnswer::replace ? 30000.0 : 35000.0);
 }
 
+// A store that goes back to an archive it wrote still knows the later archives it wrote:
+// the cake's price is edited after the first archive, written in a later one, and edited
+// again. Restoring the first asks about the cake; restoring the later one after it asks
+// again (the cake stored differs from the later archive's copy, whichever answer came
+// first), and "keep" keeps the last edit through both.
+TEST_P(OlderStoreRestoreTest, AStoreBackAtItsOwnArchiveStillKnowsTheLaterOnesItWrote)
+{
+    const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+    QDateTime now = real;
+    Clock::setSource([&now] { return now; });
+    YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 55000, now));
+    YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 30000, now));
+    const QString first = backUpNow(QStringLiteral("first"));
+    ASSERT_FALSE(first.isEmpty());
+    now = real.addSecs(60);
+    YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 35000, now));
+    const QString later = backUpNow(QStringLiteral("later"));
+    ASSERT_FALSE(later.isEmpty());
+    now = real.addSecs(120);
+    YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 40000, now));
+
+    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::items) + QStringLiteral(": ") + utils::showCount(1);
+    const QMap<QString, bool> cakeMarked{{QStringLiteral("لاته"), false}, {QStringLiteral("کیک"), true}};
+    now = real.addSecs(180);
+    auto *screen = previewOf(first);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(marksOf(screen, RestoreSelection::items), cakeMarked);
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
+    if (GetParam() != NewerAnswer::escape)
+        ASSERT_TRUE(waitFor([&] { return currentRoute() != QStringLiteral("load-backup-screen"); }));
+    testing_store::drainEvents();
+    const bool replaced = GetParam() == NewerAnswer::replace;
+    ASSERT_EQ(YurnBoxes::getItem().get("cake")->sale, replaced ? 30000.0 : 40000.0);
+
+    keepDetails();
+    snacks.clear();
+    now = real.addSecs(240);
+    screen = previewOf(later);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(marksOf(screen, RestoreSelection::items), cakeMarked);
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds));
+    EXPECT_EQ(YurnBoxes::getItem().get("cake")->sale, replaced ? 35000.0 : 40000.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, OlderStoreRestoreTest,
                          testing::Values(NewerAnswer::escape, NewerAnswer::keep, NewerAnswer::replace), answerName);
 

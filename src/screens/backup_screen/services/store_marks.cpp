@@ -219,9 +219,15 @@ bool adopt(const ArchiveMark &mark, const State &state, const std::string &at)
     const std::optional<Ledger> had = readAt(at);
     if (had && had->store != mark.store)
         return false;
-    Ledger l;
+    // The store wrote the archive: its marks already place it, and those of the archives it
+    // wrote later still tell what it changed after each of them.
+    if (had && had->archives.contains(mark.archive))
+        return true;
+    Ledger l = had.value_or(Ledger{});
     l.store = mark.store;
-    l.archives = mark.before;
+    for (const QString &b : mark.before)
+        if (!l.archives.contains(b))
+            l.archives << b;
     l.archives << mark.archive;
     while (l.archives.size() > kKeptMarks)
         l.archives.removeFirst();

@@ -94,8 +94,9 @@ std::optional<Ledger> read();
 // After a restore of an archive carrying `mark`, the records then being in `state`: where the
 // store in the folder `at` has no marks, or the archive's identity, it goes on from the
 // archive: it takes the archive's identity, the marks before it and its own as its newest,
-// and `state` as the records' state at it, durably and whole. Another store's marks are left
-// as they are (false). Throws when the file cannot be written (the marks are then as they
+// and `state` as the records' state at it, durably and whole. A store that wrote the archive
+// keeps its marks as they are (those of the archives it wrote later still tell what it
+// changed since each). Another store's marks are left as they are (false). Throws when the file cannot be written (the marks are then as they
 // were). Any thread.
 bool adopt(const ArchiveMark &mark, const State &state, const std::string &at);
 // The file's name in the store's folder.
