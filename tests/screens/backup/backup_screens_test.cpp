@@ -1277,6 +1277,14 @@ protected:
         i->modifiedDate = DateTimes::fromQDateTime(when);
         return i;
     }
+    // A latte at 55,000 and a cake at 30,000 stored at `when`, and an archive of them named
+    // "first" written then; its path.
+    QString latteAndCakeArchive(const QDateTime &when)
+    {
+        YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 55000, when));
+        YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 30000, when));
+        return backUpNow(QStringLiteral("first"));
+    }
     void restoreOntoAnOlderCopy(const ClockBehind &c)
     {
         SCOPED_TRACE(c.name);
@@ -1377,9 +1385,7 @@ TEST_P(OlderStoreRestoreTest, AStoreGoesOnFromTheArchiveItRestored)
     const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
     QDateTime now = real;
     Clock::setSource([&now] { return now; });
-    YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 55000, now));
-    YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 30000, now));
-    const QString first = backUpNow(QStringLiteral("first"));
+    const QString first = latteAndCakeArchive(now);
     ASSERT_FALSE(first.isEmpty());
     const auto mark = LoadBackupTools::markOf(first);
     ASSERT_TRUE(mark.has_value());
@@ -1440,9 +1446,7 @@ TEST_P(OlderStoreRestoreTest, AStoreBackAtItsOwnArchiveStillKnowsTheLaterOnesItW
     const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
     QDateTime now = real;
     Clock::setSource([&now] { return now; });
-    YurnBoxes::getItem().put("latte", item(QStringLiteral("latte"), QStringLiteral("لاته"), 55000, now));
-    YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 30000, now));
-    const QString first = backUpNow(QStringLiteral("first"));
+    const QString first = latteAndCakeArchive(now);
     ASSERT_FALSE(first.isEmpty());
     now = real.addSecs(60);
     YurnBoxes::getItem().put("cake", item(QStringLiteral("cake"), QStringLiteral("کیک"), 35000, now));
