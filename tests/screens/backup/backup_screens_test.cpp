@@ -1048,6 +1048,52 @@ TEST_F(NewerStoredRestoreTest, AFilteredArchiveWithoutAMarkAsksWhetherItHoldsEve
     EXPECT_TRUE(snackTexts().contains(LoadBackupTools::restoreSuccess));
 }
 
+// The same archive of the orders since this morning, and a sale of one milk after it was
+// written: the milk is marked (the stored copy differs from the archive's) and asked about.
+// "keep" keeps the stored milk; "replace" puts the archive's back and asks whether the
+// archive holds every order: "no" (the order of three days ago, settled since, is in its milk
+// already) still takes the sale made after the archive from it. Every answer leaves the milk as the orders
+// stored say.
+TEST_P(NewerStoredRestoreTest, AFilteredArchiveWithoutAMarkCountsTheSalesMadeAfterIt)
+{
+    const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
+    QDateTime now = real;
+    Clock::setSource([&now] { return now; });
+    putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, now);
+    now = real.addDays(-3);
+    saveMover(QStringLiteral("old"), 1, QStringLiteral("milk"), 2, now);
+    now = real;
+    saveMover(QStringLiteral("new"), 2, QStringLiteral("milk"), 1, now);
+    BackupFilterOptions since;
+    since.useDateFilter = true;
+    since.fromDate = real;
+    auto records = std::make_shared<BackupSnapshot>(BackupTools::snapshot(since));
+    records->state.reset();
+    const QString folder = dir.filePath(QStringLiteral("archives"));
+    QDir().mkpath(folder);
+    const QString archive = BackupTools(true, QStringLiteral("since"), false).writeArchive(records, folder).path.value_or(QString());
+    ASSERT_FALSE(archive.isEmpty());
+    now = real.addSecs(60);
+    saveMover(QStringLiteral("later"), 3, QStringLiteral("milk"), 1, now);
+    ASSERT_EQ(stockOf("milk"), 6.0);
+    // The order of three days ago, settled since: changed after the archive, made before it.
+    auto settled = std::make_shared<Order>(*YurnBoxes::getOrders().get("old"));
+    settled->modifiedDate = DateTimes::fromQDateTime(real.addSecs(90));
+    YurnBoxes::getOrders().put("old", settled);
+    now = real.addSecs(300);
+    keepDetails();
+
+    auto *screen = previewOf(archive);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(marksOf(screen, RestoreSelection::wares), (QMap<QString, bool>{{QStringLiteral("شیر"), true}}));
+    const QString kinds = RestoreSelection::kindLabel(RestoreSelection::wares) + QStringLiteral(": ") + utils::showCount(1);
+    ASSERT_TRUE(confirmAndAnswer(screen, 1, kinds, {},
+                                 GetParam() == NewerAnswer::replace ? WholeAnswer::no : WholeAnswer::notAsked));
+    EXPECT_EQ(stockOf("milk"), 6.0);
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey("old"));
+    EXPECT_TRUE(YurnBoxes::getOrders().containsKey("later"));
+}
+
 namespace {
 
 // How the archive came to hold records dated later than the clock at the restore.

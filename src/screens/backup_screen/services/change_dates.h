@@ -128,6 +128,10 @@ public:
     // The mark the backup carries; none when it carries none.
     const std::optional<StoreMarks::ArchiveMark> &mark() const { return m_mark; }
 
+    // When the backup's records were taken, where it tells and the clock now is past that;
+    // none otherwise.
+    std::optional<qint64> takenAt() const { return m_takenAt && *m_takenAt <= m_now ? m_takenAt : std::nullopt; }
+
     // Whether a raw ware whose stored stock differs from the backup's copy counts as moved
     // in the store since the backup was written (above).
     bool movedInStore(const QString &wareId) const;

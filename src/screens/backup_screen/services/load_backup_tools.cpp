@@ -887,14 +887,13 @@ void LoadBackupTools::mergeRecords(const DB &db, RestoreReport &report, const QS
     RestoreIntent intent(archive);
     const std::optional<StoreMarks::ArchiveMark> mark = markOf(archive);
     ChangeDates::StockMoves moves;
-    if (newer == NewerStored::keep) {
-        moves.setTakenAt(takenAtOf(archive));
-        moves.setMark(mark);
-        moves.note(db);
+    moves.setTakenAt(takenAtOf(archive));
+    moves.setMark(mark);
+    moves.note(db);
+    if (newer == NewerStored::keep)
         moves.readStore();
-    }
     // The stock agrees with the orders and bills stored after it (StockAgreement).
-    StockAgreement agreement(whole.value_or(mark && mark->whole));
+    StockAgreement agreement(whole.value_or(mark && mark->whole), moves.takenAt());
     if (!db.wares.isEmpty())
         agreement.sawWares();
     putBatch(YurnBoxes::getRawWare(), db.wares, report, intent, newer, &moves, agreement);
@@ -1085,7 +1084,8 @@ LoadBackupTools::SourceMerge::~SourceMerge() = default;
 void LoadBackupTools::SourceMerge::judgeStockBy(const std::shared_ptr<const ChangeDates::StockMoves> &moves,
                                                 std::optional<bool> whole)
 {
-    m_boxes->agreement.emplace(whole.value_or(moves && moves->whole()));
+    m_boxes->agreement.emplace(whole.value_or(moves && moves->whole()),
+                               moves ? moves->takenAt() : std::nullopt);
     if (moves)
         m_boxes->mark = moves->mark();
     if (!moves || m_boxes->newer != NewerStored::keep)

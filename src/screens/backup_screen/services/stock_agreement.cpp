@@ -17,6 +17,10 @@ QHash<QString, double> movesOf(const Order &r)
 }
 QHash<QString, double> movesOf(const Bill &r) { return BillTools::effectOf(r).delta; }
 
+// When the record was made (its order or bill date), in milliseconds.
+qint64 madeAt(const Order &r) { return DateTimes::micros(r.orderDate) / 1000; }
+qint64 madeAt(const Bill &r) { return DateTimes::micros(r.billDate) / 1000; }
+
 // The same version: both carry the same change date.
 bool sameVersion(std::optional<qint64> a, std::optional<qint64> b) { return a && b && *a == *b; }
 
@@ -77,9 +81,12 @@ void StockAgreement::writing(const yurn::Box<RawWare> &,
 
 namespace {
 
+// Moves `to` by what the stored records move beyond the archive's copies left out, and by
+// what every stored record the archive does not hold moves (`others`), or, without `others`,
+// each of those made after `madeAfter` (read only where changed after it).
 template <class R>
 void addBeyond(const yurn::Box<R> &box, const QHash<QString, StockAgreement::LeftOut> &left,
-               const QSet<QString> &held, bool others, QHash<QString, double> &to)
+               const QSet<QString> &held, bool others, std::optional<qint64> madeAfter, QHash<QString, double> &to)
 {
     const auto add = [&to](const QHash<QString, double> &moves, double sign) { StockAgreement::add(to, moves, sign); };
     for (auto it = left.cbegin(); it != left.cend(); ++it) {
@@ -93,13 +100,19 @@ void addBeyond(const yurn::Box<R> &box, const QHash<QString, StockAgreement::Lef
         if (const std::shared_ptr<R> stored = box.get(key))
             add(movesOf(*stored), 1);
     }
-    if (!others)
+    if (!others && !madeAfter)
         return;
     for (const yurn::Key &key : box.keys()) {
         if (held.contains(QString::fromStdString(key.toString())))
             continue;
+        if (!others) {
+            const std::optional<qint64> changed = ChangeDates::stored(box, key);
+            if (!changed || *changed <= *madeAfter)
+                continue;
+        }
         if (const std::shared_ptr<R> stored = box.get(key))
-            add(movesOf(*stored), 1);
+            if (others || madeAt(*stored) > *madeAfter)
+                add(movesOf(*stored), 1);
     }
 }
 
@@ -110,8 +123,8 @@ void StockAgreement::finish()
     if (!m_sawWares)
         return;
     if (!m_writtenWares.isEmpty()) {
-        addBeyond(YurnBoxes::getOrders(), m_leftOutOrders, m_archiveOrders, m_whole, m_archiveCopies);
-        addBeyond(YurnBoxes::getBills(), m_leftOutBills, m_archiveBills, m_whole, m_archiveCopies);
+        addBeyond(YurnBoxes::getOrders(), m_leftOutOrders, m_archiveOrders, m_whole, m_madeAfter, m_archiveCopies);
+        addBeyond(YurnBoxes::getBills(), m_leftOutBills, m_archiveBills, m_whole, m_madeAfter, m_archiveCopies);
     }
     Moves delta;
     for (auto it = m_storeCopies.cbegin(); it != m_storeCopies.cend(); ++it)

@@ -27,9 +27,17 @@
 //    archive's copy moves beyond the one it replaced.
 // So an order the store deleted since the archive, put back under "keep", takes its milk
 // from the stock kept; one sold since, left stored under "replace", from the archive's.
+// An archive that does not hold every order and bill (a date filter left the older ones out,
+// their moves already in its wares' stock) still went without those made after it: a stored
+// order or bill it does not hold, made (its order or bill date) after `madeAfter`, when the
+// archive's records were taken, moves the archive's copies too. Where the archive does not
+// tell that moment (or tells one the clock has not reached), none does.
 class StockAgreement {
 public:
-    explicit StockAgreement(bool whole) : m_whole(whole) {}
+    explicit StockAgreement(bool whole, std::optional<qint64> madeAfter = std::nullopt)
+        : m_whole(whole), m_madeAfter(madeAfter)
+    {
+    }
 
     // The archive carries raw wares. One that carries none (orders alone, say) tells
     // nothing of the stock, and its records move none.
@@ -74,6 +82,7 @@ private:
                       QSet<QString> &held);
 
     bool m_whole;
+    std::optional<qint64> m_madeAfter;
     bool m_sawWares = false;
     Moves m_storeCopies;   // what moves the wares that went with the stored orders and bills
     Moves m_archiveCopies; // what moves the wares that went with the archive's (left-out ones)
