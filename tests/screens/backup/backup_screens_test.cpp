@@ -675,6 +675,26 @@ protected:
         walk::click(answer);
         return answerWhole(screen, done, whole);
     }
+    // 10 milks; an order of three days ago takes two, one of `real` (this morning) one; then
+    // an earlier version's archive (its moment, no mark) of the orders since this morning (a
+    // date filter). `now` is the clock's. The archive's path, empty when it was not written.
+    QString ordersSinceArchive(const QDateTime &real, QDateTime &now)
+    {
+        putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, real);
+        now = real.addDays(-3);
+        saveMover(QStringLiteral("old"), 1, QStringLiteral("milk"), 2, now);
+        now = real;
+        saveMover(QStringLiteral("new"), 2, QStringLiteral("milk"), 1, now);
+        EXPECT_EQ(stockOf("milk"), 7.0);
+        BackupFilterOptions since;
+        since.useDateFilter = true;
+        since.fromDate = real;
+        auto records = std::make_shared<BackupSnapshot>(BackupTools::snapshot(since));
+        records->state.reset();
+        const QString folder = dir.filePath(QStringLiteral("archives"));
+        QDir().mkpath(folder);
+        return BackupTools(true, QStringLiteral("since"), false).writeArchive(records, folder).path.value_or(QString());
+    }
     // Escape on a question the restore asks: it goes (`shown` no longer holds) and nothing is
     // restored.
     bool escapeRestoresNothing(LoadBackupScreen *screen, QWidget *question, QSignalSpy &done,
@@ -1015,20 +1035,7 @@ TEST_F(NewerStoredRestoreTest, AFilteredArchiveWithoutAMarkAsksWhetherItHoldsEve
     const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
     QDateTime now = real;
     Clock::setSource([&now] { return now; });
-    putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, now);
-    now = real.addDays(-3);
-    saveMover(QStringLiteral("old"), 1, QStringLiteral("milk"), 2, now);
-    now = real;
-    saveMover(QStringLiteral("new"), 2, QStringLiteral("milk"), 1, now);
-    ASSERT_EQ(stockOf("milk"), 7.0);
-    BackupFilterOptions since;
-    since.useDateFilter = true;
-    since.fromDate = real;
-    auto records = std::make_shared<BackupSnapshot>(BackupTools::snapshot(since));
-    records->state.reset();
-    const QString folder = dir.filePath(QStringLiteral("archives"));
-    QDir().mkpath(folder);
-    const QString archive = BackupTools(true, QStringLiteral("since"), false).writeArchive(records, folder).path.value_or(QString());
+    const QString archive = ordersSinceArchive(real, now);
     ASSERT_FALSE(archive.isEmpty());
     now = real.addSecs(300);
     keepDetails();
@@ -1059,19 +1066,7 @@ TEST_P(NewerStoredRestoreTest, AFilteredArchiveWithoutAMarkCountsTheSalesMadeAft
     const QDateTime real(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime);
     QDateTime now = real;
     Clock::setSource([&now] { return now; });
-    putWare(QStringLiteral("milk"), QStringLiteral("شیر"), 10, now);
-    now = real.addDays(-3);
-    saveMover(QStringLiteral("old"), 1, QStringLiteral("milk"), 2, now);
-    now = real;
-    saveMover(QStringLiteral("new"), 2, QStringLiteral("milk"), 1, now);
-    BackupFilterOptions since;
-    since.useDateFilter = true;
-    since.fromDate = real;
-    auto records = std::make_shared<BackupSnapshot>(BackupTools::snapshot(since));
-    records->state.reset();
-    const QString folder = dir.filePath(QStringLiteral("archives"));
-    QDir().mkpath(folder);
-    const QString archive = BackupTools(true, QStringLiteral("since"), false).writeArchive(records, folder).path.value_or(QString());
+    const QString archive = ordersSinceArchive(real, now);
     ASSERT_FALSE(archive.isEmpty());
     now = real.addSecs(60);
     saveMover(QStringLiteral("later"), 3, QStringLiteral("milk"), 1, now);
