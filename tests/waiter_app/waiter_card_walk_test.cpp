@@ -705,12 +705,14 @@ TEST_F(WaiterCardWalkTest, TheTillsChangesReachTheCardAndTheOpenEditorCannotUndo
 // it, the number reading "#۱" inside the sentence.
 TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresIt)
 {
-    // The device says an order went out and waits after 1 s; the till reads it after 2.5 s.
+    // The device says an order went out and waits after 1 s; the till, held still, reads it
+    // only once the waiter has deleted it.
     LanTimings::current().answerGrace = 1000;
-    ServerProcess server({QStringLiteral("examine=2500")});
+    ServerProcess server;
     ASSERT_NE(server.port, 0);
     ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
     connectThroughTheNetworkPage(server.port, QStringLiteral("ali"), QStringLiteral("1234"));
+    server.hold();
     ASSERT_NO_FATAL_FAILURE(orderOneTea());
     ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1; }));
     const QString id = home()->shownPacks().front().packId;
@@ -730,6 +732,7 @@ TEST_F(WaiterCardWalkTest, AnOrderDeletedWhileAwaitedComesBackWhenTheTillStoresI
     ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 0; }));
     ASSERT_TRUE(ClientProvider::instance().isAwaiting(id)) << "answered before the delete: the test proves nothing";
     const qsizetype deletedAt = snackTexts().size();
+    server.letGo();
 
     ASSERT_TRUE(waitUntil([&] { return home()->model()->rowCount() == 1 && cardText(0).contains(PackTools::confirmedText()); }, 15000))
         << "the order the till stored is not shown again";

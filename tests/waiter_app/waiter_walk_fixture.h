@@ -4,6 +4,9 @@
 // link timings; WaiterWalkTest drives the order-taker through the window, against a main
 // program's server in a process of its own (ServerProcess: staff "ali", password "1234").
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -117,8 +120,13 @@ public:
         process.write(line);
         process.write("\n");
     }
+    // The server held still (its process stopped) and let go again: what reaches it
+    // meanwhile waits in its socket, read once it goes on, however slow this machine is.
+    void hold() { ::kill(pid_t(process.processId()), SIGSTOP); }
+    void letGo() { ::kill(pid_t(process.processId()), SIGCONT); }
     void end()
     {
+        letGo();
         if (process.state() == QProcess::NotRunning)
             return;
         process.closeWriteChannel();
