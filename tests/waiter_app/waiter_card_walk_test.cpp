@@ -189,20 +189,22 @@ TEST_F(WaiterCardWalkTest, ACancelledPasswordPromptReadsNotSent)
 // sent again, it keeps the number the server gave it and is not doubled.
 TEST_F(WaiterCardWalkTest, AnOrderCutOffByAServerStopReadsNotConfirmedAndIsSafeToSendAgain)
 {
-    // The server holds what it receives for 1.5 s before reading it; the waiter hears
-    // that the order went out and waits long before that.
+    // The server is held still while the order goes out, and then holds what it received
+    // for 1.5 s before reading it: its stop comes first, however slow this machine is.
     LanTimings::current().answerGrace = 300;
     auto server = std::make_unique<ServerProcess>(QStringList{QStringLiteral("examine=1500")});
     ASSERT_NE(server->port, 0);
     const QString folder = server->folder;
     ASSERT_NE(open<WaiterHomeScreen>(QStringLiteral("/waiter-home-screen")), nullptr);
     connectThroughTheNetworkPage(server->port, QStringLiteral("ali"), QStringLiteral("1234"));
+    server->hold();
     ASSERT_NO_FATAL_FAILURE(orderOneTea());
     ASSERT_TRUE(waitUntil([&] { return snackTexts().contains(WaiterOrderSaver::sentText()); }));
     ASSERT_TRUE(waitUntil([&] { return home() && home()->model()->rowCount() == 1; }));
     EXPECT_TRUE(cardText(0).contains(PackTools::pendingText())) << cardText(0).toStdString();
 
     server->command("stop");
+    server->letGo();
     ASSERT_TRUE(waitUntil([] { return !ClientProvider::instance().isConnected(); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return cardText(0).contains(notConfirmed); }, 3000)) << cardText(0).toStdString();
     EXPECT_TRUE(cardText(0).contains(safeAgain)) << cardText(0).toStdString();
