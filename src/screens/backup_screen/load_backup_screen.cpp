@@ -605,16 +605,9 @@ void LoadBackupScreen::restoreWith(LoadBackupTools::NewerStored newer)
 {
     if (isBusy() || !m_selection.hasBackup() || !m_filePath)
         return;
-    const std::optional<bool> told = m_selection.wholeByItself(*m_filePath);
-    bool depends = true; // a store that cannot be read through is asked about
-    if (!told) {
-        try {
-            depends = m_selection.stockDependsOnWhole(newer);
-        } catch (const std::exception &) {
-        }
-    }
-    if (told || !depends) {
-        startRestore(newer, told);
+    const RestoreSelection::WholeBeforeRestore whole = m_selection.wholeBeforeRestore(*m_filePath, newer);
+    if (!whole.ask) {
+        startRestore(newer, whole.whole);
         return;
     }
     QPointer<LoadBackupScreen> self(this);

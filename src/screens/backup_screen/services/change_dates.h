@@ -189,11 +189,11 @@ bool stockMovedInStore(const R &, const StockMoves *)
 
 // The letter a record's kind goes by in the store's marks (StoreMarks::keyOf); none for
 // the records without change dates.
-inline char markKind(const RawWare &) { return 'w'; }
-inline char markKind(const Item &) { return 'i'; }
-inline char markKind(const User &) { return 'c'; }
-inline char markKind(const Bill &) { return 'b'; }
-inline char markKind(const Order &) { return 'o'; }
+inline char markKind(const RawWare &) { return StoreMarks::wareKind; }
+inline char markKind(const Item &) { return StoreMarks::itemKind; }
+inline char markKind(const User &) { return StoreMarks::customerKind; }
+inline char markKind(const Bill &) { return StoreMarks::billKind; }
+inline char markKind(const Order &) { return StoreMarks::orderKind; }
 inline char markKind(const Note &) { return 0; }
 inline char markKind(const Payment &) { return 0; }
 

@@ -147,11 +147,11 @@ bool hasChangeDates(RestoreSelection::Kind kind)
 char markKind(RestoreSelection::Kind kind)
 {
     switch (kind) {
-    case RestoreSelection::wares: return 'w';
-    case RestoreSelection::items: return 'i';
-    case RestoreSelection::customers: return 'c';
-    case RestoreSelection::bills: return 'b';
-    case RestoreSelection::orders: return 'o';
+    case RestoreSelection::wares: return StoreMarks::wareKind;
+    case RestoreSelection::items: return StoreMarks::itemKind;
+    case RestoreSelection::customers: return StoreMarks::customerKind;
+    case RestoreSelection::bills: return StoreMarks::billKind;
+    case RestoreSelection::orders: return StoreMarks::orderKind;
     case RestoreSelection::expenses:
     case RestoreSelection::notes: break;
     }
@@ -584,6 +584,19 @@ bool RestoreSelection::stockDependsOnWhole(LoadBackupTools::NewerStored newer) c
                       [](const Order &o) { return OrderTools::consumption(o.items); })
            || movesAnyOf(YurnBoxes::getBills(), rows(bills), written,
                          [](const Bill &b) { return BillTools::effectOf(b).delta; });
+}
+
+RestoreSelection::WholeBeforeRestore RestoreSelection::wholeBeforeRestore(const QString &path,
+                                                                         LoadBackupTools::NewerStored newer) const
+{
+    const std::optional<bool> told = wholeByItself(path);
+    if (told)
+        return {false, told};
+    try {
+        return {stockDependsOnWhole(newer), std::nullopt};
+    } catch (const std::exception &) {
+        return {true, std::nullopt}; // a store that cannot be read through is asked about
+    }
 }
 
 int RestoreSelection::newerCount(Kind kind) const

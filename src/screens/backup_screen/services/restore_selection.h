@@ -219,6 +219,15 @@ public:
     // backup, so not yet in the copy's stock, or left out by the backup's filter, so in it
     // already). Reads the stored orders and bills the backup does not hold. After markStored.
     bool stockDependsOnWhole(LoadBackupTools::NewerStored newer) const;
+    // Before a restore of the file at `path` with `newer`: whether the person is to be asked
+    // if it holds every order and bill (only where it does not tell by itself and the stock
+    // depends on it, or the store cannot be read through), and else what it tells (none:
+    // nothing depends on it).
+    struct WholeBeforeRestore {
+        bool ask = false;
+        std::optional<bool> whole;
+    };
+    WholeBeforeRestore wholeBeforeRestore(const QString &path, LoadBackupTools::NewerStored newer) const;
 
     // The rows of a kind whose stored record is newer than the backup's copy.
     int newerCount(Kind kind) const;

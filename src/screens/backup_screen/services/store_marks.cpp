@@ -187,11 +187,11 @@ quint64 keyOf(char kind, QStringView id)
 std::shared_ptr<const State> readState()
 {
     auto state = std::make_shared<State>();
-    addStates(*state, 'w', YurnBoxes::getRawWare(), true);
-    addStates(*state, 'i', YurnBoxes::getItem(), true);
-    addStates(*state, 'c', YurnBoxes::getCustomers(), false);
-    addStates(*state, 'b', YurnBoxes::getBills(), false);
-    addStates(*state, 'o', YurnBoxes::getOrders(), false);
+    addStates(*state, wareKind, YurnBoxes::getRawWare(), true);
+    addStates(*state, itemKind, YurnBoxes::getItem(), true);
+    addStates(*state, customerKind, YurnBoxes::getCustomers(), false);
+    addStates(*state, billKind, YurnBoxes::getBills(), false);
+    addStates(*state, orderKind, YurnBoxes::getOrders(), false);
     return state;
 }
 

@@ -62,8 +62,9 @@ std::optional<ArchiveMark> fromText(QByteArrayView text);
 
 // The state of a record, as compared with an earlier one: its change date (ms) and stock.
 quint64 fingerprint(std::optional<qint64> changeDate, std::optional<double> stock);
-// The key of a record of a kind ('w' raw wares, 'i' items, 'c' customers, 'b' bills,
-// 'o' orders) in a State.
+// The letter each kind of dated record goes by in the marks.
+inline constexpr char wareKind = 'w', itemKind = 'i', customerKind = 'c', billKind = 'b', orderKind = 'o';
+// The key of a record of a kind (the letters above) in a State.
 quint64 keyOf(char kind, QStringView id);
 
 // The records' states at a moment: keyOf → fingerprint.
